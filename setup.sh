@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# VORTANO ZEST set-up on Debian 12.
+#   ./setup.sh run    install what is needed, build, lay out the program folder and start the program
+#   ./setup.sh test   install what is needed, build with the sanitizers and run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config clang
+  qt6-base-dev qt6-base-dev-tools libgl-dev libzip-dev libsodium-dev
+  fonts-liberation2 xdg-utils
+)
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+  python3 python3-dbfread python3-dbf python3-stdnum
+  unzip zip zbar-tools poppler-utils imagemagick
+)
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+install_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    as_root apt-get update
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+  fi
+}
+
+jobs=$(nproc)
+case "${1:-}" in
+  run)
+    install_packages "${PACKAGES[@]}"
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEST_TESTS=OFF
+    cmake --build build -j "$jobs"
+    exec build/program/vortano
+    ;;
+  test)
+    install_packages "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEST_SANITIZE=ON -DZEST_BENCH=ON
+    cmake --build build-test -j "$jobs"
+    if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh; fi
+    ctest --test-dir build-test --output-on-failure -j "$jobs"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

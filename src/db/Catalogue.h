@@ -1,0 +1,34 @@
+#pragma once
+
+// The shipped layout: every table the program knows, its columns in order and its index tags.
+// Tags are built in memory from here when a table is first opened (.MDX files are not used).
+
+#include "Dbf.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace db {
+
+struct TagDef {
+    QString name;   // as the forms name it ("NUMANNO")
+    QString column; // the one column it orders by
+    bool descending = false;
+};
+
+struct TableDef {
+    QString name;                 // upper case, no extension ("VENDITE")
+    std::vector<FieldDef> fields; // in file order
+    std::vector<TagDef> tags;
+    bool hasMemo() const;
+};
+
+// All 53 tables.
+const std::vector<TableDef> &catalogue();
+// Case-insensitive, with or without ".DBF"; nullptr when unknown.
+const TableDef *findTableDef(const QString &name);
+// The eleven line tables, in the order of the catalogue.
+QStringList lineTables();
+
+} // namespace db

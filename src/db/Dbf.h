@@ -1,0 +1,109 @@
+#pragma once
+
+// The dBASE file layer: one .DBF (and its .DBT) on disk. Knows bytes, not cursors.
+// Records live in memory as they are on disk; every write goes through to the file at once.
+
+#include "DbError.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+// Column kinds as dBASE writes them in the header.
+enum class FieldType : char {
+    Character = 'C',
+    Numeric = 'N',
+    Float = 'F',
+    Logical = 'L',
+    Date = 'D',
+    Memo = 'M',
+    Binary = 'B',
+};
+
+struct FieldDef {
+    QString name;     // upper case, at most 10 characters
+    FieldType type = FieldType::Character;
+    int width = 0;    // bytes in the record (M and B: 10)
+    int decimals = 0; // N and F only
+    int offset = 0;   // byte offset in the record, the deletion flag being byte 0 (filled by the file layer)
+
+    bool isNumber() const { return type == FieldType::Numeric || type == FieldType::Float; }
+    bool isBlob() const { return type == FieldType::Memo || type == FieldType::Binary; }
+};
+
+// Windows-1252 <-> UTF-8. Characters the code page lacks become '?'.
+QByteArray toCodepage(const QString &text);
+QString fromCodepage(const char *bytes, int length);
+
+// Encoding and decoding of one cell inside a record buffer. Errors name `table`.
+namespace cell {
+bool isBlank(const char *record, const FieldDef &f);
+QString text(const char *record, const FieldDef &f);   // C: trailing blanks cut; other kinds: raw text trimmed
+double number(const char *record, const FieldDef &f);  // N/F: blank or unreadable reads 0
+bool logical(const char *record, const FieldDef &f);   // T/t/Y/y true; blank or other false
+QDate date(const char *record, const FieldDef &f);     // D: "yyyymmdd"; blank gives a null date
+uint32_t blockNumber(const char *record, const FieldDef &f); // M/B: 0 when none
+
+void setBlank(char *record, const FieldDef &f);
+void setText(char *record, const FieldDef &f, const QString &value); // C: cut to width, blank padded
+// N/F: right-aligned. Integer part too wide -> DbError naming table and column;
+// decimals too many -> fewer decimals, as dBASE programs do.
+void setNumber(char *record, const FieldDef &f, double value, const QString &table);
+void setLogical(char *record, const FieldDef &f, bool value);
+void setDate(char *record, const FieldDef &f, const QDate &value); // null date -> blank
+void setBlockNumber(char *record, const FieldDef &f, uint32_t block);
+} // namespace cell
+
+class DbfFile {
+public:
+    // Opens an existing table. Path is the .DBF; the .DBT beside it (any case) is opened when
+    // the header says there are memos. A truncated file, a header that disagrees with the file
+    // size, a missing or truncated .DBT throws DbError naming the file.
+    static std::unique_ptr<DbfFile> open(const QString &dbfPath, bool readOnly = false);
+
+    // Writes a new empty table (dBASE IV form; a .DBT when a column is M or B).
+    // Offsets in `fields` are ignored and recomputed. Refuses to overwrite an existing file.
+    static void create(const QString &dbfPath, const std::vector<FieldDef> &fields);
+
+    ~DbfFile();
+
+    const QString &path() const;
+    QString tableName() const; // file name without folder and extension, upper case
+    const std::vector<FieldDef> &fields() const;
+    int fieldIndex(const QString &name) const; // case-insensitive; -1 when absent
+    int recordLength() const;
+    uint32_t recordCount() const; // deleted rows included
+    bool hasMemoFile() const;
+
+    const char *record(uint32_t recno) const; // 0-based; byte 0 is '*' for a deleted row
+    bool isDeleted(uint32_t recno) const;
+
+    // Write-through. The in-memory copy and the file change together.
+    void writeRecord(uint32_t recno, const char *data);
+    uint32_t appendRecord(const char *data); // returns the new record number
+    void setDeleted(uint32_t recno, bool deleted);
+    void truncate(); // zero rows (empty table); memo file reset
+
+    QByteArray readBlob(uint32_t block) const; // memo text bytes (code page) or binary bytes
+    uint32_t writeBlob(const QByteArray &data); // appends; returns the first block (0 for empty data)
+
+    // Rewrites the whole table through a temporary file that replaces the old one atomically:
+    // new column list (columns kept by name, new ones blank), deleted rows dropped when `pack`.
+    // The object is reopened on the new file.
+    void rewrite(const std::vector<FieldDef> &newFields, bool pack);
+
+    void flush();
+
+private:
+    DbfFile();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace db

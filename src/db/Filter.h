@@ -1,0 +1,55 @@
+#pragma once
+
+// Typed record filters. Screens build them from column, operator and value; typed text is a
+// value, never part of an expression, so a quote stays a quote.
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class DbfFile;
+
+class Filter {
+public:
+    enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
+
+    Filter(); // accepts every row
+    static Filter compare(const QString &column, Op op, const QVariant &value);
+    static Filter eq(const QString &column, const QVariant &value) { return compare(column, Op::Eq, value); }
+    static Filter ne(const QString &column, const QVariant &value) { return compare(column, Op::Ne, value); }
+    static Filter lt(const QString &column, const QVariant &value) { return compare(column, Op::Lt, value); }
+    static Filter le(const QString &column, const QVariant &value) { return compare(column, Op::Le, value); }
+    static Filter gt(const QString &column, const QVariant &value) { return compare(column, Op::Gt, value); }
+    static Filter ge(const QString &column, const QVariant &value) { return compare(column, Op::Ge, value); }
+    // column >= lo AND column <= hi
+    static Filter between(const QString &column, const QVariant &lo, const QVariant &hi);
+    // The screens' prefix search: column from `text` to `text` + "z".
+    static Filter prefix(const QString &column, const QString &text);
+    // A bare logical column.
+    static Filter isTrue(const QString &column);
+    static Filter none(); // accepts no row
+
+    Filter operator&&(const Filter &other) const;
+    Filter operator||(const Filter &other) const;
+    Filter operator!() const;
+
+    bool isEmpty() const; // accepts every row
+
+    // Evaluation against one record of `file`. Text compares as code-page bytes with trailing
+    // blanks ignored (letter case ignored when `caseInsensitive`); a text column against a number,
+    // or a numeric column against digits, compares by value. Unknown column -> DbError.
+    struct Node;
+    bool matches(const DbfFile &file, const char *record, bool caseInsensitive) const;
+
+    std::shared_ptr<const Node> root() const { return m_root; }
+
+private:
+    explicit Filter(std::shared_ptr<const Node> root) : m_root(std::move(root)) {}
+    std::shared_ptr<const Node> m_root;
+};
+
+} // namespace db

@@ -1,0 +1,190 @@
+#pragma once
+
+// Database (the connection on a DATI folder) and Table (a cursor over one table).
+// All cursors on one file share one in-process table object, so what one posts the others see.
+
+#include "DbError.h"
+#include "Catalogue.h"
+#include "Dbf.h"
+#include "Filter.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace db {
+
+class Table;
+class SharedTable; // one per open file: the DbfFile and its index tags
+
+class Database {
+public:
+    Database() = default;
+    explicit Database(const QString &folder);
+    ~Database();
+
+    void setFolder(const QString &folder); // closes everything first
+    QString folder() const;
+    bool connected() const;
+    void open();  // connect (the folder must exist)
+    void close(); // closes every cursor on this database (they go inactive) and drops the tables
+
+    // The file of a table name, matched without regard to case and with or without ".DBF".
+    // Empty when no such file exists.
+    QString resolve(const QString &tableName) const;
+    bool tableExists(const QString &tableName) const;
+
+    // Shared table object for a name; throws DbError naming the file when it cannot be opened.
+    std::shared_ptr<SharedTable> acquire(const QString &tableName, bool exclusive = false);
+
+    // Maintenance: every cursor on the table must be closed. Throws DbError otherwise.
+    void packTable(const QString &tableName);        // drop deleted rows, rebuild tags
+    void rebuildTags(const QString &tableName);
+    void addColumns(const QString &tableName, const std::vector<FieldDef> &columns);
+    void addTag(const QString &tableName, const TagDef &tag); // CREATE INDEX: one column
+
+private:
+    friend class Table;
+    void registerCursor(Table *t);
+    void unregisterCursor(Table *t);
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Handle on one column of a cursor's current row (or of its edit buffer while editing).
+class Field {
+public:
+    Field() = default;
+    Field(Table *table, int index) : m_table(table), m_index(index) {}
+
+    const FieldDef &def() const;
+    QString name() const { return def().name; }
+    FieldType type() const { return def().type; }
+    int index() const { return m_index; }
+
+    bool isNull() const; // blank cell
+    // C: text without trailing blanks. N/F: shortest text of the value, digits only for whole
+    // numbers, the locale's decimal separator otherwise, never an exponent; blank -> "".
+    // L: "True"/"False". D: "dd/mm/yyyy". M: the text.
+    QString asString() const;
+    double asFloat() const;  // blank -> 0; C column: its text read as a number, DbError when not one
+    int asInteger() const;   // rounded from asFloat
+    bool asBoolean() const;  // L; blank -> false
+    QDate asDate() const;
+    QByteArray asBytes() const; // M/B contents
+
+    // Setters need the cursor in edit or insert; DbError otherwise.
+    void setString(const QString &v); // N/F: read with the locale (or '.'), DbError when not a number
+    void setFloat(double v);
+    void setInteger(int v) { setFloat(v); }
+    void setBoolean(bool v);
+    void setDate(const QDate &v);
+    void setBytes(const QByteArray &v);
+    void clear(); // blank
+    void setValue(const QVariant &v); // by the variant's type; null -> blank
+
+private:
+    Table *m_table = nullptr;
+    int m_index = -1;
+};
+
+using Bookmark = qint64; // record number; -1 = none
+
+class Table : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    explicit Table(Database *db = nullptr, QObject *parent = nullptr);
+    Table(Database *db, const QString &tableName, const QString &indexName = {}, QObject *parent = nullptr);
+    ~Table() override;
+
+    void setDatabase(Database *db);
+    Database *database() const;
+    void setTableName(const QString &name); // only while closed
+    QString tableName() const;
+    // Active tag ("" = record order). Switching while open keeps the current row.
+    // Unknown tag -> DbError naming the table and the tag.
+    void setIndexName(const QString &tag);
+    QString indexName() const;
+    void setExclusive(bool on);
+    void setReadOnly(bool on);
+
+    void open();
+    void close();
+    bool active() const;
+    State state() const;
+    const DbfFile &file() const;
+
+    // Navigation over the rows in view: active tag order, range and filter applied,
+    // deleted rows never shown.
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int n);
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const;
+    int recordCount() const; // rows in view
+    int recNo() const;       // 1-based position in view; 0 when none
+    qint64 physicalRecNo() const; // record number in the file; -1 when none
+
+    int fieldCount() const;
+    Field field(int index);
+    Field fieldByName(const QString &name); // DbError naming table and column when absent
+    bool hasField(const QString &name) const;
+    Field operator[](const QString &name) { return fieldByName(name); }
+
+    // Key search on the active tag (DbError when none). Text keys compare as tags do.
+    bool findKey(const QVariant &key);  // exact; stays put and returns false when absent
+    void findNearest(const QVariant &key); // first row with key >= key (<= for descending tags)
+    void setRange(const QVariant &low, const QVariant &high); // inclusive, in tag terms
+    void cancelRange();
+
+    void setFilter(const Filter &filter); // replaces; takes effect at once, cursor to first row
+    void clearFilter();
+    Filter filter() const;
+    void setCaseInsensitiveFilter(bool on);
+
+    // Linear search in view order from the first row; moves there when found.
+    bool locate(const QString &column, const QVariant &value);
+
+    Bookmark bookmark() const;
+    void gotoBookmark(Bookmark b); // DbError when the row is gone
+
+    // Editing. append/insert give a blank buffer; post writes it through; cancel drops it
+    // (an appended row that is cancelled never existed). edit on an empty view -> DbError.
+    void append();
+    void insert() { append(); }
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord(); // marks deleted; the cursor moves to the next row in view
+    void emptyTable();   // every row gone (file truncated); needs the table not opened elsewhere
+    void refresh();      // re-read view after outside changes
+
+    // Hooks in the class library's manner.
+    std::function<void(Table &)> onNewRecord; // after append() filled the blank buffer
+    std::function<void(Table &)> beforePost;
+    std::function<void(Table &)> afterPost;
+
+signals:
+    void afterScroll();     // the current row changed (or the view was rebuilt)
+    void stateChanged();    // open, close, edit, insert, post, cancel
+    void fieldChanged(int index); // a setter changed the edit buffer
+
+private:
+    friend class Field;
+    friend class Database;
+    void detachFromDatabase(); // database closed under us
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace db
