@@ -2,6 +2,7 @@
 
 #include "Routines.h"
 #include "db/Table.h"
+#include "platform/Clock.h"
 
 #include <QStringList>
 
@@ -147,7 +148,7 @@ int NextNumero(db::Database &db, const QString &Tabella, const QString &Suffisso
     if (t.isEmpty())
         return 1;
     const double numAnno = t.fieldByName(QStringLiteral("NUMANNO")).asFloat();
-    const QString anno = QStringLiteral("%1").arg(Oggi().year(), 4, 10, QLatin1Char('0'));
+    const QString anno = QStringLiteral("%1").arg(plat::Clock::today().year(), 4, 10, QLatin1Char('0'));
     if (TestoNumero(numAnno).left(4) != anno)
         return 1;
     return SeqNumAnno(numAnno + 1);

@@ -25,7 +25,7 @@ void SetCounter(db::Database &db, const QString &Nome, int Valore);
 // Deletes every row of a line table whose NUMREG is NumReg (through the tag NUMREG).
 void DeleteRighe(db::Database &db, const QString &Tabella, int NumReg);
 // The next NUMFAT of a header table for a numbering suffix and the current year of the clock
-// (Oggi): the sequence part of the highest NUMANNO with that suffix (and TIPO "N" when
+// (plat::Clock): the sequence part of the highest NUMANNO with that suffix (and TIPO "N" when
 // SoloNote) + 1, or 1 when there is none or it belongs to another year.
 int NextNumero(db::Database &db, const QString &Tabella, const QString &Suffisso, bool SoloNote);
 // Copies the first row of the work table into the archive row whose key column holds Chiave

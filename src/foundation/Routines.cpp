@@ -1,6 +1,8 @@
 #include "Routines.h"
 
 #include "ConfigGlobals.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
 
 #include <QLocale>
 
@@ -12,22 +14,9 @@ const QString MsgDataNonValida = QStringLiteral("Data documento non valida!\rusa
 
 namespace {
 
-std::function<void(const QString &)> &infoBox()
-{
-    static std::function<void(const QString &)> box;
-    return box;
-}
-
-QDate &oggiFisso()
-{
-    static QDate d;
-    return d;
-}
-
 void mostraInfo(const QString &testo)
 {
-    if (infoBox())
-        infoBox()(testo);
+    plat::dialogs().information(testo);
 }
 
 // Fixed notation with exactly `decimali` decimals, '.' as separator, the binary value rounded
@@ -227,7 +216,7 @@ QString MakeMyData(const QString &testo)
 {
     QDate d;
     if (!ParseDataDoc(d, testo))
-        d = Oggi();
+        d = plat::Clock::today();
     QString k = chiave(d);
     if (k.startsWith(QLatin1String("19")) || k.startsWith(QLatin1String("00")))
         k.replace(0, 2, QStringLiteral("20"));
@@ -298,19 +287,4 @@ int SeqNumAnno(double valore)
     if (intera < -2147483647.0)
         return 1;
     return int(intera);
-}
-
-QDate Oggi()
-{
-    return oggiFisso().isValid() ? oggiFisso() : QDate::currentDate();
-}
-
-void SetOggi(const QDate &oggi)
-{
-    oggiFisso() = oggi;
-}
-
-void SetInfoBox(std::function<void(const QString &)> box)
-{
-    infoBox() = std::move(box);
 }

@@ -10,8 +10,6 @@
 #include <QDate>
 #include <QString>
 
-#include <functional>
-
 // The one rounding of the program: the value written with `decimali` decimals in fixed notation
 // and read back. Line amounts use DecDet, totals DecTot.
 double Arrotonda(double valore, int decimali);
@@ -48,7 +46,7 @@ QString EscapeApici(const QString &testo);
 // True with the date in DataDoc; false with the information box "Data documento non valida!"
 // otherwise (DataDoc untouched). The configuration form wraps this with its own DataDoc.
 bool ParseDataDoc(QDate &DataDoc, const QString &testo);
-// "yyyymmdd" of the typed date (today's, after the message, when it is invalid); a key
+// "yyyymmdd" of the typed date (today's from plat::Clock, after the message, when it is invalid); a key
 // beginning with "19" or "00" begins with "20" instead (1/2/04 keys as 20040201).
 QString MakeMyData(const QString &testo);
 // As MakeMyData without message and without the century change; "10000000" when invalid.
@@ -68,12 +66,5 @@ QString FormatNumAnno(const QString &numero);
 // 100000 or more (2024100015 gives 15), the integer part of a smaller value; 1 on failure.
 int SeqNumAnno(double valore);
 
-// Today, from the program's clock. Tests set it; an unset override means the system date.
-QDate Oggi();
-void SetOggi(const QDate &oggi);
-
-// Where the date routines show their information box. The program sets its dialogs here;
-// while unset nothing is shown (tests record the texts instead).
-void SetInfoBox(std::function<void(const QString &testo)> box);
-// The text of the box, as the date routines show it.
+// The information box of the date routines (shown through plat::dialogs()).
 extern const QString MsgDataNonValida;

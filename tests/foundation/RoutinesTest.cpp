@@ -2,28 +2,39 @@
 // the test program sets.
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Routines.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Keeps the settings and the clock of one test from leaking into the next.
+const QString kMsg = QStringLiteral("Data documento non valida!\rusare il formato: GG/MM/AAAA");
+
+// A set clock, scripted dialogs, and settings that do not leak into the next test.
 class RoutinesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         DecDet = DecTot = DecQta = 2;
-        SetOggi(QDate(2024, 6, 15));
-        SetInfoBox([this](const QString &t) { messaggi << t; });
+        dialoghi.install();
     }
-    void TearDown() override
+    void TearDown() override { DecDet = DecTot = DecQta = 2; }
+    // The date messages shown since the last call.
+    int messaggi()
     {
-        SetInfoBox(nullptr);
-        SetOggi(QDate());
-        DecDet = DecTot = DecQta = 2;
+        const int n = int(dialoghi.shown().size()) - visti;
+        visti = int(dialoghi.shown().size());
+        for (int i = visti - n; i < visti; ++i) {
+            EXPECT_EQ(dialoghi.shown()[size_t(i)].kind, plat::DialogKind::Information);
+            EXPECT_EQ(dialoghi.shown()[size_t(i)].text, kMsg);
+        }
+        return n;
     }
-    QStringList messaggi;
+    plat::Clock::Fixed orologio{QDateTime(QDate(2024, 6, 15), QTime(10, 0))};
+    plat::ScriptedDialogs dialoghi{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+    int visti = 0;
 };
 
 TEST_F(RoutinesTest, FormatImportoUsesDetailOrTotalDecimals)
@@ -119,12 +130,10 @@ TEST_F(RoutinesTest, MakeMyDataKeysTypedDates)
         {"10/06/0", "20240615", true},  // no year 0
     };
     for (const Caso &c : casi) {
-        messaggi.clear();
+        if (c.messaggio)
+            dialoghi.expectInformation(QStringLiteral("Data documento non valida!"));
         EXPECT_EQ(MakeMyData(c.data), c.chiave) << c.data;
-        EXPECT_EQ(messaggi.size(), c.messaggio ? 1 : 0) << c.data;
-        if (c.messaggio && !messaggi.isEmpty()) {
-            EXPECT_EQ(messaggi.first(), "Data documento non valida!\rusare il formato: GG/MM/AAAA");
-        }
+        EXPECT_EQ(messaggi(), c.messaggio ? 1 : 0) << c.data;
     }
 }
 
@@ -133,9 +142,10 @@ TEST_F(RoutinesTest, ParseDataDocLeavesTheDate)
     QDate d(2000, 1, 1);
     EXPECT_TRUE(ParseDataDoc(d, "7/3/2025"));
     EXPECT_EQ(d, QDate(2025, 3, 7));
+    dialoghi.expectInformation();
     EXPECT_FALSE(ParseDataDoc(d, "7/3"));
     EXPECT_EQ(d, QDate(2025, 3, 7));
-    EXPECT_EQ(messaggi.size(), 1);
+    EXPECT_EQ(messaggi(), 1);
 }
 
 TEST_F(RoutinesTest, DataToMyDataIsSilent)
@@ -146,7 +156,7 @@ TEST_F(RoutinesTest, DataToMyDataIsSilent)
     };
     for (const auto &[in, out] : casi)
         EXPECT_EQ(DataToMyData(in), out) << in;
-    EXPECT_TRUE(messaggi.isEmpty());
+    EXPECT_EQ(messaggi(), 0);
 }
 
 TEST_F(RoutinesTest, CheckDataAcceptsShortDates)
@@ -156,9 +166,10 @@ TEST_F(RoutinesTest, CheckDataAcceptsShortDates)
         {"1/2", false},       {"1/2/024", false}, {"", false},        {"aa/bb/cccc", false},
     };
     for (const auto &[in, ok] : casi) {
-        messaggi.clear();
+        if (!ok)
+            dialoghi.expectInformation();
         EXPECT_EQ(CheckData(in), ok) << in;
-        EXPECT_EQ(messaggi.size(), ok ? 0 : 1) << in;
+        EXPECT_EQ(messaggi(), ok ? 0 : 1) << in;
     }
     EXPECT_EQ(LeggiData("01/02/24"), QDate(2024, 2, 1));
 }
