@@ -25,7 +25,10 @@
 
 namespace {
 
-void say(const QString &text) { std::fprintf(stderr, "maketables: %s\n", text.toLocal8Bit().constData()); }
+void say(const QString &text)
+{
+    std::fprintf(stderr, "maketables: %s\n", text.toLocal8Bit().constData());
+}
 
 using Row = std::map<QString, QVariant>; // column -> value; columns left out stay blank
 
@@ -36,7 +39,8 @@ const char *const kPrivacy =
 
 std::vector<Row> configRows()
 {
-    return {{{QStringLiteral("IMPOSPE"), 20}, {QStringLiteral("IMPOBOL"), 20},
+    return {{{QStringLiteral("IMPOSPE"), 20},
+             {QStringLiteral("IMPOBOL"), 20},
              {QStringLiteral("PRIVACY"), QString::fromUtf8(kPrivacy)}}};
 }
 
@@ -48,15 +52,20 @@ std::vector<Row> counterRows()
     return {r};
 }
 
-std::vector<Row> suffixRows() { return {{{QStringLiteral("SUFFISSO"), QString()}}}; }
+std::vector<Row> suffixRows()
+{
+    return {{{QStringLiteral("SUFFISSO"), QString()}}};
+}
 
 std::vector<Row> monthRows()
 {
-    static const char *const names[12] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
-                                          "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
+    static const char *const names[12] = {"Gennaio",   "Febbraio", "Marzo",    "Aprile",
+                                          "Maggio",    "Giugno",   "Luglio",   "Agosto",
+                                          "Settembre", "Ottobre",  "Novembre", "Dicembre"};
     std::vector<Row> rows;
     for (int m = 0; m < 12; ++m)
-        rows.push_back({{QStringLiteral("MESE"), QString::fromLatin1(names[m])}, {QStringLiteral("NUM"), m + 1}});
+        rows.push_back(
+            {{QStringLiteral("MESE"), QString::fromLatin1(names[m])}, {QStringLiteral("NUM"), m + 1}});
     return rows;
 }
 
@@ -77,8 +86,10 @@ std::vector<Row> townRows(const QString &dataFolder)
             continue;
         const QStringList p = line.split(QLatin1Char('\t'));
         if (p.size() != 3 || p.at(0).isEmpty())
-            throw db::DbError(QStringLiteral("%1, riga %2: attese tre colonne (COMUNE, SGL, CAP)").arg(path).arg(i + 1));
-        rows.push_back({{QStringLiteral("COMUNE"), p.at(0)}, {QStringLiteral("SGL"), p.at(1)},
+            throw db::DbError(
+                QStringLiteral("%1, riga %2: attese tre colonne (COMUNE, SGL, CAP)").arg(path).arg(i + 1));
+        rows.push_back({{QStringLiteral("COMUNE"), p.at(0)},
+                        {QStringLiteral("SGL"), p.at(1)},
                         {QStringLiteral("CAP"), p.at(2)}});
     }
     if (rows.empty())
@@ -196,7 +207,6 @@ int main(int argc, char **argv)
     const QDir stage(staging.path());
 
     int failures = 0;
-    int created = 0;
     for (const db::TableDef &def : db::catalogue()) {
         if (existing.contains(def.name))
             continue;
@@ -211,7 +221,6 @@ int main(int argc, char **argv)
                 fill(*file, def.name, data);
             }
             moveInPlace(stage, dati, def.name);
-            ++created;
         } catch (const db::DbError &e) {
             say(QStringLiteral("%1: %2").arg(def.name, e.message()));
             ++failures;
@@ -224,7 +233,5 @@ int main(int argc, char **argv)
         say(QStringLiteral("%1 tabelle non scritte").arg(failures));
         return 1;
     }
-    if (created > 0)
-        std::printf("maketables: %d tabelle scritte in %s\n", created, datiPath.toLocal8Bit().constData());
     return 0;
 }

@@ -58,7 +58,10 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-peers::Result maketables(const QStringList &args) { return peers::run(kMaketables, args); }
+peers::Result maketables(const QStringList &args)
+{
+    return peers::run(kMaketables, args);
+}
 
 } // namespace
 
@@ -81,10 +84,12 @@ TEST(Maketables, EveryTableOpensWithTheCatalogueColumns)
             EXPECT_EQ(f.at(2).toInt(), expected.width) << expected.name.toStdString();
             EXPECT_EQ(f.at(3).toInt(), expected.decimals) << expected.name.toStdString();
         }
-        EXPECT_EQ(QFile::exists(folder.dati() + QLatin1Char('/') + def.name + QStringLiteral(".DBT")), def.hasMemo());
+        EXPECT_EQ(QFile::exists(folder.dati() + QLatin1Char('/') + def.name + QStringLiteral(".DBT")),
+                  def.hasMemo());
     }
     // Nothing else is left in the folder (no staging files).
-    const QStringList all = QDir(folder.dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList all =
+        QDir(folder.dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(all.size(), 53 + 7) << all.join(QLatin1Char(' ')).toStdString();
 }
 
@@ -127,10 +132,12 @@ TEST(Maketables, ShippedRows)
     EXPECT_EQ(suffixes.at(0).toObject().value(QStringLiteral("SUFFISSO")).toString(), "");
 
     // Every other table ships empty.
-    const QSet<QString> filled = {"SCADIVAA.DBF", "CONFIG.DBF", "COUNTERS.DBF", "SUFFISSI.DBF", "LOCALITA.DBF"};
+    const QSet<QString> filled = {"SCADIVAA.DBF", "CONFIG.DBF", "COUNTERS.DBF", "SUFFISSI.DBF",
+                                  "LOCALITA.DBF"};
     for (auto it = tables.begin(); it != tables.end(); ++it) {
         if (!filled.contains(it.key())) {
-            EXPECT_EQ(it.value().toObject().value(QStringLiteral("count")).toInt(), 0) << it.key().toStdString();
+            EXPECT_EQ(it.value().toObject().value(QStringLiteral("count")).toInt(), 0)
+                << it.key().toStdString();
         }
     }
 }
@@ -199,8 +206,8 @@ TEST(Maketables, NeverOverwritesATableThatExists)
     const int filesBefore = QDir(folder.dati()).entryList(QDir::Files).size();
     const peers::Result second = maketables({folder.dati(), kData});
     EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
-    EXPECT_EQ(digest(dati + QStringLiteral("SCADIVAA.DBF")), QCryptographicHash::hash("emptied by the shop",
-                                                                                      QCryptographicHash::Sha256));
+    EXPECT_EQ(digest(dati + QStringLiteral("SCADIVAA.DBF")),
+              QCryptographicHash::hash("emptied by the shop", QCryptographicHash::Sha256));
     EXPECT_EQ(digest(dati + QStringLiteral("BOLLE.DBF")), bolle);
     EXPECT_EQ(QDir(folder.dati()).entryList(QDir::Files).size(), filesBefore);
 }
@@ -231,7 +238,8 @@ TEST(Maketables, FailuresAreReportedAndLeaveNoHalfTable)
     const peers::Result r = maketables({folder.dati(), empty});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.err.contains("localita.tsv")) << r.err.toStdString();
-    const QStringList left = QDir(folder.dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList left =
+        QDir(folder.dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_FALSE(left.contains(QStringLiteral("LOCALITA.DBF")));
     EXPECT_EQ(left.size(), 52 + 7) << left.join(QLatin1Char(' ')).toStdString();
 
@@ -243,6 +251,18 @@ TEST(Maketables, FailuresAreReportedAndLeaveNoHalfTable)
     EXPECT_NE(r2.exitCode, 0);
     EXPECT_TRUE(r2.err.contains("3")) << r2.err.toStdString();
     EXPECT_FALSE(QFile::exists(folder.dati() + QStringLiteral("/LOCALITA.DBF")));
+
+    // A memo file left without its table is the shop's: reported, kept, and its table not written.
+    const QString orphan = folder.file(QStringLiteral("orphan"));
+    ASSERT_TRUE(QDir().mkpath(orphan + QStringLiteral("/DATI")));
+    writeFile(orphan + QStringLiteral("/DATI/Articoli.dbt"), "old memo");
+    const peers::Result r4 = maketables({orphan + QStringLiteral("/DATI"), kData});
+    EXPECT_NE(r4.exitCode, 0);
+    EXPECT_TRUE(r4.err.contains("ARTICOLI")) << r4.err.toStdString();
+    EXPECT_EQ(digest(orphan + QStringLiteral("/DATI/Articoli.dbt")),
+              QCryptographicHash::hash("old memo", QCryptographicHash::Sha256));
+    EXPECT_FALSE(QFile::exists(orphan + QStringLiteral("/DATI/ARTICOLI.DBF")));
+    EXPECT_TRUE(QFile::exists(orphan + QStringLiteral("/DATI/ARTICOLO.DBF")));
 
     // Once the list is there, the next run adds the missing table only.
     const peers::Result r3 = maketables({folder.dati(), kData});
