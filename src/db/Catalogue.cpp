@@ -8,7 +8,9 @@
 //   keys, codes and counters  N(10,0)  ten digits; NUMANNO (year + NUMFAT+100000) also ten
 //   percentages               N(7,2)   discounts, commissions, mark-ups (a mark-up may pass 100 %)
 //   VAT rates                 N(5,2)
-// Widths the files of older installations already carry (PRZBASE1, SCOACQ, REPARTO...) are kept.
+// Widths the files of older installations already carry (PRZBASE1, NUMCAT, REPARTO...) are kept,
+// except SCOACQ and RICARTRE: numeric(5,2) stops at 99.99, short of a 100 % purchase discount and
+// of an ordinary 150 % mark-up, so fresh tables give them the width of the other percentages.
 #include "Catalogue.h"
 
 #include <QHash>
@@ -131,10 +133,10 @@ std::vector<FieldDef> articleFields()
             N("PRZBASE2", 15, 5),
             L("CHECKIVA1"),
             L("CHECKIVA2"),
-            N("SCOACQ", 5, 2),
+            pct("SCOACQ"),
             N("PRZBASE3", 15, 5),
             L("CHECKIVA3"),
-            N("RICARTRE", 5, 2),
+            pct("RICARTRE"),
             B("FOTO"),
             M("NOTE"),
             N("REPARTO", 2, 0)};

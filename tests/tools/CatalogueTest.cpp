@@ -300,8 +300,7 @@ TEST(Catalogue, CurrentLayoutHasTheUpgradedColumns)
         {"ARTICOLI", "CHECKIVA2", L, 1, 0},
         {"ARTICOLI", "CHECKIVA3", L, 1, 0},
         {"ARTICOLI", "NUMCAT", N, 10, 0},
-        {"ARTICOLI", "SCOACQ", N, 5, 2},
-        {"ARTICOLI", "RICARTRE", N, 5, 2},
+        // SCOACQ and RICARTRE, numeric(5,2) in older sets, are wider: see below.
         {"ARTICOLI", "UBICAZIONE", C, 20, 0},
         {"FORNITOR", "PAGAMENTO", C, 40, 0},
         {"FORNITOR", "BANCA", C, 50, 0},
@@ -327,6 +326,16 @@ TEST(Catalogue, CurrentLayoutHasTheUpgradedColumns)
             EXPECT_EQ(f->type, c.type);
             EXPECT_EQ(f->width, c.width);
             EXPECT_EQ(f->decimals, c.decimals);
+        }
+    }
+    // Percentages hold a 100 % purchase discount, a 150 % mark-up and a negative variation.
+    for (const char *table : {"ARTICOLI", "ARTICOLO"}) {
+        for (const char *column : {"SCOACQ", "RICARTRE", "RICARICO", "RICARING", "SCONTO", "PROVVIGION"}) {
+            const FieldDef *f = field(def(table), QString::fromLatin1(column));
+            ASSERT_NE(f, nullptr) << table << "." << column;
+            EXPECT_EQ(f->type, FieldType::Numeric);
+            EXPECT_EQ(f->decimals, 2) << table << "." << column;
+            EXPECT_GE(f->width, 7) << table << "." << column; // "-100.00", "150.00"
         }
     }
     // The passwords are stored as one-way hash strings, which the 10 characters of old sets cannot hold.
@@ -447,4 +456,46 @@ TEST(Catalogue, ColumnOrderOfTheCardsAndWorkTables)
     EXPECT_EQ(columnNames(def("RICEVUTE")),
               banco.mid(0, 12) + QStringList({"CLIENTE", "CLIENT1", "INDIRIZZO", "CAP", "CITTA", "PR",
                                               "NUMCLI", "PIVA", "ISBANCA", "TIPO"}));
+}
+
+// The values the program stores go into the cells of a fresh table without an overflow error.
+TEST(Catalogue, CellsHoldTheLargestValuesStored)
+{
+    struct Case {
+        const char *table;
+        const char *column;
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {"VENDITE", "NUMANNO", 2026100007},
+        {"RICEVUTE", "NUMANNO", 2099999999},
+        {"VENDITE", "NUMREG", 9999999999.0},
+        {"VENDITE", "TOTALE", 123456789.12345},
+        {"VENDITE", "TOTALE", -12345678.12345},
+        {"ARCART_V", "QUANTITA", -1234.125},
+        {"ARCART_V", "PREZZO", 0.00001},
+        {"ARTICOLI", "RICARTRE", 150},
+        {"ARTICOLI", "SCOACQ", -100},
+        {"ARTICOLI", "RICARICO", 1000},
+        {"ARCART_V", "IVA", 22},
+        {"ARCART_D", "REPARTO", 9},
+        {"VENDITE", "COLLI", 999999},
+        {"SCADIVAA", "NUM", 12},
+        {"TABLE5", "INCASSO", 98765432.5},
+        {"COUNTERS", "VENDITE", 2147483647},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        std::vector<FieldDef> fields = def(c.table).fields;
+        int offset = 1;
+        for (FieldDef &f : fields) {
+            f.offset = offset;
+            offset += f.width;
+        }
+        QByteArray record(offset, ' ');
+        const FieldDef &f =
+            fields[static_cast<size_t>(def(c.table).fieldIndex(QString::fromLatin1(c.column)))];
+        EXPECT_NO_THROW(db::cell::setNumber(record.data(), f, c.value, QString::fromLatin1(c.table)));
+        EXPECT_DOUBLE_EQ(db::cell::number(record.constData(), f), c.value);
+    }
 }
