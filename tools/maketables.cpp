@@ -76,7 +76,12 @@ std::vector<Row> townRows(const QString &dataFolder)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw db::DbError(QStringLiteral("impossibile leggere %1: %2").arg(path, f.errorString()));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.first().trimmed() != QLatin1String("COMUNE\tSGL\tCAP"))
+        throw db::DbError(QStringLiteral("%1, riga 1: attesa l'intestazione COMUNE, SGL, CAP").arg(path));
     std::vector<Row> rows;
     for (int i = 1; i < lines.size(); ++i) {
         QString line = lines.at(i);
@@ -85,7 +90,7 @@ std::vector<Row> townRows(const QString &dataFolder)
         if (line.isEmpty())
             continue;
         const QStringList p = line.split(QLatin1Char('\t'));
-        if (p.size() != 3 || p.at(0).isEmpty())
+        if (p.size() != 3 || p.at(0).isEmpty() || p.at(1).size() != 2 || p.at(2).size() != 5)
             throw db::DbError(
                 QStringLiteral("%1, riga %2: attese tre colonne (COMUNE, SGL, CAP)").arg(path).arg(i + 1));
         rows.push_back({{QStringLiteral("COMUNE"), p.at(0)},
@@ -111,9 +116,17 @@ void setCell(QByteArray &rec, const db::FieldDef &f, const QVariant &v, const QS
     case db::FieldType::Date:
         db::cell::setDate(r, f, v.toDate());
         break;
-    case db::FieldType::Character:
-        db::cell::setText(r, f, v.toString());
+    case db::FieldType::Character: {
+        // Shipped text is never cut or altered silently: it must fit the column in the code page.
+        const QString text = v.toString();
+        const QByteArray bytes = db::toCodepage(text);
+        if (bytes.size() > f.width ||
+            db::fromCodepage(bytes.constData(), static_cast<int>(bytes.size())) != text)
+            throw db::DbError(
+                QStringLiteral("%1: \"%2\" non entra nella colonna %3").arg(table, text, f.name));
+        db::cell::setText(r, f, text);
         break;
+    }
     case db::FieldType::Memo:
     case db::FieldType::Binary:
         throw db::DbError(QStringLiteral("%1: la colonna %2 non ha righe di serie").arg(table, f.name));

@@ -246,11 +246,20 @@ TEST(Maketables, FailuresAreReportedAndLeaveNoHalfTable)
     // A malformed town list is refused with its line number.
     const QString bad = folder.file(QStringLiteral("baddata"));
     ASSERT_TRUE(QDir().mkpath(bad));
-    writeFile(bad + QStringLiteral("/localita.tsv"), "COMUNE\tSGL\tCAP\nROMA\tRM\t00100\nMILANO 20100\n");
-    const peers::Result r2 = maketables({folder.dati(), bad});
-    EXPECT_NE(r2.exitCode, 0);
-    EXPECT_TRUE(r2.err.contains("3")) << r2.err.toStdString();
-    EXPECT_FALSE(QFile::exists(folder.dati() + QStringLiteral("/LOCALITA.DBF")));
+    const std::vector<std::pair<QByteArray, QByteArray>> badLists = {
+        {"COMUNE\tSGL\tCAP\nROMA\tRM\t00100\nMILANO 20100\n", "riga 3"},
+        {"ROMA\tRM\t00100\n", "riga 1"},
+        {"COMUNE\tSGL\tCAP\nROMA\tRM\t00100\nMILANO\tMIL\t20100\n", "riga 3"},
+        {"COMUNE\tSGL\tCAP\n" + QByteArray(41, 'A') + "\tRM\t00100\n", "COMUNE"},
+        {"COMUNE\tSGL\tCAP\nCITT\xe4\xb8\xad\tRM\t00100\n", "COMUNE"}, // not in the code page
+    };
+    for (const auto &[list, message] : badLists) {
+        writeFile(bad + QStringLiteral("/localita.tsv"), list);
+        const peers::Result r2 = maketables({folder.dati(), bad});
+        EXPECT_NE(r2.exitCode, 0) << list.toStdString();
+        EXPECT_TRUE(r2.err.contains(message)) << r2.err.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.dati() + QStringLiteral("/LOCALITA.DBF")));
+    }
 
     // A memo file left without its table is the shop's: reported, kept, and its table not written.
     const QString orphan = folder.file(QStringLiteral("orphan"));
