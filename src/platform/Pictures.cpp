@@ -33,7 +33,8 @@ void put32(QByteArray &out, quint32 v)
 
 } // namespace
 
-// Written by hand: Qt's BMP writer widens 1-bit images to 8 bits per pixel.
+// Written here so that the palette is the usual black-then-white of Windows monochrome bitmaps and
+// every colour goes to black or white by one fixed threshold on its grey level.
 QByteArray Pictures::monochromeBmp(const QImage &page)
 {
     const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
