@@ -29,15 +29,46 @@ void CursorModel::setColumns(std::vector<GridColumn> columns)
     endResetModel();
 }
 
+void CursorModel::collectMarks()
+{
+    m_marks.clear();
+    m_rowOf.clear();
+    if (!m_table || !m_table->active() || m_table->state() != State::Browse)
+        return;
+    const QSignalBlocker quiet(m_table.data());
+    const db::Bookmark keep = m_table->bookmark();
+    try {
+        for (m_table->first(); !m_table->eof(); m_table->next()) {
+            m_rowOf.insert(m_table->bookmark(), int(m_marks.size()));
+            m_marks.push_back(m_table->bookmark());
+        }
+        if (keep >= 0)
+            m_table->gotoBookmark(keep);
+        else
+            m_table->first();
+    } catch (const db::DbError &) {
+    }
+}
+
 void CursorModel::reload()
 {
     beginResetModel();
     m_state = m_table ? m_table->state() : State::Inactive;
-    m_rows = 0;
-    if (m_table && m_table->active())
-        m_rows = m_table->recordCount() + (m_state == State::Insert ? 1 : 0);
+    if (m_state == State::Browse || m_state == State::Inactive)
+        collectMarks();
+    m_rows = int(m_marks.size()) + (m_state == State::Insert ? 1 : 0);
     m_cache.assign(size_t(m_rows), std::nullopt);
     endResetModel();
+}
+
+void CursorModel::gotoRow(int row)
+{
+    if (!m_table || !m_table->active() || row == currentRow() || row < 0 || row >= int(m_marks.size()))
+        return;
+    const db::Bookmark target = m_marks[size_t(row)];
+    if (m_table->state() == State::Edit || m_table->state() == State::Insert)
+        m_table->post();
+    m_table->gotoBookmark(target);
 }
 
 int CursorModel::currentRow() const
@@ -46,22 +77,24 @@ int CursorModel::currentRow() const
         return -1;
     if (m_table->state() == State::Insert)
         return m_rows - 1;
-    return m_table->recNo() - 1;
+    return m_rowOf.value(m_table->bookmark(), -1);
 }
 
 void CursorModel::scrolled()
 {
-    if (!m_table || !m_table->active() || m_table->state() != m_state) {
+    if (!m_table || !m_table->active() || m_table->state() != m_state || m_state != State::Browse) {
         reload();
         return;
     }
-    const int rows = m_table->recordCount() + (m_state == State::Insert ? 1 : 0);
-    if (rows != m_rows) {
+    // The same view when the count and the current row's place in it are unchanged; otherwise a
+    // new range or filter came in.
+    const int at = m_rowOf.value(m_table->bookmark(), -1);
+    if (m_table->recordCount() != int(m_marks.size()) || (m_table->bookmark() >= 0 && at < 0) ||
+        (at >= 0 && m_table->recNo() != at + 1)) {
         reload();
         return;
     }
-    // Same number of rows, but the view may be another one (a new range or filter).
-    m_cache.assign(size_t(m_rows), std::nullopt);
+    m_cache.assign(size_t(m_rows), std::nullopt); // another cursor may have changed rows
     if (m_rows > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
 }
@@ -133,14 +166,18 @@ const CursorModel::Row *CursorModel::row(int r) const
         return &*slot;
     }
     // Other rows can be read only while no row is being edited.
-    if (m_table->state() != State::Browse || current < 0)
+    if (m_table->state() != State::Browse || r >= int(m_marks.size()))
         return nullptr;
     const QSignalBlocker quiet(m_table.data());
+    const db::Bookmark keep = m_table->bookmark();
     try {
-        m_table->moveBy(r - current);
-        if (m_table->recNo() - 1 == r)
-            slot = readCurrent();
-        m_table->moveBy(current - (m_table->recNo() - 1));
+        m_table->gotoBookmark(m_marks[size_t(r)]);
+        slot = readCurrent();
+    } catch (const db::DbError &) {
+    }
+    try {
+        if (keep >= 0)
+            m_table->gotoBookmark(keep);
     } catch (const db::DbError &) {
     }
     return slot ? &*slot : nullptr;
@@ -210,12 +247,8 @@ bool CursorModel::setData(const QModelIndex &index, const QVariant &value, int r
         return false;
     const GridColumn &col = m_columns[size_t(index.column())];
     try {
-        if (index.row() != currentRow()) {
-            // Leaving a row being edited posts it, as moving a cursor did.
-            if (m_table->state() == State::Edit || m_table->state() == State::Insert)
-                m_table->post();
-            m_table->moveBy(index.row() - currentRow());
-        }
+        if (index.row() != currentRow())
+            gotoRow(index.row()); // leaving a row being edited posts it, as moving a cursor did
         if (m_table->state() == State::Browse) {
             if (m_table->isEmpty())
                 m_table->append();

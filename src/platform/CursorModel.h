@@ -1,13 +1,15 @@
 #pragma once
 
-// The rows in view of a cursor as a table model, for the grids. Rows are read on demand by moving
-// the cursor quietly and putting it back, so the forms' controls do not see it move. Calculated
+// The rows in view of a cursor as a table model, for the grids. The rows' bookmarks are collected
+// when the view changes; a row's texts are read on demand by moving the cursor quietly and putting
+// it back, so the forms' controls do not see it move. Calculated
 // columns and cell colours come from callbacks that read the cursor positioned on the row.
 
 #include "db/Table.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 
 #include <functional>
@@ -58,6 +60,9 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
     void reload(); // everything read again
+    // Moves the cursor (not quietly) to model row `row`, posting a row being edited first.
+    // DbError goes to the caller.
+    void gotoRow(int row);
 
 signals:
     void writeFailed(const QString &message);
@@ -76,7 +81,10 @@ private:
 
     QPointer<db::Table> m_table;
     std::vector<GridColumn> m_columns;
+    void collectMarks();
     mutable std::vector<std::optional<Row>> m_cache;
+    std::vector<db::Bookmark> m_marks; // the rows in view, in order
+    QHash<db::Bookmark, int> m_rowOf;
     int m_rows = 0;
     db::Table::State m_state = db::Table::State::Inactive;
     bool m_readOnly = false;

@@ -4,8 +4,6 @@
 
 namespace plat {
 
-using TableState = db::Table::State;
-
 DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_model(new CursorModel(this))
 {
     setObjectName(name);
@@ -97,11 +95,7 @@ void DBGrid::rowChosen(const QModelIndex &current, const QModelIndex &previous)
     if (from < 0 || current.row() == from)
         return;
     try {
-        if (t->state() == TableState::Edit || t->state() == TableState::Insert)
-            t->post();
-        const int now = m_model->currentRow();
-        if (now >= 0 && current.row() != now)
-            t->moveBy(current.row() - now);
+        m_model->gotoRow(current.row());
     } catch (const db::DbError &e) {
         emit writeFailed(e.message());
         followCursor();
