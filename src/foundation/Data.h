@@ -23,7 +23,7 @@ public:
     // The statements the last upgrade ran (empty on a current layout).
     QStringList upgradeStatements;
 
-    db::Database Database; // "magazzino"
+    db::Database Database{QString()}; // "magazzino"
     db::Query Query{&Database};
     db::Table TTable{&Database};
     db::Table Table1{&Database};
