@@ -34,7 +34,9 @@ struct Query::Impl {
             return o.literal;
         const auto it = params.constFind(o.param);
         if (it == params.constEnd())
-            throw DbError(QStringLiteral("Manca il valore del parametro :%1 (posizione %2).").arg(o.param).arg(o.position));
+            throw DbError(QStringLiteral("Manca il valore del parametro :%1 (posizione %2).")
+                              .arg(o.param)
+                              .arg(o.position));
         return *it;
     }
 
@@ -42,7 +44,8 @@ struct Query::Impl {
     {
         const QString file = database().resolve(s.table);
         if (file.isEmpty())
-            throw DbError(QStringLiteral("La tabella %1 non esiste (posizione %2).").arg(s.table).arg(s.tablePosition));
+            throw DbError(
+                QStringLiteral("La tabella %1 non esiste (posizione %2).").arg(s.table).arg(s.tablePosition));
         return file;
     }
 
@@ -95,7 +98,8 @@ Filter::Op filterOp(sql::CompareOp op)
 // The WHERE tree as a typed filter: values stay values, whatever quotes they hold.
 using ValueOf = std::function<QVariant(const sql::Operand &)>;
 
-Filter buildFilter(const sql::ConditionPtr &c, const DbfFile &file, const QString &table, const ValueOf &value)
+Filter buildFilter(const sql::ConditionPtr &c, const DbfFile &file, const QString &table,
+                   const ValueOf &value)
 {
     switch (c->kind) {
     case sql::Condition::Kind::Compare:

@@ -21,8 +21,8 @@ struct Token {
 
 bool isWordStart(QChar c)
 {
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-           c == QLatin1Char('_');
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_');
 }
 
 bool isWordChar(QChar c)
@@ -127,10 +127,10 @@ std::vector<Token> tokenize(const QString &s)
 const QSet<QString> &reserved()
 {
     static const QSet<QString> words = {
-        QStringLiteral("SELECT"), QStringLiteral("FROM"),  QStringLiteral("WHERE"),  QStringLiteral("ORDER"),
-        QStringLiteral("BY"),     QStringLiteral("ASC"),   QStringLiteral("DESC"),   QStringLiteral("UPDATE"),
-        QStringLiteral("SET"),    QStringLiteral("ALTER"), QStringLiteral("TABLE"),  QStringLiteral("ADD"),
-        QStringLiteral("CREATE"), QStringLiteral("INDEX"), QStringLiteral("ON"),     QStringLiteral("AND"),
+        QStringLiteral("SELECT"), QStringLiteral("FROM"),  QStringLiteral("WHERE"), QStringLiteral("ORDER"),
+        QStringLiteral("BY"),     QStringLiteral("ASC"),   QStringLiteral("DESC"),  QStringLiteral("UPDATE"),
+        QStringLiteral("SET"),    QStringLiteral("ALTER"), QStringLiteral("TABLE"), QStringLiteral("ADD"),
+        QStringLiteral("CREATE"), QStringLiteral("INDEX"), QStringLiteral("ON"),    QStringLiteral("AND"),
         QStringLiteral("OR"),     QStringLiteral("NOT"),
     };
     return words;
@@ -146,7 +146,7 @@ QString baseName(const QString &table)
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(const QString &text) : m_tokens(tokenize(text)) {}
 
     Statement statement()
@@ -169,12 +169,15 @@ public:
         return s;
     }
 
-private:
+  private:
     std::vector<Token> m_tokens;
     size_t m_at = 0;
     QString m_table; // base name, for column qualifiers
 
-    const Token &peek(size_t ahead = 0) const { return m_tokens[std::min(m_at + ahead, m_tokens.size() - 1)]; }
+    const Token &peek(size_t ahead = 0) const
+    {
+        return m_tokens[std::min(m_at + ahead, m_tokens.size() - 1)];
+    }
     const Token &take()
     {
         const Token &t = peek();
@@ -324,7 +327,8 @@ private:
         bool ok = false;
         const int v = t.text.toInt(&ok);
         if (!ok || v < low || v > high)
-            throw ParseError(t.pos + 1, QStringLiteral("%1 fuori dai limiti (%2-%3)").arg(what).arg(low).arg(high));
+            throw ParseError(t.pos + 1,
+                             QStringLiteral("%1 fuori dai limiti (%2-%3)").arg(what).arg(low).arg(high));
         take();
         return v;
     }
@@ -435,7 +439,8 @@ private:
             a.column = column(a.position);
             for (const Assignment &other : s.assignments) {
                 if (other.column == a.column)
-                    throw ParseError(a.position, QStringLiteral("colonna %1 assegnata due volte").arg(a.column));
+                    throw ParseError(a.position,
+                                     QStringLiteral("colonna %1 assegnata due volte").arg(a.column));
             }
             expectSymbol("=");
             a.value = operand();
@@ -459,9 +464,10 @@ private:
             for (QChar c : f.name)
                 valid = valid && isWordChar(c);
             if (!valid)
-                throw ParseError(pos, QStringLiteral("nome di colonna non valido \"%1\" (lettere, cifre e _, al "
-                                                     "massimo 10)")
-                                          .arg(f.name));
+                throw ParseError(pos,
+                                 QStringLiteral("nome di colonna non valido \"%1\" (lettere, cifre e _, al "
+                                                "massimo 10)")
+                                     .arg(f.name));
             for (const FieldDef &other : s.newColumns) {
                 if (other.name == f.name)
                     throw ParseError(pos, QStringLiteral("colonna %1 aggiunta due volte").arg(f.name));
@@ -489,7 +495,8 @@ private:
                 f.decimals = integer(0, 18, QStringLiteral("decimali"));
                 // Room for the point and a digit before it.
                 if (f.decimals > 0 && f.decimals > f.width - 2)
-                    throw ParseError(d.pos + 1, QStringLiteral("troppi decimali per la larghezza %1").arg(f.width));
+                    throw ParseError(d.pos + 1,
+                                     QStringLiteral("troppi decimali per la larghezza %1").arg(f.width));
             }
             expectSymbol(")");
         } else if (acceptKeyword("BOOLEAN")) {

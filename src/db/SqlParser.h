@@ -16,12 +16,12 @@ namespace db::sql {
 
 // A statement that does not parse. `position` is 1-based, in characters of the statement text.
 class ParseError : public DbError {
-public:
+  public:
     ParseError(int position, const QString &what);
     int position() const { return m_position; }
     const QString &reason() const { return m_reason; }
 
-private:
+  private:
     int m_position;
     QString m_reason;
 };
@@ -29,7 +29,7 @@ private:
 // A literal written in the text or a bound parameter (":name", looked up upper case).
 struct Operand {
     bool isParam = false;
-    QString param;   // upper case, without the colon
+    QString param;    // upper case, without the colon
     QVariant literal; // QString, qlonglong or double
     int position = 0;
 };
@@ -64,8 +64,8 @@ struct Statement {
     Kind kind = Kind::Select;
     QString table; // as written, without quotes ("CONFIG.dbf", "Vendite")
     int tablePosition = 0;
-    ConditionPtr where;              // Select, Update; null = every row
-    std::vector<OrderItem> orderBy;  // Select
+    ConditionPtr where;                  // Select, Update; null = every row
+    std::vector<OrderItem> orderBy;      // Select
     std::vector<Assignment> assignments; // Update
     std::vector<FieldDef> newColumns;    // AlterTable (offsets unset)
     std::vector<int> newColumnPositions;
