@@ -127,14 +127,17 @@ Filter buildFilter(const sql::ConditionPtr &c, const DbfFile &file, const QStrin
 // Text cells order as the tags order them: code-page bytes, trailing blanks ignored.
 int compareText(const char *a, const char *b, int width)
 {
-    int la = width, lb = width;
+    size_t la = width > 0 ? size_t(width) : 0, lb = la;
     while (la > 0 && (a[la - 1] == ' ' || a[la - 1] == '\0'))
         --la;
     while (lb > 0 && (b[lb - 1] == ' ' || b[lb - 1] == '\0'))
         --lb;
-    const int c = std::memcmp(a, b, size_t(std::min(la, lb)));
-    if (c != 0)
-        return c < 0 ? -1 : 1;
+    const size_t n = std::min(la, lb);
+    for (size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
     return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
