@@ -288,15 +288,19 @@ void Query::Impl::open(const sql::Statement &s, Table &result)
     {
         const std::unique_ptr<DbfFile> out = DbfFile::open(path);
         const std::vector<FieldDef> &fields = out->fields();
-        QByteArray buffer(file.recordLength(), ' ');
+        // Cell by cell: the new file lays its columns out afresh, whatever padding the old one had.
+        const std::vector<FieldDef> &from = file.fields();
+        QByteArray buffer(out->recordLength(), ' ');
         for (const uint32_t r : rows) {
-            std::memcpy(buffer.data(), file.record(r), size_t(buffer.size()));
-            buffer[0] = ' ';
-            for (const FieldDef &f : fields) {
-                if (!f.isBlob())
-                    continue;
-                const uint32_t block = cell::blockNumber(buffer.constData(), f);
-                cell::setBlockNumber(buffer.data(), f, block ? out->writeBlob(file.readBlob(block)) : 0);
+            const char *row = file.record(r);
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const FieldDef &f = fields[i];
+                if (f.isBlob()) {
+                    const uint32_t block = cell::blockNumber(row, from[i]);
+                    cell::setBlockNumber(buffer.data(), f, block ? out->writeBlob(file.readBlob(block)) : 0);
+                } else {
+                    std::memcpy(buffer.data() + f.offset, row + from[i].offset, size_t(f.width));
+                }
             }
             out->appendRecord(buffer.constData());
         }
