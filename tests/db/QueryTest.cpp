@@ -235,12 +235,12 @@ db::FieldDef col(const char *name, char type, int width, int decimals = 0)
 class QueryRun : public ::testing::Test {
   protected:
     TempFolder folder;
-    db::Database base;
+    bool made = QDir().mkpath(folder.dati());
+    db::Database base{folder.dati()};
 
     void SetUp() override
     {
-        ASSERT_TRUE(QDir().mkpath(folder.dati()));
-        base.setFolder(folder.dati());
+        ASSERT_TRUE(made);
         base.open();
     }
 
@@ -436,7 +436,7 @@ TEST_F(QueryRun, UnlinkUpdateWithBoundValues)
 
 TEST_F(QueryRun, BoundTextStaysText)
 {
-    make(QStringLiteral("CLIENTI.DBF"), {col("CODICE", 'C', 10), col("NOME", 'C', 40)},
+    make(QStringLiteral("CLIENTI.DBF"), {col("CODICE", 'C', 20), col("NOME", 'C', 40)},
          {{QStringLiteral("A'B"), QStringLiteral("uno")},
           {QStringLiteral("A"), QStringLiteral("due")},
           {QStringLiteral("X' OR 'a'='a"), QStringLiteral("tre")}});
