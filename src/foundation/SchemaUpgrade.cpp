@@ -151,10 +151,13 @@ std::vector<Step> steps()
     // The passwords become one-way protected strings: widen both columns, then protect any
     // clear value an older set left there (that value was the password itself).
     s.push_back({"CONFIG.dbf", "PASSWD",
-                 {Action{{QStringLiteral("ALTER TABLE \"CONFIG.dbf\""),
-                          QStringLiteral("ALTER PASSWD CHARACTER(%1),").arg(kPasswordWidth),
-                          QStringLiteral("ALTER PASSAR CHARACTER(%1)").arg(kPasswordWidth)},
-                         {}},
+                 {migration([](db::Database &d) {
+                      db::FieldDef wide{QString(), db::FieldType::Character, kPasswordWidth, 0, 0};
+                      wide.name = QStringLiteral("PASSWD");
+                      db::FieldDef wide2 = wide;
+                      wide2.name = QStringLiteral("PASSAR");
+                      d.alterColumns(QStringLiteral("CONFIG.dbf"), {wide, wide2});
+                  }),
                   migration([](db::Database &d) {
                       forEachRow(d, "CONFIG.dbf", [](db::Table &t) {
                           bool changed = false;
