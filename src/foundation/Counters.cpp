@@ -189,9 +189,7 @@ void ArchiveToWork(db::Database &db, const QString &Archivio, const QString &Lav
     lavoro.open();
     Chiudi chiudiLavoro{lavoro};
     stessiNomi(lavoro, archivio);
-    lavoro.close();
     lavoro.emptyTable();
-    lavoro.open();
     lavoro.append();
     for (int i = 0; i < lavoro.fieldCount(); ++i)
         CopiaValore(archivio.fieldByName(lavoro.field(i).name()), lavoro.field(i));
