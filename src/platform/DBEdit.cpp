@@ -52,6 +52,7 @@ void DBEdit::setDisplayFormat(std::function<QString(const db::Field &)> format)
 void DBEdit::refresh()
 {
     m_invalid = false;
+    m_typing = false;
     if (!m_link.readable()) {
         setText(QString());
         return;
@@ -68,6 +69,14 @@ void DBEdit::refresh()
 
 void DBEdit::typed(const QString &text)
 {
+    if (!m_typing && m_link.readable()) {
+        try {
+            m_before = m_link.field().asString();
+        } catch (const db::DbError &) {
+            m_before.clear();
+        }
+    }
+    m_typing = true;
     try {
         m_link.write([&](db::Field &f) {
             const QString t = text.trimmed();
@@ -107,6 +116,19 @@ void DBEdit::finished()
     if (!m_invalid)
         return;
     const QString bad = text();
+    // Numbers and dates are written as soon as what is typed reads as one ("1", "12"); put back
+    // the value the typing started from.
+    try {
+        m_link.write([&](db::Field &f) {
+            if (m_before.isEmpty())
+                f.clear();
+            else if (f.type() == db::FieldType::Date)
+                f.setDate(readDate(m_before));
+            else
+                f.setString(m_before);
+        });
+    } catch (const db::DbError &) {
+    }
     refresh();
     emit invalidValue(bad);
 }

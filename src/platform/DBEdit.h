@@ -28,8 +28,8 @@ public:
     void refresh();
 
 signals:
-    // The typed text is no value of the column (a number or a date that cannot be read); the
-    // row's value is shown again.
+    // The typed text is no value of the column (a number or a date that cannot be read) when the
+    // field is left: the value it had before the typing is put back and shown.
     void invalidValue(const QString &text);
 
 protected:
@@ -42,6 +42,8 @@ private:
     FieldLink m_link;
     std::function<QString(const db::Field &)> m_format;
     bool m_invalid = false;
+    bool m_typing = false;   // the user has typed since the value was last shown
+    QString m_before;        // the value the typing started from
 };
 
 } // namespace plat
