@@ -103,7 +103,11 @@ int ListReport::draw(Canvas &c) const
     const int footerY = bottom - c.textHeight(QStringLiteral("X"));
     const int bodyEnd = footerY - gap;
     setFont(10, false);
-    const int rowH = c.textHeight(QStringLiteral("X")) + gap;
+    const int amountH = c.textHeight(QStringLiteral("X"));
+    const int rowH = amountH + gap;
+    setFont(8, false);
+    // Small texts share the amounts' base line (ascent is about 4/5 of the height).
+    const int smallDrop = (amountH - c.textHeight(QStringLiteral("X"))) * 4 / 5;
 
     int page = 1;
     int y = top;
@@ -156,7 +160,7 @@ int ListReport::draw(Canvas &c) const
             for (size_t i = 0; i < xs.size(); ++i) {
                 const ListColumn &col = m_layout.columns[i];
                 setFont(col.amount ? 10 : 8, false);
-                cell(i, y, cellText(col));
+                cell(i, col.amount ? y : y + smallDrop, cellText(col));
             }
             y += rowH;
         }
