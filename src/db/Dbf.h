@@ -74,12 +74,17 @@ public:
     ~DbfFile();
 
     const QString &path() const;
+    QString memoPath() const; // the .DBT in use; empty when the table has none
     QString tableName() const; // file name without folder and extension, upper case
     const std::vector<FieldDef> &fields() const;
     int fieldIndex(const QString &name) const; // case-insensitive; -1 when absent
     int recordLength() const;
     uint32_t recordCount() const; // deleted rows included
     bool hasMemoFile() const;
+    bool isReadOnly() const; // opened read-only, or the file is not writable
+    // True when the file on disk is no longer what this object last read or wrote
+    // (replaced by a restore, written by another program).
+    bool changedOnDisk() const;
 
     const char *record(uint32_t recno) const; // 0-based; byte 0 is '*' for a deleted row
     bool isDeleted(uint32_t recno) const;

@@ -42,8 +42,26 @@ public:
     // Evaluation against one record of `file`. Text compares as code-page bytes with trailing
     // blanks ignored (letter case ignored when `caseInsensitive`); a text column against a number,
     // or a numeric column against digits, compares by value. Unknown column -> DbError.
+    // matches() resolves the columns at each call; to test many rows, make an Evaluator once.
     struct Node;
     bool matches(const DbfFile &file, const char *record, bool caseInsensitive) const;
+
+    // A filter bound to one file: columns resolved and values converted once.
+    // Throws DbError naming the table and the column when a column is unknown or cannot be
+    // compared with its value.
+    class Evaluator {
+    public:
+        Evaluator(const Filter &filter, const DbfFile &file, bool caseInsensitive);
+        ~Evaluator();
+        Evaluator(Evaluator &&) noexcept;
+        Evaluator &operator=(Evaluator &&) noexcept;
+        bool matches(const char *record) const;
+
+        struct Compiled;
+
+    private:
+        std::unique_ptr<Compiled> m_root;
+    };
 
     std::shared_ptr<const Node> root() const { return m_root; }
 

@@ -1,0 +1,258 @@
+// Typed filters: a tree of comparisons, bound to a file's columns once per pass.
+#include "Filter.h"
+#include "Dbf.h"
+#include "NumberText.h"
+#include "Values.h"
+
+#include <QDate>
+
+#include <cstring>
+
+namespace db {
+
+struct Filter::Node {
+    enum class Kind { All, None, Compare, IsTrue, And, Or, Not };
+    Kind kind = Kind::All;
+    QString column;
+    Op op = Op::Eq;
+    QVariant value;
+    std::shared_ptr<const Node> a, b;
+};
+
+namespace {
+
+std::shared_ptr<const Filter::Node> makeNode(Filter::Node n) { return std::make_shared<const Filter::Node>(std::move(n)); }
+
+bool apply(Filter::Op op, int c)
+{
+    switch (op) {
+    case Filter::Op::Eq: return c == 0;
+    case Filter::Op::Ne: return c != 0;
+    case Filter::Op::Lt: return c < 0;
+    case Filter::Op::Le: return c <= 0;
+    case Filter::Op::Gt: return c > 0;
+    case Filter::Op::Ge: return c >= 0;
+    }
+    return false;
+}
+
+} // namespace
+
+Filter::Filter() = default;
+
+Filter Filter::compare(const QString &column, Op op, const QVariant &value)
+{
+    Node n;
+    n.kind = Node::Kind::Compare;
+    n.column = column;
+    n.op = op;
+    n.value = value;
+    return Filter(makeNode(std::move(n)));
+}
+
+Filter Filter::between(const QString &column, const QVariant &lo, const QVariant &hi)
+{
+    return ge(column, lo) && le(column, hi);
+}
+
+Filter Filter::prefix(const QString &column, const QString &text)
+{
+    return between(column, text, text + QLatin1Char('z'));
+}
+
+Filter Filter::isTrue(const QString &column)
+{
+    Node n;
+    n.kind = Node::Kind::IsTrue;
+    n.column = column;
+    return Filter(makeNode(std::move(n)));
+}
+
+Filter Filter::none()
+{
+    Node n;
+    n.kind = Node::Kind::None;
+    return Filter(makeNode(std::move(n)));
+}
+
+Filter Filter::operator&&(const Filter &other) const
+{
+    if (isEmpty())
+        return other;
+    if (other.isEmpty())
+        return *this;
+    Node n;
+    n.kind = Node::Kind::And;
+    n.a = m_root;
+    n.b = other.m_root;
+    return Filter(makeNode(std::move(n)));
+}
+
+Filter Filter::operator||(const Filter &other) const
+{
+    if (isEmpty() || other.isEmpty())
+        return Filter();
+    Node n;
+    n.kind = Node::Kind::Or;
+    n.a = m_root;
+    n.b = other.m_root;
+    return Filter(makeNode(std::move(n)));
+}
+
+Filter Filter::operator!() const
+{
+    if (isEmpty())
+        return none();
+    Node n;
+    n.kind = Node::Kind::Not;
+    n.a = m_root;
+    return Filter(makeNode(std::move(n)));
+}
+
+bool Filter::isEmpty() const { return !m_root || m_root->kind == Node::Kind::All; }
+
+bool Filter::matches(const DbfFile &file, const char *record, bool caseInsensitive) const
+{
+    return Evaluator(*this, file, caseInsensitive).matches(record);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct Filter::Evaluator::Compiled {
+    enum class Mode { All, None, Text, Number, TextAsNumber, Logical, IsTrue, And, Or, Not };
+    Mode mode = Mode::All;
+    Op op = Op::Eq;
+    FieldDef field;
+    QByteArray text; // code-page bytes, trailing blanks cut (folded when case is ignored)
+    double number = 0;
+    bool fold = false;
+    std::unique_ptr<Compiled> a, b;
+
+    bool eval(const char *record) const
+    {
+        switch (mode) {
+        case Mode::All: return true;
+        case Mode::None: return false;
+        case Mode::And: return a->eval(record) && b->eval(record);
+        case Mode::Or: return a->eval(record) || b->eval(record);
+        case Mode::Not: return !a->eval(record);
+        case Mode::IsTrue: return cell::logical(record, field);
+        case Mode::Logical: {
+            const int v = cell::logical(record, field) ? 1 : 0;
+            return apply(op, v - int(number));
+        }
+        case Mode::Number: {
+            const double v = cell::number(record, field);
+            return apply(op, v < number ? -1 : v > number ? 1 : 0);
+        }
+        case Mode::TextAsNumber: {
+            double v = 0;
+            if (!numtext::tryParse(record + field.offset, field.width, v))
+                return op == Op::Ne;
+            return apply(op, v < number ? -1 : v > number ? 1 : 0);
+        }
+        case Mode::Text: {
+            const char *p = record + field.offset;
+            int len = field.width;
+            while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0'))
+                --len;
+            return apply(op, values::compareBytes(p, len, text.constData(), int(text.size()), fold));
+        }
+        }
+        return false;
+    }
+};
+
+namespace {
+
+using Compiled = Filter::Evaluator::Compiled;
+
+std::unique_ptr<Compiled> compile(const Filter::Node *n, const DbfFile &file, bool ci)
+{
+    auto c = std::make_unique<Compiled>();
+    if (!n)
+        return c;
+    using K = Filter::Node::Kind;
+    using M = Compiled::Mode;
+    switch (n->kind) {
+    case K::All: c->mode = M::All; return c;
+    case K::None: c->mode = M::None; return c;
+    case K::And:
+    case K::Or:
+        c->mode = n->kind == K::And ? M::And : M::Or;
+        c->a = compile(n->a.get(), file, ci);
+        c->b = compile(n->b.get(), file, ci);
+        return c;
+    case K::Not:
+        c->mode = M::Not;
+        c->a = compile(n->a.get(), file, ci);
+        return c;
+    case K::IsTrue:
+    case K::Compare: break;
+    }
+    const int index = file.fieldIndex(n->column);
+    if (index < 0)
+        throw DbError(QStringLiteral("Tabella %1: colonna \"%2\" inesistente").arg(file.tableName(), n->column));
+    c->field = file.fields()[size_t(index)];
+    c->op = n->op;
+    c->fold = ci;
+    const FieldDef &f = c->field;
+    auto refuse = [&](const QString &why) {
+        return DbError(QStringLiteral("Tabella %1: filtro sulla colonna %2: %3").arg(file.tableName(), f.name, why));
+    };
+    if (n->kind == K::IsTrue) {
+        if (f.type != FieldType::Logical)
+            throw refuse(QStringLiteral("non è una colonna logica"));
+        c->mode = M::IsTrue;
+        return c;
+    }
+    const QVariant &v = n->value;
+    switch (f.type) {
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        bool ok = false;
+        c->number = values::toNumber(v, &ok);
+        if (!ok)
+            throw refuse(QStringLiteral("\"%1\" non è un numero").arg(v.toString()));
+        c->mode = M::Number;
+        return c;
+    }
+    case FieldType::Logical: {
+        c->mode = M::Logical;
+        c->number = values::toLogical(v) ? 1 : 0;
+        return c;
+    }
+    case FieldType::Date:
+        c->mode = M::Text;
+        c->text = values::dateKey(v);
+        c->fold = false;
+        return c;
+    case FieldType::Character:
+        if (values::isNumeric(v)) {
+            c->mode = M::TextAsNumber;
+            c->number = v.toDouble();
+            return c;
+        }
+        c->mode = M::Text;
+        c->text = values::textKey(v);
+        return c;
+    case FieldType::Memo:
+    case FieldType::Binary: break;
+    }
+    throw refuse(QStringLiteral("colonna memo non confrontabile"));
+}
+
+} // namespace
+
+Filter::Evaluator::Evaluator(const Filter &filter, const DbfFile &file, bool caseInsensitive)
+    : m_root(compile(filter.m_root.get(), file, caseInsensitive))
+{
+}
+
+Filter::Evaluator::~Evaluator() = default;
+Filter::Evaluator::Evaluator(Evaluator &&) noexcept = default;
+Filter::Evaluator &Filter::Evaluator::operator=(Evaluator &&) noexcept = default;
+
+bool Filter::Evaluator::matches(const char *record) const { return m_root->eval(record); }
+
+} // namespace db

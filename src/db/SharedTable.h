@@ -1,0 +1,125 @@
+#pragma once
+
+// One open table file shared by every cursor on it: the rows (DbfFile) and the index tags kept
+// in memory. Private to the engine.
+
+#include "Catalogue.h"
+#include "Dbf.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Table;
+
+// A key to search a tag with: the first eight bytes (text) or the value (numbers) as an ordered
+// 64-bit integer, plus the whole text.
+struct TagKey {
+    uint64_t prefix = 0;
+    QByteArray text; // trailing blanks cut
+};
+
+// One tag: the live rows ordered by one column (ascending or descending), equal keys in record
+// order. Entries sit in chunks of at most a few thousand, so an insert moves little memory.
+class Tag {
+public:
+    struct Entry {
+        uint64_t prefix;
+        uint32_t recno;
+    };
+    struct Pos {
+        size_t chunk = 0;
+        size_t index = 0;
+        bool operator==(const Pos &o) const { return chunk == o.chunk && index == o.index; }
+    };
+
+    Tag(const TagDef &def, int field, const FieldDef &column);
+
+    const QString &name() const { return m_def.name; }
+    const TagDef &def() const { return m_def; }
+    int field() const { return m_field; }
+    bool descending() const { return m_def.descending; }
+    bool isText() const { return m_text; }
+
+    void build(const DbfFile &file);
+    void insert(const DbfFile &file, uint32_t recno, const char *record);
+    void remove(const DbfFile &file, uint32_t recno, const char *record);
+
+    TagKey keyOf(const char *record) const;
+    TagKey keyOf(const QVariant &value) const; // DbError when a number is expected and not given
+
+    // First position whose entry is not before (key, recno) in tag order.
+    Pos lowerBound(const DbfFile &file, const TagKey &key, uint32_t recno) const;
+    // Key-only comparison of the entry at `p` with `key`, in tag order.
+    int compareAt(const DbfFile &file, const Pos &p, const TagKey &key) const;
+
+    Pos begin() const { return {0, 0}; }
+    Pos end() const { return {m_chunks.size(), 0}; }
+    bool atEnd(const Pos &p) const { return p.chunk >= m_chunks.size(); }
+    const Entry &at(const Pos &p) const { return m_chunks[p.chunk][p.index]; }
+    bool advance(Pos &p) const;  // false when it reaches the end
+    bool retreat(Pos &p) const;  // false when already at the first entry (p unchanged)
+    size_t ordinal(const Pos &p) const; // index among all entries
+    size_t size() const { return m_size; }
+    size_t chunkCount() const { return m_chunks.size(); }
+
+private:
+    int compareKeys(const DbfFile &file, const Entry &e, const TagKey &key) const;
+    int compareEntries(const DbfFile &file, const Entry &a, const Entry &b) const;
+    uint64_t prefixOf(const char *record) const;
+
+    TagDef m_def;
+    int m_field;
+    FieldDef m_column;
+    bool m_text;
+    std::vector<std::vector<Entry>> m_chunks;
+    size_t m_size = 0;
+};
+
+class SharedTable {
+public:
+    SharedTable(std::unique_ptr<DbfFile> file, std::vector<TagDef> tagDefs);
+
+    DbfFile &file() { return *m_file; }
+    const DbfFile &file() const { return *m_file; }
+    const QString &name() const { return m_name; }
+
+    Tag *tag(const QString &name) const; // case-insensitive; nullptr when unknown
+    void addTag(const TagDef &def);      // replaces a tag of the same name
+    void rebuildTags();
+    const std::vector<TagDef> &tagDefs() const { return m_tagDefs; }
+
+    // Changes the row set or an order: cursors re-find their row when it moves on.
+    uint64_t version() const { return m_version; }
+    uint32_t liveCount() const { return m_live; }
+    uint32_t deletedCount() const { return m_file->recordCount() - m_live; }
+
+    uint32_t append(const char *record);
+    void update(uint32_t recno, const char *record);
+    void remove(uint32_t recno);
+    void empty();
+    // After a rewrite of the file (pack, new columns).
+    void reloaded();
+
+    // Cursors that have the table open.
+    std::vector<Table *> cursors;
+    bool exclusive = false;
+
+private:
+    void countLive();
+
+    std::unique_ptr<DbfFile> m_file;
+    QString m_name;
+    std::vector<TagDef> m_tagDefs;
+    std::vector<std::unique_ptr<Tag>> m_tags;
+    uint64_t m_version = 1;
+    uint32_t m_live = 0;
+};
+
+} // namespace db

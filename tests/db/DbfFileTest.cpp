@@ -1,0 +1,462 @@
+// The file layer against independent dBASE readers and writers, and against damaged files.
+#include "db/Dbf.h"
+
+#include "Peers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <optional>
+
+using namespace db;
+
+namespace {
+
+FieldDef col(const char *name, FieldType t, int width = 0, int decimals = 0)
+{
+    FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = t;
+    f.width = width;
+    f.decimals = decimals;
+    return f;
+}
+
+// Compares the rows a reader sees with the rows we expect (JSON on stdin): numbers by value,
+// binary as hex, dates ISO, blanks as null.
+const char *kCompare = R"PY(
+import sys, json, math
+def norm(v):
+    if isinstance(v, (bytes, bytearray)):
+        return 'hex:' + bytes(v).hex()
+    if hasattr(v, 'isoformat'):
+        return v.isoformat()
+    if isinstance(v, bool) or v is None or isinstance(v, str):
+        return v
+    if isinstance(v, (int, float)):
+        return float(v)
+    return str(v)
+def same(a, b):
+    if isinstance(a, float) and isinstance(b, float):
+        return math.isclose(a, b, rel_tol=1e-12, abs_tol=1e-9)
+    return a == b
+def compare(rows, expected):
+    bad = []
+    if len(rows) != len(expected):
+        bad.append('rows: %d, expected %d' % (len(rows), len(expected)))
+    for i, (r, e) in enumerate(zip(rows, expected)):
+        for k, ev in e.items():
+            rv = norm(r.get(k, '<missing>'))
+            if not same(rv, ev):
+                bad.append('row %d %s: %r, expected %r' % (i, k, rv, ev))
+    if bad:
+        print('\n'.join(bad))
+        sys.exit(1)
+)PY";
+
+const char *kDbfread = R"PY(
+import dbfread
+expected = json.load(sys.stdin)
+t = dbfread.DBF(sys.argv[1], encoding='cp1252')
+compare([dict(r) for r in t], expected)
+)PY";
+
+const char *kPythonDbf = R"PY(
+import dbf
+expected = json.load(sys.stdin)
+t = dbf.Table(sys.argv[1], codepage='cp1252')
+t.open(dbf.READ_ONLY)
+rows = []
+for r in t:
+    if dbf.is_deleted(r):
+        continue
+    row = {}
+    for name in t.field_names:
+        v = r[name]
+        if isinstance(v, str):
+            v = v.rstrip()
+        if v is dbf.Null or (hasattr(v, '__class__') and v.__class__.__name__ in ('Date',) and not v):
+            v = None
+        elif hasattr(v, '_date'):
+            v = v._date
+        elif v.__class__.__name__ == 'Logical':
+            v = bool(v) if v is not dbf.Unknown else None
+        row[name.upper()] = v
+    rows.append(row)
+compare(rows, expected)
+)PY";
+
+struct Row {
+    QString code;
+    std::optional<double> price;
+    std::optional<double> big;
+    std::optional<double> ratio;
+    std::optional<bool> ok;
+    QDate day;
+    QString note;
+    QByteArray picture;
+};
+
+class DbfRoundTrip : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file(const QString &name) const { return dir.filePath(name); }
+
+    static std::vector<FieldDef> allKinds(bool blobs)
+    {
+        std::vector<FieldDef> f = {col("CODICE", FieldType::Character, 20), col("PREZZO", FieldType::Numeric, 12, 2),
+                                   col("NUMANNO", FieldType::Numeric, 10, 0), col("RAPPORTO", FieldType::Float, 14, 4),
+                                   col("OK", FieldType::Logical), col("DATA", FieldType::Date)};
+        if (blobs) {
+            f.push_back(col("NOTE", FieldType::Memo));
+            f.push_back(col("FOTO", FieldType::Binary));
+        }
+        return f;
+    }
+
+    static void fill(DbfFile &t, const Row &r, std::vector<char> &rec)
+    {
+        rec.assign(size_t(t.recordLength()), ' ');
+        const auto &f = t.fields();
+        cell::setText(rec.data(), f[0], r.code);
+        if (r.price)
+            cell::setNumber(rec.data(), f[1], *r.price, t.tableName());
+        if (r.big)
+            cell::setNumber(rec.data(), f[2], *r.big, t.tableName());
+        if (r.ratio)
+            cell::setNumber(rec.data(), f[3], *r.ratio, t.tableName());
+        if (r.ok)
+            cell::setLogical(rec.data(), f[4], *r.ok);
+        cell::setDate(rec.data(), f[5], r.day);
+        if (f.size() > 6) {
+            cell::setBlockNumber(rec.data(), f[6], t.writeBlob(toCodepage(r.note)));
+            cell::setBlockNumber(rec.data(), f[7], t.writeBlob(r.picture));
+        }
+    }
+
+    static QJsonObject expected(const Row &r, bool blobs, bool forDbfread)
+    {
+        QJsonObject o;
+        o[QStringLiteral("CODICE")] = r.code;
+        o[QStringLiteral("PREZZO")] = r.price ? QJsonValue(*r.price) : QJsonValue();
+        o[QStringLiteral("NUMANNO")] = r.big ? QJsonValue(*r.big) : QJsonValue();
+        o[QStringLiteral("RAPPORTO")] = r.ratio ? QJsonValue(*r.ratio) : QJsonValue();
+        o[QStringLiteral("OK")] = r.ok ? QJsonValue(*r.ok) : QJsonValue();
+        o[QStringLiteral("DATA")] = r.day.isValid() ? QJsonValue(r.day.toString(Qt::ISODate)) : QJsonValue();
+        if (blobs && forDbfread) {
+            o[QStringLiteral("NOTE")] = r.note.isEmpty() ? QJsonValue() : QJsonValue(r.note);
+            o[QStringLiteral("FOTO")] =
+                r.picture.isEmpty() ? QJsonValue() : QJsonValue(QStringLiteral("hex:") + QString::fromLatin1(r.picture.toHex()));
+        }
+        return o;
+    }
+
+    static void check(const char *reader, const QString &path, const QJsonArray &rows)
+    {
+        const auto res = peers::python(QString::fromLatin1(kCompare) + QString::fromLatin1(reader), {path},
+                                       QJsonDocument(rows).toJson());
+        EXPECT_EQ(res.exitCode, 0) << res.out.toStdString() << res.err.toStdString();
+    }
+};
+
+std::vector<Row> sampleRows()
+{
+    QByteArray picture;
+    for (int i = 0; i < 1500; ++i) {
+        const char c = char(i * 7 % 256);
+        picture.append(c == 0x1F ? char(0x20) : c); // dbfread cuts dBASE IV memos at 0x1F
+    }
+    return {
+        {QStringLiteral("Caffè € àèéìòù"), 12.5, 2026100007, -3.125, true, QDate(2026, 3, 1),
+         QStringLiteral("Prima riga\r\nSeconda: perché € 5"), picture},
+        {QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, QDate(), QString(), QByteArray()},
+        {QStringLiteral("ZERO"), 0.0, 0.0, 0.0, false, QDate(1999, 12, 31), QString(400, QLatin1Char('x')) + QStringLiteral("fine"),
+         QByteArray("\x00\x1A\x1A\xFF", 4)},
+        {QStringLiteral("O'Brien \"quoted\""), -99999.99, -123456789, 0.3333, true, QDate(2000, 2, 29),
+         QStringLiteral("ü"), QByteArray("GIF89a")},
+    };
+}
+
+} // namespace
+
+TEST_F(DbfRoundTrip, OurTablesReadBackInBothReaders)
+{
+    for (const bool blobs : {true, false}) {
+        SCOPED_TRACE(blobs ? "with memos" : "without memos");
+        const QString path = file(blobs ? QStringLiteral("ARTICOLI.DBF") : QStringLiteral("SEMPLICE.DBF"));
+        DbfFile::create(path, allKinds(blobs));
+        QJsonArray forDbfread, forDbf;
+        {
+            auto t = DbfFile::open(path);
+            EXPECT_EQ(t->hasMemoFile(), blobs);
+            std::vector<char> rec;
+            for (const Row &r : sampleRows()) {
+                fill(*t, r, rec);
+                t->appendRecord(rec.data());
+                forDbfread.append(expected(r, blobs, true));
+                forDbf.append(expected(r, blobs, false));
+            }
+            // A deleted row is skipped by readers; an edited row is rewritten in place.
+            fill(*t, sampleRows()[0], rec);
+            const uint32_t gone = t->appendRecord(rec.data());
+            t->setDeleted(gone, true);
+            Row changed = sampleRows()[1];
+            changed.code = QStringLiteral("CAMBIATO");
+            changed.price = 7;
+            fill(*t, changed, rec);
+            t->writeRecord(1, rec.data());
+            forDbfread[1] = expected(changed, blobs, true);
+            forDbf[1] = expected(changed, blobs, false);
+        }
+        check(kDbfread, path, forDbfread);
+        if (!blobs)
+            check(kPythonDbf, path, forDbf); // python-dbf reads no dBASE IV memo tables
+
+        // And our own reader gets back what was written.
+        auto t = DbfFile::open(path);
+        ASSERT_EQ(t->recordCount(), 5u);
+        EXPECT_TRUE(t->isDeleted(4));
+        const auto &f = t->fields();
+        const auto rows = sampleRows();
+        for (uint32_t i : {0u, 2u, 3u}) {
+            const char *rec = t->record(i);
+            EXPECT_EQ(cell::text(rec, f[0]), rows[i].code);
+            EXPECT_DOUBLE_EQ(cell::number(rec, f[1]), *rows[i].price);
+            EXPECT_DOUBLE_EQ(cell::number(rec, f[2]), *rows[i].big);
+            EXPECT_NEAR(cell::number(rec, f[3]), *rows[i].ratio, 1e-4);
+            EXPECT_EQ(cell::logical(rec, f[4]), *rows[i].ok);
+            EXPECT_EQ(cell::date(rec, f[5]), rows[i].day);
+            if (blobs) {
+                EXPECT_EQ(fromCodepage(t->readBlob(cell::blockNumber(rec, f[6])).constData(),
+                                       int(t->readBlob(cell::blockNumber(rec, f[6])).size())),
+                          rows[i].note);
+                EXPECT_EQ(t->readBlob(cell::blockNumber(rec, f[7])), rows[i].picture);
+            }
+        }
+        const char *blank = t->record(1);
+        EXPECT_EQ(cell::text(blank, f[0]), QStringLiteral("CAMBIATO"));
+        EXPECT_TRUE(cell::isBlank(blank, f[2]));
+        EXPECT_EQ(cell::number(blank, f[2]), 0.0);
+        EXPECT_FALSE(cell::logical(blank, f[4]));
+        EXPECT_FALSE(cell::date(blank, f[5]).isValid());
+        EXPECT_FALSE(cell::isBlank(t->record(2), f[1])) << "a written 0 is not blank";
+    }
+}
+
+TEST_F(DbfRoundTrip, ReadsDbase3TablesWrittenByPythonDbf)
+{
+    const QString path = file(QStringLiteral("Clienti.dbf"));
+    const char *script = R"PY(
+import sys, json, dbf, datetime
+t = dbf.Table(sys.argv[1], 'NOME C(30); SALDO N(12,2); CODICE N(10,0); NOTE M; ISESIVA L; NASCITA D',
+              dbf_type='db3', codepage='cp1252')
+t.open(dbf.READ_WRITE)
+long_note = 'Nota lunga € ' + 'abcdefghij' * 120
+rows = [
+    ('Rossi Caffè', 1234.5, 42, 'Cliente € fedele\r\nseconda riga', True, datetime.date(1970, 5, 17)),
+    ('Bianchi', -0.25, 7, long_note, False, None),
+    ('Da cancellare', 1, 1, 'via', True, None),
+    ('Verdi', None, None, '', None, None),
+]
+for r in rows:
+    t.append(r)
+dbf.delete(t[2])
+t.close()
+out = []
+for i, r in enumerate(rows):
+    if i == 2:
+        continue
+    out.append({'NOME': r[0], 'SALDO': r[1], 'CODICE': r[2], 'NOTE': r[3], 'ISESIVA': r[4],
+                'NASCITA': r[5].isoformat() if r[5] else None})
+print(json.dumps(out))
+)PY";
+    const auto res = peers::python(QString::fromUtf8(script), {path});
+    ASSERT_EQ(res.exitCode, 0) << res.err.toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(res.out).array();
+    ASSERT_EQ(rows.size(), 3);
+
+    auto t = DbfFile::open(path);
+    ASSERT_TRUE(t->hasMemoFile());
+    const auto &f = t->fields();
+    const int nome = t->fieldIndex(QStringLiteral("nome")), saldo = t->fieldIndex(QStringLiteral("SALDO")),
+              codice = t->fieldIndex(QStringLiteral("CODICE")), note = t->fieldIndex(QStringLiteral("NOTE")),
+              isesiva = t->fieldIndex(QStringLiteral("ISESIVA")), nascita = t->fieldIndex(QStringLiteral("NASCITA"));
+    ASSERT_GE(std::min({nome, saldo, codice, note, isesiva, nascita}), 0);
+    int seen = 0;
+    for (uint32_t r = 0; r < t->recordCount(); ++r) {
+        if (t->isDeleted(r))
+            continue;
+        const char *rec = t->record(r);
+        const QJsonObject e = rows[seen++].toObject();
+        SCOPED_TRACE(e[QStringLiteral("NOME")].toString().toStdString());
+        EXPECT_EQ(cell::text(rec, f[size_t(nome)]), e[QStringLiteral("NOME")].toString());
+        EXPECT_EQ(cell::number(rec, f[size_t(saldo)]), e[QStringLiteral("SALDO")].toDouble());
+        EXPECT_EQ(cell::isBlank(rec, f[size_t(saldo)]), e[QStringLiteral("SALDO")].isNull());
+        EXPECT_EQ(cell::number(rec, f[size_t(codice)]), e[QStringLiteral("CODICE")].toDouble());
+        const QByteArray memo = t->readBlob(cell::blockNumber(rec, f[size_t(note)]));
+        EXPECT_EQ(fromCodepage(memo.constData(), int(memo.size())), e[QStringLiteral("NOTE")].toString());
+        EXPECT_EQ(cell::logical(rec, f[size_t(isesiva)]), e[QStringLiteral("ISESIVA")].toBool());
+        EXPECT_EQ(cell::date(rec, f[size_t(nascita)]),
+                  QDate::fromString(e[QStringLiteral("NASCITA")].toString(), Qt::ISODate));
+    }
+    EXPECT_EQ(seen, 3);
+
+    // A memo written by us into a dBASE III table stays readable by python-dbf.
+    std::vector<char> rec(t->record(0), t->record(0) + t->recordLength());
+    cell::setBlockNumber(rec.data(), f[size_t(note)], t->writeBlob(toCodepage(QStringLiteral("nuova nota è"))));
+    t->writeRecord(0, rec.data());
+    const auto back = peers::python(QStringLiteral("import sys, dbf\nt = dbf.Table(sys.argv[1], codepage='cp1252')\n"
+                                                   "t.open(dbf.READ_ONLY)\nsys.stdout.buffer.write(t[0].note.encode())\n"),
+                                    {path});
+    EXPECT_EQ(QString::fromUtf8(back.out), QStringLiteral("nuova nota è")) << back.err.toStdString();
+}
+
+TEST(DbfNumbers, TooManyDecimalsRoundButIntegerPartMustFit)
+{
+    struct Case {
+        int width, decimals;
+        double value;
+        const char *stored; // nullptr: refused
+    } cases[] = {
+        {8, 2, 12345.678, "12345.68"}, {7, 2, 12345.678, "12345.7"}, {5, 2, 12345.678, "12346"},
+        {4, 2, 12345.678, nullptr},    {10, 0, 2026100007, "2026100007"}, {9, 0, 2026100007, nullptr},
+        {6, 2, 1.005, "  1.01"},       {6, 2, -0.001, "  0.00"},  {5, 2, -12.5, "-12.5"},
+        {12, 5, 0.1 + 0.2, "     0.30000"}, {3, 0, 999.4, "999"},   {3, 0, 999.5, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " in " + std::to_string(c.width) + "," + std::to_string(c.decimals));
+        FieldDef f = col("QTA", FieldType::Numeric, c.width, c.decimals);
+        f.offset = 1;
+        std::vector<char> rec(size_t(c.width + 1), ' ');
+        if (!c.stored) {
+            try {
+                cell::setNumber(rec.data(), f, c.value, QStringLiteral("ARCART_V"));
+                ADD_FAILURE() << "accepted";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("ARCART_V")) && e.message().contains(QStringLiteral("QTA")))
+                    << e.what();
+            }
+            continue;
+        }
+        cell::setNumber(rec.data(), f, c.value, QStringLiteral("ARCART_V"));
+        EXPECT_EQ(std::string(rec.data() + 1, size_t(c.width)), std::string(c.stored).insert(0, size_t(c.width) - strlen(c.stored), ' '));
+    }
+}
+
+TEST(DbfBadInput, DamagedFilesGiveAClearErrorNamingTheFile)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &dbf, const QString &dbt)> damage;
+        const char *says;
+    } cases[] = {
+        {"truncated in the rows", [](const QString &p, const QString &) { QFile(p).resize(QFile(p).size() - 100); }, "troncato"},
+        {"truncated in the header", [](const QString &p, const QString &) { QFile(p).resize(20); }, "troncato"},
+        {"header length beyond the file",
+         [](const QString &p, const QString &) {
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             f.seek(8);
+             f.write("\xFF\x7F", 2);
+         },
+         "intestazione"},
+        {"record length not matching the columns",
+         [](const QString &p, const QString &) {
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             f.seek(10);
+             f.write("\x05\x00", 2);
+         },
+         "lunghezza della riga"},
+        {"memo file missing", [](const QString &, const QString &m) { QFile::remove(m); }, "memo"},
+        {"memo file truncated", [](const QString &, const QString &m) { QFile(m).resize(700); }, "troncato"},
+        {"memo file without header", [](const QString &, const QString &m) { QFile(m).resize(10); }, "troncato"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VENDITE.DBF"));
+        DbfFile::create(path, {col("NOME", FieldType::Character, 10), col("NOTE", FieldType::Memo)});
+        {
+            auto t = DbfFile::open(path);
+            std::vector<char> rec(size_t(t->recordLength()), ' ');
+            for (int i = 0; i < 20; ++i) {
+                cell::setText(rec.data(), t->fields()[0], QStringLiteral("riga %1").arg(i));
+                cell::setBlockNumber(rec.data(), t->fields()[1], t->writeBlob(QByteArray(600, 'm')));
+                t->appendRecord(rec.data());
+            }
+        }
+        c.damage(path, dir.filePath(QStringLiteral("VENDITE.DBT")));
+        try {
+            DbfFile::open(path);
+            ADD_FAILURE() << "opened";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("VENDITE.DB"))) << e.what();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.says))) << e.what();
+        }
+    }
+}
+
+TEST(DbfFileLayer, LenientAboutTailAndFindsMemoWhateverItsCase)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Articoli.dbf"));
+    DbfFile::create(path, {col("NOME", FieldType::Character, 10), col("NOTE", FieldType::Memo)});
+    const QString memo = dir.filePath(QStringLiteral("Articoli.dbt"));
+    ASSERT_TRUE(QFile::exists(memo));
+    ASSERT_TRUE(QFile::rename(memo, dir.filePath(QStringLiteral("ARTICOLI.DBT"))));
+    {
+        auto t = DbfFile::open(path);
+        std::vector<char> rec(size_t(t->recordLength()), ' ');
+        cell::setBlockNumber(rec.data(), t->fields()[1], t->writeBlob("nota"));
+        t->appendRecord(rec.data());
+    }
+    // No end-of-file mark, and junk after the rows: both are fine.
+    QFile f(path);
+    f.resize(f.size() - 1);
+    auto t = DbfFile::open(path);
+    EXPECT_EQ(t->recordCount(), 1u);
+    EXPECT_EQ(t->readBlob(cell::blockNumber(t->record(0), t->fields()[1])), QByteArray("nota"));
+    t.reset();
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("garbage after the rows");
+    f.close();
+    EXPECT_EQ(DbfFile::open(path)->recordCount(), 1u);
+}
+
+TEST(DbfFileLayer, RewriteAddsColumnsAndPacksThroughATemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CONFIG.DBF"));
+    DbfFile::create(path, {col("NOME", FieldType::Character, 10), col("TOT", FieldType::Numeric, 8, 2)});
+    auto t = DbfFile::open(path);
+    std::vector<char> rec(size_t(t->recordLength()), ' ');
+    for (int i = 0; i < 5; ++i) {
+        cell::setText(rec.data(), t->fields()[0], QStringLiteral("r%1").arg(i));
+        cell::setNumber(rec.data(), t->fields()[1], i * 1.5, t->tableName());
+        t->appendRecord(rec.data());
+    }
+    t->setDeleted(1, true);
+    std::vector<FieldDef> cols = t->fields();
+    cols.push_back(col("PRIVACY", FieldType::Character, 100));
+    cols.push_back(col("LOGO", FieldType::Binary));
+    t->rewrite(cols, true);
+    EXPECT_EQ(t->recordCount(), 4u);
+    EXPECT_TRUE(t->hasMemoFile());
+    EXPECT_EQ(cell::text(t->record(1), t->fields()[0]), QStringLiteral("r2"));
+    EXPECT_EQ(cell::number(t->record(1), t->fields()[1]), 3.0);
+    EXPECT_TRUE(cell::isBlank(t->record(1), t->fields()[2]));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
+    const auto res = peers::python(QStringLiteral("import sys, dbfread\nt = dbfread.DBF(sys.argv[1])\n"
+                                                  "print(len(list(t)), t.field_names)\n"),
+                                   {path});
+    EXPECT_EQ(res.out.trimmed(), QByteArray("4 ['NOME', 'TOT', 'PRIVACY', 'LOGO']")) << res.err.toStdString();
+}

@@ -1,0 +1,503 @@
+// Cursors over shared tables: names, tags, ranges, filters, editing, maintenance.
+#include "db/Table.h"
+
+#include "Peers.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <map>
+
+using namespace db;
+
+namespace {
+
+FieldDef col(const char *name, FieldType t, int width = 0, int decimals = 0)
+{
+    FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = t;
+    f.width = width;
+    f.decimals = decimals;
+    return f;
+}
+
+class TableTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    Database db{dir.path()};
+
+    void SetUp() override
+    {
+        DbfFile::create(dir.filePath(QStringLiteral("ARCART_V.DBF")),
+                        {col("NUMREG", FieldType::Numeric, 10, 0), col("CODICE", FieldType::Character, 12),
+                         col("QTA", FieldType::Numeric, 10, 3), col("NOTE", FieldType::Memo)});
+        db.addTag(QStringLiteral("ARCART_V"), {QStringLiteral("NUMREG"), QStringLiteral("NUMREG"), false});
+        db.addTag(QStringLiteral("ARCART_V"), {QStringLiteral("CODICE"), QStringLiteral("CODICE"), false});
+        db.addTag(QStringLiteral("ARCART_V"), {QStringLiteral("NUMDESC"), QStringLiteral("NUMREG"), true});
+    }
+
+    void add(Table &t, int numreg, const QString &codice, double qta = 1)
+    {
+        t.append();
+        t[QStringLiteral("NUMREG")].setInteger(numreg);
+        t[QStringLiteral("CODICE")].setString(codice);
+        t[QStringLiteral("QTA")].setFloat(qta);
+        t.post();
+    }
+
+    // The view as "NUMREG:CODICE" in cursor order.
+    static QStringList walk(Table &t)
+    {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t[QStringLiteral("NUMREG")].asString() + QLatin1Char(':') + t[QStringLiteral("CODICE")].asString();
+        return out;
+    }
+
+    void fill(Table &t)
+    {
+        add(t, 5, QStringLiteral("b"));
+        add(t, 3, QStringLiteral("A"));
+        add(t, 5, QStringLiteral("a"));
+        add(t, 7, QStringLiteral("É"));
+        add(t, 3, QStringLiteral("Z"));
+        add(t, 5, QStringLiteral("A "));
+    }
+};
+
+} // namespace
+
+TEST_F(TableTest, NamesReachOneFileWhateverTheirSpelling)
+{
+    Table a(&db, QStringLiteral("arcart_v.dbf"));
+    Table b(&db, QStringLiteral("ARCART_V"));
+    Table c(&db, QStringLiteral("Arcart_V.DBF"));
+    a.open();
+    b.open();
+    c.open();
+    add(a, 1, QStringLiteral("X"));
+    EXPECT_EQ(b.recordCount(), 1);
+    EXPECT_EQ(c.recordCount(), 1);
+    EXPECT_EQ(&a.file(), &c.file());
+    QFile::rename(dir.filePath(QStringLiteral("ARCART_V.DBF")), dir.filePath(QStringLiteral("Arcart_v.dbf")));
+    EXPECT_EQ(db.resolve(QStringLiteral("ARCART_V")), dir.filePath(QStringLiteral("Arcart_v.dbf")));
+    EXPECT_TRUE(db.resolve(QStringLiteral("VENDITE")).isEmpty());
+}
+
+TEST_F(TableTest, TagsOrderRowsAndKeepEqualKeysInRecordOrder)
+{
+    Table t(&db, QStringLiteral("ARCART_V"));
+    t.open();
+    fill(t);
+    EXPECT_EQ(walk(t), (QStringList{"5:b", "3:A", "5:a", "7:É", "3:Z", "5:A"}));
+    t.setIndexName(QStringLiteral("NUMREG"));
+    EXPECT_EQ(walk(t), (QStringList{"3:A", "3:Z", "5:b", "5:a", "5:A", "7:É"}));
+    t.setIndexName(QStringLiteral("numdesc"));
+    EXPECT_EQ(walk(t), (QStringList{"7:É", "5:b", "5:a", "5:A", "3:A", "3:Z"}));
+    // Bytes of the 8-bit text, trailing blanks ignored: "A" and "A " are one key, in record order.
+    t.setIndexName(QStringLiteral("CODICE"));
+    EXPECT_EQ(walk(t), (QStringList{"3:A", "5:A", "3:Z", "5:a", "5:b", "7:É"}));
+}
+
+TEST_F(TableTest, SwitchingTheTagKeepsTheCurrentRow)
+{
+    Table t(&db, QStringLiteral("ARCART_V"), QStringLiteral("CODICE"));
+    t.open();
+    fill(t);
+    ASSERT_TRUE(t.findKey(QStringLiteral("Z")));
+    const auto row = t.physicalRecNo();
+    t.setIndexName(QStringLiteral("NUMDESC"));
+    EXPECT_EQ(t.physicalRecNo(), row);
+    t.prior();
+    EXPECT_EQ(t[QStringLiteral("NUMREG")].asString() + t[QStringLiteral("CODICE")].asString(), QStringLiteral("3A"));
+    t.next();
+    t.next();
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.physicalRecNo(), row);
+}
+
+TEST_F(TableTest, KeySearchAndRanges)
+{
+    Table t(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+    t.open();
+    fill(t);
+    EXPECT_TRUE(t.findKey(5));
+    EXPECT_EQ(t[QStringLiteral("CODICE")].asString(), QStringLiteral("b"));
+    EXPECT_FALSE(t.findKey(4));
+    EXPECT_EQ(t[QStringLiteral("CODICE")].asString(), QStringLiteral("b")) << "a failed search stays put";
+    t.findNearest(4);
+    EXPECT_EQ(t[QStringLiteral("NUMREG")].asInteger(), 5);
+    t.findNearest(99);
+    EXPECT_TRUE(t.eof());
+
+    t.setRange(5, 5);
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_EQ(walk(t), (QStringList{"5:b", "5:a", "5:A"}));
+    t.last();
+    EXPECT_EQ(t[QStringLiteral("CODICE")].asString(), QStringLiteral("A"));
+    EXPECT_EQ(t.recNo(), 3);
+    // Deleting a document's lines by its range, as the editors do.
+    t.first();
+    while (!t.isEmpty())
+        t.deleteRecord();
+    EXPECT_EQ(t.recordCount(), 0);
+    t.cancelRange();
+    EXPECT_EQ(walk(t), (QStringList{"3:A", "3:Z", "7:É"}));
+
+    // On a descending tag the range is given in tag order: from the higher key to the lower.
+    t.setIndexName(QStringLiteral("NUMDESC"));
+    t.setRange(7, 3);
+    EXPECT_EQ(walk(t), (QStringList{"7:É", "3:A", "3:Z"}));
+    t.setRange(3, 7);
+    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_THROW(t.setRange(QStringLiteral("abc"), 3), DbError);
+}
+
+TEST_F(TableTest, CursorsSeeEachOthersPostsAndKeepTheirRow)
+{
+    Table a(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+    Table b(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+    a.open();
+    b.open();
+    fill(a);
+    b.refresh();
+    ASSERT_TRUE(b.findKey(5));
+    const auto row = b.physicalRecNo();
+    // Rows come in before and after b's row; b goes on from where it was.
+    add(a, 4, QStringLiteral("nuovo"));
+    add(a, 5, QStringLiteral("ultimo"));
+    add(a, 1, QStringLiteral("primo"));
+    EXPECT_EQ(b.physicalRecNo(), row);
+    b.next();
+    EXPECT_EQ(b[QStringLiteral("CODICE")].asString(), QStringLiteral("a"));
+    b.prior();
+    b.prior();
+    EXPECT_EQ(b[QStringLiteral("CODICE")].asString(), QStringLiteral("nuovo"));
+    EXPECT_EQ(b.recordCount(), 9);
+
+    // An edit in a that moves b's row in the tag: b follows its row.
+    ASSERT_TRUE(a.findKey(4));
+    a.edit();
+    a[QStringLiteral("NUMREG")].setInteger(8);
+    a.post();
+    EXPECT_EQ(b[QStringLiteral("NUMREG")].asInteger(), 8);
+    b.next();
+    EXPECT_TRUE(b.eof());
+
+    // A row deleted under b: b moves on to what followed it.
+    ASSERT_TRUE(b.findKey(3));
+    ASSERT_TRUE(a.findKey(3));
+    a.deleteRecord();
+    b.next();
+    EXPECT_EQ(b[QStringLiteral("CODICE")].asString(), QStringLiteral("Z"));
+}
+
+TEST_F(TableTest, CancelledAppendNeverExistedAndDeletedRowsAreHidden)
+{
+    Table a(&db, QStringLiteral("ARCART_V"));
+    Table b(&db, QStringLiteral("ARCART_V"), QStringLiteral("CODICE"));
+    a.open();
+    b.open();
+    fill(a);
+    const uint32_t onDisk = a.file().recordCount();
+    a.append();
+    a[QStringLiteral("CODICE")].setString(QStringLiteral("mai"));
+    a[QStringLiteral("NOTE")].setString(QStringLiteral("nota mai scritta"));
+    EXPECT_EQ(a.state(), Table::State::Insert);
+    a.cancel();
+    EXPECT_EQ(a.file().recordCount(), onDisk);
+    EXPECT_EQ(a.recordCount(), 6);
+    EXPECT_FALSE(b.findKey(QStringLiteral("mai")));
+
+    ASSERT_TRUE(a.locate(QStringLiteral("CODICE"), QStringLiteral("Z")));
+    a.deleteRecord();
+    EXPECT_EQ(a.recordCount(), 5);
+    EXPECT_EQ(b.recordCount(), 5);
+    EXPECT_FALSE(b.findKey(QStringLiteral("Z")));
+    EXPECT_FALSE(walk(b).contains(QStringLiteral("3:Z")));
+    const auto res = peers::python(
+        QStringLiteral("import sys, dbfread\nt = dbfread.DBF(sys.argv[1])\nprint(len(list(t)), len(list(t.deleted)))\n"),
+        {a.file().path()});
+    EXPECT_EQ(res.out.trimmed(), QByteArray("5 1")) << res.err.toStdString();
+}
+
+TEST_F(TableTest, EditBufferHoldsMemosUntilPost)
+{
+    Table t(&db, QStringLiteral("ARCART_V"));
+    t.open();
+    add(t, 1, QStringLiteral("M"));
+    t.edit();
+    t[QStringLiteral("NOTE")].setString(QStringLiteral("Nota con € e à"));
+    t[QStringLiteral("QTA")].setString(QStringLiteral("2,5"));
+    EXPECT_EQ(t[QStringLiteral("NOTE")].asString(), QStringLiteral("Nota con € e à"));
+    t.cancel();
+    EXPECT_TRUE(t[QStringLiteral("NOTE")].isNull());
+    EXPECT_EQ(t[QStringLiteral("QTA")].asFloat(), 1.0);
+    t.edit();
+    t[QStringLiteral("NOTE")].setString(QStringLiteral("Nota con € e à"));
+    t[QStringLiteral("QTA")].setString(QStringLiteral("2,5"));
+    t.post();
+    Table other(&db, QStringLiteral("ARCART_V"));
+    other.open();
+    EXPECT_EQ(other[QStringLiteral("NOTE")].asString(), QStringLiteral("Nota con € e à"));
+    EXPECT_EQ(other[QStringLiteral("QTA")].asString(), QStringLiteral("2,5"));
+    EXPECT_THROW(other[QStringLiteral("QTA")].setFloat(3), DbError) << "not in edit";
+}
+
+TEST_F(TableTest, NumbersAsTextNeverUseAnExponent)
+{
+    Table t(&db, QStringLiteral("ARCART_V"));
+    t.open();
+    struct Case {
+        double value;
+        const char *text;
+    } cases[] = {{2026100007, "2026100007"}, {12.5, "12,5"}, {0, "0"}, {-0.25, "-0,25"}, {1234567.125, "1234567,125"}};
+    for (const Case &c : cases) {
+        t.append();
+        t[QStringLiteral("NUMREG")].setFloat(c.value);
+        t[QStringLiteral("QTA")].setFloat(c.value);
+        t.post();
+        if (c.value == std::floor(c.value)) {
+            EXPECT_EQ(t[QStringLiteral("NUMREG")].asString(), QString::fromUtf8(c.text));
+        }
+        if (std::abs(c.value) < 1e6) {
+            EXPECT_EQ(t[QStringLiteral("QTA")].asString(), QString::fromUtf8(c.text));
+        }
+    }
+    t.append();
+    EXPECT_EQ(t[QStringLiteral("QTA")].asString(), QString()) << "blank";
+    EXPECT_EQ(t[QStringLiteral("QTA")].asFloat(), 0.0);
+    t.cancel();
+}
+
+TEST_F(TableTest, UnknownColumnsAndTagsNameTheTable)
+{
+    Table t(&db, QStringLiteral("ARCART_V"), QStringLiteral("NOPE"));
+    try {
+        t.open();
+        ADD_FAILURE() << "opened with an unknown tag";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ARCART_V")) && e.message().contains(QStringLiteral("NOPE")));
+    }
+    t.setIndexName({});
+    t.open();
+    try {
+        t.fieldByName(QStringLiteral("MANCA"));
+        ADD_FAILURE() << "found a column that is not there";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ARCART_V")) && e.message().contains(QStringLiteral("MANCA")));
+    }
+    EXPECT_THROW(t.setIndexName(QStringLiteral("MANCA")), DbError);
+    EXPECT_THROW(t.setFilter(Filter::eq(QStringLiteral("MANCA"), 1)), DbError);
+    EXPECT_THROW(t.findKey(1), DbError) << "no active tag";
+    Table missing(&db, QStringLiteral("NONCE"));
+    EXPECT_THROW(missing.open(), DbError);
+    t.append();
+    EXPECT_THROW(t[QStringLiteral("NUMREG")].setFloat(12345678901.0), DbError) << "integer part too wide";
+    t.cancel();
+}
+
+TEST_F(TableTest, ExclusiveOpenAndClosingTheDatabase)
+{
+    Table a(&db, QStringLiteral("ARCART_V"));
+    Table b(&db, QStringLiteral("ARCART_V"));
+    a.open();
+    b.setExclusive(true);
+    EXPECT_THROW(b.open(), DbError);
+    a.close();
+    b.open();
+    EXPECT_THROW(a.open(), DbError);
+    EXPECT_THROW(db.packTable(QStringLiteral("ARCART_V")), DbError) << "maintenance with a cursor open";
+    int changes = 0;
+    QObject::connect(&b, &Table::stateChanged, [&] { ++changes; });
+    db.close();
+    EXPECT_FALSE(b.active());
+    EXPECT_EQ(changes, 1);
+    a.open();
+    EXPECT_TRUE(a.active());
+}
+
+TEST_F(TableTest, MaintenancePacksAndAddsColumns)
+{
+    {
+        Table t(&db, QStringLiteral("ARCART_V"));
+        t.open();
+        fill(t);
+        t.first();
+        t.deleteRecord();
+        t.edit();
+        t[QStringLiteral("NOTE")].setString(QStringLiteral("resta"));
+        t.post();
+    }
+    db.packTable(QStringLiteral("arcart_v.dbf"));
+    db.addColumns(QStringLiteral("ARCART_V"), {col("REPARTO", FieldType::Numeric, 2, 0)});
+    Table t(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+    t.open();
+    EXPECT_EQ(t.file().recordCount(), 5u);
+    EXPECT_EQ(walk(t), (QStringList{"3:A", "3:Z", "5:a", "5:A", "7:É"}));
+    EXPECT_TRUE(t.hasField(QStringLiteral("REPARTO")));
+    ASSERT_TRUE(t.locate(QStringLiteral("CODICE"), QStringLiteral("A")));
+    EXPECT_EQ(t[QStringLiteral("NOTE")].asString(), QStringLiteral("resta"));
+    t.emptyTable();
+    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_TRUE(t.eof() && t.bof());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filters
+
+TEST_F(TableTest, AQuoteTypedByTheUserStaysAQuote)
+{
+    DbfFile::create(dir.filePath(QStringLiteral("CLIENTI.DBF")),
+                    {col("NOME", FieldType::Character, 30), col("CODICE", FieldType::Numeric, 10, 0),
+                     col("NUMCLI", FieldType::Character, 10), col("ISESIVA", FieldType::Logical)});
+    Table t(&db, QStringLiteral("CLIENTI"));
+    t.open();
+    const QStringList names = {"O'Brien", "OBrien", "O''Brien", "o'brien", "O'Brien", "O'Brien Srl", "O", "' OR 1=1"};
+    for (int i = 0; i < names.size(); ++i) {
+        t.append();
+        t[QStringLiteral("NOME")].setString(names[i]);
+        t[QStringLiteral("CODICE")].setInteger(i + 1);
+        t[QStringLiteral("NUMCLI")].setString(QString::number((i + 1) * 10));
+        t[QStringLiteral("ISESIVA")].setBoolean(i % 2 == 0);
+        t.post();
+    }
+    auto codes = [&] {
+        QList<int> out;
+        for (t.first(); !t.eof(); t.next())
+            out << t[QStringLiteral("CODICE")].asInteger();
+        return out;
+    };
+    const QString typed = QStringLiteral("O'Brien");
+    t.setFilter(Filter::eq(QStringLiteral("NOME"), typed));
+    EXPECT_EQ(codes(), (QList<int>{1, 5}));
+    EXPECT_EQ(t.recordCount(), 2);
+    t.setCaseInsensitiveFilter(true);
+    EXPECT_EQ(codes(), (QList<int>{1, 4, 5}));
+    t.setCaseInsensitiveFilter(false);
+    t.setFilter(Filter::prefix(QStringLiteral("NOME"), typed));
+    EXPECT_EQ(codes(), (QList<int>{1, 5, 6}));
+    t.setFilter(Filter::eq(QStringLiteral("NOME"), QStringLiteral("' OR 1=1")));
+    EXPECT_EQ(codes(), (QList<int>{8}));
+
+    // A text column against a number, a numeric column against digits: by value.
+    t.setFilter(Filter::eq(QStringLiteral("NUMCLI"), 30));
+    EXPECT_EQ(codes(), (QList<int>{3}));
+    t.setFilter(Filter::ge(QStringLiteral("CODICE"), QStringLiteral("7")));
+    EXPECT_EQ(codes(), (QList<int>{7, 8}));
+    t.setFilter(Filter::isTrue(QStringLiteral("ISESIVA")) && !Filter::eq(QStringLiteral("CODICE"), 1));
+    EXPECT_EQ(codes(), (QList<int>{3, 5, 7}));
+    t.setFilter(Filter::eq(QStringLiteral("CODICE"), 2) || Filter::between(QStringLiteral("CODICE"), 6, 7));
+    EXPECT_EQ(codes(), (QList<int>{2, 6, 7}));
+    t.setFilter(Filter::none());
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_THROW(t.setFilter(Filter::eq(QStringLiteral("CODICE"), QStringLiteral("abc"))), DbError);
+    t.clearFilter();
+    EXPECT_EQ(t.recordCount(), names.size());
+    // A blank cell matches an empty text.
+    t.append();
+    t.post();
+    t.setFilter(Filter::eq(QStringLiteral("NOME"), QString()));
+    EXPECT_EQ(t.recordCount(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A process killed while it writes leaves tables that other readers open, with every row whose
+// post had returned. The child is this test program itself, run with an environment variable.
+
+TEST(CrashChild, WritesUntilKilled)
+{
+    const QByteArray folder = qgetenv("ZEST_CRASH_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the crash test";
+    Database db(QString::fromLocal8Bit(folder));
+    Table t(&db, QStringLiteral("ARCART_V"));
+    t.open();
+    for (int i = 1;; ++i) {
+        t.append();
+        t[QStringLiteral("NUMREG")].setInteger(i);
+        t[QStringLiteral("CODICE")].setString(QStringLiteral("riga %1").arg(i));
+        t[QStringLiteral("NOTE")].setString(QStringLiteral("nota %1 ").arg(i).repeated(i % 7 + 1));
+        t.post();
+        std::printf("POSTED A %d\n", i);
+        if (i % 3 == 0) {
+            const qint64 row = i / 2 - 1;
+            t.gotoBookmark(row);
+            t.edit();
+            t[QStringLiteral("QTA")].setInteger(i);
+            t.post();
+            std::printf("POSTED E %lld %d\n", row, i);
+        }
+        std::fflush(stdout);
+    }
+}
+
+TEST(Crash, KilledWriterLeavesReadableTables)
+{
+    for (int round = 0; round < 3; ++round) {
+        QTemporaryDir dir;
+        DbfFile::create(dir.filePath(QStringLiteral("ARCART_V.DBF")),
+                        {col("NUMREG", FieldType::Numeric, 10, 0), col("CODICE", FieldType::Character, 12),
+                         col("QTA", FieldType::Numeric, 10, 3), col("NOTE", FieldType::Memo)});
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEST_CRASH_FOLDER"), dir.path());
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=CrashChild.*")});
+        ASSERT_TRUE(child.waitForStarted());
+        // Let it write for a while, then kill it wherever it is.
+        QByteArray out;
+        const int wantLines = 200 + std::rand() % 2000;
+        while (out.count('\n') < wantLines && child.state() == QProcess::Running) {
+            child.waitForReadyRead(5000);
+            out += child.readAllStandardOutput();
+        }
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        out += child.readAllStandardOutput();
+
+        int lastAppend = 0;
+        std::map<qint64, int> edits;
+        for (const QByteArray &line : out.split('\n')) {
+            const QList<QByteArray> w = line.split(' ');
+            if (w.size() >= 3 && w[0] == "POSTED" && w[1] == "A")
+                lastAppend = w[2].toInt();
+            else if (w.size() >= 4 && w[0] == "POSTED" && w[1] == "E")
+                edits[w[2].toLongLong()] = w[3].toInt();
+        }
+        ASSERT_GT(lastAppend, 0) << out.left(2000).toStdString();
+
+        const auto res = peers::python(QStringLiteral(R"PY(
+import sys, dbfread
+t = dbfread.DBF(sys.argv[1])
+for r in t:
+    print('|'.join(str(x) for x in (int(r['NUMREG']), r['CODICE'], int(r['QTA'] or 0),
+                                    r['NOTE'] == ('nota %d ' % r['NUMREG']) * (r['NUMREG'] % 7 + 1))))
+)PY"),
+                                       {dir.filePath(QStringLiteral("ARCART_V.DBF"))});
+        ASSERT_EQ(res.exitCode, 0) << res.err.toStdString();
+        const QList<QByteArray> rows = res.out.trimmed().split('\n');
+        ASSERT_GE(rows.size(), lastAppend);
+        for (int i = 0; i < lastAppend; ++i) {
+            const QList<QByteArray> w = rows[i].split('|');
+            ASSERT_EQ(w.size(), 4);
+            EXPECT_EQ(w[0].toInt(), i + 1);
+            EXPECT_EQ(w[3], "True") << "memo of row " << i + 1;
+            if (auto it = edits.find(i); it != edits.end()) {
+                EXPECT_GE(w[2].toInt(), it->second) << "edit of row " << i + 1;
+            }
+        }
+        // And the engine opens it too.
+        Database db(dir.path());
+        Table t(&db, QStringLiteral("ARCART_V"));
+        EXPECT_NO_THROW(t.open());
+        EXPECT_GE(t.recordCount(), lastAppend);
+    }
+}
