@@ -50,8 +50,9 @@ void stessiNomi(db::Table &lavoro, db::Table &archivio)
         if (!archivio.hasField(lavoro.field(i).name()))
             mancano << lavoro.field(i).name();
     if (!mancano.isEmpty())
-        throw db::DbError(QStringLiteral("%1: colonne mancanti %2 (presenti in %3)")
-                              .arg(archivio.tableName(), mancano.join(QStringLiteral(", ")), lavoro.tableName()));
+        throw db::DbError(
+            QStringLiteral("%1: colonne mancanti %2 (presenti in %3)")
+                .arg(archivio.tableName(), mancano.join(QStringLiteral(", ")), lavoro.tableName()));
 }
 
 } // namespace

@@ -23,7 +23,8 @@
 TFAcconto *FAcconto = nullptr;
 
 TFAcconto::TFAcconto(db::Database *db, QWidget *parent)
-    : QDialog(parent), m_db(db), m_acconti(new db::Table(db, QStringLiteral("ACCONTI"), QStringLiteral("NUMREG"), this))
+    : QDialog(parent), m_db(db),
+      m_acconti(new db::Table(db, QStringLiteral("ACCONTI"), QStringLiteral("NUMREG"), this))
 {
     setObjectName(QStringLiteral("FAcconto"));
     setWindowTitle(QStringLiteral("Acconto"));
@@ -99,8 +100,8 @@ bool TFAcconto::LoadAcconto(int numReg)
     return ::LoadAcconto(*m_db, numReg, Importo, Commento, IsBanca);
 }
 
-int TFAcconto::SaveAcconto(int numReg, int numCli, double importo, const QString &cliente, const QString &commento,
-                           const QString &data, bool isCliente, bool isBanca)
+int TFAcconto::SaveAcconto(int numReg, int numCli, double importo, const QString &cliente,
+                           const QString &commento, const QString &data, bool isCliente, bool isBanca)
 {
     return ::SaveAcconto(*m_db, numReg, numCli, importo, cliente, commento, data, isCliente, isBanca);
 }
@@ -119,7 +120,8 @@ int TFAcconto::exec()
 
 bool TFAcconto::FormActivate()
 {
-    m_banca->setText(IsCliente ? QStringLiteral("Versamento in banca") : QStringLiteral("Prelievo dalla banca"));
+    m_banca->setText(IsCliente ? QStringLiteral("Versamento in banca")
+                               : QStringLiteral("Prelievo dalla banca"));
     Salvato = false;
     chiudiTabella();
     m_acconti->open();

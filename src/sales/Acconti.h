@@ -21,14 +21,14 @@ class QPushButton;
 
 class TFAcconto : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFAcconto(db::Database *db, QWidget *parent = nullptr);
     ~TFAcconto() override;
 
     // Set by the caller before showing.
-    int NumReg = 0;     // row to edit; 0 = new row
-    QString Cliente;    // counterpart name written into a new row
-    QString NumCli;     // counterpart code written into a new row
+    int NumReg = 0;  // row to edit; 0 = new row
+    QString Cliente; // counterpart name written into a new row
+    QString NumCli;  // counterpart code written into a new row
     bool IsCliente = true;
     // Read after the dialog closes.
     bool Salvato = false;
@@ -48,11 +48,11 @@ public:
     void BSalvaClick();
     void BUscitaClick();
 
-protected:
+  protected:
     void done(int r) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void aggiornaSalva();
     void chiudiTabella();
 

@@ -16,7 +16,7 @@
 namespace {
 
 class AccontoDialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         dialoghi.install();

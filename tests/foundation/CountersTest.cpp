@@ -1,9 +1,9 @@
 // Counters, document numbers, line rewrites, record copies and down payments on a fresh DATI.
+#include "foundation/Counters.h"
 #include "Peers.h"
 #include "TempFolder.h"
 #include "db/Table.h"
 #include "foundation/AccontiRoutines.h"
-#include "foundation/Counters.h"
 #include "foundation/Documenti.h"
 #include "foundation/Routines.h"
 #include "platform/Clock.h"
@@ -14,7 +14,7 @@
 namespace {
 
 class ArchivioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         dialoghi.install();
@@ -181,8 +181,8 @@ TEST_F(ArchivioTest, DeleteRigheTakesOnlyThatDocument)
 TEST_F(ArchivioTest, LinesRewrittenAsAWhole)
 {
     auto riga = [](const char *d, double prezzo) {
-        return QVariantMap{{"DESCRIZION", d}, {"CODICE", 12}, {"QUANTITA", 2}, {"PREZZO", prezzo},
-                           {"TIPO", "F"}, {"NUMCLI", TestoNumero(41)}};
+        return QVariantMap{{"DESCRIZION", d},  {"CODICE", 12}, {"QUANTITA", 2},
+                           {"PREZZO", prezzo}, {"TIPO", "F"},  {"NUMCLI", TestoNumero(41)}};
     };
     RiscriviRighe(base, "ARCART_V", 8, {riga("uno", 10), riga("due", 0), riga("tre", 5.5)});
     RiscriviRighe(base, "ARCART_V", 9, {riga("altro", 1)});
@@ -291,9 +291,11 @@ TEST_F(ArchivioTest, ArticleCopiesUseTheTextKey)
 
 TEST_F(ArchivioTest, DownPaymentSavedTwiceStaysOneRow)
 {
-    const int n = SaveAcconto(base, 0, 41, 150.5, "Bianchi", "Acconto Fattura Imm. N° 7", "05/03/2024", true, false);
+    const int n =
+        SaveAcconto(base, 0, 41, 150.5, "Bianchi", "Acconto Fattura Imm. N° 7", "05/03/2024", true, false);
     EXPECT_EQ(n, 1);
-    EXPECT_EQ(SaveAcconto(base, n, 41, 200, "Bianchi", "Acconto Fattura Imm. N° 7", "06/03/2024", true, true), n);
+    EXPECT_EQ(SaveAcconto(base, n, 41, 200, "Bianchi", "Acconto Fattura Imm. N° 7", "06/03/2024", true, true),
+              n);
     EXPECT_EQ(righe("ACCONTI"), 1);
 
     double importo = -1;
