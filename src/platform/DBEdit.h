@@ -42,6 +42,7 @@ private:
     FieldLink m_link;
     std::function<QString(const db::Field &)> m_format;
     bool m_invalid = false;
+    bool m_focused = false;
     bool m_typing = false;   // the user has typed since the value was last shown
     QString m_before;        // the value the typing started from
 };

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QPrinter;
+
 namespace plat {
 
 class Canvas;
@@ -45,6 +47,11 @@ public:
     // (invalid when no printer is installed).
     static PrintDestination current();
     static void setCurrent(const PrintDestination &destination);
+
+    // For the printer dialog: a QPrinter set up for a destination, and the destination the
+    // dialog's printer stands for.
+    static void setUpPrinter(QPrinter &printer, const PrintDestination &destination, const QString &documentName = {});
+    static PrintDestination destinationOf(const QPrinter &printer);
 
     // Printable area of a PDF page in 600 dpi pixels (A4 with a printer's usual unprintable border).
     static QSize pdfPageSize();

@@ -318,3 +318,47 @@ TEST_F(DataControls, GridShowsCalculatedColumnsAndFollowsTheCursor)
     ASSERT_EQ(grid.model()->rowCount(), 1);
     EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("Bullone"));
 }
+
+TEST_F(DataControls, GridShowsTheNewRowWhileInserting)
+{
+    DBGrid grid(QStringLiteral("gvendita"));
+    grid.setDataSource(t.get());
+    grid.setColumns({{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}}});
+    t->append();
+    ASSERT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("Vite")) << "the other rows stay readable";
+    ASSERT_TRUE(grid.model()->setData(grid.model()->index(2, 0), QStringLiteral("Chiodo"), Qt::EditRole));
+    EXPECT_EQ(grid.cellText(2, 0), QStringLiteral("Chiodo"));
+    t->post();
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(grid.cellText(2, 0), QStringLiteral("Chiodo"));
+    t->append();
+    t->cancel(); // a cancelled new row never existed
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+}
+
+TEST_F(DataControls, AmountsShowTheirDisplayFormatOutsideTheField)
+{
+    auto f = bind();
+    f->prezzo->setDisplayFormat([](const db::Field &v) { return QLocale().toString(v.asFloat(), 'f', 2); });
+    EXPECT_EQ(f->prezzo->text(), QStringLiteral("1,50"));
+    focus(f->prezzo, true);
+    EXPECT_EQ(f->prezzo->text(), QStringLiteral("1,5"));
+    focus(f->prezzo, false);
+    EXPECT_EQ(f->prezzo->text(), QStringLiteral("1,50"));
+}
+
+TEST_F(DataControls, AGridHoldsNoCursorOnAClosedTable)
+{
+    DBGrid grid(QStringLiteral("g1"));
+    grid.setDataSource(t.get());
+    grid.setColumns({{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}}});
+    EXPECT_EQ(grid.cellText(1, 0), QStringLiteral("Bullone"));
+    t->close();
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_NO_THROW(base->packTable(QStringLiteral("ARTICOLI"))); // maintenance needs every cursor closed
+    t->open();
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(grid.cellText(1, 0), QStringLiteral("Bullone"));
+}
