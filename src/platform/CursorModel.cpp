@@ -232,11 +232,13 @@ QVariant CursorModel::data(const QModelIndex &index, int role) const
     const size_t c = size_t(index.column());
     if (role == Qt::TextAlignmentRole)
         return int(m_columns[c].align);
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::BackgroundRole && role != Qt::ForegroundRole)
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::BackgroundRole &&
+        role != Qt::ForegroundRole)
         return {};
     const Row *r = row(index.row());
     if (!r)
-        return role == Qt::BackgroundRole && m_columns[c].color.isValid() ? QVariant(m_columns[c].color) : QVariant();
+        return role == Qt::BackgroundRole && m_columns[c].color.isValid() ? QVariant(m_columns[c].color)
+                                                                          : QVariant();
     switch (role) {
     case Qt::DisplayRole:
         return r->shown.at(int(c));
@@ -289,7 +291,8 @@ bool CursorModel::setData(const QModelIndex &index, const QVariant &value, int r
         }
         db::Field f = m_table->fieldByName(col.field);
         const QString text = value.toString();
-        if (text.trimmed().isEmpty() && f.type() != db::FieldType::Character && f.type() != db::FieldType::Memo)
+        if (text.trimmed().isEmpty() && f.type() != db::FieldType::Character &&
+            f.type() != db::FieldType::Memo)
             f.clear();
         else
             f.setString(text);

@@ -19,9 +19,9 @@
 namespace plat {
 
 struct GridColumn {
-    QString field;   // stored column (editable unless readOnly); may be empty for a calculated one
+    QString field; // stored column (editable unless readOnly); may be empty for a calculated one
     QString caption;
-    int width = 64;  // pixels; 0 hides the column
+    int width = 64; // pixels; 0 hides the column
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     // Shown text computed from a cursor on the row: a calculated column, or a stored one formatted.
     std::function<QString(db::Table &)> text;
@@ -37,7 +37,7 @@ struct CellColors {
 
 class CursorModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit CursorModel(QObject *parent = nullptr);
 
     void setTable(db::Table *table);
@@ -66,10 +66,10 @@ public:
     // DbError goes to the caller.
     void gotoRow(int row);
 
-signals:
+  signals:
     void writeFailed(const QString &message);
 
-private:
+  private:
     struct Row {
         QStringList shown;
         QStringList raw;

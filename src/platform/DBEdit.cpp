@@ -10,8 +10,8 @@ namespace {
 
 QDate readDate(const QString &text)
 {
-    for (const QString &f : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"), QStringLiteral("dd/MM/yy"),
-                             QStringLiteral("d/M/yy")}) {
+    for (const QString &f : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"),
+                             QStringLiteral("dd/MM/yy"), QStringLiteral("d/M/yy")}) {
         QDate d = QDate::fromString(text.trimmed(), f);
         if (d.isValid()) {
             if (f.endsWith(QLatin1String("/yy")) && d.year() < 1950)

@@ -28,7 +28,8 @@ void DBLookupCombo::setLookup(db::Table *list, const QString &keyField, const QS
     m_listField = listField;
     if (m_list)
         connect(m_list, &db::Table::stateChanged, this, [this] {
-            if (m_list && m_list->state() != db::Table::State::Edit && m_list->state() != db::Table::State::Insert)
+            if (m_list && m_list->state() != db::Table::State::Edit &&
+                m_list->state() != db::Table::State::Insert)
                 m_dirty = true;
         });
     reloadList();

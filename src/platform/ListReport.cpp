@@ -19,7 +19,7 @@ const QColor Navy(0, 0, 128);
 
 // Puts the cursor back on its row whatever happens while the report reads the rows.
 class KeepPosition {
-public:
+  public:
     explicit KeepPosition(db::Table *t) : m_table(t), m_mark(t->bookmark()) {}
     ~KeepPosition()
     {
@@ -33,14 +33,16 @@ public:
         }
     }
 
-private:
+  private:
     db::Table *m_table;
     db::Bookmark m_mark;
 };
 
 } // namespace
 
-ListReport::ListReport(ListLayout layout, db::Table *source) : m_layout(std::move(layout)), m_source(source) {}
+ListReport::ListReport(ListLayout layout, db::Table *source) : m_layout(std::move(layout)), m_source(source)
+{
+}
 
 QString ListReport::cellText(const ListColumn &column) const
 {

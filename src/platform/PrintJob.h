@@ -28,7 +28,7 @@ struct PrintDestination {
 };
 
 class PrintJob {
-public:
+  public:
     static constexpr int Dpi = 600;
 
     explicit PrintJob(const PrintDestination &destination, const QString &documentName = {});
@@ -50,13 +50,14 @@ public:
 
     // For the printer dialog: a QPrinter set up for a destination, and the destination the
     // dialog's printer stands for.
-    static void setUpPrinter(QPrinter &printer, const PrintDestination &destination, const QString &documentName = {});
+    static void setUpPrinter(QPrinter &printer, const PrintDestination &destination,
+                             const QString &documentName = {});
     static PrintDestination destinationOf(const QPrinter &printer);
 
     // Printable area of a PDF page in 600 dpi pixels (A4 with a printer's usual unprintable border).
     static QSize pdfPageSize();
 
-private:
+  private:
     PrintDestination m_destination;
     QString m_name;
     QString m_error;

@@ -50,7 +50,7 @@ void focus(QWidget *w, bool in)
 }
 
 class DataControls : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         db::DbfFile::create(tmp.file(QStringLiteral("ARTICOLI.DBF")),
@@ -79,8 +79,8 @@ protected:
         t->open();
         add(QStringLiteral("Vite"), 1.5, true, QStringLiteral("riga uno\r\nriga due"), QDate(2026, 3, 1),
             QStringLiteral("CO"), 1, bmpBytes(Qt::red));
-        add(QStringLiteral("Bullone"), 2.25, false, QStringLiteral("solo"), QDate(2026, 4, 2), QStringLiteral("BO"), 2,
-            {});
+        add(QStringLiteral("Bullone"), 2.25, false, QStringLiteral("solo"), QDate(2026, 4, 2),
+            QStringLiteral("BO"), 2, {});
         t->first();
     }
 
@@ -121,7 +121,8 @@ protected:
         f->data->setDataSource(t.get(), QStringLiteral("DATA"));
         f->note->setDataSource(t.get(), QStringLiteral("NOTE"));
         f->attivo->setDataSource(t.get(), QStringLiteral("ATTIVO"));
-        f->pag->setItems({QStringLiteral("Contanti"), QStringLiteral("Bonifico")}, {QStringLiteral("CO"), QStringLiteral("BO")});
+        f->pag->setItems({QStringLiteral("Contanti"), QStringLiteral("Bonifico")},
+                         {QStringLiteral("CO"), QStringLiteral("BO")});
         f->pag->setDataSource(t.get(), QStringLiteral("PAGAMENTO"));
         f->forn->setLookup(fornit.get(), QStringLiteral("CODICE"), QStringLiteral("NOME"));
         f->forn->setDataSource(t.get(), QStringLiteral("FORNITORE"));
@@ -140,14 +141,27 @@ protected:
 
     static Shown shown(const Form &f)
     {
-        return {f.nome->text(), f.prezzo->text(), f.data->text(), f.note->toPlainText(), f.attivo->isChecked(),
-                f.pag->currentText(), f.forn->currentText(), !f.logo->picture().isNull()};
+        return {f.nome->text(),        f.prezzo->text(),           f.data->text(),
+                f.note->toPlainText(), f.attivo->isChecked(),      f.pag->currentText(),
+                f.forn->currentText(), !f.logo->picture().isNull()};
     }
 
-    const Shown first{QStringLiteral("Vite"), QStringLiteral("1,5"), QStringLiteral("01/03/2026"),
-                      QStringLiteral("riga uno\nriga due"), true, QStringLiteral("Contanti"), QStringLiteral("Alfa"), true};
-    const Shown second{QStringLiteral("Bullone"), QStringLiteral("2,25"), QStringLiteral("02/04/2026"),
-                       QStringLiteral("solo"), false, QStringLiteral("Bonifico"), QStringLiteral("Beta"), false};
+    const Shown first{QStringLiteral("Vite"),
+                      QStringLiteral("1,5"),
+                      QStringLiteral("01/03/2026"),
+                      QStringLiteral("riga uno\nriga due"),
+                      true,
+                      QStringLiteral("Contanti"),
+                      QStringLiteral("Alfa"),
+                      true};
+    const Shown second{QStringLiteral("Bullone"),
+                       QStringLiteral("2,25"),
+                       QStringLiteral("02/04/2026"),
+                       QStringLiteral("solo"),
+                       false,
+                       QStringLiteral("Bonifico"),
+                       QStringLiteral("Beta"),
+                       false};
 
     TempFolder tmp;
     std::unique_ptr<db::Database> base;
@@ -196,7 +210,8 @@ print(row['NOME'], row['PREZZO'], row['DATA'], row['NOTE'], row['ATTIVO'], row['
 )"),
                                           {tmp.file(QStringLiteral("ARTICOLI.DBF"))});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), QStringLiteral("Rondella 3.75 2026-06-05 nuova False BO 2"));
+    EXPECT_EQ(QString::fromUtf8(r.out).trimmed(),
+              QStringLiteral("Rondella 3.75 2026-06-05 nuova False BO 2"));
 }
 
 TEST_F(DataControls, CancelRestoresTheShownValues)
@@ -279,9 +294,16 @@ TEST_F(DataControls, GridShowsCalculatedColumnsAndFollowsTheCursor)
     grid.setColumns({
         {QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}},
         {QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 60, Qt::AlignRight, {}, false, {}, {}},
-        {{}, QStringLiteral("Ivato"), 60, Qt::AlignRight,
-         [](db::Table &r) { return QString::number(r.fieldByName(QStringLiteral("PREZZO")).asFloat() * 1.22, 'f', 2); },
-         true, QColor(Qt::red), QColor(255, 200, 200)},
+        {{},
+         QStringLiteral("Ivato"),
+         60,
+         Qt::AlignRight,
+         [](db::Table &r) {
+             return QString::number(r.fieldByName(QStringLiteral("PREZZO")).asFloat() * 1.22, 'f', 2);
+         },
+         true,
+         QColor(Qt::red),
+         QColor(255, 200, 200)},
     });
     grid.setCellColors([](db::Table &r, int column, CellColors &c) {
         if (column == 0 && r.fieldByName(QStringLiteral("ATTIVO")).asBoolean())
@@ -294,7 +316,8 @@ TEST_F(DataControls, GridShowsCalculatedColumnsAndFollowsTheCursor)
     EXPECT_EQ(grid.model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
     EXPECT_FALSE(grid.model()->index(1, 0).data(Qt::BackgroundRole).isValid());
     EXPECT_EQ(grid.model()->index(1, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 200, 200));
-    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
+              QColor(Qt::red));
     EXPECT_EQ(t->recNo(), 1) << "reading the rows does not move the cursor";
 
     // Choosing a row moves the cursor and the controls; moving the cursor moves the grid.
@@ -323,7 +346,8 @@ TEST_F(DataControls, GridShowsTheNewRowWhileInserting)
 {
     DBGrid grid(QStringLiteral("gvendita"));
     grid.setDataSource(t.get());
-    grid.setColumns({{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}}});
+    grid.setColumns(
+        {{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}}});
     t->append();
     ASSERT_EQ(grid.model()->rowCount(), 3);
     EXPECT_EQ(grid.currentIndex().row(), 2);
@@ -353,7 +377,8 @@ TEST_F(DataControls, AGridHoldsNoCursorOnAClosedTable)
 {
     DBGrid grid(QStringLiteral("g1"));
     grid.setDataSource(t.get());
-    grid.setColumns({{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}}});
+    grid.setColumns(
+        {{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}}});
     EXPECT_EQ(grid.cellText(1, 0), QStringLiteral("Bullone"));
     t->close();
     EXPECT_EQ(grid.model()->rowCount(), 0);

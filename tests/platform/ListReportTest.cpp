@@ -1,15 +1,15 @@
 // The banded list report over a cursor: printed to PDF, previewed, with and without rows.
 
+#include "platform/ListReport.h"
 #include "PdfWords.h"
 #include "TempFolder.h"
 #include "platform/ListPreview.h"
-#include "platform/ListReport.h"
 #include "platform/RecordingCanvas.h"
 
 #include "db/Table.h"
 
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -17,7 +17,7 @@ using namespace plat;
 namespace {
 
 class ListReportTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         db::DbfFile::create(tmp.file(QStringLiteral("FATTURE.DBF")),
@@ -34,7 +34,8 @@ protected:
     {
         for (int i = 1; i <= rows; ++i) {
             table->append();
-            table->fieldByName(QStringLiteral("CLIENTE")).setString(QStringLiteral("Cliente%1").arg(i, 3, 10, QLatin1Char('0')));
+            table->fieldByName(QStringLiteral("CLIENTE"))
+                .setString(QStringLiteral("Cliente%1").arg(i, 3, 10, QLatin1Char('0')));
             table->fieldByName(QStringLiteral("NUMFAT")).setInteger(i);
             table->fieldByName(QStringLiteral("TOTALE")).setFloat(i * 10.5);
             table->post();
@@ -51,11 +52,16 @@ protected:
         l.columns = {
             {QStringLiteral("Cliente"), QStringLiteral("CLIENTE"), {}, 500, Qt::AlignLeft, false, {}},
             {QStringLiteral("Numero"), QStringLiteral("NUMFAT"), {}, 200, Qt::AlignRight, false, {}},
-            {QStringLiteral("TOTALE"), {},
+            {QStringLiteral("TOTALE"),
+             {},
              [](db::Table &t) {
-                 return QLocale().toString(t.fieldByName(QStringLiteral("TOTALE")).asFloat(), 'f', 2) + QStringLiteral("E");
+                 return QLocale().toString(t.fieldByName(QStringLiteral("TOTALE")).asFloat(), 'f', 2) +
+                        QStringLiteral("E");
              },
-             300, Qt::AlignRight, true, QStringLiteral("76.230,00T")},
+             300,
+             Qt::AlignRight,
+             true,
+             QStringLiteral("76.230,00T")},
         };
         l.totalsCaption = QStringLiteral("TOTALI");
         return l;
@@ -127,7 +133,8 @@ TEST_F(ListReportTest, WithoutRowsTitleCaptionsTotalsAndPageNumberArePrinted)
     EXPECT_LT(findWord(words, QStringLiteral("ELENCO"))->yMin, captions);
     EXPECT_DOUBLE_EQ(findWord(words, QStringLiteral("Numero"))->yMin, captions);
     EXPECT_GT(findWord(words, QStringLiteral("TOTALI"))->yMin, captions);
-    EXPECT_DOUBLE_EQ(findWord(words, QStringLiteral("76.230,00T"))->yMin, findWord(words, QStringLiteral("TOTALI"))->yMin);
+    EXPECT_DOUBLE_EQ(findWord(words, QStringLiteral("76.230,00T"))->yMin,
+                     findWord(words, QStringLiteral("TOTALI"))->yMin);
     EXPECT_GT(findWord(words, QStringLiteral("Pag."))->yMin, findWord(words, QStringLiteral("TOTALI"))->yMin);
 }
 
