@@ -1,6 +1,6 @@
 #include "CursorModel.h"
 
-#include <QSignalBlocker>
+#include "QuietCursor.h"
 
 namespace plat {
 
@@ -55,17 +55,12 @@ void CursorModel::collectMarks()
     m_rowOf.clear();
     if (!m_table || !m_table->active() || m_table->state() != State::Browse)
         return;
-    const QSignalBlocker quiet(m_table.data());
-    const db::Bookmark keep = m_table->bookmark();
+    const QuietCursor quiet(m_table.data());
     try {
         for (m_table->first(); !m_table->eof(); m_table->next()) {
             m_rowOf.insert(m_table->bookmark(), int(m_marks.size()));
             m_marks.push_back(m_table->bookmark());
         }
-        if (keep >= 0)
-            m_table->gotoBookmark(keep);
-        else
-            m_table->first();
     } catch (const db::DbError &) {
     }
 }
@@ -200,16 +195,10 @@ const CursorModel::Row *CursorModel::row(int r) const
     // No second cursor: move this one quietly, which can be done only while no row is edited.
     if (m_table->state() != State::Browse)
         return nullptr;
-    const QSignalBlocker quiet(m_table.data());
-    const db::Bookmark keep = m_table->bookmark();
+    const QuietCursor quiet(m_table.data());
     try {
         m_table->gotoBookmark(m_marks[size_t(r)]);
         slot = readRow(*m_table);
-    } catch (const db::DbError &) {
-    }
-    try {
-        if (keep >= 0)
-            m_table->gotoBookmark(keep);
     } catch (const db::DbError &) {
     }
     return slot ? &*slot : nullptr;

@@ -4,6 +4,7 @@
 #include "PdfWords.h"
 #include "TempFolder.h"
 #include "platform/ListPreview.h"
+#include "platform/QuietCursor.h"
 #include "platform/RecordingCanvas.h"
 
 #include "db/Table.h"
@@ -159,6 +160,52 @@ TEST_F(ListReportTest, LayoutIsAValuePerPrint)
     RecordingCanvas rn;
     ListReport(narrow, table.get()).draw(rn);
     EXPECT_FALSE(rn.pages()[0].contains(QStringLiteral("Cliente001")));
+}
+
+TEST_F(ListReportTest, ReadingQuietlyLeavesTheCursorAsItWas)
+{
+    fill(3);
+    struct Case {
+        const char *name;
+        std::function<void(db::Table &)> place;
+    };
+    const std::vector<Case> cases{
+        {"first", [](db::Table &t) { t.first(); }},
+        {"middle",
+         [](db::Table &t) {
+             t.first();
+             t.next();
+         }},
+        {"last", [](db::Table &t) { t.last(); }},
+        {"past the end",
+         [](db::Table &t) {
+             t.first();
+             t.moveBy(5);
+         }},
+        {"before the start",
+         [](db::Table &t) {
+             t.last();
+             t.moveBy(-5);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.place(*table);
+        const auto mark = table->bookmark();
+        const bool eof = table->eof(), bof = table->bof();
+        int scrolls = 0;
+        const auto conn = QObject::connect(table.get(), &db::Table::afterScroll, [&] { ++scrolls; });
+        {
+            const QuietCursor quiet(table.get());
+            for (table->first(); !table->eof(); table->next()) {
+            }
+        }
+        QObject::disconnect(conn);
+        EXPECT_EQ(table->bookmark(), mark);
+        EXPECT_EQ(table->eof(), eof);
+        EXPECT_EQ(table->bof(), bof);
+        EXPECT_EQ(scrolls, 0);
+    }
 }
 
 TEST(ListPreviewTest, PagesAreShownOneAtATime)
