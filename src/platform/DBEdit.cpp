@@ -10,8 +10,8 @@ namespace {
 
 QDate readDate(const QString &text)
 {
-    for (const QString &f : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"), QStringLiteral("dd/MM/yy"),
-                             QStringLiteral("d/M/yy")}) {
+    for (const QString &f : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"),
+                             QStringLiteral("dd/MM/yy"), QStringLiteral("d/M/yy")}) {
         QDate d = QDate::fromString(text.trimmed(), f);
         if (d.isValid()) {
             if (f.endsWith(QLatin1String("/yy")) && d.year() < 1950)
@@ -61,7 +61,7 @@ void DBEdit::refresh()
         const db::Field f = m_link.field();
         if (f.type() == db::FieldType::Character)
             setMaxLength(f.def().width);
-        setText(m_format && !hasFocus() ? m_format(f) : f.asString());
+        setText(m_format && !m_focused ? m_format(f) : f.asString());
     } catch (const db::DbError &) {
         setText(QString());
     }
@@ -136,6 +136,7 @@ void DBEdit::finished()
 void DBEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
+    m_focused = true;
     if (m_format && !m_invalid)
         refresh();
 }
@@ -143,6 +144,7 @@ void DBEdit::focusInEvent(QFocusEvent *e)
 void DBEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
+    m_focused = false;
     if (m_format && !m_invalid)
         refresh();
 }
