@@ -117,15 +117,17 @@ TEST(Catalogue, NamesMatchWithoutCaseOrExtension)
 TEST(Catalogue, LineTablesShareOneLayoutWithReparto)
 {
     const QStringList lines = db::lineTables();
-    EXPECT_EQ(lines, QStringList({"ARCART_A", "ARCART_B", "ARCART_C", "ARCART_D", "ARCART_F", "ARCART_L", "ARCART_O",
-                                  "ARCART_P", "ARCART_R", "ARCART_S", "ARCART_V"}));
+    EXPECT_EQ(lines, QStringList({"ARCART_A", "ARCART_B", "ARCART_C", "ARCART_D", "ARCART_F", "ARCART_L",
+                                  "ARCART_O", "ARCART_P", "ARCART_R", "ARCART_S", "ARCART_V"}));
     const TableDef &first = def("ARCART_A");
-    EXPECT_EQ(columnNames(first),
-              QStringList({"NUMREG", "CODICE", "BARCODE", "CODEDUE", "DESCRIZION", "MISURA", "QUANTITA", "PREZZO",
-                           "SCONTO", "IVA", "IMPORTO", "TIPO", "PESO", "PROVVIGIO", "PREZZOACQ", "IMBALLO",
-                           "PREZZOIVA", "IMPORTIVA", "DATAREG", "NUMCLI", "REPARTO"}));
+    EXPECT_EQ(
+        columnNames(first),
+        QStringList({"NUMREG",    "CODICE",  "BARCODE",   "CODEDUE",   "DESCRIZION", "MISURA", "QUANTITA",
+                     "PREZZO",    "SCONTO",  "IVA",       "IMPORTO",   "TIPO",       "PESO",   "PROVVIGIO",
+                     "PREZZOACQ", "IMBALLO", "PREZZOIVA", "IMPORTIVA", "DATAREG",    "NUMCLI", "REPARTO"}));
     const FieldDef &last = first.fields.back();
-    EXPECT_TRUE(last.name == "REPARTO" && last.type == FieldType::Numeric && last.width == 2 && last.decimals == 0);
+    EXPECT_TRUE(last.name == "REPARTO" && last.type == FieldType::Numeric && last.width == 2 &&
+                last.decimals == 0);
     for (const QString &name : lines) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(db::isLineTable(name.toLower() + QStringLiteral(".dbf")));
@@ -157,7 +159,8 @@ TEST(Catalogue, HeaderTablesShareTheirLayouts)
         const TableDef &t = def(name);
         ASSERT_EQ(t.fields.size(), 81u) << name;
         for (size_t i = 0; i < 81; ++i)
-            EXPECT_TRUE(sameLayout(t.fields[i], vendite.fields[i])) << name << " " << t.fields[i].name.toStdString();
+            EXPECT_TRUE(sameLayout(t.fields[i], vendite.fields[i]))
+                << name << " " << t.fields[i].name.toStdString();
     }
 
     const TableDef &acquisti = def("ACQUISTI");
@@ -179,7 +182,7 @@ TEST(Catalogue, HeaderTablesShareTheirLayouts)
 TEST(Catalogue, OnlyTheNumberingTagsAreDescending)
 {
     const std::map<QString, QString> descending = {
-        {"VENDITE", "NUMANNO"}, {"BOLLE", "NUMANNO"}, {"PREVENTI", "NUMANNO"}, {"ORDINICL", "NUMANNO"},
+        {"VENDITE", "NUMANNO"}, {"BOLLE", "NUMANNO"},    {"PREVENTI", "NUMANNO"}, {"ORDINICL", "NUMANNO"},
         {"BANCO", "NUMANNO"},   {"RICEVUTE", "NUMANNO"}, {"ORDINI", "NUMFAT"}};
     for (const TableDef &t : db::catalogue()) {
         for (const db::TagDef &tag : t.tags) {
@@ -235,13 +238,15 @@ TEST(Catalogue, TagsTheScreensUse)
         for (const QString &tag : tags)
             EXPECT_NE(def(table).findTag(tag), nullptr) << table << " " << tag.toStdString();
     // Tables without index files keep rows in stored order.
-    for (const char *table : {"CLIENTE", "ARTICOLO", "COUNTERS", "CONFIG", "LOCALITA", "ELEMENTI", "TNOTA", "TABLE1"})
+    for (const char *table :
+         {"CLIENTE", "ARTICOLO", "COUNTERS", "CONFIG", "LOCALITA", "ELEMENTI", "TNOTA", "TABLE1"})
         EXPECT_TRUE(def(table).tags.empty()) << table;
 }
 
 TEST(Catalogue, MemoFilesWhereTheCatalogueHasThem)
 {
-    const QSet<QString> withMemo = {"CLIENTI", "CLIENTE", "FORNITOR", "ARTICOLI", "ARTICOLO", "CONFIG", "TABLE6"};
+    const QSet<QString> withMemo = {"CLIENTI",  "CLIENTE", "FORNITOR", "ARTICOLI",
+                                    "ARTICOLO", "CONFIG",  "TABLE6"};
     for (const TableDef &t : db::catalogue())
         EXPECT_EQ(t.hasMemo(), withMemo.contains(t.name)) << t.name.toStdString();
     EXPECT_EQ(field(def("ARTICOLI"), QStringLiteral("FOTO"))->type, FieldType::Binary);
@@ -279,8 +284,8 @@ TEST(Catalogue, CurrentLayoutHasTheUpgradedColumns)
         {"SEMPLICE", "NUMERO", C, 10, 0},
         {"BOLLE VENDITE PREVENTI", "SUFFISSO", C, 10, 0},
         {"BOLLE VENDITE PREVENTI", "ANNOTAZ", C, 100, 0},
-        {"ARCART_A ARCART_O ARCART_R ARCART_B ARCART_D ARCART_F ARCART_P ARCART_V ARTICOLI ELEMENTI", "REPARTO", N,
-         2, 0},
+        {"ARCART_A ARCART_O ARCART_R ARCART_B ARCART_D ARCART_F ARCART_P ARCART_V ARTICOLI ELEMENTI",
+         "REPARTO", N, 2, 0},
         {"ORDINI ACQUISTI", "ISCONTAB", L, 1, 0},
         {"ACCONTI", "ISBANCA", L, 1, 0},
         {"FORNITOR ORDINI ACQUISTI", "PROV", C, 2, 0},
@@ -295,8 +300,7 @@ TEST(Catalogue, CurrentLayoutHasTheUpgradedColumns)
         {"ARTICOLI", "CHECKIVA2", L, 1, 0},
         {"ARTICOLI", "CHECKIVA3", L, 1, 0},
         {"ARTICOLI", "NUMCAT", N, 10, 0},
-        {"ARTICOLI", "SCOACQ", N, 5, 2},
-        {"ARTICOLI", "RICARTRE", N, 5, 2},
+        // SCOACQ and RICARTRE, numeric(5,2) in older sets, are wider: see below.
         {"ARTICOLI", "UBICAZIONE", C, 20, 0},
         {"FORNITOR", "PAGAMENTO", C, 40, 0},
         {"FORNITOR", "BANCA", C, 50, 0},
@@ -322,6 +326,16 @@ TEST(Catalogue, CurrentLayoutHasTheUpgradedColumns)
             EXPECT_EQ(f->type, c.type);
             EXPECT_EQ(f->width, c.width);
             EXPECT_EQ(f->decimals, c.decimals);
+        }
+    }
+    // Percentages hold a 100 % purchase discount, a 150 % mark-up and a negative variation.
+    for (const char *table : {"ARTICOLI", "ARTICOLO"}) {
+        for (const char *column : {"SCOACQ", "RICARTRE", "RICARICO", "RICARING", "SCONTO", "PROVVIGION"}) {
+            const FieldDef *f = field(def(table), QString::fromLatin1(column));
+            ASSERT_NE(f, nullptr) << table << "." << column;
+            EXPECT_EQ(f->type, FieldType::Numeric);
+            EXPECT_EQ(f->decimals, 2) << table << "." << column;
+            EXPECT_GE(f->width, 7) << table << "." << column; // "-100.00", "150.00"
         }
     }
     // The passwords are stored as one-way hash strings, which the 10 characters of old sets cannot hold.
@@ -372,9 +386,10 @@ TEST(Catalogue, KindsOfTheLinkColumns)
 TEST(Catalogue, NumericWidthsHoldWhatIsStored)
 {
     const QSet<QString> keys = {"NUMREG", "NUMANNO", "NUMFAT", "NUMACC", "NUMAGE", "NRIFPERBOL", "NUMDITTA"};
-    const QSet<QString> amounts = {"IMPONIBILE", "IMPOSTA", "TOTALE", "IMPORTO", "PREZZO", "PREZZOACQ", "PREZZO1",
-                                   "PREZZO2", "PREZZO3", "PREZZOIVA", "IMPORTIVA", "PRATA1", "ACCONTO", "SPESEI",
-                                   "SPESET", "UTILE", "IMPORTOI", "IMPORTOU", "BANK0E", "IMPOSTA_T", "PDATA"};
+    const QSet<QString> amounts = {
+        "IMPONIBILE", "IMPOSTA", "TOTALE",    "IMPORTO",   "PREZZO", "PREZZOACQ", "PREZZO1",
+        "PREZZO2",    "PREZZO3", "PREZZOIVA", "IMPORTIVA", "PRATA1", "ACCONTO",   "SPESEI",
+        "SPESET",     "UTILE",   "IMPORTOI",  "IMPORTOU",  "BANK0E", "IMPOSTA_T", "PDATA"};
     const QSet<QString> quantities = {"QUANTITA", "CARICO", "SCORTA", "DEPOSITO", "ORDINE"};
     int checked = 0;
     for (const TableDef &t : db::catalogue()) {
@@ -406,13 +421,15 @@ TEST(Catalogue, NumericWidthsHoldWhatIsStored)
 TEST(Catalogue, ColumnOrderOfTheCardsAndWorkTables)
 {
     // The work copies are filled column by column by name; they are the archive's columns exactly.
-    const std::vector<std::pair<const char *, const char *>> copies = {{"CLIENTI", "CLIENTE"}, {"ARTICOLI", "ARTICOLO"}};
+    const std::vector<std::pair<const char *, const char *>> copies = {{"CLIENTI", "CLIENTE"},
+                                                                       {"ARTICOLI", "ARTICOLO"}};
     for (const auto &[archive, work] : copies) {
         const TableDef &a = def(archive);
         const TableDef &w = def(work);
         ASSERT_EQ(a.fields.size(), w.fields.size());
         for (size_t i = 0; i < a.fields.size(); ++i)
-            EXPECT_TRUE(sameLayout(a.fields[i], w.fields[i])) << work << " " << w.fields[i].name.toStdString();
+            EXPECT_TRUE(sameLayout(a.fields[i], w.fields[i]))
+                << work << " " << w.fields[i].name.toStdString();
     }
     EXPECT_EQ(columnNames(def("CLIENTI")).first(), "NOME");
     EXPECT_EQ(columnNames(def("CLIENTI")).last(), "CODFISC");
@@ -421,14 +438,64 @@ TEST(Catalogue, ColumnOrderOfTheCardsAndWorkTables)
     EXPECT_EQ(def("ARTICOLI").fields.size(), 41u);
     EXPECT_EQ(def("CONFIG").fields.size(), 29u);
     EXPECT_EQ(columnNames(def("ELEMENTI")),
-              QStringList({"NUMREG", "BARCODE", "CODEDUE", "DESCRIZION", "MISURA", "QUANTITA", "PREZZO", "TIPO",
-                           "SCONTO", "PREZZO1", "PREZZO2", "PREZZO3", "CODICE", "PROVVIGIO", "IVA", "PESO", "DEPOSITO",
-                           "PREZZOACQ", "IMBALLO", "REPARTO", "IMPORTO"}));
+              QStringList({"NUMREG", "BARCODE", "CODEDUE",  "DESCRIZION", "MISURA",  "QUANTITA", "PREZZO",
+                           "TIPO",   "SCONTO",  "PREZZO1",  "PREZZO2",    "PREZZO3", "CODICE",   "PROVVIGIO",
+                           "IVA",    "PESO",    "DEPOSITO", "PREZZOACQ",  "IMBALLO", "REPARTO",  "IMPORTO"}));
     EXPECT_EQ(columnNames(def("PRIMANOT")),
-              QStringList({"DATA", "DESCRIZION", "BANK0E", "BANK0U", "BANK1E", "BANK1U", "BANK2E", "BANK2U", "BANK3E",
-                           "BANK3U", "MYDATA"}));
-    EXPECT_EQ(columnNames(def("BANK2")), QStringList({"DESCRIZION", "DATA", "IMPORTOI", "IMPORTOU", "MYDATA"}));
+              QStringList({"DATA", "DESCRIZION", "BANK0E", "BANK0U", "BANK1E", "BANK1U", "BANK2E", "BANK2U",
+                           "BANK3E", "BANK3U", "MYDATA"}));
+    EXPECT_EQ(columnNames(def("BANK2")),
+              QStringList({"DESCRIZION", "DATA", "IMPORTOI", "IMPORTOU", "MYDATA"}));
     EXPECT_EQ(columnNames(def("COUNTERS")),
               QStringList({"VENDITE", "ACQUISTI", "CLIENTI", "ARTICOLI", "CATEGORIE", "ACCONTI"}));
     EXPECT_EQ(columnNames(def("LOCALITA")), QStringList({"COMUNE", "SGL", "CAP"}));
+    // The counter sale and the receipt share their first twelve columns, in the order of their screens.
+    const QStringList banco = {"NUMREG", "DATA",  "IMPOSTA", "IMPONIBILE", "TOTALE",  "MYDATA", "DAILY",
+                               "NUMERO", "PEZZI", "UTILE",   "SCONTRINO",  "NUMANNO", "ISBANCA"};
+    EXPECT_EQ(columnNames(def("BANCO")), banco);
+    EXPECT_EQ(columnNames(def("RICEVUTE")),
+              banco.mid(0, 12) + QStringList({"CLIENTE", "CLIENT1", "INDIRIZZO", "CAP", "CITTA", "PR",
+                                              "NUMCLI", "PIVA", "ISBANCA", "TIPO"}));
+}
+
+// The values the program stores go into the cells of a fresh table without an overflow error.
+TEST(Catalogue, CellsHoldTheLargestValuesStored)
+{
+    struct Case {
+        const char *table;
+        const char *column;
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {"VENDITE", "NUMANNO", 2026100007},
+        {"RICEVUTE", "NUMANNO", 2099999999},
+        {"VENDITE", "NUMREG", 9999999999.0},
+        {"VENDITE", "TOTALE", 123456789.12345},
+        {"VENDITE", "TOTALE", -12345678.12345},
+        {"ARCART_V", "QUANTITA", -1234.125},
+        {"ARCART_V", "PREZZO", 0.00001},
+        {"ARTICOLI", "RICARTRE", 150},
+        {"ARTICOLI", "SCOACQ", -100},
+        {"ARTICOLI", "RICARICO", 1000},
+        {"ARCART_V", "IVA", 22},
+        {"ARCART_D", "REPARTO", 9},
+        {"VENDITE", "COLLI", 999999},
+        {"SCADIVAA", "NUM", 12},
+        {"TABLE5", "INCASSO", 98765432.5},
+        {"COUNTERS", "VENDITE", 2147483647},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        std::vector<FieldDef> fields = def(c.table).fields;
+        int offset = 1;
+        for (FieldDef &f : fields) {
+            f.offset = offset;
+            offset += f.width;
+        }
+        QByteArray record(offset, ' ');
+        const FieldDef &f =
+            fields[static_cast<size_t>(def(c.table).fieldIndex(QString::fromLatin1(c.column)))];
+        EXPECT_NO_THROW(db::cell::setNumber(record.data(), f, c.value, QString::fromLatin1(c.table)));
+        EXPECT_DOUBLE_EQ(db::cell::number(record.constData(), f), c.value);
+    }
 }
