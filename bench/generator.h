@@ -34,7 +34,7 @@
 
 namespace bench {
 
-inline constexpr const char *kArchiveVersion = "zest-bench-archive 2";
+inline constexpr const char *kArchiveVersion = "zest-bench-archive 3";
 inline constexpr int kVenditeLines = 1000000;
 
 inline QString archiveFolder()

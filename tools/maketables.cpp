@@ -173,13 +173,16 @@ void moveInPlace(const QDir &staging, const QDir &dati, const QString &table)
         return !a.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive) &&
                b.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive);
     });
-    const QStringList present = dati.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // A leftover file of the same name in any case (a memo file without its table) is the shop's:
+    // it is reported, not replaced, and nothing of the table is moved.
+    const QStringList present = dati.entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
     for (const QString &name : files) {
         const QString target = dati.filePath(name.toUpper());
-        // A leftover file of the same name in any case (a memo file without its table) is the
-        // shop's: it is reported, not replaced.
         if (present.contains(name, Qt::CaseInsensitive) || QFileInfo::exists(target))
             throw db::DbError(QStringLiteral("%1 esiste già: non viene sovrascritto").arg(target));
+    }
+    for (const QString &name : files) {
+        const QString target = dati.filePath(name.toUpper());
         if (!QFile::rename(staging.filePath(name), target))
             throw db::DbError(QStringLiteral("impossibile scrivere %1").arg(target));
     }

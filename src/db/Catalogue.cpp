@@ -7,7 +7,7 @@
 //   quantities and weights    N(15,3)  up to three decimals
 //   keys, codes and counters  N(10,0)  ten digits; NUMANNO (year + NUMFAT+100000) also ten
 //   percentages               N(7,2)   discounts, commissions, mark-ups (a mark-up may pass 100 %)
-//   VAT rates                 N(5,2)
+//   VAT rates                 N(5,2), N(3,0) where only whole percents are kept
 // Widths the files of older installations already carry (PRZBASE1, NUMCAT, REPARTO...) are kept,
 // except SCOACQ and RICARTRE: numeric(5,2) stops at 99.99, short of a 100 % purchase discount and
 // of an ordinary 150 % mark-up, so fresh tables give them the width of the other percentages.
@@ -67,6 +67,11 @@ FieldDef pct(const char *name)
 FieldDef vat(const char *name)
 {
     return N(name, 5, 2);
+}
+// A VAT rate kept as a whole percent (the company defaults, the under-stock list).
+FieldDef rate(const char *name)
+{
+    return N(name, 3, 0);
 }
 
 TagDef tag(const char *column, bool descending = false)
@@ -247,7 +252,7 @@ std::vector<TableDef> build()
     t.push_back(table(
         "CONFIG",
         {C("RAGIONE", 40),  C("CITTA", 40),    C("PIVA", 40),    C("TEL", 20),     C("FAX", 20),
-         vat("IMPOSPE"),    vat("IMPOBOL"),    C("RAGION2", 50), C("ADDRESS", 40), C("ANNOTAZION", 50),
+         rate("IMPOSPE"),   rate("IMPOBOL"),   C("RAGION2", 50), C("ADDRESS", 40), C("ANNOTAZION", 50),
          L("AUTO"),         C("PASSWD", 128), // a password hash string (Argon2id) needs up to 128 characters
          C("SIA", 5),       C("ABI", 5),       C("CAB", 5),      C("ESIVA", 50),   C("INFOINFATT", 50),
          C("EMAIL", 50),    C("WEB", 50),      L("ISLOGO"),      B("LOGO"),        C("NEWANNOTA", 100),
@@ -331,7 +336,7 @@ std::vector<TableDef> build()
                         C("MISURA", 5), key("NUMREG"), amount("PREZZOACQ"), C("CODEDUE", 20)}));
     t.push_back(table("SSCORTA",
                       {C("BARCODE", 20), C("CODEDUE", 20), C("DESCRIZION", 100), C("FORNITORE", 40),
-                       vat("IVA"), qty("IMBALLO"), qty("DEPOSITO"), qty("SCORTA"), amount("PREZZOACQ"),
+                       rate("IVA"), qty("IMBALLO"), qty("DEPOSITO"), qty("SCORTA"), amount("PREZZOACQ"),
                        C("MISURA", 5), C("CODICE", 6), qty("ORDINE"), key("NUMFOR")},
                       {tag("DESCRIZION"), tag("NUMFOR")}));
     t.push_back(table(

@@ -50,8 +50,9 @@ void stessiNomi(db::Table &lavoro, db::Table &archivio)
         if (!archivio.hasField(lavoro.field(i).name()))
             mancano << lavoro.field(i).name();
     if (!mancano.isEmpty())
-        throw db::DbError(QStringLiteral("%1: colonne mancanti %2 (presenti in %3)")
-                              .arg(archivio.tableName(), mancano.join(QStringLiteral(", ")), lavoro.tableName()));
+        throw db::DbError(
+            QStringLiteral("%1: colonne mancanti %2 (presenti in %3)")
+                .arg(archivio.tableName(), mancano.join(QStringLiteral(", ")), lavoro.tableName()));
 }
 
 } // namespace
@@ -189,9 +190,7 @@ void ArchiveToWork(db::Database &db, const QString &Archivio, const QString &Lav
     lavoro.open();
     Chiudi chiudiLavoro{lavoro};
     stessiNomi(lavoro, archivio);
-    lavoro.close();
     lavoro.emptyTable();
-    lavoro.open();
     lavoro.append();
     for (int i = 0; i < lavoro.fieldCount(); ++i)
         CopiaValore(archivio.fieldByName(lavoro.field(i).name()), lavoro.field(i));

@@ -47,11 +47,21 @@ QList<QVariantMap> LeggiRighe(db::Database &db, const QString &Tabella, int NumR
             if (!f.isNull()) {
                 switch (f.type()) {
                 case db::FieldType::Numeric:
-                case db::FieldType::Float: v = f.asFloat(); break;
-                case db::FieldType::Logical: v = f.asBoolean(); break;
-                case db::FieldType::Date: v = f.asDate(); break;
-                case db::FieldType::Binary: v = f.asBytes(); break;
-                default: v = f.asString(); break;
+                case db::FieldType::Float:
+                    v = f.asFloat();
+                    break;
+                case db::FieldType::Logical:
+                    v = f.asBoolean();
+                    break;
+                case db::FieldType::Date:
+                    v = f.asDate();
+                    break;
+                case db::FieldType::Binary:
+                    v = f.asBytes();
+                    break;
+                default:
+                    v = f.asString();
+                    break;
                 }
             }
             riga.insert(f.name(), v);
@@ -73,7 +83,8 @@ void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const Q
                 ignote << it.key();
     t.close();
     if (!ignote.isEmpty())
-        throw db::DbError(QStringLiteral("%1: colonne sconosciute %2").arg(Tabella, ignote.join(QStringLiteral(", "))));
+        throw db::DbError(
+            QStringLiteral("%1: colonne sconosciute %2").arg(Tabella, ignote.join(QStringLiteral(", "))));
 
     DeleteRighe(db, Tabella, NumReg);
     t.open();

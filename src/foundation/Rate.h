@@ -10,7 +10,7 @@
 
 #include <array>
 
-extern std::array<QString, 5> DataRata;  // due date "dd/mm/yyyy" of instalment k; empty when unused
+extern std::array<QString, 5> DataRata;   // due date "dd/mm/yyyy" of instalment k; empty when unused
 extern std::array<double, 5> ImportoRata; // amount of instalment k; 0 when unused
 
 // Fills DataRata and ImportoRata from the term text, the document date "dd/mm/yyyy" and the

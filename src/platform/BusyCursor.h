@@ -6,7 +6,7 @@
 namespace plat {
 
 class BusyCursor {
-public:
+  public:
     BusyCursor();
     ~BusyCursor();
     BusyCursor(const BusyCursor &) = delete;

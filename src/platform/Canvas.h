@@ -40,7 +40,7 @@ struct CanvasBrush {
 };
 
 class Canvas {
-public:
+  public:
     virtual ~Canvas();
 
     // Font, pen and brush: state kept here, applied by the back end when it draws.
@@ -95,10 +95,10 @@ public:
     virtual void newPage() = 0;
     int pageNumber() const { return m_page; } // 1-based, within this canvas
 
-protected:
+  protected:
     int m_page = 1;
 
-private:
+  private:
     CanvasFont m_font;
     CanvasPen m_pen;
     CanvasBrush m_brush;

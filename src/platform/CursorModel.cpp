@@ -1,6 +1,6 @@
 #include "CursorModel.h"
 
-#include <QSignalBlocker>
+#include "QuietCursor.h"
 
 namespace plat {
 
@@ -8,8 +8,28 @@ using State = db::Table::State;
 
 CursorModel::CursorModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+CursorModel::~CursorModel() = default;
+
+db::Table *CursorModel::reader() const
+{
+    if (!m_table || !m_table->active() || !m_table->database())
+        return nullptr;
+    if (m_reader && m_reader->active() && m_reader->tableName() == m_table->tableName())
+        return m_reader.get();
+    try {
+        auto r = std::make_unique<db::Table>(m_table->database(), m_table->tableName());
+        r->setReadOnly(true);
+        r->open();
+        m_reader = std::move(r);
+    } catch (const db::DbError &) {
+        m_reader.reset(); // an exclusive table: rows are read by moving the cursor quietly
+    }
+    return m_reader.get();
+}
+
 void CursorModel::setTable(db::Table *table)
 {
+    m_reader.reset();
     if (m_table)
         disconnect(m_table, nullptr, this, nullptr);
     m_table = table;
@@ -35,17 +55,12 @@ void CursorModel::collectMarks()
     m_rowOf.clear();
     if (!m_table || !m_table->active() || m_table->state() != State::Browse)
         return;
-    const QSignalBlocker quiet(m_table.data());
-    const db::Bookmark keep = m_table->bookmark();
+    const QuietCursor quiet(m_table.data());
     try {
         for (m_table->first(); !m_table->eof(); m_table->next()) {
             m_rowOf.insert(m_table->bookmark(), int(m_marks.size()));
             m_marks.push_back(m_table->bookmark());
         }
-        if (keep >= 0)
-            m_table->gotoBookmark(keep);
-        else
-            m_table->first();
     } catch (const db::DbError &) {
     }
 }
@@ -54,6 +69,8 @@ void CursorModel::reload()
 {
     beginResetModel();
     m_state = m_table ? m_table->state() : State::Inactive;
+    if (m_state == State::Inactive)
+        m_reader.reset(); // the table may be packed or rebuilt now: hold no cursor on it
     if (m_state == State::Browse || m_state == State::Inactive)
         collectMarks();
     m_rows = int(m_marks.size()) + (m_state == State::Insert ? 1 : 0);
@@ -126,7 +143,7 @@ void CursorModel::fieldChanged()
     emit dataChanged(index(r, 0), index(r, columnCount() - 1));
 }
 
-CursorModel::Row CursorModel::readCurrent() const
+CursorModel::Row CursorModel::readRow(db::Table &source) const
 {
     Row row;
     for (size_t c = 0; c < m_columns.size(); ++c) {
@@ -134,8 +151,8 @@ CursorModel::Row CursorModel::readCurrent() const
         QString raw, shown;
         try {
             if (!col.field.isEmpty())
-                raw = m_table->fieldByName(col.field).asString();
-            shown = col.text ? col.text(*m_table) : raw;
+                raw = source.fieldByName(col.field).asString();
+            shown = col.text ? col.text(source) : raw;
         } catch (const db::DbError &) {
         }
         row.raw << raw;
@@ -144,7 +161,7 @@ CursorModel::Row CursorModel::readCurrent() const
         colors.background = col.color;
         if (cellColors) {
             try {
-                cellColors(*m_table, int(c), colors);
+                cellColors(source, int(c), colors);
             } catch (const db::DbError &) {
             }
         }
@@ -162,22 +179,26 @@ const CursorModel::Row *CursorModel::row(int r) const
         return &*slot;
     const int current = currentRow();
     if (r == current) {
-        slot = readCurrent();
+        slot = readRow(*m_table);
         return &*slot;
     }
-    // Other rows can be read only while no row is being edited.
-    if (m_table->state() != State::Browse || r >= int(m_marks.size()))
+    if (r >= int(m_marks.size()))
         return nullptr;
-    const QSignalBlocker quiet(m_table.data());
-    const db::Bookmark keep = m_table->bookmark();
+    if (db::Table *rd = reader()) {
+        try {
+            rd->gotoBookmark(m_marks[size_t(r)]);
+            slot = readRow(*rd);
+        } catch (const db::DbError &) {
+        }
+        return slot ? &*slot : nullptr;
+    }
+    // No second cursor: move this one quietly, which can be done only while no row is edited.
+    if (m_table->state() != State::Browse)
+        return nullptr;
+    const QuietCursor quiet(m_table.data());
     try {
         m_table->gotoBookmark(m_marks[size_t(r)]);
-        slot = readCurrent();
-    } catch (const db::DbError &) {
-    }
-    try {
-        if (keep >= 0)
-            m_table->gotoBookmark(keep);
+        slot = readRow(*m_table);
     } catch (const db::DbError &) {
     }
     return slot ? &*slot : nullptr;
@@ -200,11 +221,13 @@ QVariant CursorModel::data(const QModelIndex &index, int role) const
     const size_t c = size_t(index.column());
     if (role == Qt::TextAlignmentRole)
         return int(m_columns[c].align);
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::BackgroundRole && role != Qt::ForegroundRole)
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::BackgroundRole &&
+        role != Qt::ForegroundRole)
         return {};
     const Row *r = row(index.row());
     if (!r)
-        return role == Qt::BackgroundRole && m_columns[c].color.isValid() ? QVariant(m_columns[c].color) : QVariant();
+        return role == Qt::BackgroundRole && m_columns[c].color.isValid() ? QVariant(m_columns[c].color)
+                                                                          : QVariant();
     switch (role) {
     case Qt::DisplayRole:
         return r->shown.at(int(c));
@@ -257,7 +280,8 @@ bool CursorModel::setData(const QModelIndex &index, const QVariant &value, int r
         }
         db::Field f = m_table->fieldByName(col.field);
         const QString text = value.toString();
-        if (text.trimmed().isEmpty() && f.type() != db::FieldType::Character && f.type() != db::FieldType::Memo)
+        if (text.trimmed().isEmpty() && f.type() != db::FieldType::Character &&
+            f.type() != db::FieldType::Memo)
             f.clear();
         else
             f.setString(text);

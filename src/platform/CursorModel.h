@@ -1,8 +1,8 @@
 #pragma once
 
 // The rows in view of a cursor as a table model, for the grids. The rows' bookmarks are collected
-// when the view changes; a row's texts are read on demand by moving the cursor quietly and putting
-// it back, so the forms' controls do not see it move. Calculated
+// when the view changes; a row's texts are read on demand through a second, read-only cursor on the
+// same table, so the forms' cursor never moves (and rows stay readable while one is edited). Calculated
 // columns and cell colours come from callbacks that read the cursor positioned on the row.
 
 #include "db/Table.h"
@@ -19,11 +19,11 @@
 namespace plat {
 
 struct GridColumn {
-    QString field;   // stored column (editable unless readOnly); may be empty for a calculated one
+    QString field; // stored column (editable unless readOnly); may be empty for a calculated one
     QString caption;
-    int width = 64;  // pixels; 0 hides the column
+    int width = 64; // pixels; 0 hides the column
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
-    // Shown text computed from the current row: a calculated column, or a stored one formatted.
+    // Shown text computed from a cursor on the row: a calculated column, or a stored one formatted.
     std::function<QString(db::Table &)> text;
     bool readOnly = false;
     QColor titleColor; // caption text colour
@@ -37,7 +37,7 @@ struct CellColors {
 
 class CursorModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit CursorModel(QObject *parent = nullptr);
 
     void setTable(db::Table *table);
@@ -46,7 +46,9 @@ public:
     const std::vector<GridColumn> &columns() const { return m_columns; }
     void setReadOnly(bool on) { m_readOnly = on; }
 
-    // Per-cell colours, asked with the cursor on the row.
+    ~CursorModel() override;
+
+    // Per-cell colours, asked with a cursor on the row.
     std::function<void(db::Table &, int column, CellColors &)> cellColors;
 
     // The model row of the cursor's current row (the new row while inserting); -1 when none.
@@ -64,22 +66,24 @@ public:
     // DbError goes to the caller.
     void gotoRow(int row);
 
-signals:
+  signals:
     void writeFailed(const QString &message);
 
-private:
+  private:
     struct Row {
         QStringList shown;
         QStringList raw;
         std::vector<CellColors> colors;
     };
-    Row readCurrent() const;
+    Row readRow(db::Table &source) const;
+    db::Table *reader() const;
     const Row *row(int r) const;
     void scrolled();
     void stateChanged();
     void fieldChanged();
 
     QPointer<db::Table> m_table;
+    mutable std::unique_ptr<db::Table> m_reader;
     std::vector<GridColumn> m_columns;
     void collectMarks();
     mutable std::vector<std::optional<Row>> m_cache;

@@ -34,8 +34,9 @@ void DBCheckBox::refresh()
     if (m_link.readable()) {
         try {
             const db::Field f = m_link.field();
-            on = f.type() == db::FieldType::Logical ? f.asBoolean()
-                                                     : f.asString().compare(m_checked, Qt::CaseInsensitive) == 0;
+            on = f.type() == db::FieldType::Logical
+                     ? f.asBoolean()
+                     : f.asString().compare(m_checked, Qt::CaseInsensitive) == 0;
         } catch (const db::DbError &) {
         }
     }

@@ -11,7 +11,7 @@ namespace plat {
 
 class DBCheckBox : public QCheckBox {
     Q_OBJECT
-public:
+  public:
     explicit DBCheckBox(const QString &name, const QString &caption = {}, QWidget *parent = nullptr);
 
     void setDataSource(db::Table *table, const QString &field);
@@ -22,7 +22,7 @@ public:
     void setReadOnly(bool on);
     void refresh();
 
-private:
+  private:
     void clickedByUser(bool on);
     FieldLink m_link;
     QString m_checked = QStringLiteral("T");

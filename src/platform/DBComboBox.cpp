@@ -6,7 +6,8 @@
 
 namespace plat {
 
-DBComboBox::DBComboBox(const QString &name, QWidget *parent) : QComboBox(parent), m_link(this, [this] { refresh(); })
+DBComboBox::DBComboBox(const QString &name, QWidget *parent)
+    : QComboBox(parent), m_link(this, [this] { refresh(); })
 {
     setObjectName(name);
     FocusHighlight::install(this, FocusHighlight::EditColor);

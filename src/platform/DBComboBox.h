@@ -12,7 +12,7 @@ namespace plat {
 
 class DBComboBox : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit DBComboBox(const QString &name, QWidget *parent = nullptr);
 
     void setDataSource(db::Table *table, const QString &field);
@@ -25,7 +25,7 @@ public:
     void setReadOnly(bool on);
     void refresh();
 
-private:
+  private:
     void chosen(int index);
     void typed(const QString &text);
     FieldLink m_link;

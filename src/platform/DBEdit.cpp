@@ -10,8 +10,8 @@ namespace {
 
 QDate readDate(const QString &text)
 {
-    for (const QString &f : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"), QStringLiteral("dd/MM/yy"),
-                             QStringLiteral("d/M/yy")}) {
+    for (const QString &f : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"),
+                             QStringLiteral("dd/MM/yy"), QStringLiteral("d/M/yy")}) {
         QDate d = QDate::fromString(text.trimmed(), f);
         if (d.isValid()) {
             if (f.endsWith(QLatin1String("/yy")) && d.year() < 1950)
@@ -52,6 +52,7 @@ void DBEdit::setDisplayFormat(std::function<QString(const db::Field &)> format)
 void DBEdit::refresh()
 {
     m_invalid = false;
+    m_typing = false;
     if (!m_link.readable()) {
         setText(QString());
         return;
@@ -60,7 +61,7 @@ void DBEdit::refresh()
         const db::Field f = m_link.field();
         if (f.type() == db::FieldType::Character)
             setMaxLength(f.def().width);
-        setText(m_format && !hasFocus() ? m_format(f) : f.asString());
+        setText(m_format && !m_focused ? m_format(f) : f.asString());
     } catch (const db::DbError &) {
         setText(QString());
     }
@@ -68,6 +69,14 @@ void DBEdit::refresh()
 
 void DBEdit::typed(const QString &text)
 {
+    if (!m_typing && m_link.readable()) {
+        try {
+            m_before = m_link.field().asString();
+        } catch (const db::DbError &) {
+            m_before.clear();
+        }
+    }
+    m_typing = true;
     try {
         m_link.write([&](db::Field &f) {
             const QString t = text.trimmed();
@@ -107,6 +116,19 @@ void DBEdit::finished()
     if (!m_invalid)
         return;
     const QString bad = text();
+    // Numbers and dates are written as soon as what is typed reads as one ("1", "12"); put back
+    // the value the typing started from.
+    try {
+        m_link.write([&](db::Field &f) {
+            if (m_before.isEmpty())
+                f.clear();
+            else if (f.type() == db::FieldType::Date)
+                f.setDate(readDate(m_before));
+            else
+                f.setString(m_before);
+        });
+    } catch (const db::DbError &) {
+    }
     refresh();
     emit invalidValue(bad);
 }
@@ -114,6 +136,7 @@ void DBEdit::finished()
 void DBEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
+    m_focused = true;
     if (m_format && !m_invalid)
         refresh();
 }
@@ -121,6 +144,7 @@ void DBEdit::focusInEvent(QFocusEvent *e)
 void DBEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
+    m_focused = false;
     if (m_format && !m_invalid)
         refresh();
 }

@@ -13,7 +13,7 @@ namespace plat {
 
 class DBEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit DBEdit(const QString &name, QWidget *parent = nullptr);
 
     void setDataSource(db::Table *table, const QString &field);
@@ -27,21 +27,24 @@ public:
 
     void refresh();
 
-signals:
-    // The typed text is no value of the column (a number or a date that cannot be read); the
-    // row's value is shown again.
+  signals:
+    // The typed text is no value of the column (a number or a date that cannot be read) when the
+    // field is left: the value it had before the typing is put back and shown.
     void invalidValue(const QString &text);
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
 
-private:
+  private:
     void typed(const QString &text);
     void finished();
     FieldLink m_link;
     std::function<QString(const db::Field &)> m_format;
     bool m_invalid = false;
+    bool m_focused = false;
+    bool m_typing = false; // the user has typed since the value was last shown
+    QString m_before;      // the value the typing started from
 };
 
 } // namespace plat

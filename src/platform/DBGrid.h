@@ -12,7 +12,7 @@ namespace plat {
 
 class DBGrid : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit DBGrid(const QString &name, QWidget *parent = nullptr);
 
     void setDataSource(db::Table *table);
@@ -26,10 +26,10 @@ public:
     // The shown text of a cell (tests and readers of the grid).
     QString cellText(int row, int column) const;
 
-signals:
+  signals:
     void writeFailed(const QString &message);
 
-private:
+  private:
     void followCursor();
     void rowChosen(const QModelIndex &current, const QModelIndex &previous);
     void applyWidths();

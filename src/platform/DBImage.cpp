@@ -35,7 +35,8 @@ void DBImage::showPicture()
     if (m_picture.isNull())
         setPixmap(QPixmap());
     else
-        setPixmap(QPixmap::fromImage(m_picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        setPixmap(
+            QPixmap::fromImage(m_picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 bool DBImage::loadPicture(const QByteArray &bytes)

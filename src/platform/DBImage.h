@@ -11,7 +11,7 @@ namespace plat {
 
 class DBImage : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit DBImage(const QString &name, QWidget *parent = nullptr);
 
     void setDataSource(db::Table *table, const QString &field);
@@ -26,10 +26,10 @@ public:
     void clearPicture();
     void refresh();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *e) override;
 
-private:
+  private:
     void showPicture();
     FieldLink m_link;
     QImage m_picture;

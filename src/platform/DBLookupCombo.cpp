@@ -1,8 +1,7 @@
 #include "DBLookupCombo.h"
 
 #include "FocusHighlight.h"
-
-#include <QSignalBlocker>
+#include "QuietCursor.h"
 
 namespace plat {
 
@@ -28,7 +27,8 @@ void DBLookupCombo::setLookup(db::Table *list, const QString &keyField, const QS
     m_listField = listField;
     if (m_list)
         connect(m_list, &db::Table::stateChanged, this, [this] {
-            if (m_list && m_list->state() != db::Table::State::Edit && m_list->state() != db::Table::State::Insert)
+            if (m_list && m_list->state() != db::Table::State::Edit &&
+                m_list->state() != db::Table::State::Insert)
                 m_dirty = true;
         });
     reloadList();
@@ -47,23 +47,13 @@ void DBLookupCombo::load()
     clear();
     m_keys.clear();
     if (m_list && m_list->active() && m_list->state() == db::Table::State::Browse) {
-        // Read the rows quietly and put the list's cursor back where it was.
-        const QSignalBlocker quiet(m_list.data());
-        const db::Bookmark mark = m_list->bookmark();
+        const QuietCursor quiet(m_list.data());
         try {
             for (m_list->first(); !m_list->eof(); m_list->next()) {
                 m_keys << m_list->fieldByName(m_keyField).asString();
                 addItem(m_list->fieldByName(m_listField).asString());
             }
         } catch (const db::DbError &) {
-        }
-        try {
-            if (mark >= 0)
-                m_list->gotoBookmark(mark);
-            else
-                m_list->first();
-        } catch (const db::DbError &) {
-            m_list->first();
         }
     }
     m_loading = false;

@@ -12,7 +12,7 @@ namespace plat {
 
 class DBLookupCombo : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit DBLookupCombo(const QString &name, QWidget *parent = nullptr);
 
     void setDataSource(db::Table *table, const QString &field);
@@ -25,10 +25,10 @@ public:
     void setReadOnly(bool on);
     void refresh();
 
-protected:
+  protected:
     void showPopup() override;
 
-private:
+  private:
     void load();
     void chosen(int index);
     FieldLink m_link;

@@ -4,7 +4,8 @@
 
 namespace plat {
 
-DBMemo::DBMemo(const QString &name, QWidget *parent) : QPlainTextEdit(parent), m_link(this, [this] { refresh(); })
+DBMemo::DBMemo(const QString &name, QWidget *parent)
+    : QPlainTextEdit(parent), m_link(this, [this] { refresh(); })
 {
     setObjectName(name);
     FocusHighlight::install(this, FocusHighlight::EditColor);

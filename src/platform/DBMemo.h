@@ -10,7 +10,7 @@ namespace plat {
 
 class DBMemo : public QPlainTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit DBMemo(const QString &name, QWidget *parent = nullptr);
 
     void setDataSource(db::Table *table, const QString &field);
@@ -19,7 +19,7 @@ public:
     void setReadOnly(bool on);
     void refresh();
 
-private:
+  private:
     void changed();
     FieldLink m_link;
     bool m_loading = false;

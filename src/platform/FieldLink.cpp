@@ -4,7 +4,10 @@
 
 namespace plat {
 
-FieldLink::FieldLink(QObject *owner, std::function<void()> refresh) : QObject(owner), m_refresh(std::move(refresh)) {}
+FieldLink::FieldLink(QObject *owner, std::function<void()> refresh)
+    : QObject(owner), m_refresh(std::move(refresh))
+{
+}
 
 void FieldLink::setDataSource(db::Table *table, const QString &field)
 {
@@ -24,7 +27,8 @@ void FieldLink::attach()
     m_scroll = connect(m_table, &db::Table::afterScroll, this, &FieldLink::refresh);
     m_state = connect(m_table, &db::Table::stateChanged, this, &FieldLink::refresh);
     m_changed = connect(m_table, &db::Table::fieldChanged, this, [this](int index) {
-        if (!m_writing && m_table && m_table->hasField(m_field) && m_table->fieldByName(m_field).index() == index)
+        if (!m_writing && m_table && m_table->hasField(m_field) &&
+            m_table->fieldByName(m_field).index() == index)
             refresh();
     });
 }

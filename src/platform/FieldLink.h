@@ -16,7 +16,7 @@ namespace plat {
 
 class FieldLink : public QObject {
     Q_OBJECT
-public:
+  public:
     // `refresh` shows the column's current value in the control.
     FieldLink(QObject *owner, std::function<void()> refresh);
 
@@ -39,7 +39,7 @@ public:
 
     void refresh();
 
-private:
+  private:
     void attach();
     QPointer<db::Table> m_table;
     QString m_field;

@@ -41,7 +41,8 @@ void FocusHighlight::install(QWidget *field, const QColor &color)
 {
     if (!field)
         return;
-    if (auto *old = field->findChild<FocusHighlight *>(QStringLiteral("FocusHighlight"), Qt::FindDirectChildrenOnly)) {
+    if (auto *old = field->findChild<FocusHighlight *>(QStringLiteral("FocusHighlight"),
+                                                       Qt::FindDirectChildrenOnly)) {
         old->m_color = color;
         if (field->hasFocus())
             paintBase(field, color);
@@ -68,7 +69,8 @@ QColor FocusHighlight::colorOf(const QWidget *field)
 {
     if (!field)
         return {};
-    auto *h = field->findChild<FocusHighlight *>(QStringLiteral("FocusHighlight"), Qt::FindDirectChildrenOnly);
+    auto *h =
+        field->findChild<FocusHighlight *>(QStringLiteral("FocusHighlight"), Qt::FindDirectChildrenOnly);
     return h ? h->m_color : QColor();
 }
 

@@ -12,7 +12,7 @@ namespace plat {
 
 class FocusHighlight : public QObject {
     Q_OBJECT
-public:
+  public:
     static const QColor EditColor;   // 255,255,128: most forms
     static const QColor CardColor;   // 217,236,255: the cards and the pickers
     static const QColor ConfigColor; // 255,255,225: the configuration
@@ -24,10 +24,10 @@ public:
     // The colour a field takes on focus; invalid when none was installed.
     static QColor colorOf(const QWidget *field);
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     explicit FocusHighlight(QWidget *field, const QColor &color);
     QColor m_color;
 };

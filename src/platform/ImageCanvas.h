@@ -10,7 +10,7 @@
 namespace plat {
 
 class ImageCanvas : public PainterCanvas {
-public:
+  public:
     static constexpr int PreviewWidth = 776;
     static constexpr int PreviewHeight = 1150;
     static constexpr int ScreenDpi = 96;
@@ -22,10 +22,10 @@ public:
     std::function<void(const QImage &page, int pageNumber)> onPageFinished;
 
     void newPage() override;
-    void finish(); // the last page is done; drawing may go on on a fresh page afterwards
+    void finish();  // the last page is done; drawing may go on on a fresh page afterwards
     QImage image(); // a copy of the page being drawn
 
-private:
+  private:
     void startPage();
     QImage m_image;
 };

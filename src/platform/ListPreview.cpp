@@ -9,7 +9,8 @@
 
 namespace plat {
 
-ListPreview::ListPreview(std::vector<QImage> pages, QWidget *parent) : QDialog(parent), m_pages(std::move(pages))
+ListPreview::ListPreview(std::vector<QImage> pages, QWidget *parent)
+    : QDialog(parent), m_pages(std::move(pages))
 {
     setObjectName(QStringLiteral("ListPreview"));
     resize(840, 700);

@@ -15,17 +15,17 @@ namespace plat {
 
 class ListPreview : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit ListPreview(std::vector<QImage> pages, QWidget *parent = nullptr);
 
     int pageCount() const { return int(m_pages.size()); }
     int currentPage() const { return m_current + 1; } // 1-based
     void showPage(int page);                          // 1-based, clamped
 
-signals:
+  signals:
     void printRequested();
 
-private:
+  private:
     std::vector<QImage> m_pages;
     int m_current = 0;
     QLabel *m_image;

@@ -3,10 +3,9 @@
 #include "Canvas.h"
 #include "ImageCanvas.h"
 #include "ListPreview.h"
+#include "QuietCursor.h"
 
 #include "db/Table.h"
-
-#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -17,30 +16,11 @@ namespace {
 const QColor DarkBlue(0, 0, 139);
 const QColor Navy(0, 0, 128);
 
-// Puts the cursor back on its row whatever happens while the report reads the rows.
-class KeepPosition {
-public:
-    explicit KeepPosition(db::Table *t) : m_table(t), m_mark(t->bookmark()) {}
-    ~KeepPosition()
-    {
-        try {
-            if (m_mark >= 0)
-                m_table->gotoBookmark(m_mark);
-            else
-                m_table->first();
-        } catch (const db::DbError &) {
-            m_table->first();
-        }
-    }
-
-private:
-    db::Table *m_table;
-    db::Bookmark m_mark;
-};
-
 } // namespace
 
-ListReport::ListReport(ListLayout layout, db::Table *source) : m_layout(std::move(layout)), m_source(source) {}
+ListReport::ListReport(ListLayout layout, db::Table *source) : m_layout(std::move(layout)), m_source(source)
+{
+}
 
 QString ListReport::cellText(const ListColumn &column) const
 {
@@ -103,7 +83,11 @@ int ListReport::draw(Canvas &c) const
     const int footerY = bottom - c.textHeight(QStringLiteral("X"));
     const int bodyEnd = footerY - gap;
     setFont(10, false);
-    const int rowH = c.textHeight(QStringLiteral("X")) + gap;
+    const int amountH = c.textHeight(QStringLiteral("X"));
+    const int rowH = amountH + gap;
+    setFont(8, false);
+    // Small texts share the amounts' base line (ascent is about 4/5 of the height).
+    const int smallDrop = (amountH - c.textHeight(QStringLiteral("X"))) * 4 / 5;
 
     int page = 1;
     int y = top;
@@ -148,15 +132,14 @@ int ListReport::draw(Canvas &c) const
 
     // Detail rows.
     if (m_source && m_source->active()) {
-        const QSignalBlocker quiet(m_source);
-        KeepPosition keep(m_source);
+        const QuietCursor quiet(m_source);
         for (m_source->first(); !m_source->eof(); m_source->next()) {
             if (y + rowH > bodyEnd)
                 nextPage();
             for (size_t i = 0; i < xs.size(); ++i) {
                 const ListColumn &col = m_layout.columns[i];
                 setFont(col.amount ? 10 : 8, false);
-                cell(i, y, cellText(col));
+                cell(i, col.amount ? y : y + smallDrop, cellText(col));
             }
             y += rowH;
         }

@@ -35,16 +35,16 @@ struct ListColumn {
 };
 
 struct ListLayout {
-    QString title;   // the big title, e.g. "ELENCO FATTURE"
-    QString period;  // under the title, e.g. " ANNO 2026"; may be empty
-    QString company; // right of the title: company name and VAT number
-    QString subject; // under the period (the customer or supplier of a statement); may be empty
+    QString title;         // the big title, e.g. "ELENCO FATTURE"
+    QString period;        // under the title, e.g. " ANNO 2026"; may be empty
+    QString company;       // right of the title: company name and VAT number
+    QString subject;       // under the period (the customer or supplier of a statement); may be empty
     QString totalsCaption; // beside the totals ("TOTALI"); may be empty
     std::vector<ListColumn> columns;
 };
 
 class ListReport {
-public:
+  public:
     static constexpr int DesignWidth = 1200;
 
     ListReport(ListLayout layout, db::Table *source);
@@ -62,7 +62,7 @@ public:
 
     const ListLayout &layout() const { return m_layout; }
 
-private:
+  private:
     QString cellText(const ListColumn &column) const;
     ListLayout m_layout;
     db::Table *m_source;

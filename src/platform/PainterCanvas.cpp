@@ -63,7 +63,8 @@ void PainterCanvas::applyPenAndBrush()
     if (p.style == Qt::NoPen)
         m_painter.setPen(Qt::NoPen);
     else
-        m_painter.setPen(QPen(QBrush(p.color), p.width < 1 ? 1 : p.width, p.style, Qt::SquareCap, Qt::MiterJoin));
+        m_painter.setPen(
+            QPen(QBrush(p.color), p.width < 1 ? 1 : p.width, p.style, Qt::SquareCap, Qt::MiterJoin));
     const CanvasBrush &b = brush();
     if (b.style == Qt::NoBrush)
         m_painter.setBrush(Qt::NoBrush);
@@ -79,7 +80,8 @@ void PainterCanvas::textOut(int x, int y, const QString &text)
     m_painter.setFont(f);
     const QFontMetrics fm(f, m_device);
     if (brush().style == Qt::SolidPattern)
-        m_painter.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.ascent() + fm.descent()), brush().color);
+        m_painter.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.ascent() + fm.descent()),
+                           brush().color);
     m_painter.setPen(font().color);
     m_painter.drawText(QPoint(x, y + fm.ascent()), text);
 }

@@ -13,7 +13,7 @@ class QPaintDevice;
 namespace plat {
 
 class PainterCanvas : public Canvas {
-public:
+  public:
     ~PainterCanvas() override;
 
     int pageWidth() const override { return m_pageSize.width(); }
@@ -34,7 +34,7 @@ public:
     // The QFont a canvas font stands for.
     static QFont qfont(const CanvasFont &f);
 
-protected:
+  protected:
     PainterCanvas() = default;
     // Starts painting on `device`; `pageSize` is the drawable page in device pixels.
     void begin(QPaintDevice *device, const QSize &pageSize);
@@ -42,7 +42,7 @@ protected:
     bool painting() const { return m_painter.isActive(); }
     QPainter &painter() { return m_painter; }
 
-private:
+  private:
     void applyPenAndBrush();
     QPaintDevice *m_device = nullptr;
     QSize m_pageSize;

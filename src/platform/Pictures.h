@@ -9,7 +9,7 @@
 namespace plat {
 
 class Pictures {
-public:
+  public:
     // A BMP, GIF or JPEG picture from the bytes of a binary column; a null image when the bytes
     // are empty or no picture.
     static QImage fromBytes(const QByteArray &bytes);

@@ -24,7 +24,9 @@ std::optional<PrintDestination> &chosen()
 // layout looks the same on paper and in the file.
 constexpr double PdfBorderMm = 4.0;
 
-void setUp(QPrinter &printer, const PrintDestination &dest, const QString &name)
+} // namespace
+
+void PrintJob::setUpPrinter(QPrinter &printer, const PrintDestination &dest, const QString &name)
 {
     if (dest.isPdf()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -42,7 +44,12 @@ void setUp(QPrinter &printer, const PrintDestination &dest, const QString &name)
     printer.setDocName(name.isEmpty() ? QStringLiteral("Vortano") : name);
 }
 
-} // namespace
+PrintDestination PrintJob::destinationOf(const QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return PrintDestination::pdf(printer.outputFileName());
+    return PrintDestination::queue(printer.printerName());
+}
 
 PrintJob::PrintJob(const PrintDestination &destination, const QString &documentName)
     : m_destination(destination), m_name(documentName)
@@ -61,7 +68,7 @@ bool PrintJob::run(int copies, const std::function<void(Canvas &)> &draw)
     if (m_destination.isPdf()) {
         // One file: the copies follow one another.
         QPrinter printer(QPrinter::HighResolution);
-        setUp(printer, m_destination, m_name);
+        setUpPrinter(printer, m_destination, m_name);
         PrinterCanvas canvas(printer);
         if (!canvas.active()) {
             m_error = QStringLiteral("Impossibile scrivere il file %1.").arg(m_destination.pdfFile);
@@ -83,7 +90,7 @@ bool PrintJob::run(int copies, const std::function<void(Canvas &)> &draw)
     }
     for (int c = 0; c < copies; ++c) {
         QPrinter printer(QPrinter::HighResolution);
-        setUp(printer, m_destination, m_name);
+        setUpPrinter(printer, m_destination, m_name);
         if (!printer.isValid()) {
             m_error = QStringLiteral("Stampante %1 non disponibile.").arg(m_destination.printer);
             return false;

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QPrinter;
+
 namespace plat {
 
 class Canvas;
@@ -26,7 +28,7 @@ struct PrintDestination {
 };
 
 class PrintJob {
-public:
+  public:
     static constexpr int Dpi = 600;
 
     explicit PrintJob(const PrintDestination &destination, const QString &documentName = {});
@@ -46,10 +48,16 @@ public:
     static PrintDestination current();
     static void setCurrent(const PrintDestination &destination);
 
+    // For the printer dialog: a QPrinter set up for a destination, and the destination the
+    // dialog's printer stands for.
+    static void setUpPrinter(QPrinter &printer, const PrintDestination &destination,
+                             const QString &documentName = {});
+    static PrintDestination destinationOf(const QPrinter &printer);
+
     // Printable area of a PDF page in 600 dpi pixels (A4 with a printer's usual unprintable border).
     static QSize pdfPageSize();
 
-private:
+  private:
     PrintDestination m_destination;
     QString m_name;
     QString m_error;

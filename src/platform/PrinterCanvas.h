@@ -10,7 +10,7 @@ class QPrinter;
 namespace plat {
 
 class PrinterCanvas : public PainterCanvas {
-public:
+  public:
     static constexpr int Dpi = 600;
 
     // Starts painting on `printer` (already set up by PrintJob). active() is false when the
@@ -20,10 +20,10 @@ public:
 
     bool active() const { return painting(); }
     void newPage() override;
-    void finish();  // ends the job
-    void abort();   // drops the job
+    void finish(); // ends the job
+    void abort();  // drops the job
 
-private:
+  private:
     QPrinter &m_printer;
 };
 

@@ -26,8 +26,8 @@ struct RecordedText {
 struct RecordedShape {
     enum class Kind { Line, Rectangle, RoundRect, Fill, Picture };
     Kind kind = Kind::Line;
-    QRect rect;   // Line: the bounding box
-    QLine line;   // Line only
+    QRect rect; // Line: the bounding box
+    QLine line; // Line only
     int ellipseW = 0;
     int ellipseH = 0;
     CanvasPen pen;
@@ -39,13 +39,13 @@ struct RecordedPage {
     std::vector<RecordedText> texts;
     std::vector<RecordedShape> shapes;
 
-    QStringList textList() const;                 // the texts in drawing order
+    QStringList textList() const;                        // the texts in drawing order
     const RecordedText *find(const QString &text) const; // first text equal to `text`, or null
     bool contains(const QString &text) const { return find(text) != nullptr; }
 };
 
 class RecordingCanvas : public Canvas {
-public:
+  public:
     // Defaults to the PDF printer page at 600 dpi.
     RecordingCanvas();
     RecordingCanvas(const QSize &pageSize, int dpi);
@@ -68,7 +68,7 @@ public:
 
     const std::vector<RecordedPage> &pages() const { return m_pages; }
 
-private:
+  private:
     RecordedShape shape(RecordedShape::Kind kind, const QRect &r) const;
     QSize m_size;
     int m_dpi;

@@ -574,4 +574,14 @@ TEST_F(QueryRun, OrderBy)
     q.add(QStringLiteral("SELECT * FROM CLIENTI ORDER BY NOTE"));
     EXPECT_THROW(q.open(result), db::DbError);
     EXPECT_FALSE(result.active());
+
+    // A result outliving its query goes inactive with it.
+    db::Table orphan;
+    {
+        db::Query q2(&base);
+        q2.setSql(QStringLiteral("SELECT * FROM CLIENTI"));
+        q2.open(orphan);
+        EXPECT_EQ(orphan.recordCount(), 5);
+    }
+    EXPECT_FALSE(orphan.active());
 }

@@ -14,7 +14,7 @@
 namespace {
 
 class RateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { DecTot = 2; }
     void TearDown() override { DecTot = 2; }
 };
@@ -30,8 +30,12 @@ TEST_F(RateTest, PaymentTermsGiveTheirInstalments)
         std::vector<double> importi;
     };
     const Caso casi[] = {
-        {"RIBA 30 60 90 GG FM", "15/01/2024", 1000.00, 3,
-         {"29/02/2024", "31/03/2024", "30/04/2024"}, {333.33, 333.33, 333.34}},
+        {"RIBA 30 60 90 GG FM",
+         "15/01/2024",
+         1000.00,
+         3,
+         {"29/02/2024", "31/03/2024", "30/04/2024"},
+         {333.33, 333.33, 333.34}},
         {"30/60 GG DF", "31/01/2023", 200, 2, {"02/03/2023", "01/04/2023"}, {100, 100}},
         {"60 GG", "01/03/2024", 100.01, 1, {"30/04/2024"}, {100.01}},
         {"GG 30 60 90", "10/12/2023", 90, 3, {"09/01/2024", "08/02/2024", "09/03/2024"}, {30, 30, 30}},
@@ -46,11 +50,19 @@ TEST_F(RateTest, PaymentTermsGiveTheirInstalments)
         {"RIBA 30 GG FM", "30/01/2100", 10, 1, {"31/03/2100"}, {10}}, // 2100 is not leap
         {"RIBA 30 GG FM", "30/01/2000", 10, 1, {"29/02/2000"}, {10}}, // 2000 is
         {"30 giorni", "15/06/2024", 10, 1, {"15/07/2024"}, {10}},
-        {"gg 30 60 90 120 150", "01/01/2025", 1000, 4,
-         {"31/01/2025", "02/03/2025", "01/04/2025", "01/05/2025"}, {250, 250, 250, 250}},
-        {"GG 30 60 90 120", "01/01/2025", 100, 4,
-         {"31/01/2025", "02/03/2025", "01/04/2025", "01/05/2025"}, {25, 25, 25, 25}},
-        {"GG 181", "01/01/2025", 10, 0, {}, {}},  // no count beyond 180
+        {"gg 30 60 90 120 150",
+         "01/01/2025",
+         1000,
+         4,
+         {"31/01/2025", "02/03/2025", "01/04/2025", "01/05/2025"},
+         {250, 250, 250, 250}},
+        {"GG 30 60 90 120",
+         "01/01/2025",
+         100,
+         4,
+         {"31/01/2025", "02/03/2025", "01/04/2025", "01/05/2025"},
+         {25, 25, 25, 25}},
+        {"GG 181", "01/01/2025", 10, 0, {}, {}}, // no count beyond 180
         {"GG 180", "01/01/2025", 10, 1, {"30/06/2025"}, {10}},
         {"RIBA 30 60 GG", "31/02/2024", 10, 0, {}, {}}, // invalid date
         {"RIBA 30 60 GG", "", 10, 0, {}, {}},
@@ -87,9 +99,9 @@ TEST_F(RateTest, LastInstalmentTakesTheRounding)
 TEST_F(RateTest, FindNumeroLooksAtTheFirstOccurrenceOnly)
 {
     const std::tuple<const char *, int, int> casi[] = {
-        {"GG 300 30", 7, 0},  {"GG 60 30", 7, 30},  {"GG 60 30", 31, 60}, {"RIBA30GG", 7, 30},
-        {"30 GG", 181, 0},    {"", 7, 0},           {"7", 7, 7},          {"GG 5", 7, 0},
-        {"A 180 B", 7, 180},  {"1800", 7, 0},
+        {"GG 300 30", 7, 0}, {"GG 60 30", 7, 30}, {"GG 60 30", 31, 60}, {"RIBA30GG", 7, 30},
+        {"30 GG", 181, 0},   {"", 7, 0},          {"7", 7, 7},          {"GG 5", 7, 0},
+        {"A 180 B", 7, 180}, {"1800", 7, 0},
     };
     for (const auto &[testo, inizio, atteso] : casi)
         EXPECT_EQ(FindNumero(testo, inizio), atteso) << testo << " " << inizio;
@@ -187,10 +199,10 @@ for line in sys.stdin.read().splitlines():
             noi << DataRata[k];
         for (int k = 1; k <= n; ++k)
             noi << QString::fromStdString([&] {
-                       char b[64];
-                       std::snprintf(b, sizeof b, "%.17g", ImportoRata[k]);
-                       return std::string(b);
-                   }());
+                char b[64];
+                std::snprintf(b, sizeof b, "%.17g", ImportoRata[k]);
+                return std::string(b);
+            }());
         // Python's repr is the shortest text; compare the values, not the texts.
         const QStringList loro = attesi[i].split(QLatin1Char('|'));
         ASSERT_EQ(loro.size(), noi.size()) << righe[i].toStdString() << " -> " << attesi[i].toStdString();
@@ -233,7 +245,7 @@ TEST(IvaTest, ZeroIgnoredNegativeAddedOverflowGathersEveryOtherRate)
     EXPECT_EQ(IvaAliquota[5], 99);
     EXPECT_DOUBLE_EQ(IvaImponibile[5], 30);
     EXPECT_DOUBLE_EQ(IvaImposta[5], 10 * 0.21 * 2); // each at its own rate
-    AddIva(0.1, 10); // an existing rate still goes to its own slot
+    AddIva(0.1, 10);                                // an existing rate still goes to its own slot
     EXPECT_DOUBLE_EQ(IvaImponibile[2], 10.1);
     AzzeraIva();
     for (int k = 1; k <= 5; ++k) {

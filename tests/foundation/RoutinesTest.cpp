@@ -1,7 +1,7 @@
 // Texts of amounts, quantities, postal codes, dates and document keys, with the Italian locale
 // the test program sets.
-#include "foundation/ConfigGlobals.h"
 #include "foundation/Routines.h"
+#include "foundation/ConfigGlobals.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedDialogs.h"
 
@@ -14,7 +14,7 @@ const QString kMsg = QStringLiteral("Data documento non valida!\rusare il format
 
 // A set clock, scripted dialogs, and settings that do not leak into the next test.
 class RoutinesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         DecDet = DecTot = DecQta = 2;
@@ -51,9 +51,9 @@ TEST_F(RoutinesTest, FormatImportoUsesDetailOrTotalDecimals)
         {false, 2, 2, 0, "0,00"},
         {false, 2, 2, -1234567.891, "-1.234.567,89"},
         {true, 5, 2, 0.1, "0,10000"},
-        {false, 2, 2, 999.995, "1.000,00"},   // 999.995 is stored just above the half
-        {false, 2, 2, 1.005, "1,00"},         // and 1.005 just below it
-        {false, 2, 2, -0.001, "0,00"},        // a value that rounds to zero has no sign
+        {false, 2, 2, 999.995, "1.000,00"},          // 999.995 is stored just above the half
+        {false, 2, 2, 1.005, "1,00"},                // and 1.005 just below it
+        {false, 2, 2, -0.001, "0,00"},               // a value that rounds to zero has no sign
         {false, 2, 2, 1e12, "1.000.000.000.000,00"}, // wider than 13: never cut
     };
     for (const Caso &c : casi) {
@@ -80,7 +80,7 @@ TEST_F(RoutinesTest, FormatQuantitaPadsToEightAndShowsDecimalsOnlyWhenNeeded)
         const char *atteso;
     };
     const Caso casi[] = {
-        {2, 3, "       3"},  {2, 1.5, "    1,50"}, {2, -1.5, "   -1,50"}, {0, 1.5, "       2"},
+        {2, 3, "       3"},    {2, 1.5, "    1,50"},  {2, -1.5, "   -1,50"},       {0, 1.5, "       2"},
         {3, 2.25, "   2,250"}, {2, 1234, "   1.234"}, {2, 123456.5, "123.456,50"}, // wider: not cut
         {2, 0, "       0"},
     };
@@ -97,8 +97,9 @@ TEST_F(RoutinesTest, LTrimCapAndQuotes)
     EXPECT_EQ(LTrim("\tx"), "\tx"); // only blanks
 
     const std::pair<const char *, const char *> cap[] = {
-        {"123", "00123 "}, {"", ""}, {"123456", ""}, {"1", "00001 "},
-        {"1234", "01234 "}, {"20100", "20100 "}, {"00100", "00100 "},
+        {"123", "00123 "},   {"", ""},           {"123456", ""},
+        {"1", "00001 "},     {"1234", "01234 "}, {"20100", "20100 "},
+        {"00100", "00100 "},
     };
     for (const auto &[in, out] : cap)
         EXPECT_EQ(FormatCap(in), out) << in;
@@ -122,12 +123,12 @@ TEST_F(RoutinesTest, MakeMyDataKeysTypedDates)
         {"15/13/2024", "20240615", true}, // today's key after the message
         {"31/02/2024", "20240615", true},
         {"29/02/2024", "20240229", false},
-        {"01/01/1999", "20990101", false}, // the century change applies to every "19"
+        {"01/01/1999", "20990101", false},     // the century change applies to every "19"
         {"5/6/2025 10:30", "20250605", false}, // year = first four characters
         {"12-05-2024", "20240615", true},
         {"", "20240615", true},
         {"a/b/c", "20240615", true},
-        {"10/06/0", "20240615", true},  // no year 0
+        {"10/06/0", "20240615", true}, // no year 0
     };
     for (const Caso &c : casi) {
         if (c.messaggio)
@@ -152,7 +153,7 @@ TEST_F(RoutinesTest, DataToMyDataIsSilent)
 {
     const std::pair<const char *, const char *> casi[] = {
         {"31/02/2024", "10000000"}, {"1/1/2024", "20240101"}, {"", "10000000"},
-        {"01/01/1999", "19990101"}, {"1/1/24", "00240101"}, {"32/01/2024", "10000000"},
+        {"01/01/1999", "19990101"}, {"1/1/24", "00240101"},   {"32/01/2024", "10000000"},
     };
     for (const auto &[in, out] : casi)
         EXPECT_EQ(DataToMyData(in), out) << in;
@@ -177,15 +178,15 @@ TEST_F(RoutinesTest, CheckDataAcceptsShortDates)
 TEST_F(RoutinesTest, NumAnnoHalves)
 {
     const std::pair<const char *, const char *> fmt[] = {
-        {"15", "100015"}, {"0", "100000"}, {"99999", "199999"}, {"", "1"}, {"1,5", "1"},
-        {"abc", "1"},     {" 7 ", "100007"},
+        {"15", "100015"}, {"0", "100000"}, {"99999", "199999"}, {"", "1"},
+        {"1,5", "1"},     {"abc", "1"},    {" 7 ", "100007"},
     };
     for (const auto &[in, out] : fmt)
         EXPECT_EQ(FormatNumAnno(in), out) << in;
 
     const std::pair<double, int> seq[] = {
-        {2024100016, 16},   {57, 57},     {2024200000, 0}, {2024100015 + 1, 16},
-        {2024199999, 99999}, {57.9, 57},  {100000, 0},     {0, 0},
+        {2024100016, 16},    {57, 57},   {2024200000, 0}, {2024100015 + 1, 16},
+        {2024199999, 99999}, {57.9, 57}, {100000, 0},     {0, 0},
     };
     for (const auto &[in, out] : seq)
         EXPECT_EQ(SeqNumAnno(in), out) << in;
@@ -205,7 +206,7 @@ TEST_F(RoutinesTest, ArrotondaReadsBackTheFixedText)
 {
     EXPECT_EQ(Arrotonda(50.005, 2), 50.01); // the stored binary value lies just above the half
     EXPECT_EQ(Arrotonda(2.675, 2), 2.67);
-    EXPECT_EQ(Arrotonda(0.125, 2), 0.12);  // an exact half: to even, as printf
+    EXPECT_EQ(Arrotonda(0.125, 2), 0.12); // an exact half: to even, as printf
     EXPECT_EQ(Arrotonda(1234.5678, 0), 1235.0);
     EXPECT_EQ(Arrotonda(-0.004, 2), 0.0);
     EXPECT_FALSE(std::signbit(Arrotonda(-0.004, 2)));

@@ -1,11 +1,11 @@
 // One drawing routine on the three canvases: the PDF printer, the preview page and the recording.
 
+#include "PdfWords.h"
+#include "TempFolder.h"
 #include "platform/BusyCursor.h"
 #include "platform/ImageCanvas.h"
-#include "PdfWords.h"
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
-#include "TempFolder.h"
 
 #include <QCursor>
 #include <QFile>
@@ -137,10 +137,10 @@ TEST(Canvas, PdfShowsRoundedBoxAndStretchedPicture)
     const QString pdf = tmp.file(QStringLiteral("figure.pdf"));
     PrintJob job(PrintDestination::pdf(pdf));
     ASSERT_TRUE(job.run(1, drawSample));
-    const peers::Result r = peers::run(QStringLiteral("pdftoppm"),
-                                       {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
-                                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
-                                        tmp.file(QStringLiteral("page"))});
+    const peers::Result r =
+        peers::run(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"),
+                    QStringLiteral("-l"), QStringLiteral("1"), pdf, tmp.file(QStringLiteral("page"))});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QImage page(tmp.file(QStringLiteral("page-1.ppm")));
     ASSERT_FALSE(page.isNull());

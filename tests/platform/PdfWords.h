@@ -18,11 +18,12 @@ struct PdfWord {
 
 inline std::vector<std::vector<PdfWord>> pdfWords(const QString &pdf)
 {
-    const peers::Result r = peers::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const peers::Result r =
+        peers::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     std::vector<std::vector<PdfWord>> pages;
     const QString html = QString::fromUtf8(r.out);
-    static const QRegularExpression tag(
-        QStringLiteral(R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    static const QRegularExpression tag(QStringLiteral(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     auto it = tag.globalMatch(html);
     while (it.hasNext()) {
         const auto m = it.next();

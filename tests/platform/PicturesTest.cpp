@@ -1,9 +1,9 @@
 // Pictures from binary columns and page bitmaps for mail.
 
+#include "platform/Pictures.h"
 #include "Peers.h"
 #include "TempFolder.h"
 #include "platform/ImageCanvas.h"
-#include "platform/Pictures.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@ namespace {
 QByteArray convertTo(const QString &format)
 {
     const peers::Result r = peers::run(QStringLiteral("/usr/bin/convert"),
-                                       {QStringLiteral("-size"), QStringLiteral("5x3"), QStringLiteral("xc:#ff0000"),
-                                        format + QStringLiteral(":-")});
+                                       {QStringLiteral("-size"), QStringLiteral("5x3"),
+                                        QStringLiteral("xc:#ff0000"), format + QStringLiteral(":-")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return r.out;
 }
@@ -51,7 +51,7 @@ TEST(Pictures, PageIsSavedAsAOneBitBitmap)
 {
     ImageCanvas canvas;
     canvas.setBrushColor(QColor(0, 0, 0));
-    canvas.fillRect(QRect(10, 20, 30, 40));  // black
+    canvas.fillRect(QRect(10, 20, 30, 40)); // black
     canvas.setBrushColor(QColor(217, 236, 255));
     canvas.fillRect(QRect(100, 20, 30, 40)); // light: white on the bitmap
     canvas.setBrushColor(QColor(0, 0, 128));
@@ -59,7 +59,11 @@ TEST(Pictures, PageIsSavedAsAOneBitBitmap)
     TempFolder tmp;
     const QString path = tmp.file(QStringLiteral("D15_1.bmp"));
     QFile::remove(path);
-    { QFile old(path); ASSERT_TRUE(old.open(QIODevice::WriteOnly)); old.write(QByteArray(300000, 'x')); }
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(300000, 'x'));
+    }
     ASSERT_TRUE(Pictures::saveMonochromeBmp(canvas.image(), path)); // replaces the older file
 
     const QString script = QStringLiteral(R"(
@@ -80,6 +84,7 @@ print(w, h, bpp, comp, pal.hex(), px(15, 30), px(115, 30), px(215, 30), px(500, 
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QString::fromLatin1(r.out).trimmed(), QStringLiteral("776 1150 1 0 00000000ffffff00 0 1 0 1"));
 
-    const peers::Result id = peers::run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%z %w %h"), path});
+    const peers::Result id =
+        peers::run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%z %w %h"), path});
     EXPECT_EQ(QString::fromLatin1(id.out).trimmed(), QStringLiteral("1 776 1150"));
 }

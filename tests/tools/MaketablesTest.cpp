@@ -3,6 +3,7 @@
 #include "Peers.h"
 #include "TempFolder.h"
 #include "db/Catalogue.h"
+#include "db/Table.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -277,4 +278,44 @@ TEST(Maketables, FailuresAreReportedAndLeaveNoHalfTable)
     const peers::Result r3 = maketables({folder.dati(), kData});
     EXPECT_EQ(r3.exitCode, 0) << r3.err.toStdString();
     EXPECT_TRUE(QFile::exists(folder.dati() + QStringLiteral("/LOCALITA.DBF")));
+}
+
+// A fresh DATI works with the engine: every table opens on every one of its tags, and the
+// numbering tags put the highest number first.
+TEST(Maketables, FreshTablesOpenOnEveryTag)
+{
+    TempFolder folder(true);
+    db::Database database(folder.dati());
+    database.open();
+    for (const db::TableDef &def : db::catalogue()) {
+        SCOPED_TRACE(def.name.toStdString());
+        db::Table t(&database, def.name);
+        ASSERT_NO_THROW(t.open());
+        EXPECT_EQ(t.fieldCount(), static_cast<int>(def.fields.size()));
+        for (const db::TagDef &tag : def.tags)
+            EXPECT_NO_THROW(t.setIndexName(tag.name)) << tag.name.toStdString();
+        t.close();
+    }
+
+    db::Table vendite(&database, QStringLiteral("Vendite.dbf"), QStringLiteral("NUMANNO"));
+    vendite.open();
+    for (const double key : {2026100001.0, 2026100003.0, 2025100009.0, 2026100002.0}) {
+        vendite.append();
+        vendite.fieldByName(QStringLiteral("NUMANNO")).setFloat(key);
+        vendite.post();
+    }
+    vendite.first();
+    EXPECT_EQ(vendite.fieldByName(QStringLiteral("NUMANNO")).asFloat(), 2026100003.0);
+
+    db::Table months(&database, QStringLiteral("SCADIVAA"), QStringLiteral("NUM"));
+    months.open();
+    EXPECT_EQ(months.recordCount(), 12);
+    months.last();
+    EXPECT_EQ(months.fieldByName(QStringLiteral("MESE")).asString(), "Dicembre");
+
+    db::Table towns(&database, QStringLiteral("localita"));
+    towns.open();
+    EXPECT_EQ(towns.recordCount(), 7904);
+    EXPECT_TRUE(towns.locate(QStringLiteral("COMUNE"), QString::fromUtf8("AGLIÈ")));
+    EXPECT_EQ(towns.fieldByName(QStringLiteral("CAP")).asString(), "10011");
 }
