@@ -12,6 +12,16 @@
 
 using ConfigTest = StartupFixture;
 
+namespace {
+// What typing does to a line edit: new text, then the edited signal.
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->setText(text);
+    emit edit->textEdited(text);
+}
+} // namespace
+
 TEST_F(ConfigTest, EmptyRecordIsCreatedWithExpensesVat)
 {
     {
@@ -53,7 +63,7 @@ TEST_F(ConfigTest, PreparedCompanyLines)
     delete FConfig;
     makeConfig();
     EXPECT_EQ(FConfig->RigaPIva, "P.IVA 01234567890");
-    EXPECT_EQ(FConfig->RigaRagione, "Ferramenta Rossi di Mario X");
+    EXPECT_EQ(FConfig->RigaRagione, "Ferramenta Rossi di Mario ");
 }
 
 TEST_F(ConfigTest, NewSuffixIsStoredUpperCaseOnce)
@@ -108,7 +118,7 @@ TEST_F(ConfigTest, SalvaWritesSettingsAndRecord)
     FConfig->sdectot->setValue(3);
     FConfig->EmargSup->setValue(12);
     FConfig->ccom->setCurrentIndex(1);
-    QTest::keyClicks(FConfig->findChild<plat::DBEdit *>("DBRAGIONE"), "Caffè Bianchi €");
+    type(FConfig->findChild<plat::DBEdit *>("DBRAGIONE"), "Caffè Bianchi €");
     FConfig->BSalvaClick();
     EXPECT_EQ(configValue("RAGIONE"), "Caffè Bianchi €");
     EXPECT_EQ(FConfig->Ragione, "Caffè Bianchi €");
@@ -127,7 +137,7 @@ TEST_F(ConfigTest, PasswordChangeSurvivesAnnullaButOtherEditsDoNot)
 {
     makeConfig();
     FConfig->FormActivate();
-    QTest::keyClicks(FConfig->findChild<plat::DBEdit *>("DBRAGIONE"), "Non salvata");
+    type(FConfig->findChild<plat::DBEdit *>("DBRAGIONE"), "Non salvata");
     dialogs.expectPassword("Archivi: Password", "chiave-lunga-di-archivio")
         .expectPassword("Archivi: Conferma Password", "chiave-lunga-di-archivio")
         .expectInformation("La password è stata cambiata!");

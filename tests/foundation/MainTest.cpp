@@ -33,6 +33,7 @@ protected:
 TEST_F(MainTest, LayoutFollowsTheWindowSize)
 {
     makeMain();
+    FMain->show();
     FMain->resize(640, 480);
     EXPECT_EQ(FMain->width(), 800);
     EXPECT_EQ(FMain->height(), 600);
