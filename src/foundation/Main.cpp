@@ -109,6 +109,7 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent)
     Image1->setPixmap(QPixmap(PathProgramma + QStringLiteral("bkgd.BMP")));
     column->addWidget(pm, 1);
     setCentralWidget(central);
+    pm->installEventFilter(this); // the layout depends on where and how large the work panel is
 
     pa = menuButton(pm, "pa", QStringLiteral("ARCHIVIO"), Qt::blue, 16);
     pv = menuButton(pm, "pv", QStringLiteral("VENDITA"), QColor(0, 0, 128), 16);
@@ -195,6 +196,13 @@ void TFMain::showCompanyLine()
     sbPanels[3]->setText(companyLine());
 }
 
+bool TFMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == pm && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        FormResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TFMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
@@ -218,8 +226,8 @@ void TFMain::FormResize()
     }
     // Positions are in window terms; the buttons live on `pm`.
     const QPoint pmOrigin = pm->mapTo(this, QPoint(0, 0));
-    const int pmHeight = H - pmOrigin.y() - (sb ? sb->sizeHint().height() : 0);
-    Image1->setGeometry(0, 0, W, qMax(0, pmHeight));
+    const int pmHeight = pm->height();
+    Image1->setGeometry(0, 0, pm->width(), pmHeight);
 
     const int B = W / 4 + (W / 4) / 5;
     const int bh = H / 7;
