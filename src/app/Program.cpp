@@ -1,10 +1,12 @@
 #include "Program.h"
 
 #include "foundation/Aboutr.h"
+#include "foundation/Archivio.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Data.h"
 #include "foundation/Main.h"
+#include "foundation/Services.h"
 #include "foundation/quit.h"
 #include "platform/Dialogs.h"
 
@@ -48,6 +50,7 @@ int runProgram(int argc, char **argv)
     passMessages();
     FAboutr = new TFAboutr(FMain);
 
+    Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     FMain->showMaximized();
     const int rc = app.exec();
     delete FMain;
