@@ -1,6 +1,8 @@
 #include "Program.h"
 
+#include "articles/Cartella.h"
 #include "foundation/Aboutr.h"
+#include "foundation/Altri.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Data.h"
@@ -44,9 +46,13 @@ int runProgram(int argc, char **argv)
     if (!FConfig->ControlloAccesso())
         return 0;
     passMessages();
+    Fcartella = new TFcartella(FMain);
+    passMessages();
     FQuit = new TFQuit(FMain);
     passMessages();
     FAboutr = new TFAboutr(FMain);
+    passMessages();
+    FAltri = new TFAltri(FMain);
 
     FMain->showMaximized();
     const int rc = app.exec();
