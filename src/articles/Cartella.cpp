@@ -160,12 +160,16 @@ TFcartella::TFcartella(QWidget *parent)
     EUbicazione = edit("UBICAZIONE");
     EReparto = edit("REPARTO");
     EReparto->setMaxLength(1);
-    const std::pair<QString, QWidget *> campi[] = {
-        {QStringLiteral("IVA (%)"), EIva},          {QStringLiteral("U.M."), CMisura},
-        {QStringLiteral("Scorta minima"), EScorta}, {QStringLiteral("Carico iniziale"), ECarico},
-        {QStringLiteral("Sconto Vendita %"), ESconto}, {QStringLiteral("Provvigione %"), EProvvigione},
-        {QStringLiteral("Q.ta x Collo"), EImballo}, {QStringLiteral("Peso (Kg)"), EPeso},
-        {QStringLiteral("Scaffale"), EUbicazione},  {QStringLiteral("Reparto"), EReparto}};
+    const std::pair<QString, QWidget *> campi[] = {{QStringLiteral("IVA (%)"), EIva},
+                                                   {QStringLiteral("U.M."), CMisura},
+                                                   {QStringLiteral("Scorta minima"), EScorta},
+                                                   {QStringLiteral("Carico iniziale"), ECarico},
+                                                   {QStringLiteral("Sconto Vendita %"), ESconto},
+                                                   {QStringLiteral("Provvigione %"), EProvvigione},
+                                                   {QStringLiteral("Q.ta x Collo"), EImballo},
+                                                   {QStringLiteral("Peso (Kg)"), EPeso},
+                                                   {QStringLiteral("Scaffale"), EUbicazione},
+                                                   {QStringLiteral("Reparto"), EReparto}};
     int riga = 0;
     for (const auto &[etichetta, campo] : campi) {
         go->addWidget(new QLabel(etichetta, this), riga, 0);
@@ -224,12 +228,13 @@ TFcartella::TFcartella(QWidget *parent)
 
     plat::FocusHighlight::installOnChildren(this, plat::FocusHighlight::CardColor);
 
-    m_catena = {ECodeDue, EBarcode,     EDescrizione, CCategoria, CFornitore, EPrezzoAcq, EScoAcq,
-                EIva,     CMisura,      EScorta,      ECarico,    ESconto,    EProvvigione, EImballo,
-                EPeso,    EUbicazione,  EReparto,     ERicarico[0], ERicarico[1], ERicarico[2]};
+    m_catena = {ECodeDue, EBarcode,    EDescrizione, CCategoria,   CFornitore,   EPrezzoAcq,   EScoAcq,
+                EIva,     CMisura,     EScorta,      ECarico,      ESconto,      EProvvigione, EImballo,
+                EPeso,    EUbicazione, EReparto,     ERicarico[0], ERicarico[1], ERicarico[2]};
     m_catenaPrezzi = {EPrezzo[0], EPrezzo[1], EPrezzo[2]};
     for (QWidget *w : m_catena + m_catenaPrezzi)
         w->installEventFilter(this);
+    CMisura->lineEdit()->installEventFilter(this); // an editable combo types into its own line
 
     // Handlers.
     connect(BSalva, &QPushButton::clicked, this, &TFcartella::BSalvaClick);
@@ -246,7 +251,8 @@ TFcartella::TFcartella(QWidget *parent)
     for (int n = 0; n < 3; ++n) {
         connect(ERicarico[n], &QLineEdit::textEdited, this, [this, n] {
             if (!m_caricamento && !m_chiusura &&
-                accetta(ERicarico[n], testo(kRicarichi[n]), -HUGE_VAL, HUGE_VAL, QStringLiteral("Ricarico %")))
+                accetta(ERicarico[n], testo(kRicarichi[n]), -HUGE_VAL, HUGE_VAL,
+                        QStringLiteral("Ricarico %")))
                 RicaricoChange(n + 1);
         });
         connect(EPrezzo[n], &QLineEdit::textEdited, this, [this, n] { PrezzoChange(n + 1); });
@@ -265,7 +271,8 @@ TFcartella::TFcartella(QWidget *parent)
     });
     connect(ESconto, &QLineEdit::textEdited, this, [this] {
         if (!m_caricamento && !m_chiusura)
-            accetta(ESconto, QStringLiteral("SCONTO"), -HUGE_VAL, HUGE_VAL, QStringLiteral("Sconto Vendita %"));
+            accetta(ESconto, QStringLiteral("SCONTO"), -HUGE_VAL, HUGE_VAL,
+                    QStringLiteral("Sconto Vendita %"));
     });
     connect(CCategoria, &QComboBox::activated, this, [this](int) {
         if (m_caricamento || m_chiusura || !inModifica())
@@ -374,7 +381,8 @@ bool TFcartella::FormActivate()
                     db::Table config(&FDB->Database, QStringLiteral("CONFIG"));
                     config.open();
                     config.first();
-                    f("IVA").setFloat(config.isEmpty() ? 0 : config.fieldByName(QStringLiteral("IMPOBOL")).asFloat());
+                    f("IVA").setFloat(
+                        config.isEmpty() ? 0 : config.fieldByName(QStringLiteral("IMPOBOL")).asFloat());
                 }
                 f("MISURA").setString(QStringLiteral("PZ"));
                 const bool ivaInclusa = FConfig && FConfig->Prezzoiva->isChecked();
@@ -445,8 +453,8 @@ QString TFcartella::limiteColonna(const QString &colonna) const
     const int intere = d.width - (d.decimals > 0 ? d.decimals + 1 : 0);
     const double massimo = std::pow(10.0, intere) - std::pow(10.0, -d.decimals);
     const double minimo = -(std::pow(10.0, intere - 1) - std::pow(10.0, -d.decimals));
-    return QStringLiteral("da %1 a %2").arg(FormatNumero(minimo, d.decimals, false),
-                                            FormatNumero(massimo, d.decimals, false));
+    return QStringLiteral("da %1 a %2")
+        .arg(FormatNumero(minimo, d.decimals, false), FormatNumero(massimo, d.decimals, false));
 }
 
 void TFcartella::ricorda()
@@ -454,8 +462,8 @@ void TFcartella::ricorda()
     m_accettati.clear();
     if (!Tarticolo.active() || (Tarticolo.isEmpty() && !inModifica()))
         return;
-    for (const char *c : {"SCOACQ", "SCONTO", "RICARICO", "RICARING", "RICARTRE", "PRZBASE1", "PRZBASE2",
-                          "PRZBASE3"})
+    for (const char *c :
+         {"SCOACQ", "SCONTO", "RICARICO", "RICARING", "RICARTRE", "PRZBASE1", "PRZBASE2", "PRZBASE3"})
         m_accettati.insert(testo(c), Tarticolo.fieldByName(testo(c)).asString());
 }
 
@@ -543,11 +551,12 @@ bool TFcartella::ricaricoDaPrezzo(int lista)
     if (c != 0 && std::isfinite(netto / c))
         ricarico = (netto / c - 1) * 100;
     if (!entraInColonna(colonna, ricarico)) {
-        plat::dialogs().error(QStringLiteral("Listino %1: con il prezzo %2 il ricarico sarebbe del %3%, che non può "
-                                             "essere memorizzato (sono ammessi valori %4).")
-                                  .arg(lista)
-                                  .arg(FormatNumero(valore(kPrezzi[i]), DecDet, true),
-                                       FormatNumero(ricarico, 2, true), limiteColonna(colonna)));
+        plat::dialogs().error(
+            QStringLiteral("Listino %1: con il prezzo %2 il ricarico sarebbe del %3%, che non può "
+                           "essere memorizzato (sono ammessi valori %4).")
+                .arg(lista)
+                .arg(FormatNumero(valore(kPrezzi[i]), DecDet, true), FormatNumero(ricarico, 2, true),
+                     limiteColonna(colonna)));
         return false;
     }
     Tarticolo.fieldByName(colonna).setFloat(ricarico);
@@ -622,8 +631,9 @@ bool TFcartella::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            QWidget *campo = watched == CMisura->lineEdit() ? CMisura : static_cast<QWidget *>(watched);
             for (const QList<QWidget *> *catena : {&m_catena, &m_catenaPrezzi}) {
-                const int i = catena->indexOf(static_cast<QWidget *>(watched));
+                const int i = catena->indexOf(campo);
                 if (i >= 0) {
                     catena->at((i + 1) % catena->size())->setFocus();
                     return true;
@@ -669,12 +679,14 @@ void TFcartella::BSalvaClick()
                 m_numeroMostrato = numero;
             }
             if (presente(QStringLiteral("BARCODE"), f("BARCODE").asString())) {
-                plat::dialogs().error(QStringLiteral("Il Barcode assegnato all'articolo è già presente in archivio"));
+                plat::dialogs().error(
+                    QStringLiteral("Il Barcode assegnato all'articolo è già presente in archivio"));
                 EBarcode->setFocus();
                 return;
             }
             if (presente(QStringLiteral("CODEDUE"), f("CODEDUE").asString())) {
-                plat::dialogs().error(QStringLiteral("Il Codice assegnato all'articolo è già presente in archivio"));
+                plat::dialogs().error(
+                    QStringLiteral("Il Codice assegnato all'articolo è già presente in archivio"));
                 ECodeDue->setFocus();
                 return;
             }
@@ -747,7 +759,8 @@ void TFcartella::BNuovaCategoriaClick()
     if (!inModifica())
         return;
     QString nome;
-    if (!plat::dialogs().input(QStringLiteral("Nuova Categoria"), QStringLiteral("Inserisci nominativo"), nome))
+    if (!plat::dialogs().input(QStringLiteral("Nuova Categoria"), QStringLiteral("Inserisci nominativo"),
+                               nome))
         return;
     try {
         const int numero = NextCounter(FDB->Database, QStringLiteral("CATEGORIE"), 1);
@@ -805,8 +818,8 @@ void TFcartella::BScegliClick()
         immagine.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
     }
     if (bmp.isEmpty() || !IFoto->loadPicture(bmp))
-        plat::dialogs().error(QStringLiteral("Impossibile leggere l'immagine \"%1\": %2")
-                                  .arg(scelto, lettore.errorString()));
+        plat::dialogs().error(
+            QStringLiteral("Impossibile leggere l'immagine \"%1\": %2").arg(scelto, lettore.errorString()));
 }
 
 void TFcartella::BEliminaClick()

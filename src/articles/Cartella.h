@@ -112,7 +112,7 @@ class TFcartella : public QDialog {
     bool m_senzaRecord = false;
     bool m_daCasella = false; // the price change comes from an "IVA inc." box
     int m_numeroMostrato = 0;
-    QMap<QString, QString> m_accettati;  // last accepted value of the checked columns
+    QMap<QString, QString> m_accettati;   // last accepted value of the checked columns
     QMap<QString, db::FieldDef> m_limiti; // the narrower of ARTICOLO's and ARTICOLI's definitions
     QList<QWidget *> m_catena, m_catenaPrezzi;
 };

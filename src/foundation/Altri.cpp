@@ -135,11 +135,11 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
     };
     GMerci = lista("GMerci", QStringLiteral("Aspetto Merci"), &FDB->TMerce, SpeedButton5, "SpeedButton5",
                    QStringLiteral("Nuovo"), SpeedButton6, "SpeedButton6");
-    GCategorie = lista("GCategorie", QStringLiteral("Categorie"), &FDB->TCategorie, SpeedButton1, "SpeedButton1",
-                       QStringLiteral("Nuova"), SpeedButton2, "SpeedButton2");
+    GCategorie = lista("GCategorie", QStringLiteral("Categorie"), &FDB->TCategorie, SpeedButton1,
+                       "SpeedButton1", QStringLiteral("Nuova"), SpeedButton2, "SpeedButton2");
     GCategorie->setColumns({colonna(QStringLiteral("NOME"), QStringLiteral("Categorie"))});
-    GPagamenti = lista("GPagamenti", QStringLiteral("Pagamenti"), &FDB->TPagamento, SpeedButton3, "SpeedButton3",
-                       QStringLiteral("Nuovo"), SpeedButton4, "SpeedButton4");
+    GPagamenti = lista("GPagamenti", QStringLiteral("Pagamenti"), &FDB->TPagamento, SpeedButton3,
+                       "SpeedButton3", QStringLiteral("Nuovo"), SpeedButton4, "SpeedButton4");
     GCausali = lista("GCausali", QStringLiteral("Causali Vendita"), &FDB->TOggetto, rcausale, "rcausale",
                      QStringLiteral("Nuova"), dc, "dc");
     GVettori = lista("GVettori", QStringLiteral("Vettori"), &FDB->Tvettori, RxSpeedButton1, "RxSpeedButton1",
@@ -259,7 +259,8 @@ void TFAltri::FormActivate()
     CIva->clear();
     EIVA->clear();
     try {
-        for (db::Table *t : {&FDB->TMerce, &FDB->TCategorie, &FDB->TPagamento, &FDB->TOggetto, &FDB->Tvettori})
+        for (db::Table *t :
+             {&FDB->TMerce, &FDB->TCategorie, &FDB->TPagamento, &FDB->TOggetto, &FDB->Tvettori})
             if (!t->active())
                 t->open();
     } catch (const db::DbError &e) {
@@ -446,8 +447,9 @@ void TFAltri::BEseguiClick()
     Modificati = -1;
     int dal = 0, al = 0;
     if (!aliquota(CIva->text(), dal) || !aliquota(EIVA->text(), al)) {
-        plat::dialogs().error(QStringLiteral("Indicare l'aliquota da sostituire (DAL) e la nuova aliquota (AL) "
-                                             "come numeri interi da 0 a 99."));
+        plat::dialogs().error(
+            QStringLiteral("Indicare l'aliquota da sostituire (DAL) e la nuova aliquota (AL) "
+                           "come numeri interi da 0 a 99."));
         return;
     }
     if (sceltaMancante(ctuttec, ccateg, QStringLiteral("Scegliere la categoria oppure spuntare \"Tutte\".")))
@@ -486,15 +488,17 @@ void TFAltri::BEseguiClick()
     }
     Modificati = modificati;
     besegui->setEnabled(true);
-    plat::dialogs().information(QStringLiteral("Variazione eseguita con successo!\rArticoli modificati: %1")
-                                    .arg(modificati));
+    plat::dialogs().information(
+        QStringLiteral("Variazione eseguita con successo!\rArticoli modificati: %1").arg(modificati));
 }
 
 void TFAltri::bvariazioniClick()
 {
     Modificati = -1;
-    if (sceltaMancante(tuttif, CFornitore, QStringLiteral("Scegliere il fornitore oppure spuntare \"Tutti\".")) ||
-        sceltaMancante(tuttic, ccategoria, QStringLiteral("Scegliere la categoria oppure spuntare \"Tutte\".")))
+    if (sceltaMancante(tuttif, CFornitore,
+                       QStringLiteral("Scegliere il fornitore oppure spuntare \"Tutti\".")) ||
+        sceltaMancante(tuttic, ccategoria,
+                       QStringLiteral("Scegliere la categoria oppure spuntare \"Tutte\".")))
         return;
     bool ok = false;
     double v = db::values::toNumber(EVar->text().trimmed(), &ok);
@@ -545,7 +549,8 @@ void TFAltri::bvariazioniClick()
                 m.valori.emplace_back(QStringLiteral("PROVVIGION"), r(f(QStringLiteral("PROVVIGION"))));
             } else {
                 const int k = c4->isChecked() ? 1 : c5->isChecked() ? 2 : 3;
-                const double netto = f(QStringLiteral("PREZZOACQ")) * (1 - f(QStringLiteral("SCOACQ")) * 0.01);
+                const double netto =
+                    f(QStringLiteral("PREZZOACQ")) * (1 - f(QStringLiteral("SCOACQ")) * 0.01);
                 const double ricarico = r(f(ricarichi[k - 1]));
                 m.valori.emplace_back(ricarichi[k - 1], ricarico);
                 listino(k, netto, ricarico);
@@ -555,8 +560,9 @@ void TFAltri::bvariazioniClick()
                     TArticoli.clearFilter();
                     Bvariazioni->setEnabled(true);
                     plat::dialogs().error(
-                        QStringLiteral("Variazione non eseguita: l'articolo %1 avrebbe %2 = %3, valore che la "
-                                       "colonna non può contenere. Nessun articolo è stato modificato.")
+                        QStringLiteral(
+                            "Variazione non eseguita: l'articolo %1 avrebbe %2 = %3, valore che la "
+                            "colonna non può contenere. Nessun articolo è stato modificato.")
                             .arg(m.codice, colonna, TestoNumero(valore)));
                     return;
                 }
@@ -581,6 +587,6 @@ void TFAltri::bvariazioniClick()
         return;
     }
     Bvariazioni->setEnabled(true);
-    plat::dialogs().information(QStringLiteral("Variazione eseguita con successo!\rArticoli modificati: %1")
-                                    .arg(Modificati));
+    plat::dialogs().information(
+        QStringLiteral("Variazione eseguita con successo!\rArticoli modificati: %1").arg(Modificati));
 }

@@ -32,14 +32,14 @@ class TFAltri : public QDialog {
     void FormClose();
     void BUscitaClick();
 
-    void SpeedButton5Click(); // new goods aspect
-    void SpeedButton6Click(); // delete goods aspect
-    void SpeedButton1Click(); // new category
-    void SpeedButton2Click(); // delete category
-    void SpeedButton3Click(); // new payment term
-    void SpeedButton4Click(); // delete payment term
-    void rcausaleClick();     // new transport reason
-    void dcClick();           // delete transport reason
+    void SpeedButton5Click();   // new goods aspect
+    void SpeedButton6Click();   // delete goods aspect
+    void SpeedButton1Click();   // new category
+    void SpeedButton2Click();   // delete category
+    void SpeedButton3Click();   // new payment term
+    void SpeedButton4Click();   // delete payment term
+    void rcausaleClick();       // new transport reason
+    void dcClick();             // delete transport reason
     void RxSpeedButton1Click(); // new carrier
     void RxSpeedButton2Click(); // delete carrier
 

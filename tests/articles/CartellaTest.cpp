@@ -1,6 +1,6 @@
+#include "articles/Cartella.h"
 #include "Peers.h"
 #include "StartupFixture.h"
-#include "articles/Cartella.h"
 #include "foundation/Counters.h"
 #include "foundation/Routines.h"
 #include "platform/DBCheckBox.h"
@@ -9,12 +9,14 @@
 #include "platform/DBLookupCombo.h"
 #include "platform/DBMemo.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -28,7 +30,7 @@ void type(QLineEdit *edit, const QString &text)
 } // namespace
 
 class CartellaTest : public StartupFixture {
-protected:
+  protected:
     void SetUp() override
     {
         StartupFixture::SetUp();
@@ -48,7 +50,10 @@ protected:
     {
         return Fcartella->findChild<plat::DBCheckBox *>(QLatin1String(name));
     }
-    double work(const char *column) { return Fcartella->Tarticolo.fieldByName(QLatin1String(column)).asFloat(); }
+    double work(const char *column)
+    {
+        return Fcartella->Tarticolo.fieldByName(QLatin1String(column)).asFloat();
+    }
     QString workText(const char *column)
     {
         return Fcartella->Tarticolo.fieldByName(QLatin1String(column)).asString();
@@ -95,8 +100,8 @@ TEST_F(CartellaTest, MarkupGivesTheListPriceWithAndWithoutVat)
         double price;
     };
     // Purchase 100, discount 10, VAT 22: cost 90.
-    const Case cases[] = {{1, "50", true, 164.70}, {1, "50", false, 135.00}, {2, "40", true, 153.72},
-                          {2, "40", false, 126.00}, {3, "30", true, 142.74}, {3, "30", false, 117.00}};
+    const Case cases[] = {{1, "50", true, 164.70},  {1, "50", false, 135.00}, {2, "40", true, 153.72},
+                          {2, "40", false, 126.00}, {3, "30", true, 142.74},  {3, "30", false, 117.00}};
     for (const Case &c : cases) {
         newCard();
         type(edit("PREZZOACQ"), "100");
@@ -208,7 +213,8 @@ TEST_F(CartellaTest, DuplicateBarcodeOrCodeIsRefused)
         Fcartella->BSalvaClick();
         EXPECT_EQ(articles(), 1);
         EXPECT_EQ(Fcartella->Descrizione, "");
-        EXPECT_EQ(Fcartella->Tarticolo.state(), db::Table::State::Insert) << "the card stays open for correction";
+        EXPECT_EQ(Fcartella->Tarticolo.state(), db::Table::State::Insert)
+            << "the card stays open for correction";
         // Corrected, it saves.
         type(edit("CODEDUE"), "ALTRO");
         type(edit("BARCODE"), "ALTRO");
@@ -420,7 +426,8 @@ print(isinstance(foto, bytes), hashlib.md5(foto).hexdigest())
     EXPECT_EQ(lines[3], "SCAFFALE È2");
     EXPECT_EQ(lines[4], "3.5");
     EXPECT_EQ(lines[5], "Tostatura media – € al kg|seconda riga àèìòù");
-    EXPECT_EQ(lines[6], "True " + QString::fromLatin1(QCryptographicHash::hash(stored, QCryptographicHash::Md5).toHex()));
+    EXPECT_EQ(lines[6], "True " + QString::fromLatin1(
+                                      QCryptographicHash::hash(stored, QCryptographicHash::Md5).toHex()));
 }
 
 TEST_F(CartellaTest, NewCategoryFromTheCard)
@@ -453,4 +460,65 @@ TEST_F(CartellaTest, ExistingArticleIsEditedWithoutDuplicateChecks)
     EXPECT_EQ(Fcartella->BarCode, "444");
     EXPECT_EQ(articles(), 2);
     EXPECT_EQ(NextCounter(FDB->Database, "ARTICOLI", 0), 1) << "editing takes no number";
+}
+
+TEST_F(CartellaTest, EnterMovesAlongTheFields)
+{
+    newCard();
+    Fcartella->show();
+    QApplication::setActiveWindow(Fcartella);
+    const QStringList chain = {"CODEDUE",    "BARCODE",  "DESCRIZION", "NUMCAT",     "NUMFOR",  "PREZZOACQ",
+                               "SCOACQ",     "IVA",      "MISURA",     "SCORTA",     "CARICO",  "SCONTO",
+                               "PROVVIGION", "IMBALLO",  "PESO",       "UBICAZIONE", "REPARTO", "RICARICO",
+                               "RICARING",   "RICARTRE", "CODEDUE"};
+    edit("CODEDUE")->setFocus();
+    for (int i = 1; i < chain.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QWidget *now = QApplication::focusWidget();
+        ASSERT_TRUE(now);
+        const QString name = now->objectName().isEmpty() && now->parentWidget()
+                                 ? now->parentWidget()->objectName()
+                                 : now->objectName();
+        EXPECT_EQ(name, chain[i]) << "after " << chain[i - 1].toStdString();
+    }
+    edit("PRZBASE3")->setFocus();
+    QTest::keyClick(edit("PRZBASE3"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), edit("PRZBASE1"));
+    Fcartella->BAnnullaClick();
+}
+
+TEST_F(CartellaTest, NewSupplierAndClearedPhoto)
+{
+    int asked = 0;
+    Fcartella->SchedaFornitore = [&](int &codice, QString &nome) {
+        ++asked;
+        db::Table t(&FDB->Database, QStringLiteral("FORNITOR"));
+        t.open();
+        t.append();
+        codice = NextCounter(FDB->Database, "CLIENTI", 1);
+        nome = QStringLiteral("Forniture D'Amico");
+        t.fieldByName("CODICE").setInteger(codice);
+        t.fieldByName("NOME").setString(nome);
+        t.post();
+        return true;
+    };
+    QFile::copy(QStringLiteral(ZEST_SOURCE_DIR "/data/pictures/clear.bmp"), dir.file("clear.bmp"));
+    newCard();
+    ASSERT_TRUE(Fcartella->BNuovoFornitore->isEnabled());
+    Fcartella->BNuovoFornitoreClick();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(workText("NUMFOR"), "1");
+    EXPECT_EQ(Fcartella->CFornitore->currentText(), "Forniture D'Amico");
+    Fcartella->BEliminaClick();
+    QFile clear(dir.file("clear.bmp"));
+    ASSERT_TRUE(clear.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Fcartella->Tarticolo.fieldByName("FOTO").asBytes(), clear.readAll());
+    Fcartella->BSalvaClick();
+    EXPECT_EQ(Fcartella->Fornitore, "Forniture D'Amico");
+    EXPECT_EQ(Fcartella->NumFor, "1");
+    db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+    t.open();
+    t.first();
+    EXPECT_EQ(t.fieldByName("FORNITORE").asString(), "Forniture D'Amico");
+    EXPECT_EQ(t.fieldByName("NUMFOR").asString(), "1");
 }

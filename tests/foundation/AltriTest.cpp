@@ -1,6 +1,6 @@
+#include "foundation/Altri.h"
 #include "StartupFixture.h"
 #include "articles/Cartella.h"
-#include "foundation/Altri.h"
 #include "foundation/Counters.h"
 #include "platform/DBGrid.h"
 #include "platform/DBLookupCombo.h"
@@ -13,7 +13,7 @@
 #include <map>
 
 class AltriTest : public StartupFixture {
-protected:
+  protected:
     void SetUp() override
     {
         StartupFixture::SetUp();
@@ -69,8 +69,15 @@ protected:
 
 TEST_F(AltriTest, PurchasePriceVariationWorkedExample)
 {
-    addArticle(1, {{"PREZZOACQ", 100}, {"SCOACQ", 10}, {"RICARICO", 50}, {"RICARING", 40}, {"RICARTRE", 30},
-                   {"IVA", 20}, {"CHECKIVA1", true}, {"CHECKIVA2", false}, {"CHECKIVA3", false}});
+    addArticle(1, {{"PREZZOACQ", 100},
+                   {"SCOACQ", 10},
+                   {"RICARICO", 50},
+                   {"RICARING", 40},
+                   {"RICARTRE", 30},
+                   {"IVA", 20},
+                   {"CHECKIVA1", true},
+                   {"CHECKIVA2", false},
+                   {"CHECKIVA3", false}});
     FAltri->EVar->setText("10");
     dialogs.expectInformation("Articoli modificati: 1");
     FAltri->bvariazioniClick();
@@ -91,9 +98,9 @@ TEST_F(AltriTest, DiscountCommissionAndMarkupVariations)
         double before, after;
     };
     const Case cases[] = {
-        {FAltri->c2, false, "SCONTO", 10, 12},     {FAltri->c2, true, "SCONTO", 10, 20},
-        {FAltri->c3, false, "PROVVIGION", 5, 6},   {FAltri->c3, true, "PROVVIGION", 5, 20},
-        {FAltri->c5, false, "RICARING", 40, 48},   {FAltri->c6, true, "RICARTRE", 30, 20},
+        {FAltri->c2, false, "SCONTO", 10, 12},   {FAltri->c2, true, "SCONTO", 10, 20},
+        {FAltri->c3, false, "PROVVIGION", 5, 6}, {FAltri->c3, true, "PROVVIGION", 5, 20},
+        {FAltri->c5, false, "RICARING", 40, 48}, {FAltri->c6, true, "RICARTRE", 30, 20},
     };
     int numero = 0;
     for (const Case &c : cases) {
@@ -132,7 +139,8 @@ TEST_F(AltriTest, DiscountCommissionAndMarkupVariations)
         if (QString::fromLatin1(c.column).startsWith("RIC")) {
             const int k = QString::fromLatin1(c.column) == "RICARING" ? 2 : 3;
             const double price = 90 * (1 + c.after / 100);
-            EXPECT_DOUBLE_EQ(article(numero, QStringLiteral("PREZZO%1").arg(k).toLatin1().constData()), price);
+            EXPECT_DOUBLE_EQ(article(numero, QStringLiteral("PREZZO%1").arg(k).toLatin1().constData()),
+                             price);
             EXPECT_EQ(article(numero, "PRZBASE1"), 0) << "the other lists are untouched";
         }
     }
@@ -160,7 +168,8 @@ TEST_F(AltriTest, BulkChangesRefuseWhatTheyCannotDoRight)
     struct Rates {
         QString from, to;
     };
-    const Rates rates[] = {{"20", ""}, {"20", "21,5"}, {"20", "abc"}, {"", "22"}, {"2O", "22"}, {"20", "150"}};
+    const Rates rates[] = {{"20", ""}, {"20", "21,5"}, {"20", "abc"},
+                           {"", "22"}, {"2O", "22"},   {"20", "150"}};
     for (const Rates &r : rates) {
         FAltri->CIva->setText(r.from);
         FAltri->EIVA->setText(r.to);
@@ -218,8 +227,9 @@ TEST_F(AltriTest, RadioAndChooserEnabling)
     FAltri->c1->click();
     EXPECT_FALSE(FAltri->rr1->isEnabled());
     EXPECT_TRUE(FAltri->rr2->isChecked());
-    for (auto [box, chooser] : {std::pair{FAltri->tuttic, FAltri->ccategoria}, std::pair{FAltri->tuttif, FAltri->CFornitore},
-                                std::pair{FAltri->ctuttec, FAltri->ccateg}}) {
+    for (auto [box, chooser] :
+         {std::pair{FAltri->tuttic, FAltri->ccategoria}, std::pair{FAltri->tuttif, FAltri->CFornitore},
+          std::pair{FAltri->ctuttec, FAltri->ccateg}}) {
         EXPECT_FALSE(chooser->isEnabled());
         box->click();
         EXPECT_TRUE(chooser->isEnabled());
@@ -243,10 +253,14 @@ TEST_F(AltriTest, NewEntriesShowInTheListsAndTheCardAtOnce)
     };
     const Case cases[] = {
         {&TFAltri::SpeedButton5Click, "Nuovo Aspetto Merce", "Inserisci la voce", "Scatola", FAltri->GMerci},
-        {&TFAltri::SpeedButton1Click, "Nuova Categoria", "Inserisci nominativo", "Caffè & tè", FAltri->GCategorie},
-        {&TFAltri::SpeedButton3Click, "Nuovo Pagamento", "Inserisci la voce", "R.B. 30 gg", FAltri->GPagamenti},
-        {&TFAltri::rcausaleClick, "Nuova Causale Vendita", "Inserisci la voce", "Conto visione", FAltri->GCausali},
-        {&TFAltri::RxSpeedButton1Click, "Nuovo Vettore", "Inserisci il Nominativo", "Bartolini €", FAltri->GVettori},
+        {&TFAltri::SpeedButton1Click, "Nuova Categoria", "Inserisci nominativo", "Caffè & tè",
+         FAltri->GCategorie},
+        {&TFAltri::SpeedButton3Click, "Nuovo Pagamento", "Inserisci la voce", "R.B. 30 gg",
+         FAltri->GPagamenti},
+        {&TFAltri::rcausaleClick, "Nuova Causale Vendita", "Inserisci la voce", "Conto visione",
+         FAltri->GCausali},
+        {&TFAltri::RxSpeedButton1Click, "Nuovo Vettore", "Inserisci il Nominativo", "Bartolini €",
+         FAltri->GVettori},
     };
     for (const Case &c : cases) {
         dialogs.expect(plat::DialogKind::Input, c.title, plat::Answer::Ok, c.text);
