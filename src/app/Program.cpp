@@ -1,6 +1,8 @@
 #include "Program.h"
 
+#include "articles/Cartella.h"
 #include "foundation/Aboutr.h"
+#include "foundation/Altri.h"
 #include "foundation/Archivio.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
@@ -46,9 +48,13 @@ int runProgram(int argc, char **argv)
     if (!FConfig->ControlloAccesso())
         return 0;
     passMessages();
+    Fcartella = new TFcartella(FMain);
+    passMessages();
     FQuit = new TFQuit(FMain);
     passMessages();
     FAboutr = new TFAboutr(FMain);
+    passMessages();
+    FAltri = new TFAltri(FMain);
 
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     FMain->showMaximized();
