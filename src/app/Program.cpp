@@ -1,14 +1,19 @@
 #include "Program.h"
 
 #include "foundation/Aboutr.h"
+#include "foundation/Agente.h"
+#include "foundation/Agenti.h"
+#include "foundation/Cliente.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Data.h"
+#include "foundation/Fornitor.h"
 #include "foundation/Main.h"
 #include "foundation/quit.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLocale>
 
 #include <exception>
@@ -44,9 +49,18 @@ int runProgram(int argc, char **argv)
     if (!FConfig->ControlloAccesso())
         return 0;
     passMessages();
+    FCliente = new TFCliente(FMain);
+    passMessages();
     FQuit = new TFQuit(FMain);
     passMessages();
     FAboutr = new TFAboutr(FMain);
+    passMessages();
+    FFornitore = new TFFornitore(FMain);
+    passMessages();
+    FAgente = new TFAgente(FMain);
+    passMessages();
+    FAgenti = new TFAgenti(FMain->pm);
+    FAgenti->hide(); // shown in the work panel by the archives menu
 
     FMain->showMaximized();
     const int rc = app.exec();
