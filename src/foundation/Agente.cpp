@@ -1,5 +1,6 @@
 #include "Agente.h"
 
+#include "Cliente.h"
 #include "ConfigGlobals.h"
 #include "Data.h"
 #include "Routines.h"
@@ -52,8 +53,8 @@ TFAgente::TFAgente(QWidget *parent)
     header->setObjectName(QStringLiteral("Image1")); // tag 1: the band picture
     header->setFixedHeight(40);
     header->setIndent(12);
-    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial'; background-image: url(%1)")
-                              .arg(PathProgramma + QStringLiteral("top.BMP")));
+    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial';") +
+                          SfondoImmagine(QStringLiteral("top.BMP")));
     outer->addWidget(header);
 
     auto *bar = new QHBoxLayout;
@@ -73,8 +74,8 @@ TFAgente::TFAgente(QWidget *parent)
 
     auto *body = new QWidget(this);
     body->setObjectName(QStringLiteral("Image2"));
-    body->setStyleSheet(QStringLiteral("#Image2 { background-image: url(%1) }")
-                            .arg(PathProgramma + QStringLiteral("bkgd.BMP")));
+    body->setStyleSheet(QStringLiteral("#Image2 {") + SfondoImmagine(QStringLiteral("bkgd.BMP")) +
+                        QStringLiteral("}"));
     outer->addWidget(body, 1);
     auto *form = new QFormLayout(body);
     auto edit = [this, body](const QString &name, const QString &column) {

@@ -1,6 +1,7 @@
 #include "Agenti.h"
 
 #include "Agente.h"
+#include "Cliente.h"
 #include "ConfigGlobals.h"
 #include "Data.h"
 #include "Main.h"
@@ -46,8 +47,8 @@ TFAgenti::TFAgenti(QWidget *parent)
     header->setObjectName(QStringLiteral("Image1"));
     header->setFixedHeight(40);
     header->setIndent(12);
-    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial'; background-image: url(%1)")
-                              .arg(PathProgramma + QStringLiteral("top.BMP")));
+    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial';") +
+                          SfondoImmagine(QStringLiteral("top.BMP")));
     outer->addWidget(header);
 
     auto *bar = new QHBoxLayout;

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -70,9 +71,11 @@ bool NumeroAmmesso(const db::FieldDef &colonna, const QString &testo)
     const double valore = db::values::toNumber(t, &ok);
     if (!ok || !std::isfinite(valore))
         return false;
+    // Written with all the column's decimals, as dBASE lays the column out, it must fit the width
+    // and read back as the value typed.
     char buf[db::numtext::kBufferSize];
-    const int n = db::numtext::formatFixed(valore, colonna.width, colonna.decimals, buf);
-    if (n < 0)
+    const int n = db::numtext::formatFixed(valore, db::numtext::kBufferSize - 1, colonna.decimals, buf);
+    if (n < 0 || n > colonna.width)
         return false;
     double riletto = 0;
     return db::numtext::tryParse(buf, n, riletto) && riletto == valore;
@@ -118,8 +121,10 @@ class NumeroGuard : public QObject {
         if (!t || !t->active() || !t->hasField(m_edit->fieldName()))
             return true;
         const db::FieldDef def = t->fieldByName(m_edit->fieldName()).def();
-        if (NumeroAmmesso(def, m_edit->text()))
+        if (NumeroAmmesso(def, m_edit->text())) {
+            ricorda(); // what was typed is stored as typed: the value to go back to from now on
             return true;
+        }
         try {
             if (t->state() == db::Table::State::Browse && !t->isEmpty())
                 t->edit();
@@ -182,6 +187,12 @@ bool NumeroValido(plat::DBEdit *edit)
         return true;
     edit->setFocus();
     return false;
+}
+
+QString SfondoImmagine(const QString &file)
+{
+    const QString path = PathProgramma + file;
+    return QFileInfo::exists(path) ? QStringLiteral(" background-image: url(%1);").arg(path) : QString();
 }
 
 int CodiceLibero(db::Database &db)
@@ -261,8 +272,8 @@ TFCliente::TFCliente(QWidget *parent)
     header->setObjectName(QStringLiteral("Image1")); // tag 1: the band picture
     header->setFixedHeight(40);
     header->setIndent(12);
-    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial'; background-image: url(%1)")
-                              .arg(PathProgramma + QStringLiteral("top.BMP")));
+    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial';") +
+                          SfondoImmagine(QStringLiteral("top.BMP")));
     outer->addWidget(header);
 
     auto *bar = new QHBoxLayout;
@@ -276,8 +287,8 @@ TFCliente::TFCliente(QWidget *parent)
 
     auto *body = new QWidget(this);
     body->setObjectName(QStringLiteral("Image2")); // the background picture
-    body->setStyleSheet(QStringLiteral("#Image2 { background-image: url(%1) }")
-                            .arg(PathProgramma + QStringLiteral("bkgd.BMP")));
+    body->setStyleSheet(QStringLiteral("#Image2 {") + SfondoImmagine(QStringLiteral("bkgd.BMP")) +
+                        QStringLiteral("}"));
     auto *bodyLayout = new QVBoxLayout(body);
     outer->addWidget(body, 1);
 

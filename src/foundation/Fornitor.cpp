@@ -36,8 +36,8 @@ TFFornitore::TFFornitore(QWidget *parent)
     header->setObjectName(QStringLiteral("Image1")); // tag 1: the band picture
     header->setFixedHeight(40);
     header->setIndent(12);
-    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial'; background-image: url(%1)")
-                              .arg(PathProgramma + QStringLiteral("top.BMP")));
+    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial';") +
+                          SfondoImmagine(QStringLiteral("top.BMP")));
     outer->addWidget(header);
 
     auto *bar = new QHBoxLayout;
@@ -57,8 +57,8 @@ TFFornitore::TFFornitore(QWidget *parent)
 
     auto *body = new QWidget(this);
     body->setObjectName(QStringLiteral("Image2"));
-    body->setStyleSheet(QStringLiteral("#Image2 { background-image: url(%1) }")
-                            .arg(PathProgramma + QStringLiteral("bkgd.BMP")));
+    body->setStyleSheet(QStringLiteral("#Image2 {") + SfondoImmagine(QStringLiteral("bkgd.BMP")) +
+                        QStringLiteral("}"));
     outer->addWidget(body, 1);
     auto *form = new QFormLayout(body);
 
