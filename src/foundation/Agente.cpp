@@ -23,7 +23,8 @@ TFAgente *FAgente = nullptr;
 bool NuovoNumeroAgente(db::Database &db, const QString &iniPath, int &numero, QString &errore)
 {
     plat::IniFile ini(iniPath);
-    const QString testo = ini.readString(QStringLiteral("GENERALI"), QStringLiteral("AGENTI"), QStringLiteral("0"));
+    const QString testo =
+        ini.readString(QStringLiteral("GENERALI"), QStringLiteral("AGENTI"), QStringLiteral("0"));
     qint64 ultimo = 0;
     if (!LeggiIntero(testo, ultimo) || ultimo < 0 || ultimo >= 999999999) {
         errore = QStringLiteral("'%1' non è un valore intero valido").arg(testo);
@@ -161,7 +162,8 @@ void TFAgente::BSalvaClick()
         if (NumReg.isEmpty()) {
             int numero = 0;
             QString errore;
-            if (!NuovoNumeroAgente(FDB->Database, PathProgramma + QStringLiteral("Dati.ini"), numero, errore)) {
+            if (!NuovoNumeroAgente(FDB->Database, PathProgramma + QStringLiteral("Dati.ini"), numero,
+                                   errore)) {
                 plat::dialogs().error(errore);
                 return;
             }

@@ -162,8 +162,8 @@ void TFAgenti::SpeedButton4Click()
         TClienti.open();
         for (TClienti.first(); !TClienti.eof(); TClienti.next()) {
             if (TClienti.fieldByName(QStringLiteral("AGENTE")).asString() == nome &&
-                !plat::dialogs().confirm(
-                    QStringLiteral("L'agente è legato ad un cliente presente in archivio!\rEliminare comunque?")))
+                !plat::dialogs().confirm(QStringLiteral(
+                    "L'agente è legato ad un cliente presente in archivio!\rEliminare comunque?")))
                 return;
         }
         TTable.deleteRecord();

@@ -22,7 +22,7 @@ class TFAgenti : public QWidget {
     void FormShow();
     void SpeedButton3Click(); // Nuovo
     void BModificaClick();
-    void SpeedButton4Click(); // Elimina
+    void SpeedButton4Click();   // Elimina
     void RxSpeedButton1Click(); // Provvigioni
     void BUscitaClick();
 

@@ -88,10 +88,11 @@ QString MsgNumeroNonAmmesso(const QString &campo, const db::FieldDef &colonna)
     const double unita = std::pow(10.0, -dec);
     const double massimo = std::pow(10.0, dec > 0 ? w - dec - 1 : w) - (dec > 0 ? unita : 1);
     const double minimo = -(std::pow(10.0, dec > 0 ? w - dec - 2 : w - 1) - (dec > 0 ? unita : 1));
-    const QString intervallo = QStringLiteral("da %1 a %2").arg(FormatNumero(minimo, dec, false),
-                                                              FormatNumero(massimo, dec, false));
+    const QString intervallo =
+        QStringLiteral("da %1 a %2").arg(FormatNumero(minimo, dec, false), FormatNumero(massimo, dec, false));
     if (dec == 0)
-        return QStringLiteral("%1: valore non ammesso.\rSono ammessi solo numeri interi %2.").arg(campo, intervallo);
+        return QStringLiteral("%1: valore non ammesso.\rSono ammessi solo numeri interi %2.")
+            .arg(campo, intervallo);
     return QStringLiteral("%1: valore non ammesso.\rSono ammessi numeri %2 con al massimo %3 decimali.")
         .arg(campo, intervallo)
         .arg(dec);
@@ -258,7 +259,8 @@ void maiuscolo(plat::DBEdit *edit)
 
 TFCliente::TFCliente(QWidget *parent)
     : QDialog(parent), TTable(&FDB->Database, QStringLiteral("CLIENTE.DBF")),
-      TZona(&FDB->Database, QStringLiteral("AGENTI.DBF")), TLocalita(&FDB->Database, QStringLiteral("LOCALITA.DBF")),
+      TZona(&FDB->Database, QStringLiteral("AGENTI.DBF")),
+      TLocalita(&FDB->Database, QStringLiteral("LOCALITA.DBF")),
       TPagamento(&FDB->Database, QStringLiteral("PAGAMENT.DBF"), QStringLiteral("DESCRIZION"))
 {
     setObjectName(QStringLiteral("FCliente"));
@@ -407,9 +409,9 @@ TFCliente::TFCliente(QWidget *parent)
     SorvegliaNumero(dbdare, QStringLiteral("Dare Iniziale"));
 
     for (QWidget *w : std::initializer_list<QWidget *>{
-             DbNome, dbnome1, DBIndirizzo, dbcitta, dbcitt1, dbprov, DBCap, dbtelefono, dbcell, dbfax, dbemail,
-             DBZona, dbdist1, dbdist2, dbpiva, dbcodfisc, dbbanca, dbabi, dbcab, dblistino, dbsconto, dbspesei,
-             dbspeset, dbisesiva, dbesiva, DBPagamento, dbdare})
+             DbNome, dbnome1,   DBIndirizzo, dbcitta,  dbcitt1,  dbprov,    DBCap,     dbtelefono,  dbcell,
+             dbfax,  dbemail,   DBZona,      dbdist1,  dbdist2,  dbpiva,    dbcodfisc, dbbanca,     dbabi,
+             dbcab,  dblistino, dbsconto,    dbspesei, dbspeset, dbisesiva, dbesiva,   DBPagamento, dbdare})
         w->installEventFilter(this);
     for (QToolButton *b : {BSalva, RxSpeedButton3})
         b->setFocusPolicy(Qt::NoFocus);
@@ -556,8 +558,10 @@ void TFCliente::dbcittaChange(int index)
             return;
         if (TTable.state() == db::Table::State::Browse)
             TTable.edit();
-        TTable.fieldByName(QStringLiteral("PROV")).setString(TLocalita.fieldByName(QStringLiteral("SGL")).asString());
-        TTable.fieldByName(QStringLiteral("CAP")).setString(TLocalita.fieldByName(QStringLiteral("CAP")).asString());
+        TTable.fieldByName(QStringLiteral("PROV"))
+            .setString(TLocalita.fieldByName(QStringLiteral("SGL")).asString());
+        TTable.fieldByName(QStringLiteral("CAP"))
+            .setString(TLocalita.fieldByName(QStringLiteral("CAP")).asString());
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

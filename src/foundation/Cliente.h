@@ -89,7 +89,8 @@ class TFCliente : public QDialog {
         *dbdist2;
     plat::DBLookupCombo *dbcitta;
     plat::DBComboBox *DBZona;
-    plat::DBEdit *dbpiva, *dbcodfisc, *dbbanca, *dbabi, *dbcab, *dbsconto, *dbspesei, *dbspeset, *dbesiva, *dbdare;
+    plat::DBEdit *dbpiva, *dbcodfisc, *dbbanca, *dbabi, *dbcab, *dbsconto, *dbspesei, *dbspeset, *dbesiva,
+        *dbdare;
     plat::DBComboBox *dblistino;
     plat::DBCheckBox *dbisesiva;
     plat::DBLookupCombo *DBPagamento;

@@ -125,8 +125,8 @@ TFFornitore::TFFornitore(QWidget *parent)
     SorvegliaNumero(dbavere, QStringLiteral("Avere"));
 
     for (QWidget *w : std::initializer_list<QWidget *>{DbNome, DBIndirizzo, dbcitt1, DBCitta, dbprov, DBCap,
-                                                        dbtelefono, dbcell, dbfax, dbpiva, dbcodfisc, dbbanca,
-                                                        DBPagamento, dbabi, dbcab, dbemail, dbavere})
+                                                       dbtelefono, dbcell, dbfax, dbpiva, dbcodfisc, dbbanca,
+                                                       DBPagamento, dbabi, dbcab, dbemail, dbavere})
         w->installEventFilter(this);
 
     connect(bsalva, &QToolButton::clicked, this, &TFFornitore::BSalvaClick);
@@ -213,9 +213,11 @@ void TFFornitore::dbcitt1Change(int index)
             return;
         if (TTable.state() == db::Table::State::Browse)
             TTable.edit();
-        TTable.fieldByName(QStringLiteral("PROV")).setString(TLocalita.fieldByName(QStringLiteral("SGL")).asString());
+        TTable.fieldByName(QStringLiteral("PROV"))
+            .setString(TLocalita.fieldByName(QStringLiteral("SGL")).asString());
         // CAP is a number here: "09071" is kept as 9071.
-        TTable.fieldByName(QStringLiteral("CAP")).setString(TLocalita.fieldByName(QStringLiteral("CAP")).asString());
+        TTable.fieldByName(QStringLiteral("CAP"))
+            .setString(TLocalita.fieldByName(QStringLiteral("CAP")).asString());
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

@@ -1,9 +1,9 @@
 // The agent card and archive: numbering from the settings file and the stored agents, the
 // refusal of an unreadable setting, the 30-character note, and deleting an agent customers use.
+#include "foundation/Agenti.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "foundation/Agente.h"
-#include "foundation/Agenti.h"
 #include "platform/DBEdit.h"
 #include "platform/IniFile.h"
 
@@ -66,21 +66,24 @@ class AgentiTest : public StartupFixture {
         t.open();
         return t.recordCount();
     }
-    QString iniAgenti() { return plat::IniFile(dir.file("Dati.ini")).readString("GENERALI", "AGENTI", "<manca>"); }
+    QString iniAgenti()
+    {
+        return plat::IniFile(dir.file("Dati.ini")).readString("GENERALI", "AGENTI", "<manca>");
+    }
 };
 
 TEST_F(AgentiTest, NewAgentNumberNeverRepeatsAStoredOne)
 {
     struct Case {
-        QByteArray ini;       // "Dati.ini" before; empty: no file
+        QByteArray ini;          // "Dati.ini" before; empty: no file
         std::vector<int> stored; // NUMREG of agents already there
         int expected;
     };
     const Case cases[] = {
-        {"", {}, 1},                                 // key missing: the first agent is 1
+        {"", {}, 1}, // key missing: the first agent is 1
         {"[GENERALI]\r\nAGENTI=7\r\n", {3, 7}, 8},
         {"[GENERALI]\r\nAGENTI=2\r\n", {1, 2, 5}, 6}, // an older settings file
-        {"", {4}, 5},                                // a lost settings file
+        {"", {4}, 5},                                 // a lost settings file
     };
     for (const Case &c : cases) {
         QFile::remove(dir.file("Dati.ini"));

@@ -1,8 +1,8 @@
 // The customer card driven through its controls: VAT check, town list, zones and agents, codes
 // taken while the card is open, entries that must fit their columns, and what CLIENTI holds after.
+#include "foundation/Cliente.h"
 #include "Peers.h"
 #include "StartupFixture.h"
-#include "foundation/Cliente.h"
 #include "foundation/Counters.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBComboBox.h"
@@ -133,7 +133,7 @@ TEST_F(ClienteTest, VatCheckWorkedExampleAndLimits)
         {"12345678901", false},
         {"1234567890", false}, // the tenth position is its own check: 0 is not 3
         {"00000000000", true},
-        {"123456789", false},  // too short to judge
+        {"123456789", false}, // too short to judge
         {"1234567A903", false},
         {" 12345678903 ", true},
     };
@@ -258,7 +258,7 @@ TEST_F(ClienteTest, ZoneDecidesTheAgentByZoneColumnsOnly)
         QString number;
     };
     const Case cases[] = {
-        {"2", "Verdi", "7"}, {"NORD", "Verdi", "7"}, {"SUD", "Neri", "5"},
+        {"2", "Verdi", "7"},     {"NORD", "Verdi", "7"}, {"SUD", "Neri", "5"},
         {"EST", "Bianchi", "3"}, {"", "", ""},
     };
     int code = 0;
@@ -322,6 +322,7 @@ TEST_F(ClienteTest, ModifyKeepsCodeAndColumnsNotOnTheCard)
         t.fieldByName("CASUALE").setString("Vendita");
         t.fieldByName("PROV").setString("RM");
         t.fieldByName("CAP").setString("00100");
+        t.fieldByName("CITTA").setString("Frazione Fuori Elenco"); // not in LOCALITA
         t.post();
     }
     ArchiveToWork(FDB->Database, "CLIENTI", "CLIENTE", 5, "CODICE");
@@ -336,6 +337,7 @@ TEST_F(ClienteTest, ModifyKeepsCodeAndColumnsNotOnTheCard)
     EXPECT_EQ(stored(5, "BOLLI"), "True");
     EXPECT_EQ(stored(5, "CASUALE"), "Vendita");
     EXPECT_EQ(stored(5, "CAP"), "00100");
+    EXPECT_EQ(stored(5, "CITTA"), "Frazione Fuori Elenco");
     EXPECT_EQ(NextCounter(FDB->Database, "CLIENTI", 0), 1);
 }
 
@@ -425,8 +427,8 @@ TEST_F(ClienteTest, NumbersThatDoNotFitTheirColumnAreRefusedAtEntry)
         QString message;
     };
     const Case cases[] = {
-        {FCliente->dbsconto, "12,345", "Sconto %: valore non ammesso"},   // would be stored 12,35
-        {FCliente->dbsconto, "12345", "Sconto %: valore non ammesso"},    // wider than N(7,2)
+        {FCliente->dbsconto, "12,345", "Sconto %: valore non ammesso"}, // would be stored 12,35
+        {FCliente->dbsconto, "12345", "Sconto %: valore non ammesso"},  // wider than N(7,2)
         {FCliente->dbsconto, "dieci", "Sconto %: valore non ammesso"},
         {FCliente->dbspesei, "1,0000001", "Spese Incasso: valore non ammesso"},
     };
