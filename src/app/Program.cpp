@@ -2,17 +2,22 @@
 
 #include "articles/Cartella.h"
 #include "foundation/Aboutr.h"
+#include "foundation/Agente.h"
+#include "foundation/Agenti.h"
 #include "foundation/Altri.h"
 #include "foundation/Archivio.h"
+#include "foundation/Cliente.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Data.h"
+#include "foundation/Fornitor.h"
 #include "foundation/Main.h"
 #include "foundation/Services.h"
 #include "foundation/quit.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLocale>
 
 #include <exception>
@@ -50,11 +55,27 @@ int runProgram(int argc, char **argv)
     passMessages();
     Fcartella = new TFcartella(FMain);
     passMessages();
+    FCliente = new TFCliente(FMain);
+    passMessages();
     FQuit = new TFQuit(FMain);
     passMessages();
     FAboutr = new TFAboutr(FMain);
     passMessages();
+    FFornitore = new TFFornitore(FMain);
+    Fcartella->SchedaFornitore = [](int &codice, QString &nome) {
+        FFornitore->Nuovo = true;
+        FFornitore->exec();
+        codice = FFornitore->Codice;
+        nome = FFornitore->Nome;
+        return !nome.isEmpty();
+    };
+    passMessages();
     FAltri = new TFAltri(FMain);
+    passMessages();
+    FAgente = new TFAgente(FMain);
+    passMessages();
+    FAgenti = new TFAgenti(FMain->pm);
+    FAgenti->hide(); // shown in the work panel by the archives menu
 
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     FMain->showMaximized();

@@ -1,0 +1,50 @@
+#pragma once
+
+// The agent card "Cartella Agente": creates and modifies one row of AGENTI in place. The caller
+// sets NumReg (empty for a new agent) and shows it with exec().
+
+#include "db/Table.h"
+
+#include <QDialog>
+#include <QString>
+
+class QToolButton;
+
+namespace plat {
+class DBEdit;
+} // namespace plat
+
+// The number of a new agent: one more than the larger of "Dati.ini" [GENERALI] AGENTI and the
+// largest NUMREG in AGENTI, so an older or lost settings file never gives a number twice. The
+// number is written back to the settings file. A settings value that is not a whole number is an
+// error: false with the message for the error box, and nothing is written.
+bool NuovoNumeroAgente(db::Database &db, const QString &iniPath, int &numero, QString &errore);
+
+class TFAgente : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TFAgente(QWidget *parent = nullptr); // FormCreate
+    ~TFAgente() override;
+
+    QString NumReg; // the agent to modify, as text; empty = a new agent (then its new number)
+
+    int exec() override;
+    bool FormActivate(); // false (after the error box) when the agent to modify is missing
+    void BSalvaClick();
+    void SpeedButton4Click(); // Annulla
+    void DBAgenteChange();
+    void FormClose();
+
+    db::Table TAgenti; // AGENTI, tag NUMREG
+
+    QToolButton *BSalva, *RxSpeedButton3;
+    plat::DBEdit *DBAgente, *DBZona1, *DBZona2, *DBZona3, *DBZona4, *DBZona5, *DBCommento;
+
+  protected:
+    void done(int r) override;
+
+  private:
+    bool m_setup = true;
+};
+
+extern TFAgente *FAgente;

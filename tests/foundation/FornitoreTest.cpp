@@ -1,0 +1,159 @@
+// The supplier card driven through its controls: new code from the customers' counter, the town
+// list with a numeric postcode, Annulla, modify, and what FORNITOR holds after.
+#include "Peers.h"
+#include "StartupFixture.h"
+#include "foundation/Counters.h"
+#include "foundation/Fornitor.h"
+#include "platform/DBEdit.h"
+#include "platform/DBLookupCombo.h"
+#include "platform/DBMemo.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->setText(text);
+    emit edit->textEdited(text);
+}
+
+QJsonArray readDbf(const QString &file)
+{
+    const peers::Result r = peers::python(QStringLiteral(R"PY(
+import sys, json
+from dbfread import DBF
+rows = [dict(r) for r in DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')]
+print(json.dumps(rows, default=str))
+)PY"),
+                                          {file});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return QJsonDocument::fromJson(r.out).array();
+}
+
+} // namespace
+
+class FornitoreTest : public StartupFixture {
+  protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        makeConfig();
+        FFornitore = new TFFornitore;
+    }
+    void TearDown() override
+    {
+        delete FFornitore;
+        FFornitore = nullptr;
+        StartupFixture::TearDown();
+    }
+    bool open(bool nuovo, int codice = 0)
+    {
+        FFornitore->Nuovo = nuovo;
+        FFornitore->Codice = codice;
+        if (!FFornitore->FormActivate())
+            return false;
+        FFornitore->show();
+        FFornitore->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(FFornitore));
+        return true;
+    }
+    int rows()
+    {
+        db::Table t(&FDB->Database, "FORNITOR");
+        t.open();
+        return t.recordCount();
+    }
+};
+
+TEST_F(FornitoreTest, NewSupplierTakesTheSharedCounterAndReadsBack)
+{
+    SetCounter(FDB->Database, "CLIENTI", 41); // customers took the codes up to 41
+    ASSERT_TRUE(open(true));
+    EXPECT_EQ(FFornitore->windowTitle(), "Nuovo Fornitore");
+    EXPECT_FALSE(FFornitore->bsalva->isEnabled());
+    type(FFornitore->DbNome, "Distillerie Nardò & C. €");
+    EXPECT_TRUE(FFornitore->bsalva->isEnabled());
+    const int i = FFornitore->dbcitt1->findText("ACCUMOLI");
+    ASSERT_GE(i, 0);
+    FFornitore->dbcitt1->setCurrentIndex(i);
+    emit FFornitore->dbcitt1->activated(i);
+    EXPECT_EQ(FFornitore->dbprov->text(), "RI");
+    EXPECT_EQ(FFornitore->DBCap->text(), "2011"); // a number: the leading zero is not kept
+    type(FFornitore->dbavere, "-150,5");
+    FFornitore->DBNote->setPlainText("Ritiro il lunedì\nIBAN già comunicato");
+    FFornitore->BSalvaClick();
+    EXPECT_FALSE(FFornitore->isVisible());
+    EXPECT_EQ(FFornitore->Codice, 42);
+    EXPECT_EQ(FFornitore->Nome, "Distillerie Nardò & C. €");
+    EXPECT_EQ(NextCounter(FDB->Database, "CLIENTI", 0), 43);
+
+    const QJsonArray r = readDbf(dir.dati() + "/FORNITOR.DBF");
+    ASSERT_EQ(r.size(), 1);
+    const QJsonObject f = r.at(0).toObject();
+    EXPECT_EQ(f["NOME"].toString(), "Distillerie Nardò & C. €");
+    EXPECT_EQ(f["CODICE"].toDouble(), 42);
+    EXPECT_EQ(f["CITTA"].toString(), "ACCUMOLI");
+    EXPECT_EQ(f["PROV"].toString(), "RI");
+    EXPECT_EQ(f["CAP"].toDouble(), 2011);
+    EXPECT_DOUBLE_EQ(f["AVERE"].toDouble(), -150.5);
+    EXPECT_EQ(f["NOTE"].toString(), "Ritiro il lunedì\r\nIBAN già comunicato");
+}
+
+TEST_F(FornitoreTest, AnnullaOnANewSupplierLeavesNothing)
+{
+    ASSERT_TRUE(open(true));
+    type(FFornitore->DbNome, "Mai salvato");
+    FFornitore->SpeedButton4Click();
+    EXPECT_TRUE(FFornitore->Nome.isEmpty());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(NextCounter(FDB->Database, "CLIENTI", 0), 1);
+}
+
+TEST_F(FornitoreTest, ModifyAndMissingCode)
+{
+    ASSERT_TRUE(open(true));
+    type(FFornitore->DbNome, "Primo");
+    FFornitore->BSalvaClick();
+    const int code = FFornitore->Codice;
+
+    ASSERT_TRUE(open(false, code));
+    EXPECT_EQ(FFornitore->windowTitle(), "Modifica Fornitore");
+    EXPECT_TRUE(FFornitore->bsalva->isEnabled());
+    EXPECT_EQ(FFornitore->DbNome->text(), "Primo");
+    type(FFornitore->DbNome, "Primo Rinominato");
+    FFornitore->BSalvaClick();
+    EXPECT_EQ(FFornitore->Codice, code);
+    EXPECT_EQ(FFornitore->Nome, "Primo Rinominato");
+    EXPECT_EQ(rows(), 1);
+
+    dialogs.expectError("Fornitore inesistente!");
+    EXPECT_FALSE(open(false, 999));
+    EXPECT_TRUE(FFornitore->Nome.isEmpty());
+}
+
+TEST_F(FornitoreTest, TownListSwitchedOffAndPostcodeThatDoesNotFit)
+{
+    FConfig->ccomuni->setChecked(true);
+    ASSERT_TRUE(open(true));
+    EXPECT_FALSE(FFornitore->TLocalita.active());
+    EXPECT_FALSE(FFornitore->dbcitt1->isVisibleTo(FFornitore));
+    EXPECT_TRUE(FFornitore->DBCitta->isVisibleTo(FFornitore));
+    type(FFornitore->DbNome, "Grossista");
+    type(FFornitore->DBCitta, "Frazione Località");
+    dialogs.expectError("C.A.P.: valore non ammesso");
+    type(FFornitore->DBCap, "123456");
+    emit FFornitore->DBCap->editingFinished();
+    EXPECT_EQ(FFornitore->DBCap->text(), "");
+    type(FFornitore->DBCap, "20100");
+    FFornitore->BSalvaClick();
+    const QJsonObject f = readDbf(dir.dati() + "/FORNITOR.DBF").at(0).toObject();
+    EXPECT_EQ(f["CITTA"].toString(), "Frazione Località");
+    EXPECT_EQ(f["CAP"].toDouble(), 20100);
+}
