@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -330,9 +331,70 @@ struct DbfFile::Impl {
     int headerLength = 0;
     int recordLength = 0;
     uint32_t count = 0;
+    uint32_t deleted = 0;
     std::vector<FieldDef> fields;
     QHash<QString, int> byName;
-    std::vector<char> rows; // count * recordLength bytes, as on disk
+    // The rows as on disk, in blocks of 4096 so that growing never copies the whole table;
+    // the last block grows by doubling.
+    static constexpr uint32_t kShift = 12;
+    static constexpr uint32_t kBlockRows = 1u << kShift;
+    // Large blocks come straight from the kernel with their pages already in place: reading a
+    // big table then costs about what copying the file costs.
+    struct Block {
+        char *data = nullptr;
+        uint32_t capacity = 0;
+        size_t bytes = 0;
+        bool mapped = false;
+        Block() = default;
+        Block(uint32_t rows, int recordLength) : capacity(rows), bytes(size_t(rows) * size_t(recordLength))
+        {
+            if (bytes >= (size_t(1) << 16)) {
+                void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+                if (p != MAP_FAILED) {
+                    data = static_cast<char *>(p);
+                    mapped = true;
+                    return;
+                }
+            }
+            data = new char[bytes];
+        }
+        Block(Block &&o) noexcept { *this = std::move(o); }
+        Block &operator=(Block &&o) noexcept
+        {
+            std::swap(data, o.data);
+            std::swap(capacity, o.capacity);
+            std::swap(bytes, o.bytes);
+            std::swap(mapped, o.mapped);
+            return *this;
+        }
+        ~Block()
+        {
+            if (mapped)
+                ::munmap(data, bytes);
+            else
+                delete[] data;
+        }
+    };
+    std::vector<Block> blocks;
+    char *row(uint32_t r) const
+    {
+        return blocks[r >> kShift].data + size_t(r & (kBlockRows - 1)) * size_t(recordLength);
+    }
+    void makeRoom(uint32_t r)
+    {
+        const uint32_t b = r >> kShift;
+        const uint32_t i = r & (kBlockRows - 1);
+        if (b >= blocks.size())
+            blocks.resize(b + 1);
+        Block &blk = blocks[b];
+        if (i < blk.capacity)
+            return;
+        const uint32_t cap = std::min(kBlockRows, std::max({i + 1, blk.capacity * 2, 16u}));
+        Block bigger(cap, recordLength);
+        if (blk.data)
+            std::memcpy(bigger.data, blk.data, size_t(blk.capacity) * size_t(recordLength));
+        blk = std::move(bigger);
+    }
     // Memo file.
     bool dbase3Memo = false;
     uint32_t blockSize = kDbtBlock;
@@ -359,15 +421,6 @@ struct DbfFile::Impl {
     void remember() { ::fstat(fd, &seen); }
     void load(const QString &dbfPath, bool ro);
     void writeHeaderCount();
-    void reserveFor(uint32_t n)
-    {
-        const size_t need = size_t(n) * size_t(recordLength);
-        if (need <= rows.capacity())
-            return;
-        // Grow by an eighth: the copy in memory stays close to the file size.
-        const size_t grow = std::max<size_t>(rows.size() / 8, size_t(recordLength) * 64);
-        rows.reserve(std::max(need, rows.size() + grow));
-    }
 };
 
 void DbfFile::Impl::load(const QString &dbfPath, bool ro)
@@ -452,10 +505,16 @@ void DbfFile::Impl::load(const QString &dbfPath, bool ro)
                  .arg(count)
                  .arg(needed)
                  .arg(fileSize));
-    rows.reserve(size_t(count) * size_t(recordLength) + size_t(recordLength) * 16);
-    rows.resize(size_t(count) * size_t(recordLength));
-    if (!rows.empty() && !preadAll(fd, rows.data(), rows.size(), headerLength))
-        fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+    for (uint32_t first = 0; first < count; first += kBlockRows) {
+        const uint32_t n = std::min(kBlockRows, count - first);
+        Block blk(n, recordLength);
+        if (!preadAll(fd, blk.data, size_t(n) * size_t(recordLength),
+                      off_t(headerLength) + off_t(first) * off_t(recordLength)))
+            fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+        for (uint32_t i = 0; i < n; ++i)
+            deleted += blk.data[size_t(i) * size_t(recordLength)] == '*';
+        blocks.push_back(std::move(blk));
+    }
 
     if (hasBlobs(fields)) {
         dbtPath = findMemoFile(path);
@@ -487,7 +546,7 @@ void DbfFile::Impl::load(const QString &dbfPath, bool ro)
             nextBlock = uint32_t(std::min<uint64_t>(std::max<uint64_t>(blocksInFile, 1), 0xFFFFFFFFu));
         // Every block a row points at must be inside the memo file.
         for (uint32_t r = 0; r < count; ++r) {
-            const char *rec = rows.data() + size_t(r) * size_t(recordLength);
+            const char *rec = row(r);
             for (const FieldDef &f : fields) {
                 if (!f.isBlob())
                     continue;
@@ -561,13 +620,14 @@ int DbfFile::fieldIndex(const QString &name) const
 
 int DbfFile::recordLength() const { return d->recordLength; }
 uint32_t DbfFile::recordCount() const { return d->count; }
+uint32_t DbfFile::deletedCount() const { return d->deleted; }
 bool DbfFile::hasMemoFile() const { return d->dbtFd >= 0; }
 bool DbfFile::isReadOnly() const { return d->readOnly; }
 
 const char *DbfFile::record(uint32_t recno) const
 {
     Q_ASSERT(recno < d->count);
-    return d->rows.data() + size_t(recno) * size_t(d->recordLength);
+    return d->row(recno);
 }
 
 bool DbfFile::isDeleted(uint32_t recno) const { return record(recno)[0] == '*'; }
@@ -580,7 +640,10 @@ void DbfFile::writeRecord(uint32_t recno, const char *data)
     const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
     if (!pwriteAll(d->fd, data, size_t(d->recordLength), at))
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
-    std::memcpy(d->rows.data() + size_t(recno) * size_t(d->recordLength), data, size_t(d->recordLength));
+    char *row = d->row(recno);
+    if ((row[0] == '*') != (data[0] == '*'))
+        d->deleted += data[0] == '*' ? 1 : uint32_t(-1);
+    std::memcpy(row, data, size_t(d->recordLength));
     d->remember();
 }
 
@@ -590,7 +653,7 @@ uint32_t DbfFile::appendRecord(const char *data)
     if (d->count >= kMaxRecords)
         d->fail(QStringLiteral("troppe righe"));
     const uint32_t recno = d->count;
-    const size_t len = size_t(d->recordLength);
+    const size_t len = uint16_t(d->recordLength);
     // The row and the end-of-file mark in one write, then the count: a reader never sees a count
     // beyond the rows on disk.
     std::vector<char> buf(len + 1);
@@ -599,8 +662,9 @@ uint32_t DbfFile::appendRecord(const char *data)
     const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
     if (!pwriteAll(d->fd, buf.data(), buf.size(), at))
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
-    d->reserveFor(recno + 1);
-    d->rows.insert(d->rows.end(), data, data + len);
+    d->makeRoom(recno);
+    std::memcpy(d->row(recno), data, len);
+    d->deleted += data[0] == '*';
     ++d->count;
     d->writeHeaderCount();
     d->remember();
@@ -616,7 +680,10 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
     const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
     if (!pwriteAll(d->fd, &flag, 1, at))
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
-    d->rows[size_t(recno) * size_t(d->recordLength)] = flag;
+    char &old = d->row(recno)[0];
+    if ((old == '*') != deleted)
+        d->deleted += deleted ? 1 : uint32_t(-1);
+    old = flag;
     d->remember();
 }
 
@@ -628,8 +695,8 @@ void DbfFile::truncate()
     const char eof = 0x1A;
     if (!pwriteAll(d->fd, &eof, 1, d->headerLength) || ::ftruncate(d->fd, d->headerLength + 1) != 0)
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
-    d->rows.clear();
-    d->rows.shrink_to_fit();
+    d->blocks.clear();
+    d->deleted = 0;
     if (d->dbtFd >= 0) {
         unsigned char mh[4];
         put32(mh, 1);

@@ -80,6 +80,7 @@ public:
     int fieldIndex(const QString &name) const; // case-insensitive; -1 when absent
     int recordLength() const;
     uint32_t recordCount() const; // deleted rows included
+    uint32_t deletedCount() const; // rows marked deleted
     bool hasMemoFile() const;
     bool isReadOnly() const; // opened read-only, or the file is not writable
     // True when the file on disk is no longer what this object last read or wrote

@@ -118,23 +118,57 @@ int Tag::compareEntries(const DbfFile &file, const Entry &a, const Entry &b) con
 void Tag::build(const DbfFile &file)
 {
     std::vector<Entry> all;
-    all.reserve(file.recordCount());
+    all.reserve(file.recordCount() - file.deletedCount());
+    bool longKeys = false;
     for (uint32_t r = 0; r < file.recordCount(); ++r) {
         const char *rec = file.record(r);
-        if (rec[0] == '*')
-            continue;
-        all.push_back({prefixOf(rec), r});
+        if (rec[0] != '*')
+            collect(rec, r, all, longKeys);
     }
-    if (!m_text || m_column.width <= 8) {
-        const bool desc = m_def.descending;
-        std::sort(all.begin(), all.end(), [desc](const Entry &a, const Entry &b) {
-            if (a.prefix != b.prefix)
-                return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
-            return a.recno < b.recno;
-        });
-    } else {
-        std::sort(all.begin(), all.end(),
-                  [&](const Entry &a, const Entry &b) { return compareEntries(file, a, b) < 0; });
+    build(file, std::move(all), longKeys);
+}
+
+void Tag::collect(const char *rec, uint32_t recno, std::vector<Entry> &into, bool &longKeys) const
+{
+    if (!m_text) {
+        into.push_back({orderedBits(cell::number(rec, m_column)), recno});
+        return;
+    }
+    const char *p = rec + m_column.offset;
+    const int len = trimmedLength(p, m_column.width);
+    longKeys = longKeys || len > 8;
+    into.push_back({textPrefix(p, len), recno});
+}
+
+void Tag::build(const DbfFile &file, std::vector<Entry> all, bool longKeys)
+{
+    // By prefix and record number first; then runs of equal prefixes of long text keys are
+    // ordered by the rest of the text (stable, so record order stays within equal keys).
+    const bool desc = m_def.descending;
+    std::sort(all.begin(), all.end(), [desc](const Entry &a, const Entry &b) {
+        if (a.prefix != b.prefix)
+            return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
+        return a.recno < b.recno;
+    });
+    if (m_text && longKeys) {
+        const int tailWidth = m_column.width - 8;
+        const int offset = m_column.offset + 8;
+        for (size_t i = 0; i < all.size();) {
+            size_t j = i + 1;
+            while (j < all.size() && all[j].prefix == all[i].prefix)
+                ++j;
+            if (j - i > 1) {
+                std::stable_sort(all.begin() + ptrdiff_t(i), all.begin() + ptrdiff_t(j),
+                                 [&](const Entry &a, const Entry &b) {
+                                     const char *p = file.record(a.recno) + offset;
+                                     const char *q = file.record(b.recno) + offset;
+                                     const int c = values::compareBytes(p, trimmedLength(p, tailWidth), q,
+                                                                        trimmedLength(q, tailWidth), false);
+                                     return desc ? c > 0 : c < 0;
+                                 });
+            }
+            i = j;
+        }
     }
     m_chunks.clear();
     m_size = all.size();
@@ -263,17 +297,7 @@ void Tag::remove(const DbfFile &file, uint32_t recno, const char *record)
 SharedTable::SharedTable(std::unique_ptr<DbfFile> file, std::vector<TagDef> tagDefs)
     : m_file(std::move(file)), m_name(m_file->tableName()), m_tagDefs(std::move(tagDefs))
 {
-    countLive();
     rebuildTags();
-}
-
-void SharedTable::countLive()
-{
-    uint32_t live = 0;
-    const uint32_t n = m_file->recordCount();
-    for (uint32_t r = 0; r < n; ++r)
-        live += m_file->record(r)[0] != '*';
-    m_live = live;
 }
 
 Tag *SharedTable::tag(const QString &name) const
@@ -303,9 +327,26 @@ void SharedTable::rebuildTags()
             *t = Tag(def, field, f);
         else
             t = std::make_unique<Tag>(def, field, f);
-        t->build(*m_file);
         next.push_back(std::move(t));
     }
+    // The keys of every tag in one pass over the rows, then each tag sorts its own.
+    const uint32_t n = m_file->recordCount();
+    std::vector<std::vector<Tag::Entry>> keys(next.size());
+    std::vector<char> longKeys(next.size(), 0);
+    for (auto &k : keys)
+        k.reserve(n - m_file->deletedCount());
+    for (uint32_t r = 0; r < n; ++r) {
+        const char *rec = m_file->record(r);
+        if (rec[0] == '*')
+            continue;
+        for (size_t i = 0; i < next.size(); ++i) {
+            bool lk = longKeys[i];
+            next[i]->collect(rec, r, keys[i], lk);
+            longKeys[i] = lk;
+        }
+    }
+    for (size_t i = 0; i < next.size(); ++i)
+        next[i]->build(*m_file, std::move(keys[i]), longKeys[i]);
     m_tags = std::move(next);
     ++m_version;
 }
@@ -315,16 +356,24 @@ void SharedTable::addTag(const TagDef &def)
     const int field = m_file->fieldIndex(def.column);
     if (field < 0)
         throw DbError(QStringLiteral("Tabella %1: colonna \"%2\" inesistente").arg(m_name, def.column));
-    if (m_file->fields()[size_t(field)].isBlob())
+    const FieldDef &f = m_file->fields()[size_t(field)];
+    if (f.isBlob())
         throw DbError(QStringLiteral("Tabella %1: la colonna memo \"%2\" non si indicizza").arg(m_name, def.column));
     std::erase_if(m_tagDefs, [&](const TagDef &d) { return d.name.compare(def.name, Qt::CaseInsensitive) == 0; });
     m_tagDefs.push_back(def);
-    rebuildTags();
+    if (Tag *t = tag(def.name)) {
+        *t = Tag(def, field, f); // in place: cursors keep pointers to tags
+        t->build(*m_file);
+    } else {
+        auto fresh = std::make_unique<Tag>(def, field, f);
+        fresh->build(*m_file);
+        m_tags.push_back(std::move(fresh));
+    }
+    ++m_version;
 }
 
 void SharedTable::reloaded()
 {
-    countLive();
     rebuildTags();
 }
 
@@ -332,7 +381,6 @@ uint32_t SharedTable::append(const char *record)
 {
     const uint32_t recno = m_file->appendRecord(record);
     if (record[0] != '*') {
-        ++m_live;
         for (auto &t : m_tags)
             t->insert(*m_file, recno, m_file->record(recno));
     }
@@ -379,14 +427,12 @@ void SharedTable::remove(uint32_t recno)
             t->insert(*m_file, recno, m_file->record(recno));
         throw;
     }
-    --m_live;
     ++m_version;
 }
 
 void SharedTable::empty()
 {
     m_file->truncate();
-    m_live = 0;
     rebuildTags();
 }
 

@@ -48,6 +48,9 @@ public:
     bool isText() const { return m_text; }
 
     void build(const DbfFile &file);
+    // Building in two steps, so that all tags of a table take their keys in one pass.
+    void collect(const char *record, uint32_t recno, std::vector<Entry> &into, bool &longKeys) const;
+    void build(const DbfFile &file, std::vector<Entry> entries, bool longKeys);
     void insert(const DbfFile &file, uint32_t recno, const char *record);
     void remove(const DbfFile &file, uint32_t recno, const char *record);
 
@@ -97,8 +100,8 @@ public:
 
     // Changes the row set or an order: cursors re-find their row when it moves on.
     uint64_t version() const { return m_version; }
-    uint32_t liveCount() const { return m_live; }
-    uint32_t deletedCount() const { return m_file->recordCount() - m_live; }
+    uint32_t liveCount() const { return m_file->recordCount() - m_file->deletedCount(); }
+    uint32_t deletedCount() const { return m_file->deletedCount(); }
 
     uint32_t append(const char *record);
     void update(uint32_t recno, const char *record);
@@ -112,14 +115,11 @@ public:
     bool exclusive = false;
 
 private:
-    void countLive();
-
     std::unique_ptr<DbfFile> m_file;
     QString m_name;
     std::vector<TagDef> m_tagDefs;
     std::vector<std::unique_ptr<Tag>> m_tags;
     uint64_t m_version = 1;
-    uint32_t m_live = 0;
 };
 
 } // namespace db

@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -47,6 +48,14 @@ struct Table::Impl {
     std::vector<char> buffer;             // the row being edited or inserted
     std::map<int, QByteArray> pendingBlobs; // memo and binary values until post
     std::vector<char> blank;              // shown when there is no current row
+
+    // Column names given as C strings (literals, mostly), by address; checked by content.
+    struct CachedName {
+        const char *ptr = nullptr;
+        QByteArray name;
+        int index = -1;
+    };
+    std::array<CachedName, 64> names;
 
     mutable int64_t countCache = -1;
     mutable uint64_t countVersion = 0;
@@ -508,6 +517,7 @@ void Table::open()
     d->posVersion = 0;
     d->countCache = -1;
     d->blank.assign(size_t(d->file().recordLength()), ' ');
+    d->names = {};
     d->state = State::Browse;
     const bool found = d->gotoFirst();
     if (!found)
@@ -686,6 +696,23 @@ Field Table::fieldByName(const QString &name)
     const int i = d->file().fieldIndex(name);
     if (i < 0)
         throw DbError(QStringLiteral("Tabella %1: colonna \"%2\" inesistente").arg(d->st->name(), name));
+    return Field(this, i);
+}
+
+Field Table::fieldByName(const char *name)
+{
+    if (!active())
+        notOpen(d->tableName);
+    auto &slot = d->names[size_t((uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >> 58)];
+    if (slot.ptr == name && slot.index >= 0 && qstrcmp(slot.name.constData(), name) == 0)
+        return Field(this, slot.index);
+    const QString text = QString::fromUtf8(name);
+    const int i = d->file().fieldIndex(text);
+    if (i < 0)
+        throw DbError(QStringLiteral("Tabella %1: colonna \"%2\" inesistente").arg(d->st->name(), text));
+    slot.ptr = name;
+    slot.name = QByteArray(name);
+    slot.index = i;
     return Field(this, i);
 }
 
@@ -1031,6 +1058,9 @@ double Field::asFloat() const
     case FieldType::Float: return cell::number(row, f);
     case FieldType::Logical: return cell::logical(row, f) ? 1 : 0;
     case FieldType::Character: {
+        double fast = 0;
+        if (numtext::tryParse(row + f.offset, f.width, fast))
+            return fast;
         if (cell::isBlank(row, f))
             return 0;
         const QString s = cell::text(row, f).trimmed();

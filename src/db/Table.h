@@ -138,8 +138,10 @@ public:
     int fieldCount() const;
     Field field(int index);
     Field fieldByName(const QString &name); // DbError naming table and column when absent
+    Field fieldByName(const char *name);    // the same, remembering where literal names point
     bool hasField(const QString &name) const;
     Field operator[](const QString &name) { return fieldByName(name); }
+    Field operator[](const char *name) { return fieldByName(name); }
 
     // Key search on the active tag (DbError when none). Text keys compare as tags do.
     bool findKey(const QVariant &key);  // exact; stays put and returns false when absent
