@@ -21,7 +21,9 @@ struct TableDef {
     QString name;                 // upper case, no extension ("VENDITE")
     std::vector<FieldDef> fields; // in file order
     std::vector<TagDef> tags;
-    bool hasMemo() const;
+    bool hasMemo() const;                            // an M or B column: the table has a .DBT
+    int fieldIndex(const QString &column) const;     // case-insensitive; -1 when absent
+    const TagDef *findTag(const QString &tag) const; // case-insensitive; nullptr when absent
 };
 
 // All 53 tables.
@@ -30,5 +32,6 @@ const std::vector<TableDef> &catalogue();
 const TableDef *findTableDef(const QString &name);
 // The eleven line tables, in the order of the catalogue.
 QStringList lineTables();
+bool isLineTable(const QString &name); // as findTableDef matches names
 
 } // namespace db

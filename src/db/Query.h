@@ -25,6 +25,7 @@ public:
 
     void setDatabase(Database *db);
     // The statement text, as lines the way the forms add them; joined with a blank.
+    // clear() and setSql() also forget the bound values.
     void clear();
     void add(const QString &line);
     void setSql(const QString &text);

@@ -1,0 +1,339 @@
+// bench_tables: the engine on the ten-year archive. The line cases run on ARCART_V (1,000,000 rows),
+// the period filter on VENDITE. Both files are copied to a scratch folder first, so the appends
+// leave the cached archive as it was. After the cases a summary compares, within this one run:
+//   scan of four columns vs python3-dbfread reading the same columns of the same file (>= 100x)
+//   scan vs `cat` reading the file (<= 4x)
+//   open with tags (< 1 s), one document's range (< 0.1 ms), appending 50 lines (< 5 ms)
+//   resident memory vs the size of the files opened (< 2x)
+#include "generator.h"
+
+#include "db/Table.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+QString g_scratch;                       // DATI copy the cases work on
+std::map<std::string, double> g_seconds; // per iteration, by case name
+
+const QString kLines = QStringLiteral("ARCART_V");
+const QString kHeaders = QStringLiteral("VENDITE");
+
+long residentKiB()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// Remembers every case's real time per iteration for the summary.
+class Recorder : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                g_seconds[r.run_name.function_name] =
+                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void openLines(benchmark::State &state)
+{
+    for (auto _ : state) {
+        db::Database base(g_scratch);
+        base.open();
+        db::Table t(&base, kLines, QStringLiteral("NUMREG"));
+        t.open();
+        benchmark::DoNotOptimize(t.recordCount());
+    }
+}
+
+void scanLines(benchmark::State &state)
+{
+    db::Database base(g_scratch);
+    base.open();
+    db::Table t(&base, kLines);
+    t.setReadOnly(true);
+    t.open();
+    db::Field codice = t.fieldByName(QStringLiteral("CODICE"));
+    db::Field quantita = t.fieldByName(QStringLiteral("QUANTITA"));
+    db::Field tipo = t.fieldByName(QStringLiteral("TIPO"));
+    db::Field datareg = t.fieldByName(QStringLiteral("DATAREG"));
+    long rows = 0;
+    for (auto _ : state) {
+        double sum = 0;
+        qsizetype chars = 0;
+        rows = 0;
+        for (t.first(); !t.eof(); t.next()) {
+            sum += codice.asFloat() + quantita.asFloat();
+            chars += tipo.asString().size() + datareg.asString().size();
+            ++rows;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(chars);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void rangeOfOneDocument(benchmark::State &state)
+{
+    db::Database base(g_scratch);
+    base.open();
+    db::Table t(&base, kLines, QStringLiteral("NUMREG"));
+    t.setReadOnly(true);
+    t.open();
+    db::Field codice = t.fieldByName(QStringLiteral("CODICE"));
+    std::mt19937 rng(7);
+    long lines = 0;
+    for (auto _ : state) {
+        const int numreg = 1 + int(rng() % 36000);
+        t.setRange(numreg, numreg);
+        for (t.first(); !t.eof(); t.next()) {
+            benchmark::DoNotOptimize(codice.asFloat());
+            ++lines;
+        }
+    }
+    state.counters["lines/doc"] = double(lines) / double(state.iterations());
+}
+
+void periodFilter(benchmark::State &state)
+{
+    db::Database base(g_scratch);
+    base.open();
+    db::Table t(&base, kHeaders);
+    t.setReadOnly(true);
+    t.open();
+    db::Field totale = t.fieldByName(QStringLiteral("TOTALE"));
+    long rows = 0;
+    for (auto _ : state) {
+        t.setFilter(db::Filter::between(QStringLiteral("MYDATA"), QStringLiteral("20230101"),
+                                        QStringLiteral("20231231")));
+        double sum = 0;
+        rows = 0;
+        for (t.first(); !t.eof(); t.next()) {
+            sum += totale.asFloat();
+            ++rows;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void appendLines(db::Table &t, int numreg)
+{
+    for (int i = 0; i < 50; ++i) {
+        t.append();
+        t.fieldByName(QStringLiteral("NUMREG")).setInteger(numreg);
+        t.fieldByName(QStringLiteral("CODICE")).setInteger(1 + i * 37);
+        t.fieldByName(QStringLiteral("BARCODE")).setString(QStringLiteral("8000000000017"));
+        t.fieldByName(QStringLiteral("DESCRIZION")).setString(QStringLiteral("VITE INOX 4X20"));
+        t.fieldByName(QStringLiteral("QUANTITA")).setFloat(3);
+        t.fieldByName(QStringLiteral("PREZZO")).setFloat(1.25);
+        t.fieldByName(QStringLiteral("IMPORTO")).setFloat(3.75);
+        t.fieldByName(QStringLiteral("TIPO")).setString(QStringLiteral("F"));
+        t.fieldByName(QStringLiteral("DATAREG")).setString(QStringLiteral("14/12/2026"));
+        t.post();
+    }
+}
+
+int g_numreg = 900000;
+
+// A document's 50 lines on a table that has already taken rows since it was opened.
+void append50(benchmark::State &state)
+{
+    db::Database base(g_scratch);
+    base.open();
+    db::Table t(&base, kLines, QStringLiteral("NUMREG"));
+    t.open();
+    appendLines(t, ++g_numreg);
+    for (auto _ : state)
+        appendLines(t, ++g_numreg);
+}
+
+// The first 50 lines after the table is opened (the open itself not timed).
+void append50AfterOpen(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto base = std::make_unique<db::Database>(g_scratch);
+            base->open();
+            auto t = std::make_unique<db::Table>(base.get(), kLines, QStringLiteral("NUMREG"));
+            t->open();
+            state.ResumeTiming();
+            appendLines(*t, ++g_numreg);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+
+// python3-dbfread reading the four columns of every row, timed inside Python.
+double dbfreadSeconds(const QString &file)
+{
+    QProcess p;
+    p.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import sys, time, dbfread\n"
+             "t0 = time.perf_counter()\n"
+             "s = 0.0; n = 0\n"
+             "for r in dbfread.DBF(sys.argv[1], load=False):\n"
+             "    s += (r['CODICE'] or 0) + (r['QUANTITA'] or 0); n += len(r['TIPO']) + len(r['DATAREG'])\n"
+             "print(time.perf_counter() - t0)\n"),
+         file});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "dbfread failed: %s\n", p.readAllStandardError().constData());
+        return -1;
+    }
+    return p.readAllStandardOutput().trimmed().toDouble();
+}
+
+// `cat` reading the file, best of three (the file is in the page cache by then).
+double catSeconds(const QString &file)
+{
+    double best = -1;
+    for (int i = 0; i < 3; ++i) {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        p.start(QStringLiteral("cat"), {file});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0)
+            return -1;
+        const double s = double(timer.nsecsElapsed()) / 1e9;
+        if (best < 0 || s < best)
+            best = s;
+    }
+    return best;
+}
+
+void line(const char *what, const QString &measured, const QString &target, bool ok)
+{
+    std::printf("  %-44s %-26s %-14s %s\n", what, qPrintable(measured), qPrintable(target),
+                ok ? "ok" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QString dati;
+    try {
+        dati = bench::ensureArchive(true);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/zest-bench-XXXXXX"));
+    g_scratch = scratch.path();
+    qint64 openedBytes = 0;
+    for (const QString &name : {kLines, kHeaders}) {
+        const QString from = dati + QLatin1Char('/') + name + QStringLiteral(".DBF");
+        if (!QFile::copy(from, g_scratch + QLatin1Char('/') + name + QStringLiteral(".DBF"))) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(from));
+            return 1;
+        }
+        openedBytes += QFileInfo(from).size();
+    }
+    const QString linesFile = g_scratch + QLatin1Char('/') + kLines + QStringLiteral(".DBF");
+
+    // Memory first, before the cases leave freed blocks behind.
+    const long before = residentKiB();
+    long after = 0;
+    {
+        db::Database base(g_scratch);
+        base.open();
+        db::Table lines(&base, kLines, QStringLiteral("NUMREG"));
+        lines.open();
+        db::Table headers(&base, kHeaders, QStringLiteral("MYDATA"));
+        headers.open();
+        after = residentKiB();
+    }
+
+    benchmark::RegisterBenchmark("open_ARCART_V_with_tags", openLines)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("scan_4_columns_1M_rows", scanLines)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("range_one_document", rangeOfOneDocument)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("period_filter_VENDITE_one_year", periodFilter)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("append_50_lines", append50)->Unit(benchmark::kMillisecond)->Iterations(100);
+    benchmark::RegisterBenchmark("append_50_lines_first_after_open", append50AfterOpen)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    Recorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    benchmark::Shutdown();
+
+    const auto has = [](const char *name) { return g_seconds.count(name) != 0; };
+    std::printf("\nSummary (same run)\n");
+    if (has("scan_4_columns_1M_rows")) {
+        const double scan = g_seconds["scan_4_columns_1M_rows"];
+        const double py = dbfreadSeconds(linesFile);
+        const double cat = catSeconds(linesFile);
+        line("scan vs python3-dbfread (same 4 columns)",
+             QStringLiteral("%1 s vs %2 s: %3x")
+                 .arg(scan, 0, 'f', 3)
+                 .arg(py, 0, 'f', 1)
+                 .arg(py / scan, 0, 'f', 0),
+             QStringLiteral(">= 100x"), py / scan >= 100);
+        line("scan vs cat of the file",
+             QStringLiteral("%1 s vs %2 s: %3x")
+                 .arg(scan, 0, 'f', 3)
+                 .arg(cat, 0, 'f', 3)
+                 .arg(scan / cat, 0, 'f', 1),
+             QStringLiteral("<= 4x"), scan / cat <= 4);
+    }
+    if (has("open_ARCART_V_with_tags")) {
+        const double s = g_seconds["open_ARCART_V_with_tags"];
+        line("open ARCART_V (1M rows) with its tags", QStringLiteral("%1 s").arg(s, 0, 'f', 3),
+             QStringLiteral("< 1 s"), s < 1);
+    }
+    if (has("range_one_document")) {
+        const double s = g_seconds["range_one_document"];
+        line("range of one document's lines", QStringLiteral("%1 ms").arg(s * 1e3, 0, 'f', 4),
+             QStringLiteral("< 0.1 ms"), s < 1e-4);
+    }
+    if (has("period_filter_VENDITE_one_year")) {
+        const double s = g_seconds["period_filter_VENDITE_one_year"];
+        line("period filter over VENDITE (one year)", QStringLiteral("%1 ms").arg(s * 1e3, 0, 'f', 2),
+             QStringLiteral("-"), true);
+    }
+    if (has("append_50_lines")) {
+        const double s = g_seconds["append_50_lines"];
+        line("append 50 lines", QStringLiteral("%1 ms").arg(s * 1e3, 0, 'f', 2), QStringLiteral("< 5 ms"),
+             s < 5e-3);
+    }
+    if (has("append_50_lines_first_after_open")) {
+        const double s = g_seconds["append_50_lines_first_after_open"];
+        line("append 50 lines, the first after opening", QStringLiteral("%1 ms").arg(s * 1e3, 0, 'f', 2),
+             QStringLiteral("< 5 ms"), s < 5e-3);
+    }
+    const double ratio = double(after) * 1024 / double(openedBytes);
+    line("resident memory vs files opened",
+         QStringLiteral("%1 MB vs %2 MB: %3x").arg(after / 1024).arg(openedBytes >> 20).arg(ratio, 0, 'f', 2),
+         QStringLiteral("< 2x"), ratio < 2);
+    std::printf("  (resident before opening: %ld MB; the tables added %ld MB)\n", before / 1024,
+                (after - before) / 1024);
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// Counters, document numbers, line deletion and record copies.
+//
+// Plain functions on a connected database: each opens its own cursors and closes them before it
+// returns, so nothing is held between calls. The configuration form and the database module
+// wrap them as their methods (NextCounter, SetCounter, DeleteRighe on FConfig; NextNumero,
+// WorkToArchive, ArchiveToWork on FDB) passing their database. Engine failures arrive as
+// db::DbError; nothing is left half-written.
+
+#include <QString>
+
+namespace db {
+class Database;
+class Field;
+} // namespace db
+
+// The next number of a sequence of COUNTERS ("VENDITE", "ACQUISTI", "CLIENTI", "ARTICOLI",
+// "CATEGORIE", "ACCONTI"): the stored last number + 1, stored when Commit != 0. An empty
+// COUNTERS gets its row (every counter 0) first.
+int NextCounter(db::Database &db, const QString &Nome, int Commit);
+// Stores Valore as the last number of the sequence. A counter never goes down: a value below
+// the stored one leaves the stored one, so numbers already given are never given again.
+void SetCounter(db::Database &db, const QString &Nome, int Valore);
+// Deletes every row of a line table whose NUMREG is NumReg (through the tag NUMREG).
+void DeleteRighe(db::Database &db, const QString &Tabella, int NumReg);
+// The next NUMFAT of a header table for a numbering suffix and the current year of the clock
+// (plat::Clock): the sequence part of the highest NUMANNO with that suffix (and TIPO "N" when
+// SoloNote) + 1, or 1 when there is none or it belongs to another year.
+int NextNumero(db::Database &db, const QString &Tabella, const QString &Suffisso, bool SoloNote);
+// Copies the first row of the work table into the archive row whose key column holds Chiave
+// (found through the tag of that name), appending it when absent. Columns go by name, in the
+// work table's order. A work column the archive lacks is an error before anything is written.
+void WorkToArchive(db::Database &db, const QString &Archivio, const QString &Lavoro, int Chiave,
+                   const QString &Colonna);
+// Empties the work table and fills it with one copy of the archive row with that key. A key the
+// archive lacks is an error ("... non trovato") and the work table is left as it was.
+void ArchiveToWork(db::Database &db, const QString &Archivio, const QString &Lavoro, int Chiave,
+                   const QString &Colonna);
+
+// One cell copied into another of the same kind as its typed value (text, number, logical,
+// date, memo or picture bytes; blank stays blank); between kinds through its text. The target's
+// cursor must be in edit or insert.
+void CopiaValore(db::Field da, db::Field a);

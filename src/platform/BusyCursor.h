@@ -1,0 +1,16 @@
+#pragma once
+
+// The hourglass while long work runs: set on construction, taken back on destruction (also when
+// the work ends with an exception). Nests.
+
+namespace plat {
+
+class BusyCursor {
+  public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace plat

@@ -1,0 +1,295 @@
+#include "CursorModel.h"
+
+#include "QuietCursor.h"
+
+namespace plat {
+
+using State = db::Table::State;
+
+CursorModel::CursorModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+CursorModel::~CursorModel() = default;
+
+db::Table *CursorModel::reader() const
+{
+    if (!m_table || !m_table->active() || !m_table->database())
+        return nullptr;
+    if (m_reader && m_reader->active() && m_reader->tableName() == m_table->tableName())
+        return m_reader.get();
+    try {
+        auto r = std::make_unique<db::Table>(m_table->database(), m_table->tableName());
+        r->setReadOnly(true);
+        r->open();
+        m_reader = std::move(r);
+    } catch (const db::DbError &) {
+        m_reader.reset(); // an exclusive table: rows are read by moving the cursor quietly
+    }
+    return m_reader.get();
+}
+
+void CursorModel::setTable(db::Table *table)
+{
+    m_reader.reset();
+    if (m_table)
+        disconnect(m_table, nullptr, this, nullptr);
+    m_table = table;
+    if (m_table) {
+        connect(m_table, &db::Table::afterScroll, this, &CursorModel::scrolled);
+        connect(m_table, &db::Table::stateChanged, this, &CursorModel::stateChanged);
+        connect(m_table, &db::Table::fieldChanged, this, &CursorModel::fieldChanged);
+    }
+    reload();
+}
+
+void CursorModel::setColumns(std::vector<GridColumn> columns)
+{
+    beginResetModel();
+    m_columns = std::move(columns);
+    m_cache.assign(size_t(m_rows), std::nullopt);
+    endResetModel();
+}
+
+void CursorModel::collectMarks()
+{
+    m_marks.clear();
+    m_rowOf.clear();
+    if (!m_table || !m_table->active() || m_table->state() != State::Browse)
+        return;
+    const QuietCursor quiet(m_table.data());
+    try {
+        for (m_table->first(); !m_table->eof(); m_table->next()) {
+            m_rowOf.insert(m_table->bookmark(), int(m_marks.size()));
+            m_marks.push_back(m_table->bookmark());
+        }
+    } catch (const db::DbError &) {
+    }
+}
+
+void CursorModel::reload()
+{
+    beginResetModel();
+    m_state = m_table ? m_table->state() : State::Inactive;
+    if (m_state == State::Inactive)
+        m_reader.reset(); // the table may be packed or rebuilt now: hold no cursor on it
+    if (m_state == State::Browse || m_state == State::Inactive)
+        collectMarks();
+    m_rows = int(m_marks.size()) + (m_state == State::Insert ? 1 : 0);
+    m_cache.assign(size_t(m_rows), std::nullopt);
+    endResetModel();
+}
+
+void CursorModel::gotoRow(int row)
+{
+    if (!m_table || !m_table->active() || row == currentRow() || row < 0 || row >= int(m_marks.size()))
+        return;
+    const db::Bookmark target = m_marks[size_t(row)];
+    if (m_table->state() == State::Edit || m_table->state() == State::Insert)
+        m_table->post();
+    m_table->gotoBookmark(target);
+}
+
+int CursorModel::currentRow() const
+{
+    if (!m_table || !m_table->active())
+        return -1;
+    if (m_table->state() == State::Insert)
+        return m_rows - 1;
+    return m_rowOf.value(m_table->bookmark(), -1);
+}
+
+void CursorModel::scrolled()
+{
+    if (!m_table || !m_table->active() || m_table->state() != m_state || m_state != State::Browse) {
+        reload();
+        return;
+    }
+    // The same view when the count and the current row's place in it are unchanged; otherwise a
+    // new range or filter came in.
+    const int at = m_rowOf.value(m_table->bookmark(), -1);
+    if (m_table->recordCount() != int(m_marks.size()) || (m_table->bookmark() >= 0 && at < 0) ||
+        (at >= 0 && m_table->recNo() != at + 1)) {
+        reload();
+        return;
+    }
+    m_cache.assign(size_t(m_rows), std::nullopt); // another cursor may have changed rows
+    if (m_rows > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+}
+
+void CursorModel::stateChanged()
+{
+    const State s = m_table ? m_table->state() : State::Inactive;
+    const State before = m_state;
+    if (before == State::Browse && s == State::Edit) {
+        m_state = s;
+        fieldChanged();
+    } else if (before == State::Browse && s == State::Insert) {
+        m_state = s;
+        beginInsertRows({}, m_rows, m_rows);
+        ++m_rows;
+        m_cache.emplace_back(std::nullopt);
+        endInsertRows();
+    } else if (s != before) {
+        reload();
+    }
+}
+
+void CursorModel::fieldChanged()
+{
+    const int r = currentRow();
+    if (r < 0 || r >= m_rows)
+        return;
+    m_cache[size_t(r)].reset();
+    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+}
+
+CursorModel::Row CursorModel::readRow(db::Table &source) const
+{
+    Row row;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const GridColumn &col = m_columns[c];
+        QString raw, shown;
+        try {
+            if (!col.field.isEmpty())
+                raw = source.fieldByName(col.field).asString();
+            shown = col.text ? col.text(source) : raw;
+        } catch (const db::DbError &) {
+        }
+        row.raw << raw;
+        row.shown << shown;
+        CellColors colors;
+        colors.background = col.color;
+        if (cellColors) {
+            try {
+                cellColors(source, int(c), colors);
+            } catch (const db::DbError &) {
+            }
+        }
+        row.colors.push_back(colors);
+    }
+    return row;
+}
+
+const CursorModel::Row *CursorModel::row(int r) const
+{
+    if (!m_table || !m_table->active() || r < 0 || r >= m_rows)
+        return nullptr;
+    std::optional<Row> &slot = m_cache[size_t(r)];
+    if (slot)
+        return &*slot;
+    const int current = currentRow();
+    if (r == current) {
+        slot = readRow(*m_table);
+        return &*slot;
+    }
+    if (r >= int(m_marks.size()))
+        return nullptr;
+    if (db::Table *rd = reader()) {
+        try {
+            rd->gotoBookmark(m_marks[size_t(r)]);
+            slot = readRow(*rd);
+        } catch (const db::DbError &) {
+        }
+        return slot ? &*slot : nullptr;
+    }
+    // No second cursor: move this one quietly, which can be done only while no row is edited.
+    if (m_table->state() != State::Browse)
+        return nullptr;
+    const QuietCursor quiet(m_table.data());
+    try {
+        m_table->gotoBookmark(m_marks[size_t(r)]);
+        slot = readRow(*m_table);
+    } catch (const db::DbError &) {
+    }
+    return slot ? &*slot : nullptr;
+}
+
+int CursorModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int CursorModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant CursorModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= int(m_columns.size()))
+        return {};
+    const size_t c = size_t(index.column());
+    if (role == Qt::TextAlignmentRole)
+        return int(m_columns[c].align);
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::BackgroundRole &&
+        role != Qt::ForegroundRole)
+        return {};
+    const Row *r = row(index.row());
+    if (!r)
+        return role == Qt::BackgroundRole && m_columns[c].color.isValid() ? QVariant(m_columns[c].color)
+                                                                          : QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return r->shown.at(int(c));
+    case Qt::EditRole:
+        return r->raw.at(int(c));
+    case Qt::BackgroundRole:
+        return r->colors[c].background.isValid() ? QVariant(r->colors[c].background) : QVariant();
+    case Qt::ForegroundRole:
+        return r->colors[c].foreground.isValid() ? QVariant(r->colors[c].foreground) : QVariant();
+    }
+    return {};
+}
+
+QVariant CursorModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= int(m_columns.size()))
+        return {};
+    const GridColumn &col = m_columns[size_t(section)];
+    if (role == Qt::DisplayRole)
+        return col.caption;
+    if (role == Qt::ForegroundRole && col.titleColor.isValid())
+        return col.titleColor;
+    return {};
+}
+
+Qt::ItemFlags CursorModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() < int(m_columns.size())) {
+        const GridColumn &col = m_columns[size_t(index.column())];
+        if (!m_readOnly && !col.readOnly && !col.field.isEmpty())
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+bool CursorModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !m_table || !m_table->active() || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const GridColumn &col = m_columns[size_t(index.column())];
+    try {
+        if (index.row() != currentRow())
+            gotoRow(index.row()); // leaving a row being edited posts it, as moving a cursor did
+        if (m_table->state() == State::Browse) {
+            if (m_table->isEmpty())
+                m_table->append();
+            else
+                m_table->edit();
+        }
+        db::Field f = m_table->fieldByName(col.field);
+        const QString text = value.toString();
+        if (text.trimmed().isEmpty() && f.type() != db::FieldType::Character &&
+            f.type() != db::FieldType::Memo)
+            f.clear();
+        else
+            f.setString(text);
+    } catch (const db::DbError &e) {
+        emit writeFailed(e.message());
+        return false;
+    }
+    return true;
+}
+
+} // namespace plat

@@ -1,0 +1,97 @@
+#pragma once
+
+// The rows in view of a cursor as a table model, for the grids. The rows' bookmarks are collected
+// when the view changes; a row's texts are read on demand through a second, read-only cursor on the
+// same table, so the forms' cursor never moves (and rows stay readable while one is edited). Calculated
+// columns and cell colours come from callbacks that read the cursor positioned on the row.
+
+#include "db/Table.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace plat {
+
+struct GridColumn {
+    QString field; // stored column (editable unless readOnly); may be empty for a calculated one
+    QString caption;
+    int width = 64; // pixels; 0 hides the column
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    // Shown text computed from a cursor on the row: a calculated column, or a stored one formatted.
+    std::function<QString(db::Table &)> text;
+    bool readOnly = false;
+    QColor titleColor; // caption text colour
+    QColor color;      // cell background
+};
+
+struct CellColors {
+    QColor background; // invalid = the column's or the grid's own
+    QColor foreground;
+};
+
+class CursorModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    explicit CursorModel(QObject *parent = nullptr);
+
+    void setTable(db::Table *table);
+    db::Table *table() const { return m_table; }
+    void setColumns(std::vector<GridColumn> columns);
+    const std::vector<GridColumn> &columns() const { return m_columns; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+
+    ~CursorModel() override;
+
+    // Per-cell colours, asked with a cursor on the row.
+    std::function<void(db::Table &, int column, CellColors &)> cellColors;
+
+    // The model row of the cursor's current row (the new row while inserting); -1 when none.
+    int currentRow() const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+    void reload(); // everything read again
+    // Moves the cursor (not quietly) to model row `row`, posting a row being edited first.
+    // DbError goes to the caller.
+    void gotoRow(int row);
+
+  signals:
+    void writeFailed(const QString &message);
+
+  private:
+    struct Row {
+        QStringList shown;
+        QStringList raw;
+        std::vector<CellColors> colors;
+    };
+    Row readRow(db::Table &source) const;
+    db::Table *reader() const;
+    const Row *row(int r) const;
+    void scrolled();
+    void stateChanged();
+    void fieldChanged();
+
+    QPointer<db::Table> m_table;
+    mutable std::unique_ptr<db::Table> m_reader;
+    std::vector<GridColumn> m_columns;
+    void collectMarks();
+    mutable std::vector<std::optional<Row>> m_cache;
+    std::vector<db::Bookmark> m_marks; // the rows in view, in order
+    QHash<db::Bookmark, int> m_rowOf;
+    int m_rows = 0;
+    db::Table::State m_state = db::Table::State::Inactive;
+    bool m_readOnly = false;
+};
+
+} // namespace plat

@@ -1,0 +1,152 @@
+#include "DBEdit.h"
+
+#include "FocusHighlight.h"
+
+#include <QLocale>
+
+namespace plat {
+
+namespace {
+
+QDate readDate(const QString &text)
+{
+    for (const QString &f : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"),
+                             QStringLiteral("dd/MM/yy"), QStringLiteral("d/M/yy")}) {
+        QDate d = QDate::fromString(text.trimmed(), f);
+        if (d.isValid()) {
+            if (f.endsWith(QLatin1String("/yy")) && d.year() < 1950)
+                d = d.addYears(100);
+            return d;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+DBEdit::DBEdit(const QString &name, QWidget *parent) : QLineEdit(parent), m_link(this, [this] { refresh(); })
+{
+    setObjectName(name);
+    FocusHighlight::install(this, FocusHighlight::EditColor);
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::typed);
+    connect(this, &QLineEdit::editingFinished, this, &DBEdit::finished);
+}
+
+void DBEdit::setDataSource(db::Table *table, const QString &field)
+{
+    m_link.setDataSource(table, field);
+}
+
+void DBEdit::setReadOnly(bool on)
+{
+    m_link.setReadOnly(on);
+    QLineEdit::setReadOnly(on);
+}
+
+void DBEdit::setDisplayFormat(std::function<QString(const db::Field &)> format)
+{
+    m_format = std::move(format);
+    refresh();
+}
+
+void DBEdit::refresh()
+{
+    m_invalid = false;
+    m_typing = false;
+    if (!m_link.readable()) {
+        setText(QString());
+        return;
+    }
+    try {
+        const db::Field f = m_link.field();
+        if (f.type() == db::FieldType::Character)
+            setMaxLength(f.def().width);
+        setText(m_format && !m_focused ? m_format(f) : f.asString());
+    } catch (const db::DbError &) {
+        setText(QString());
+    }
+}
+
+void DBEdit::typed(const QString &text)
+{
+    if (!m_typing && m_link.readable()) {
+        try {
+            m_before = m_link.field().asString();
+        } catch (const db::DbError &) {
+            m_before.clear();
+        }
+    }
+    m_typing = true;
+    try {
+        m_link.write([&](db::Field &f) {
+            const QString t = text.trimmed();
+            m_invalid = false;
+            switch (f.type()) {
+            case db::FieldType::Numeric:
+            case db::FieldType::Float:
+                if (t.isEmpty())
+                    f.clear();
+                else
+                    f.setString(t);
+                break;
+            case db::FieldType::Date:
+                if (t.isEmpty())
+                    f.clear();
+                else if (const QDate d = readDate(t); d.isValid())
+                    f.setDate(d);
+                else
+                    m_invalid = true;
+                break;
+            case db::FieldType::Logical:
+                f.setBoolean(t.startsWith(QLatin1Char('T'), Qt::CaseInsensitive) ||
+                             t.startsWith(QLatin1Char('S'), Qt::CaseInsensitive) ||
+                             t.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive));
+                break;
+            default:
+                f.setString(text);
+            }
+        });
+    } catch (const db::DbError &) {
+        m_invalid = true; // a number half typed; judged when the field is left
+    }
+}
+
+void DBEdit::finished()
+{
+    if (!m_invalid)
+        return;
+    const QString bad = text();
+    // Numbers and dates are written as soon as what is typed reads as one ("1", "12"); put back
+    // the value the typing started from.
+    try {
+        m_link.write([&](db::Field &f) {
+            if (m_before.isEmpty())
+                f.clear();
+            else if (f.type() == db::FieldType::Date)
+                f.setDate(readDate(m_before));
+            else
+                f.setString(m_before);
+        });
+    } catch (const db::DbError &) {
+    }
+    refresh();
+    emit invalidValue(bad);
+}
+
+void DBEdit::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    m_focused = true;
+    if (m_format && !m_invalid)
+        refresh();
+}
+
+void DBEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    m_focused = false;
+    if (m_format && !m_invalid)
+        refresh();
+}
+
+} // namespace plat

@@ -1,0 +1,105 @@
+#include "DBGrid.h"
+
+#include <QHeaderView>
+
+namespace plat {
+
+DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_model(new CursorModel(this))
+{
+    setObjectName(name);
+    setModel(m_model);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setFixedWidth(12);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DBGrid::rowChosen);
+    connect(m_model, &CursorModel::writeFailed, this, &DBGrid::writeFailed);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::followCursor, Qt::QueuedConnection);
+}
+
+void DBGrid::setDataSource(db::Table *table)
+{
+    if (m_model->table())
+        disconnect(m_model->table(), nullptr, this, nullptr);
+    m_model->setTable(table);
+    if (table) {
+        connect(table, &db::Table::afterScroll, this, &DBGrid::followCursor);
+        connect(table, &db::Table::stateChanged, this, &DBGrid::followCursor);
+    }
+    followCursor();
+}
+
+void DBGrid::setColumns(std::vector<GridColumn> columns)
+{
+    m_model->setColumns(std::move(columns));
+    applyWidths();
+    followCursor();
+}
+
+void DBGrid::applyWidths()
+{
+    const auto &cols = m_model->columns();
+    for (int c = 0; c < int(cols.size()); ++c) {
+        setColumnHidden(c, cols[size_t(c)].width == 0);
+        if (cols[size_t(c)].width > 0)
+            setColumnWidth(c, cols[size_t(c)].width);
+    }
+}
+
+void DBGrid::setCellColors(std::function<void(db::Table &, int, CellColors &)> colors)
+{
+    m_model->cellColors = std::move(colors);
+    m_model->reload();
+}
+
+void DBGrid::setReadOnly(bool on)
+{
+    m_model->setReadOnly(on);
+    setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
+}
+
+void DBGrid::setRowSelect(bool on)
+{
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+QString DBGrid::cellText(int row, int column) const
+{
+    return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+}
+
+void DBGrid::followCursor()
+{
+    const int r = m_model->currentRow();
+    if (r < 0 || r >= m_model->rowCount())
+        return;
+    const int c = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (currentIndex().row() == r)
+        return;
+    m_syncing = true;
+    setCurrentIndex(m_model->index(r, std::max(0, c)));
+    m_syncing = false;
+}
+
+void DBGrid::rowChosen(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (m_syncing || !current.isValid() || (previous.isValid() && previous.row() == current.row()))
+        return;
+    db::Table *t = m_model->table();
+    if (!t || !t->active())
+        return;
+    const int from = m_model->currentRow();
+    if (from < 0 || current.row() == from)
+        return;
+    try {
+        m_model->gotoRow(current.row());
+    } catch (const db::DbError &e) {
+        emit writeFailed(e.message());
+        followCursor();
+    }
+}
+
+} // namespace plat

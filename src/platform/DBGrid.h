@@ -1,0 +1,40 @@
+#pragma once
+
+// A grid over the rows in view of a cursor. Its current row is the cursor's: clicking a row moves
+// the cursor (and every control bound to it), and moving the cursor moves the grid. Leaving a row
+// being edited posts it.
+
+#include "CursorModel.h"
+
+#include <QTableView>
+
+namespace plat {
+
+class DBGrid : public QTableView {
+    Q_OBJECT
+  public:
+    explicit DBGrid(const QString &name, QWidget *parent = nullptr);
+
+    void setDataSource(db::Table *table);
+    db::Table *table() const { return m_model->table(); }
+    void setColumns(std::vector<GridColumn> columns);
+    CursorModel *cursorModel() const { return m_model; }
+    void setCellColors(std::function<void(db::Table &, int column, CellColors &)> colors);
+    void setReadOnly(bool on);
+    void setRowSelect(bool on); // whole rows highlighted
+
+    // The shown text of a cell (tests and readers of the grid).
+    QString cellText(int row, int column) const;
+
+  signals:
+    void writeFailed(const QString &message);
+
+  private:
+    void followCursor();
+    void rowChosen(const QModelIndex &current, const QModelIndex &previous);
+    void applyWidths();
+    CursorModel *m_model;
+    bool m_syncing = false;
+};
+
+} // namespace plat

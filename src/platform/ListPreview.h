@@ -1,0 +1,39 @@
+#pragma once
+
+// The previewer of the list reports: one page image at a time, with first, previous, next and
+// last page buttons, the page counter and a print button.
+
+#include <QDialog>
+#include <QImage>
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace plat {
+
+class ListPreview : public QDialog {
+    Q_OBJECT
+  public:
+    explicit ListPreview(std::vector<QImage> pages, QWidget *parent = nullptr);
+
+    int pageCount() const { return int(m_pages.size()); }
+    int currentPage() const { return m_current + 1; } // 1-based
+    void showPage(int page);                          // 1-based, clamped
+
+  signals:
+    void printRequested();
+
+  private:
+    std::vector<QImage> m_pages;
+    int m_current = 0;
+    QLabel *m_image;
+    QLabel *m_counter;
+    QPushButton *m_first;
+    QPushButton *m_prior;
+    QPushButton *m_next;
+    QPushButton *m_last;
+};
+
+} // namespace plat

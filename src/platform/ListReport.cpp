@@ -1,0 +1,199 @@
+#include "ListReport.h"
+
+#include "Canvas.h"
+#include "ImageCanvas.h"
+#include "ListPreview.h"
+#include "QuietCursor.h"
+
+#include "db/Table.h"
+
+#include <cmath>
+
+namespace plat {
+
+namespace {
+
+const QColor DarkBlue(0, 0, 139);
+const QColor Navy(0, 0, 128);
+
+} // namespace
+
+ListReport::ListReport(ListLayout layout, db::Table *source) : m_layout(std::move(layout)), m_source(source)
+{
+}
+
+QString ListReport::cellText(const ListColumn &column) const
+{
+    if (column.text)
+        return column.text(*m_source);
+    if (column.field.isEmpty())
+        return {};
+    return m_source->fieldByName(column.field).asString();
+}
+
+int ListReport::draw(Canvas &c) const
+{
+    const CanvasFont oldFont = c.font();
+    const CanvasPen oldPen = c.pen();
+    const CanvasBrush oldBrush = c.brush();
+
+    const int marginX = c.dpiX() * 100 / 254; // 10 mm
+    const int marginY = c.dpiY() * 100 / 254;
+    const int left = marginX;
+    const int right = c.pageWidth() - marginX;
+    const int top = marginY;
+    const int bottom = c.pageHeight() - marginY;
+    const double scale = double(right - left) / DesignWidth;
+    auto units = [&](double u) { return int(std::lround(u * scale)); };
+    const int gap = std::max(1, units(4));
+
+    std::vector<int> xs, ws;
+    int acc = 0;
+    for (const ListColumn &col : m_layout.columns) {
+        xs.push_back(left + units(acc));
+        acc += col.width;
+        ws.push_back(left + units(acc) - xs.back());
+    }
+
+    c.setBrushStyle(Qt::NoBrush); // labels are transparent
+    auto setFont = [&](int size, bool bold, bool italic = false, const QColor &color = Qt::black) {
+        c.setFont(CanvasFont{QStringLiteral("Arial"), size, bold, italic, false, color});
+    };
+    // A text in column i, cut to the column's width.
+    auto cell = [&](size_t i, int y, QString text) {
+        const int pad = gap;
+        const int room = ws[i] - 2 * pad;
+        while (!text.isEmpty() && c.textWidth(text) > room)
+            text.chop(1);
+        const int tw = c.textWidth(text);
+        const Qt::Alignment a = m_layout.columns[i].align;
+        int x = xs[i] + pad;
+        if (a & Qt::AlignRight)
+            x = xs[i] + ws[i] - pad - tw;
+        else if (a & Qt::AlignHCenter)
+            x = xs[i] + (ws[i] - tw) / 2;
+        c.textOut(x, y, text);
+    };
+    auto rule = [&](int x1, int x2, int y) {
+        c.setPen(CanvasPen{Navy, std::max(1, units(2)), Qt::SolidLine});
+        c.line(x1, y, x2, y);
+    };
+
+    setFont(8, false);
+    const int footerY = bottom - c.textHeight(QStringLiteral("X"));
+    const int bodyEnd = footerY - gap;
+    setFont(10, false);
+    const int amountH = c.textHeight(QStringLiteral("X"));
+    const int rowH = amountH + gap;
+    setFont(8, false);
+    // Small texts share the amounts' base line (ascent is about 4/5 of the height).
+    const int smallDrop = (amountH - c.textHeight(QStringLiteral("X"))) * 4 / 5;
+
+    int page = 1;
+    int y = top;
+    auto footer = [&] {
+        setFont(8, false);
+        const QString text = QStringLiteral("Pag. ") + QString::number(page);
+        c.textOut(right - c.textWidth(text), footerY, text);
+    };
+    auto captions = [&] {
+        setFont(8, true);
+        for (size_t i = 0; i < xs.size(); ++i)
+            cell(i, y, m_layout.columns[i].caption);
+        y += c.textHeight(QStringLiteral("X")) + 2 * gap;
+    };
+    auto nextPage = [&] {
+        footer();
+        c.newPage();
+        ++page;
+        y = top;
+        captions();
+    };
+
+    // Title band.
+    setFont(24, true, true, DarkBlue);
+    const int titleH = c.textHeight(QStringLiteral("X"));
+    c.textOut(left, y, m_layout.title);
+    setFont(10, true, true);
+    c.textOut(right - c.textWidth(m_layout.company), y + titleH - c.textHeight(QStringLiteral("X")),
+              m_layout.company);
+    y += titleH;
+    setFont(8, true);
+    for (const QString &line : {m_layout.period, m_layout.subject}) {
+        if (line.isEmpty())
+            continue;
+        c.textOut(left, y, line);
+        y += c.textHeight(QStringLiteral("X"));
+    }
+    y += gap;
+    rule(left, left + units(760), y);
+    y += 3 * gap;
+    captions();
+
+    // Detail rows.
+    if (m_source && m_source->active()) {
+        const QuietCursor quiet(m_source);
+        for (m_source->first(); !m_source->eof(); m_source->next()) {
+            if (y + rowH > bodyEnd)
+                nextPage();
+            for (size_t i = 0; i < xs.size(); ++i) {
+                const ListColumn &col = m_layout.columns[i];
+                setFont(col.amount ? 10 : 8, false);
+                cell(i, col.amount ? y : y + smallDrop, cellText(col));
+            }
+            y += rowH;
+        }
+    }
+
+    // Totals band, once after the last row.
+    if (y + rowH + 3 * gap > bodyEnd)
+        nextPage();
+    y += gap;
+    rule(left, right, y);
+    y += 2 * gap;
+    if (!m_layout.totalsCaption.isEmpty()) {
+        setFont(10, true);
+        c.textOut(xs.empty() ? left : xs[0] + gap, y, m_layout.totalsCaption);
+    }
+    setFont(10, true);
+    for (size_t i = 0; i < xs.size(); ++i)
+        if (!m_layout.columns[i].total.isEmpty())
+            cell(i, y, m_layout.columns[i].total);
+    footer();
+
+    c.setFont(oldFont);
+    c.setPen(oldPen);
+    c.setBrush(oldBrush);
+    return page;
+}
+
+std::vector<QImage> ListReport::pageImages() const
+{
+    std::vector<QImage> pages;
+    ImageCanvas canvas;
+    canvas.onPageFinished = [&](const QImage &img, int) { pages.push_back(img.copy()); };
+    draw(canvas);
+    canvas.finish();
+    return pages;
+}
+
+bool ListReport::print(const PrintDestination &destination, QString *error) const
+{
+    PrintJob job(destination, m_layout.title);
+    const bool ok = job.run(1, [this](Canvas &c) { draw(c); });
+    if (!ok && error)
+        *error = job.errorText();
+    return ok;
+}
+
+void ListReport::preview(QWidget *parent, std::function<void()> printAction) const
+{
+    if (!printAction)
+        printAction = [this] { print(PrintJob::current()); };
+    ListPreview dialog(pageImages(), parent);
+    dialog.setWindowTitle(m_layout.title);
+    QObject::connect(&dialog, &ListPreview::printRequested, &dialog, [&printAction] { printAction(); });
+    dialog.exec();
+}
+
+} // namespace plat

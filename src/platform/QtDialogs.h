@@ -1,0 +1,40 @@
+#pragma once
+
+// The program's dialogs: Qt dialogs with the class library's English titles and buttons
+// ("Error", "Information", "Warning", "Confirm"; "OK", "&Yes", "&No", "Cancel").
+
+#include "Dialogs.h"
+
+#include <memory>
+
+class QPrinter;
+
+namespace plat {
+
+class QtDialogs : public Dialogs {
+public:
+    QtDialogs();
+    ~QtDialogs() override;
+
+    void error(const QString &text) override;
+    void information(const QString &text) override;
+    void warning(const QString &text) override;
+    bool confirm(const QString &text) override;
+    Answer confirmCancel(const QString &text) override;
+    void message(const QString &text) override;
+    bool systemYesNo(const QString &title, const QString &text) override;
+    bool input(const QString &caption, const QString &prompt, QString &value) override;
+    bool password(const QString &caption, QString &value) override;
+    bool openFile(const FileRequest &request, QString &chosen) override;
+    bool saveFile(const FileRequest &request, QString &chosen) override;
+    bool printDialog() override;
+    bool printerSetup() override;
+
+private:
+    QPrinter &printer();
+    bool askPrinter(const QString &title);
+
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+} // namespace plat

@@ -1,0 +1,240 @@
+#include "Zip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include <zip.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace plat {
+
+namespace {
+
+QString zipMessage(int code)
+{
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&e));
+    zip_error_fini(&e);
+    return text;
+}
+
+struct ZipCloser {
+    void operator()(zip_t *z) const
+    {
+        if (z)
+            zip_discard(z);
+    }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+ZipHandle openForReading(const QString &archivePath, QString &error)
+{
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!z)
+        error = QStringLiteral("Impossibile aprire l'archivio %1: %2").arg(archivePath, zipMessage(code));
+    return ZipHandle(z);
+}
+
+bool readNames(zip_t *z, QStringList &names, QString &error, const QString &archivePath)
+{
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char *name = zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!name) {
+            error = QStringLiteral("Archivio %1 danneggiato: %2").arg(archivePath, QString::fromLocal8Bit(zip_strerror(z)));
+            return false;
+        }
+        names << QString::fromUtf8(name);
+    }
+    return true;
+}
+
+} // namespace
+
+bool Zip::isBareName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20 ||
+            c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
+Zip::Result Zip::write(const QString &archivePath, const std::vector<Entry> &entries)
+{
+    Result r;
+    if (entries.empty()) {
+        r.error = QStringLiteral("Nessun file da archiviare.");
+        return r;
+    }
+    QSet<QString> seen;
+    for (const Entry &e : entries) {
+        if (!isBareName(e.name)) {
+            r.error = QStringLiteral("Nome non ammesso nell'archivio: \"%1\".").arg(e.name);
+            return r;
+        }
+        if (seen.contains(e.name.toUpper())) {
+            r.error = QStringLiteral("Il file \"%1\" compare due volte nell'archivio.").arg(e.name);
+            return r;
+        }
+        seen.insert(e.name.toUpper());
+        const QFileInfo fi(e.sourcePath);
+        if (!fi.isFile() || !fi.isReadable()) {
+            r.error = QStringLiteral("File da archiviare non trovato o non leggibile: %1").arg(e.sourcePath);
+            return r;
+        }
+    }
+
+    int code = 0;
+    // libzip writes a temporary file beside the archive and renames it over the old one on close.
+    ZipHandle z(zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!z) {
+        r.error = QStringLiteral("Impossibile creare l'archivio %1: %2").arg(archivePath, zipMessage(code));
+        return r;
+    }
+    for (const Entry &e : entries) {
+        zip_source_t *src = zip_source_file(z.get(), QFile::encodeName(e.sourcePath).constData(), 0, 0);
+        if (!src) {
+            r.error = QStringLiteral("Impossibile leggere %1: %2").arg(e.sourcePath, QString::fromLocal8Bit(zip_strerror(z.get())));
+            return r;
+        }
+        const zip_int64_t index = zip_file_add(z.get(), e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(src);
+            r.error = QStringLiteral("Impossibile aggiungere %1 all'archivio: %2")
+                          .arg(e.name, QString::fromLocal8Bit(zip_strerror(z.get())));
+            return r;
+        }
+        if (zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0) {
+            r.error = QStringLiteral("Compressione non disponibile: %1").arg(QString::fromLocal8Bit(zip_strerror(z.get())));
+            return r;
+        }
+    }
+    zip_t *raw = z.release();
+    if (zip_close(raw) != 0) {
+        r.error = QStringLiteral("Impossibile scrivere l'archivio %1: %2")
+                      .arg(archivePath, QString::fromLocal8Bit(zip_strerror(raw)));
+        zip_discard(raw);
+        return r;
+    }
+    r.ok = true;
+    r.files = static_cast<int>(entries.size());
+    return r;
+}
+
+bool Zip::list(const QString &archivePath, QStringList &names, QString *error)
+{
+    names.clear();
+    QString message;
+    ZipHandle z = openForReading(archivePath, message);
+    const bool ok = z && readNames(z.get(), names, message, archivePath);
+    if (!ok && error)
+        *error = message;
+    return ok;
+}
+
+Zip::Result Zip::extractAll(const QString &archivePath, const QString &folder)
+{
+    const QDir dir(folder);
+    return extractAll(archivePath, [&dir](const QString &name) { return dir.filePath(name); });
+}
+
+Zip::Result Zip::extractAll(const QString &archivePath, const std::function<QString(const QString &)> &target)
+{
+    Result r;
+    ZipHandle z = openForReading(archivePath, r.error);
+    if (!z)
+        return r;
+    QStringList names;
+    if (!readNames(z.get(), names, r.error, archivePath))
+        return r;
+
+    // Every name is checked before anything is written.
+    for (const QString &name : names) {
+        if (!isBareName(name)) {
+            r.error = QStringLiteral("L'archivio contiene un nome di file non ammesso: \"%1\".\r"
+                                     "Nessun file è stato estratto.")
+                          .arg(name);
+            return r;
+        }
+    }
+
+    struct Pending {
+        std::unique_ptr<QTemporaryFile> temp;
+        QString target;
+    };
+    std::vector<Pending> pending;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString dest = target(names[i]);
+        if (dest.isEmpty())
+            continue;
+        const QFileInfo destInfo(dest);
+        auto temp = std::make_unique<QTemporaryFile>(destInfo.absolutePath() + QStringLiteral("/.zest-XXXXXX"));
+        if (!temp->open()) {
+            r.error = QStringLiteral("Impossibile scrivere nella cartella %1.").arg(destInfo.absolutePath());
+            return r; // the temporaries made so far remove themselves
+        }
+        zip_file_t *f = zip_fopen_index(z.get(), static_cast<zip_uint64_t>(i), 0);
+        if (!f) {
+            r.error = QStringLiteral("Impossibile leggere \"%1\" dall'archivio: %2")
+                          .arg(names[i], QString::fromLocal8Bit(zip_strerror(z.get())));
+            return r;
+        }
+        char buffer[65536];
+        bool ok = true;
+        for (;;) {
+            const zip_int64_t got = zip_fread(f, buffer, sizeof buffer);
+            if (got < 0) {
+                r.error = QStringLiteral("Impossibile leggere \"%1\" dall'archivio: %2")
+                              .arg(names[i], QString::fromLocal8Bit(zip_file_strerror(f)));
+                ok = false;
+                break;
+            }
+            if (got == 0)
+                break;
+            if (temp->write(buffer, got) != got) {
+                r.error = QStringLiteral("Impossibile scrivere %1: %2").arg(dest, temp->errorString());
+                ok = false;
+                break;
+            }
+        }
+        zip_fclose(f);
+        if (ok && !temp->flush()) {
+            r.error = QStringLiteral("Impossibile scrivere %1: %2").arg(dest, temp->errorString());
+            ok = false;
+        }
+        if (!ok)
+            return r;
+        temp->close();
+        // An existing file keeps its permissions; a new one gets the usual ones.
+        const QFileDevice::Permissions perms =
+            destInfo.exists() ? QFile::permissions(dest)
+                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::ReadOther;
+        temp->setPermissions(perms);
+        pending.push_back({std::move(temp), dest});
+    }
+
+    for (Pending &p : pending) {
+        if (std::rename(QFile::encodeName(p.temp->fileName()).constData(), QFile::encodeName(p.target).constData()) !=
+            0) {
+            r.error = QStringLiteral("Impossibile sostituire %1 (%2 file già estratti).").arg(p.target).arg(r.files);
+            return r;
+        }
+        p.temp->setAutoRemove(false);
+        ++r.files;
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace plat

@@ -1,0 +1,389 @@
+// Data-aware controls bound to a cursor: typing edits the row, moving the cursor refreshes every
+// control, cancel puts the shown values back, the grid follows the cursor.
+
+#include "Peers.h"
+#include "TempFolder.h"
+#include "platform/DBCheckBox.h"
+#include "platform/DBComboBox.h"
+#include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
+#include "platform/DBImage.h"
+#include "platform/DBLookupCombo.h"
+#include "platform/DBMemo.h"
+#include "platform/FocusHighlight.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace plat;
+using db::FieldType;
+
+namespace {
+
+QByteArray bmpBytes(const QColor &color)
+{
+    QImage img(8, 4, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "BMP");
+    return bytes;
+}
+
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void focus(QWidget *w, bool in)
+{
+    QFocusEvent e(in ? QEvent::FocusIn : QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &e);
+}
+
+class DataControls : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        db::DbfFile::create(tmp.file(QStringLiteral("ARTICOLI.DBF")),
+                            {{QStringLiteral("NOME"), FieldType::Character, 20, 0},
+                             {QStringLiteral("PREZZO"), FieldType::Numeric, 10, 2},
+                             {QStringLiteral("ATTIVO"), FieldType::Logical, 1, 0},
+                             {QStringLiteral("NOTE"), FieldType::Memo, 10, 0},
+                             {QStringLiteral("DATA"), FieldType::Date, 8, 0},
+                             {QStringLiteral("PAGAMENTO"), FieldType::Character, 2, 0},
+                             {QStringLiteral("FORNITORE"), FieldType::Numeric, 5, 0},
+                             {QStringLiteral("LOGO"), FieldType::Binary, 10, 0}});
+        db::DbfFile::create(tmp.file(QStringLiteral("FORNITOR.DBF")),
+                            {{QStringLiteral("CODICE"), FieldType::Numeric, 5, 0},
+                             {QStringLiteral("NOME"), FieldType::Character, 20, 0}});
+        base = std::make_unique<db::Database>(tmp.path());
+        base->open();
+        fornit = std::make_unique<db::Table>(base.get(), QStringLiteral("FORNITOR"));
+        fornit->open();
+        for (auto [code, name] : {std::pair{1, "Alfa"}, std::pair{2, "Beta"}}) {
+            fornit->append();
+            fornit->fieldByName(QStringLiteral("CODICE")).setInteger(code);
+            fornit->fieldByName(QStringLiteral("NOME")).setString(QString::fromLatin1(name));
+            fornit->post();
+        }
+        t = std::make_unique<db::Table>(base.get(), QStringLiteral("ARTICOLI"));
+        t->open();
+        add(QStringLiteral("Vite"), 1.5, true, QStringLiteral("riga uno\r\nriga due"), QDate(2026, 3, 1),
+            QStringLiteral("CO"), 1, bmpBytes(Qt::red));
+        add(QStringLiteral("Bullone"), 2.25, false, QStringLiteral("solo"), QDate(2026, 4, 2),
+            QStringLiteral("BO"), 2, {});
+        t->first();
+    }
+
+    void add(const QString &name, double price, bool active, const QString &note, const QDate &date,
+             const QString &pay, int supplier, const QByteArray &logo)
+    {
+        t->append();
+        t->fieldByName(QStringLiteral("NOME")).setString(name);
+        t->fieldByName(QStringLiteral("PREZZO")).setFloat(price);
+        t->fieldByName(QStringLiteral("ATTIVO")).setBoolean(active);
+        t->fieldByName(QStringLiteral("NOTE")).setString(note);
+        t->fieldByName(QStringLiteral("DATA")).setDate(date);
+        t->fieldByName(QStringLiteral("PAGAMENTO")).setString(pay);
+        t->fieldByName(QStringLiteral("FORNITORE")).setInteger(supplier);
+        if (!logo.isEmpty())
+            t->fieldByName(QStringLiteral("LOGO")).setBytes(logo);
+        t->post();
+    }
+
+    // Every kind of control on one form, bound to the cursor.
+    struct Form {
+        QWidget w;
+        DBEdit *nome = new DBEdit(QStringLiteral("dbnome"), &w);
+        DBEdit *prezzo = new DBEdit(QStringLiteral("dbprezzo"), &w);
+        DBEdit *data = new DBEdit(QStringLiteral("dbdata"), &w);
+        DBMemo *note = new DBMemo(QStringLiteral("dbnote"), &w);
+        DBCheckBox *attivo = new DBCheckBox(QStringLiteral("dbattivo"), QStringLiteral("Attivo"), &w);
+        DBComboBox *pag = new DBComboBox(QStringLiteral("dbpagamento"), &w);
+        DBLookupCombo *forn = new DBLookupCombo(QStringLiteral("dbfornitore"), &w);
+        DBImage *logo = new DBImage(QStringLiteral("DBFoto"), &w);
+    };
+
+    std::unique_ptr<Form> bind()
+    {
+        auto f = std::make_unique<Form>();
+        f->nome->setDataSource(t.get(), QStringLiteral("NOME"));
+        f->prezzo->setDataSource(t.get(), QStringLiteral("PREZZO"));
+        f->data->setDataSource(t.get(), QStringLiteral("DATA"));
+        f->note->setDataSource(t.get(), QStringLiteral("NOTE"));
+        f->attivo->setDataSource(t.get(), QStringLiteral("ATTIVO"));
+        f->pag->setItems({QStringLiteral("Contanti"), QStringLiteral("Bonifico")},
+                         {QStringLiteral("CO"), QStringLiteral("BO")});
+        f->pag->setDataSource(t.get(), QStringLiteral("PAGAMENTO"));
+        f->forn->setLookup(fornit.get(), QStringLiteral("CODICE"), QStringLiteral("NOME"));
+        f->forn->setDataSource(t.get(), QStringLiteral("FORNITORE"));
+        f->logo->resize(40, 20);
+        f->logo->setDataSource(t.get(), QStringLiteral("LOGO"));
+        return f;
+    }
+
+    struct Shown {
+        QString nome, prezzo, data, note;
+        bool attivo;
+        QString pag, forn;
+        bool logo;
+        bool operator==(const Shown &) const = default;
+    };
+
+    static Shown shown(const Form &f)
+    {
+        return {f.nome->text(),        f.prezzo->text(),           f.data->text(),
+                f.note->toPlainText(), f.attivo->isChecked(),      f.pag->currentText(),
+                f.forn->currentText(), !f.logo->picture().isNull()};
+    }
+
+    const Shown first{QStringLiteral("Vite"),
+                      QStringLiteral("1,5"),
+                      QStringLiteral("01/03/2026"),
+                      QStringLiteral("riga uno\nriga due"),
+                      true,
+                      QStringLiteral("Contanti"),
+                      QStringLiteral("Alfa"),
+                      true};
+    const Shown second{QStringLiteral("Bullone"),
+                       QStringLiteral("2,25"),
+                       QStringLiteral("02/04/2026"),
+                       QStringLiteral("solo"),
+                       false,
+                       QStringLiteral("Bonifico"),
+                       QStringLiteral("Beta"),
+                       false};
+
+    TempFolder tmp;
+    std::unique_ptr<db::Database> base;
+    std::unique_ptr<db::Table> fornit;
+    std::unique_ptr<db::Table> t;
+};
+
+} // namespace
+
+TEST_F(DataControls, MovingTheCursorRefreshesEveryBoundControl)
+{
+    auto f = bind();
+    EXPECT_EQ(shown(*f), first);
+    t->next();
+    EXPECT_EQ(shown(*f), second);
+    t->prior();
+    EXPECT_EQ(shown(*f), first);
+    EXPECT_EQ(f->logo->picture().pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(f->w.findChild<DBEdit *>(QStringLiteral("dbnome")), f->nome);
+}
+
+TEST_F(DataControls, TypingPutsTheRowInEditAndPostWritesIt)
+{
+    auto f = bind();
+    ASSERT_EQ(t->state(), db::Table::State::Browse);
+    f->nome->selectAll();
+    type(f->nome, QStringLiteral("Rondella"));
+    EXPECT_EQ(t->state(), db::Table::State::Edit);
+    EXPECT_EQ(f->nome->text(), QStringLiteral("Rondella"));
+    f->prezzo->selectAll();
+    type(f->prezzo, QStringLiteral("3,75"));
+    f->data->selectAll();
+    type(f->data, QStringLiteral("5/6/2026"));
+    f->note->selectAll();
+    type(f->note, QStringLiteral("nuova"));
+    f->attivo->click();
+    emit f->pag->activated(1);
+    emit f->forn->activated(1);
+    t->post();
+
+    // Another cursor on the file, and an outside reader, see what was typed.
+    const peers::Result r = peers::python(QStringLiteral(R"(
+import dbfread, sys
+row = list(dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict', raw=False))[0]
+print(row['NOME'], row['PREZZO'], row['DATA'], row['NOTE'], row['ATTIVO'], row['PAGAMENTO'], row['FORNITORE'])
+)"),
+                                          {tmp.file(QStringLiteral("ARTICOLI.DBF"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out).trimmed(),
+              QStringLiteral("Rondella 3.75 2026-06-05 nuova False BO 2"));
+}
+
+TEST_F(DataControls, CancelRestoresTheShownValues)
+{
+    auto f = bind();
+    f->nome->selectAll();
+    type(f->nome, QStringLiteral("Altro"));
+    f->note->selectAll();
+    type(f->note, QStringLiteral("x"));
+    f->attivo->click();
+    emit f->pag->activated(1);
+    EXPECT_EQ(t->state(), db::Table::State::Edit);
+    t->cancel();
+    EXPECT_EQ(shown(*f), first);
+}
+
+TEST_F(DataControls, ANumberThatCannotBeReadIsRefused)
+{
+    auto f = bind();
+    QString refused;
+    QObject::connect(f->prezzo, &DBEdit::invalidValue, [&](const QString &s) { refused = s; });
+    f->prezzo->selectAll();
+    type(f->prezzo, QStringLiteral("12x"));
+    emit f->prezzo->editingFinished();
+    EXPECT_EQ(refused, QStringLiteral("12x"));
+    EXPECT_EQ(f->prezzo->text(), QStringLiteral("1,5"));
+    EXPECT_DOUBLE_EQ(t->fieldByName(QStringLiteral("PREZZO")).asFloat(), 1.5);
+}
+
+TEST_F(DataControls, TypingIntoAnEmptyViewMakesANewRow)
+{
+    t->setFilter(db::Filter::none());
+    auto f = bind();
+    EXPECT_EQ(f->nome->text(), QString());
+    type(f->nome, QStringLiteral("Dado"));
+    EXPECT_EQ(t->state(), db::Table::State::Insert);
+    t->post();
+    t->clearFilter();
+    EXPECT_EQ(t->recordCount(), 3);
+}
+
+TEST_F(DataControls, PictureIsStoredInTheBinaryColumn)
+{
+    auto f = bind();
+    t->next();
+    EXPECT_TRUE(f->logo->picture().isNull());
+    EXPECT_FALSE(f->logo->loadPicture(QByteArray("nessuna figura")));
+    EXPECT_EQ(t->state(), db::Table::State::Browse);
+    ASSERT_TRUE(f->logo->loadPicture(bmpBytes(Qt::blue)));
+    t->post();
+    t->first();
+    t->next();
+    EXPECT_EQ(f->logo->picture().pixelColor(0, 0), QColor(Qt::blue));
+}
+
+TEST_F(DataControls, FieldsTakeTheirFocusColour)
+{
+    auto f = bind();
+    const QColor window = f->nome->palette().color(QPalette::Base);
+    focus(f->nome, true);
+    EXPECT_EQ(f->nome->palette().color(QPalette::Base), QColor(255, 255, 128));
+    focus(f->nome, false);
+    EXPECT_EQ(f->nome->palette().color(QPalette::Base), window);
+
+    FocusHighlight::installOnChildren(&f->w, FocusHighlight::CardColor); // a card
+    focus(f->prezzo, true);
+    EXPECT_EQ(f->prezzo->palette().color(QPalette::Base), QColor(217, 236, 255));
+    focus(f->prezzo, false);
+    FocusHighlight::install(f->note, FocusHighlight::ConfigColor);
+    focus(f->note, true);
+    EXPECT_EQ(f->note->palette().color(QPalette::Base), QColor(255, 255, 225));
+    EXPECT_FALSE(FocusHighlight::colorOf(f->attivo).isValid());
+}
+
+TEST_F(DataControls, GridShowsCalculatedColumnsAndFollowsTheCursor)
+{
+    auto f = bind();
+    DBGrid grid(QStringLiteral("g1"));
+    grid.setDataSource(t.get());
+    grid.setColumns({
+        {QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}},
+        {QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 60, Qt::AlignRight, {}, false, {}, {}},
+        {{},
+         QStringLiteral("Ivato"),
+         60,
+         Qt::AlignRight,
+         [](db::Table &r) {
+             return QString::number(r.fieldByName(QStringLiteral("PREZZO")).asFloat() * 1.22, 'f', 2);
+         },
+         true,
+         QColor(Qt::red),
+         QColor(255, 200, 200)},
+    });
+    grid.setCellColors([](db::Table &r, int column, CellColors &c) {
+        if (column == 0 && r.fieldByName(QStringLiteral("ATTIVO")).asBoolean())
+            c.background = Qt::green;
+    });
+    ASSERT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(grid.cellText(0, 2), QStringLiteral("1.83"));
+    EXPECT_EQ(grid.cellText(1, 2), QStringLiteral("2.75"));
+    EXPECT_EQ(grid.cellText(1, 0), QStringLiteral("Bullone"));
+    EXPECT_EQ(grid.model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
+    EXPECT_FALSE(grid.model()->index(1, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(grid.model()->index(1, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 200, 200));
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
+              QColor(Qt::red));
+    EXPECT_EQ(t->recNo(), 1) << "reading the rows does not move the cursor";
+
+    // Choosing a row moves the cursor and the controls; moving the cursor moves the grid.
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    EXPECT_EQ(shown(*f), second);
+    t->first();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+
+    // Editing a cell writes the row; the calculated column follows; leaving the row posts it.
+    ASSERT_TRUE(grid.model()->setData(grid.model()->index(0, 1), QStringLiteral("10"), Qt::EditRole));
+    EXPECT_EQ(t->state(), db::Table::State::Edit);
+    EXPECT_EQ(grid.cellText(0, 2), QStringLiteral("12.20"));
+    EXPECT_EQ(f->prezzo->text(), QStringLiteral("10"));
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    EXPECT_EQ(t->state(), db::Table::State::Browse);
+    EXPECT_EQ(t->recNo(), 2);
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 2)) & Qt::ItemIsEditable);
+
+    // A new range or filter is a new view.
+    t->setFilter(db::Filter::eq(QStringLiteral("NOME"), QStringLiteral("Bullone")));
+    ASSERT_EQ(grid.model()->rowCount(), 1);
+    EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("Bullone"));
+}
+
+TEST_F(DataControls, GridShowsTheNewRowWhileInserting)
+{
+    DBGrid grid(QStringLiteral("gvendita"));
+    grid.setDataSource(t.get());
+    grid.setColumns(
+        {{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}}});
+    t->append();
+    ASSERT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("Vite")) << "the other rows stay readable";
+    ASSERT_TRUE(grid.model()->setData(grid.model()->index(2, 0), QStringLiteral("Chiodo"), Qt::EditRole));
+    EXPECT_EQ(grid.cellText(2, 0), QStringLiteral("Chiodo"));
+    t->post();
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(grid.cellText(2, 0), QStringLiteral("Chiodo"));
+    t->append();
+    t->cancel(); // a cancelled new row never existed
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+}
+
+TEST_F(DataControls, AmountsShowTheirDisplayFormatOutsideTheField)
+{
+    auto f = bind();
+    f->prezzo->setDisplayFormat([](const db::Field &v) { return QLocale().toString(v.asFloat(), 'f', 2); });
+    EXPECT_EQ(f->prezzo->text(), QStringLiteral("1,50"));
+    focus(f->prezzo, true);
+    EXPECT_EQ(f->prezzo->text(), QStringLiteral("1,5"));
+    focus(f->prezzo, false);
+    EXPECT_EQ(f->prezzo->text(), QStringLiteral("1,50"));
+}
+
+TEST_F(DataControls, AGridHoldsNoCursorOnAClosedTable)
+{
+    DBGrid grid(QStringLiteral("g1"));
+    grid.setDataSource(t.get());
+    grid.setColumns(
+        {{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}}});
+    EXPECT_EQ(grid.cellText(1, 0), QStringLiteral("Bullone"));
+    t->close();
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_NO_THROW(base->packTable(QStringLiteral("ARTICOLI"))); // maintenance needs every cursor closed
+    t->open();
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(grid.cellText(1, 0), QStringLiteral("Bullone"));
+}

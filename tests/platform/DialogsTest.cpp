@@ -1,0 +1,207 @@
+// The scripted dialogs the tests use, and the English titles and buttons of the program's dialogs.
+#include "platform/Dialogs.h"
+#include "platform/QtDialogs.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using plat::Answer;
+using plat::DialogKind;
+
+namespace {
+
+struct Collected {
+    QStringList failures;
+    plat::ScriptedDialogs::FailureHandler handler()
+    {
+        return [this](const QString &m) { failures << m; };
+    }
+};
+
+} // namespace
+
+TEST(ScriptedDialogs, AnswersInOrderAndRecordsWhatWasShown)
+{
+    Collected c;
+    {
+        plat::ScriptedDialogs d(c.handler());
+        d.install();
+        d.expectConfirm(QStringLiteral("Salvare"), true)
+            .expectInput(QStringLiteral("Numero Copie"), QStringLiteral("3"))
+            .expect(DialogKind::ConfirmCancel, {}, Answer::Cancel)
+            .expectPassword(QStringLiteral("Controllo accesso"), QStringLiteral("segreto"))
+            .expectSaveFile(QStringLiteral("/tmp/CL141226.XLS"))
+            .expectPrint(true, QStringLiteral("Ufficio"))
+            .expectInformation();
+
+        plat::Dialogs &ui = plat::dialogs();
+        EXPECT_EQ(&ui, &d);
+        EXPECT_TRUE(ui.confirm(QStringLiteral("Salvare i cambiamenti?")));
+        QString copies = QStringLiteral("1");
+        EXPECT_TRUE(ui.input(QStringLiteral("Stampa Documento"), QStringLiteral("Numero Copie"), copies));
+        EXPECT_EQ(copies, QStringLiteral("3"));
+        EXPECT_EQ(ui.confirmCancel(QStringLiteral("Uscire?")), Answer::Cancel);
+        QString pw;
+        EXPECT_TRUE(ui.password(QStringLiteral("Controllo accesso"), pw));
+        EXPECT_EQ(pw, QStringLiteral("segreto"));
+        QString chosen;
+        EXPECT_TRUE(ui.saveFile({{}, QStringLiteral("XLS Formato EXCEL|*.XLS"), {}, QStringLiteral("CL141226.XLS")},
+                                chosen));
+        EXPECT_EQ(chosen, QStringLiteral("/tmp/CL141226.XLS"));
+        EXPECT_TRUE(ui.printDialog());
+        EXPECT_EQ(ui.printerName(), QStringLiteral("Ufficio"));
+        ui.information(QStringLiteral("Esportazione dati eseguita con successo."));
+
+        EXPECT_EQ(d.pending(), 0);
+        EXPECT_EQ(d.texts(), (QStringList{"Salvare i cambiamenti?", "Numero Copie", "Uscire?", "", "CL141226.XLS", "",
+                                          "Esportazione dati eseguita con successo."}));
+        EXPECT_EQ(d.shown()[1].title, QStringLiteral("Stampa Documento"));
+        EXPECT_EQ(d.shown()[1].detail, QStringLiteral("1")); // the prefilled text
+        EXPECT_EQ(d.shown()[4].detail, QStringLiteral("XLS Formato EXCEL|*.XLS"));
+    }
+    EXPECT_TRUE(c.failures.isEmpty()) << c.failures.join('\n').toStdString();
+    EXPECT_NE(dynamic_cast<plat::QtDialogs *>(&plat::dialogs()), nullptr); // uninstalled on destruction
+}
+
+TEST(ScriptedDialogs, UnscriptedDialogFailsWithItsTextAndGetsASafeAnswer)
+{
+    Collected c;
+    plat::ScriptedDialogs d(c.handler());
+    d.install();
+    plat::Dialogs &ui = plat::dialogs();
+
+    ui.error(QStringLiteral("Devi scegliere un cliente!"));
+    ASSERT_EQ(c.failures.size(), 1);
+    EXPECT_TRUE(c.failures[0].contains(QStringLiteral("Devi scegliere un cliente!")));
+
+    EXPECT_FALSE(ui.confirm(QStringLiteral("Eliminare il documento?")));
+    EXPECT_EQ(ui.confirmCancel(QStringLiteral("Salvare?")), Answer::Cancel);
+    EXPECT_FALSE(ui.systemYesNo(QStringLiteral("Ripristino Dati"), QStringLiteral("Vuoi procedere ?")));
+    QString value = QStringLiteral("1");
+    EXPECT_FALSE(ui.input(QStringLiteral("Pagamento"), QStringLiteral("Contanti"), value));
+    EXPECT_EQ(value, QStringLiteral("1"));
+    QString chosen;
+    EXPECT_FALSE(ui.openFile({}, chosen));
+    EXPECT_FALSE(ui.printDialog());
+    EXPECT_EQ(c.failures.size(), 7);
+    EXPECT_TRUE(c.failures[3].contains(QStringLiteral("Ripristino Dati")));
+}
+
+TEST(ScriptedDialogs, DialogOfAnotherKindOrTextFailsAndLeavesTheStepForItsDialog)
+{
+    Collected c;
+    plat::ScriptedDialogs d(c.handler());
+    d.expectConfirm(QStringLiteral("Verifica e Compatta"), true);
+
+    d.error(QStringLiteral("Operazione non riuscita!"));
+    EXPECT_FALSE(d.confirm(QStringLiteral("Procedere con l'operazione di inizio anno?")));
+    ASSERT_EQ(c.failures.size(), 2);
+    EXPECT_TRUE(c.failures[0].contains(QStringLiteral("Operazione non riuscita!")));
+    EXPECT_TRUE(c.failures[1].contains(QStringLiteral("inizio anno")));
+
+    EXPECT_TRUE(d.confirm(QStringLiteral("Verifica e Compatta tutti gli archivi in uso,\n\nContinuare?")));
+    EXPECT_EQ(c.failures.size(), 2);
+}
+
+TEST(ScriptedDialogs, StepsNeverShownAreReported)
+{
+    Collected c;
+    {
+        plat::ScriptedDialogs d(c.handler());
+        d.expectMessage(QStringLiteral("ERRORE creazione file"));
+    }
+    ASSERT_EQ(c.failures.size(), 1);
+    EXPECT_TRUE(c.failures[0].contains(QStringLiteral("ERRORE creazione file")));
+}
+
+TEST(Dialogs, OldFiltersAndLineBreaks)
+{
+    EXPECT_EQ(plat::qtFilter(QStringLiteral("Logo in formato Bitmap|*.bmp|Logo in formato GIF|*.gif")),
+              QStringLiteral("Logo in formato Bitmap (*.bmp *.BMP);;Logo in formato GIF (*.gif *.GIF)"));
+    EXPECT_EQ(plat::qtFilter(QStringLiteral("ARCHIVIO VORTANO ZEST|*.QVK")),
+              QStringLiteral("ARCHIVIO VORTANO ZEST (*.QVK *.qvk)"));
+    EXPECT_EQ(plat::qtFilter(QStringLiteral("Immagini|*.bmp;*.Gif")),
+              QStringLiteral("Immagini (*.bmp *.BMP *.Gif *.gif *.GIF)"));
+    EXPECT_EQ(plat::displayText(QStringLiteral("Data documento non valida!\rusare il formato: GG/MM/AAAA")),
+              QStringLiteral("Data documento non valida!\nusare il formato: GG/MM/AAAA"));
+    EXPECT_EQ(plat::displayText(QStringLiteral("a\r\n\r\nb")), QStringLiteral("a\n\nb"));
+}
+
+namespace {
+
+// Runs `inspect` on the message box once it is up and clicks the button captioned `click`.
+struct BoxSeen {
+    QString title;
+    QString text;
+    QStringList buttons;
+    QString defaultButton;
+};
+
+void answerNextBox(BoxSeen &seen, const QString &click)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &seen, click] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        for (QAbstractButton *b : box->buttons())
+            seen.buttons << b->text();
+        if (box->defaultButton())
+            seen.defaultButton = box->defaultButton()->text();
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == click)
+                b->click();
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST(QtDialogs, MessageBoxesUseTheEnglishTitlesAndButtons)
+{
+    plat::QtDialogs ui;
+    BoxSeen seen;
+
+    answerNextBox(seen, QStringLiteral("&No"));
+    EXPECT_FALSE(ui.confirm(QStringLiteral("Salvare i cambiamenti?")));
+    EXPECT_EQ(seen.title, QStringLiteral("Confirm"));
+    seen.buttons.sort();
+    EXPECT_EQ(seen.buttons, (QStringList{"&No", "&Yes"}));
+    EXPECT_EQ(seen.defaultButton, QStringLiteral("&Yes"));
+
+    seen = {};
+    answerNextBox(seen, QStringLiteral("OK"));
+    ui.information(QStringLiteral("Data documento non valida!\rusare il formato: GG/MM/AAAA"));
+    EXPECT_EQ(seen.title, QStringLiteral("Information"));
+    EXPECT_EQ(seen.text, QStringLiteral("Data documento non valida!\nusare il formato: GG/MM/AAAA"));
+    EXPECT_EQ(seen.buttons, QStringList{"OK"});
+
+    seen = {};
+    answerNextBox(seen, QStringLiteral("&Yes"));
+    EXPECT_TRUE(ui.systemYesNo(QStringLiteral("Ripristino Dati"), QStringLiteral("Vuoi procedere ?")));
+    EXPECT_EQ(seen.title, QStringLiteral("Ripristino Dati"));
+    EXPECT_EQ(seen.defaultButton, QStringLiteral("&No"));
+
+    seen = {};
+    answerNextBox(seen, QStringLiteral("Cancel"));
+    EXPECT_EQ(ui.confirmCancel(QStringLiteral("Salvare?")), Answer::Cancel);
+    seen.buttons.sort();
+    EXPECT_EQ(seen.buttons, (QStringList{"&No", "&Yes", "Cancel"}));
+
+    seen = {};
+    answerNextBox(seen, QStringLiteral("OK"));
+    ui.error(QStringLiteral("Devi scegliere un cliente!"));
+    EXPECT_EQ(seen.title, QStringLiteral("Error"));
+}

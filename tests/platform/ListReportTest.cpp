@@ -1,0 +1,229 @@
+// The banded list report over a cursor: printed to PDF, previewed, with and without rows.
+
+#include "platform/ListReport.h"
+#include "PdfWords.h"
+#include "TempFolder.h"
+#include "platform/ListPreview.h"
+#include "platform/QuietCursor.h"
+#include "platform/RecordingCanvas.h"
+
+#include "db/Table.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+
+class ListReportTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        db::DbfFile::create(tmp.file(QStringLiteral("FATTURE.DBF")),
+                            {{QStringLiteral("CLIENTE"), db::FieldType::Character, 20, 0},
+                             {QStringLiteral("NUMFAT"), db::FieldType::Numeric, 6, 0},
+                             {QStringLiteral("TOTALE"), db::FieldType::Numeric, 12, 2}});
+        base = std::make_unique<db::Database>(tmp.path());
+        base->open();
+        table = std::make_unique<db::Table>(base.get(), QStringLiteral("FATTURE"));
+        table->open();
+    }
+
+    void fill(int rows)
+    {
+        for (int i = 1; i <= rows; ++i) {
+            table->append();
+            table->fieldByName(QStringLiteral("CLIENTE"))
+                .setString(QStringLiteral("Cliente%1").arg(i, 3, 10, QLatin1Char('0')));
+            table->fieldByName(QStringLiteral("NUMFAT")).setInteger(i);
+            table->fieldByName(QStringLiteral("TOTALE")).setFloat(i * 10.5);
+            table->post();
+        }
+        table->first();
+    }
+
+    ListLayout layout() const
+    {
+        ListLayout l;
+        l.title = QStringLiteral("ELENCO FATTURE");
+        l.period = QStringLiteral(" ANNO 2026");
+        l.company = QStringLiteral("Ditta Prova - P.IVA 01234567890");
+        l.columns = {
+            {QStringLiteral("Cliente"), QStringLiteral("CLIENTE"), {}, 500, Qt::AlignLeft, false, {}},
+            {QStringLiteral("Numero"), QStringLiteral("NUMFAT"), {}, 200, Qt::AlignRight, false, {}},
+            {QStringLiteral("TOTALE"),
+             {},
+             [](db::Table &t) {
+                 return QLocale().toString(t.fieldByName(QStringLiteral("TOTALE")).asFloat(), 'f', 2) +
+                        QStringLiteral("E");
+             },
+             300,
+             Qt::AlignRight,
+             true,
+             QStringLiteral("76.230,00T")},
+        };
+        l.totalsCaption = QStringLiteral("TOTALI");
+        return l;
+    }
+
+    TempFolder tmp;
+    std::unique_ptr<db::Database> base;
+    std::unique_ptr<db::Table> table;
+};
+
+} // namespace
+
+TEST_F(ListReportTest, EveryRowIsPrintedOnceWithCaptionsTotalsAndPageNumbers)
+{
+    fill(120);
+    table->moveBy(6); // the report leaves the cursor where it found it
+    const db::Bookmark where = table->bookmark();
+    int scrolls = 0;
+    QObject::connect(table.get(), &db::Table::afterScroll, [&] { ++scrolls; });
+
+    const QString pdf = tmp.file(QStringLiteral("elenco.pdf"));
+    ListReport report(layout(), table.get());
+    QString error;
+    ASSERT_TRUE(report.print(PrintDestination::pdf(pdf), &error)) << error.toStdString();
+    EXPECT_EQ(table->bookmark(), where);
+    EXPECT_EQ(scrolls, 0) << "bound controls must not follow the report";
+
+    const auto pages = pdfWords(pdf);
+    ASSERT_GE(pages.size(), 2u);
+    int next = 1;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const QString text = pageText(pages[p]);
+        EXPECT_EQ(text.contains(QStringLiteral("ELENCO FATTURE")), p == 0);
+        EXPECT_TRUE(text.contains(QStringLiteral("Cliente Numero TOTALE")));
+        EXPECT_TRUE(text.endsWith(QStringLiteral("Pag. %1").arg(p + 1))) << text.right(40).toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("TOTALI")), p + 1 == pages.size());
+        // The rows in order, none lost between pages.
+        for (const PdfWord &w : pages[p])
+            if (w.text.startsWith(QStringLiteral("Cliente")) && w.text.size() > 7) {
+                EXPECT_EQ(w.text, QStringLiteral("Cliente%1").arg(next, 3, 10, QLatin1Char('0')));
+                ++next;
+            }
+    }
+    EXPECT_EQ(next, 121);
+    const QString last = pageText(pages.back());
+    EXPECT_TRUE(last.contains(QStringLiteral("1.260,00E")));
+    EXPECT_TRUE(last.contains(QStringLiteral("76.230,00T")));
+    EXPECT_TRUE(pageText(pages[0]).contains(QStringLiteral("Ditta Prova - P.IVA 01234567890")));
+
+    // The preview shows the same pages.
+    EXPECT_EQ(report.pageImages().size(), pages.size());
+}
+
+TEST_F(ListReportTest, WithoutRowsTitleCaptionsTotalsAndPageNumberArePrinted)
+{
+    const QString pdf = tmp.file(QStringLiteral("vuoto.pdf"));
+    ASSERT_TRUE(ListReport(layout(), table.get()).print(PrintDestination::pdf(pdf)));
+    const auto pages = pdfWords(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto &words = pages[0];
+    for (const QString &s : {QStringLiteral("ELENCO"), QStringLiteral("FATTURE"), QStringLiteral("2026"),
+                             QStringLiteral("Cliente"), QStringLiteral("Numero"), QStringLiteral("TOTALE"),
+                             QStringLiteral("TOTALI"), QStringLiteral("76.230,00T"), QStringLiteral("Pag."),
+                             QStringLiteral("1")})
+        ASSERT_TRUE(findWord(words, s)) << s.toStdString() << " in " << pageText(words).toStdString();
+    // Top to bottom: title, captions on one line, totals, page number.
+    const double captions = findWord(words, QStringLiteral("Cliente"))->yMin;
+    EXPECT_LT(findWord(words, QStringLiteral("ELENCO"))->yMin, captions);
+    EXPECT_DOUBLE_EQ(findWord(words, QStringLiteral("Numero"))->yMin, captions);
+    EXPECT_GT(findWord(words, QStringLiteral("TOTALI"))->yMin, captions);
+    EXPECT_DOUBLE_EQ(findWord(words, QStringLiteral("76.230,00T"))->yMin,
+                     findWord(words, QStringLiteral("TOTALI"))->yMin);
+    EXPECT_GT(findWord(words, QStringLiteral("Pag."))->yMin, findWord(words, QStringLiteral("TOTALI"))->yMin);
+}
+
+TEST_F(ListReportTest, LayoutIsAValuePerPrint)
+{
+    fill(3);
+    ListLayout first = layout();
+    ListReport a(first, table.get());
+    first.title = QStringLiteral("ARCHIVIO ARTICOLI");
+    ListReport b(first, table.get());
+    RecordingCanvas ra, rb;
+    a.draw(ra);
+    b.draw(rb);
+    EXPECT_TRUE(ra.pages()[0].contains(QStringLiteral("ELENCO FATTURE")));
+    EXPECT_TRUE(rb.pages()[0].contains(QStringLiteral("ARCHIVIO ARTICOLI")));
+    const RecordedText *title = ra.pages()[0].find(QStringLiteral("ELENCO FATTURE"));
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->font.bold && title->font.italic);
+    // A text wider than its column is cut to the column.
+    ListLayout narrow = layout();
+    narrow.columns[0].width = 60;
+    RecordingCanvas rn;
+    ListReport(narrow, table.get()).draw(rn);
+    EXPECT_FALSE(rn.pages()[0].contains(QStringLiteral("Cliente001")));
+}
+
+TEST_F(ListReportTest, ReadingQuietlyLeavesTheCursorAsItWas)
+{
+    fill(3);
+    struct Case {
+        const char *name;
+        std::function<void(db::Table &)> place;
+    };
+    const std::vector<Case> cases{
+        {"first", [](db::Table &t) { t.first(); }},
+        {"middle",
+         [](db::Table &t) {
+             t.first();
+             t.next();
+         }},
+        {"last", [](db::Table &t) { t.last(); }},
+        {"past the end",
+         [](db::Table &t) {
+             t.first();
+             t.moveBy(5);
+         }},
+        {"before the start",
+         [](db::Table &t) {
+             t.last();
+             t.moveBy(-5);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.place(*table);
+        const auto mark = table->bookmark();
+        const bool eof = table->eof(), bof = table->bof();
+        int scrolls = 0;
+        const auto conn = QObject::connect(table.get(), &db::Table::afterScroll, [&] { ++scrolls; });
+        {
+            const QuietCursor quiet(table.get());
+            for (table->first(); !table->eof(); table->next()) {
+            }
+        }
+        QObject::disconnect(conn);
+        EXPECT_EQ(table->bookmark(), mark);
+        EXPECT_EQ(table->eof(), eof);
+        EXPECT_EQ(table->bof(), bof);
+        EXPECT_EQ(scrolls, 0);
+    }
+}
+
+TEST(ListPreviewTest, PagesAreShownOneAtATime)
+{
+    std::vector<QImage> pages(3, QImage(776, 1150, QImage::Format_RGB32));
+    ListPreview preview(pages);
+    int printed = 0;
+    QObject::connect(&preview, &ListPreview::printRequested, [&] { ++printed; });
+    auto button = [&](const char *name) { return preview.findChild<QPushButton *>(QLatin1String(name)); };
+    auto counter = [&] { return preview.findChild<QLabel *>(QStringLiteral("lpagina"))->text(); };
+    EXPECT_EQ(counter(), QStringLiteral("Pagina 1 di 3"));
+    EXPECT_FALSE(button("bprior")->isEnabled());
+    button("bnext")->click();
+    button("bnext")->click();
+    EXPECT_EQ(preview.currentPage(), 3);
+    EXPECT_FALSE(button("bnext")->isEnabled());
+    button("bprior")->click();
+    EXPECT_EQ(counter(), QStringLiteral("Pagina 2 di 3"));
+    button("bprint")->click();
+    EXPECT_EQ(printed, 1);
+}

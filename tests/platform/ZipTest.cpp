@@ -1,0 +1,159 @@
+// Backup archives: written for `unzip`, read back, and hostile entry names refused.
+#include "platform/Zip.h"
+
+#include "Peers.h"
+#include "TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray tableBytes()
+{
+    QByteArray b;
+    for (int i = 0; i < 5000; ++i)
+        b += "riga " + QByteArray::number(i) + " \x80\xe0\x00\xff\r\n";
+    return b;
+}
+
+} // namespace
+
+TEST(Zip, WrittenArchivePassesUnzipAndHoldsBareNamesDeflated)
+{
+    TempFolder dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("DATI")));
+    writeAll(dir.file(QStringLiteral("DATI/Acconti.dbf")), tableBytes());
+    writeAll(dir.file(QStringLiteral("DATI/CONFIG.DBT")), QByteArray(1024, '\0'));
+    writeAll(dir.file(QStringLiteral("Dati.ini")), "[GENERALI]\r\nAUTOSAVE=1\r\n");
+    const QString archive = dir.file(QStringLiteral("AR141226.QVK"));
+    writeAll(archive, "an older archive of the same name");
+
+    const plat::Zip::Result r =
+        plat::Zip::write(archive, {{dir.file(QStringLiteral("DATI/Acconti.dbf")), QStringLiteral("ACCONTI.DBF")},
+                                   {dir.file(QStringLiteral("DATI/CONFIG.DBT")), QStringLiteral("CONFIG.DBT")},
+                                   {dir.file(QStringLiteral("Dati.ini")), QStringLiteral("DATI.INI")}});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.files, 3);
+
+    const peers::Result test = peers::run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive});
+    EXPECT_EQ(test.exitCode, 0) << test.out.toStdString() << test.err.toStdString();
+    const peers::Result names = peers::run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
+    EXPECT_EQ(names.out, QByteArray("ACCONTI.DBF\nCONFIG.DBT\nDATI.INI\n"));
+
+    const peers::Result py = peers::python(QStringLiteral(R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+for i in z.infolist():
+    print(i.filename, i.compress_type == zipfile.ZIP_DEFLATED, len(z.read(i)))
+)"),
+                                           {archive});
+    EXPECT_EQ(py.out, QByteArray("ACCONTI.DBF True " + QByteArray::number(tableBytes().size()) +
+                                 "\nCONFIG.DBT True 1024\nDATI.INI True 24\n"))
+        << py.err.toStdString();
+
+    QStringList listed;
+    ASSERT_TRUE(plat::Zip::list(archive, listed));
+    EXPECT_EQ(listed, (QStringList{"ACCONTI.DBF", "CONFIG.DBT", "DATI.INI"}));
+}
+
+TEST(Zip, ExtractionOverwritesAndCanSendEntriesToTheirOwnPlaces)
+{
+    TempFolder dir;
+    writeAll(dir.file(QStringLiteral("a.bin")), tableBytes());
+    writeAll(dir.file(QStringLiteral("ini")), "[A]\r\nK=1\r\n");
+    const QString archive = dir.file(QStringLiteral("x.zip"));
+    ASSERT_TRUE(plat::Zip::write(archive, {{dir.file(QStringLiteral("a.bin")), QStringLiteral("VENDITE.DBF")},
+                                           {dir.file(QStringLiteral("ini")), QStringLiteral("DATI.INI")}}));
+
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("prog/DATI")));
+    writeAll(dir.file(QStringLiteral("prog/DATI/VENDITE.DBF")), "old table");
+    writeAll(dir.file(QStringLiteral("prog/Dati.ini")), "old settings");
+    const QString prog = dir.file(QStringLiteral("prog/"));
+    const plat::Zip::Result r = plat::Zip::extractAll(archive, [&prog](const QString &name) {
+        return name == QLatin1String("DATI.INI") ? prog + QStringLiteral("Dati.ini") : prog + QStringLiteral("DATI/") + name;
+    });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.files, 2);
+    EXPECT_EQ(readAll(prog + QStringLiteral("DATI/VENDITE.DBF")), tableBytes());
+    EXPECT_EQ(readAll(prog + QStringLiteral("Dati.ini")), QByteArray("[A]\r\nK=1\r\n"));
+    EXPECT_EQ(QDir(prog + QStringLiteral("DATI")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("VENDITE.DBF")});
+
+    const QString plain = dir.file(QStringLiteral("plain"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("plain")));
+    const plat::Zip::Result r2 = plat::Zip::extractAll(archive, plain);
+    ASSERT_TRUE(r2.ok) << r2.error.toStdString();
+    EXPECT_EQ(QDir(plain).entryList(QDir::Files | QDir::Hidden), (QStringList{"DATI.INI", "VENDITE.DBF"}));
+}
+
+TEST(Zip, ArchiveWithAnEntryOutsideTheFolderIsRefusedWhole)
+{
+    const char *const hostile[] = {"../x", "a/b", "/etc/x", "a\\b", "..", "sub/", "C:x"};
+    for (const char *name : hostile) {
+        SCOPED_TRACE(name);
+        TempFolder dir;
+        const QString archive = dir.file(QStringLiteral("evil.zip"));
+        const peers::Result made = peers::python(QStringLiteral(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr(zipfile.ZipInfo('GOOD.DBF'), b'good')
+    z.writestr(zipfile.ZipInfo(sys.argv[2]), b'evil')
+)"),
+                                                 {archive, QString::fromUtf8(name)});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("target/a")));
+        const QString target = dir.file(QStringLiteral("target"));
+        writeAll(target + QStringLiteral("/GOOD.DBF"), "kept");
+
+        const plat::Zip::Result r = plat::Zip::extractAll(archive, target);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.files, 0);
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(name))) << r.error.toStdString();
+        EXPECT_EQ(readAll(target + QStringLiteral("/GOOD.DBF")), QByteArray("kept"));
+        QStringList left = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        EXPECT_EQ(left, (QStringList{"GOOD.DBF", "a"}));
+        EXPECT_TRUE(QDir(target + QStringLiteral("/a")).isEmpty());
+        EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("x"))));
+    }
+}
+
+TEST(Zip, FailuresComeBackAsMessages)
+{
+    TempFolder dir;
+    const QString notZip = dir.file(QStringLiteral("AR010126.QVK"));
+    writeAll(notZip, "this is not an archive at all");
+    const plat::Zip::Result bad = plat::Zip::extractAll(notZip, dir.path());
+    EXPECT_FALSE(bad.ok);
+    EXPECT_FALSE(bad.error.isEmpty());
+    QStringList names;
+    QString error;
+    EXPECT_FALSE(plat::Zip::list(dir.file(QStringLiteral("missing.zip")), names, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    const QString archive = dir.file(QStringLiteral("new.zip"));
+    const plat::Zip::Result missing =
+        plat::Zip::write(archive, {{dir.file(QStringLiteral("NOPE.DBF")), QStringLiteral("NOPE.DBF")}});
+    EXPECT_FALSE(missing.ok);
+    EXPECT_TRUE(missing.error.contains(QStringLiteral("NOPE.DBF")));
+    EXPECT_FALSE(QFile::exists(archive));
+
+    writeAll(dir.file(QStringLiteral("f")), "x");
+    EXPECT_FALSE(plat::Zip::write(archive, {{dir.file(QStringLiteral("f")), QStringLiteral("DATI/F")}}).ok);
+    EXPECT_FALSE(plat::Zip::write(archive, {}).ok);
+}
