@@ -8,6 +8,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -331,48 +333,44 @@ struct DbfFile::Impl {
     int headerLength = 0;
     int recordLength = 0;
     uint32_t count = 0;
-    uint32_t deleted = 0;
     std::vector<FieldDef> fields;
     QHash<QString, int> byName;
-    // The rows as on disk, in blocks of 4096 so that growing never copies the whole table;
-    // the last block grows by doubling.
-    static constexpr uint32_t kShift = 12;
+    // The rows as on disk, in blocks of 16384 rows, each a private mapping of its full size whose
+    // pages appear as rows are read or appended: growing never copies rows, and a big table gets
+    // its pages in place (huge ones where the kernel offers them) before it is read.
+    static constexpr uint32_t kShift = 14;
     static constexpr uint32_t kBlockRows = 1u << kShift;
-    // Large blocks come straight from the kernel with their pages already in place: reading a
-    // big table then costs about what copying the file costs.
     struct Block {
         char *data = nullptr;
-        uint32_t capacity = 0;
         size_t bytes = 0;
-        bool mapped = false;
         Block() = default;
-        Block(uint32_t rows, int recordLength) : capacity(rows), bytes(size_t(rows) * size_t(recordLength))
+        Block(int recordLength, size_t filled, bool large) : bytes(size_t(kBlockRows) * size_t(recordLength))
         {
-            if (bytes >= (size_t(1) << 16)) {
-                void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-                if (p != MAP_FAILED) {
-                    data = static_cast<char *>(p);
-                    mapped = true;
-                    return;
-                }
+            void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            data = static_cast<char *>(p);
+#ifdef MADV_HUGEPAGE
+            if (large)
+                ::madvise(data, bytes, MADV_HUGEPAGE);
+#endif
+            if (filled > 0) {
+                constexpr int kPopulateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14
+                const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+                ::madvise(data, (filled + page - 1) / page * page, kPopulateWrite);
             }
-            data = new char[bytes];
         }
         Block(Block &&o) noexcept { *this = std::move(o); }
         Block &operator=(Block &&o) noexcept
         {
             std::swap(data, o.data);
-            std::swap(capacity, o.capacity);
             std::swap(bytes, o.bytes);
-            std::swap(mapped, o.mapped);
             return *this;
         }
         ~Block()
         {
-            if (mapped)
+            if (data)
                 ::munmap(data, bytes);
-            else
-                delete[] data;
         }
     };
     std::vector<Block> blocks;
@@ -382,18 +380,15 @@ struct DbfFile::Impl {
     }
     void makeRoom(uint32_t r)
     {
-        const uint32_t b = r >> kShift;
-        const uint32_t i = r & (kBlockRows - 1);
-        if (b >= blocks.size())
-            blocks.resize(b + 1);
-        Block &blk = blocks[b];
-        if (i < blk.capacity)
-            return;
-        const uint32_t cap = std::min(kBlockRows, std::max({i + 1, blk.capacity * 2, 16u}));
-        Block bigger(cap, recordLength);
-        if (blk.data)
-            std::memcpy(bigger.data, blk.data, size_t(blk.capacity) * size_t(recordLength));
-        blk = std::move(bigger);
+        while ((r >> kShift) >= blocks.size())
+            blocks.emplace_back(recordLength, 0, count >= kBlockRows);
+    }
+    // Rows marked deleted; counted when first asked (or told by a pass that reads every row).
+    mutable int64_t deletedRows = -1;
+    void countDeleted(int delta)
+    {
+        if (deletedRows >= 0)
+            deletedRows += delta;
     }
     // Memo file.
     bool dbase3Memo = false;
@@ -505,16 +500,43 @@ void DbfFile::Impl::load(const QString &dbfPath, bool ro)
                  .arg(count)
                  .arg(needed)
                  .arg(fileSize));
-    for (uint32_t first = 0; first < count; first += kBlockRows) {
-        const uint32_t n = std::min(kBlockRows, count - first);
-        Block blk(n, recordLength);
-        if (!preadAll(fd, blk.data, size_t(n) * size_t(recordLength),
-                      off_t(headerLength) + off_t(first) * off_t(recordLength)))
-            fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
-        for (uint32_t i = 0; i < n; ++i)
-            deleted += blk.data[size_t(i) * size_t(recordLength)] == '*';
-        blocks.push_back(std::move(blk));
+    // A big table is read by a few threads at once: most of the time goes into the kernel
+    // preparing and filling pages, which spreads over cores.
+    const size_t nBlocks = (size_t(count) + kBlockRows - 1) / kBlockRows;
+    blocks.resize(nBlocks);
+    std::atomic<bool> readFailed{false};
+    std::atomic<int> readErrno{0};
+    auto readBlocks = [&](size_t from, size_t step) {
+        try {
+            for (size_t b = from; b < nBlocks && !readFailed; b += step) {
+                const uint32_t first = uint32_t(b) * kBlockRows;
+                const uint32_t n = std::min(kBlockRows, count - first);
+                const size_t bytes = size_t(n) * size_t(recordLength);
+                Block blk(recordLength, bytes, count >= kBlockRows);
+                if (!preadAll(fd, blk.data, bytes, off_t(headerLength) + off_t(first) * off_t(recordLength))) {
+                    readErrno = errno;
+                    readFailed = true;
+                }
+                blocks[b] = std::move(blk);
+            }
+        } catch (...) {
+            readErrno = ENOMEM;
+            readFailed = true;
+        }
+    };
+    const size_t workers = nBlocks >= 8 ? std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())) : 1;
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w)
+        threads.emplace_back(readBlocks, w, workers);
+    readBlocks(0, workers);
+    for (auto &t : threads)
+        t.join();
+    if (readFailed) {
+        errno = readErrno;
+        fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
     }
+    if (count == 0)
+        deletedRows = 0;
 
     if (hasBlobs(fields)) {
         dbtPath = findMemoFile(path);
@@ -620,7 +642,18 @@ int DbfFile::fieldIndex(const QString &name) const
 
 int DbfFile::recordLength() const { return d->recordLength; }
 uint32_t DbfFile::recordCount() const { return d->count; }
-uint32_t DbfFile::deletedCount() const { return d->deleted; }
+uint32_t DbfFile::deletedCount() const
+{
+    if (d->deletedRows < 0) {
+        uint32_t n = 0;
+        for (uint32_t r = 0; r < d->count; ++r)
+            n += d->row(r)[0] == '*';
+        d->deletedRows = n;
+    }
+    return uint32_t(d->deletedRows);
+}
+
+void DbfFile::noteDeletedCount(uint32_t n) const { d->deletedRows = n; }
 bool DbfFile::hasMemoFile() const { return d->dbtFd >= 0; }
 bool DbfFile::isReadOnly() const { return d->readOnly; }
 
@@ -642,7 +675,7 @@ void DbfFile::writeRecord(uint32_t recno, const char *data)
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     char *row = d->row(recno);
     if ((row[0] == '*') != (data[0] == '*'))
-        d->deleted += data[0] == '*' ? 1 : uint32_t(-1);
+        d->countDeleted(data[0] == '*' ? 1 : -1);
     std::memcpy(row, data, size_t(d->recordLength));
     d->remember();
 }
@@ -664,7 +697,7 @@ uint32_t DbfFile::appendRecord(const char *data)
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     d->makeRoom(recno);
     std::memcpy(d->row(recno), data, len);
-    d->deleted += data[0] == '*';
+    d->countDeleted(data[0] == '*' ? 1 : 0);
     ++d->count;
     d->writeHeaderCount();
     d->remember();
@@ -682,7 +715,7 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     char &old = d->row(recno)[0];
     if ((old == '*') != deleted)
-        d->deleted += deleted ? 1 : uint32_t(-1);
+        d->countDeleted(deleted ? 1 : -1);
     old = flag;
     d->remember();
 }
@@ -696,7 +729,7 @@ void DbfFile::truncate()
     if (!pwriteAll(d->fd, &eof, 1, d->headerLength) || ::ftruncate(d->fd, d->headerLength + 1) != 0)
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     d->blocks.clear();
-    d->deleted = 0;
+    d->deletedRows = 0;
     if (d->dbtFd >= 0) {
         unsigned char mh[4];
         put32(mh, 1);

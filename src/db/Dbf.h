@@ -80,7 +80,8 @@ public:
     int fieldIndex(const QString &name) const; // case-insensitive; -1 when absent
     int recordLength() const;
     uint32_t recordCount() const; // deleted rows included
-    uint32_t deletedCount() const; // rows marked deleted
+    uint32_t deletedCount() const; // rows marked deleted (counted on first call)
+    void noteDeletedCount(uint32_t n) const; // from a pass that has read every row
     bool hasMemoFile() const;
     bool isReadOnly() const; // opened read-only, or the file is not writable
     // True when the file on disk is no longer what this object last read or wrote

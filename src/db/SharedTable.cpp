@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 namespace db {
 
@@ -22,10 +24,20 @@ uint64_t orderedBits(double d)
     return (bits & 0x8000000000000000ull) ? ~bits : (bits | 0x8000000000000000ull);
 }
 
+constexpr int kHead = 12; // bytes of a text key held in an entry
+
 uint64_t textPrefix(const char *p, int len)
 {
     uint64_t v = 0;
     for (int i = 0; i < 8; ++i)
+        v = (v << 8) | (i < len ? static_cast<unsigned char>(p[i]) : 0u);
+    return v;
+}
+
+uint32_t textAux(const char *p, int len)
+{
+    uint32_t v = 0;
+    for (int i = 8; i < kHead; ++i)
         v = (v << 8) | (i < len ? static_cast<unsigned char>(p[i]) : 0u);
     return v;
 }
@@ -48,18 +60,21 @@ Tag::Tag(const TagDef &def, int field, const FieldDef &column)
     m_def.name = m_def.name.toUpper();
 }
 
-uint64_t Tag::prefixOf(const char *record) const
+Tag::Entry Tag::entryOf(const char *record, uint32_t recno) const
 {
     if (!m_text)
-        return orderedBits(cell::number(record, m_column));
+        return {orderedBits(cell::number(record, m_column)), recno, 0};
     const char *p = record + m_column.offset;
-    return textPrefix(p, trimmedLength(p, m_column.width));
+    const int len = trimmedLength(p, m_column.width);
+    return {textPrefix(p, len), recno, textAux(p, len)};
 }
 
 TagKey Tag::keyOf(const char *record) const
 {
+    const Entry e = entryOf(record, 0);
     TagKey k;
-    k.prefix = prefixOf(record);
+    k.prefix = e.prefix;
+    k.aux = e.aux;
     if (m_text) {
         const char *p = record + m_column.offset;
         k.text = QByteArray(p, trimmedLength(p, m_column.width));
@@ -80,6 +95,7 @@ TagKey Tag::keyOf(const QVariant &value) const
     }
     k.text = m_column.type == FieldType::Date ? values::dateKey(value) : values::textKey(value);
     k.prefix = textPrefix(k.text.constData(), int(k.text.size()));
+    k.aux = textAux(k.text.constData(), int(k.text.size()));
     return k;
 }
 
@@ -88,12 +104,14 @@ int Tag::compareKeys(const DbfFile &file, const Entry &e, const TagKey &key) con
     int c = 0;
     if (e.prefix != key.prefix) {
         c = e.prefix < key.prefix ? -1 : 1;
-    } else if (m_text && (m_column.width > 8 || key.text.size() > 8)) {
+    } else if (e.aux != key.aux) {
+        c = e.aux < key.aux ? -1 : 1;
+    } else if (m_text && (m_column.width > kHead || key.text.size() > kHead)) {
         const char *p = file.record(e.recno) + m_column.offset;
         const int len = trimmedLength(p, m_column.width);
         const int kl = int(key.text.size());
-        c = values::compareBytes(p + std::min(len, 8), std::max(0, len - 8), key.text.constData() + std::min(kl, 8),
-                                 std::max(0, kl - 8), false);
+        c = values::compareBytes(p + std::min(len, kHead), std::max(0, len - kHead),
+                                 key.text.constData() + std::min(kl, kHead), std::max(0, kl - kHead), false);
     }
     return m_def.descending ? -c : c;
 }
@@ -103,10 +121,13 @@ int Tag::compareEntries(const DbfFile &file, const Entry &a, const Entry &b) con
     int c = 0;
     if (a.prefix != b.prefix) {
         c = a.prefix < b.prefix ? -1 : 1;
-    } else if (m_text && m_column.width > 8) {
-        const char *p = file.record(a.recno) + m_column.offset + 8;
-        const char *q = file.record(b.recno) + m_column.offset + 8;
-        c = values::compareBytes(p, trimmedLength(p, m_column.width - 8), q, trimmedLength(q, m_column.width - 8), false);
+    } else if (a.aux != b.aux) {
+        c = a.aux < b.aux ? -1 : 1;
+    } else if (m_text && m_column.width > kHead) {
+        const char *p = file.record(a.recno) + m_column.offset + kHead;
+        const char *q = file.record(b.recno) + m_column.offset + kHead;
+        const int w = m_column.width - kHead;
+        c = values::compareBytes(p, trimmedLength(p, w), q, trimmedLength(q, w), false);
     }
     if (m_def.descending)
         c = -c;
@@ -117,57 +138,79 @@ int Tag::compareEntries(const DbfFile &file, const Entry &a, const Entry &b) con
 
 void Tag::build(const DbfFile &file)
 {
-    std::vector<Entry> all;
-    all.reserve(file.recordCount() - file.deletedCount());
-    bool longKeys = false;
+    Keys keys;
+    keys.entries.reserve(file.recordCount());
     for (uint32_t r = 0; r < file.recordCount(); ++r) {
         const char *rec = file.record(r);
         if (rec[0] != '*')
-            collect(rec, r, all, longKeys);
+            collect(rec, r, keys);
     }
-    build(file, std::move(all), longKeys);
+    build(file, std::move(keys));
 }
 
-void Tag::collect(const char *rec, uint32_t recno, std::vector<Entry> &into, bool &longKeys) const
+void Tag::collect(const char *rec, uint32_t recno, Keys &into) const
 {
-    if (!m_text) {
-        into.push_back({orderedBits(cell::number(rec, m_column)), recno});
-        return;
+    into.entries.push_back(entryOf(rec, recno));
+    if (m_text && m_column.width > kHead) {
+        const char *p = rec + m_column.offset;
+        const int len = trimmedLength(p, m_column.width);
+        uint64_t tail = 0;
+        for (int i = kHead; i < kHead + 8; ++i)
+            tail = (tail << 8) | (i < len ? static_cast<unsigned char>(p[i]) : 0u);
+        into.tails.push_back(tail);
+        into.longer = into.longer || len > kHead + 8;
     }
-    const char *p = rec + m_column.offset;
-    const int len = trimmedLength(p, m_column.width);
-    longKeys = longKeys || len > 8;
-    into.push_back({textPrefix(p, len), recno});
 }
 
-void Tag::build(const DbfFile &file, std::vector<Entry> all, bool longKeys)
+void Tag::build(const DbfFile &file, Keys keys)
 {
-    // By prefix and record number first; then runs of equal prefixes of long text keys are
-    // ordered by the rest of the text (stable, so record order stays within equal keys).
+    // By the first twelve bytes (or the value) and record number. Long text keys sort on their
+    // first twenty bytes held side by side, and only keys alike that far look at the rows.
     const bool desc = m_def.descending;
-    std::sort(all.begin(), all.end(), [desc](const Entry &a, const Entry &b) {
-        if (a.prefix != b.prefix)
-            return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
-        return a.recno < b.recno;
-    });
-    if (m_text && longKeys) {
-        const int tailWidth = m_column.width - 8;
-        const int offset = m_column.offset + 8;
-        for (size_t i = 0; i < all.size();) {
-            size_t j = i + 1;
-            while (j < all.size() && all[j].prefix == all[i].prefix)
-                ++j;
-            if (j - i > 1) {
-                std::stable_sort(all.begin() + ptrdiff_t(i), all.begin() + ptrdiff_t(j),
-                                 [&](const Entry &a, const Entry &b) {
-                                     const char *p = file.record(a.recno) + offset;
-                                     const char *q = file.record(b.recno) + offset;
-                                     const int c = values::compareBytes(p, trimmedLength(p, tailWidth), q,
-                                                                        trimmedLength(q, tailWidth), false);
-                                     return desc ? c > 0 : c < 0;
-                                 });
+    std::vector<Entry> all;
+    if (keys.tails.size() != keys.entries.size()) {
+        all = std::move(keys.entries);
+        std::sort(all.begin(), all.end(), [desc](const Entry &a, const Entry &b) {
+            if (a.prefix != b.prefix)
+                return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
+            if (a.aux != b.aux)
+                return desc ? a.aux > b.aux : a.aux < b.aux;
+            return a.recno < b.recno;
+        });
+    } else {
+        struct Wide {
+            uint64_t prefix;
+            uint64_t tail;
+            uint32_t aux;
+            uint32_t recno;
+        };
+        std::vector<Wide> wide(keys.entries.size());
+        for (size_t i = 0; i < wide.size(); ++i)
+            wide[i] = {keys.entries[i].prefix, keys.tails[i], keys.entries[i].aux, keys.entries[i].recno};
+        keys = Keys();
+        std::sort(wide.begin(), wide.end(), [desc](const Wide &a, const Wide &b) {
+            if (a.prefix != b.prefix)
+                return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
+            if (a.aux != b.aux)
+                return desc ? a.aux > b.aux : a.aux < b.aux;
+            if (a.tail != b.tail)
+                return desc ? a.tail > b.tail : a.tail < b.tail;
+            return a.recno < b.recno;
+        });
+        all.resize(wide.size());
+        for (size_t i = 0; i < wide.size(); ++i)
+            all[i] = {wide[i].prefix, wide[i].recno, wide[i].aux};
+        if (keys.longer || m_column.width > kHead + 8) {
+            auto less = [&](const Entry &a, const Entry &b) { return compareEntries(file, a, b) < 0; };
+            for (size_t i = 0; i < wide.size();) {
+                size_t j = i + 1;
+                while (j < wide.size() && wide[j].prefix == wide[i].prefix && wide[j].aux == wide[i].aux &&
+                       wide[j].tail == wide[i].tail)
+                    ++j;
+                if (j - i > 1)
+                    std::sort(all.begin() + ptrdiff_t(i), all.begin() + ptrdiff_t(j), less); // recno decides last
+                i = j;
             }
-            i = j;
         }
     }
     m_chunks.clear();
@@ -247,7 +290,7 @@ size_t Tag::ordinal(const Pos &p) const
 void Tag::insert(const DbfFile &file, uint32_t recno, const char *record)
 {
     const TagKey key = keyOf(record);
-    const Entry e{key.prefix, recno};
+    const Entry e = entryOf(record, recno);
     if (m_chunks.empty()) {
         m_chunks.push_back({e});
         m_size = 1;
@@ -331,24 +374,42 @@ void SharedTable::rebuildTags()
     }
     // The keys of every tag in one pass over the rows, then each tag sorts its own.
     const uint32_t n = m_file->recordCount();
-    std::vector<std::vector<Tag::Entry>> keys(next.size());
-    std::vector<char> longKeys(next.size(), 0);
+    std::vector<Tag::Keys> keys(next.size());
     for (auto &k : keys)
-        k.reserve(n - m_file->deletedCount());
+        k.entries.reserve(n);
+    uint32_t deleted = 0;
     for (uint32_t r = 0; r < n; ++r) {
         const char *rec = m_file->record(r);
-        if (rec[0] == '*')
+        if (rec[0] == '*') {
+            ++deleted;
             continue;
-        for (size_t i = 0; i < next.size(); ++i) {
-            bool lk = longKeys[i];
-            next[i]->collect(rec, r, keys[i], lk);
-            longKeys[i] = lk;
         }
+        for (size_t i = 0; i < next.size(); ++i)
+            next[i]->collect(rec, r, keys[i]);
     }
+    m_file->noteDeletedCount(deleted);
+    // Each tag sorts on its own; big tables sort their tags side by side.
+    std::vector<std::thread> threads;
+    std::vector<std::exception_ptr> failures(next.size());
+    auto buildOne = [&](size_t i) {
+        try {
+            next[i]->build(*m_file, std::move(keys[i]));
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    for (size_t i = 1; i < next.size() && n >= 100000; ++i)
+        threads.emplace_back(buildOne, i);
     for (size_t i = 0; i < next.size(); ++i)
-        next[i]->build(*m_file, std::move(keys[i]), longKeys[i]);
+        if (i == 0 || n < 100000)
+            buildOne(i);
+    for (auto &t : threads)
+        t.join();
     m_tags = std::move(next);
     ++m_version;
+    for (const auto &f : failures)
+        if (f)
+            std::rethrow_exception(f);
 }
 
 void SharedTable::addTag(const TagDef &def)

@@ -18,10 +18,11 @@ namespace db {
 
 class Table;
 
-// A key to search a tag with: the first eight bytes (text) or the value (numbers) as an ordered
-// 64-bit integer, plus the whole text.
+// A key to search a tag with: the first twelve bytes (text) or the value (numbers) as ordered
+// integers, plus the whole text.
 struct TagKey {
     uint64_t prefix = 0;
+    uint32_t aux = 0;
     QByteArray text; // trailing blanks cut
 };
 
@@ -29,9 +30,12 @@ struct TagKey {
 // order. Entries sit in chunks of at most a few thousand, so an insert moves little memory.
 class Tag {
 public:
+    // Most comparisons end on the first twelve bytes of the key, kept here; only longer equal
+    // beginnings look at the row itself.
     struct Entry {
         uint64_t prefix;
         uint32_t recno;
+        uint32_t aux;
     };
     struct Pos {
         size_t chunk = 0;
@@ -49,8 +53,13 @@ public:
 
     void build(const DbfFile &file);
     // Building in two steps, so that all tags of a table take their keys in one pass.
-    void collect(const char *record, uint32_t recno, std::vector<Entry> &into, bool &longKeys) const;
-    void build(const DbfFile &file, std::vector<Entry> entries, bool longKeys);
+    struct Keys {
+        std::vector<Entry> entries;
+        std::vector<uint64_t> tails; // bytes 12..19 of long text keys, beside the entries
+        bool longer = false;         // some key goes past byte 20
+    };
+    void collect(const char *record, uint32_t recno, Keys &into) const;
+    void build(const DbfFile &file, Keys keys);
     void insert(const DbfFile &file, uint32_t recno, const char *record);
     void remove(const DbfFile &file, uint32_t recno, const char *record);
 
@@ -75,7 +84,7 @@ public:
 private:
     int compareKeys(const DbfFile &file, const Entry &e, const TagKey &key) const;
     int compareEntries(const DbfFile &file, const Entry &a, const Entry &b) const;
-    uint64_t prefixOf(const char *record) const;
+    Entry entryOf(const char *record, uint32_t recno) const;
 
     TagDef m_def;
     int m_field;

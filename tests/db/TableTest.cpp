@@ -501,3 +501,74 @@ for r in t:
         EXPECT_GE(t.recordCount(), lastAppend);
     }
 }
+
+// Long text keys that begin alike (barcodes of one maker) order as their bytes do, with equal
+// keys in record order, whether the tag was built at open or kept up to date row by row.
+TEST(TableTags, LongTextKeysOrderByAllTheirBytes)
+{
+    QTemporaryDir dir;
+    DbfFile::create(dir.filePath(QStringLiteral("ARCART_B.DBF")),
+                    {col("BARCODE", FieldType::Character, 30), col("N", FieldType::Numeric, 6, 0)});
+    std::vector<QByteArray> keys;
+    std::srand(7);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray k = "800123456789";
+        const int extra = std::rand() % 20;
+        for (int j = 0; j < extra; ++j)
+            k.append(char(j % 5 == 4 ? ' ' : "0123AZaz\xE9"[std::rand() % 9]));
+        while (k.endsWith(' '))
+            k.chop(1);
+        keys.push_back(std::rand() % 4 == 0 && !keys.empty() ? keys[size_t(std::rand()) % keys.size()] : k);
+    }
+    auto expected = [&](bool descending) {
+        std::vector<int> order(keys.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = std::memcmp(keys[a].constData(), keys[b].constData(),
+                                      size_t(std::min(keys[a].size(), keys[b].size())));
+            const int r = c != 0 ? c : (keys[a].size() < keys[b].size() ? -1 : keys[a].size() > keys[b].size());
+            return descending ? r > 0 : r < 0;
+        });
+        return order;
+    };
+    auto walk = [](Table &t) {
+        std::vector<int> out;
+        for (t.first(); !t.eof(); t.next())
+            out.push_back(t[QStringLiteral("N")].asInteger());
+        return out;
+    };
+    for (const bool builtAtOpen : {true, false}) {
+        SCOPED_TRACE(builtAtOpen ? "built at open" : "kept up to date");
+        QFile::remove(dir.filePath(QStringLiteral("ARCART_B.DBF")));
+        DbfFile::create(dir.filePath(QStringLiteral("ARCART_B.DBF")),
+                        {col("BARCODE", FieldType::Character, 30), col("N", FieldType::Numeric, 6, 0)});
+        Database db(dir.path());
+        auto fill = [&] {
+            Table t(&db, QStringLiteral("ARCART_B"));
+            t.open();
+            for (size_t i = 0; i < keys.size(); ++i) {
+                t.append();
+                t[QStringLiteral("BARCODE")].setString(QString::fromLatin1(keys[i]));
+                t[QStringLiteral("N")].setInteger(int(i));
+                t.post();
+            }
+        };
+        if (builtAtOpen)
+            fill();
+        db.addTag(QStringLiteral("ARCART_B"), {QStringLiteral("UP"), QStringLiteral("BARCODE"), false});
+        db.addTag(QStringLiteral("ARCART_B"), {QStringLiteral("DOWN"), QStringLiteral("BARCODE"), true});
+        if (!builtAtOpen)
+            fill();
+        Table t(&db, QStringLiteral("ARCART_B"), QStringLiteral("UP"));
+        t.open();
+        EXPECT_EQ(walk(t), expected(false));
+        t.setIndexName(QStringLiteral("DOWN"));
+        EXPECT_EQ(walk(t), expected(true));
+        t.setIndexName(QStringLiteral("UP"));
+        for (size_t i = 0; i < keys.size(); i += 97) {
+            ASSERT_TRUE(t.findKey(QString::fromLatin1(keys[i])));
+            EXPECT_EQ(t[QStringLiteral("BARCODE")].asString(), QString::fromLatin1(keys[i]));
+        }
+    }
+}
