@@ -974,8 +974,6 @@ void Table::emptyTable()
         notOpen(d->tableName);
     if (d->readOnly || d->file().isReadOnly())
         throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()));
-    if (d->st->cursors.size() > 1)
-        throw DbError(QStringLiteral("Tabella %1: in uso da un'altra finestra, impossibile svuotarla").arg(d->st->name()));
     cancel();
     d->st->empty();
     d->recno = -1;

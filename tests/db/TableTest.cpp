@@ -345,9 +345,25 @@ TEST_F(TableTest, MaintenancePacksAndAddsColumns)
     EXPECT_TRUE(t.hasField(QStringLiteral("REPARTO")));
     ASSERT_TRUE(t.locate(QStringLiteral("CODICE"), QStringLiteral("A")));
     EXPECT_EQ(t[QStringLiteral("NOTE")].asString(), QStringLiteral("resta"));
+    Table other(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+    other.open();
+    other.last();
+    Table editing(&db, QStringLiteral("ARCART_V"));
+    editing.open();
+    editing.edit();
     t.emptyTable();
     EXPECT_EQ(t.recordCount(), 0);
     EXPECT_TRUE(t.eof() && t.bof());
+    other.prior();
+    EXPECT_EQ(other.recordCount(), 0);
+    EXPECT_TRUE(other[QStringLiteral("CODICE")].asString().isEmpty());
+    other.first();
+    EXPECT_TRUE(other.eof());
+    EXPECT_THROW(editing.post(), DbError) << "its row is gone";
+    editing.cancel();
+    add(t, 9, QStringLiteral("dopo"));
+    other.first();
+    EXPECT_EQ(other[QStringLiteral("CODICE")].asString(), QStringLiteral("dopo"));
 }
 
 // ---------------------------------------------------------------------------------------------
