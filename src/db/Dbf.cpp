@@ -663,7 +663,7 @@ const char *DbfFile::record(uint32_t recno) const
     return d->row(recno);
 }
 
-bool DbfFile::isDeleted(uint32_t recno) const { return record(recno)[0] == '*'; }
+bool DbfFile::isDeleted(uint32_t recno) const { return recno >= d->count || d->row(recno)[0] == '*'; }
 
 void DbfFile::writeRecord(uint32_t recno, const char *data)
 {

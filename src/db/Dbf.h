@@ -89,7 +89,7 @@ public:
     bool changedOnDisk() const;
 
     const char *record(uint32_t recno) const; // 0-based; byte 0 is '*' for a deleted row
-    bool isDeleted(uint32_t recno) const;
+    bool isDeleted(uint32_t recno) const; // true also past the last row
 
     // Write-through. The in-memory copy and the file change together.
     void writeRecord(uint32_t recno, const char *data);

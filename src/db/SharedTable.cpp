@@ -451,6 +451,8 @@ uint32_t SharedTable::append(const char *record)
 
 void SharedTable::update(uint32_t recno, const char *record)
 {
+    if (recno >= m_file->recordCount() || m_file->isDeleted(recno))
+        throw DbError(QStringLiteral("Tabella %1: la riga in modifica non esiste più").arg(m_name));
     const char *old = m_file->record(recno);
     // Tags whose key changes leave before the row changes under them, and come back after.
     std::vector<Tag *> moved;
@@ -476,7 +478,7 @@ void SharedTable::update(uint32_t recno, const char *record)
 
 void SharedTable::remove(uint32_t recno)
 {
-    if (m_file->isDeleted(recno))
+    if (recno >= m_file->recordCount() || m_file->isDeleted(recno))
         return;
     const char *rec = m_file->record(recno);
     for (auto &t : m_tags)
