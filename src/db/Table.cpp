@@ -632,7 +632,14 @@ void Table::moveBy(int n)
 
 bool Table::eof() const { return d->eof; }
 bool Table::bof() const { return d->bof; }
-bool Table::isEmpty() const { return !active() || (d->recno < 0 && d->state != State::Insert) || recordCount() == 0; }
+bool Table::isEmpty() const
+{
+    if (!active())
+        return true;
+    if (d->state == State::Insert)
+        return false; // the row being inserted is there to be seen
+    return d->recno < 0 || recordCount() == 0;
+}
 
 int Table::recordCount() const
 {
