@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -28,15 +28,24 @@ namespace {
 constexpr int kDbtBlock = 512;
 constexpr uint32_t kMaxRecords = 0x7FFFFFFF;
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 DbError fileError(const QString &path, const QString &what)
 {
     return DbError(QStringLiteral("Tabella %1: %2").arg(QDir::toNativeSeparators(path), what));
 }
 
-uint16_t le16(const unsigned char *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t le32(const unsigned char *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint16_t le16(const unsigned char *p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t le32(const unsigned char *p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 void put16(unsigned char *p, uint32_t v)
 {
     p[0] = v & 0xFF;
@@ -113,7 +122,8 @@ void todayYmd(unsigned char *p)
     p[2] = static_cast<unsigned char>(tm.tm_mday);
 }
 
-std::vector<unsigned char> buildHeader(const std::vector<FieldDef> &fields, unsigned char version, uint32_t count)
+std::vector<unsigned char> buildHeader(const std::vector<FieldDef> &fields, unsigned char version,
+                                       uint32_t count)
 {
     const int headerLength = 32 + 32 * int(fields.size()) + 1;
     int recordLength = 1;
@@ -150,15 +160,27 @@ std::vector<FieldDef> normalised(std::vector<FieldDef> fields, const QString &pa
             throw fileError(path, QStringLiteral("colonna \"%1\" ripetuta").arg(f.name));
         seen.insert(f.name);
         switch (f.type) {
-        case FieldType::Logical: f.width = 1; f.decimals = 0; break;
-        case FieldType::Date: f.width = 8; f.decimals = 0; break;
+        case FieldType::Logical:
+            f.width = 1;
+            f.decimals = 0;
+            break;
+        case FieldType::Date:
+            f.width = 8;
+            f.decimals = 0;
+            break;
         case FieldType::Memo:
-        case FieldType::Binary: f.width = 10; f.decimals = 0; break;
-        case FieldType::Character: f.decimals = 0; break;
+        case FieldType::Binary:
+            f.width = 10;
+            f.decimals = 0;
+            break;
+        case FieldType::Character:
+            f.decimals = 0;
+            break;
         case FieldType::Numeric:
         case FieldType::Float:
             if (f.decimals < 0 || (f.decimals > 0 && f.decimals > f.width - 2))
-                throw fileError(path, QStringLiteral("decimali non validi per la colonna \"%1\"").arg(f.name));
+                throw fileError(path,
+                                QStringLiteral("decimali non validi per la colonna \"%1\"").arg(f.name));
             break;
         }
         if (f.width < 1 || f.width > 254)
@@ -269,7 +291,10 @@ uint32_t blockNumber(const char *record, const FieldDef &f)
     return uint32_t(v);
 }
 
-void setBlank(char *record, const FieldDef &f) { std::memset(record + f.offset, ' ', size_t(f.width)); }
+void setBlank(char *record, const FieldDef &f)
+{
+    std::memset(record + f.offset, ' ', size_t(f.width));
+}
 
 void setText(char *record, const FieldDef &f, const QString &value)
 {
@@ -293,7 +318,10 @@ void setNumber(char *record, const FieldDef &f, double value, const QString &tab
     std::memcpy(record + f.offset + f.width - n, buf, size_t(n));
 }
 
-void setLogical(char *record, const FieldDef &f, bool value) { record[f.offset] = value ? 'T' : 'F'; }
+void setLogical(char *record, const FieldDef &f, bool value)
+{
+    record[f.offset] = value ? 'T' : 'F';
+}
 
 void setDate(char *record, const FieldDef &f, const QDate &value)
 {
@@ -360,7 +388,10 @@ struct DbfFile::Impl {
                 ::madvise(data, (filled + page - 1) / page * page, kPopulateWrite);
             }
         }
-        Block(Block &&o) noexcept { *this = std::move(o); }
+        Block(Block &&o) noexcept
+        {
+            *this = std::move(o);
+        }
         Block &operator=(Block &&o) noexcept
         {
             std::swap(data, o.data);
@@ -397,7 +428,10 @@ struct DbfFile::Impl {
     // What the file looked like after our last write, to notice outside changes.
     struct stat seen {};
 
-    ~Impl() { closeFiles(); }
+    ~Impl()
+    {
+        closeFiles();
+    }
     void closeFiles()
     {
         if (fd >= 0)
@@ -406,14 +440,23 @@ struct DbfFile::Impl {
             ::close(dbtFd);
         fd = dbtFd = -1;
     }
-    [[noreturn]] void fail(const QString &what) const { throw fileError(path, what); }
-    [[noreturn]] void failMemo(const QString &what) const { throw fileError(dbtPath, what); }
+    [[noreturn]] void fail(const QString &what) const
+    {
+        throw fileError(path, what);
+    }
+    [[noreturn]] void failMemo(const QString &what) const
+    {
+        throw fileError(dbtPath, what);
+    }
     void checkWritable() const
     {
         if (readOnly)
             fail(QStringLiteral("file in sola lettura"));
     }
-    void remember() { ::fstat(fd, &seen); }
+    void remember()
+    {
+        ::fstat(fd, &seen);
+    }
     void load(const QString &dbfPath, bool ro);
     void writeHeaderCount();
 };
@@ -467,12 +510,24 @@ void DbfFile::Impl::load(const QString &dbfPath, bool ro)
             f.width = d[16] | (d[17] << 8); // Clipper and BDE keep long text widths in both bytes
             f.decimals = 0;
             break;
-        case 'N': f.type = FieldType::Numeric; break;
-        case 'F': f.type = FieldType::Float; break;
-        case 'L': f.type = FieldType::Logical; break;
-        case 'D': f.type = FieldType::Date; break;
-        case 'M': f.type = FieldType::Memo; break;
-        case 'B': f.type = FieldType::Binary; break;
+        case 'N':
+            f.type = FieldType::Numeric;
+            break;
+        case 'F':
+            f.type = FieldType::Float;
+            break;
+        case 'L':
+            f.type = FieldType::Logical;
+            break;
+        case 'D':
+            f.type = FieldType::Date;
+            break;
+        case 'M':
+            f.type = FieldType::Memo;
+            break;
+        case 'B':
+            f.type = FieldType::Binary;
+            break;
         default:
             fail(QStringLiteral("colonna \"%1\" di tipo sconosciuto '%2'")
                      .arg(f.name, QString::fromLatin1(QByteArray(1, kind).toHex())));
@@ -491,7 +546,9 @@ void DbfFile::Impl::load(const QString &dbfPath, bool ro)
     if (fields.empty())
         fail(QStringLiteral("intestazione senza colonne"));
     if (offset != recordLength)
-        fail(QStringLiteral("la lunghezza della riga (%1) non corrisponde alle colonne (%2)").arg(recordLength).arg(offset));
+        fail(QStringLiteral("la lunghezza della riga (%1) non corrisponde alle colonne (%2)")
+                 .arg(recordLength)
+                 .arg(offset));
     if (count > kMaxRecords)
         fail(QStringLiteral("numero di righe non valido (%1)").arg(count));
     const uint64_t needed = uint64_t(headerLength) + uint64_t(count) * uint64_t(recordLength);
@@ -513,7 +570,8 @@ void DbfFile::Impl::load(const QString &dbfPath, bool ro)
                 const uint32_t n = std::min(kBlockRows, count - first);
                 const size_t bytes = size_t(n) * size_t(recordLength);
                 Block blk(recordLength, bytes, count >= kBlockRows);
-                if (!preadAll(fd, blk.data, bytes, off_t(headerLength) + off_t(first) * off_t(recordLength))) {
+                if (!preadAll(fd, blk.data, bytes,
+                              off_t(headerLength) + off_t(first) * off_t(recordLength))) {
                     readErrno = errno;
                     readFailed = true;
                 }
@@ -524,7 +582,8 @@ void DbfFile::Impl::load(const QString &dbfPath, bool ro)
             readFailed = true;
         }
     };
-    const size_t workers = nBlocks >= 8 ? std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())) : 1;
+    const size_t workers =
+        nBlocks >= 8 ? std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())) : 1;
     std::vector<std::thread> threads;
     for (size_t w = 1; w < workers; ++w)
         threads.emplace_back(readBlocks, w, workers);
@@ -574,9 +633,10 @@ void DbfFile::Impl::load(const QString &dbfPath, bool ro)
                     continue;
                 const uint32_t b = cell::blockNumber(rec, f);
                 if (b != 0 && uint64_t(b) * blockSize >= dbtSize)
-                    failMemo(QStringLiteral("file dei memo troncato: la riga %1 punta al blocco %2 oltre la fine")
-                                 .arg(r + 1)
-                                 .arg(b));
+                    failMemo(
+                        QStringLiteral("file dei memo troncato: la riga %1 punta al blocco %2 oltre la fine")
+                            .arg(r + 1)
+                            .arg(b));
             }
         }
     }
@@ -612,24 +672,38 @@ void DbfFile::create(const QString &dbfPath, const std::vector<FieldDef> &fields
     header.push_back(0x1A);
     if (memo) {
         const QString dbt = memoPathFor(dbfPath);
-        const int mfd = openOrThrow(dbt, O_WRONLY | O_CREAT | O_TRUNC, QStringLiteral("impossibile creare il file dei memo"));
+        const int mfd = openOrThrow(dbt, O_WRONLY | O_CREAT | O_TRUNC,
+                                    QStringLiteral("impossibile creare il file dei memo"));
         const std::vector<unsigned char> mh = dbtHeader(dbfPath, 1);
         const bool ok = pwriteAll(mfd, mh.data(), mh.size(), 0);
         ::close(mfd);
         if (!ok)
             throw fileError(dbt, QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
-    const int fd = openOrThrow(dbfPath, O_WRONLY | O_CREAT | O_EXCL, QStringLiteral("impossibile creare il file"));
+    const int fd =
+        openOrThrow(dbfPath, O_WRONLY | O_CREAT | O_EXCL, QStringLiteral("impossibile creare il file"));
     const bool ok = pwriteAll(fd, header.data(), header.size(), 0);
     ::close(fd);
     if (!ok)
         throw fileError(dbfPath, QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
 }
 
-const QString &DbfFile::path() const { return d->path; }
-QString DbfFile::tableName() const { return d->name; }
-QString DbfFile::memoPath() const { return d->dbtPath; }
-const std::vector<FieldDef> &DbfFile::fields() const { return d->fields; }
+const QString &DbfFile::path() const
+{
+    return d->path;
+}
+QString DbfFile::tableName() const
+{
+    return d->name;
+}
+QString DbfFile::memoPath() const
+{
+    return d->dbtPath;
+}
+const std::vector<FieldDef> &DbfFile::fields() const
+{
+    return d->fields;
+}
 
 int DbfFile::fieldIndex(const QString &name) const
 {
@@ -640,8 +714,14 @@ int DbfFile::fieldIndex(const QString &name) const
     return it != d->byName.constEnd() ? it.value() : -1;
 }
 
-int DbfFile::recordLength() const { return d->recordLength; }
-uint32_t DbfFile::recordCount() const { return d->count; }
+int DbfFile::recordLength() const
+{
+    return d->recordLength;
+}
+uint32_t DbfFile::recordCount() const
+{
+    return d->count;
+}
 uint32_t DbfFile::deletedCount() const
 {
     if (d->deletedRows < 0) {
@@ -653,9 +733,18 @@ uint32_t DbfFile::deletedCount() const
     return uint32_t(d->deletedRows);
 }
 
-void DbfFile::noteDeletedCount(uint32_t n) const { d->deletedRows = n; }
-bool DbfFile::hasMemoFile() const { return d->dbtFd >= 0; }
-bool DbfFile::isReadOnly() const { return d->readOnly; }
+void DbfFile::noteDeletedCount(uint32_t n) const
+{
+    d->deletedRows = n;
+}
+bool DbfFile::hasMemoFile() const
+{
+    return d->dbtFd >= 0;
+}
+bool DbfFile::isReadOnly() const
+{
+    return d->readOnly;
+}
 
 const char *DbfFile::record(uint32_t recno) const
 {
@@ -663,7 +752,10 @@ const char *DbfFile::record(uint32_t recno) const
     return d->row(recno);
 }
 
-bool DbfFile::isDeleted(uint32_t recno) const { return recno >= d->count || d->row(recno)[0] == '*'; }
+bool DbfFile::isDeleted(uint32_t recno) const
+{
+    return recno >= d->count || d->row(recno)[0] == '*';
+}
 
 void DbfFile::writeRecord(uint32_t recno, const char *data)
 {
@@ -751,13 +843,15 @@ QByteArray DbfFile::readBlob(uint32_t block) const
         d->failMemo(QStringLiteral("file dei memo troncato: blocco %1 oltre la fine").arg(block));
     unsigned char head[8] = {};
     const bool haveHead = preadAll(d->dbtFd, head, 8, at);
-    if (!d->dbase3Memo && haveHead && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00) {
+    if (!d->dbase3Memo && haveHead && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 &&
+        head[3] == 0x00) {
         // dBASE IV: the length counts the eight bytes of this block header.
         const uint32_t len = le32(head + 4);
         if (len < 8)
             return {};
         if (at + off_t(len) > ms.st_size)
-            d->failMemo(QStringLiteral("file dei memo troncato: il memo al blocco %1 finisce oltre la fine").arg(block));
+            d->failMemo(QStringLiteral("file dei memo troncato: il memo al blocco %1 finisce oltre la fine")
+                            .arg(block));
         QByteArray out(qsizetype(len - 8), Qt::Uninitialized);
         if (len > 8 && !preadAll(d->dbtFd, out.data(), len - 8, at + 8))
             d->failMemo(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
@@ -855,7 +949,8 @@ void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
     if (newBlobs && d->dbtFd < 0) {
         newDbt = memoPathFor(d->path);
         const QString tmp = newDbt + QStringLiteral(".tmp");
-        const int mfd = openOrThrow(tmp, O_WRONLY | O_CREAT | O_TRUNC, QStringLiteral("impossibile creare il file dei memo"));
+        const int mfd = openOrThrow(tmp, O_WRONLY | O_CREAT | O_TRUNC,
+                                    QStringLiteral("impossibile creare il file dei memo"));
         const std::vector<unsigned char> mh = dbtHeader(d->path, 1);
         const bool ok = pwriteAll(mfd, mh.data(), mh.size(), 0) && ::fsync(mfd) == 0;
         ::close(mfd);

@@ -1,8 +1,8 @@
 #include "NumberText.h"
 
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace db::numtext {
@@ -29,8 +29,8 @@ bool tryParse(const char *text, int length, double &value)
     // Plain decimals of up to fifteen digits, by far the usual case: the digits as an integer
     // divided by an exact power of ten is the correctly rounded value.
     {
-        static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         uint64_t mantissa = 0;
         int digits = 0, decimals = 0;
         bool point = false, plain = true;

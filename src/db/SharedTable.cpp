@@ -89,7 +89,8 @@ TagKey Tag::keyOf(const QVariant &value) const
         bool ok = false;
         const double d = values::toNumber(value, &ok);
         if (!ok)
-            throw DbError(QStringLiteral("Indice %1: \"%2\" non è un numero").arg(m_def.name, value.toString()));
+            throw DbError(
+                QStringLiteral("Indice %1: \"%2\" non è un numero").arg(m_def.name, value.toString()));
         k.prefix = orderedBits(d);
         return k;
     }
@@ -208,7 +209,8 @@ void Tag::build(const DbfFile &file, Keys keys)
                        wide[j].tail == wide[i].tail)
                     ++j;
                 if (j - i > 1)
-                    std::sort(all.begin() + ptrdiff_t(i), all.begin() + ptrdiff_t(j), less); // recno decides last
+                    std::sort(all.begin() + ptrdiff_t(i), all.begin() + ptrdiff_t(j),
+                              less); // recno decides last
                 i = j;
             }
         }
@@ -419,8 +421,10 @@ void SharedTable::addTag(const TagDef &def)
         throw DbError(QStringLiteral("Tabella %1: colonna \"%2\" inesistente").arg(m_name, def.column));
     const FieldDef &f = m_file->fields()[size_t(field)];
     if (f.isBlob())
-        throw DbError(QStringLiteral("Tabella %1: la colonna memo \"%2\" non si indicizza").arg(m_name, def.column));
-    std::erase_if(m_tagDefs, [&](const TagDef &d) { return d.name.compare(def.name, Qt::CaseInsensitive) == 0; });
+        throw DbError(
+            QStringLiteral("Tabella %1: la colonna memo \"%2\" non si indicizza").arg(m_name, def.column));
+    std::erase_if(m_tagDefs,
+                  [&](const TagDef &d) { return d.name.compare(def.name, Qt::CaseInsensitive) == 0; });
     m_tagDefs.push_back(def);
     if (Tag *t = tag(def.name)) {
         *t = Tag(def, field, f); // in place: cursors keep pointers to tags

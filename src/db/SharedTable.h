@@ -29,7 +29,7 @@ struct TagKey {
 // One tag: the live rows ordered by one column (ascending or descending), equal keys in record
 // order. Entries sit in chunks of at most a few thousand, so an insert moves little memory.
 class Tag {
-public:
+  public:
     // Most comparisons end on the first twelve bytes of the key, kept here; only longer equal
     // beginnings look at the row itself.
     struct Entry {
@@ -75,13 +75,13 @@ public:
     Pos end() const { return {m_chunks.size(), 0}; }
     bool atEnd(const Pos &p) const { return p.chunk >= m_chunks.size(); }
     const Entry &at(const Pos &p) const { return m_chunks[p.chunk][p.index]; }
-    bool advance(Pos &p) const;  // false when it reaches the end
-    bool retreat(Pos &p) const;  // false when already at the first entry (p unchanged)
+    bool advance(Pos &p) const;         // false when it reaches the end
+    bool retreat(Pos &p) const;         // false when already at the first entry (p unchanged)
     size_t ordinal(const Pos &p) const; // index among all entries
     size_t size() const { return m_size; }
     size_t chunkCount() const { return m_chunks.size(); }
 
-private:
+  private:
     int compareKeys(const DbfFile &file, const Entry &e, const TagKey &key) const;
     int compareEntries(const DbfFile &file, const Entry &a, const Entry &b) const;
     Entry entryOf(const char *record, uint32_t recno) const;
@@ -95,7 +95,7 @@ private:
 };
 
 class SharedTable {
-public:
+  public:
     SharedTable(std::unique_ptr<DbfFile> file, std::vector<TagDef> tagDefs);
 
     DbfFile &file() { return *m_file; }
@@ -123,7 +123,7 @@ public:
     std::vector<Table *> cursors;
     bool exclusive = false;
 
-private:
+  private:
     std::unique_ptr<DbfFile> m_file;
     QString m_name;
     std::vector<TagDef> m_tagDefs;

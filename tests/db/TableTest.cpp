@@ -29,7 +29,7 @@ FieldDef col(const char *name, FieldType t, int width = 0, int decimals = 0)
 }
 
 class TableTest : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir dir;
     Database db{dir.path()};
 
@@ -57,7 +57,8 @@ protected:
     {
         QStringList out;
         for (t.first(); !t.eof(); t.next())
-            out << t[QStringLiteral("NUMREG")].asString() + QLatin1Char(':') + t[QStringLiteral("CODICE")].asString();
+            out << t[QStringLiteral("NUMREG")].asString() + QLatin1Char(':') +
+                       t[QStringLiteral("CODICE")].asString();
         return out;
     }
 
@@ -116,7 +117,8 @@ TEST_F(TableTest, SwitchingTheTagKeepsTheCurrentRow)
     t.setIndexName(QStringLiteral("NUMDESC"));
     EXPECT_EQ(t.physicalRecNo(), row);
     t.prior();
-    EXPECT_EQ(t[QStringLiteral("NUMREG")].asString() + t[QStringLiteral("CODICE")].asString(), QStringLiteral("3A"));
+    EXPECT_EQ(t[QStringLiteral("NUMREG")].asString() + t[QStringLiteral("CODICE")].asString(),
+              QStringLiteral("3A"));
     t.next();
     t.next();
     EXPECT_TRUE(t.eof());
@@ -223,7 +225,8 @@ TEST_F(TableTest, CancelledAppendNeverExistedAndDeletedRowsAreHidden)
     EXPECT_FALSE(b.findKey(QStringLiteral("Z")));
     EXPECT_FALSE(walk(b).contains(QStringLiteral("3:Z")));
     const auto res = peers::python(
-        QStringLiteral("import sys, dbfread\nt = dbfread.DBF(sys.argv[1])\nprint(len(list(t)), len(list(t.deleted)))\n"),
+        QStringLiteral(
+            "import sys, dbfread\nt = dbfread.DBF(sys.argv[1])\nprint(len(list(t)), len(list(t.deleted)))\n"),
         {a.file().path()});
     EXPECT_EQ(res.out.trimmed(), QByteArray("5 1")) << res.err.toStdString();
 }
@@ -258,7 +261,8 @@ TEST_F(TableTest, NumbersAsTextNeverUseAnExponent)
     struct Case {
         double value;
         const char *text;
-    } cases[] = {{2026100007, "2026100007"}, {12.5, "12,5"}, {0, "0"}, {-0.25, "-0,25"}, {1234567.125, "1234567,125"}};
+    } cases[] = {
+        {2026100007, "2026100007"}, {12.5, "12,5"}, {0, "0"}, {-0.25, "-0,25"}, {1234567.125, "1234567,125"}};
     for (const Case &c : cases) {
         t.append();
         t[QStringLiteral("NUMREG")].setFloat(c.value);
@@ -284,7 +288,8 @@ TEST_F(TableTest, UnknownColumnsAndTagsNameTheTable)
         t.open();
         ADD_FAILURE() << "opened with an unknown tag";
     } catch (const DbError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("ARCART_V")) && e.message().contains(QStringLiteral("NOPE")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ARCART_V")) &&
+                    e.message().contains(QStringLiteral("NOPE")));
     }
     t.setIndexName({});
     t.open();
@@ -292,7 +297,8 @@ TEST_F(TableTest, UnknownColumnsAndTagsNameTheTable)
         t.fieldByName(QStringLiteral("MANCA"));
         ADD_FAILURE() << "found a column that is not there";
     } catch (const DbError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("ARCART_V")) && e.message().contains(QStringLiteral("MANCA")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ARCART_V")) &&
+                    e.message().contains(QStringLiteral("MANCA")));
     }
     EXPECT_THROW(t.setIndexName(QStringLiteral("MANCA")), DbError);
     EXPECT_THROW(t.setFilter(Filter::eq(QStringLiteral("MANCA"), 1)), DbError);
@@ -376,7 +382,8 @@ TEST_F(TableTest, AQuoteTypedByTheUserStaysAQuote)
                      col("NUMCLI", FieldType::Character, 10), col("ISESIVA", FieldType::Logical)});
     Table t(&db, QStringLiteral("CLIENTI"));
     t.open();
-    const QStringList names = {"O'Brien", "OBrien", "O''Brien", "o'brien", "O'Brien", "O'Brien Srl", "O", "' OR 1=1"};
+    const QStringList names = {"O'Brien", "OBrien",      "O''Brien", "o'brien",
+                               "O'Brien", "O'Brien Srl", "O",        "' OR 1=1"};
     for (int i = 0; i < names.size(); ++i) {
         t.append();
         t[QStringLiteral("NOME")].setString(names[i]);
@@ -543,7 +550,8 @@ TEST(TableTags, LongTextKeysOrderByAllTheirBytes)
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const int c = std::memcmp(keys[a].constData(), keys[b].constData(),
                                       size_t(std::min(keys[a].size(), keys[b].size())));
-            const int r = c != 0 ? c : (keys[a].size() < keys[b].size() ? -1 : keys[a].size() > keys[b].size());
+            const int r =
+                c != 0 ? c : (keys[a].size() < keys[b].size() ? -1 : keys[a].size() > keys[b].size());
             return descending ? r > 0 : r < 0;
         });
         return order;

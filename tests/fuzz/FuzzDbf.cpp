@@ -49,9 +49,9 @@ void writeSeeds(const QString &out)
     QDir().mkpath(tmp);
     for (int variant = 0; variant < 3; ++variant) {
         const QString dbf = tmp + QStringLiteral("/S%1.DBF").arg(variant);
-        std::vector<db::FieldDef> fields = {col("CODICE", db::FieldType::Character, 12),
-                                            col("QTA", db::FieldType::Numeric, 10, 3),
-                                            col("OK", db::FieldType::Logical), col("DATA", db::FieldType::Date)};
+        std::vector<db::FieldDef> fields = {
+            col("CODICE", db::FieldType::Character, 12), col("QTA", db::FieldType::Numeric, 10, 3),
+            col("OK", db::FieldType::Logical), col("DATA", db::FieldType::Date)};
         if (variant > 0) {
             fields.push_back(col("NOTE", db::FieldType::Memo));
             fields.push_back(col("FOTO", db::FieldType::Binary));
@@ -68,8 +68,10 @@ void writeSeeds(const QString &out)
             db::cell::setLogical(rec.data(), t->fields()[2], i % 2);
             db::cell::setDate(rec.data(), t->fields()[3], QDate(2026, 1 + i, 10));
             if (variant > 0) {
-                db::cell::setBlockNumber(rec.data(), t->fields()[4], t->writeBlob(QByteArray(100 * i + 1, 'm')));
-                db::cell::setBlockNumber(rec.data(), t->fields()[5], t->writeBlob(QByteArray("GIF89a\x00\x1A", 8)));
+                db::cell::setBlockNumber(rec.data(), t->fields()[4],
+                                         t->writeBlob(QByteArray(100 * i + 1, 'm')));
+                db::cell::setBlockNumber(rec.data(), t->fields()[5],
+                                         t->writeBlob(QByteArray("GIF89a\x00\x1A", 8)));
             }
             t->appendRecord(rec.data());
         }
