@@ -374,20 +374,55 @@ void SharedTable::rebuildTags()
             t = std::make_unique<Tag>(def, field, f);
         next.push_back(std::move(t));
     }
-    // The keys of every tag in one pass over the rows, then each tag sorts its own.
+    // The keys of every tag in one pass over the rows (big tables in a few slices side by side),
+    // then each tag sorts its own.
     const uint32_t n = m_file->recordCount();
-    std::vector<Tag::Keys> keys(next.size());
-    for (auto &k : keys)
-        k.entries.reserve(n);
-    uint32_t deleted = 0;
-    for (uint32_t r = 0; r < n; ++r) {
-        const char *rec = m_file->record(r);
-        if (rec[0] == '*') {
-            ++deleted;
-            continue;
+    const uint32_t slices = n >= 200000 ? std::min(4u, std::max(1u, std::thread::hardware_concurrency())) : 1;
+    std::vector<std::vector<Tag::Keys>> parts(slices, std::vector<Tag::Keys>(next.size()));
+    std::vector<uint32_t> deletedIn(slices, 0);
+    std::vector<std::exception_ptr> collectFailures(slices);
+    auto collectSlice = [&](uint32_t s) {
+        try {
+            const uint32_t from = uint32_t(uint64_t(n) * s / slices);
+            const uint32_t to = uint32_t(uint64_t(n) * (s + 1) / slices);
+            for (auto &k : parts[s])
+                k.entries.reserve(to - from);
+            for (uint32_t r = from; r < to; ++r) {
+                const char *rec = m_file->record(r);
+                if (rec[0] == '*') {
+                    ++deletedIn[s];
+                    continue;
+                }
+                for (size_t i = 0; i < next.size(); ++i)
+                    next[i]->collect(rec, r, parts[s][i]);
+            }
+        } catch (...) {
+            collectFailures[s] = std::current_exception();
         }
-        for (size_t i = 0; i < next.size(); ++i)
-            next[i]->collect(rec, r, keys[i]);
+    };
+    {
+        std::vector<std::thread> workers;
+        for (uint32_t sl = 1; sl < slices; ++sl)
+            workers.emplace_back(collectSlice, sl);
+        collectSlice(0);
+        for (auto &w : workers)
+            w.join();
+    }
+    for (const auto &f : collectFailures)
+        if (f)
+            std::rethrow_exception(f);
+    std::vector<Tag::Keys> keys = std::move(parts[0]);
+    uint32_t deleted = deletedIn[0];
+    for (uint32_t sl = 1; sl < slices; ++sl) {
+        deleted += deletedIn[sl];
+        for (size_t i = 0; i < next.size(); ++i) {
+            Tag::Keys &into = keys[i];
+            Tag::Keys &from = parts[sl][i];
+            into.entries.insert(into.entries.end(), from.entries.begin(), from.entries.end());
+            into.tails.insert(into.tails.end(), from.tails.begin(), from.tails.end());
+            into.longer = into.longer || from.longer;
+            from = Tag::Keys();
+        }
     }
     m_file->noteDeletedCount(deleted);
     // Each tag sorts on its own; big tables sort their tags side by side.

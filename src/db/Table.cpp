@@ -1016,6 +1016,8 @@ void Table::cancel()
     d->pendingBlobs.clear();
     d->state = State::Browse;
     emit stateChanged();
+    if (afterCancel)
+        afterCancel(*this);
     emit afterScroll();
 }
 

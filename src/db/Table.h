@@ -180,6 +180,7 @@ public:
     std::function<void(Table &)> onNewRecord; // after append() filled the blank buffer
     std::function<void(Table &)> beforePost;
     std::function<void(Table &)> afterPost;
+    std::function<void(Table &)> afterCancel; // after cancel() dropped an edit or an insert
 
 signals:
     void afterScroll();     // the current row changed (or the view was rebuilt)

@@ -209,11 +209,14 @@ TEST_F(TableTest, CancelledAppendNeverExistedAndDeletedRowsAreHidden)
     b.open();
     fill(a);
     const uint32_t onDisk = a.file().recordCount();
+    int cancelled = 0;
+    a.afterCancel = [&](Table &) { ++cancelled; };
     a.append();
     a[QStringLiteral("CODICE")].setString(QStringLiteral("mai"));
     a[QStringLiteral("NOTE")].setString(QStringLiteral("nota mai scritta"));
     EXPECT_EQ(a.state(), Table::State::Insert);
     a.cancel();
+    EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(a.file().recordCount(), onDisk);
     EXPECT_EQ(a.recordCount(), 6);
     EXPECT_FALSE(b.findKey(QStringLiteral("mai")));
