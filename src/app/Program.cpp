@@ -1,15 +1,58 @@
 #include "Program.h"
 
+#include "foundation/Aboutr.h"
+#include "foundation/Archivio.h"
+#include "foundation/Config.h"
+#include "foundation/ConfigGlobals.h"
+#include "foundation/Data.h"
+#include "foundation/Main.h"
+#include "foundation/Services.h"
+#include "foundation/quit.h"
+#include "platform/Dialogs.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QLocale>
+
+#include <exception>
+
+namespace {
+void passMessages()
+{
+    QCoreApplication::processEvents();
+}
+} // namespace
 
 int runProgram(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VORTANO ZEST - Fatturazione & Magazzino"));
-    QMainWindow window;
-    window.setWindowTitle(QApplication::applicationName());
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationDisplayName(QApplication::applicationName());
+    QLocale::setDefault(QLocale::system());
+    PathProgramma = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+
+    // The start-up forms, in their fixed order, each after one pass of the message queue.
+    passMessages();
+    FMain = new TFMain;
+    passMessages();
+    FDB = new TFDB(FMain);
+    try {
+        FDB->FDBCreate();
+    } catch (const std::exception &e) {
+        plat::dialogs().error(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    passMessages();
+    FConfig = new TFConfig(FMain);
+    if (!FConfig->ControlloAccesso())
+        return 0;
+    passMessages();
+    FQuit = new TFQuit(FMain);
+    passMessages();
+    FAboutr = new TFAboutr(FMain);
+
+    Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
+    FMain->showMaximized();
+    const int rc = app.exec();
+    delete FMain;
+    return rc;
 }

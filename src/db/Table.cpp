@@ -398,6 +398,21 @@ void Database::addColumns(const QString &tableName, const std::vector<FieldDef> 
     st->reloaded();
 }
 
+void Database::alterColumns(const QString &tableName, const std::vector<FieldDef> &columns)
+{
+    auto st = forMaintenance(*this, tableName);
+    std::vector<FieldDef> fields = st->file().fields();
+    for (const FieldDef &c : columns) {
+        const int i = st->file().fieldIndex(c.name);
+        if (i < 0)
+            throw DbError(QStringLiteral("Tabella %1: colonna \"%2\" inesistente").arg(st->name(), c.name));
+        fields[i] = c;
+        fields[i].name = st->file().fields()[i].name;
+    }
+    st->file().rewrite(fields, false);
+    st->reloaded();
+}
+
 void Database::addTag(const QString &tableName, const TagDef &tag)
 {
     auto st = forMaintenance(*this, tableName);

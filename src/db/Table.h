@@ -47,6 +47,8 @@ public:
     void rebuildTags(const QString &tableName);
     void addColumns(const QString &tableName, const std::vector<FieldDef> &columns);
     void addTag(const QString &tableName, const TagDef &tag); // CREATE INDEX: one column
+    // New definitions for existing columns, by name (a wider text column); values are kept.
+    void alterColumns(const QString &tableName, const std::vector<FieldDef> &columns);
 
 private:
     friend class Table;

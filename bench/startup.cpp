@@ -1,0 +1,80 @@
+// bench_startup: from the start of the program to the shown main window, on the ten-year archive
+// with a current layout (target: under 1 s). The start-up forms are built as the program entry
+// builds them; the archive is only read.
+#include "generator.h"
+
+#include "foundation/Aboutr.h"
+#include "foundation/Config.h"
+#include "foundation/ConfigGlobals.h"
+#include "foundation/Data.h"
+#include "foundation/Main.h"
+#include "foundation/quit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+double g_last = 0;
+
+void startOnce()
+{
+    QCoreApplication::processEvents();
+    FMain = new TFMain;
+    QCoreApplication::processEvents();
+    FDB = new TFDB(FMain);
+    FDB->FDBCreate();
+    QCoreApplication::processEvents();
+    FConfig = new TFConfig(FMain);
+    if (!FConfig->ControlloAccesso())
+        throw std::runtime_error("the benchmark archive has a program password");
+    FQuit = new TFQuit(FMain);
+    FAboutr = new TFAboutr(FMain);
+    FMain->show();
+    QCoreApplication::processEvents();
+}
+
+void stop()
+{
+    delete FMain; // owns the other forms
+    FMain = nullptr;
+    FDB = nullptr;
+    FConfig = nullptr;
+    FQuit = nullptr;
+    FAboutr = nullptr;
+}
+
+void BM_StartToMainWindow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        startOnce();
+        g_last = t.nsecsElapsed() / 1e9;
+        state.PauseTiming();
+        stop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString dati = bench::ensureArchive();
+    PathProgramma = QFileInfo(dati).absolutePath() + QLatin1Char('/');
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("start-up to the shown main window: %.3f s (target < 1 s)%s\n", g_last,
+                g_last < 1.0 ? "" : "  ** over target **");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,92 @@
+#include "Archivio.h"
+
+#include "ConfigGlobals.h"
+#include "Data.h"
+#include "platform/BusyCursor.h"
+#include "platform/Dialogs.h"
+#include "platform/Zip.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// The tables of the backup, in archive order, with the files each one has.
+struct BackupTable {
+    const char *name;
+    const char *extensions;
+};
+const BackupTable kBackup[] = {
+    {"ACCONTI", "DBF MDX"},  {"ACQUISTI", "DBF MDX"}, {"AGENTI", "DBF MDX"},   {"ARCART_A", "DBF MDX"},
+    {"ARCART_B", "DBF MDX"}, {"ARCART_C", "DBF MDX"}, {"ARCART_D", "DBF MDX"}, {"ARCART_F", "DBF MDX"},
+    {"ARCART_O", "DBF MDX"}, {"ARCART_P", "DBF MDX"}, {"ARCART_R", "DBF MDX"}, {"ARCART_S", "DBF MDX"},
+    {"ARCART_V", "DBF MDX"}, {"ARTICOLI", "DBF MDX DBT"}, {"ARTICOLO", "DBF DBT"}, {"BANCO", "DBF MDX"},
+    {"BANK0", "DBF MDX"},    {"BANK1", "DBF MDX"},    {"BANK2", "DBF MDX"},    {"BANK3", "DBF MDX"},
+    {"BOLLE", "DBF MDX"},    {"BOLLEACQ", "DBF MDX"}, {"CATEGOR", "DBF MDX"},  {"CLIENTE", "DBF DBT"},
+    {"CLIENTI", "DBF MDX DBT"}, {"CONFIG", "DBF DBT"}, {"COUNTERS", "DBF"},    {"ELEMENTI", "DBF"},
+    {"FORNITOR", "DBF MDX DBT"}, {"NOTAM", "DBF MDX"}, {"OGGETTO", "DBF MDX"}, {"ORDINI", "DBF MDX"},
+    {"PAGAMENT", "DBF MDX"}, {"PREVENTI", "DBF MDX"}, {"PRIMANOT", "DBF MDX"}, {"RICEVUTE", "DBF MDX"},
+    {"SCADIVAA", "DBF MDX"}, {"SEMPLICE", "DBF MDX"}, {"SSCORTA", "DBF MDX"},  {"SUFFISSI", "DBF MDX"},
+    {"TABLE1", "DBF MDX"},   {"TABLE2", "DBF MDX"},   {"TABLE3", "DBF MDX"},   {"TABLE4", "DBF MDX"},
+    {"TABLE5", "DBF MDX"},   {"TABLE6", "DBF DBT"},   {"TIPMERCE", "DBF MDX"}, {"TNOTA", "DBF"},
+    {"VENDITE", "DBF MDX"},  {"VETTORI", "DBF MDX"},  {"ARCART_L", "DBF MDX"}, {"ORDINICL", "DBF MDX"},
+};
+
+// A file of `folder` whatever the case of its name; empty when there is none.
+QString findFile(const QDir &folder, const QString &name)
+{
+    const QString exact = folder.filePath(name);
+    if (QFileInfo::exists(exact))
+        return exact;
+    for (const QString &entry : folder.entryList(QDir::Files))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    return {};
+}
+
+} // namespace
+
+int BackupArchivi(const QString &archivePath, bool report)
+{
+    plat::BusyCursor busy;
+    QCoreApplication::processEvents();
+
+    const QDir dati(PathProgramma + QStringLiteral("DATI"));
+    const QDir program(PathProgramma);
+    std::vector<plat::Zip::Entry> entries;
+    for (const BackupTable &t : kBackup) {
+        for (const QString &ext : QString::fromLatin1(t.extensions).split(QLatin1Char(' '))) {
+            const QString name = QLatin1String(t.name) + QLatin1Char('.') + ext;
+            const QString path = findFile(dati, name);
+            // Index files are never written by this program; a table file that is missing is.
+            if (path.isEmpty() && ext == QLatin1String("DBF"))
+                throw std::runtime_error(("Tabella mancante: " + name).toStdString());
+            if (!path.isEmpty())
+                entries.push_back({path, name});
+        }
+    }
+    const QString ini = findFile(program, QStringLiteral("Dati.ini"));
+    if (!ini.isEmpty())
+        entries.push_back({ini, QStringLiteral("DATI.INI")});
+
+    QDir().mkpath(QFileInfo(archivePath).absolutePath());
+    if (FDB)
+        FDB->Database.close();
+    const plat::Zip::Result result = plat::Zip::write(archivePath, entries);
+    if (FDB) {
+        FDB->Database.open();
+        FDB->OpenTables();
+    }
+    if (!result)
+        throw std::runtime_error(result.error.toStdString());
+    if (report)
+        plat::dialogs().information(QStringLiteral("Salvataggio dati eseguito con successo!\r\rSono stati archiviati %1 "
+                                                   "files in:\r\r%2")
+                                        .arg(result.files)
+                                        .arg(archivePath));
+    return result.files;
+}

@@ -1,0 +1,205 @@
+#include "StartupFixture.h"
+#include "foundation/Passwords.h"
+#include "platform/DBComboBox.h"
+#include "platform/DBEdit.h"
+#include "platform/IniFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+using ConfigTest = StartupFixture;
+
+namespace {
+// What typing does to a line edit: new text, then the edited signal.
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->setText(text);
+    emit edit->textEdited(text);
+}
+} // namespace
+
+TEST_F(ConfigTest, EmptyRecordIsCreatedWithExpensesVat)
+{
+    {
+        db::Table t(&FDB->Database, QStringLiteral("CONFIG"));
+        t.open();
+        t.emptyTable();
+    }
+    makeConfig();
+    EXPECT_EQ(configValue("IMPOSPE"), "20");
+    EXPECT_EQ(FConfig->ImpoSpe, 20.0);
+    EXPECT_EQ(FConfig->RigaTelFax, "");
+    EXPECT_EQ(FConfig->RigaWeb, "");
+    EXPECT_EQ(FConfig->RigaCfRea, " ");
+}
+
+TEST_F(ConfigTest, PreparedCompanyLines)
+{
+    struct Case {
+        std::vector<std::pair<QString, QString>> values;
+        QString cfRea, telFax, web;
+    };
+    const Case cases[] = {
+        {{{"CF", ""}, {"REA", "123456"}, {"TEL", ""}, {"FAX", "06 555"}, {"EMAIL", ""}, {"WEB", "www.x.it"}},
+         " - REA 123456", " Fax 06 555", "  WEB: www.x.it"},
+        {{{"CF", "RSSMRA80"}, {"REA", ""}, {"TEL", "06 1"}, {"FAX", ""}, {"EMAIL", "a@b.it"}, {"WEB", ""}},
+         " - C.F. RSSMRA80 ", "Tel 06 1", " e-mail: a@b.it"},
+        {{{"CF", "X"}, {"REA", "Y"}, {"TEL", "1"}, {"FAX", "2"}, {"EMAIL", "e"}, {"WEB", "w"}},
+         " - C.F. X - REA Y", "Tel 1 Fax 2", " e-mail: e  WEB: w"},
+    };
+    for (const Case &c : cases) {
+        setConfig(c.values);
+        delete FConfig;
+        makeConfig();
+        EXPECT_EQ(FConfig->RigaCfRea, c.cfRea);
+        EXPECT_EQ(FConfig->RigaTelFax, c.telFax);
+        EXPECT_EQ(FConfig->RigaWeb, c.web);
+    }
+    setConfig({{"RAGIONE", "Ferramenta Rossi"}, {"RAGION2", "di Mario"}, {"PIVA", "01234567890"}});
+    delete FConfig;
+    makeConfig();
+    EXPECT_EQ(FConfig->RigaPIva, "P.IVA 01234567890");
+    EXPECT_EQ(FConfig->RigaRagione, "Ferramenta Rossi di Mario ");
+}
+
+TEST_F(ConfigTest, NewSuffixIsStoredUpperCaseOnce)
+{
+    makeConfig();
+    FConfig->FormActivate();
+    dialogs.expectInput("Inserisci Suffisso", "/c");
+    FConfig->RxSpeedButton4Click();
+    EXPECT_GE(FConfig->dbsuffisso->findText("/C"), 0);
+    dialogs.expectInput("Inserisci Suffisso", "/C").expectError("Numerazione già presente!");
+    FConfig->RxSpeedButton4Click();
+    QComboBox all;
+    FConfig->LoadSuffissiTutte(&all);
+    QStringList items;
+    for (int i = 0; i < all.count(); ++i)
+        items << all.itemText(i);
+    EXPECT_EQ(items, (QStringList{"<Tutte>", "", "/C"}));
+    FConfig->SpeedButton4Click();
+}
+
+TEST_F(ConfigTest, BrandChoosesItsLine)
+{
+    makeConfig();
+    for (int i = 0; i < FConfig->cmarca->count(); ++i) {
+        FConfig->cmarca->setCurrentIndex(i);
+        FConfig->cmarcaChange();
+        const bool dataprocess = FConfig->cmarca->currentText() == "Dataprocess";
+        EXPECT_EQ(FConfig->cspeed->currentIndex(), dataprocess ? 3 : 0);
+        if (dataprocess)
+            EXPECT_EQ(FConfig->cspeed->currentText(), "19200, 8, NO");
+    }
+}
+
+TEST_F(ConfigTest, ListinoRadioButtonsFollowTheSettings)
+{
+    writeIni("[ARCART]\r\nLISTINO1=0\r\nLISTINO2=1\r\nLISTINO3=0\r\nLISTINO4=0\r\n");
+    makeConfig();
+    EXPECT_TRUE(FConfig->rlistino2->isChecked());
+    EXPECT_FALSE(FConfig->rlistino4->isChecked());
+    delete FConfig;
+    QFile::remove(dir.file("Dati.ini"));
+    makeConfig();
+    EXPECT_TRUE(FConfig->rlistino4->isChecked()); // every key true by default: the last wins
+}
+
+TEST_F(ConfigTest, SalvaWritesSettingsAndRecord)
+{
+    makeConfig();
+    FConfig->FormActivate();
+    FConfig->CAutoSave->setChecked(true);
+    FConfig->AGGPRZACQ->setChecked(true);
+    FConfig->sdectot->setValue(3);
+    FConfig->EmargSup->setValue(12);
+    FConfig->ccom->setCurrentIndex(1);
+    type(FConfig->findChild<plat::DBEdit *>("DBRAGIONE"), "Caffè Bianchi €");
+    FConfig->BSalvaClick();
+    EXPECT_EQ(configValue("RAGIONE"), "Caffè Bianchi €");
+    EXPECT_EQ(FConfig->Ragione, "Caffè Bianchi €");
+    EXPECT_EQ(DecTot, 3);
+    EXPECT_EQ(MargSup, 12);
+    plat::IniFile ini(dir.file("Dati.ini"));
+    EXPECT_TRUE(ini.readBool("GENERALI", "AUTOSAVE", false));
+    EXPECT_TRUE(ini.readBool("GENERALI", "AGGPRZACQ", false));
+    EXPECT_EQ(ini.readInteger("DECIMALI", "DECTOT", 0), 3);
+    EXPECT_EQ(ini.readInteger("FATTURA", "MARGSUP", 0), 12);
+    EXPECT_EQ(ini.readInteger("REGCASSA", "SERIALE", 0), 2);
+    EXPECT_EQ(ini.readString("GENERALI", "VISUTILE", ""), "1");
+}
+
+TEST_F(ConfigTest, PasswordChangeSurvivesAnnullaButOtherEditsDoNot)
+{
+    makeConfig();
+    FConfig->FormActivate();
+    type(FConfig->findChild<plat::DBEdit *>("DBRAGIONE"), "Non salvata");
+    dialogs.expectPassword("Archivi: Password", "chiave-lunga-di-archivio")
+        .expectPassword("Archivi: Conferma Password", "chiave-lunga-di-archivio")
+        .expectInformation("La password è stata cambiata!");
+    FConfig->BtnPasswdClick(1);
+    FConfig->SpeedButton4Click();
+    EXPECT_TRUE(Passwords::matches("chiave-lunga-di-archivio", configValue("PASSAR")));
+    EXPECT_TRUE(Passwords::matches("chiave-lunga-di-archivio", FConfig->Passar));
+    EXPECT_NE(configValue("RAGIONE"), "Non salvata");
+    // The whole entry counts: the first ten characters alone do not open.
+    EXPECT_FALSE(Passwords::matches("chiave-lun", FConfig->Passar));
+}
+
+TEST_F(ConfigTest, PasswordChangeRefusals)
+{
+    makeConfig();
+    FConfig->FormActivate();
+    dialogs.expectPassword("Accesso: Password", "uno").expectPassword("Accesso: Conferma Password", "due")
+        .expectError("Le due password non coincidono!");
+    FConfig->BtnPasswdClick(0);
+    EXPECT_EQ(configValue("PASSWD"), "");
+
+    dialogs.expectPassword("Accesso: Password", "uno").expectPassword("Accesso: Conferma Password", "uno")
+        .expectInformation("cambiata!");
+    FConfig->BtnPasswdClick(0);
+    const QString stored = configValue("PASSWD");
+
+    dialogs.expectPassword("Accesso: Vecchia Password", "sbagliata").expectError("Password errata!");
+    FConfig->BtnPasswdClick(0);
+    EXPECT_EQ(configValue("PASSWD"), stored);
+
+    dialogs.expectPassword("Accesso: Vecchia Password", "uno")
+        .expectPassword("Accesso: Nuova Password", "")
+        .expectPassword("Accesso: Conferma Password", "")
+        .expectInformation("rimossa!");
+    FConfig->BtnPasswdClick(0);
+    EXPECT_EQ(configValue("PASSWD"), "");
+    FConfig->SpeedButton4Click();
+}
+
+TEST_F(ConfigTest, ProgramPasswordAtStart)
+{
+    setConfig({{"PASSWD", Passwords::protect("apriti sesamo")}});
+    struct Case {
+        bool ok;
+        QString entry;
+        bool expected;
+    };
+    const Case cases[] = {{true, "apriti sesamo", true}, {true, "apriti sesam", false}, {false, "", false}};
+    for (const Case &c : cases) {
+        delete FConfig;
+        makeConfig();
+        if (c.ok)
+            dialogs.expectPassword("Controllo accesso", c.entry);
+        else
+            dialogs.expectCancel(plat::DialogKind::Password, "Controllo accesso");
+        EXPECT_EQ(FConfig->ControlloAccesso(), c.expected) << c.entry.toStdString();
+    }
+    // The installation's master password opens too.
+    QFile f(Passwords::installationFile(PathProgramma));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[ACCESSO]\r\nMASTER=" + Passwords::protect("maestro").toLatin1() + "\r\n");
+    f.close();
+    dialogs.expectPassword("Controllo accesso", "maestro");
+    EXPECT_TRUE(FConfig->ControlloAccesso());
+}

@@ -1,0 +1,204 @@
+#include "StartupFixture.h"
+#include "foundation/Main.h"
+#include "foundation/Passwords.h"
+#include "foundation/Services.h"
+#include "foundation/quit.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+#include <QThread>
+
+class MainTest : public StartupFixture {
+protected:
+    void TearDown() override
+    {
+        delete FMain;
+        FMain = nullptr;
+        delete FQuit;
+        FQuit = nullptr;
+        Services::BackupArchivi = nullptr;
+        Services::ImportOrdini = nullptr;
+        Services::ImportCarichi = nullptr;
+        StartupFixture::TearDown();
+    }
+    void makeMain()
+    {
+        makeConfig();
+        FMain = new TFMain;
+    }
+};
+
+TEST_F(MainTest, LayoutFollowsTheWindowSize)
+{
+    makeMain();
+    FMain->show();
+    FMain->resize(640, 480);
+    EXPECT_EQ(FMain->width(), 800);
+    EXPECT_EQ(FMain->height(), 600);
+    EXPECT_EQ(FMain->pa->width(), 200 + 40);
+    FMain->resize(1024, 768);
+    for (QToolButton *b : {FMain->pa, FMain->pv, FMain->ps, FMain->pp}) {
+        EXPECT_EQ(b->width(), 307);
+        EXPECT_EQ(b->height(), 768 / 7);
+    }
+    EXPECT_EQ(FMain->pa->x(), 512 - 307 - 20);
+    EXPECT_EQ(FMain->ps->x(), 512 + 30);
+    EXPECT_EQ(FMain->pv->y() - FMain->pa->y(), 768 / 7 + 30);
+    EXPECT_EQ(FMain->pa->y(), FMain->ps->y());
+}
+
+TEST_F(MainTest, PollIntervals)
+{
+    struct Case {
+        int freq;
+        int interval;
+    };
+    for (const Case c : {Case{0, 5000}, Case{1, 10000}, Case{3, 30000}, Case{6, 60000}}) {
+        writeIni(QStringLiteral("[PALMARE]\r\nENABLED=1\r\nFREQ=%1\r\nPATH=%2\r\n").arg(c.freq).arg(dir.path()).toUtf8());
+        delete FMain;
+        FMain = new TFMain;
+        EXPECT_TRUE(FMain->Timer->isActive());
+        EXPECT_EQ(FMain->Timer->interval(), c.interval);
+    }
+    writeIni("[PALMARE]\r\nENABLED=0\r\nFREQ=0\r\n");
+    delete FMain;
+    FMain = new TFMain;
+    EXPECT_FALSE(FMain->Timer->isActive());
+    EXPECT_FALSE(FMain->fileListsCreated());
+}
+
+TEST_F(MainTest, PollImportsSettledFilesAndReports)
+{
+    const QString folder = dir.path() + "palmare/";
+    QDir().mkpath(folder);
+    writeIni(QStringLiteral("[PALMARE]\r\nENABLED=1\r\nFREQ=0\r\nPATH=%1\r\n").arg(folder).toUtf8());
+    makeMain();
+    for (const char *name : {"OR001.txt", "or002.TXT", "CR001.txt", "ANAGS.TXT"}) {
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("intestazione\r\n");
+    }
+    QStringList imported;
+    Services::ImportOrdini = [&](const QString &f) {
+        imported << QFileInfo(f).fileName();
+        ++NumArrivati;
+        return true;
+    };
+    Services::ImportCarichi = [&](const QString &f) {
+        imported << QFileInfo(f).fileName();
+        ++NumArrivati;
+        ++NumAggiunti;
+        return true;
+    };
+    FMain->TimerTimer(); // first sight of the files: nothing is taken yet
+    EXPECT_TRUE(imported.isEmpty());
+    EXPECT_TRUE(FMain->Timer->isActive());
+
+    dialogs.expectInformation("Sono arrivati 2 Ordini!")
+        .expectInformation("E' Arrivato un nuovo Carico!\rE' stato aggiunto un nuovo Articolo!");
+    FMain->TimerTimer();
+    EXPECT_EQ(imported, (QStringList{"OR001.txt", "or002.TXT", "CR001.txt"}));
+    EXPECT_FALSE(QFile::exists(folder + "OR001.txt"));
+    EXPECT_FALSE(QFile::exists(folder + "CR001.txt"));
+    EXPECT_TRUE(QFile::exists(folder + "ANAGS.TXT"));
+    EXPECT_TRUE(FMain->Timer->isActive());
+}
+
+TEST_F(MainTest, PollLeavesUnreadFilesAndStopsOnError)
+{
+    const QString folder = dir.path() + "palmare/";
+    QDir().mkpath(folder);
+    writeIni(QStringLiteral("[PALMARE]\r\nENABLED=1\r\nFREQ=0\r\nPATH=%1\r\n").arg(folder).toUtf8());
+    makeMain();
+    QFile f(folder + "OR9.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x\r\n");
+    f.close();
+    Services::ImportOrdini = [](const QString &) { return false; };
+    FMain->TimerTimer();
+    FMain->TimerTimer();
+    EXPECT_TRUE(QFile::exists(folder + "OR9.txt"));
+    EXPECT_TRUE(FMain->Timer->isActive());
+
+    Services::ImportOrdini = [](const QString &) -> bool { throw db::DbError("ORDINICL.DBF: errore di prova"); };
+    dialogs.expectError("errore di prova");
+    FMain->TimerTimer();
+    EXPECT_FALSE(FMain->Timer->isActive());
+    EXPECT_TRUE(QFile::exists(folder + "OR9.txt"));
+}
+
+TEST_F(MainTest, FileStillGrowingWaitsForTheNextPass)
+{
+    const QString folder = dir.path() + "palmare/";
+    QDir().mkpath(folder);
+    writeIni(QStringLiteral("[PALMARE]\r\nENABLED=1\r\nFREQ=0\r\nPATH=%1\r\n").arg(folder).toUtf8());
+    makeMain();
+    QFile f(folder + "OR1.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a\r\n");
+    f.flush();
+    int calls = 0;
+    Services::ImportOrdini = [&](const QString &) {
+        ++calls;
+        return false;
+    };
+    FMain->TimerTimer();
+    f.write("bb\r\n");
+    f.flush();
+    FMain->TimerTimer();
+    EXPECT_EQ(calls, 0);
+    f.close();
+    FMain->TimerTimer();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(MainTest, ArchivePassword)
+{
+    makeMain();
+    EXPECT_TRUE(FMain->ArchivePasswordOk()); // no password: no dialog
+    FConfig->Passar = Passwords::protect("Archivio2026");
+    dialogs.expectPassword("Controllo accesso", "Archivio2026");
+    EXPECT_TRUE(FMain->ArchivePasswordOk());
+    dialogs.expectPassword("Controllo accesso", "Archivio2027");
+    EXPECT_FALSE(FMain->ArchivePasswordOk());
+    dialogs.expectPassword("Controllo accesso", "Archivio2026 e altro");
+    EXPECT_FALSE(FMain->ArchivePasswordOk());
+    dialogs.expectCancel(plat::DialogKind::Password, "Controllo accesso");
+    EXPECT_FALSE(FMain->ArchivePasswordOk());
+}
+
+TEST_F(MainTest, CompanyLineInStatusBar)
+{
+    setConfig({{"RAGIONE", "Ferramenta"}, {"RAGION2", "Rossi"}, {"PIVA", "0123"}});
+    makeMain();
+    FMain->show();
+    EXPECT_EQ(FMain->sbPanels[3]->text(), "Ferramenta Rossi - P.IVA 0123");
+    EXPECT_EQ(FMain->sbPanels[1]->text(), "VORTANO ZEST");
+    EXPECT_EQ(FMain->sbPanels[2]->text(), "VER. 03.60.15");
+}
+
+TEST_F(MainTest, ExitChoices)
+{
+    makeMain();
+    FQuit = new TFQuit;
+    QStringList backups;
+    Services::BackupArchivi = [&](const QString &path) { backups << path; };
+    auto closeWith = [&](void (TFQuit::*choice)()) {
+        QTimer::singleShot(0, FQuit, choice);
+        FMain->show();
+        return FMain->close();
+    };
+    EXPECT_FALSE(closeWith(&TFQuit::RxSpeedButton1Click)); // back to the program
+    EXPECT_TRUE(backups.isEmpty());
+    EXPECT_TRUE(closeWith(&TFQuit::RxSpeedButton2Click)); // close with a backup
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(backups[0].startsWith(PathProgramma + "archivio/AR"));
+    EXPECT_TRUE(backups[0].endsWith(".QVK"));
+    FConfig->CAutoSave->setChecked(true);
+    EXPECT_FALSE(closeWith(&TFQuit::RxSpeedButton1Click)); // autosave: the backup is made anyway
+    EXPECT_EQ(backups.size(), 2);
+    EXPECT_TRUE(closeWith(&TFQuit::btninfoClick));
+    EXPECT_EQ(backups.size(), 3);
+}
