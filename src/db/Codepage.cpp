@@ -15,6 +15,17 @@ constexpr std::array<char16_t, 32> kHigh = {
 
 QString fromCodepage(const char *bytes, int length)
 {
+    // Without bytes 0x80-0x9F the code page is Latin-1, which Qt converts fastest.
+    bool latin1 = true;
+    for (int i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x80 && b < 0xA0) {
+            latin1 = false;
+            break;
+        }
+    }
+    if (latin1)
+        return QString::fromLatin1(bytes, length);
     QString out(length, Qt::Uninitialized);
     QChar *p = out.data();
     for (int i = 0; i < length; ++i) {

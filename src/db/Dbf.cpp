@@ -8,13 +8,16 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,15 +28,24 @@ namespace {
 constexpr int kDbtBlock = 512;
 constexpr uint32_t kMaxRecords = 0x7FFFFFFF;
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 DbError fileError(const QString &path, const QString &what)
 {
     return DbError(QStringLiteral("Tabella %1: %2").arg(QDir::toNativeSeparators(path), what));
 }
 
-uint16_t le16(const unsigned char *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t le32(const unsigned char *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint16_t le16(const unsigned char *p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t le32(const unsigned char *p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 void put16(unsigned char *p, uint32_t v)
 {
     p[0] = v & 0xFF;
@@ -110,7 +122,8 @@ void todayYmd(unsigned char *p)
     p[2] = static_cast<unsigned char>(tm.tm_mday);
 }
 
-std::vector<unsigned char> buildHeader(const std::vector<FieldDef> &fields, unsigned char version, uint32_t count)
+std::vector<unsigned char> buildHeader(const std::vector<FieldDef> &fields, unsigned char version,
+                                       uint32_t count)
 {
     const int headerLength = 32 + 32 * int(fields.size()) + 1;
     int recordLength = 1;
@@ -147,15 +160,27 @@ std::vector<FieldDef> normalised(std::vector<FieldDef> fields, const QString &pa
             throw fileError(path, QStringLiteral("colonna \"%1\" ripetuta").arg(f.name));
         seen.insert(f.name);
         switch (f.type) {
-        case FieldType::Logical: f.width = 1; f.decimals = 0; break;
-        case FieldType::Date: f.width = 8; f.decimals = 0; break;
+        case FieldType::Logical:
+            f.width = 1;
+            f.decimals = 0;
+            break;
+        case FieldType::Date:
+            f.width = 8;
+            f.decimals = 0;
+            break;
         case FieldType::Memo:
-        case FieldType::Binary: f.width = 10; f.decimals = 0; break;
-        case FieldType::Character: f.decimals = 0; break;
+        case FieldType::Binary:
+            f.width = 10;
+            f.decimals = 0;
+            break;
+        case FieldType::Character:
+            f.decimals = 0;
+            break;
         case FieldType::Numeric:
         case FieldType::Float:
             if (f.decimals < 0 || (f.decimals > 0 && f.decimals > f.width - 2))
-                throw fileError(path, QStringLiteral("decimali non validi per la colonna \"%1\"").arg(f.name));
+                throw fileError(path,
+                                QStringLiteral("decimali non validi per la colonna \"%1\"").arg(f.name));
             break;
         }
         if (f.width < 1 || f.width > 254)
@@ -266,7 +291,10 @@ uint32_t blockNumber(const char *record, const FieldDef &f)
     return uint32_t(v);
 }
 
-void setBlank(char *record, const FieldDef &f) { std::memset(record + f.offset, ' ', size_t(f.width)); }
+void setBlank(char *record, const FieldDef &f)
+{
+    std::memset(record + f.offset, ' ', size_t(f.width));
+}
 
 void setText(char *record, const FieldDef &f, const QString &value)
 {
@@ -290,7 +318,10 @@ void setNumber(char *record, const FieldDef &f, double value, const QString &tab
     std::memcpy(record + f.offset + f.width - n, buf, size_t(n));
 }
 
-void setLogical(char *record, const FieldDef &f, bool value) { record[f.offset] = value ? 'T' : 'F'; }
+void setLogical(char *record, const FieldDef &f, bool value)
+{
+    record[f.offset] = value ? 'T' : 'F';
+}
 
 void setDate(char *record, const FieldDef &f, const QDate &value)
 {
@@ -332,7 +363,64 @@ struct DbfFile::Impl {
     uint32_t count = 0;
     std::vector<FieldDef> fields;
     QHash<QString, int> byName;
-    std::vector<char> rows; // count * recordLength bytes, as on disk
+    // The rows as on disk, in blocks of 16384 rows, each a private mapping of its full size whose
+    // pages appear as rows are read or appended: growing never copies rows, and a big table gets
+    // its pages in place (huge ones where the kernel offers them) before it is read.
+    static constexpr uint32_t kShift = 14;
+    static constexpr uint32_t kBlockRows = 1u << kShift;
+    struct Block {
+        char *data = nullptr;
+        size_t bytes = 0;
+        Block() = default;
+        Block(int recordLength, size_t filled, bool large) : bytes(size_t(kBlockRows) * size_t(recordLength))
+        {
+            void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            data = static_cast<char *>(p);
+#ifdef MADV_HUGEPAGE
+            if (large)
+                ::madvise(data, bytes, MADV_HUGEPAGE);
+#endif
+            if (filled > 0) {
+                constexpr int kPopulateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14
+                const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+                ::madvise(data, (filled + page - 1) / page * page, kPopulateWrite);
+            }
+        }
+        Block(Block &&o) noexcept
+        {
+            *this = std::move(o);
+        }
+        Block &operator=(Block &&o) noexcept
+        {
+            std::swap(data, o.data);
+            std::swap(bytes, o.bytes);
+            return *this;
+        }
+        ~Block()
+        {
+            if (data)
+                ::munmap(data, bytes);
+        }
+    };
+    std::vector<Block> blocks;
+    char *row(uint32_t r) const
+    {
+        return blocks[r >> kShift].data + size_t(r & (kBlockRows - 1)) * size_t(recordLength);
+    }
+    void makeRoom(uint32_t r)
+    {
+        while ((r >> kShift) >= blocks.size())
+            blocks.emplace_back(recordLength, 0, count >= kBlockRows);
+    }
+    // Rows marked deleted; counted when first asked (or told by a pass that reads every row).
+    mutable int64_t deletedRows = -1;
+    void countDeleted(int delta)
+    {
+        if (deletedRows >= 0)
+            deletedRows += delta;
+    }
     // Memo file.
     bool dbase3Memo = false;
     uint32_t blockSize = kDbtBlock;
@@ -340,7 +428,10 @@ struct DbfFile::Impl {
     // What the file looked like after our last write, to notice outside changes.
     struct stat seen {};
 
-    ~Impl() { closeFiles(); }
+    ~Impl()
+    {
+        closeFiles();
+    }
     void closeFiles()
     {
         if (fd >= 0)
@@ -349,25 +440,25 @@ struct DbfFile::Impl {
             ::close(dbtFd);
         fd = dbtFd = -1;
     }
-    [[noreturn]] void fail(const QString &what) const { throw fileError(path, what); }
-    [[noreturn]] void failMemo(const QString &what) const { throw fileError(dbtPath, what); }
+    [[noreturn]] void fail(const QString &what) const
+    {
+        throw fileError(path, what);
+    }
+    [[noreturn]] void failMemo(const QString &what) const
+    {
+        throw fileError(dbtPath, what);
+    }
     void checkWritable() const
     {
         if (readOnly)
             fail(QStringLiteral("file in sola lettura"));
     }
-    void remember() { ::fstat(fd, &seen); }
+    void remember()
+    {
+        ::fstat(fd, &seen);
+    }
     void load(const QString &dbfPath, bool ro);
     void writeHeaderCount();
-    void reserveFor(uint32_t n)
-    {
-        const size_t need = size_t(n) * size_t(recordLength);
-        if (need <= rows.capacity())
-            return;
-        // Grow by an eighth: the copy in memory stays close to the file size.
-        const size_t grow = std::max<size_t>(rows.size() / 8, size_t(recordLength) * 64);
-        rows.reserve(std::max(need, rows.size() + grow));
-    }
 };
 
 void DbfFile::Impl::load(const QString &dbfPath, bool ro)
@@ -419,12 +510,24 @@ void DbfFile::Impl::load(const QString &dbfPath, bool ro)
             f.width = d[16] | (d[17] << 8); // Clipper and BDE keep long text widths in both bytes
             f.decimals = 0;
             break;
-        case 'N': f.type = FieldType::Numeric; break;
-        case 'F': f.type = FieldType::Float; break;
-        case 'L': f.type = FieldType::Logical; break;
-        case 'D': f.type = FieldType::Date; break;
-        case 'M': f.type = FieldType::Memo; break;
-        case 'B': f.type = FieldType::Binary; break;
+        case 'N':
+            f.type = FieldType::Numeric;
+            break;
+        case 'F':
+            f.type = FieldType::Float;
+            break;
+        case 'L':
+            f.type = FieldType::Logical;
+            break;
+        case 'D':
+            f.type = FieldType::Date;
+            break;
+        case 'M':
+            f.type = FieldType::Memo;
+            break;
+        case 'B':
+            f.type = FieldType::Binary;
+            break;
         default:
             fail(QStringLiteral("colonna \"%1\" di tipo sconosciuto '%2'")
                      .arg(f.name, QString::fromLatin1(QByteArray(1, kind).toHex())));
@@ -443,7 +546,9 @@ void DbfFile::Impl::load(const QString &dbfPath, bool ro)
     if (fields.empty())
         fail(QStringLiteral("intestazione senza colonne"));
     if (offset != recordLength)
-        fail(QStringLiteral("la lunghezza della riga (%1) non corrisponde alle colonne (%2)").arg(recordLength).arg(offset));
+        fail(QStringLiteral("la lunghezza della riga (%1) non corrisponde alle colonne (%2)")
+                 .arg(recordLength)
+                 .arg(offset));
     if (count > kMaxRecords)
         fail(QStringLiteral("numero di righe non valido (%1)").arg(count));
     const uint64_t needed = uint64_t(headerLength) + uint64_t(count) * uint64_t(recordLength);
@@ -452,10 +557,45 @@ void DbfFile::Impl::load(const QString &dbfPath, bool ro)
                  .arg(count)
                  .arg(needed)
                  .arg(fileSize));
-    rows.reserve(size_t(count) * size_t(recordLength) + size_t(recordLength) * 16);
-    rows.resize(size_t(count) * size_t(recordLength));
-    if (!rows.empty() && !preadAll(fd, rows.data(), rows.size(), headerLength))
+    // A big table is read by a few threads at once: most of the time goes into the kernel
+    // preparing and filling pages, which spreads over cores.
+    const size_t nBlocks = (size_t(count) + kBlockRows - 1) / kBlockRows;
+    blocks.resize(nBlocks);
+    std::atomic<bool> readFailed{false};
+    std::atomic<int> readErrno{0};
+    auto readBlocks = [&](size_t from, size_t step) {
+        try {
+            for (size_t b = from; b < nBlocks && !readFailed; b += step) {
+                const uint32_t first = uint32_t(b) * kBlockRows;
+                const uint32_t n = std::min(kBlockRows, count - first);
+                const size_t bytes = size_t(n) * size_t(recordLength);
+                Block blk(recordLength, bytes, count >= kBlockRows);
+                if (!preadAll(fd, blk.data, bytes,
+                              off_t(headerLength) + off_t(first) * off_t(recordLength))) {
+                    readErrno = errno;
+                    readFailed = true;
+                }
+                blocks[b] = std::move(blk);
+            }
+        } catch (...) {
+            readErrno = ENOMEM;
+            readFailed = true;
+        }
+    };
+    const size_t workers =
+        nBlocks >= 8 ? std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())) : 1;
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w)
+        threads.emplace_back(readBlocks, w, workers);
+    readBlocks(0, workers);
+    for (auto &t : threads)
+        t.join();
+    if (readFailed) {
+        errno = readErrno;
         fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+    }
+    if (count == 0)
+        deletedRows = 0;
 
     if (hasBlobs(fields)) {
         dbtPath = findMemoFile(path);
@@ -487,15 +627,16 @@ void DbfFile::Impl::load(const QString &dbfPath, bool ro)
             nextBlock = uint32_t(std::min<uint64_t>(std::max<uint64_t>(blocksInFile, 1), 0xFFFFFFFFu));
         // Every block a row points at must be inside the memo file.
         for (uint32_t r = 0; r < count; ++r) {
-            const char *rec = rows.data() + size_t(r) * size_t(recordLength);
+            const char *rec = row(r);
             for (const FieldDef &f : fields) {
                 if (!f.isBlob())
                     continue;
                 const uint32_t b = cell::blockNumber(rec, f);
                 if (b != 0 && uint64_t(b) * blockSize >= dbtSize)
-                    failMemo(QStringLiteral("file dei memo troncato: la riga %1 punta al blocco %2 oltre la fine")
-                                 .arg(r + 1)
-                                 .arg(b));
+                    failMemo(
+                        QStringLiteral("file dei memo troncato: la riga %1 punta al blocco %2 oltre la fine")
+                            .arg(r + 1)
+                            .arg(b));
             }
         }
     }
@@ -531,24 +672,38 @@ void DbfFile::create(const QString &dbfPath, const std::vector<FieldDef> &fields
     header.push_back(0x1A);
     if (memo) {
         const QString dbt = memoPathFor(dbfPath);
-        const int mfd = openOrThrow(dbt, O_WRONLY | O_CREAT | O_TRUNC, QStringLiteral("impossibile creare il file dei memo"));
+        const int mfd = openOrThrow(dbt, O_WRONLY | O_CREAT | O_TRUNC,
+                                    QStringLiteral("impossibile creare il file dei memo"));
         const std::vector<unsigned char> mh = dbtHeader(dbfPath, 1);
         const bool ok = pwriteAll(mfd, mh.data(), mh.size(), 0);
         ::close(mfd);
         if (!ok)
             throw fileError(dbt, QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
-    const int fd = openOrThrow(dbfPath, O_WRONLY | O_CREAT | O_EXCL, QStringLiteral("impossibile creare il file"));
+    const int fd =
+        openOrThrow(dbfPath, O_WRONLY | O_CREAT | O_EXCL, QStringLiteral("impossibile creare il file"));
     const bool ok = pwriteAll(fd, header.data(), header.size(), 0);
     ::close(fd);
     if (!ok)
         throw fileError(dbfPath, QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
 }
 
-const QString &DbfFile::path() const { return d->path; }
-QString DbfFile::tableName() const { return d->name; }
-QString DbfFile::memoPath() const { return d->dbtPath; }
-const std::vector<FieldDef> &DbfFile::fields() const { return d->fields; }
+const QString &DbfFile::path() const
+{
+    return d->path;
+}
+QString DbfFile::tableName() const
+{
+    return d->name;
+}
+QString DbfFile::memoPath() const
+{
+    return d->dbtPath;
+}
+const std::vector<FieldDef> &DbfFile::fields() const
+{
+    return d->fields;
+}
 
 int DbfFile::fieldIndex(const QString &name) const
 {
@@ -559,18 +714,48 @@ int DbfFile::fieldIndex(const QString &name) const
     return it != d->byName.constEnd() ? it.value() : -1;
 }
 
-int DbfFile::recordLength() const { return d->recordLength; }
-uint32_t DbfFile::recordCount() const { return d->count; }
-bool DbfFile::hasMemoFile() const { return d->dbtFd >= 0; }
-bool DbfFile::isReadOnly() const { return d->readOnly; }
+int DbfFile::recordLength() const
+{
+    return d->recordLength;
+}
+uint32_t DbfFile::recordCount() const
+{
+    return d->count;
+}
+uint32_t DbfFile::deletedCount() const
+{
+    if (d->deletedRows < 0) {
+        uint32_t n = 0;
+        for (uint32_t r = 0; r < d->count; ++r)
+            n += d->row(r)[0] == '*';
+        d->deletedRows = n;
+    }
+    return uint32_t(d->deletedRows);
+}
+
+void DbfFile::noteDeletedCount(uint32_t n) const
+{
+    d->deletedRows = n;
+}
+bool DbfFile::hasMemoFile() const
+{
+    return d->dbtFd >= 0;
+}
+bool DbfFile::isReadOnly() const
+{
+    return d->readOnly;
+}
 
 const char *DbfFile::record(uint32_t recno) const
 {
     Q_ASSERT(recno < d->count);
-    return d->rows.data() + size_t(recno) * size_t(d->recordLength);
+    return d->row(recno);
 }
 
-bool DbfFile::isDeleted(uint32_t recno) const { return record(recno)[0] == '*'; }
+bool DbfFile::isDeleted(uint32_t recno) const
+{
+    return recno >= d->count || d->row(recno)[0] == '*';
+}
 
 void DbfFile::writeRecord(uint32_t recno, const char *data)
 {
@@ -580,7 +765,10 @@ void DbfFile::writeRecord(uint32_t recno, const char *data)
     const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
     if (!pwriteAll(d->fd, data, size_t(d->recordLength), at))
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
-    std::memcpy(d->rows.data() + size_t(recno) * size_t(d->recordLength), data, size_t(d->recordLength));
+    char *row = d->row(recno);
+    if ((row[0] == '*') != (data[0] == '*'))
+        d->countDeleted(data[0] == '*' ? 1 : -1);
+    std::memcpy(row, data, size_t(d->recordLength));
     d->remember();
 }
 
@@ -590,7 +778,7 @@ uint32_t DbfFile::appendRecord(const char *data)
     if (d->count >= kMaxRecords)
         d->fail(QStringLiteral("troppe righe"));
     const uint32_t recno = d->count;
-    const size_t len = size_t(d->recordLength);
+    const size_t len = uint16_t(d->recordLength);
     // The row and the end-of-file mark in one write, then the count: a reader never sees a count
     // beyond the rows on disk.
     std::vector<char> buf(len + 1);
@@ -599,8 +787,9 @@ uint32_t DbfFile::appendRecord(const char *data)
     const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
     if (!pwriteAll(d->fd, buf.data(), buf.size(), at))
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
-    d->reserveFor(recno + 1);
-    d->rows.insert(d->rows.end(), data, data + len);
+    d->makeRoom(recno);
+    std::memcpy(d->row(recno), data, len);
+    d->countDeleted(data[0] == '*' ? 1 : 0);
     ++d->count;
     d->writeHeaderCount();
     d->remember();
@@ -616,7 +805,10 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
     const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
     if (!pwriteAll(d->fd, &flag, 1, at))
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
-    d->rows[size_t(recno) * size_t(d->recordLength)] = flag;
+    char &old = d->row(recno)[0];
+    if ((old == '*') != deleted)
+        d->countDeleted(deleted ? 1 : -1);
+    old = flag;
     d->remember();
 }
 
@@ -628,8 +820,8 @@ void DbfFile::truncate()
     const char eof = 0x1A;
     if (!pwriteAll(d->fd, &eof, 1, d->headerLength) || ::ftruncate(d->fd, d->headerLength + 1) != 0)
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
-    d->rows.clear();
-    d->rows.shrink_to_fit();
+    d->blocks.clear();
+    d->deletedRows = 0;
     if (d->dbtFd >= 0) {
         unsigned char mh[4];
         put32(mh, 1);
@@ -651,13 +843,15 @@ QByteArray DbfFile::readBlob(uint32_t block) const
         d->failMemo(QStringLiteral("file dei memo troncato: blocco %1 oltre la fine").arg(block));
     unsigned char head[8] = {};
     const bool haveHead = preadAll(d->dbtFd, head, 8, at);
-    if (!d->dbase3Memo && haveHead && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00) {
+    if (!d->dbase3Memo && haveHead && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 &&
+        head[3] == 0x00) {
         // dBASE IV: the length counts the eight bytes of this block header.
         const uint32_t len = le32(head + 4);
         if (len < 8)
             return {};
         if (at + off_t(len) > ms.st_size)
-            d->failMemo(QStringLiteral("file dei memo troncato: il memo al blocco %1 finisce oltre la fine").arg(block));
+            d->failMemo(QStringLiteral("file dei memo troncato: il memo al blocco %1 finisce oltre la fine")
+                            .arg(block));
         QByteArray out(qsizetype(len - 8), Qt::Uninitialized);
         if (len > 8 && !preadAll(d->dbtFd, out.data(), len - 8, at + 8))
             d->failMemo(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
@@ -755,7 +949,8 @@ void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
     if (newBlobs && d->dbtFd < 0) {
         newDbt = memoPathFor(d->path);
         const QString tmp = newDbt + QStringLiteral(".tmp");
-        const int mfd = openOrThrow(tmp, O_WRONLY | O_CREAT | O_TRUNC, QStringLiteral("impossibile creare il file dei memo"));
+        const int mfd = openOrThrow(tmp, O_WRONLY | O_CREAT | O_TRUNC,
+                                    QStringLiteral("impossibile creare il file dei memo"));
         const std::vector<unsigned char> mh = dbtHeader(d->path, 1);
         const bool ok = pwriteAll(mfd, mh.data(), mh.size(), 0) && ::fsync(mfd) == 0;
         ::close(mfd);

@@ -80,6 +80,8 @@ public:
     int fieldIndex(const QString &name) const; // case-insensitive; -1 when absent
     int recordLength() const;
     uint32_t recordCount() const; // deleted rows included
+    uint32_t deletedCount() const; // rows marked deleted (counted on first call)
+    void noteDeletedCount(uint32_t n) const; // from a pass that has read every row
     bool hasMemoFile() const;
     bool isReadOnly() const; // opened read-only, or the file is not writable
     // True when the file on disk is no longer what this object last read or wrote
@@ -87,7 +89,7 @@ public:
     bool changedOnDisk() const;
 
     const char *record(uint32_t recno) const; // 0-based; byte 0 is '*' for a deleted row
-    bool isDeleted(uint32_t recno) const;
+    bool isDeleted(uint32_t recno) const; // true also past the last row
 
     // Write-through. The in-memory copy and the file change together.
     void writeRecord(uint32_t recno, const char *data);

@@ -21,17 +21,26 @@ struct Filter::Node {
 
 namespace {
 
-std::shared_ptr<const Filter::Node> makeNode(Filter::Node n) { return std::make_shared<const Filter::Node>(std::move(n)); }
+std::shared_ptr<const Filter::Node> makeNode(Filter::Node n)
+{
+    return std::make_shared<const Filter::Node>(std::move(n));
+}
 
 bool apply(Filter::Op op, int c)
 {
     switch (op) {
-    case Filter::Op::Eq: return c == 0;
-    case Filter::Op::Ne: return c != 0;
-    case Filter::Op::Lt: return c < 0;
-    case Filter::Op::Le: return c <= 0;
-    case Filter::Op::Gt: return c > 0;
-    case Filter::Op::Ge: return c >= 0;
+    case Filter::Op::Eq:
+        return c == 0;
+    case Filter::Op::Ne:
+        return c != 0;
+    case Filter::Op::Lt:
+        return c < 0;
+    case Filter::Op::Le:
+        return c <= 0;
+    case Filter::Op::Gt:
+        return c > 0;
+    case Filter::Op::Ge:
+        return c >= 0;
     }
     return false;
 }
@@ -109,7 +118,10 @@ Filter Filter::operator!() const
     return Filter(makeNode(std::move(n)));
 }
 
-bool Filter::isEmpty() const { return !m_root || m_root->kind == Node::Kind::All; }
+bool Filter::isEmpty() const
+{
+    return !m_root || m_root->kind == Node::Kind::All;
+}
 
 bool Filter::matches(const DbfFile &file, const char *record, bool caseInsensitive) const
 {
@@ -131,12 +143,18 @@ struct Filter::Evaluator::Compiled {
     bool eval(const char *record) const
     {
         switch (mode) {
-        case Mode::All: return true;
-        case Mode::None: return false;
-        case Mode::And: return a->eval(record) && b->eval(record);
-        case Mode::Or: return a->eval(record) || b->eval(record);
-        case Mode::Not: return !a->eval(record);
-        case Mode::IsTrue: return cell::logical(record, field);
+        case Mode::All:
+            return true;
+        case Mode::None:
+            return false;
+        case Mode::And:
+            return a->eval(record) && b->eval(record);
+        case Mode::Or:
+            return a->eval(record) || b->eval(record);
+        case Mode::Not:
+            return !a->eval(record);
+        case Mode::IsTrue:
+            return cell::logical(record, field);
         case Mode::Logical: {
             const int v = cell::logical(record, field) ? 1 : 0;
             return apply(op, v - int(number));
@@ -175,8 +193,12 @@ std::unique_ptr<Compiled> compile(const Filter::Node *n, const DbfFile &file, bo
     using K = Filter::Node::Kind;
     using M = Compiled::Mode;
     switch (n->kind) {
-    case K::All: c->mode = M::All; return c;
-    case K::None: c->mode = M::None; return c;
+    case K::All:
+        c->mode = M::All;
+        return c;
+    case K::None:
+        c->mode = M::None;
+        return c;
     case K::And:
     case K::Or:
         c->mode = n->kind == K::And ? M::And : M::Or;
@@ -188,17 +210,20 @@ std::unique_ptr<Compiled> compile(const Filter::Node *n, const DbfFile &file, bo
         c->a = compile(n->a.get(), file, ci);
         return c;
     case K::IsTrue:
-    case K::Compare: break;
+    case K::Compare:
+        break;
     }
     const int index = file.fieldIndex(n->column);
     if (index < 0)
-        throw DbError(QStringLiteral("Tabella %1: colonna \"%2\" inesistente").arg(file.tableName(), n->column));
+        throw DbError(
+            QStringLiteral("Tabella %1: colonna \"%2\" inesistente").arg(file.tableName(), n->column));
     c->field = file.fields()[size_t(index)];
     c->op = n->op;
     c->fold = ci;
     const FieldDef &f = c->field;
     auto refuse = [&](const QString &why) {
-        return DbError(QStringLiteral("Tabella %1: filtro sulla colonna %2: %3").arg(file.tableName(), f.name, why));
+        return DbError(
+            QStringLiteral("Tabella %1: filtro sulla colonna %2: %3").arg(file.tableName(), f.name, why));
     };
     if (n->kind == K::IsTrue) {
         if (f.type != FieldType::Logical)
@@ -237,7 +262,8 @@ std::unique_ptr<Compiled> compile(const Filter::Node *n, const DbfFile &file, bo
         c->text = values::textKey(v);
         return c;
     case FieldType::Memo:
-    case FieldType::Binary: break;
+    case FieldType::Binary:
+        break;
     }
     throw refuse(QStringLiteral("colonna memo non confrontabile"));
 }
@@ -253,6 +279,9 @@ Filter::Evaluator::~Evaluator() = default;
 Filter::Evaluator::Evaluator(Evaluator &&) noexcept = default;
 Filter::Evaluator &Filter::Evaluator::operator=(Evaluator &&) noexcept = default;
 
-bool Filter::Evaluator::matches(const char *record) const { return m_root->eval(record); }
+bool Filter::Evaluator::matches(const char *record) const
+{
+    return m_root->eval(record);
+}
 
 } // namespace db

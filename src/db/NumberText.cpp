@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace db::numtext {
@@ -25,6 +26,32 @@ bool tryParse(const char *text, int length, double &value)
     }
     if (p == end || *p == '-' || *p == '+')
         return false;
+    // Plain decimals of up to fifteen digits, by far the usual case: the digits as an integer
+    // divided by an exact power of ten is the correctly rounded value.
+    {
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        uint64_t mantissa = 0;
+        int digits = 0, decimals = 0;
+        bool point = false, plain = true;
+        for (const char *q = p; q < end; ++q) {
+            if (*q >= '0' && *q <= '9') {
+                mantissa = mantissa * 10 + uint64_t(*q - '0');
+                ++digits;
+                decimals += point;
+            } else if (*q == '.' && !point) {
+                point = true;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && digits > 0 && digits <= 15) {
+            const double v = double(mantissa) / kPow10[decimals];
+            value = negative ? -v : v;
+            return true;
+        }
+    }
     double v = 0;
     const auto r = std::from_chars(p, end, v, std::chars_format::fixed);
     if (r.ec != std::errc() || r.ptr != end)

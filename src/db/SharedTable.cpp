@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 namespace db {
 
@@ -22,10 +24,20 @@ uint64_t orderedBits(double d)
     return (bits & 0x8000000000000000ull) ? ~bits : (bits | 0x8000000000000000ull);
 }
 
+constexpr int kHead = 12; // bytes of a text key held in an entry
+
 uint64_t textPrefix(const char *p, int len)
 {
     uint64_t v = 0;
     for (int i = 0; i < 8; ++i)
+        v = (v << 8) | (i < len ? static_cast<unsigned char>(p[i]) : 0u);
+    return v;
+}
+
+uint32_t textAux(const char *p, int len)
+{
+    uint32_t v = 0;
+    for (int i = 8; i < kHead; ++i)
         v = (v << 8) | (i < len ? static_cast<unsigned char>(p[i]) : 0u);
     return v;
 }
@@ -48,18 +60,21 @@ Tag::Tag(const TagDef &def, int field, const FieldDef &column)
     m_def.name = m_def.name.toUpper();
 }
 
-uint64_t Tag::prefixOf(const char *record) const
+Tag::Entry Tag::entryOf(const char *record, uint32_t recno) const
 {
     if (!m_text)
-        return orderedBits(cell::number(record, m_column));
+        return {orderedBits(cell::number(record, m_column)), recno, 0};
     const char *p = record + m_column.offset;
-    return textPrefix(p, trimmedLength(p, m_column.width));
+    const int len = trimmedLength(p, m_column.width);
+    return {textPrefix(p, len), recno, textAux(p, len)};
 }
 
 TagKey Tag::keyOf(const char *record) const
 {
+    const Entry e = entryOf(record, 0);
     TagKey k;
-    k.prefix = prefixOf(record);
+    k.prefix = e.prefix;
+    k.aux = e.aux;
     if (m_text) {
         const char *p = record + m_column.offset;
         k.text = QByteArray(p, trimmedLength(p, m_column.width));
@@ -74,12 +89,14 @@ TagKey Tag::keyOf(const QVariant &value) const
         bool ok = false;
         const double d = values::toNumber(value, &ok);
         if (!ok)
-            throw DbError(QStringLiteral("Indice %1: \"%2\" non è un numero").arg(m_def.name, value.toString()));
+            throw DbError(
+                QStringLiteral("Indice %1: \"%2\" non è un numero").arg(m_def.name, value.toString()));
         k.prefix = orderedBits(d);
         return k;
     }
     k.text = m_column.type == FieldType::Date ? values::dateKey(value) : values::textKey(value);
     k.prefix = textPrefix(k.text.constData(), int(k.text.size()));
+    k.aux = textAux(k.text.constData(), int(k.text.size()));
     return k;
 }
 
@@ -88,12 +105,14 @@ int Tag::compareKeys(const DbfFile &file, const Entry &e, const TagKey &key) con
     int c = 0;
     if (e.prefix != key.prefix) {
         c = e.prefix < key.prefix ? -1 : 1;
-    } else if (m_text && (m_column.width > 8 || key.text.size() > 8)) {
+    } else if (e.aux != key.aux) {
+        c = e.aux < key.aux ? -1 : 1;
+    } else if (m_text && (m_column.width > kHead || key.text.size() > kHead)) {
         const char *p = file.record(e.recno) + m_column.offset;
         const int len = trimmedLength(p, m_column.width);
         const int kl = int(key.text.size());
-        c = values::compareBytes(p + std::min(len, 8), std::max(0, len - 8), key.text.constData() + std::min(kl, 8),
-                                 std::max(0, kl - 8), false);
+        c = values::compareBytes(p + std::min(len, kHead), std::max(0, len - kHead),
+                                 key.text.constData() + std::min(kl, kHead), std::max(0, kl - kHead), false);
     }
     return m_def.descending ? -c : c;
 }
@@ -103,10 +122,13 @@ int Tag::compareEntries(const DbfFile &file, const Entry &a, const Entry &b) con
     int c = 0;
     if (a.prefix != b.prefix) {
         c = a.prefix < b.prefix ? -1 : 1;
-    } else if (m_text && m_column.width > 8) {
-        const char *p = file.record(a.recno) + m_column.offset + 8;
-        const char *q = file.record(b.recno) + m_column.offset + 8;
-        c = values::compareBytes(p, trimmedLength(p, m_column.width - 8), q, trimmedLength(q, m_column.width - 8), false);
+    } else if (a.aux != b.aux) {
+        c = a.aux < b.aux ? -1 : 1;
+    } else if (m_text && m_column.width > kHead) {
+        const char *p = file.record(a.recno) + m_column.offset + kHead;
+        const char *q = file.record(b.recno) + m_column.offset + kHead;
+        const int w = m_column.width - kHead;
+        c = values::compareBytes(p, trimmedLength(p, w), q, trimmedLength(q, w), false);
     }
     if (m_def.descending)
         c = -c;
@@ -117,24 +139,81 @@ int Tag::compareEntries(const DbfFile &file, const Entry &a, const Entry &b) con
 
 void Tag::build(const DbfFile &file)
 {
-    std::vector<Entry> all;
-    all.reserve(file.recordCount());
+    Keys keys;
+    keys.entries.reserve(file.recordCount());
     for (uint32_t r = 0; r < file.recordCount(); ++r) {
         const char *rec = file.record(r);
-        if (rec[0] == '*')
-            continue;
-        all.push_back({prefixOf(rec), r});
+        if (rec[0] != '*')
+            collect(rec, r, keys);
     }
-    if (!m_text || m_column.width <= 8) {
-        const bool desc = m_def.descending;
+    build(file, std::move(keys));
+}
+
+void Tag::collect(const char *rec, uint32_t recno, Keys &into) const
+{
+    into.entries.push_back(entryOf(rec, recno));
+    if (m_text && m_column.width > kHead) {
+        const char *p = rec + m_column.offset;
+        const int len = trimmedLength(p, m_column.width);
+        uint64_t tail = 0;
+        for (int i = kHead; i < kHead + 8; ++i)
+            tail = (tail << 8) | (i < len ? static_cast<unsigned char>(p[i]) : 0u);
+        into.tails.push_back(tail);
+        into.longer = into.longer || len > kHead + 8;
+    }
+}
+
+void Tag::build(const DbfFile &file, Keys keys)
+{
+    // By the first twelve bytes (or the value) and record number. Long text keys sort on their
+    // first twenty bytes held side by side, and only keys alike that far look at the rows.
+    const bool desc = m_def.descending;
+    std::vector<Entry> all;
+    if (keys.tails.size() != keys.entries.size()) {
+        all = std::move(keys.entries);
         std::sort(all.begin(), all.end(), [desc](const Entry &a, const Entry &b) {
             if (a.prefix != b.prefix)
                 return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
+            if (a.aux != b.aux)
+                return desc ? a.aux > b.aux : a.aux < b.aux;
             return a.recno < b.recno;
         });
     } else {
-        std::sort(all.begin(), all.end(),
-                  [&](const Entry &a, const Entry &b) { return compareEntries(file, a, b) < 0; });
+        struct Wide {
+            uint64_t prefix;
+            uint64_t tail;
+            uint32_t aux;
+            uint32_t recno;
+        };
+        std::vector<Wide> wide(keys.entries.size());
+        for (size_t i = 0; i < wide.size(); ++i)
+            wide[i] = {keys.entries[i].prefix, keys.tails[i], keys.entries[i].aux, keys.entries[i].recno};
+        keys = Keys();
+        std::sort(wide.begin(), wide.end(), [desc](const Wide &a, const Wide &b) {
+            if (a.prefix != b.prefix)
+                return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
+            if (a.aux != b.aux)
+                return desc ? a.aux > b.aux : a.aux < b.aux;
+            if (a.tail != b.tail)
+                return desc ? a.tail > b.tail : a.tail < b.tail;
+            return a.recno < b.recno;
+        });
+        all.resize(wide.size());
+        for (size_t i = 0; i < wide.size(); ++i)
+            all[i] = {wide[i].prefix, wide[i].recno, wide[i].aux};
+        if (keys.longer || m_column.width > kHead + 8) {
+            auto less = [&](const Entry &a, const Entry &b) { return compareEntries(file, a, b) < 0; };
+            for (size_t i = 0; i < wide.size();) {
+                size_t j = i + 1;
+                while (j < wide.size() && wide[j].prefix == wide[i].prefix && wide[j].aux == wide[i].aux &&
+                       wide[j].tail == wide[i].tail)
+                    ++j;
+                if (j - i > 1)
+                    std::sort(all.begin() + ptrdiff_t(i), all.begin() + ptrdiff_t(j),
+                              less); // recno decides last
+                i = j;
+            }
+        }
     }
     m_chunks.clear();
     m_size = all.size();
@@ -213,7 +292,7 @@ size_t Tag::ordinal(const Pos &p) const
 void Tag::insert(const DbfFile &file, uint32_t recno, const char *record)
 {
     const TagKey key = keyOf(record);
-    const Entry e{key.prefix, recno};
+    const Entry e = entryOf(record, recno);
     if (m_chunks.empty()) {
         m_chunks.push_back({e});
         m_size = 1;
@@ -263,17 +342,7 @@ void Tag::remove(const DbfFile &file, uint32_t recno, const char *record)
 SharedTable::SharedTable(std::unique_ptr<DbfFile> file, std::vector<TagDef> tagDefs)
     : m_file(std::move(file)), m_name(m_file->tableName()), m_tagDefs(std::move(tagDefs))
 {
-    countLive();
     rebuildTags();
-}
-
-void SharedTable::countLive()
-{
-    uint32_t live = 0;
-    const uint32_t n = m_file->recordCount();
-    for (uint32_t r = 0; r < n; ++r)
-        live += m_file->record(r)[0] != '*';
-    m_live = live;
 }
 
 Tag *SharedTable::tag(const QString &name) const
@@ -303,11 +372,81 @@ void SharedTable::rebuildTags()
             *t = Tag(def, field, f);
         else
             t = std::make_unique<Tag>(def, field, f);
-        t->build(*m_file);
         next.push_back(std::move(t));
     }
+    // The keys of every tag in one pass over the rows (big tables in a few slices side by side),
+    // then each tag sorts its own.
+    const uint32_t n = m_file->recordCount();
+    const uint32_t slices = n >= 200000 ? std::min(4u, std::max(1u, std::thread::hardware_concurrency())) : 1;
+    std::vector<std::vector<Tag::Keys>> parts(slices, std::vector<Tag::Keys>(next.size()));
+    std::vector<uint32_t> deletedIn(slices, 0);
+    std::vector<std::exception_ptr> collectFailures(slices);
+    auto collectSlice = [&](uint32_t s) {
+        try {
+            const uint32_t from = uint32_t(uint64_t(n) * s / slices);
+            const uint32_t to = uint32_t(uint64_t(n) * (s + 1) / slices);
+            for (auto &k : parts[s])
+                k.entries.reserve(to - from);
+            for (uint32_t r = from; r < to; ++r) {
+                const char *rec = m_file->record(r);
+                if (rec[0] == '*') {
+                    ++deletedIn[s];
+                    continue;
+                }
+                for (size_t i = 0; i < next.size(); ++i)
+                    next[i]->collect(rec, r, parts[s][i]);
+            }
+        } catch (...) {
+            collectFailures[s] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::thread> workers;
+        for (uint32_t sl = 1; sl < slices; ++sl)
+            workers.emplace_back(collectSlice, sl);
+        collectSlice(0);
+        for (auto &w : workers)
+            w.join();
+    }
+    for (const auto &f : collectFailures)
+        if (f)
+            std::rethrow_exception(f);
+    std::vector<Tag::Keys> keys = std::move(parts[0]);
+    uint32_t deleted = deletedIn[0];
+    for (uint32_t sl = 1; sl < slices; ++sl) {
+        deleted += deletedIn[sl];
+        for (size_t i = 0; i < next.size(); ++i) {
+            Tag::Keys &into = keys[i];
+            Tag::Keys &from = parts[sl][i];
+            into.entries.insert(into.entries.end(), from.entries.begin(), from.entries.end());
+            into.tails.insert(into.tails.end(), from.tails.begin(), from.tails.end());
+            into.longer = into.longer || from.longer;
+            from = Tag::Keys();
+        }
+    }
+    m_file->noteDeletedCount(deleted);
+    // Each tag sorts on its own; big tables sort their tags side by side.
+    std::vector<std::thread> threads;
+    std::vector<std::exception_ptr> failures(next.size());
+    auto buildOne = [&](size_t i) {
+        try {
+            next[i]->build(*m_file, std::move(keys[i]));
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    for (size_t i = 1; i < next.size() && n >= 100000; ++i)
+        threads.emplace_back(buildOne, i);
+    for (size_t i = 0; i < next.size(); ++i)
+        if (i == 0 || n < 100000)
+            buildOne(i);
+    for (auto &t : threads)
+        t.join();
     m_tags = std::move(next);
     ++m_version;
+    for (const auto &f : failures)
+        if (f)
+            std::rethrow_exception(f);
 }
 
 void SharedTable::addTag(const TagDef &def)
@@ -315,16 +454,26 @@ void SharedTable::addTag(const TagDef &def)
     const int field = m_file->fieldIndex(def.column);
     if (field < 0)
         throw DbError(QStringLiteral("Tabella %1: colonna \"%2\" inesistente").arg(m_name, def.column));
-    if (m_file->fields()[size_t(field)].isBlob())
-        throw DbError(QStringLiteral("Tabella %1: la colonna memo \"%2\" non si indicizza").arg(m_name, def.column));
-    std::erase_if(m_tagDefs, [&](const TagDef &d) { return d.name.compare(def.name, Qt::CaseInsensitive) == 0; });
+    const FieldDef &f = m_file->fields()[size_t(field)];
+    if (f.isBlob())
+        throw DbError(
+            QStringLiteral("Tabella %1: la colonna memo \"%2\" non si indicizza").arg(m_name, def.column));
+    std::erase_if(m_tagDefs,
+                  [&](const TagDef &d) { return d.name.compare(def.name, Qt::CaseInsensitive) == 0; });
     m_tagDefs.push_back(def);
-    rebuildTags();
+    if (Tag *t = tag(def.name)) {
+        *t = Tag(def, field, f); // in place: cursors keep pointers to tags
+        t->build(*m_file);
+    } else {
+        auto fresh = std::make_unique<Tag>(def, field, f);
+        fresh->build(*m_file);
+        m_tags.push_back(std::move(fresh));
+    }
+    ++m_version;
 }
 
 void SharedTable::reloaded()
 {
-    countLive();
     rebuildTags();
 }
 
@@ -332,7 +481,6 @@ uint32_t SharedTable::append(const char *record)
 {
     const uint32_t recno = m_file->appendRecord(record);
     if (record[0] != '*') {
-        ++m_live;
         for (auto &t : m_tags)
             t->insert(*m_file, recno, m_file->record(recno));
     }
@@ -342,6 +490,8 @@ uint32_t SharedTable::append(const char *record)
 
 void SharedTable::update(uint32_t recno, const char *record)
 {
+    if (recno >= m_file->recordCount() || m_file->isDeleted(recno))
+        throw DbError(QStringLiteral("Tabella %1: la riga in modifica non esiste più").arg(m_name));
     const char *old = m_file->record(recno);
     // Tags whose key changes leave before the row changes under them, and come back after.
     std::vector<Tag *> moved;
@@ -367,7 +517,7 @@ void SharedTable::update(uint32_t recno, const char *record)
 
 void SharedTable::remove(uint32_t recno)
 {
-    if (m_file->isDeleted(recno))
+    if (recno >= m_file->recordCount() || m_file->isDeleted(recno))
         return;
     const char *rec = m_file->record(recno);
     for (auto &t : m_tags)
@@ -379,14 +529,12 @@ void SharedTable::remove(uint32_t recno)
             t->insert(*m_file, recno, m_file->record(recno));
         throw;
     }
-    --m_live;
     ++m_version;
 }
 
 void SharedTable::empty()
 {
     m_file->truncate();
-    m_live = 0;
     rebuildTags();
 }
 

@@ -18,20 +18,24 @@ namespace db {
 
 class Table;
 
-// A key to search a tag with: the first eight bytes (text) or the value (numbers) as an ordered
-// 64-bit integer, plus the whole text.
+// A key to search a tag with: the first twelve bytes (text) or the value (numbers) as ordered
+// integers, plus the whole text.
 struct TagKey {
     uint64_t prefix = 0;
+    uint32_t aux = 0;
     QByteArray text; // trailing blanks cut
 };
 
 // One tag: the live rows ordered by one column (ascending or descending), equal keys in record
 // order. Entries sit in chunks of at most a few thousand, so an insert moves little memory.
 class Tag {
-public:
+  public:
+    // Most comparisons end on the first twelve bytes of the key, kept here; only longer equal
+    // beginnings look at the row itself.
     struct Entry {
         uint64_t prefix;
         uint32_t recno;
+        uint32_t aux;
     };
     struct Pos {
         size_t chunk = 0;
@@ -48,6 +52,14 @@ public:
     bool isText() const { return m_text; }
 
     void build(const DbfFile &file);
+    // Building in two steps, so that all tags of a table take their keys in one pass.
+    struct Keys {
+        std::vector<Entry> entries;
+        std::vector<uint64_t> tails; // bytes 12..19 of long text keys, beside the entries
+        bool longer = false;         // some key goes past byte 20
+    };
+    void collect(const char *record, uint32_t recno, Keys &into) const;
+    void build(const DbfFile &file, Keys keys);
     void insert(const DbfFile &file, uint32_t recno, const char *record);
     void remove(const DbfFile &file, uint32_t recno, const char *record);
 
@@ -63,16 +75,16 @@ public:
     Pos end() const { return {m_chunks.size(), 0}; }
     bool atEnd(const Pos &p) const { return p.chunk >= m_chunks.size(); }
     const Entry &at(const Pos &p) const { return m_chunks[p.chunk][p.index]; }
-    bool advance(Pos &p) const;  // false when it reaches the end
-    bool retreat(Pos &p) const;  // false when already at the first entry (p unchanged)
+    bool advance(Pos &p) const;         // false when it reaches the end
+    bool retreat(Pos &p) const;         // false when already at the first entry (p unchanged)
     size_t ordinal(const Pos &p) const; // index among all entries
     size_t size() const { return m_size; }
     size_t chunkCount() const { return m_chunks.size(); }
 
-private:
+  private:
     int compareKeys(const DbfFile &file, const Entry &e, const TagKey &key) const;
     int compareEntries(const DbfFile &file, const Entry &a, const Entry &b) const;
-    uint64_t prefixOf(const char *record) const;
+    Entry entryOf(const char *record, uint32_t recno) const;
 
     TagDef m_def;
     int m_field;
@@ -83,7 +95,7 @@ private:
 };
 
 class SharedTable {
-public:
+  public:
     SharedTable(std::unique_ptr<DbfFile> file, std::vector<TagDef> tagDefs);
 
     DbfFile &file() { return *m_file; }
@@ -97,8 +109,8 @@ public:
 
     // Changes the row set or an order: cursors re-find their row when it moves on.
     uint64_t version() const { return m_version; }
-    uint32_t liveCount() const { return m_live; }
-    uint32_t deletedCount() const { return m_file->recordCount() - m_live; }
+    uint32_t liveCount() const { return m_file->recordCount() - m_file->deletedCount(); }
+    uint32_t deletedCount() const { return m_file->deletedCount(); }
 
     uint32_t append(const char *record);
     void update(uint32_t recno, const char *record);
@@ -111,15 +123,12 @@ public:
     std::vector<Table *> cursors;
     bool exclusive = false;
 
-private:
-    void countLive();
-
+  private:
     std::unique_ptr<DbfFile> m_file;
     QString m_name;
     std::vector<TagDef> m_tagDefs;
     std::vector<std::unique_ptr<Tag>> m_tags;
     uint64_t m_version = 1;
-    uint32_t m_live = 0;
 };
 
 } // namespace db

@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -44,9 +45,17 @@ struct Table::Impl {
     Filter filter;
     std::optional<Filter::Evaluator> eval;
 
-    std::vector<char> buffer;             // the row being edited or inserted
+    std::vector<char> buffer;               // the row being edited or inserted
     std::map<int, QByteArray> pendingBlobs; // memo and binary values until post
-    std::vector<char> blank;              // shown when there is no current row
+    std::vector<char> blank;                // shown when there is no current row
+
+    // Column names given as C strings (literals, mostly), by address; checked by content.
+    struct CachedName {
+        const char *ptr = nullptr;
+        QByteArray name;
+        int index = -1;
+    };
+    std::array<CachedName, 64> names;
 
     mutable int64_t countCache = -1;
     mutable uint64_t countVersion = 0;
@@ -133,7 +142,8 @@ struct Table::Impl {
     bool gotoLast()
     {
         if (tag) {
-            Tag::Pos p = ranged ? tag->lowerBound(file(), high, std::numeric_limits<uint32_t>::max()) : tag->end();
+            Tag::Pos p =
+                ranged ? tag->lowerBound(file(), high, std::numeric_limits<uint32_t>::max()) : tag->end();
             return scanTag(p, false);
         }
         return scanRecords(int64_t(file().recordCount()) - 1, false);
@@ -184,7 +194,8 @@ struct Table::Impl {
         int64_t n = 0;
         if (tag) {
             Tag::Pos a = ranged ? tag->lowerBound(file(), low, 0) : tag->begin();
-            Tag::Pos b = ranged ? tag->lowerBound(file(), high, std::numeric_limits<uint32_t>::max()) : tag->end();
+            Tag::Pos b =
+                ranged ? tag->lowerBound(file(), high, std::numeric_limits<uint32_t>::max()) : tag->end();
             const size_t ia = tag->ordinal(a), ib = tag->ordinal(b);
             if (!eval) {
                 n = ib > ia ? int64_t(ib - ia) : 0;
@@ -220,8 +231,8 @@ struct Database::Impl {
     QString folder;
     bool connected = false;
     QHash<QString, std::shared_ptr<SharedTable>> tables; // by upper-case file name
-    QHash<QString, std::vector<TagDef>> addedTags;        // by upper-case table name
-    std::vector<Table *> cursors;                          // every cursor on this database
+    QHash<QString, std::vector<TagDef>> addedTags;       // by upper-case table name
+    std::vector<Table *> cursors;                        // every cursor on this database
 
     std::vector<TagDef> tagDefsFor(const QString &tableName) const
     {
@@ -229,14 +240,18 @@ struct Database::Impl {
         if (const TableDef *t = findTableDef(tableName))
             defs = t->tags;
         for (const TagDef &extra : addedTags.value(tableName.toUpper())) {
-            std::erase_if(defs, [&](const TagDef &d) { return d.name.compare(extra.name, Qt::CaseInsensitive) == 0; });
+            std::erase_if(
+                defs, [&](const TagDef &d) { return d.name.compare(extra.name, Qt::CaseInsensitive) == 0; });
             defs.push_back(extra);
         }
         return defs;
     }
 };
 
-Database::Database(const QString &folder) : d(std::make_unique<Impl>()) { d->folder = folder; }
+Database::Database(const QString &folder) : d(std::make_unique<Impl>())
+{
+    d->folder = folder;
+}
 
 Database::~Database()
 {
@@ -256,15 +271,22 @@ void Database::setFolder(const QString &folder)
     d->folder = folder;
 }
 
-QString Database::folder() const { return d ? d->folder : QString(); }
-bool Database::connected() const { return d && d->connected; }
+QString Database::folder() const
+{
+    return d ? d->folder : QString();
+}
+bool Database::connected() const
+{
+    return d && d->connected;
+}
 
 void Database::open()
 {
     if (!d)
         d = std::make_unique<Impl>();
     if (d->folder.isEmpty() || !QFileInfo(d->folder).isDir())
-        throw DbError(QStringLiteral("Cartella dei dati %1 inesistente").arg(QDir::toNativeSeparators(d->folder)));
+        throw DbError(
+            QStringLiteral("Cartella dei dati %1 inesistente").arg(QDir::toNativeSeparators(d->folder)));
     d->connected = true;
 }
 
@@ -283,7 +305,8 @@ QString Database::resolve(const QString &tableName) const
 {
     if (!d || d->folder.isEmpty())
         return {};
-    QString base = QFileInfo(QString(tableName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName().trimmed();
+    QString base =
+        QFileInfo(QString(tableName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName().trimmed();
     if (base.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
         base.chop(4);
     if (base.isEmpty())
@@ -301,7 +324,10 @@ QString Database::resolve(const QString &tableName) const
     return {};
 }
 
-bool Database::tableExists(const QString &tableName) const { return !resolve(tableName).isEmpty(); }
+bool Database::tableExists(const QString &tableName) const
+{
+    return !resolve(tableName).isEmpty();
+}
 
 std::shared_ptr<SharedTable> Database::acquire(const QString &tableName, bool exclusive)
 {
@@ -323,7 +349,8 @@ std::shared_ptr<SharedTable> Database::acquire(const QString &tableName, bool ex
             if (st->exclusive)
                 throw DbError(QStringLiteral("Tabella %1: aperta in modo esclusivo").arg(st->name()));
             if (exclusive && !st->cursors.empty())
-                throw DbError(QStringLiteral("Tabella %1: già in uso, impossibile aprirla in modo esclusivo").arg(st->name()));
+                throw DbError(QStringLiteral("Tabella %1: già in uso, impossibile aprirla in modo esclusivo")
+                                  .arg(st->name()));
             return st;
         }
     }
@@ -339,7 +366,8 @@ std::shared_ptr<SharedTable> forMaintenance(Database &db, const QString &tableNa
 {
     auto st = db.acquire(tableName);
     if (!st->cursors.empty())
-        throw DbError(QStringLiteral("Tabella %1: in uso, chiuderla prima della manutenzione").arg(st->name()));
+        throw DbError(
+            QStringLiteral("Tabella %1: in uso, chiuderla prima della manutenzione").arg(st->name()));
     return st;
 }
 } // namespace
@@ -447,16 +475,23 @@ void Table::setDatabase(Database *db)
         db->registerCursor(this);
 }
 
-Database *Table::database() const { return d->db; }
+Database *Table::database() const
+{
+    return d->db;
+}
 
 void Table::setTableName(const QString &name)
 {
     if (active())
-        throw DbError(QStringLiteral("Tabella %1: impossibile cambiare nome mentre è aperta").arg(d->tableName));
+        throw DbError(
+            QStringLiteral("Tabella %1: impossibile cambiare nome mentre è aperta").arg(d->tableName));
     d->tableName = name;
 }
 
-QString Table::tableName() const { return d->tableName; }
+QString Table::tableName() const
+{
+    return d->tableName;
+}
 
 void Table::setIndexName(const QString &tag)
 {
@@ -486,16 +521,23 @@ void Table::setIndexName(const QString &tag)
     emit afterScroll();
 }
 
-QString Table::indexName() const { return d->indexName; }
+QString Table::indexName() const
+{
+    return d->indexName;
+}
 
 void Table::setExclusive(bool on)
 {
     if (active())
-        throw DbError(QStringLiteral("Tabella %1: modo esclusivo da scegliere prima dell'apertura").arg(d->tableName));
+        throw DbError(
+            QStringLiteral("Tabella %1: modo esclusivo da scegliere prima dell'apertura").arg(d->tableName));
     d->exclusive = on;
 }
 
-void Table::setReadOnly(bool on) { d->readOnly = on; }
+void Table::setReadOnly(bool on)
+{
+    d->readOnly = on;
+}
 
 void Table::open()
 {
@@ -510,7 +552,8 @@ void Table::open()
     if (!d->indexName.trimmed().isEmpty()) {
         t = st->tag(d->indexName.trimmed());
         if (!t)
-            throw DbError(QStringLiteral("Tabella %1: indice \"%2\" inesistente").arg(st->name(), d->indexName));
+            throw DbError(
+                QStringLiteral("Tabella %1: indice \"%2\" inesistente").arg(st->name(), d->indexName));
     }
     if (!d->filter.isEmpty())
         d->eval.emplace(d->filter, st->file(), d->caseInsensitive);
@@ -523,6 +566,7 @@ void Table::open()
     d->posVersion = 0;
     d->countCache = -1;
     d->blank.assign(size_t(d->file().recordLength()), ' ');
+    d->names = {};
     d->state = State::Browse;
     const bool found = d->gotoFirst();
     if (!found)
@@ -553,10 +597,19 @@ void Table::close()
     emit stateChanged();
 }
 
-void Table::detachFromDatabase() { close(); }
+void Table::detachFromDatabase()
+{
+    close();
+}
 
-bool Table::active() const { return d->state != State::Inactive; }
-Table::State Table::state() const { return d->state; }
+bool Table::active() const
+{
+    return d->state != State::Inactive;
+}
+Table::State Table::state() const
+{
+    return d->state;
+}
 
 const DbfFile &Table::file() const
 {
@@ -566,7 +619,10 @@ const DbfFile &Table::file() const
 }
 
 namespace {
-[[noreturn]] void notOpen(const QString &name) { throw DbError(QStringLiteral("Tabella %1: non aperta").arg(name)); }
+[[noreturn]] void notOpen(const QString &name)
+{
+    throw DbError(QStringLiteral("Tabella %1: non aperta").arg(name));
+}
 } // namespace
 
 void Table::first()
@@ -635,9 +691,22 @@ void Table::moveBy(int n)
         prior();
 }
 
-bool Table::eof() const { return d->eof; }
-bool Table::bof() const { return d->bof; }
-bool Table::isEmpty() const { return !active() || (d->recno < 0 && d->state != State::Insert) || recordCount() == 0; }
+bool Table::eof() const
+{
+    return d->eof;
+}
+bool Table::bof() const
+{
+    return d->bof;
+}
+bool Table::isEmpty() const
+{
+    if (!active())
+        return true;
+    if (d->state == State::Insert)
+        return false; // the row being inserted is there to be seen
+    return d->recno < 0 || recordCount() == 0;
+}
 
 int Table::recordCount() const
 {
@@ -681,16 +750,23 @@ int Table::recNo() const
     return found ? n : 0;
 }
 
-qint64 Table::physicalRecNo() const { return active() && d->state != State::Insert ? d->recno : -1; }
+qint64 Table::physicalRecNo() const
+{
+    return active() && d->state != State::Insert ? d->recno : -1;
+}
 
-int Table::fieldCount() const { return active() ? int(d->file().fields().size()) : 0; }
+int Table::fieldCount() const
+{
+    return active() ? int(d->file().fields().size()) : 0;
+}
 
 Field Table::field(int index)
 {
     if (!active())
         notOpen(d->tableName);
     if (index < 0 || index >= fieldCount())
-        throw DbError(QStringLiteral("Tabella %1: colonna numero %2 inesistente").arg(d->st->name()).arg(index));
+        throw DbError(
+            QStringLiteral("Tabella %1: colonna numero %2 inesistente").arg(d->st->name()).arg(index));
     return Field(this, index);
 }
 
@@ -704,7 +780,28 @@ Field Table::fieldByName(const QString &name)
     return Field(this, i);
 }
 
-bool Table::hasField(const QString &name) const { return active() && d->file().fieldIndex(name) >= 0; }
+Field Table::fieldByName(const char *name)
+{
+    if (!active())
+        notOpen(d->tableName);
+    auto &slot =
+        d->names[size_t((uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >> 58)];
+    if (slot.ptr == name && slot.index >= 0 && qstrcmp(slot.name.constData(), name) == 0)
+        return Field(this, slot.index);
+    const QString text = QString::fromUtf8(name);
+    const int i = d->file().fieldIndex(text);
+    if (i < 0)
+        throw DbError(QStringLiteral("Tabella %1: colonna \"%2\" inesistente").arg(d->st->name(), text));
+    slot.ptr = name;
+    slot.name = QByteArray(name);
+    slot.index = i;
+    return Field(this, i);
+}
+
+bool Table::hasField(const QString &name) const
+{
+    return active() && d->file().fieldIndex(name) >= 0;
+}
 
 bool Table::findKey(const QVariant &key)
 {
@@ -802,8 +899,14 @@ void Table::setFilter(const Filter &filter)
         first();
 }
 
-void Table::clearFilter() { setFilter(Filter()); }
-Filter Table::filter() const { return d->filter; }
+void Table::clearFilter()
+{
+    setFilter(Filter());
+}
+Filter Table::filter() const
+{
+    return d->filter;
+}
 
 void Table::setCaseInsensitiveFilter(bool on)
 {
@@ -839,7 +942,10 @@ bool Table::locate(const QString &column, const QVariant &value)
     return false;
 }
 
-Bookmark Table::bookmark() const { return active() && d->state != State::Insert ? d->recno : -1; }
+Bookmark Table::bookmark() const
+{
+    return active() && d->state != State::Insert ? d->recno : -1;
+}
 
 void Table::gotoBookmark(Bookmark b)
 {
@@ -880,7 +986,8 @@ void Table::edit()
         return;
     if (d->readOnly || d->file().isReadOnly())
         throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()));
-    if (d->recno < 0 || uint32_t(d->recno) >= d->file().recordCount() || d->file().isDeleted(uint32_t(d->recno)))
+    if (d->recno < 0 || uint32_t(d->recno) >= d->file().recordCount() ||
+        d->file().isDeleted(uint32_t(d->recno)))
         throw DbError(QStringLiteral("Tabella %1: nessuna riga da modificare").arg(d->st->name()));
     const char *rec = d->file().record(uint32_t(d->recno));
     d->buffer.assign(rec, rec + d->file().recordLength());
@@ -924,6 +1031,8 @@ void Table::cancel()
     d->pendingBlobs.clear();
     d->state = State::Browse;
     emit stateChanged();
+    if (afterCancel)
+        afterCancel(*this);
     emit afterScroll();
 }
 
@@ -962,8 +1071,6 @@ void Table::emptyTable()
         notOpen(d->tableName);
     if (d->readOnly || d->file().isReadOnly())
         throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()));
-    if (d->st->cursors.size() > 1)
-        throw DbError(QStringLiteral("Tabella %1: in uso da un'altra finestra, impossibile svuotarla").arg(d->st->name()));
     cancel();
     d->st->empty();
     d->recno = -1;
@@ -1014,7 +1121,8 @@ QString Field::asString() const
     const FieldDef &f = def();
     const char *row = m_table->d->row();
     switch (f.type) {
-    case FieldType::Character: return cell::text(row, f);
+    case FieldType::Character:
+        return cell::text(row, f);
     case FieldType::Numeric:
     case FieldType::Float:
         if (cell::isBlank(row, f))
@@ -1043,9 +1151,14 @@ double Field::asFloat() const
     const char *row = m_table->d->row();
     switch (f.type) {
     case FieldType::Numeric:
-    case FieldType::Float: return cell::number(row, f);
-    case FieldType::Logical: return cell::logical(row, f) ? 1 : 0;
+    case FieldType::Float:
+        return cell::number(row, f);
+    case FieldType::Logical:
+        return cell::logical(row, f) ? 1 : 0;
     case FieldType::Character: {
+        double fast = 0;
+        if (numtext::tryParse(row + f.offset, f.width, fast))
+            return fast;
         if (cell::isBlank(row, f))
             return 0;
         const QString s = cell::text(row, f).trimmed();
@@ -1057,7 +1170,8 @@ double Field::asFloat() const
         return v;
     }
     default:
-        throw DbError(QStringLiteral("Tabella %1: la colonna %2 non è numerica").arg(m_table->d->st->name(), f.name));
+        throw DbError(
+            QStringLiteral("Tabella %1: la colonna %2 non è numerica").arg(m_table->d->st->name(), f.name));
     }
 }
 
@@ -1076,10 +1190,13 @@ bool Field::asBoolean() const
     const FieldDef &f = def();
     const char *row = m_table->d->row();
     switch (f.type) {
-    case FieldType::Logical: return cell::logical(row, f);
+    case FieldType::Logical:
+        return cell::logical(row, f);
     case FieldType::Numeric:
-    case FieldType::Float: return cell::number(row, f) != 0;
-    default: return values::toLogical(cell::text(row, f));
+    case FieldType::Float:
+        return cell::number(row, f) != 0;
+    default:
+        return values::toLogical(cell::text(row, f));
     }
 }
 
@@ -1110,7 +1227,8 @@ char *editRow(Table *t, const FieldDef &f, const QString &tableName)
 {
     Table::State s = t->state();
     if (s != Table::State::Edit && s != Table::State::Insert)
-        throw DbError(QStringLiteral("Tabella %1: la colonna %2 si cambia solo in modifica o inserimento").arg(tableName, f.name));
+        throw DbError(QStringLiteral("Tabella %1: la colonna %2 si cambia solo in modifica o inserimento")
+                          .arg(tableName, f.name));
     return nullptr;
 }
 } // namespace
@@ -1122,7 +1240,9 @@ void Field::setString(const QString &v)
     editRow(m_table, f, d.st->name());
     char *row = d.buffer.data();
     switch (f.type) {
-    case FieldType::Character: cell::setText(row, f, v); break;
+    case FieldType::Character:
+        cell::setText(row, f, v);
+        break;
     case FieldType::Numeric:
     case FieldType::Float: {
         if (v.trimmed().isEmpty()) {
@@ -1132,7 +1252,8 @@ void Field::setString(const QString &v)
         bool ok = false;
         const double n = values::toNumber(v, &ok);
         if (!ok)
-            throw DbError(QStringLiteral("Tabella %1: \"%2\" non è un numero valido per la colonna %3").arg(d.st->name(), v, f.name));
+            throw DbError(QStringLiteral("Tabella %1: \"%2\" non è un numero valido per la colonna %3")
+                              .arg(d.st->name(), v, f.name));
         cell::setNumber(row, f, n, d.st->name());
         break;
     }
@@ -1151,12 +1272,15 @@ void Field::setString(const QString &v)
         if (!day.isValid())
             day = QDate::fromString(v.trimmed(), QStringLiteral("d/M/yyyy"));
         if (!day.isValid())
-            throw DbError(QStringLiteral("Tabella %1: \"%2\" non è una data valida per la colonna %3").arg(d.st->name(), v, f.name));
+            throw DbError(QStringLiteral("Tabella %1: \"%2\" non è una data valida per la colonna %3")
+                              .arg(d.st->name(), v, f.name));
         cell::setDate(row, f, day);
         break;
     }
     case FieldType::Memo:
-    case FieldType::Binary: d.pendingBlobs[m_index] = toCodepage(v); break;
+    case FieldType::Binary:
+        d.pendingBlobs[m_index] = toCodepage(v);
+        break;
     }
     emit m_table->fieldChanged(m_index);
 }
@@ -1169,11 +1293,18 @@ void Field::setFloat(double v)
     char *row = d.buffer.data();
     switch (f.type) {
     case FieldType::Numeric:
-    case FieldType::Float: cell::setNumber(row, f, v, d.st->name()); break;
-    case FieldType::Logical: cell::setLogical(row, f, v != 0); break;
-    case FieldType::Character: cell::setText(row, f, numtext::shortest(v, QLatin1Char('.'))); break;
+    case FieldType::Float:
+        cell::setNumber(row, f, v, d.st->name());
+        break;
+    case FieldType::Logical:
+        cell::setLogical(row, f, v != 0);
+        break;
+    case FieldType::Character:
+        cell::setText(row, f, numtext::shortest(v, QLatin1Char('.')));
+        break;
     default:
-        throw DbError(QStringLiteral("Tabella %1: la colonna %2 non accetta numeri").arg(d.st->name(), f.name));
+        throw DbError(
+            QStringLiteral("Tabella %1: la colonna %2 non accetta numeri").arg(d.st->name(), f.name));
     }
     emit m_table->fieldChanged(m_index);
 }
@@ -1185,12 +1316,19 @@ void Field::setBoolean(bool v)
     editRow(m_table, f, d.st->name());
     char *row = d.buffer.data();
     switch (f.type) {
-    case FieldType::Logical: cell::setLogical(row, f, v); break;
+    case FieldType::Logical:
+        cell::setLogical(row, f, v);
+        break;
     case FieldType::Numeric:
-    case FieldType::Float: cell::setNumber(row, f, v ? 1 : 0, d.st->name()); break;
-    case FieldType::Character: cell::setText(row, f, v ? QStringLiteral("T") : QStringLiteral("F")); break;
+    case FieldType::Float:
+        cell::setNumber(row, f, v ? 1 : 0, d.st->name());
+        break;
+    case FieldType::Character:
+        cell::setText(row, f, v ? QStringLiteral("T") : QStringLiteral("F"));
+        break;
     default:
-        throw DbError(QStringLiteral("Tabella %1: la colonna %2 non accetta valori logici").arg(d.st->name(), f.name));
+        throw DbError(
+            QStringLiteral("Tabella %1: la colonna %2 non accetta valori logici").arg(d.st->name(), f.name));
     }
     emit m_table->fieldChanged(m_index);
 }
@@ -1220,7 +1358,8 @@ void Field::setBytes(const QByteArray &v)
     else if (f.type == FieldType::Character)
         cell::setText(d.buffer.data(), f, fromCodepage(v.constData(), int(v.size())));
     else
-        throw DbError(QStringLiteral("Tabella %1: la colonna %2 non accetta dati binari").arg(d.st->name(), f.name));
+        throw DbError(
+            QStringLiteral("Tabella %1: la colonna %2 non accetta dati binari").arg(d.st->name(), f.name));
     emit m_table->fieldChanged(m_index);
 }
 
@@ -1243,11 +1382,18 @@ void Field::setValue(const QVariant &v)
         return;
     }
     switch (v.typeId()) {
-    case QMetaType::Bool: setBoolean(v.toBool()); return;
+    case QMetaType::Bool:
+        setBoolean(v.toBool());
+        return;
     case QMetaType::QDate:
-    case QMetaType::QDateTime: setDate(v.toDate()); return;
-    case QMetaType::QByteArray: setBytes(v.toByteArray()); return;
-    default: break;
+    case QMetaType::QDateTime:
+        setDate(v.toDate());
+        return;
+    case QMetaType::QByteArray:
+        setBytes(v.toByteArray());
+        return;
+    default:
+        break;
     }
     if (values::isNumeric(v))
         setFloat(v.toDouble());

@@ -140,13 +140,18 @@ public:
     int fieldCount() const;
     Field field(int index);
     Field fieldByName(const QString &name); // DbError naming table and column when absent
+    Field fieldByName(const char *name);    // the same, remembering where literal names point
     bool hasField(const QString &name) const;
     Field operator[](const QString &name) { return fieldByName(name); }
+    Field operator[](const char *name) { return fieldByName(name); }
 
     // Key search on the active tag (DbError when none). Text keys compare as tags do.
     bool findKey(const QVariant &key);  // exact; stays put and returns false when absent
     void findNearest(const QVariant &key); // first row with key >= key (<= for descending tags)
-    void setRange(const QVariant &low, const QVariant &high); // inclusive, in tag terms
+    // Inclusive, in tag order: `low` is the key the range starts from in the tag's order, so on a
+    // descending tag it is the higher value (setRange(2026199999, 2026100000) on NUMANNO); given
+    // the other way round the range is empty. The cursor goes to the first row of the range.
+    void setRange(const QVariant &low, const QVariant &high);
     void cancelRange();
 
     void setFilter(const Filter &filter); // replaces; takes effect at once, cursor to first row
@@ -168,13 +173,16 @@ public:
     void post();
     void cancel();
     void deleteRecord(); // marks deleted; the cursor moves to the next row in view
-    void emptyTable();   // every row gone (file truncated); needs the table not opened elsewhere
+    // Every row gone (file and memo file truncated). Other cursors on the table find it empty on
+    // their next move; one of them still editing a row gets a DbError when it posts.
+    void emptyTable();
     void refresh();      // re-read view after outside changes
 
     // Hooks in the class library's manner.
     std::function<void(Table &)> onNewRecord; // after append() filled the blank buffer
     std::function<void(Table &)> beforePost;
     std::function<void(Table &)> afterPost;
+    std::function<void(Table &)> afterCancel; // after cancel() dropped an edit or an insert
 
 signals:
     void afterScroll();     // the current row changed (or the view was rebuilt)

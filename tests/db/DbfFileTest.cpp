@@ -106,15 +106,18 @@ struct Row {
 };
 
 class DbfRoundTrip : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir dir;
     QString file(const QString &name) const { return dir.filePath(name); }
 
     static std::vector<FieldDef> allKinds(bool blobs)
     {
-        std::vector<FieldDef> f = {col("CODICE", FieldType::Character, 20), col("PREZZO", FieldType::Numeric, 12, 2),
-                                   col("NUMANNO", FieldType::Numeric, 10, 0), col("RAPPORTO", FieldType::Float, 14, 4),
-                                   col("OK", FieldType::Logical), col("DATA", FieldType::Date)};
+        std::vector<FieldDef> f = {col("CODICE", FieldType::Character, 20),
+                                   col("PREZZO", FieldType::Numeric, 12, 2),
+                                   col("NUMANNO", FieldType::Numeric, 10, 0),
+                                   col("RAPPORTO", FieldType::Float, 14, 4),
+                                   col("OK", FieldType::Logical),
+                                   col("DATA", FieldType::Date)};
         if (blobs) {
             f.push_back(col("NOTE", FieldType::Memo));
             f.push_back(col("FOTO", FieldType::Binary));
@@ -154,7 +157,9 @@ protected:
         if (blobs && forDbfread) {
             o[QStringLiteral("NOTE")] = r.note.isEmpty() ? QJsonValue() : QJsonValue(r.note);
             o[QStringLiteral("FOTO")] =
-                r.picture.isEmpty() ? QJsonValue() : QJsonValue(QStringLiteral("hex:") + QString::fromLatin1(r.picture.toHex()));
+                r.picture.isEmpty()
+                    ? QJsonValue()
+                    : QJsonValue(QStringLiteral("hex:") + QString::fromLatin1(r.picture.toHex()));
         }
         return o;
     }
@@ -178,8 +183,8 @@ std::vector<Row> sampleRows()
         {QStringLiteral("Caffè € àèéìòù"), 12.5, 2026100007, -3.125, true, QDate(2026, 3, 1),
          QStringLiteral("Prima riga\r\nSeconda: perché € 5"), picture},
         {QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, QDate(), QString(), QByteArray()},
-        {QStringLiteral("ZERO"), 0.0, 0.0, 0.0, false, QDate(1999, 12, 31), QString(400, QLatin1Char('x')) + QStringLiteral("fine"),
-         QByteArray("\x00\x1A\x1A\xFF", 4)},
+        {QStringLiteral("ZERO"), 0.0, 0.0, 0.0, false, QDate(1999, 12, 31),
+         QString(400, QLatin1Char('x')) + QStringLiteral("fine"), QByteArray("\x00\x1A\x1A\xFF", 4)},
         {QStringLiteral("O'Brien \"quoted\""), -99999.99, -123456789, 0.3333, true, QDate(2000, 2, 29),
          QStringLiteral("ü"), QByteArray("GIF89a")},
     };
@@ -288,7 +293,8 @@ print(json.dumps(out))
     const auto &f = t->fields();
     const int nome = t->fieldIndex(QStringLiteral("nome")), saldo = t->fieldIndex(QStringLiteral("SALDO")),
               codice = t->fieldIndex(QStringLiteral("CODICE")), note = t->fieldIndex(QStringLiteral("NOTE")),
-              isesiva = t->fieldIndex(QStringLiteral("ISESIVA")), nascita = t->fieldIndex(QStringLiteral("NASCITA"));
+              isesiva = t->fieldIndex(QStringLiteral("ISESIVA")),
+              nascita = t->fieldIndex(QStringLiteral("NASCITA"));
     ASSERT_GE(std::min({nome, saldo, codice, note, isesiva, nascita}), 0);
     int seen = 0;
     for (uint32_t r = 0; r < t->recordCount(); ++r) {
@@ -311,11 +317,13 @@ print(json.dumps(out))
 
     // A memo written by us into a dBASE III table stays readable by python-dbf.
     std::vector<char> rec(t->record(0), t->record(0) + t->recordLength());
-    cell::setBlockNumber(rec.data(), f[size_t(note)], t->writeBlob(toCodepage(QStringLiteral("nuova nota è"))));
+    cell::setBlockNumber(rec.data(), f[size_t(note)],
+                         t->writeBlob(toCodepage(QStringLiteral("nuova nota è"))));
     t->writeRecord(0, rec.data());
-    const auto back = peers::python(QStringLiteral("import sys, dbf\nt = dbf.Table(sys.argv[1], codepage='cp1252')\n"
-                                                   "t.open(dbf.READ_ONLY)\nsys.stdout.buffer.write(t[0].note.encode())\n"),
-                                    {path});
+    const auto back =
+        peers::python(QStringLiteral("import sys, dbf\nt = dbf.Table(sys.argv[1], codepage='cp1252')\n"
+                                     "t.open(dbf.READ_ONLY)\nsys.stdout.buffer.write(t[0].note.encode())\n"),
+                      {path});
     EXPECT_EQ(QString::fromUtf8(back.out), QStringLiteral("nuova nota è")) << back.err.toStdString();
 }
 
@@ -326,13 +334,22 @@ TEST(DbfNumbers, TooManyDecimalsRoundButIntegerPartMustFit)
         double value;
         const char *stored; // nullptr: refused
     } cases[] = {
-        {8, 2, 12345.678, "12345.68"}, {7, 2, 12345.678, "12345.7"}, {5, 2, 12345.678, "12346"},
-        {4, 2, 12345.678, nullptr},    {10, 0, 2026100007, "2026100007"}, {9, 0, 2026100007, nullptr},
-        {6, 2, 1.005, "  1.01"},       {6, 2, -0.001, "  0.00"},  {5, 2, -12.5, "-12.5"},
-        {12, 5, 0.1 + 0.2, "     0.30000"}, {3, 0, 999.4, "999"},   {3, 0, 999.5, nullptr},
+        {8, 2, 12345.678, "12345.68"},
+        {7, 2, 12345.678, "12345.7"},
+        {5, 2, 12345.678, "12346"},
+        {4, 2, 12345.678, nullptr},
+        {10, 0, 2026100007, "2026100007"},
+        {9, 0, 2026100007, nullptr},
+        {6, 2, 1.005, "  1.01"},
+        {6, 2, -0.001, "  0.00"},
+        {5, 2, -12.5, "-12.5"},
+        {12, 5, 0.1 + 0.2, "     0.30000"},
+        {3, 0, 999.4, "999"},
+        {3, 0, 999.5, nullptr},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.value) + " in " + std::to_string(c.width) + "," + std::to_string(c.decimals));
+        SCOPED_TRACE(std::to_string(c.value) + " in " + std::to_string(c.width) + "," +
+                     std::to_string(c.decimals));
         FieldDef f = col("QTA", FieldType::Numeric, c.width, c.decimals);
         f.offset = 1;
         std::vector<char> rec(size_t(c.width + 1), ' ');
@@ -341,13 +358,15 @@ TEST(DbfNumbers, TooManyDecimalsRoundButIntegerPartMustFit)
                 cell::setNumber(rec.data(), f, c.value, QStringLiteral("ARCART_V"));
                 ADD_FAILURE() << "accepted";
             } catch (const DbError &e) {
-                EXPECT_TRUE(e.message().contains(QStringLiteral("ARCART_V")) && e.message().contains(QStringLiteral("QTA")))
+                EXPECT_TRUE(e.message().contains(QStringLiteral("ARCART_V")) &&
+                            e.message().contains(QStringLiteral("QTA")))
                     << e.what();
             }
             continue;
         }
         cell::setNumber(rec.data(), f, c.value, QStringLiteral("ARCART_V"));
-        EXPECT_EQ(std::string(rec.data() + 1, size_t(c.width)), std::string(c.stored).insert(0, size_t(c.width) - strlen(c.stored), ' '));
+        EXPECT_EQ(std::string(rec.data() + 1, size_t(c.width)),
+                  std::string(c.stored).insert(0, size_t(c.width) - strlen(c.stored), ' '));
     }
 }
 
@@ -358,8 +377,10 @@ TEST(DbfBadInput, DamagedFilesGiveAClearErrorNamingTheFile)
         std::function<void(const QString &dbf, const QString &dbt)> damage;
         const char *says;
     } cases[] = {
-        {"truncated in the rows", [](const QString &p, const QString &) { QFile(p).resize(QFile(p).size() - 100); }, "troncato"},
-        {"truncated in the header", [](const QString &p, const QString &) { QFile(p).resize(20); }, "troncato"},
+        {"truncated in the rows",
+         [](const QString &p, const QString &) { QFile(p).resize(QFile(p).size() - 100); }, "troncato"},
+        {"truncated in the header", [](const QString &p, const QString &) { QFile(p).resize(20); },
+         "troncato"},
         {"header length beyond the file",
          [](const QString &p, const QString &) {
              QFile f(p);
@@ -378,7 +399,8 @@ TEST(DbfBadInput, DamagedFilesGiveAClearErrorNamingTheFile)
          "lunghezza della riga"},
         {"memo file missing", [](const QString &, const QString &m) { QFile::remove(m); }, "memo"},
         {"memo file truncated", [](const QString &, const QString &m) { QFile(m).resize(700); }, "troncato"},
-        {"memo file without header", [](const QString &, const QString &m) { QFile(m).resize(10); }, "troncato"},
+        {"memo file without header", [](const QString &, const QString &m) { QFile(m).resize(10); },
+         "troncato"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,7 +29,7 @@ FieldDef col(const char *name, FieldType t, int width = 0, int decimals = 0)
 }
 
 class TableTest : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir dir;
     Database db{dir.path()};
 
@@ -57,7 +57,8 @@ protected:
     {
         QStringList out;
         for (t.first(); !t.eof(); t.next())
-            out << t[QStringLiteral("NUMREG")].asString() + QLatin1Char(':') + t[QStringLiteral("CODICE")].asString();
+            out << t[QStringLiteral("NUMREG")].asString() + QLatin1Char(':') +
+                       t[QStringLiteral("CODICE")].asString();
         return out;
     }
 
@@ -116,7 +117,8 @@ TEST_F(TableTest, SwitchingTheTagKeepsTheCurrentRow)
     t.setIndexName(QStringLiteral("NUMDESC"));
     EXPECT_EQ(t.physicalRecNo(), row);
     t.prior();
-    EXPECT_EQ(t[QStringLiteral("NUMREG")].asString() + t[QStringLiteral("CODICE")].asString(), QStringLiteral("3A"));
+    EXPECT_EQ(t[QStringLiteral("NUMREG")].asString() + t[QStringLiteral("CODICE")].asString(),
+              QStringLiteral("3A"));
     t.next();
     t.next();
     EXPECT_TRUE(t.eof());
@@ -207,11 +209,14 @@ TEST_F(TableTest, CancelledAppendNeverExistedAndDeletedRowsAreHidden)
     b.open();
     fill(a);
     const uint32_t onDisk = a.file().recordCount();
+    int cancelled = 0;
+    a.afterCancel = [&](Table &) { ++cancelled; };
     a.append();
     a[QStringLiteral("CODICE")].setString(QStringLiteral("mai"));
     a[QStringLiteral("NOTE")].setString(QStringLiteral("nota mai scritta"));
     EXPECT_EQ(a.state(), Table::State::Insert);
     a.cancel();
+    EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(a.file().recordCount(), onDisk);
     EXPECT_EQ(a.recordCount(), 6);
     EXPECT_FALSE(b.findKey(QStringLiteral("mai")));
@@ -223,7 +228,8 @@ TEST_F(TableTest, CancelledAppendNeverExistedAndDeletedRowsAreHidden)
     EXPECT_FALSE(b.findKey(QStringLiteral("Z")));
     EXPECT_FALSE(walk(b).contains(QStringLiteral("3:Z")));
     const auto res = peers::python(
-        QStringLiteral("import sys, dbfread\nt = dbfread.DBF(sys.argv[1])\nprint(len(list(t)), len(list(t.deleted)))\n"),
+        QStringLiteral(
+            "import sys, dbfread\nt = dbfread.DBF(sys.argv[1])\nprint(len(list(t)), len(list(t.deleted)))\n"),
         {a.file().path()});
     EXPECT_EQ(res.out.trimmed(), QByteArray("5 1")) << res.err.toStdString();
 }
@@ -258,7 +264,8 @@ TEST_F(TableTest, NumbersAsTextNeverUseAnExponent)
     struct Case {
         double value;
         const char *text;
-    } cases[] = {{2026100007, "2026100007"}, {12.5, "12,5"}, {0, "0"}, {-0.25, "-0,25"}, {1234567.125, "1234567,125"}};
+    } cases[] = {
+        {2026100007, "2026100007"}, {12.5, "12,5"}, {0, "0"}, {-0.25, "-0,25"}, {1234567.125, "1234567,125"}};
     for (const Case &c : cases) {
         t.append();
         t[QStringLiteral("NUMREG")].setFloat(c.value);
@@ -284,7 +291,8 @@ TEST_F(TableTest, UnknownColumnsAndTagsNameTheTable)
         t.open();
         ADD_FAILURE() << "opened with an unknown tag";
     } catch (const DbError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("ARCART_V")) && e.message().contains(QStringLiteral("NOPE")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ARCART_V")) &&
+                    e.message().contains(QStringLiteral("NOPE")));
     }
     t.setIndexName({});
     t.open();
@@ -292,7 +300,8 @@ TEST_F(TableTest, UnknownColumnsAndTagsNameTheTable)
         t.fieldByName(QStringLiteral("MANCA"));
         ADD_FAILURE() << "found a column that is not there";
     } catch (const DbError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("ARCART_V")) && e.message().contains(QStringLiteral("MANCA")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ARCART_V")) &&
+                    e.message().contains(QStringLiteral("MANCA")));
     }
     EXPECT_THROW(t.setIndexName(QStringLiteral("MANCA")), DbError);
     EXPECT_THROW(t.setFilter(Filter::eq(QStringLiteral("MANCA"), 1)), DbError);
@@ -345,9 +354,25 @@ TEST_F(TableTest, MaintenancePacksAndAddsColumns)
     EXPECT_TRUE(t.hasField(QStringLiteral("REPARTO")));
     ASSERT_TRUE(t.locate(QStringLiteral("CODICE"), QStringLiteral("A")));
     EXPECT_EQ(t[QStringLiteral("NOTE")].asString(), QStringLiteral("resta"));
+    Table other(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+    other.open();
+    other.last();
+    Table editing(&db, QStringLiteral("ARCART_V"));
+    editing.open();
+    editing.edit();
     t.emptyTable();
     EXPECT_EQ(t.recordCount(), 0);
     EXPECT_TRUE(t.eof() && t.bof());
+    other.prior();
+    EXPECT_EQ(other.recordCount(), 0);
+    EXPECT_TRUE(other[QStringLiteral("CODICE")].asString().isEmpty());
+    other.first();
+    EXPECT_TRUE(other.eof());
+    EXPECT_THROW(editing.post(), DbError) << "its row is gone";
+    editing.cancel();
+    add(t, 9, QStringLiteral("dopo"));
+    other.first();
+    EXPECT_EQ(other[QStringLiteral("CODICE")].asString(), QStringLiteral("dopo"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -360,7 +385,8 @@ TEST_F(TableTest, AQuoteTypedByTheUserStaysAQuote)
                      col("NUMCLI", FieldType::Character, 10), col("ISESIVA", FieldType::Logical)});
     Table t(&db, QStringLiteral("CLIENTI"));
     t.open();
-    const QStringList names = {"O'Brien", "OBrien", "O''Brien", "o'brien", "O'Brien", "O'Brien Srl", "O", "' OR 1=1"};
+    const QStringList names = {"O'Brien", "OBrien",      "O''Brien", "o'brien",
+                               "O'Brien", "O'Brien Srl", "O",        "' OR 1=1"};
     for (int i = 0; i < names.size(); ++i) {
         t.append();
         t[QStringLiteral("NOME")].setString(names[i]);
@@ -499,5 +525,77 @@ for r in t:
         Table t(&db, QStringLiteral("ARCART_V"));
         EXPECT_NO_THROW(t.open());
         EXPECT_GE(t.recordCount(), lastAppend);
+    }
+}
+
+// Long text keys that begin alike (barcodes of one maker) order as their bytes do, with equal
+// keys in record order, whether the tag was built at open or kept up to date row by row.
+TEST(TableTags, LongTextKeysOrderByAllTheirBytes)
+{
+    QTemporaryDir dir;
+    DbfFile::create(dir.filePath(QStringLiteral("ARCART_B.DBF")),
+                    {col("BARCODE", FieldType::Character, 30), col("N", FieldType::Numeric, 6, 0)});
+    std::vector<QByteArray> keys;
+    std::srand(7);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray k = "800123456789";
+        const int extra = std::rand() % 20;
+        for (int j = 0; j < extra; ++j)
+            k.append(char(j % 5 == 4 ? ' ' : "0123AZaz\xE9"[std::rand() % 9]));
+        while (k.endsWith(' '))
+            k.chop(1);
+        keys.push_back(std::rand() % 4 == 0 && !keys.empty() ? keys[size_t(std::rand()) % keys.size()] : k);
+    }
+    auto expected = [&](bool descending) {
+        std::vector<int> order(keys.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = std::memcmp(keys[a].constData(), keys[b].constData(),
+                                      size_t(std::min(keys[a].size(), keys[b].size())));
+            const int r =
+                c != 0 ? c : (keys[a].size() < keys[b].size() ? -1 : keys[a].size() > keys[b].size());
+            return descending ? r > 0 : r < 0;
+        });
+        return order;
+    };
+    auto walk = [](Table &t) {
+        std::vector<int> out;
+        for (t.first(); !t.eof(); t.next())
+            out.push_back(t[QStringLiteral("N")].asInteger());
+        return out;
+    };
+    for (const bool builtAtOpen : {true, false}) {
+        SCOPED_TRACE(builtAtOpen ? "built at open" : "kept up to date");
+        QFile::remove(dir.filePath(QStringLiteral("ARCART_B.DBF")));
+        DbfFile::create(dir.filePath(QStringLiteral("ARCART_B.DBF")),
+                        {col("BARCODE", FieldType::Character, 30), col("N", FieldType::Numeric, 6, 0)});
+        Database db(dir.path());
+        auto fill = [&] {
+            Table t(&db, QStringLiteral("ARCART_B"));
+            t.open();
+            for (size_t i = 0; i < keys.size(); ++i) {
+                t.append();
+                t[QStringLiteral("BARCODE")].setString(QString::fromLatin1(keys[i]));
+                t[QStringLiteral("N")].setInteger(int(i));
+                t.post();
+            }
+        };
+        if (builtAtOpen)
+            fill();
+        db.addTag(QStringLiteral("ARCART_B"), {QStringLiteral("UP"), QStringLiteral("BARCODE"), false});
+        db.addTag(QStringLiteral("ARCART_B"), {QStringLiteral("DOWN"), QStringLiteral("BARCODE"), true});
+        if (!builtAtOpen)
+            fill();
+        Table t(&db, QStringLiteral("ARCART_B"), QStringLiteral("UP"));
+        t.open();
+        EXPECT_EQ(walk(t), expected(false));
+        t.setIndexName(QStringLiteral("DOWN"));
+        EXPECT_EQ(walk(t), expected(true));
+        t.setIndexName(QStringLiteral("UP"));
+        for (size_t i = 0; i < keys.size(); i += 97) {
+            ASSERT_TRUE(t.findKey(QString::fromLatin1(keys[i])));
+            EXPECT_EQ(t[QStringLiteral("BARCODE")].asString(), QString::fromLatin1(keys[i]));
+        }
     }
 }
