@@ -1,10 +1,13 @@
 #include "Program.h"
 
+#include "articles/Inventar.h"
+#include "articles/articoli.h"
 #include "foundation/Aboutr.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Data.h"
 #include "foundation/Main.h"
+#include "foundation/arccli.h"
 #include "foundation/quit.h"
 #include "platform/Dialogs.h"
 
@@ -44,9 +47,15 @@ int runProgram(int argc, char **argv)
     if (!FConfig->ControlloAccesso())
         return 0;
     passMessages();
+    FInventario = new TFInventario(&FDB->Database, FMain);
+    passMessages();
+    FArticoli = new TFArticoli(&FDB->Database, FMain);
+    passMessages();
     FQuit = new TFQuit(FMain);
     passMessages();
     FAboutr = new TFAboutr(FMain);
+    passMessages();
+    FArccli = new TFArccli(&FDB->Database, FMain);
 
     FMain->showMaximized();
     const int rc = app.exec();
