@@ -12,9 +12,11 @@
 #include "db/Table.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Data.h"
+#include "platform/DBGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 

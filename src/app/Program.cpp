@@ -1,8 +1,10 @@
 #include "Program.h"
 
+#include "articles/Cartella.h"
 #include "articles/Inventar.h"
 #include "articles/articoli.h"
 #include "foundation/Aboutr.h"
+#include "foundation/Altri.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Data.h"
@@ -51,11 +53,15 @@ int runProgram(int argc, char **argv)
     passMessages();
     FArticoli = new TFArticoli(&FDB->Database, FMain);
     passMessages();
+    Fcartella = new TFcartella(FMain);
+    passMessages();
     FQuit = new TFQuit(FMain);
     passMessages();
     FAboutr = new TFAboutr(FMain);
     passMessages();
     FArccli = new TFArccli(&FDB->Database, FMain);
+    passMessages();
+    FAltri = new TFAltri(FMain);
 
     FMain->showMaximized();
     const int rc = app.exec();

@@ -1,5 +1,6 @@
 #include "articoli.h"
 
+#include "Cartella.h"
 #include "Giacenze.h"
 #include "db/Table.h"
 #include "foundation/ConfigGlobals.h"
@@ -32,7 +33,12 @@
 
 bool ConIva = false;
 TFArticoli *FArticoli = nullptr;
-std::function<void(int)> TFArticoli::ApriCartella;
+std::function<void(int)> TFArticoli::ApriCartella = [](int Nuovo) {
+    if (!Fcartella)
+        return;
+    Fcartella->Nuovo = Nuovo;
+    Fcartella->exec();
+};
 
 namespace {
 

@@ -47,8 +47,8 @@ class TFArticoli : public QDialog {
     // The stock column: width 63 and form width 673, or hidden and 609.
     void SetDisponibilita(bool visibile);
 
-    // Opens the article card: Nuovo 1 for a new article, 0 for the row copied into ARTICOLO.
-    // Set by the card's unit; unset, "Nuovo" and "Modifica" do nothing more than refresh.
+    // Opens the article card Fcartella modally: Nuovo 1 for a new article, 0 for the row copied
+    // into ARTICOLO. Tests put their own in its place.
     static std::function<void(int Nuovo)> ApriCartella;
 
     int exec() override; // one activation, then modal

@@ -34,7 +34,7 @@ class ArticoliPickerTest : public StartupFixture {
     void TearDown() override
     {
         delete picker;
-        TFArticoli::ApriCartella = nullptr;
+        TFArticoli::ApriCartella = cartella;
         StartupFixture::TearDown();
     }
 
@@ -67,6 +67,7 @@ class ArticoliPickerTest : public StartupFixture {
     }
 
     TFArticoli *picker = nullptr;
+    const std::function<void(int)> cartella = TFArticoli::ApriCartella;
 };
 
 } // namespace

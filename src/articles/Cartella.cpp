@@ -1,0 +1,832 @@
+#include "Cartella.h"
+
+#include "db/NumberText.h"
+#include "db/Values.h"
+#include "foundation/Config.h"
+#include "foundation/ConfigGlobals.h"
+#include "foundation/Counters.h"
+#include "foundation/Data.h"
+#include "foundation/Routines.h"
+#include "platform/BusyCursor.h"
+#include "platform/DBCheckBox.h"
+#include "platform/DBComboBox.h"
+#include "platform/DBEdit.h"
+#include "platform/DBImage.h"
+#include "platform/DBLookupCombo.h"
+#include "platform/DBMemo.h"
+#include "platform/Dialogs.h"
+#include "platform/FocusHighlight.h"
+#include "platform/IniFile.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TFcartella *Fcartella = nullptr;
+
+namespace {
+
+const char *const kRicarichi[3] = {"RICARICO", "RICARING", "RICARTRE"};
+const char *const kPrezzi[3] = {"PRZBASE1", "PRZBASE2", "PRZBASE3"};
+const char *const kNetti[3] = {"PREZZO1", "PREZZO2", "PREZZO3"};
+const char *const kIvaInc[3] = {"CHECKIVA1", "CHECKIVA2", "CHECKIVA3"};
+const int kMassimoArticoli = 30000; // 30000 is the free-text document line
+
+QString testo(const char *s)
+{
+    return QString::fromLatin1(s);
+}
+
+QString importo(const db::Field &f)
+{
+    return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecDet, true);
+}
+
+} // namespace
+
+TFcartella::TFcartella(QWidget *parent)
+    : QDialog(parent), Tarticolo(&FDB->Database, QStringLiteral("ARTICOLO"))
+{
+    setObjectName(QStringLiteral("Fcartella"));
+    setWindowTitle(QStringLiteral("Cartella Articolo"));
+    setModal(true);
+
+    auto *tutto = new QVBoxLayout(this);
+    tutto->setContentsMargins(0, 0, 0, 0);
+    auto *testa = new QLabel(QStringLiteral("SCHEDA ARTICOLO"), this);
+    testa->setObjectName(QStringLiteral("Image1"));
+    testa->setFixedHeight(40);
+    testa->setIndent(12);
+    testa->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial'; background-image: url(%1)")
+                             .arg(PathProgramma + QStringLiteral("top.BMP")));
+    tutto->addWidget(testa);
+
+    auto *corpo = new QWidget(this);
+    corpo->setObjectName(QStringLiteral("Sfondo"));
+    corpo->setStyleSheet(QStringLiteral("#Sfondo { background-image: url(%1) }")
+                             .arg(PathProgramma + QStringLiteral("bkgd.BMP")));
+    tutto->addWidget(corpo, 1);
+    auto *griglia = new QGridLayout(corpo);
+
+    auto edit = [this](const char *colonna) {
+        auto *e = new plat::DBEdit(testo(colonna), this);
+        e->setDataSource(&Tarticolo, testo(colonna));
+        return e;
+    };
+
+    // Codes, description, category and supplier.
+    auto *codici = new QGridLayout;
+    ECodeDue = edit("CODEDUE");
+    EBarcode = edit("BARCODE");
+    QFont fisso = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fisso.setBold(true);
+    EBarcode->setFont(fisso);
+    EDescrizione = edit("DESCRIZION");
+    CCategoria = new plat::DBLookupCombo(QStringLiteral("NUMCAT"), this);
+    CCategoria->setDataSource(&Tarticolo, QStringLiteral("NUMCAT"));
+    CFornitore = new plat::DBLookupCombo(QStringLiteral("NUMFOR"), this);
+    CFornitore->setDataSource(&Tarticolo, QStringLiteral("NUMFOR"));
+    BNuovaCategoria = new QPushButton(QStringLiteral("Nuova Categoria"), this);
+    BNuovaCategoria->setObjectName(QStringLiteral("BNuovaCategoria"));
+    BNuovoFornitore = new QPushButton(QStringLiteral("Nuovo Fornitore"), this);
+    BNuovoFornitore->setObjectName(QStringLiteral("BNuovoFornitore"));
+    codici->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
+    codici->addWidget(ECodeDue, 0, 1);
+    codici->addWidget(new QLabel(QStringLiteral("Barcode"), this), 0, 2);
+    codici->addWidget(EBarcode, 0, 3);
+    codici->addWidget(new QLabel(QStringLiteral("Descrizione"), this), 1, 0);
+    codici->addWidget(EDescrizione, 1, 1, 1, 3);
+    codici->addWidget(new QLabel(QStringLiteral("Categoria"), this), 2, 0);
+    codici->addWidget(CCategoria, 2, 1, 1, 2);
+    codici->addWidget(BNuovaCategoria, 2, 3);
+    codici->addWidget(new QLabel(QStringLiteral("Fornitore"), this), 3, 0);
+    codici->addWidget(CFornitore, 3, 1, 1, 2);
+    codici->addWidget(BNuovoFornitore, 3, 3);
+    griglia->addLayout(codici, 0, 0, 1, 2);
+
+    // Purchase and sale price lists.
+    auto *listini = new QHBoxLayout;
+    auto *acquisto = new QGroupBox(QStringLiteral("LISTINO ACQUISTO"), this);
+    auto *ga = new QGridLayout(acquisto);
+    EPrezzoAcq = edit("PREZZOACQ");
+    EScoAcq = edit("SCOACQ");
+    ga->addWidget(new QLabel(QStringLiteral("Prezzo"), this), 0, 0);
+    ga->addWidget(EPrezzoAcq, 0, 1);
+    ga->addWidget(new QLabel(QStringLiteral("Sconto %"), this), 1, 0);
+    ga->addWidget(EScoAcq, 1, 1);
+    listini->addWidget(acquisto);
+    for (int n = 0; n < 3; ++n) {
+        auto *vendita = new QGroupBox(QStringLiteral("LISTINO VENDITA %1").arg(n + 1), this);
+        auto *gv = new QGridLayout(vendita);
+        ERicarico[n] = edit(kRicarichi[n]);
+        EPrezzo[n] = edit(kPrezzi[n]);
+        CIvaInc[n] = new plat::DBCheckBox(testo(kIvaInc[n]), QStringLiteral("IVA inc."), this);
+        CIvaInc[n]->setDataSource(&Tarticolo, testo(kIvaInc[n]));
+        gv->addWidget(new QLabel(QStringLiteral("Ricarico %"), this), 0, 0);
+        gv->addWidget(ERicarico[n], 0, 1);
+        gv->addWidget(new QLabel(QStringLiteral("Prezzo"), this), 1, 0);
+        gv->addWidget(EPrezzo[n], 1, 1);
+        gv->addWidget(CIvaInc[n], 2, 1);
+        listini->addWidget(vendita);
+    }
+    griglia->addLayout(listini, 1, 0, 1, 2);
+
+    // The other article data.
+    auto *altri = new QGroupBox(this);
+    auto *go = new QGridLayout(altri);
+    EIva = edit("IVA");
+    CMisura = new plat::DBComboBox(QStringLiteral("MISURA"), this);
+    CMisura->setDataSource(&Tarticolo, QStringLiteral("MISURA"));
+    CMisura->setEditable(true);
+    EScorta = edit("SCORTA");
+    ECarico = edit("CARICO");
+    ESconto = edit("SCONTO");
+    EProvvigione = edit("PROVVIGION");
+    EImballo = edit("IMBALLO");
+    EPeso = edit("PESO");
+    EUbicazione = edit("UBICAZIONE");
+    EReparto = edit("REPARTO");
+    EReparto->setMaxLength(1);
+    const std::pair<QString, QWidget *> campi[] = {{QStringLiteral("IVA (%)"), EIva},
+                                                   {QStringLiteral("U.M."), CMisura},
+                                                   {QStringLiteral("Scorta minima"), EScorta},
+                                                   {QStringLiteral("Carico iniziale"), ECarico},
+                                                   {QStringLiteral("Sconto Vendita %"), ESconto},
+                                                   {QStringLiteral("Provvigione %"), EProvvigione},
+                                                   {QStringLiteral("Q.ta x Collo"), EImballo},
+                                                   {QStringLiteral("Peso (Kg)"), EPeso},
+                                                   {QStringLiteral("Scaffale"), EUbicazione},
+                                                   {QStringLiteral("Reparto"), EReparto}};
+    int riga = 0;
+    for (const auto &[etichetta, campo] : campi) {
+        go->addWidget(new QLabel(etichetta, this), riga, 0);
+        go->addWidget(campo, riga, 1);
+        ++riga;
+    }
+    griglia->addWidget(altri, 2, 0);
+
+    // Notes and photo.
+    Pagine = new QTabWidget(this);
+    Pagine->setObjectName(QStringLiteral("Pagine"));
+    MNote = new plat::DBMemo(QStringLiteral("NOTE"), this);
+    MNote->setDataSource(&Tarticolo, QStringLiteral("NOTE"));
+    Pagine->addTab(MNote, QStringLiteral("Note"));
+    auto *foto = new QWidget(this);
+    auto *vf = new QVBoxLayout(foto);
+    IFoto = new plat::DBImage(QStringLiteral("FOTO"), foto);
+    IFoto->setDataSource(&Tarticolo, QStringLiteral("FOTO"));
+    IFoto->setMinimumSize(200, 150);
+    BScegli = new QPushButton(QStringLiteral("Scegli..."), foto);
+    BScegli->setObjectName(QStringLiteral("BScegli"));
+    BElimina = new QPushButton(QStringLiteral("Elimina"), foto);
+    BElimina->setObjectName(QStringLiteral("BElimina"));
+    auto *bf = new QHBoxLayout;
+    bf->addWidget(BScegli);
+    bf->addWidget(BElimina);
+    vf->addWidget(IFoto, 1);
+    vf->addLayout(bf);
+    Pagine->addTab(foto, QStringLiteral("Foto"));
+    griglia->addWidget(Pagine, 2, 1);
+
+    BSalva = new QPushButton(QStringLiteral("Salva"), this);
+    BSalva->setObjectName(QStringLiteral("BSalva"));
+    BAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
+    BAnnulla->setObjectName(QStringLiteral("BAnnulla"));
+    auto *bottoni = new QHBoxLayout;
+    bottoni->addStretch();
+    bottoni->addWidget(BSalva);
+    bottoni->addWidget(BAnnulla);
+    griglia->addLayout(bottoni, 3, 0, 1, 2);
+
+    for (QPushButton *b : findChildren<QPushButton *>()) { // Enter moves between fields, never saves
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    resize(800, 600);
+
+    // The units of the settings file.
+    const plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
+    CMisura->setItems(Unita(ini.readString(QStringLiteral("GENERALI"), QStringLiteral("UM"),
+                                           QStringLiteral("PZ,KG,MQ,MC,ML,GR,LT"))));
+
+    // The lookup lists are the database module's shared tables, so an entry added anywhere shows.
+    CCategoria->setLookup(&FDB->TCategorie, QStringLiteral("NUMREG"), QStringLiteral("NOME"));
+    CFornitore->setLookup(&FDB->TFornitori, QStringLiteral("CODICE"), QStringLiteral("NOME"));
+
+    plat::FocusHighlight::installOnChildren(this, plat::FocusHighlight::CardColor);
+
+    m_catena = {ECodeDue, EBarcode,    EDescrizione, CCategoria,   CFornitore,   EPrezzoAcq,   EScoAcq,
+                EIva,     CMisura,     EScorta,      ECarico,      ESconto,      EProvvigione, EImballo,
+                EPeso,    EUbicazione, EReparto,     ERicarico[0], ERicarico[1], ERicarico[2]};
+    m_catenaPrezzi = {EPrezzo[0], EPrezzo[1], EPrezzo[2]};
+    for (QWidget *w : m_catena + m_catenaPrezzi)
+        w->installEventFilter(this);
+    CMisura->lineEdit()->installEventFilter(this); // an editable combo types into its own line
+
+    // Handlers.
+    connect(BSalva, &QPushButton::clicked, this, &TFcartella::BSalvaClick);
+    connect(BAnnulla, &QPushButton::clicked, this, &TFcartella::BAnnullaClick);
+    connect(BNuovaCategoria, &QPushButton::clicked, this, &TFcartella::BNuovaCategoriaClick);
+    connect(BNuovoFornitore, &QPushButton::clicked, this, &TFcartella::BNuovoFornitoreClick);
+    connect(BScegli, &QPushButton::clicked, this, &TFcartella::BScegliClick);
+    connect(BElimina, &QPushButton::clicked, this, &TFcartella::BEliminaClick);
+    for (plat::DBEdit *e : {ECodeDue, EBarcode, EDescrizione, EUbicazione})
+        connect(e, &QLineEdit::textEdited, this, [this, e] {
+            maiuscolo(e);
+            AggiornaSalva();
+        });
+    for (int n = 0; n < 3; ++n) {
+        connect(ERicarico[n], &QLineEdit::textEdited, this, [this, n] {
+            if (!m_caricamento && !m_chiusura &&
+                accetta(ERicarico[n], testo(kRicarichi[n]), -HUGE_VAL, HUGE_VAL,
+                        QStringLiteral("Ricarico %")))
+                RicaricoChange(n + 1);
+        });
+        connect(EPrezzo[n], &QLineEdit::textEdited, this, [this, n] { PrezzoChange(n + 1); });
+        connect(CIvaInc[n], &QCheckBox::clicked, this, [this, n] {
+            m_daCasella = true;
+            PrezzoChange(n + 1);
+            m_daCasella = false;
+        });
+    }
+    connect(EPrezzoAcq, &QLineEdit::textEdited, this, &TFcartella::CostoChange);
+    connect(EIva, &QLineEdit::textEdited, this, &TFcartella::CostoChange);
+    connect(EScoAcq, &QLineEdit::textEdited, this, [this] {
+        if (!m_caricamento && !m_chiusura &&
+            accetta(EScoAcq, QStringLiteral("SCOACQ"), -100, 100, QStringLiteral("Sconto % d'acquisto")))
+            CostoChange();
+    });
+    connect(ESconto, &QLineEdit::textEdited, this, [this] {
+        if (!m_caricamento && !m_chiusura)
+            accetta(ESconto, QStringLiteral("SCONTO"), -HUGE_VAL, HUGE_VAL,
+                    QStringLiteral("Sconto Vendita %"));
+    });
+    connect(CCategoria, &QComboBox::activated, this, [this](int) {
+        if (m_caricamento || m_chiusura || !inModifica())
+            return;
+        Tarticolo.fieldByName(QStringLiteral("CATEGORIA")).setString(CCategoria->currentText());
+    });
+}
+
+TFcartella::~TFcartella() = default;
+
+// ---- Pure routines ------------------------------------------------------------------------
+
+QString TFcartella::CalcEan13(const QString &dodici)
+{
+    int somma = 0;
+    for (int i = 0; i < 12 && i < dodici.size(); ++i) {
+        const int cifra = dodici.at(i).digitValue();
+        somma += (cifra < 0 ? 0 : cifra) * (i % 2 == 0 ? 1 : 3);
+    }
+    return dodici + QString::number((10 - somma % 10) % 10);
+}
+
+QStringList TFcartella::Unita(const QString &setting)
+{
+    QString resto = setting.left(30);
+    QStringList unita;
+    while (!resto.isEmpty()) {
+        unita << resto.left(2);
+        resto.remove(0, 3);
+    }
+    return unita;
+}
+
+QString TFcartella::CodiceUtente(int numero)
+{
+    return QString::number(numero).rightJustified(4, QLatin1Char('0'));
+}
+
+QString TFcartella::BarcodeAutomatico(int numero)
+{
+    return CalcEan13(QStringLiteral("8000000") + QString::number(numero + 10000));
+}
+
+// ---- Set-up -------------------------------------------------------------------------------
+
+int TFcartella::exec()
+{
+    FormActivate();
+    return QDialog::exec();
+}
+
+bool TFcartella::inModifica() const
+{
+    return Tarticolo.active() &&
+           (Tarticolo.state() == db::Table::State::Edit || Tarticolo.state() == db::Table::State::Insert);
+}
+
+int TFcartella::numeroLibero(int da)
+{
+    db::Table articoli(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+    articoli.open();
+    int n = da;
+    while (n < kMassimoArticoli && articoli.findKey(QString::number(n)))
+        ++n;
+    return n;
+}
+
+bool TFcartella::FormActivate()
+{
+    m_caricamento = true;
+    m_senzaRecord = false;
+    Descrizione.clear();
+    try {
+        Tarticolo.close();
+        m_chiusura = false;
+        for (plat::DBEdit *e : {EPrezzoAcq, EPrezzo[0], EPrezzo[1], EPrezzo[2]})
+            e->setDisplayFormat(importo);
+        for (db::Table *t : {&FDB->TCategorie, &FDB->TFornitori}) {
+            if (t->active())
+                t->refresh();
+            else
+                t->open();
+        }
+        CCategoria->reloadList();
+        CFornitore->reloadList();
+
+        if (Nuovo == 1) {
+            const int numero = numeroLibero(NextCounter(FDB->Database, QStringLiteral("ARTICOLI"), 0));
+            if (numero >= kMassimoArticoli) {
+                plat::dialogs().error(
+                    QStringLiteral("Raggiunto il massimo numero di articoli!\rContattare il fornitore"));
+                m_senzaRecord = true;
+            } else {
+                Tarticolo.open();
+                Tarticolo.emptyTable();
+                Tarticolo.append();
+                auto f = [this](const char *c) { return Tarticolo.fieldByName(testo(c)); };
+                Codice = m_numeroMostrato = numero;
+                f("NUMREG").setInteger(numero);
+                f("CODICE").setString(QString::number(numero));
+                f("CODEDUE").setString(CodiceUtente(numero));
+                for (const char *c : {"SCORTA", "CARICO", "PREZZOACQ", "PRZBASE1", "PRZBASE2", "PRZBASE3"})
+                    f(c).setFloat(0);
+                f("INGROSSO").setBoolean(false);
+                {
+                    db::Table config(&FDB->Database, QStringLiteral("CONFIG"));
+                    config.open();
+                    config.first();
+                    f("IVA").setFloat(
+                        config.isEmpty() ? 0 : config.fieldByName(QStringLiteral("IMPOBOL")).asFloat());
+                }
+                f("MISURA").setString(QStringLiteral("PZ"));
+                const bool ivaInclusa = FConfig && FConfig->Prezzoiva->isChecked();
+                for (const char *c : kIvaInc)
+                    f(c).setBoolean(ivaInclusa);
+                f("REPARTO").setInteger(1);
+                if (FConfig && FConfig->AutoBarCode->isChecked())
+                    f("BARCODE").setString(BarcodeAutomatico(numero));
+            }
+        } else {
+            Tarticolo.open();
+            Tarticolo.first();
+            if (Tarticolo.isEmpty()) {
+                m_senzaRecord = true;
+            } else {
+                Codice = Tarticolo.fieldByName(QStringLiteral("CODICE")).asInteger();
+                Tarticolo.edit();
+            }
+        }
+
+        // The narrower of the work table's and the archive's definitions decides what an entry may hold.
+        m_limiti.clear();
+        db::Table articoli(&FDB->Database, QStringLiteral("ARTICOLI"));
+        articoli.open();
+        for (const char *c : {"SCOACQ", "SCONTO", "RICARICO", "RICARING", "RICARTRE"}) {
+            db::FieldDef d = articoli.fieldByName(testo(c)).def();
+            if (Tarticolo.active()) {
+                const db::FieldDef w = Tarticolo.fieldByName(testo(c)).def();
+                if (w.width - w.decimals < d.width - d.decimals || w.decimals < d.decimals)
+                    d = w;
+            }
+            m_limiti.insert(testo(c), d);
+        }
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        m_senzaRecord = true;
+    }
+
+    setWindowTitle(Nuovo == 1 ? QStringLiteral("Nuovo Articolo") : QStringLiteral("Modifica Articolo"));
+    for (QWidget *w : m_catena + m_catenaPrezzi)
+        w->setEnabled(!m_senzaRecord);
+    BNuovoFornitore->setEnabled(!m_senzaRecord && bool(SchedaFornitore));
+    for (QPushButton *b : {BNuovaCategoria, BScegli, BElimina})
+        b->setEnabled(!m_senzaRecord);
+    ECodeDue->setFocus();
+    ricorda();
+    m_caricamento = false;
+    BSalva->setEnabled(!m_senzaRecord && Nuovo != 1);
+    return !m_senzaRecord;
+}
+
+// ---- Entry checks -------------------------------------------------------------------------
+
+bool TFcartella::entraInColonna(const QString &colonna, double v) const
+{
+    if (!std::isfinite(v))
+        return false;
+    const db::FieldDef d = m_limiti.value(colonna);
+    const double r = Arrotonda(v, d.decimals);
+    char buf[db::numtext::kBufferSize];
+    const int n = db::numtext::formatFixed(r, d.width, d.decimals, buf);
+    return n >= 0 && db::numtext::parse(buf, n) == r;
+}
+
+QString TFcartella::limiteColonna(const QString &colonna) const
+{
+    const db::FieldDef d = m_limiti.value(colonna);
+    const int intere = d.width - (d.decimals > 0 ? d.decimals + 1 : 0);
+    const double massimo = std::pow(10.0, intere) - std::pow(10.0, -d.decimals);
+    const double minimo = -(std::pow(10.0, intere - 1) - std::pow(10.0, -d.decimals));
+    return QStringLiteral("da %1 a %2")
+        .arg(FormatNumero(minimo, d.decimals, false), FormatNumero(massimo, d.decimals, false));
+}
+
+void TFcartella::ricorda()
+{
+    m_accettati.clear();
+    if (!Tarticolo.active() || (Tarticolo.isEmpty() && !inModifica()))
+        return;
+    for (const char *c :
+         {"SCOACQ", "SCONTO", "RICARICO", "RICARING", "RICARTRE", "PRZBASE1", "PRZBASE2", "PRZBASE3"})
+        m_accettati.insert(testo(c), Tarticolo.fieldByName(testo(c)).asString());
+}
+
+void TFcartella::ripristina(const QString &colonna)
+{
+    const bool prima = m_caricamento;
+    m_caricamento = true;
+    try {
+        Tarticolo.fieldByName(colonna).setString(m_accettati.value(colonna));
+    } catch (const db::DbError &) {
+    }
+    m_caricamento = prima;
+}
+
+// A typed percentage is refused, and the last accepted value put back, when it lies outside
+// [minimo, massimo] or its column could not store it as typed.
+bool TFcartella::accetta(plat::DBEdit *edit, const QString &colonna, double minimo, double massimo,
+                         const QString &nome)
+{
+    if (!inModifica())
+        return false;
+    bool ok = false;
+    const double v = db::values::toNumber(edit->text().trimmed(), &ok);
+    if (!ok || edit->text().trimmed().isEmpty())
+        return true; // half typed: the field judges it when it is left
+    QString motivo;
+    if (v < minimo || v > massimo)
+        motivo = QStringLiteral("%1: il valore %2 non è ammesso (da %3 a %4).")
+                     .arg(nome, edit->text().trimmed(), TestoNumero(minimo), TestoNumero(massimo));
+    else if (!entraInColonna(colonna, v))
+        motivo = QStringLiteral("%1: il valore %2 non può essere memorizzato (sono ammessi valori %3, "
+                                "con al massimo %4 decimali).")
+                     .arg(nome, edit->text().trimmed(), limiteColonna(colonna))
+                     .arg(m_limiti.value(colonna).decimals);
+    if (motivo.isEmpty()) {
+        m_accettati.insert(colonna, Tarticolo.fieldByName(colonna).asString());
+        return true;
+    }
+    plat::dialogs().error(motivo);
+    ripristina(colonna);
+    edit->refresh();
+    return false;
+}
+
+// ---- Prices and mark-ups -------------------------------------------------------------------
+
+double TFcartella::valore(const char *colonna)
+{
+    return Tarticolo.fieldByName(testo(colonna)).asFloat();
+}
+
+double TFcartella::costo()
+{
+    return valore("PREZZOACQ") * (1 - valore("SCOACQ") * 0.01);
+}
+
+bool TFcartella::prezzoDaRicarico(int lista)
+{
+    const int i = lista - 1;
+    double prezzo = 0;
+    try {
+        prezzo = costo() * (1 + valore(kRicarichi[i]) * 0.01);
+        if (CIvaInc[i]->isChecked())
+            prezzo = prezzo * (1 + valore("IVA") * 0.01);
+        prezzo = Arrotonda(prezzo, DecDet);
+        if (!std::isfinite(prezzo))
+            prezzo = 0;
+        Tarticolo.fieldByName(testo(kPrezzi[i])).setFloat(prezzo);
+    } catch (const db::DbError &) {
+        Tarticolo.fieldByName(testo(kPrezzi[i])).setFloat(0);
+    }
+    m_accettati.insert(testo(kPrezzi[i]), Tarticolo.fieldByName(testo(kPrezzi[i])).asString());
+    return true;
+}
+
+bool TFcartella::ricaricoDaPrezzo(int lista)
+{
+    const int i = lista - 1;
+    const QString colonna = testo(kRicarichi[i]);
+    const double c = costo();
+    double netto = valore(kPrezzi[i]);
+    if (CIvaInc[i]->isChecked())
+        netto = netto / (1 + valore("IVA") * 0.01);
+    double ricarico = 0;
+    if (c != 0 && std::isfinite(netto / c))
+        ricarico = (netto / c - 1) * 100;
+    if (!entraInColonna(colonna, ricarico)) {
+        plat::dialogs().error(
+            QStringLiteral("Listino %1: con il prezzo %2 il ricarico sarebbe del %3%, che non può "
+                           "essere memorizzato (sono ammessi valori %4).")
+                .arg(lista)
+                .arg(FormatNumero(valore(kPrezzi[i]), DecDet, true), FormatNumero(ricarico, 2, true),
+                     limiteColonna(colonna)));
+        return false;
+    }
+    Tarticolo.fieldByName(colonna).setFloat(ricarico);
+    m_accettati.insert(colonna, Tarticolo.fieldByName(colonna).asString());
+    return true;
+}
+
+void TFcartella::RicaricoChange(int lista)
+{
+    if (m_caricamento || m_chiusura || !inModifica())
+        return;
+    m_caricamento = true;
+    prezzoDaRicarico(lista);
+    m_caricamento = false;
+}
+
+void TFcartella::PrezzoChange(int lista)
+{
+    if (m_caricamento || m_chiusura || !inModifica())
+        return;
+    m_caricamento = true;
+    const int i = lista - 1;
+    if (ricaricoDaPrezzo(lista)) {
+        m_accettati.insert(testo(kPrezzi[i]), Tarticolo.fieldByName(testo(kPrezzi[i])).asString());
+    } else {
+        // The price (or the box) that led there is taken back.
+        if (m_daCasella) {
+            Tarticolo.fieldByName(testo(kIvaInc[i])).setBoolean(!CIvaInc[i]->isChecked());
+        } else {
+            ripristina(testo(kPrezzi[i]));
+        }
+        EPrezzo[i]->refresh();
+        CIvaInc[i]->refresh();
+    }
+    m_caricamento = false;
+}
+
+void TFcartella::CostoChange()
+{
+    if (m_caricamento || m_chiusura || !inModifica())
+        return;
+    m_caricamento = true;
+    for (int lista : {2, 1, 3})
+        prezzoDaRicarico(lista);
+    m_caricamento = false;
+}
+
+void TFcartella::AggiornaSalva()
+{
+    if (m_caricamento || m_chiusura || m_senzaRecord)
+        return;
+    BSalva->setEnabled(!LTrim(EDescrizione->text()).isEmpty() && !EBarcode->text().isEmpty() &&
+                       !LTrim(ECodeDue->text()).isEmpty());
+}
+
+void TFcartella::maiuscolo(QLineEdit *edit)
+{
+    const QString alto = edit->text().toUpper();
+    if (alto == edit->text() || !inModifica())
+        return;
+    const int pos = edit->cursorPosition();
+    auto *e = static_cast<plat::DBEdit *>(edit);
+    Tarticolo.fieldByName(e->fieldName()).setString(alto);
+    edit->setText(alto);
+    edit->setCursorPosition(pos);
+}
+
+// ---- Keyboard -----------------------------------------------------------------------------
+
+bool TFcartella::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            QWidget *campo = watched == CMisura->lineEdit() ? CMisura : static_cast<QWidget *>(watched);
+            for (const QList<QWidget *> *catena : {&m_catena, &m_catenaPrezzi}) {
+                const int i = catena->indexOf(campo);
+                if (i >= 0) {
+                    catena->at((i + 1) % catena->size())->setFocus();
+                    return true;
+                }
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Save and cancel ----------------------------------------------------------------------
+
+bool TFcartella::presente(const QString &tag, const QString &valore)
+{
+    if (valore.trimmed().isEmpty())
+        return false;
+    db::Table articoli(&FDB->Database, QStringLiteral("ARTICOLI"), tag);
+    articoli.open();
+    return articoli.findKey(valore);
+}
+
+void TFcartella::BSalvaClick()
+{
+    if (m_senzaRecord || !inModifica())
+        return;
+    const plat::BusyCursor clessidra;
+    auto f = [this](const char *c) { return Tarticolo.fieldByName(testo(c)); };
+    try {
+        if (Nuovo == 1) {
+            // The number is taken now: an article created since the card opened keeps its own.
+            const int numero = numeroLibero(NextCounter(FDB->Database, QStringLiteral("ARTICOLI"), 0));
+            if (numero >= kMassimoArticoli) {
+                plat::dialogs().error(
+                    QStringLiteral("Raggiunto il massimo numero di articoli!\rContattare il fornitore"));
+                return;
+            }
+            if (numero != m_numeroMostrato) {
+                // Codes the card made from the number shown follow the number given.
+                if (f("CODEDUE").asString() == CodiceUtente(m_numeroMostrato))
+                    f("CODEDUE").setString(CodiceUtente(numero));
+                if (f("BARCODE").asString() == BarcodeAutomatico(m_numeroMostrato))
+                    f("BARCODE").setString(BarcodeAutomatico(numero));
+                m_numeroMostrato = numero;
+            }
+            if (presente(QStringLiteral("BARCODE"), f("BARCODE").asString())) {
+                plat::dialogs().error(
+                    QStringLiteral("Il Barcode assegnato all'articolo è già presente in archivio"));
+                EBarcode->setFocus();
+                return;
+            }
+            if (presente(QStringLiteral("CODEDUE"), f("CODEDUE").asString())) {
+                plat::dialogs().error(
+                    QStringLiteral("Il Codice assegnato all'articolo è già presente in archivio"));
+                ECodeDue->setFocus();
+                return;
+            }
+            SetCounter(FDB->Database, QStringLiteral("ARTICOLI"), numero);
+            Codice = numero;
+            f("NUMREG").setInteger(numero);
+            f("CODICE").setString(QString::number(numero));
+        }
+        m_caricamento = true;
+        Descrizione = f("DESCRIZION").asString();
+        PrezzoAcq = f("PREZZOACQ").asFloat();
+        CodeDue = f("CODEDUE").asString();
+        BarCode = f("BARCODE").asString();
+        Fornitore = CFornitore->currentText();
+        NumFor = CFornitore->currentKey();
+        f("FORNITORE").setString(CFornitore->currentText());
+        f("CATEGORIA").setString(CCategoria->currentText());
+        for (int i = 0; i < 3; ++i) {
+            double netto = f(kPrezzi[i]).asFloat();
+            if (f(kIvaInc[i]).asBoolean())
+                netto = netto / (f("IVA").asFloat() * 0.01 + 1);
+            f(kNetti[i]).setFloat(Arrotonda(netto, DecDet));
+        }
+        Tarticolo.post();
+        m_chiusura = true;
+        Tarticolo.close();
+        WorkToArchive(FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("ARTICOLO"), Codice,
+                      QStringLiteral("CODICE"));
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        Descrizione.clear();
+        m_caricamento = false;
+        m_chiusura = false;
+        if (!Tarticolo.active()) { // saved into the work table but not copied: edit it again
+            Tarticolo.open();
+            Tarticolo.first();
+            if (!Tarticolo.isEmpty())
+                Tarticolo.edit();
+        }
+        return;
+    }
+    accept();
+}
+
+void TFcartella::chiudi()
+{
+    m_caricamento = true;
+    m_chiusura = true;
+    if (inModifica())
+        Tarticolo.cancel();
+    Tarticolo.close();
+}
+
+void TFcartella::BAnnullaClick()
+{
+    chiudi();
+    Descrizione.clear();
+    QDialog::reject();
+}
+
+void TFcartella::reject()
+{
+    BAnnullaClick();
+}
+
+// ---- Category, supplier, photo ------------------------------------------------------------
+
+void TFcartella::BNuovaCategoriaClick()
+{
+    if (!inModifica())
+        return;
+    QString nome;
+    if (!plat::dialogs().input(QStringLiteral("Nuova Categoria"), QStringLiteral("Inserisci nominativo"),
+                               nome))
+        return;
+    try {
+        const int numero = NextCounter(FDB->Database, QStringLiteral("CATEGORIE"), 1);
+        db::Table &categorie = FDB->TCategorie;
+        if (!categorie.active())
+            categorie.open();
+        categorie.append();
+        categorie.fieldByName(QStringLiteral("NOME")).setString(nome);
+        categorie.fieldByName(QStringLiteral("NUMREG")).setInteger(numero);
+        categorie.post();
+        CCategoria->reloadList();
+        Tarticolo.fieldByName(QStringLiteral("CATEGORIA")).setString(nome);
+        Tarticolo.fieldByName(QStringLiteral("NUMCAT")).setInteger(numero);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void TFcartella::BNuovoFornitoreClick()
+{
+    if (!inModifica() || !SchedaFornitore)
+        return;
+    int codice = 0;
+    QString nome;
+    if (!SchedaFornitore(codice, nome) || nome.isEmpty())
+        return;
+    try {
+        if (FDB->TFornitori.active())
+            FDB->TFornitori.refresh();
+        CFornitore->reloadList();
+        Tarticolo.fieldByName(QStringLiteral("NUMFOR")).setString(QString::number(codice));
+        Tarticolo.fieldByName(QStringLiteral("FORNITORE")).setString(nome);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void TFcartella::BScegliClick()
+{
+    if (!inModifica())
+        return;
+    plat::FileRequest richiesta;
+    richiesta.filter =
+        QStringLiteral("Immagini in formato Bitmap|*.bmp|Immagini in formato GIF|*.gif|*.jpg|*.jpg");
+    QString scelto;
+    if (!plat::dialogs().openFile(richiesta, scelto))
+        return;
+    // The picture goes from the file straight into the field, as a bitmap; the clipboard is the user's.
+    QImageReader lettore(scelto);
+    const QImage immagine = lettore.read();
+    QByteArray bmp;
+    if (!immagine.isNull()) {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        immagine.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+    }
+    if (bmp.isEmpty() || !IFoto->loadPicture(bmp))
+        plat::dialogs().error(
+            QStringLiteral("Impossibile leggere l'immagine \"%1\": %2").arg(scelto, lettore.errorString()));
+}
+
+void TFcartella::BEliminaClick()
+{
+    if (!inModifica())
+        return;
+    QFile vuota(PathProgramma + QStringLiteral("clear.bmp"));
+    if (!vuota.open(QIODevice::ReadOnly) || !IFoto->loadPicture(vuota.readAll()))
+        IFoto->clearPicture();
+}

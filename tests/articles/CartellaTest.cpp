@@ -1,0 +1,524 @@
+#include "articles/Cartella.h"
+#include "Peers.h"
+#include "StartupFixture.h"
+#include "foundation/Counters.h"
+#include "foundation/Routines.h"
+#include "platform/DBCheckBox.h"
+#include "platform/DBEdit.h"
+#include "platform/DBImage.h"
+#include "platform/DBLookupCombo.h"
+#include "platform/DBMemo.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->setText(text);
+    emit edit->textEdited(text);
+}
+
+} // namespace
+
+class CartellaTest : public StartupFixture {
+  protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        DecDet = 2;
+        makeConfig();
+        Fcartella = new TFcartella;
+    }
+    void TearDown() override
+    {
+        delete Fcartella;
+        Fcartella = nullptr;
+        StartupFixture::TearDown();
+    }
+
+    plat::DBEdit *edit(const char *name) { return Fcartella->findChild<plat::DBEdit *>(QLatin1String(name)); }
+    plat::DBCheckBox *box(const char *name)
+    {
+        return Fcartella->findChild<plat::DBCheckBox *>(QLatin1String(name));
+    }
+    double work(const char *column)
+    {
+        return Fcartella->Tarticolo.fieldByName(QLatin1String(column)).asFloat();
+    }
+    QString workText(const char *column)
+    {
+        return Fcartella->Tarticolo.fieldByName(QLatin1String(column)).asString();
+    }
+
+    // A new article card with codes filled in, ready to save (a null barcode keeps the card's).
+    void newCard(const QString &barcode = QStringLiteral("ABC1"))
+    {
+        Fcartella->Nuovo = 1;
+        ASSERT_TRUE(Fcartella->FormActivate());
+        if (!barcode.isNull())
+            type(edit("BARCODE"), barcode);
+        type(edit("DESCRIZION"), QStringLiteral("vite"));
+    }
+
+    // One article appended to ARTICOLI directly, as another form (or the handheld import) would.
+    void addArticle(int numero, const QString &codeDue, const QString &barcode)
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        t.append();
+        t.fieldByName(QStringLiteral("CODICE")).setString(QString::number(numero));
+        t.fieldByName(QStringLiteral("NUMREG")).setInteger(numero);
+        t.fieldByName(QStringLiteral("CODEDUE")).setString(codeDue);
+        t.fieldByName(QStringLiteral("BARCODE")).setString(barcode);
+        t.fieldByName(QStringLiteral("DESCRIZION")).setString(QStringLiteral("IMPORTATO"));
+        t.post();
+    }
+
+    int articles()
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        return t.recordCount();
+    }
+};
+
+TEST_F(CartellaTest, MarkupGivesTheListPriceWithAndWithoutVat)
+{
+    struct Case {
+        int list;
+        QString markup;
+        bool vat;
+        double price;
+    };
+    // Purchase 100, discount 10, VAT 22: cost 90.
+    const Case cases[] = {{1, "50", true, 164.70},  {1, "50", false, 135.00}, {2, "40", true, 153.72},
+                          {2, "40", false, 126.00}, {3, "30", true, 142.74},  {3, "30", false, 117.00}};
+    for (const Case &c : cases) {
+        newCard();
+        type(edit("PREZZOACQ"), "100");
+        type(edit("SCOACQ"), "10");
+        type(edit("IVA"), "22");
+        plat::DBCheckBox *vat = box(QStringLiteral("CHECKIVA%1").arg(c.list).toLatin1().constData());
+        if (vat->isChecked() != c.vat)
+            vat->click();
+        const char *markup = c.list == 1 ? "RICARICO" : c.list == 2 ? "RICARING" : "RICARTRE";
+        type(edit(markup), c.markup);
+        const QByteArray price = QStringLiteral("PRZBASE%1").arg(c.list).toLatin1();
+        EXPECT_DOUBLE_EQ(work(price.constData()), c.price) << c.list << " " << c.vat;
+        // The field shows the price with its separators once left.
+        edit(markup)->setFocus();
+        EXPECT_EQ(edit(price.constData())->text(), FormatNumero(c.price, 2)) << c.list;
+        Fcartella->BAnnullaClick();
+    }
+}
+
+TEST_F(CartellaTest, ListPriceGivesTheMarkupAndCostChangesRecomputePrices)
+{
+    newCard();
+    type(edit("PREZZOACQ"), "100");
+    type(edit("SCOACQ"), "10");
+    type(edit("IVA"), "22");
+    for (int list = 1; list <= 3; ++list) {
+        const char *markup = list == 1 ? "RICARICO" : list == 2 ? "RICARING" : "RICARTRE";
+        const QByteArray price = QStringLiteral("PRZBASE%1").arg(list).toLatin1();
+        const QByteArray vat = QStringLiteral("CHECKIVA%1").arg(list).toLatin1();
+        if (!box(vat.constData())->isChecked())
+            box(vat.constData())->click();
+        type(edit(price.constData()), "164,70");
+        EXPECT_NEAR(work(markup), 50, 0.005) << list;
+        box(vat.constData())->click(); // unchecked: the typed price is net now
+        EXPECT_NEAR(work(markup), (164.70 / 90 - 1) * 100, 0.005) << list;
+        box(vat.constData())->click();
+    }
+    // A new purchase price moves every list price by its mark-up.
+    type(edit("PREZZOACQ"), "200");
+    EXPECT_DOUBLE_EQ(work("PRZBASE1"), 329.40);
+    EXPECT_DOUBLE_EQ(work("PRZBASE2"), 329.40);
+    EXPECT_DOUBLE_EQ(work("PRZBASE3"), 329.40);
+
+    // With no cost the mark-up is 0.
+    type(edit("PREZZOACQ"), "0");
+    type(edit("PRZBASE2"), "50");
+    EXPECT_EQ(work("RICARING"), 0);
+    Fcartella->BAnnullaClick();
+}
+
+TEST_F(CartellaTest, SavedNetPriceAndPublicResults)
+{
+    newCard();
+    if (!box("CHECKIVA1")->isChecked())
+        box("CHECKIVA1")->click();
+    type(edit("IVA"), "22");
+    type(edit("PREZZOACQ"), "80");
+    type(edit("PRZBASE1"), "122");
+    type(edit("PRZBASE2"), "10,555");
+    ASSERT_TRUE(Fcartella->BSalva->isEnabled());
+    Fcartella->BSalvaClick();
+    EXPECT_EQ(Fcartella->Descrizione, "VITE");
+    EXPECT_EQ(Fcartella->BarCode, "ABC1");
+    EXPECT_EQ(Fcartella->CodeDue, "0001");
+    EXPECT_EQ(Fcartella->PrezzoAcq, 80);
+    db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+    t.open();
+    ASSERT_TRUE(t.findKey(QStringLiteral("1")));
+    EXPECT_EQ(t.fieldByName("PREZZO1").asFloat(), 100.00);
+    EXPECT_EQ(t.fieldByName("PRZBASE1").asFloat(), 122);
+    EXPECT_EQ(t.fieldByName("PRZBASE2").asFloat(), 10.555);
+    EXPECT_EQ(t.fieldByName("PREZZO2").asFloat(), Arrotonda(10.555, 2));
+    EXPECT_EQ(t.fieldByName("NUMREG").asInteger(), 1);
+    EXPECT_EQ(NextCounter(FDB->Database, "ARTICOLI", 0), 2);
+}
+
+TEST_F(CartellaTest, SalvaNeedsDescriptionBarcodeAndCode)
+{
+    FConfig->AutoBarCode->setChecked(false);
+    Fcartella->Nuovo = 1;
+    ASSERT_TRUE(Fcartella->FormActivate());
+    EXPECT_FALSE(Fcartella->BSalva->isEnabled());
+    type(edit("DESCRIZION"), "  vite");
+    EXPECT_FALSE(Fcartella->BSalva->isEnabled()) << "no barcode yet";
+    type(edit("BARCODE"), "x1");
+    EXPECT_TRUE(Fcartella->BSalva->isEnabled());
+    EXPECT_EQ(workText("BARCODE"), "X1");
+    type(edit("CODEDUE"), "   ");
+    EXPECT_FALSE(Fcartella->BSalva->isEnabled());
+    Fcartella->BAnnullaClick();
+    EXPECT_EQ(Fcartella->Descrizione, "");
+    EXPECT_EQ(articles(), 0);
+}
+
+TEST_F(CartellaTest, DuplicateBarcodeOrCodeIsRefused)
+{
+    addArticle(50, QStringLiteral("ZZ9"), QStringLiteral("8001"));
+    struct Case {
+        QString barcode, code, message;
+    };
+    const Case cases[] = {
+        {"8001", "NUOVO", "Il Barcode assegnato all'articolo è già presente in archivio"},
+        {"9001", "ZZ9", "Il Codice assegnato all'articolo è già presente in archivio"},
+    };
+    for (const Case &c : cases) {
+        newCard(c.barcode);
+        type(edit("CODEDUE"), c.code);
+        dialogs.expectError(c.message);
+        Fcartella->BSalvaClick();
+        EXPECT_EQ(articles(), 1);
+        EXPECT_EQ(Fcartella->Descrizione, "");
+        EXPECT_EQ(Fcartella->Tarticolo.state(), db::Table::State::Insert)
+            << "the card stays open for correction";
+        // Corrected, it saves.
+        type(edit("CODEDUE"), "ALTRO");
+        type(edit("BARCODE"), "ALTRO");
+        Fcartella->BSalvaClick();
+        EXPECT_EQ(Fcartella->Descrizione, "VITE");
+        EXPECT_EQ(articles(), 2);
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        t.last();
+        t.deleteRecord();
+    }
+}
+
+TEST_F(CartellaTest, ArticleImportedWhileTheCardIsOpenKeepsItsNumber)
+{
+    FConfig->AutoBarCode->setChecked(true);
+    SetCounter(FDB->Database, "ARTICOLI", 6);
+    newCard(QString());
+    EXPECT_EQ(Fcartella->Codice, 7);
+    EXPECT_EQ(workText("CODEDUE"), "0007");
+    EXPECT_EQ(workText("BARCODE"), "8000000100078");
+    type(edit("DESCRIZION"), "vite");
+
+    // The handheld import takes number 7 meanwhile.
+    const int imported = NextCounter(FDB->Database, "ARTICOLI", 1);
+    ASSERT_EQ(imported, 7);
+    addArticle(imported, QStringLiteral("PALM7"), QStringLiteral("111"));
+
+    Fcartella->BSalvaClick();
+    EXPECT_EQ(Fcartella->Codice, 8);
+    EXPECT_EQ(Fcartella->CodeDue, "0008");
+    EXPECT_EQ(Fcartella->BarCode, TFcartella::BarcodeAutomatico(8));
+    EXPECT_EQ(NextCounter(FDB->Database, "ARTICOLI", 0), 9);
+    db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+    t.open();
+    ASSERT_TRUE(t.findKey(QStringLiteral("7")));
+    EXPECT_EQ(t.fieldByName("DESCRIZION").asString(), "IMPORTATO");
+    EXPECT_EQ(t.fieldByName("CODEDUE").asString(), "PALM7");
+    ASSERT_TRUE(t.findKey(QStringLiteral("8")));
+    EXPECT_EQ(t.fieldByName("DESCRIZION").asString(), "VITE");
+    EXPECT_EQ(t.fieldByName("NUMREG").asInteger(), 8);
+}
+
+TEST_F(CartellaTest, AutomaticBarcodeCheckDigitsAgreeWithStdnum)
+{
+    const int numbers[] = {1, 7, 25, 999, 12345, 19990, 29999};
+    QStringList twelve;
+    for (int n : numbers)
+        twelve << QStringLiteral("8000000") + QString::number(n + 10000);
+    const peers::Result r = peers::python(QStringLiteral(R"(
+import sys
+from stdnum import ean
+for x in sys.argv[1:]:
+    print(x + ean.calc_check_digit(x))
+)"),
+                                          twelve);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList expected = QString::fromLatin1(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(expected.size(), int(std::size(numbers)));
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(TFcartella::BarcodeAutomatico(numbers[i]), expected[i]);
+    EXPECT_EQ(TFcartella::BarcodeAutomatico(25), "8000000100252");
+    EXPECT_EQ(TFcartella::BarcodeAutomatico(29999), "8000000399991");
+
+    // The card gives a new article its code and barcode only when the option is set.
+    for (bool automatic : {true, false}) {
+        FConfig->AutoBarCode->setChecked(automatic);
+        Fcartella->Nuovo = 1;
+        ASSERT_TRUE(Fcartella->FormActivate());
+        EXPECT_EQ(workText("BARCODE"), automatic ? TFcartella::BarcodeAutomatico(1) : QString());
+        EXPECT_EQ(workText("CODEDUE"), "0001");
+        Fcartella->BAnnullaClick();
+    }
+}
+
+TEST_F(CartellaTest, NumbersEndAt29999)
+{
+    SetCounter(FDB->Database, "ARTICOLI", 29999);
+    Fcartella->Nuovo = 1;
+    dialogs.expectError("Raggiunto il massimo numero di articoli!");
+    EXPECT_FALSE(Fcartella->FormActivate());
+    EXPECT_FALSE(Fcartella->BSalva->isEnabled());
+    Fcartella->BSalvaClick();
+    Fcartella->BAnnullaClick();
+    EXPECT_EQ(articles(), 0);
+}
+
+TEST_F(CartellaTest, UnitsFromTheSettings)
+{
+    struct Case {
+        QString setting;
+        QStringList units;
+    };
+    const Case cases[] = {
+        {"PZ,KG,NR", {"PZ", "KG", "NR"}},
+        {"PZ,KG,MQ,MC,ML,GR,LT", {"PZ", "KG", "MQ", "MC", "ML", "GR", "LT"}},
+        {"AA,BB,CC,DD,EE,FF,GG,HH,II,LL,MM,NN", {"AA", "BB", "CC", "DD", "EE", "FF", "GG", "HH", "II", "LL"}},
+        {"PZ,KGS,MQ", {"PZ", "KG", ",M"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TFcartella::Unita(c.setting), c.units) << c.setting.toStdString();
+}
+
+TEST_F(CartellaTest, PercentagesThatTheirColumnsCannotHoldAreRefused)
+{
+    // An older table set keeps the purchase discount and the third mark-up in numeric(5,2).
+    for (const char *table : {"ARTICOLI", "ARTICOLO"})
+        FDB->Database.alterColumns(QLatin1String(table),
+                                   {{QStringLiteral("SCOACQ"), db::FieldType::Numeric, 5, 2, 0},
+                                    {QStringLiteral("RICARTRE"), db::FieldType::Numeric, 5, 2, 0}});
+    newCard();
+    if (box("CHECKIVA3")->isChecked())
+        box("CHECKIVA3")->click();
+    type(edit("PREZZOACQ"), "10");
+    type(edit("SCOACQ"), "10");
+    type(edit("RICARTRE"), "50");
+    EXPECT_EQ(work("PRZBASE3"), 13.50);
+
+    struct Case {
+        const char *field;
+        QString typed;
+        QString message;
+        double kept;
+    };
+    const Case cases[] = {
+        {"SCOACQ", "120", "non è ammesso", 10},
+        {"SCOACQ", "-12,25", "non può essere memorizzato", 10},
+        {"RICARTRE", "150,25", "non può essere memorizzato", 50},
+        {"RICARTRE", "100000", "non può essere memorizzato", 50},
+    };
+    for (const Case &c : cases) {
+        const double price = work("PRZBASE3");
+        dialogs.expectError(c.message);
+        type(edit(c.field), c.typed);
+        EXPECT_EQ(work(c.field), c.kept) << c.field << " " << c.typed.toStdString();
+        EXPECT_EQ(work("PRZBASE3"), price);
+    }
+    // A whole 150 % fits five characters.
+    type(edit("RICARTRE"), "150");
+    EXPECT_EQ(work("RICARTRE"), 150);
+
+    // A typed price whose mark-up the column cannot hold is refused too.
+    const double before = work("PRZBASE3");
+    dialogs.expectError("non può essere memorizzato");
+    type(edit("PRZBASE3"), "31");
+    EXPECT_EQ(work("PRZBASE3"), before);
+    EXPECT_EQ(work("RICARTRE"), 150);
+    Fcartella->BAnnullaClick();
+
+    // Fresh tables hold a 150,25 % mark-up and a 100 % discount.
+    delete Fcartella;
+    for (const char *table : {"ARTICOLI", "ARTICOLO"})
+        FDB->Database.alterColumns(QLatin1String(table),
+                                   {{QStringLiteral("SCOACQ"), db::FieldType::Numeric, 7, 2, 0},
+                                    {QStringLiteral("RICARTRE"), db::FieldType::Numeric, 7, 2, 0}});
+    Fcartella = new TFcartella;
+    newCard();
+    type(edit("RICARTRE"), "150,25");
+    type(edit("SCOACQ"), "100");
+    EXPECT_EQ(work("RICARTRE"), 150.25);
+    EXPECT_EQ(work("SCOACQ"), 100);
+    Fcartella->BAnnullaClick();
+}
+
+TEST_F(CartellaTest, SavedCardReadsBackWithDbfread)
+{
+    // The photo file, and something of the user's on the clipboard.
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 40));
+    const QString photo = dir.file("foto.bmp");
+    ASSERT_TRUE(picture.save(photo, "BMP"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("appunti dell'utente"));
+
+    newCard(QStringLiteral("8012345678901"));
+    type(edit("DESCRIZION"), "caffè arabica € 250g");
+    type(edit("UBICAZIONE"), "scaffale è2");
+    type(edit("PREZZOACQ"), "3,5");
+    auto *note = Fcartella->findChild<plat::DBMemo *>("NOTE");
+    note->setPlainText(QStringLiteral("Tostatura media – € al kg\nseconda riga àèìòù"));
+    dialogs.expectOpenFile(photo);
+    Fcartella->BScegliClick();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "appunti dell'utente");
+    const QByteArray stored = Fcartella->Tarticolo.fieldByName("FOTO").asBytes();
+    ASSERT_TRUE(stored.startsWith("BM"));
+    EXPECT_EQ(QImage::fromData(stored).pixelColor(3, 3), QColor(200, 30, 40));
+    Fcartella->BSalvaClick();
+    ASSERT_EQ(Fcartella->Descrizione, "CAFFÈ ARABICA € 250G");
+
+    const peers::Result r = peers::python(QStringLiteral(R"(
+import sys, hashlib, dbfread
+rows = list(dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict'))
+row = rows[0]
+print(len(rows))
+print(row['CODICE'], row['CODEDUE'], row['BARCODE'])
+print(row['DESCRIZION'])
+print(row['UBICAZIONE'])
+print(row['PREZZOACQ'])
+print(row['NOTE'].replace('\r\n', '|'))
+foto = row['FOTO']
+print(isinstance(foto, bytes), hashlib.md5(foto).hexdigest())
+)"),
+                                          {dir.dati() + "/ARTICOLI.DBF"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 8) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "1");
+    EXPECT_EQ(lines[1], "1 0001 8012345678901");
+    EXPECT_EQ(lines[2], "CAFFÈ ARABICA € 250G");
+    EXPECT_EQ(lines[3], "SCAFFALE È2");
+    EXPECT_EQ(lines[4], "3.5");
+    EXPECT_EQ(lines[5], "Tostatura media – € al kg|seconda riga àèìòù");
+    EXPECT_EQ(lines[6], "True " + QString::fromLatin1(
+                                      QCryptographicHash::hash(stored, QCryptographicHash::Md5).toHex()));
+}
+
+TEST_F(CartellaTest, NewCategoryFromTheCard)
+{
+    newCard();
+    dialogs.expectInput("Inserisci nominativo", "Ferramenta");
+    Fcartella->BNuovaCategoriaClick();
+    EXPECT_EQ(workText("CATEGORIA"), "Ferramenta");
+    EXPECT_EQ(work("NUMCAT"), 1);
+    EXPECT_EQ(Fcartella->CCategoria->currentText(), "Ferramenta");
+    Fcartella->BSalvaClick();
+    db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+    t.open();
+    t.first();
+    EXPECT_EQ(t.fieldByName("CATEGORIA").asString(), "Ferramenta");
+    EXPECT_EQ(t.fieldByName("NUMCAT").asInteger(), 1);
+}
+
+TEST_F(CartellaTest, ExistingArticleIsEditedWithoutDuplicateChecks)
+{
+    addArticle(3, QStringLiteral("A3"), QStringLiteral("333"));
+    addArticle(4, QStringLiteral("A4"), QStringLiteral("444"));
+    ArchiveToWork(FDB->Database, "ARTICOLI", "ARTICOLO", 3, "CODICE");
+    Fcartella->Nuovo = 0;
+    ASSERT_TRUE(Fcartella->FormActivate());
+    EXPECT_EQ(Fcartella->Codice, 3);
+    EXPECT_TRUE(Fcartella->BSalva->isEnabled());
+    type(edit("BARCODE"), "444");
+    Fcartella->BSalvaClick();
+    EXPECT_EQ(Fcartella->BarCode, "444");
+    EXPECT_EQ(articles(), 2);
+    EXPECT_EQ(NextCounter(FDB->Database, "ARTICOLI", 0), 1) << "editing takes no number";
+}
+
+TEST_F(CartellaTest, EnterMovesAlongTheFields)
+{
+    newCard();
+    Fcartella->show();
+    QApplication::setActiveWindow(Fcartella);
+    const QStringList chain = {"CODEDUE",    "BARCODE",  "DESCRIZION", "NUMCAT",     "NUMFOR",  "PREZZOACQ",
+                               "SCOACQ",     "IVA",      "MISURA",     "SCORTA",     "CARICO",  "SCONTO",
+                               "PROVVIGION", "IMBALLO",  "PESO",       "UBICAZIONE", "REPARTO", "RICARICO",
+                               "RICARING",   "RICARTRE", "CODEDUE"};
+    edit("CODEDUE")->setFocus();
+    for (int i = 1; i < chain.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QWidget *now = QApplication::focusWidget();
+        ASSERT_TRUE(now);
+        const QString name = now->objectName().isEmpty() && now->parentWidget()
+                                 ? now->parentWidget()->objectName()
+                                 : now->objectName();
+        EXPECT_EQ(name, chain[i]) << "after " << chain[i - 1].toStdString();
+    }
+    edit("PRZBASE3")->setFocus();
+    QTest::keyClick(edit("PRZBASE3"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), edit("PRZBASE1"));
+    Fcartella->BAnnullaClick();
+}
+
+TEST_F(CartellaTest, NewSupplierAndClearedPhoto)
+{
+    int asked = 0;
+    Fcartella->SchedaFornitore = [&](int &codice, QString &nome) {
+        ++asked;
+        db::Table t(&FDB->Database, QStringLiteral("FORNITOR"));
+        t.open();
+        t.append();
+        codice = NextCounter(FDB->Database, "CLIENTI", 1);
+        nome = QStringLiteral("Forniture D'Amico");
+        t.fieldByName("CODICE").setInteger(codice);
+        t.fieldByName("NOME").setString(nome);
+        t.post();
+        return true;
+    };
+    QFile::copy(QStringLiteral(ZEST_SOURCE_DIR "/data/pictures/clear.bmp"), dir.file("clear.bmp"));
+    newCard();
+    ASSERT_TRUE(Fcartella->BNuovoFornitore->isEnabled());
+    Fcartella->BNuovoFornitoreClick();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(workText("NUMFOR"), "1");
+    EXPECT_EQ(Fcartella->CFornitore->currentText(), "Forniture D'Amico");
+    Fcartella->BEliminaClick();
+    QFile clear(dir.file("clear.bmp"));
+    ASSERT_TRUE(clear.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Fcartella->Tarticolo.fieldByName("FOTO").asBytes(), clear.readAll());
+    Fcartella->BSalvaClick();
+    EXPECT_EQ(Fcartella->Fornitore, "Forniture D'Amico");
+    EXPECT_EQ(Fcartella->NumFor, "1");
+    db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+    t.open();
+    t.first();
+    EXPECT_EQ(t.fieldByName("FORNITORE").asString(), "Forniture D'Amico");
+    EXPECT_EQ(t.fieldByName("NUMFOR").asString(), "1");
+}

@@ -1,0 +1,295 @@
+#include "foundation/Altri.h"
+#include "StartupFixture.h"
+#include "articles/Cartella.h"
+#include "foundation/Counters.h"
+#include "platform/DBGrid.h"
+#include "platform/DBLookupCombo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <map>
+
+class AltriTest : public StartupFixture {
+  protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        DecDet = 2;
+        makeConfig();
+        FAltri = new TFAltri;
+        FAltri->FormActivate();
+    }
+    void TearDown() override
+    {
+        delete FAltri;
+        FAltri = nullptr;
+        StartupFixture::TearDown();
+    }
+
+    using Values = std::map<QString, QVariant>;
+
+    void addArticle(int numero, const Values &values)
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        t.append();
+        t.fieldByName("CODICE").setString(QString::number(numero));
+        t.fieldByName("NUMREG").setInteger(numero);
+        for (const auto &[column, value] : values)
+            t.fieldByName(column).setValue(value);
+        t.post();
+    }
+    double article(int numero, const char *column)
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+        t.open();
+        EXPECT_TRUE(t.findKey(QString::number(numero)));
+        return t.fieldByName(QLatin1String(column)).asFloat();
+    }
+    void addSupplier(int codice, const QString &nome)
+    {
+        db::Table t(&FDB->Database, QStringLiteral("FORNITOR"));
+        t.open();
+        t.append();
+        t.fieldByName("CODICE").setInteger(codice);
+        t.fieldByName("NOME").setString(nome);
+        t.post();
+    }
+    static QStringList column(plat::DBGrid *grid)
+    {
+        QStringList texts;
+        for (int r = 0; r < grid->cursorModel()->rowCount(); ++r)
+            texts << grid->cellText(r, 0);
+        return texts;
+    }
+};
+
+TEST_F(AltriTest, PurchasePriceVariationWorkedExample)
+{
+    addArticle(1, {{"PREZZOACQ", 100},
+                   {"SCOACQ", 10},
+                   {"RICARICO", 50},
+                   {"RICARING", 40},
+                   {"RICARTRE", 30},
+                   {"IVA", 20},
+                   {"CHECKIVA1", true},
+                   {"CHECKIVA2", false},
+                   {"CHECKIVA3", false}});
+    FAltri->EVar->setText("10");
+    dialogs.expectInformation("Articoli modificati: 1");
+    FAltri->bvariazioniClick();
+    EXPECT_EQ(FAltri->Modificati, 1);
+    const std::pair<const char *, double> expected[] = {
+        {"PREZZOACQ", 110},   {"PREZZO1", 148.50}, {"PRZBASE1", 178.20}, {"PREZZO2", 138.60},
+        {"PRZBASE2", 138.60}, {"PREZZO3", 128.70}, {"PRZBASE3", 128.70}, {"RICARICO", 50}};
+    for (const auto &[col, value] : expected)
+        EXPECT_DOUBLE_EQ(article(1, col), value) << col;
+}
+
+TEST_F(AltriTest, DiscountCommissionAndMarkupVariations)
+{
+    struct Case {
+        QRadioButton *what;
+        bool absolute;
+        const char *column;
+        double before, after;
+    };
+    const Case cases[] = {
+        {FAltri->c2, false, "SCONTO", 10, 12},   {FAltri->c2, true, "SCONTO", 10, 20},
+        {FAltri->c3, false, "PROVVIGION", 5, 6}, {FAltri->c3, true, "PROVVIGION", 5, 20},
+        {FAltri->c5, false, "RICARING", 40, 48}, {FAltri->c6, true, "RICARTRE", 30, 20},
+    };
+    int numero = 0;
+    for (const Case &c : cases) {
+        ++numero;
+        addArticle(numero, {{"PREZZOACQ", 100}, {"SCOACQ", 10}, {"IVA", 20}, {c.column, c.before}});
+        FAltri->tuttic->setChecked(false);
+        FAltri->tutticClick();
+        FAltri->ccategoria->setCurrentIndex(-1);
+        // Only article `numero` is in category 7.
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+        t.open();
+        for (t.first(); !t.eof(); t.next()) {
+            t.edit();
+            t.fieldByName("NUMCAT").setInteger(t.fieldByName("CODICE").asInteger() == numero ? 7 : 0);
+            t.post();
+        }
+        t.close();
+        {
+            db::Table cat(&FDB->Database, QStringLiteral("CATEGOR"));
+            cat.open();
+            if (cat.isEmpty()) {
+                cat.append();
+                cat.fieldByName("NOME").setString("Sette");
+                cat.fieldByName("NUMREG").setInteger(7);
+                cat.post();
+            }
+        }
+        FAltri->FormActivate();
+        FAltri->ccategoria->setCurrentIndex(FAltri->ccategoria->findText("Sette"));
+        c.what->click();
+        (c.absolute ? FAltri->rr1 : FAltri->rr2)->setChecked(true);
+        FAltri->EVar->setText("20");
+        dialogs.expectInformation("Articoli modificati: 1");
+        FAltri->bvariazioniClick();
+        EXPECT_DOUBLE_EQ(article(numero, c.column), c.after) << c.column << " " << c.absolute;
+        if (QString::fromLatin1(c.column).startsWith("RIC")) {
+            const int k = QString::fromLatin1(c.column) == "RICARING" ? 2 : 3;
+            const double price = 90 * (1 + c.after / 100);
+            EXPECT_DOUBLE_EQ(article(numero, QStringLiteral("PREZZO%1").arg(k).toLatin1().constData()),
+                             price);
+            EXPECT_EQ(article(numero, "PRZBASE1"), 0) << "the other lists are untouched";
+        }
+    }
+}
+
+TEST_F(AltriTest, VatChangeTouchesOnlyTheOldRate)
+{
+    addArticle(1, {{"IVA", 20}});
+    addArticle(2, {{"IVA", 10}});
+    addArticle(3, {{"IVA", 20}, {"NUMCAT", 4}});
+    FAltri->CIva->setText("20");
+    FAltri->EIVA->setText("21");
+    dialogs.expectInformation("Articoli modificati: 2");
+    FAltri->BEseguiClick();
+    EXPECT_EQ(FAltri->Modificati, 2);
+    EXPECT_EQ(article(1, "IVA"), 21);
+    EXPECT_EQ(article(2, "IVA"), 10);
+    EXPECT_EQ(article(3, "IVA"), 21);
+}
+
+TEST_F(AltriTest, BulkChangesRefuseWhatTheyCannotDoRight)
+{
+    addArticle(1, {{"IVA", 20}, {"SCONTO", 10}, {"NUMFOR", "5"}});
+    // Rates that are not whole numbers: "AL" empties itself, "DAL" is refused as typed.
+    struct Rates {
+        QString from, to;
+    };
+    const Rates rates[] = {{"20", ""}, {"20", "21,5"}, {"20", "abc"},
+                           {"", "22"}, {"2O", "22"},   {"20", "150"}};
+    for (const Rates &r : rates) {
+        FAltri->CIva->setText(r.from);
+        FAltri->EIVA->setText(r.to);
+        dialogs.expectError("numeri interi");
+        FAltri->BEseguiClick();
+        EXPECT_EQ(FAltri->Modificati, -1);
+        EXPECT_EQ(article(1, "IVA"), 20) << r.from.toStdString() << " " << r.to.toStdString();
+    }
+
+    // A chooser enabled with nothing chosen.
+    FAltri->CIva->setText("20");
+    FAltri->EIVA->setText("22");
+    FAltri->ctuttec->click();
+    EXPECT_TRUE(FAltri->ccateg->isEnabled());
+    dialogs.expectError("Scegliere la categoria");
+    FAltri->BEseguiClick();
+    EXPECT_EQ(article(1, "IVA"), 20);
+
+    FAltri->c2->click();
+    FAltri->EVar->setText("50");
+    FAltri->tuttif->click();
+    dialogs.expectError("Scegliere il fornitore");
+    FAltri->bvariazioniClick();
+    EXPECT_EQ(article(1, "SCONTO"), 10);
+
+    // A supplier chosen: only its articles change.
+    addSupplier(5, "D'Amico & C.");
+    addSupplier(6, "Altro");
+    addArticle(2, {{"SCONTO", 10}, {"NUMFOR", "6"}});
+    FAltri->FormActivate();
+    FAltri->CFornitore->setCurrentIndex(FAltri->CFornitore->findText("D'Amico & C."));
+    dialogs.expectInformation("Articoli modificati: 1");
+    FAltri->bvariazioniClick();
+    EXPECT_EQ(article(1, "SCONTO"), 15);
+    EXPECT_EQ(article(2, "SCONTO"), 10);
+
+    // A value a column cannot hold stops the change before any article is written.
+    FAltri->tuttif->click();
+    FAltri->rr1->setChecked(true);
+    FAltri->EVar->setText("12345678");
+    dialogs.expectError("Nessun articolo è stato modificato");
+    FAltri->bvariazioniClick();
+    EXPECT_EQ(article(1, "SCONTO"), 15);
+    EXPECT_EQ(article(2, "SCONTO"), 10);
+}
+
+TEST_F(AltriTest, RadioAndChooserEnabling)
+{
+    EXPECT_TRUE(FAltri->c1->isChecked());
+    EXPECT_TRUE(FAltri->rr2->isChecked());
+    EXPECT_FALSE(FAltri->rr1->isEnabled());
+    FAltri->c2->click();
+    EXPECT_TRUE(FAltri->rr1->isEnabled());
+    FAltri->rr1->click();
+    FAltri->c1->click();
+    EXPECT_FALSE(FAltri->rr1->isEnabled());
+    EXPECT_TRUE(FAltri->rr2->isChecked());
+    for (auto [box, chooser] :
+         {std::pair{FAltri->tuttic, FAltri->ccategoria}, std::pair{FAltri->tuttif, FAltri->CFornitore},
+          std::pair{FAltri->ctuttec, FAltri->ccateg}}) {
+        EXPECT_FALSE(chooser->isEnabled());
+        box->click();
+        EXPECT_TRUE(chooser->isEnabled());
+        box->click();
+        EXPECT_FALSE(chooser->isEnabled());
+    }
+    FAltri->EIVA->setText("2x");
+    EXPECT_EQ(FAltri->EIVA->text(), "");
+}
+
+TEST_F(AltriTest, NewEntriesShowInTheListsAndTheCardAtOnce)
+{
+    Fcartella = new TFcartella;
+    Fcartella->Nuovo = 1;
+    ASSERT_TRUE(Fcartella->FormActivate());
+
+    struct Case {
+        void (TFAltri::*handler)();
+        QString title, prompt, text;
+        plat::DBGrid *grid;
+    };
+    const Case cases[] = {
+        {&TFAltri::SpeedButton5Click, "Nuovo Aspetto Merce", "Inserisci la voce", "Scatola", FAltri->GMerci},
+        {&TFAltri::SpeedButton1Click, "Nuova Categoria", "Inserisci nominativo", "Caffè & tè",
+         FAltri->GCategorie},
+        {&TFAltri::SpeedButton3Click, "Nuovo Pagamento", "Inserisci la voce", "R.B. 30 gg",
+         FAltri->GPagamenti},
+        {&TFAltri::rcausaleClick, "Nuova Causale Vendita", "Inserisci la voce", "Conto visione",
+         FAltri->GCausali},
+        {&TFAltri::RxSpeedButton1Click, "Nuovo Vettore", "Inserisci il Nominativo", "Bartolini €",
+         FAltri->GVettori},
+    };
+    for (const Case &c : cases) {
+        dialogs.expect(plat::DialogKind::Input, c.title, plat::Answer::Ok, c.text);
+        (FAltri->*c.handler)();
+        EXPECT_TRUE(column(c.grid).contains(c.text)) << c.title.toStdString();
+        ASSERT_FALSE(dialogs.shown().empty());
+        EXPECT_EQ(dialogs.shown().back().text, c.prompt);
+        dialogs.expectCancel(plat::DialogKind::Input, c.title);
+        (FAltri->*c.handler)(); // Cancel adds nothing
+        EXPECT_EQ(column(c.grid).count(c.text), 1);
+    }
+    // The category got the next number of its counter, and the card's combo and the choosers list it.
+    EXPECT_EQ(NextCounter(FDB->Database, "CATEGORIE", 0), 2);
+    static_cast<QComboBox *>(Fcartella->CCategoria)->showPopup();
+    Fcartella->CCategoria->hidePopup();
+    EXPECT_GE(Fcartella->CCategoria->findText("Caffè & tè"), 0);
+    EXPECT_GE(FAltri->ccategoria->findText("Caffè & tè"), 0);
+    EXPECT_GE(FAltri->ccateg->findText("Caffè & tè"), 0);
+    Fcartella->BAnnullaClick();
+
+    // Deleting asks first; No keeps the entry.
+    FDB->Tvettori.first();
+    dialogs.expectConfirm("Eliminare il Vettore selezionato?", false);
+    FAltri->RxSpeedButton2Click();
+    EXPECT_EQ(column(FAltri->GVettori).count("Bartolini €"), 1);
+    dialogs.expectConfirm("Eliminare il Vettore selezionato?", true);
+    FAltri->RxSpeedButton2Click();
+    EXPECT_EQ(column(FAltri->GVettori).count("Bartolini €"), 0);
+    FAltri->RxSpeedButton2Click(); // empty list: nothing asked
+    delete Fcartella;
+    Fcartella = nullptr;
+}
