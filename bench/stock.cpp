@@ -67,7 +67,7 @@ void stockRecount(benchmark::State &state)
     base.open();
     for (auto _ : state) {
         CalcolaGiacenze(base, false, false, 2024);
-        benchmark::DoNotOptimize(Accum1[1]);
+        benchmark::ClobberMemory();
     }
 }
 
@@ -283,9 +283,14 @@ int main(int argc, char **argv)
         if (has("sqlite_group_by_same_rows")) {
             const double sql = g_seconds["sqlite_group_by_same_rows"];
             double diff = 0;
-            for (int n = 0; n < AccumSize; ++n)
-                diff = std::max({diff, std::fabs(g_sqlLoad[size_t(n)] - Accum1[n]),
-                                 std::fabs(g_sqlUnload[size_t(n)] - Accum2[n])});
+            for (int n = 0; n < AccumSize; ++n) {
+                const double d = std::max(std::fabs(g_sqlLoad[size_t(n)] - Accum1[n]),
+                                          std::fabs(g_sqlUnload[size_t(n)] - Accum2[n]));
+                if (d > 1e-6)
+                    std::printf("  code %d: SQLite %g / %g, ours %g / %g\n", n, g_sqlLoad[size_t(n)],
+                                g_sqlUnload[size_t(n)], Accum1[n], Accum2[n]);
+                diff = std::max(diff, d);
+            }
             line("vs SQLite GROUP BY on a copy",
                  QStringLiteral("%1 s: %2x faster (sums differ by %3)")
                      .arg(sql, 0, 'f', 3)

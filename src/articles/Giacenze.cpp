@@ -29,6 +29,9 @@ uint32_t le32(const unsigned char *p)
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
+// Rows are read in blocks that stay in the processor's cache while they are summed.
+constexpr size_t kBlocco = size_t(256) << 10;
+
 // One table read from the first row to the last in blocks of whole rows, deleted rows left out.
 // The header is read as the file layer reads it; rows are handed over as the bytes on disk.
 class Scansione {
@@ -64,9 +67,9 @@ class Scansione {
     {
         if (m_righe == 0)
             return;
-        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         const size_t lung = size_t(m_lungRiga);
-        const size_t perBlocco = std::max<size_t>(1, (size_t(1) << 20) / lung);
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        const size_t perBlocco = std::max<size_t>(1, kBlocco / lung);
         std::vector<char> buf(perBlocco * lung);
         uint64_t fatte = 0;
         off_t at = off_t(m_lungIntestazione);
@@ -157,6 +160,46 @@ class Scansione {
     std::vector<db::FieldDef> m_campi;
 };
 
+// A number cell as the engine reads it (numtext::tryParse), with a short way for the usual
+// "  -123.450": up to 15 digits make an exact integer, and one division by an exact power of ten
+// gives the same correctly rounded value.
+bool numero(const char *p, int width, double &valore)
+{
+    static constexpr double potenze[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char *q = p;
+    const char *fine = p + width;
+    while (q < fine && *q == ' ')
+        ++q;
+    bool negativo = false;
+    if (q < fine && *q == '-') {
+        negativo = true;
+        ++q;
+    }
+    uint64_t m = 0;
+    int cifre = 0, decimali = 0;
+    bool punto = false;
+    for (; q < fine; ++q) {
+        const char c = *q;
+        if (c >= '0' && c <= '9') {
+            m = m * 10 + uint64_t(c - '0');
+            ++cifre;
+            decimali += punto;
+        } else if (c == '.' && !punto) {
+            punto = true;
+        } else {
+            break;
+        }
+    }
+    while (q < fine && *q == ' ')
+        ++q;
+    if (q != fine || cifre == 0 || cifre > 15)
+        return db::numtext::tryParse(p, width, valore);
+    const double v = double(m) / potenze[decimali];
+    valore = negativo ? -v : v;
+    return true;
+}
+
 // A whole number in a cell: the value of a numeric cell that has no fraction, or a text cell
 // holding only digits (blanks around them and a sign allowed). Blank is not a number.
 bool intero(const char *riga, const db::FieldDef &f, qint64 &valore)
@@ -164,7 +207,7 @@ bool intero(const char *riga, const db::FieldDef &f, qint64 &valore)
     const char *p = riga + f.offset;
     if (f.isNumber()) {
         double v = 0;
-        if (!db::numtext::tryParse(p, f.width, v) || !std::isfinite(v) || v != std::trunc(v) ||
+        if (!numero(p, f.width, v) || !std::isfinite(v) || v != std::trunc(v) ||
             std::fabs(v) > 1e15)
             return false;
         valore = qint64(v);
@@ -242,7 +285,9 @@ void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int Ann
             qint64 n = 0;
             if (!intero(riga, codice, n) || n < 0 || n > 30000)
                 return;
-            double q = db::numtext::parse(riga + quantita.offset, quantita.width);
+            double q = 0;
+            if (!numero(riga + quantita.offset, quantita.width, q))
+                q = 0;
             if (tipo && testoUguale(riga, *tipo, 'N'))
                 q = -q;
             if (datareg) {
