@@ -9,6 +9,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -83,6 +87,16 @@ class Scansione {
             fatte += n;
             at += off_t(n * lung);
         }
+    }
+
+    // Rows in blocks for readers working side by side: block b holds rows
+    // [b * righePerBlocco(), ...). Reading is safe from several threads (pread).
+    size_t righePerBlocco() const { return std::max<size_t>(1, kBlocco / size_t(m_lungRiga)); }
+    uint32_t righe() const { return m_righe; }
+    size_t lunghezzaRiga() const { return size_t(m_lungRiga); }
+    void leggiRighe(char *dove, uint32_t prima, size_t quante) const
+    {
+        leggi(dove, quante * size_t(m_lungRiga), off_t(m_lungIntestazione) + off_t(prima) * m_lungRiga);
     }
 
   private:
@@ -255,6 +269,67 @@ struct Movimento {
     bool noteCredito; // ARCART_V: lines with TIPO "N" are credit-note lines, counted the other way
 };
 
+// One row's contribution: the array entry and the signed quantity.
+struct Contributo {
+    double *dove;
+    double quantita;
+};
+
+// Reads and decodes the blocks of a table on a few threads (the copy from the page cache and the
+// number parsing are most of the work), then adds the contributions on the calling thread in
+// row order, so the sums are exactly those of one pass from the first row to the last.
+// `fabbrica` makes one row decoder per thread: bool(const char *riga, Contributo &).
+template <class Fabbrica> void somma(const Scansione &scan, Fabbrica fabbrica)
+{
+    const size_t perBlocco = scan.righePerBlocco();
+    const size_t blocchi = (size_t(scan.righe()) + perBlocco - 1) / perBlocco;
+    if (blocchi == 0)
+        return;
+    std::vector<std::vector<Contributo>> uscite(blocchi);
+    std::atomic<size_t> prossimo{0};
+    std::mutex guasto;
+    std::exception_ptr errore;
+    const auto lavoro = [&] {
+        auto decodifica = fabbrica();
+        std::vector<char> buf(perBlocco * scan.lunghezzaRiga());
+        for (;;) {
+            const size_t b = prossimo++;
+            if (b >= blocchi)
+                return;
+            const uint32_t prima = uint32_t(b * perBlocco);
+            const size_t quante = std::min<size_t>(perBlocco, scan.righe() - prima);
+            try {
+                scan.leggiRighe(buf.data(), prima, quante);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(guasto);
+                if (!errore)
+                    errore = std::current_exception();
+                prossimo = blocchi;
+                return;
+            }
+            std::vector<Contributo> &out = uscite[b];
+            out.reserve(quante);
+            const char *p = buf.data();
+            Contributo c{};
+            for (size_t i = 0; i < quante; ++i, p += scan.lunghezzaRiga())
+                if (*p != '*' && decodifica(p, c))
+                    out.push_back(c);
+        }
+    };
+    const size_t aiutanti = std::min<size_t>({blocchi - 1, 3, size_t(std::max(1u, std::thread::hardware_concurrency()) - 1)});
+    std::vector<std::thread> fili;
+    for (size_t i = 0; i < aiutanti; ++i)
+        fili.emplace_back(lavoro);
+    lavoro();
+    for (std::thread &t : fili)
+        t.join();
+    if (errore)
+        std::rethrow_exception(errore);
+    for (const std::vector<Contributo> &blocco : uscite)
+        for (const Contributo &c : blocco)
+            *c.dove += c.quantita;
+}
+
 } // namespace
 
 void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente)
@@ -278,32 +353,35 @@ void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int Ann
         const db::FieldDef *tipo = m.noteCredito ? &scan.campo("TIPO") : nullptr;
         const db::FieldDef *datareg = PerAnno ? &scan.campo("DATAREG") : nullptr;
         double *const accum = m.accum;
-        // The lines of one document share their date: the year of the last date text read is kept.
-        QByteArray ultimaData;
-        bool ultimaCorrente = false;
-        scan.perOgniRiga([&](const char *riga) {
-            qint64 n = 0;
-            if (!intero(riga, codice, n) || n < 0 || n > 30000)
-                return;
-            double q = 0;
-            if (!numero(riga + quantita.offset, quantita.width, q))
-                q = 0;
-            if (tipo && testoUguale(riga, *tipo, 'N'))
-                q = -q;
-            if (datareg) {
-                const char *d = riga + datareg->offset;
-                if (ultimaData.size() != datareg->width ||
-                    std::memcmp(ultimaData.constData(), d, size_t(datareg->width)) != 0) {
-                    ultimaData = QByteArray(d, datareg->width);
-                    const QString chiave = DataToMyData(db::cell::text(riga, *datareg));
-                    ultimaCorrente = QStringView(chiave).left(4).toInt() == AnnoCorrente;
+        const double segno = m.segno, segnoAltriAnni = m.segnoAltriAnni;
+        somma(scan, [&] {
+            // The lines of one document share their date: the year of the last date text read is kept.
+            return [&, ultimaData = QByteArray(), ultimaCorrente = false](const char *riga,
+                                                                          Contributo &c) mutable {
+                qint64 n = 0;
+                if (!intero(riga, codice, n) || n < 0 || n > 30000)
+                    return false;
+                double q = 0;
+                if (!numero(riga + quantita.offset, quantita.width, q))
+                    q = 0;
+                if (tipo && testoUguale(riga, *tipo, 'N'))
+                    q = -q;
+                if (datareg) {
+                    const char *d = riga + datareg->offset;
+                    if (ultimaData.size() != datareg->width ||
+                        std::memcmp(ultimaData.constData(), d, size_t(datareg->width)) != 0) {
+                        ultimaData = QByteArray(d, datareg->width);
+                        const QString chiave = DataToMyData(db::cell::text(riga, *datareg));
+                        ultimaCorrente = QStringView(chiave).left(4).toInt() == AnnoCorrente;
+                    }
+                    if (!ultimaCorrente) {
+                        c = {&Accum3[n], segnoAltriAnni * q};
+                        return true;
+                    }
                 }
-                if (!ultimaCorrente) {
-                    Accum3[n] += m.segnoAltriAnni * q;
-                    return;
-                }
-            }
-            accum[n] += m.segno * q;
+                c = {&accum[n], segno * q};
+                return true;
+            };
         });
     }
 }
