@@ -278,7 +278,10 @@ int main(int argc, char **argv)
         std::printf("  line tables read: %lld MB\n", bytes >> 20);
         const double cat = catSeconds();
         line("CalcGiacenze(false) vs cat of the line tables",
-             QStringLiteral("%1 s vs %2 s: %3x").arg(ours, 0, 'f', 3).arg(cat, 0, 'f', 3).arg(ours / cat, 0, 'f', 2),
+             QStringLiteral("%1 s vs %2 s: %3x")
+                 .arg(ours, 0, 'f', 3)
+                 .arg(cat, 0, 'f', 3)
+                 .arg(ours / cat, 0, 'f', 2),
              "<= 3x", ours / cat <= 3);
         if (has("sqlite_group_by_same_rows")) {
             const double sql = g_seconds["sqlite_group_by_same_rows"];

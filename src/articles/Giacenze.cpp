@@ -10,14 +10,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,7 +27,10 @@ double Accum3[AccumSize];
 
 namespace {
 
-uint16_t le16(const unsigned char *p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t le16(const unsigned char *p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
 uint32_t le32(const unsigned char *p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -48,7 +51,8 @@ class Scansione {
                                   .arg(tabella, QDir::toNativeSeparators(db.folder())));
         m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
         if (m_fd < 0)
-            fail(QStringLiteral("impossibile aprire il file (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            fail(QStringLiteral("impossibile aprire il file (%1)")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno))));
         leggiIntestazione();
     }
     ~Scansione()
@@ -64,7 +68,8 @@ class Scansione {
         for (const db::FieldDef &f : m_campi)
             if (f.name == QLatin1String(nome))
                 return f;
-        throw db::DbError(QStringLiteral("Tabella %1: colonna %2 inesistente").arg(m_tabella, QLatin1String(nome)));
+        throw db::DbError(
+            QStringLiteral("Tabella %1: colonna %2 inesistente").arg(m_tabella, QLatin1String(nome)));
     }
 
     template <class F> void perOgniRiga(F &&riga)
@@ -113,7 +118,8 @@ class Scansione {
             if (r < 0 && errno == EINTR)
                 continue;
             if (r <= 0)
-                fail(r < 0 ? QStringLiteral("errore di lettura (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))
+                fail(r < 0 ? QStringLiteral("errore di lettura (%1)")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))
                            : QStringLiteral("file troncato"));
             p += r;
             n -= size_t(r);
@@ -221,8 +227,7 @@ bool intero(const char *riga, const db::FieldDef &f, qint64 &valore)
     const char *p = riga + f.offset;
     if (f.isNumber()) {
         double v = 0;
-        if (!numero(p, f.width, v) || !std::isfinite(v) || v != std::trunc(v) ||
-            std::fabs(v) > 1e15)
+        if (!numero(p, f.width, v) || !std::isfinite(v) || v != std::trunc(v) || std::fabs(v) > 1e15)
             return false;
         valore = qint64(v);
         return true;
@@ -316,7 +321,8 @@ template <class Fabbrica> void somma(const Scansione &scan, Fabbrica fabbrica)
                     out.push_back(c);
         }
     };
-    const size_t aiutanti = std::min<size_t>({blocchi - 1, 3, size_t(std::max(1u, std::thread::hardware_concurrency()) - 1)});
+    const size_t aiutanti =
+        std::min<size_t>({blocchi - 1, 3, size_t(std::max(1u, std::thread::hardware_concurrency()) - 1)});
     std::vector<std::thread> fili;
     for (size_t i = 0; i < aiutanti; ++i)
         fili.emplace_back(lavoro);
@@ -422,7 +428,8 @@ void CalcolaSaldi(db::Database &db, bool IsCliente)
         const db::FieldDef &acconto = scan.campo("ACCONTO");
         scan.perOgniRiga([&](const char *riga) {
             qint64 k = 0;
-            if (db::cell::logical(riga, cliente) != IsCliente || !intero(riga, numcli, k) || k < 0 || k > 29999)
+            if (db::cell::logical(riga, cliente) != IsCliente || !intero(riga, numcli, k) || k < 0 ||
+                k > 29999)
                 return;
             Accum1[k] += db::cell::number(riga, acconto);
         });

@@ -78,8 +78,8 @@ bool numeroArticolo(db::Table &t, qint64 &n)
 } // namespace
 
 TFArticoli::TFArticoli(db::Database *db, QWidget *parent)
-    : QDialog(parent), TArticoli(new db::Table(db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"), this)),
-      m_db(db)
+    : QDialog(parent),
+      TArticoli(new db::Table(db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"), this)), m_db(db)
 {
     setObjectName(QStringLiteral("FArticoli"));
     setWindowTitle(QStringLiteral("Archivio Articoli"));
@@ -339,7 +339,8 @@ void TFArticoli::ordina()
     if (!TArticoli->active())
         return;
     try {
-        TArticoli->setIndexName(rCodice->isChecked() ? QStringLiteral("CODEDUE") : QStringLiteral("DESCRIZION"));
+        TArticoli->setIndexName(rCodice->isChecked() ? QStringLiteral("CODEDUE")
+                                                     : QStringLiteral("DESCRIZION"));
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

@@ -87,8 +87,7 @@ TEST_F(ArticoliPickerTest, PriceColumnWithAndWithoutVat)
         {"2", true, "TYPED WITH VAT", "12,20"}, // the typed price when its VAT flag is set
         {"2", true, "NET ONLY", "12,20"},       // else the net price with VAT
         {"2", false, "TYPED WITH VAT", "9,00"}, // without VAT the net price
-        {"0", true, "PURCHASE", "12,20"},
-        {"0", false, "PURCHASE", "10,00"},
+        {"0", true, "PURCHASE", "12,20"},       {"0", false, "PURCHASE", "10,00"},
     };
     for (const Case &c : cases) {
         picker->Listino = QLatin1String(c.listino);
@@ -149,7 +148,8 @@ TEST_F(ArticoliPickerTest, SearchesKeepATypedQuoteAQuote)
 
     // Order by the user code.
     picker->rCodice->setChecked(true);
-    EXPECT_EQ(descrizioni(), (QStringList{"L'ANGOLO", "LANA", "L' ALTRO", "ZAPPA"})); // "X'1" < "X1" < "X2" < "Y1"
+    EXPECT_EQ(descrizioni(),
+              (QStringList{"L'ANGOLO", "LANA", "L' ALTRO", "ZAPPA"})); // "X'1" < "X1" < "X2" < "Y1"
 }
 
 TEST_F(ArticoliPickerTest, EachChoiceGoesToTheCallerAndThePickerStaysOpen)
@@ -193,7 +193,8 @@ TEST_F(ArticoliPickerTest, ModifyCopiesTheRowIntoTheCardsWorkRow)
             db::Table w(&FDB->Database, QStringLiteral("ARTICOLO"));
             w.open();
             EXPECT_EQ(w.recordCount(), 1);
-            copiato = w["DESCRIZION"].asString() + " " + w["CODICE"].asString() + " " + w["PREZZOACQ"].asString();
+            copiato =
+                w["DESCRIZION"].asString() + " " + w["CODICE"].asString() + " " + w["PREZZOACQ"].asString();
         }
     };
     picker->FormActivate();
@@ -225,7 +226,7 @@ TEST_F(ArticoliPickerTest, StockColumn)
     EXPECT_TRUE(rosso(0));
     EXPECT_EQ(picker->gArticoli->cellText(1, colDisp), "0,60");
     EXPECT_FALSE(rosso(1));
-    EXPECT_TRUE(rosso(2)); // 0.5 rounds to even: 0
+    EXPECT_TRUE(rosso(2));                                   // 0.5 rounds to even: 0
     EXPECT_EQ(picker->gArticoli->cellText(3, colDisp), "7"); // CARICO alone
     EXPECT_EQ(picker->gArticoli->cellText(4, colDisp), "");
     picker->SetDisponibilita(false);

@@ -97,7 +97,8 @@ TEST_F(StockTest, LoadsAndUnloadsOfEveryDocumentKind)
 
 TEST_F(StockTest, EdgeCaseOfTheCreditNoteAndReturn)
 {
-    righe({{"ARCART_A", 3, 5, "F"}, {"ARCART_R", 3, 2, "R"}, {"ARCART_V", 3, 4, "F"}, {"ARCART_V", 3, 1, "N"}});
+    righe(
+        {{"ARCART_A", 3, 5, "F"}, {"ARCART_R", 3, 2, "R"}, {"ARCART_V", 3, 4, "F"}, {"ARCART_V", 3, 1, "N"}});
     ASSERT_TRUE(inventario->CalcGiacenze(false));
     EXPECT_DOUBLE_EQ(10 + Accum1[3] - Accum2[3], 10);
 }
@@ -105,11 +106,11 @@ TEST_F(StockTest, EdgeCaseOfTheCreditNoteAndReturn)
 TEST_F(StockTest, CodesThatNameNoArticle)
 {
     righe({
-        {"ARCART_V", 30000, 2, "F"},         // free-text line: its own entry
-        {"ARCART_V", QVariant(), 9, "F"},    // blank code: skipped, not article 0
-        {"ARCART_V", 30001, 9, "F"},         // outside the arrays
-        {"ARCART_V", -4, 9, "F"},            // outside the arrays
-        {"ARCART_A", 0, 1, "F"},             // article 0 exists as an entry
+        {"ARCART_V", 30000, 2, "F"},      // free-text line: its own entry
+        {"ARCART_V", QVariant(), 9, "F"}, // blank code: skipped, not article 0
+        {"ARCART_V", 30001, 9, "F"},      // outside the arrays
+        {"ARCART_V", -4, 9, "F"},         // outside the arrays
+        {"ARCART_A", 0, 1, "F"},          // article 0 exists as an entry
         {"ARCART_V", 29999, 1, "F"},
     });
     // A row marked deleted is not read.
@@ -137,12 +138,12 @@ TEST_F(StockTest, CodesThatNameNoArticle)
 TEST_F(StockTest, SplitByYearForTheInventory)
 {
     righe({
-        {"ARCART_A", 4, 7, "F", "15/06/2025"},  // last year's purchase
-        {"ARCART_V", 4, 2, "F", "20/11/2025"},  // last year's invoice
-        {"ARCART_V", 4, 1, "N", "21/11/2025"},  // last year's credit note
-        {"ARCART_R", 4, 1, "R", "01/01/2024"},  // an older return
-        {"ARCART_A", 4, 3, "F", "02/01/2026"},  // this year
-        {"ARCART_V", 4, 2, "F", "3/4/2026"},    // this year, one-digit day and month
+        {"ARCART_A", 4, 7, "F", "15/06/2025"},     // last year's purchase
+        {"ARCART_V", 4, 2, "F", "20/11/2025"},     // last year's invoice
+        {"ARCART_V", 4, 1, "N", "21/11/2025"},     // last year's credit note
+        {"ARCART_R", 4, 1, "R", "01/01/2024"},     // an older return
+        {"ARCART_A", 4, 3, "F", "02/01/2026"},     // this year
+        {"ARCART_V", 4, 2, "F", "3/4/2026"},       // this year, one-digit day and month
         {"ARCART_B", 4, 1, "B", "non è una data"}, // unreadable: another year
     });
     ASSERT_TRUE(inventario->CalcGiacenze(true));
@@ -168,8 +169,13 @@ TEST_F(StockTest, MissingLineTableShowsTheErrorBox)
 TEST_F(StockTest, CustomerBalances)
 {
     // Invoice of 100 in two instalments of 50, one paid; credit note of 20 unpaid.
-    testata("VENDITE", {{"NUMCLI", "12"}, {"TOTALE", 100}, {"TIPO", "F"}, {"SRATA1", true}, {"PRATA1", 50},
-                        {"SRATA2", false}, {"PRATA2", 50}});
+    testata("VENDITE", {{"NUMCLI", "12"},
+                        {"TOTALE", 100},
+                        {"TIPO", "F"},
+                        {"SRATA1", true},
+                        {"PRATA1", 50},
+                        {"SRATA2", false},
+                        {"PRATA2", 50}});
     testata("VENDITE", {{"NUMCLI", "12"}, {"TOTALE", 20}, {"TIPO", "N"}, {"PRATA1", 20}});
     testata("VENDITE", {{"NUMCLI", ""}, {"TOTALE", 999}, {"TIPO", "F"}});      // no customer: skipped
     testata("VENDITE", {{"NUMCLI", "30000"}, {"TOTALE", 999}, {"TIPO", "F"}}); // outside the codes
@@ -190,10 +196,16 @@ TEST_F(StockTest, CustomerBalances)
 
 TEST_F(StockTest, SupplierBalances)
 {
-    testata("ACQUISTI", {{"NUMFOR", "3001"}, {"TOTALE", 200}, {"TIPO", "F"}, {"SRATA1", true}, {"PRATA1", 120},
-                         {"SRATA3", true}, {"PRATA3", 30}});
+    testata("ACQUISTI", {{"NUMFOR", "3001"},
+                         {"TOTALE", 200},
+                         {"TIPO", "F"},
+                         {"SRATA1", true},
+                         {"PRATA1", 120},
+                         {"SRATA3", true},
+                         {"PRATA3", 30}});
     // A return of 40 with its only instalment paid lowers billed and paid.
-    testata("ACQUISTI", {{"NUMFOR", "3001"}, {"TOTALE", 40}, {"TIPO", "R"}, {"SRATA1", true}, {"PRATA1", 40}});
+    testata("ACQUISTI",
+            {{"NUMFOR", "3001"}, {"TOTALE", 40}, {"TIPO", "R"}, {"SRATA1", true}, {"PRATA1", 40}});
     testata("ACCONTI", {{"NUMCLI", "3001"}, {"ACCONTO", 10}, {"ISCLIENTE", false}});
     testata("ACCONTI", {{"NUMCLI", "3001"}, {"ACCONTO", 70}, {"ISCLIENTE", true}});
     testata("RICEVUTE", {{"NUMCLI", 3001}, {"TOTALE", 15}}); // receipts are customers' only

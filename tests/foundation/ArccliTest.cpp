@@ -1,5 +1,5 @@
-#include "StartupFixture.h"
 #include "foundation/arccli.h"
+#include "StartupFixture.h"
 #include "platform/DBGrid.h"
 
 #include <QLineEdit>
@@ -74,8 +74,8 @@ TEST_F(ArccliTest, Searches)
         picker->ECodice->setText(c.codice);
         picker->ECerca->setText(c.nome);
         picker->ecodedue->setText(c.piva);
-        EXPECT_EQ(codici(), c.attesi) << c.codice.toStdString() << "|" << c.nome.toStdString() << "|"
-                                      << c.piva.toStdString();
+        EXPECT_EQ(codici(), c.attesi)
+            << c.codice.toStdString() << "|" << c.nome.toStdString() << "|" << c.piva.toStdString();
     }
 }
 
