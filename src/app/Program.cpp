@@ -1,6 +1,8 @@
 #include "Program.h"
 
 #include "articles/Cartella.h"
+#include "articles/Inventar.h"
+#include "articles/articoli.h"
 #include "foundation/Aboutr.h"
 #include "foundation/Agente.h"
 #include "foundation/Agenti.h"
@@ -13,6 +15,7 @@
 #include "foundation/Fornitor.h"
 #include "foundation/Main.h"
 #include "foundation/Services.h"
+#include "foundation/arccli.h"
 #include "foundation/quit.h"
 #include "platform/Dialogs.h"
 
@@ -53,6 +56,10 @@ int runProgram(int argc, char **argv)
     if (!FConfig->ControlloAccesso())
         return 0;
     passMessages();
+    FInventario = new TFInventario(&FDB->Database, FMain);
+    passMessages();
+    FArticoli = new TFArticoli(&FDB->Database, FMain);
+    passMessages();
     Fcartella = new TFcartella(FMain);
     passMessages();
     FCliente = new TFCliente(FMain);
@@ -68,6 +75,12 @@ int runProgram(int argc, char **argv)
         codice = FFornitore->Codice;
         nome = FFornitore->Nome;
         return !nome.isEmpty();
+    };
+    passMessages();
+    FArccli = new TFArccli(&FDB->Database, FMain);
+    TFArccli::ApriScheda = [](int nuovo) {
+        FCliente->Nuovo = nuovo;
+        FCliente->exec();
     };
     passMessages();
     FAltri = new TFAltri(FMain);

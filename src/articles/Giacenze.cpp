@@ -1,0 +1,448 @@
+#include "Giacenze.h"
+
+#include "db/Dbf.h"
+#include "db/NumberText.h"
+#include "db/Table.h"
+#include "foundation/Routines.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+double Accum1[AccumSize];
+double Accum2[AccumSize];
+double Accum3[AccumSize];
+
+namespace {
+
+uint16_t le16(const unsigned char *p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t le32(const unsigned char *p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// Rows are read in blocks that stay in the processor's cache while they are summed.
+constexpr size_t kBlocco = size_t(256) << 10;
+
+// One table read from the first row to the last in blocks of whole rows, deleted rows left out.
+// The header is read as the file layer reads it; rows are handed over as the bytes on disk.
+class Scansione {
+  public:
+    Scansione(db::Database &db, const QString &tabella) : m_tabella(tabella)
+    {
+        m_path = db.resolve(tabella);
+        if (m_path.isEmpty())
+            throw db::DbError(QStringLiteral("Tabella %1: file inesistente in %2")
+                                  .arg(tabella, QDir::toNativeSeparators(db.folder())));
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            fail(QStringLiteral("impossibile aprire il file (%1)")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        leggiIntestazione();
+    }
+    ~Scansione()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Scansione(const Scansione &) = delete;
+    Scansione &operator=(const Scansione &) = delete;
+
+    const db::FieldDef &campo(const char *nome) const
+    {
+        for (const db::FieldDef &f : m_campi)
+            if (f.name == QLatin1String(nome))
+                return f;
+        throw db::DbError(
+            QStringLiteral("Tabella %1: colonna %2 inesistente").arg(m_tabella, QLatin1String(nome)));
+    }
+
+    template <class F> void perOgniRiga(F &&riga)
+    {
+        if (m_righe == 0)
+            return;
+        const size_t lung = size_t(m_lungRiga);
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        const size_t perBlocco = std::max<size_t>(1, kBlocco / lung);
+        std::vector<char> buf(perBlocco * lung);
+        uint64_t fatte = 0;
+        off_t at = off_t(m_lungIntestazione);
+        while (fatte < m_righe) {
+            const size_t n = size_t(std::min<uint64_t>(perBlocco, m_righe - fatte));
+            leggi(buf.data(), n * lung, at);
+            const char *p = buf.data();
+            for (size_t i = 0; i < n; ++i, p += lung)
+                if (*p != '*')
+                    riga(p);
+            fatte += n;
+            at += off_t(n * lung);
+        }
+    }
+
+    // Rows in blocks for readers working side by side: block b holds rows
+    // [b * righePerBlocco(), ...). Reading is safe from several threads (pread).
+    size_t righePerBlocco() const { return std::max<size_t>(1, kBlocco / size_t(m_lungRiga)); }
+    uint32_t righe() const { return m_righe; }
+    size_t lunghezzaRiga() const { return size_t(m_lungRiga); }
+    void leggiRighe(char *dove, uint32_t prima, size_t quante) const
+    {
+        leggi(dove, quante * size_t(m_lungRiga), off_t(m_lungIntestazione) + off_t(prima) * m_lungRiga);
+    }
+
+  private:
+    [[noreturn]] void fail(const QString &cosa) const
+    {
+        throw db::DbError(QStringLiteral("Tabella %1: %2").arg(QDir::toNativeSeparators(m_path), cosa));
+    }
+
+    void leggi(void *dove, size_t n, off_t at) const
+    {
+        auto *p = static_cast<char *>(dove);
+        while (n > 0) {
+            const ssize_t r = ::pread(m_fd, p, n, at);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                fail(r < 0 ? QStringLiteral("errore di lettura (%1)")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                           : QStringLiteral("file troncato"));
+            p += r;
+            n -= size_t(r);
+            at += r;
+        }
+    }
+
+    void leggiIntestazione()
+    {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+            fail(QStringLiteral("non è un file"));
+        const uint64_t dimensione = uint64_t(st.st_size);
+        unsigned char h[32];
+        if (dimensione < 32)
+            fail(QStringLiteral("file troncato: manca l'intestazione"));
+        leggi(h, 32, 0);
+        m_righe = le32(h + 4);
+        m_lungIntestazione = le16(h + 8);
+        m_lungRiga = le16(h + 10);
+        if (m_lungIntestazione < 33 || uint64_t(m_lungIntestazione) > dimensione || m_lungRiga < 2)
+            fail(QStringLiteral("intestazione non valida"));
+        std::vector<unsigned char> desc(size_t(m_lungIntestazione - 32));
+        leggi(desc.data(), desc.size(), 32);
+        int offset = 1;
+        for (size_t at = 0; at + 32 <= desc.size() && desc[at] != 0x0D; at += 32) {
+            const unsigned char *d = &desc[at];
+            int lungNome = 0;
+            while (lungNome < 11 && d[lungNome] != 0)
+                ++lungNome;
+            db::FieldDef f;
+            f.name = QString::fromLatin1(reinterpret_cast<const char *>(d), lungNome).trimmed().toUpper();
+            f.type = db::FieldType(d[11]);
+            f.width = d[16];
+            f.decimals = d[17];
+            if (f.type == db::FieldType::Character) {
+                f.width = d[16] | (d[17] << 8); // long text widths use both bytes
+                f.decimals = 0;
+            }
+            f.offset = offset;
+            offset += f.width;
+            m_campi.push_back(f);
+        }
+        if (m_campi.empty() || offset != m_lungRiga)
+            fail(QStringLiteral("la lunghezza della riga (%1) non corrisponde alle colonne (%2)")
+                     .arg(m_lungRiga)
+                     .arg(offset));
+        if (dimensione < uint64_t(m_lungIntestazione) + uint64_t(m_righe) * uint64_t(m_lungRiga))
+            fail(QStringLiteral("file troncato: l'intestazione dichiara %1 righe").arg(m_righe));
+    }
+
+    QString m_tabella;
+    QString m_path;
+    int m_fd = -1;
+    uint32_t m_righe = 0;
+    int m_lungIntestazione = 0;
+    int m_lungRiga = 0;
+    std::vector<db::FieldDef> m_campi;
+};
+
+// A number cell as the engine reads it (numtext::tryParse), with a short way for the usual
+// "  -123.450": up to 15 digits make an exact integer, and one division by an exact power of ten
+// gives the same correctly rounded value.
+bool numero(const char *p, int width, double &valore)
+{
+    static constexpr double potenze[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char *q = p;
+    const char *fine = p + width;
+    while (q < fine && *q == ' ')
+        ++q;
+    bool negativo = false;
+    if (q < fine && *q == '-') {
+        negativo = true;
+        ++q;
+    }
+    uint64_t m = 0;
+    int cifre = 0, decimali = 0;
+    bool punto = false;
+    for (; q < fine; ++q) {
+        const char c = *q;
+        if (c >= '0' && c <= '9') {
+            m = m * 10 + uint64_t(c - '0');
+            ++cifre;
+            decimali += punto;
+        } else if (c == '.' && !punto) {
+            punto = true;
+        } else {
+            break;
+        }
+    }
+    while (q < fine && *q == ' ')
+        ++q;
+    if (q != fine || cifre == 0 || cifre > 15)
+        return db::numtext::tryParse(p, width, valore);
+    const double v = double(m) / potenze[decimali];
+    valore = negativo ? -v : v;
+    return true;
+}
+
+// A whole number in a cell: the value of a numeric cell that has no fraction, or a text cell
+// holding only digits (blanks around them and a sign allowed). Blank is not a number.
+bool intero(const char *riga, const db::FieldDef &f, qint64 &valore)
+{
+    const char *p = riga + f.offset;
+    if (f.isNumber()) {
+        double v = 0;
+        if (!numero(p, f.width, v) || !std::isfinite(v) || v != std::trunc(v) || std::fabs(v) > 1e15)
+            return false;
+        valore = qint64(v);
+        return true;
+    }
+    const char *fine = p + f.width;
+    while (p < fine && (*p == ' ' || *p == '\0'))
+        ++p;
+    while (fine > p && (fine[-1] == ' ' || fine[-1] == '\0'))
+        --fine;
+    bool negativo = false;
+    if (p < fine && (*p == '+' || *p == '-'))
+        negativo = *p++ == '-';
+    if (p == fine || fine - p > 18)
+        return false;
+    qint64 v = 0;
+    for (; p < fine; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        v = v * 10 + (*p - '0');
+    }
+    valore = negativo ? -v : v;
+    return true;
+}
+
+// A one-character text cell holding exactly `c` (trailing blanks ignored).
+bool testoUguale(const char *riga, const db::FieldDef &f, char c)
+{
+    const char *p = riga + f.offset;
+    if (f.width < 1 || p[0] != c)
+        return false;
+    for (int i = 1; i < f.width; ++i)
+        if (p[i] != ' ' && p[i] != '\0')
+            return false;
+    return true;
+}
+
+// How a line table moves the stock: the sign of its lines in Accum1 (loads) or Accum2 (unloads)
+// for the current year, and in Accum3 for the other years.
+struct Movimento {
+    const char *tabella;
+    double *accum;
+    double segno;
+    double segnoAltriAnni;
+    bool noteCredito; // ARCART_V: lines with TIPO "N" are credit-note lines, counted the other way
+};
+
+// One row's contribution: the array entry and the signed quantity.
+struct Contributo {
+    double *dove;
+    double quantita;
+};
+
+// Reads and decodes the blocks of a table on a few threads (the copy from the page cache and the
+// number parsing are most of the work), then adds the contributions on the calling thread in
+// row order, so the sums are exactly those of one pass from the first row to the last.
+// `fabbrica` makes one row decoder per thread: bool(const char *riga, Contributo &).
+template <class Fabbrica> void somma(const Scansione &scan, Fabbrica fabbrica)
+{
+    const size_t perBlocco = scan.righePerBlocco();
+    const size_t blocchi = (size_t(scan.righe()) + perBlocco - 1) / perBlocco;
+    if (blocchi == 0)
+        return;
+    std::vector<std::vector<Contributo>> uscite(blocchi);
+    std::atomic<size_t> prossimo{0};
+    std::mutex guasto;
+    std::exception_ptr errore;
+    const auto lavoro = [&] {
+        auto decodifica = fabbrica();
+        std::vector<char> buf(perBlocco * scan.lunghezzaRiga());
+        for (;;) {
+            const size_t b = prossimo++;
+            if (b >= blocchi)
+                return;
+            const uint32_t prima = uint32_t(b * perBlocco);
+            const size_t quante = std::min<size_t>(perBlocco, scan.righe() - prima);
+            try {
+                scan.leggiRighe(buf.data(), prima, quante);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(guasto);
+                if (!errore)
+                    errore = std::current_exception();
+                prossimo = blocchi;
+                return;
+            }
+            std::vector<Contributo> &out = uscite[b];
+            out.reserve(quante);
+            const char *p = buf.data();
+            Contributo c{};
+            for (size_t i = 0; i < quante; ++i, p += scan.lunghezzaRiga())
+                if (*p != '*' && decodifica(p, c))
+                    out.push_back(c);
+        }
+    };
+    const size_t aiutanti =
+        std::min<size_t>({blocchi - 1, 3, size_t(std::max(1u, std::thread::hardware_concurrency()) - 1)});
+    std::vector<std::thread> fili;
+    for (size_t i = 0; i < aiutanti; ++i)
+        fili.emplace_back(lavoro);
+    lavoro();
+    for (std::thread &t : fili)
+        t.join();
+    if (errore)
+        std::rethrow_exception(errore);
+    for (const std::vector<Contributo> &blocco : uscite)
+        for (const Contributo &c : blocco)
+            *c.dove += c.quantita;
+}
+
+} // namespace
+
+void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente)
+{
+    std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
+    std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
+    std::fill(std::begin(Accum3), std::end(Accum3), 0.0);
+
+    const Movimento movimenti[] = {
+        {"ARCART_A", Accum1, +1, +1, false}, {"ARCART_C", Accum1, +1, +1, false},
+        {"ARCART_R", Accum1, -1, -1, false}, {"ARCART_D", Accum2, +1, -1, false},
+        {"ARCART_P", Accum2, +1, -1, false}, {"ARCART_F", Accum2, +1, -1, false},
+        {"ARCART_V", Accum2, +1, -1, true},  {"ARCART_B", Accum2, +1, -1, false},
+    };
+    for (const Movimento &m : movimenti) {
+        if (!ConPreventivi && std::strcmp(m.tabella, "ARCART_P") == 0)
+            continue;
+        Scansione scan(db, QLatin1String(m.tabella));
+        const db::FieldDef &codice = scan.campo("CODICE");
+        const db::FieldDef &quantita = scan.campo("QUANTITA");
+        const db::FieldDef *tipo = m.noteCredito ? &scan.campo("TIPO") : nullptr;
+        const db::FieldDef *datareg = PerAnno ? &scan.campo("DATAREG") : nullptr;
+        double *const accum = m.accum;
+        const double segno = m.segno, segnoAltriAnni = m.segnoAltriAnni;
+        somma(scan, [&] {
+            // The lines of one document share their date: the year of the last date text read is kept.
+            return [&, ultimaData = QByteArray(), ultimaCorrente = false](const char *riga,
+                                                                          Contributo &c) mutable {
+                qint64 n = 0;
+                if (!intero(riga, codice, n) || n < 0 || n > 30000)
+                    return false;
+                double q = 0;
+                if (!numero(riga + quantita.offset, quantita.width, q))
+                    q = 0;
+                if (tipo && testoUguale(riga, *tipo, 'N'))
+                    q = -q;
+                if (datareg) {
+                    const char *d = riga + datareg->offset;
+                    if (ultimaData.size() != datareg->width ||
+                        std::memcmp(ultimaData.constData(), d, size_t(datareg->width)) != 0) {
+                        ultimaData = QByteArray(d, datareg->width);
+                        const QString chiave = DataToMyData(db::cell::text(riga, *datareg));
+                        ultimaCorrente = QStringView(chiave).left(4).toInt() == AnnoCorrente;
+                    }
+                    if (!ultimaCorrente) {
+                        c = {&Accum3[n], segnoAltriAnni * q};
+                        return true;
+                    }
+                }
+                c = {&accum[n], segno * q};
+                return true;
+            };
+        });
+    }
+}
+
+void CalcolaSaldi(db::Database &db, bool IsCliente)
+{
+    std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
+    std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
+
+    {
+        Scansione scan(db, IsCliente ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI"));
+        const db::FieldDef &chiave = scan.campo(IsCliente ? "NUMCLI" : "NUMFOR");
+        const db::FieldDef &totale = scan.campo("TOTALE");
+        const db::FieldDef &tipo = scan.campo("TIPO");
+        const db::FieldDef *srata[4] = {&scan.campo("SRATA1"), &scan.campo("SRATA2"), &scan.campo("SRATA3"),
+                                        &scan.campo("SRATA4")};
+        const db::FieldDef *prata[4] = {&scan.campo("PRATA1"), &scan.campo("PRATA2"), &scan.campo("PRATA3"),
+                                        &scan.campo("PRATA4")};
+        scan.perOgniRiga([&](const char *riga) {
+            qint64 k = 0;
+            if (!intero(riga, chiave, k) || k < 0 || k > 29999)
+                return;
+            const bool negativo = testoUguale(riga, tipo, 'N') || testoUguale(riga, tipo, 'R');
+            const double importo = db::cell::number(riga, totale);
+            Accum2[k] += negativo ? -importo : importo;
+            double pagato = 0;
+            for (int i = 0; i < 4; ++i)
+                if (db::cell::logical(riga, *srata[i]))
+                    pagato += db::cell::number(riga, *prata[i]);
+            if (pagato > 0)
+                Accum1[k] += negativo ? -pagato : pagato;
+        });
+    }
+    {
+        Scansione scan(db, QStringLiteral("ACCONTI"));
+        const db::FieldDef &cliente = scan.campo("ISCLIENTE");
+        const db::FieldDef &numcli = scan.campo("NUMCLI");
+        const db::FieldDef &acconto = scan.campo("ACCONTO");
+        scan.perOgniRiga([&](const char *riga) {
+            qint64 k = 0;
+            if (db::cell::logical(riga, cliente) != IsCliente || !intero(riga, numcli, k) || k < 0 ||
+                k > 29999)
+                return;
+            Accum1[k] += db::cell::number(riga, acconto);
+        });
+    }
+    if (IsCliente) {
+        Scansione scan(db, QStringLiteral("RICEVUTE"));
+        const db::FieldDef &numcli = scan.campo("NUMCLI");
+        const db::FieldDef &totale = scan.campo("TOTALE");
+        scan.perOgniRiga([&](const char *riga) {
+            qint64 k = 0;
+            if (!intero(riga, numcli, k) || k < 0 || k > 29999)
+                return;
+            Accum2[k] += db::cell::number(riga, totale);
+        });
+    }
+}

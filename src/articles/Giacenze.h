@@ -1,0 +1,34 @@
+#pragma once
+
+// Stock and balances recomputed from the stored documents. Nothing about stock is stored: the
+// stock of article n is its CARICO plus what the purchase lines brought in minus what the sales
+// lines took out. The sums go into three shared arrays indexed by article (or counterpart) code;
+// other routines refill them with meanings of their own, so a reader calls its filler right
+// before reading.
+//
+// The tables are read straight from their files in large blocks, without the cursors' in-memory
+// copy and tags: a pass over a million lines costs little more than reading the files.
+
+#include <QString>
+
+namespace db {
+class Database;
+}
+
+inline constexpr int AccumSize = 30001; // index 0..30000; 30000 is the free-text line code
+
+extern double Accum1[AccumSize];
+extern double Accum2[AccumSize];
+extern double Accum3[AccumSize];
+
+// Fills Accum1 (loads), Accum2 (unloads) and Accum3 (with PerAnno: net movement of the years other
+// than AnnoCorrente; without it: 0) from ARCART_A, _C, _R, _D, _P (only with ConPreventivi), _F,
+// _V and _B, in that order. A line whose CODICE is blank, not a whole number or outside 0..30000
+// is skipped. A table that cannot be read throws db::DbError naming it, leaving the arrays partly
+// filled.
+void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente);
+
+// Fills Accum2 (billed) and Accum1 (collected or paid) of customers (IsCliente) or suppliers from
+// VENDITE or ACQUISTI, ACCONTI and, for customers, RICEVUTE. Accum3 is left as it is. Codes
+// 0..29999 only. Throws db::DbError as CalcolaGiacenze.
+void CalcolaSaldi(db::Database &db, bool IsCliente);
