@@ -11,7 +11,7 @@ PACKAGES=(
   fonts-liberation2 xdg-utils
 )
 TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libclang-rt-14-dev
   python3 python3-dbfread python3-dbf python3-stdnum
   unzip zip zbar-tools poppler-utils imagemagick
 )
