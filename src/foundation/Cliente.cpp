@@ -4,6 +4,7 @@
 #include "ConfigGlobals.h"
 #include "Counters.h"
 #include "Data.h"
+#include "FormParts.h"
 #include "Routines.h"
 #include "db/NumberText.h"
 #include "db/Values.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -190,12 +190,6 @@ bool NumeroValido(plat::DBEdit *edit)
     return false;
 }
 
-QString SfondoImmagine(const QString &file)
-{
-    const QString path = PathProgramma + file;
-    return QFileInfo::exists(path) ? QStringLiteral(" background-image: url(%1);").arg(path) : QString();
-}
-
 int CodiceLibero(db::Database &db)
 {
     db::Table clienti(&db, QStringLiteral("CLIENTI"), QStringLiteral("CODICE"));
@@ -232,15 +226,6 @@ void AgenteDellaZona(db::Table &agenti, const QString &zona, QString &agente, QS
 
 namespace {
 
-QToolButton *bottone(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
 // Letters typed into the entry go in upper case.
 void maiuscolo(plat::DBEdit *edit)
 {
@@ -268,31 +253,8 @@ TFCliente::TFCliente(QWidget *parent)
     setModal(true);
     resize(620, 560);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QLabel(QStringLiteral("SCHEDA CLIENTE"), this);
-    header->setObjectName(QStringLiteral("Image1")); // tag 1: the band picture
-    header->setFixedHeight(40);
-    header->setIndent(12);
-    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial';") +
-                          SfondoImmagine(QStringLiteral("top.BMP")));
-    outer->addWidget(header);
-
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 4, 8, 4);
-    BSalva = bottone(this, "BSalva", QStringLiteral("Salva"));
-    RxSpeedButton3 = bottone(this, "RxSpeedButton3", QStringLiteral("Annulla"));
-    bar->addWidget(BSalva);
-    bar->addWidget(RxSpeedButton3);
-    bar->addStretch();
-    outer->addLayout(bar);
-
-    auto *body = new QWidget(this);
-    body->setObjectName(QStringLiteral("Image2")); // the background picture
-    body->setStyleSheet(QStringLiteral("#Image2 {") + SfondoImmagine(QStringLiteral("bkgd.BMP")) +
-                        QStringLiteral("}"));
+    auto *body = cardFrame(this, QStringLiteral("SCHEDA CLIENTE"), "BSalva", BSalva, RxSpeedButton3);
     auto *bodyLayout = new QVBoxLayout(body);
-    outer->addWidget(body, 1);
 
     auto edit = [this](QWidget *parent, const char *name, const char *column) {
         auto *e = new plat::DBEdit(QLatin1String(name), parent);
@@ -413,8 +375,6 @@ TFCliente::TFCliente(QWidget *parent)
              dbfax,  dbemail,   DBZona,      dbdist1,  dbdist2,  dbpiva,    dbcodfisc, dbbanca,     dbabi,
              dbcab,  dblistino, dbsconto,    dbspesei, dbspeset, dbisesiva, dbesiva,   DBPagamento, dbdare})
         w->installEventFilter(this);
-    for (QToolButton *b : {BSalva, RxSpeedButton3})
-        b->setFocusPolicy(Qt::NoFocus);
 
     connect(BSalva, &QToolButton::clicked, this, &TFCliente::BSalvaClick);
     connect(RxSpeedButton3, &QToolButton::clicked, this, &TFCliente::SpeedButton4Click);

@@ -51,10 +51,6 @@ int CodiceLibero(db::Database &db);
 // row wins). Name and number as texts, both empty when the zone is empty or has no agent.
 void AgenteDellaZona(db::Table &agenti, const QString &zona, QString &agente, QString &numero);
 
-// The style-sheet background of a picture of the program folder ("top.BMP", "bkgd.BMP");
-// nothing when the file is not there.
-QString SfondoImmagine(const QString &file);
-
 class TFCliente : public QDialog {
     Q_OBJECT
   public:

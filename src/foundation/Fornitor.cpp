@@ -4,6 +4,7 @@
 #include "Config.h"
 #include "ConfigGlobals.h"
 #include "Data.h"
+#include "FormParts.h"
 #include "Routines.h"
 #include "platform/DBEdit.h"
 #include "platform/DBLookupCombo.h"
@@ -30,36 +31,7 @@ TFFornitore::TFFornitore(QWidget *parent)
     setModal(true);
     resize(560, 560);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QLabel(QStringLiteral("SCHEDA FORNITORE"), this);
-    header->setObjectName(QStringLiteral("Image1")); // tag 1: the band picture
-    header->setFixedHeight(40);
-    header->setIndent(12);
-    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial';") +
-                          SfondoImmagine(QStringLiteral("top.BMP")));
-    outer->addWidget(header);
-
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 4, 8, 4);
-    bsalva = new QToolButton(this);
-    bsalva->setObjectName(QStringLiteral("bsalva"));
-    bsalva->setText(QStringLiteral("Salva"));
-    RxSpeedButton3 = new QToolButton(this);
-    RxSpeedButton3->setObjectName(QStringLiteral("RxSpeedButton3"));
-    RxSpeedButton3->setText(QStringLiteral("Annulla"));
-    for (QToolButton *b : {bsalva, RxSpeedButton3}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        bar->addWidget(b);
-    }
-    bar->addStretch();
-    outer->addLayout(bar);
-
-    auto *body = new QWidget(this);
-    body->setObjectName(QStringLiteral("Image2"));
-    body->setStyleSheet(QStringLiteral("#Image2 {") + SfondoImmagine(QStringLiteral("bkgd.BMP")) +
-                        QStringLiteral("}"));
-    outer->addWidget(body, 1);
+    auto *body = cardFrame(this, QStringLiteral("SCHEDA FORNITORE"), "bsalva", bsalva, RxSpeedButton3);
     auto *form = new QFormLayout(body);
 
     auto edit = [this, body](const char *name, const char *column) {
