@@ -221,6 +221,28 @@ void AgenteDellaZona(db::Table &agenti, const QString &zona, QString &agente, QS
     }
 }
 
+void ScegliLocalita(db::Table &localita, db::Table &scheda, int index)
+{
+    if (!scheda.active() || !localita.active() || index < 0)
+        return;
+    try {
+        // The list shows LOCALITA's rows in stored order: the chosen entry is that row.
+        localita.first();
+        localita.moveBy(index);
+        if (localita.eof())
+            return;
+        if (scheda.state() == db::Table::State::Browse)
+            scheda.edit();
+        scheda.fieldByName(QStringLiteral("PROV"))
+            .setString(localita.fieldByName(QStringLiteral("SGL")).asString());
+        // A supplier's CAP is a number: "09071" is kept there as 9071.
+        scheda.fieldByName(QStringLiteral("CAP"))
+            .setString(localita.fieldByName(QStringLiteral("CAP")).asString());
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The card
 
@@ -508,23 +530,8 @@ void TFCliente::dbisesivaClick()
 
 void TFCliente::dbcittaChange(int index)
 {
-    if (m_setup || !TTable.active() || !TLocalita.active() || index < 0)
-        return;
-    try {
-        // The list shows LOCALITA's rows in stored order: the chosen entry is that row.
-        TLocalita.first();
-        TLocalita.moveBy(index);
-        if (TLocalita.eof())
-            return;
-        if (TTable.state() == db::Table::State::Browse)
-            TTable.edit();
-        TTable.fieldByName(QStringLiteral("PROV"))
-            .setString(TLocalita.fieldByName(QStringLiteral("SGL")).asString());
-        TTable.fieldByName(QStringLiteral("CAP"))
-            .setString(TLocalita.fieldByName(QStringLiteral("CAP")).asString());
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    if (!m_setup)
+        ScegliLocalita(TLocalita, TTable, index);
 }
 
 void TFCliente::tsChange()

@@ -175,24 +175,8 @@ void TFFornitore::DbNomeChange()
 
 void TFFornitore::dbcitt1Change(int index)
 {
-    if (m_setup || !TTable.active() || !TLocalita.active() || index < 0)
-        return;
-    try {
-        // The list shows LOCALITA's rows in stored order: the chosen entry is that row.
-        TLocalita.first();
-        TLocalita.moveBy(index);
-        if (TLocalita.eof())
-            return;
-        if (TTable.state() == db::Table::State::Browse)
-            TTable.edit();
-        TTable.fieldByName(QStringLiteral("PROV"))
-            .setString(TLocalita.fieldByName(QStringLiteral("SGL")).asString());
-        // CAP is a number here: "09071" is kept as 9071.
-        TTable.fieldByName(QStringLiteral("CAP"))
-            .setString(TLocalita.fieldByName(QStringLiteral("CAP")).asString());
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    if (!m_setup)
+        ScegliLocalita(TLocalita, TTable, index);
 }
 
 void TFFornitore::BSalvaClick()
