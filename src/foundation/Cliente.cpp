@@ -21,7 +21,6 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTabBar>
 #include <QToolButton>
@@ -681,13 +680,10 @@ QWidget *TFCliente::nextField(QObject *f)
 
 bool TFCliente::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent *>(event)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            if (QWidget *next = nextField(watched)) {
-                next->setFocus();
-                return true;
-            }
+    if (enterPressed(event)) {
+        if (QWidget *next = nextField(watched)) {
+            next->setFocus();
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
@@ -65,6 +66,14 @@ QWidget *cardFrame(QWidget *card, const QString &title, const char *salvaName, Q
     auto *body = backgroundPicture(QStringLiteral("Image2"), card);
     outer->addWidget(body, 1);
     return body;
+}
+
+bool enterPressed(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int k = static_cast<const QKeyEvent *>(event)->key();
+    return k == Qt::Key_Return || k == Qt::Key_Enter;
 }
 
 QLabel *headerPicture(QWidget *parent)

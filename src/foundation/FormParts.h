@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QEvent;
 class QLabel;
 class QToolButton;
 class QWidget;
@@ -27,6 +28,9 @@ QWidget *backgroundPicture(const QString &name, QWidget *parent);
 // which is returned.
 QWidget *cardFrame(QWidget *card, const QString &title, const char *salvaName, QToolButton *&salva,
                    QToolButton *&annulla);
+
+// A Return or Enter key press: on a card it moves to the next field.
+bool enterPressed(const QEvent *event);
 
 // The forms that show the strip as a picture: "Image1" holding "top.BMP" 48 pixels high (empty
 // when the file is not there), and the bold 14-point title set beside it.

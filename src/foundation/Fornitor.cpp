@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -270,13 +269,10 @@ QWidget *TFFornitore::nextField(QObject *f) const
 
 bool TFFornitore::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent *>(event)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            if (QWidget *next = nextField(watched)) {
-                next->setFocus();
-                return true;
-            }
+    if (enterPressed(event)) {
+        if (QWidget *next = nextField(watched)) {
+            next->setFocus();
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);
