@@ -6,6 +6,7 @@
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Counters.h"
 #include "foundation/Data.h"
+#include "foundation/FormParts.h"
 #include "foundation/Routines.h"
 #include "platform/BusyCursor.h"
 #include "platform/DBCheckBox.h"
@@ -66,18 +67,9 @@ TFcartella::TFcartella(QWidget *parent)
 
     auto *tutto = new QVBoxLayout(this);
     tutto->setContentsMargins(0, 0, 0, 0);
-    auto *testa = new QLabel(QStringLiteral("SCHEDA ARTICOLO"), this);
-    testa->setObjectName(QStringLiteral("Image1"));
-    testa->setFixedHeight(40);
-    testa->setIndent(12);
-    testa->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial'; background-image: url(%1)")
-                             .arg(PathProgramma + QStringLiteral("top.BMP")));
-    tutto->addWidget(testa);
+    tutto->addWidget(headerBand(QStringLiteral("SCHEDA ARTICOLO"), this));
 
-    auto *corpo = new QWidget(this);
-    corpo->setObjectName(QStringLiteral("Sfondo"));
-    corpo->setStyleSheet(QStringLiteral("#Sfondo { background-image: url(%1) }")
-                             .arg(PathProgramma + QStringLiteral("bkgd.BMP")));
+    auto *corpo = backgroundPicture(QStringLiteral("Sfondo"), this);
     tutto->addWidget(corpo, 1);
     auto *griglia = new QGridLayout(corpo);
 

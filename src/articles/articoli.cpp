@@ -5,6 +5,7 @@
 #include "db/Table.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Counters.h"
+#include "foundation/FormParts.h"
 #include "foundation/Routines.h"
 #include "platform/DBGrid.h"
 #include "platform/DBImage.h"
@@ -85,16 +86,8 @@ TFArticoli::TFArticoli(db::Database *db, QWidget *parent)
     setWindowTitle(QStringLiteral("Archivio Articoli"));
     setModal(true);
 
-    auto *testa = new QLabel(this);
-    testa->setObjectName(QStringLiteral("Image1"));
-    const QPixmap top(PathProgramma + QStringLiteral("top.BMP"));
-    if (!top.isNull())
-        testa->setPixmap(top.scaledToHeight(48));
-    auto *titolo = new QLabel(QStringLiteral("ARCHIVIO ARTICOLI"), this);
-    QFont tf = titolo->font();
-    tf.setBold(true);
-    tf.setPointSize(14);
-    titolo->setFont(tf);
+    auto *testa = headerPicture(this);
+    auto *titolo = titleLabel(QStringLiteral("ARCHIVIO ARTICOLI"), this);
 
     ECerca = new QLineEdit(this);
     ECerca->setObjectName(QStringLiteral("ECerca"));

@@ -222,6 +222,11 @@ struct Table::Impl {
             return file().record(uint32_t(recno));
         return blank.data();
     }
+
+    // Before the cursor moves: the table must be open, and an edit or insert under way is posted.
+    void readyToMove(Table &self);
+    // The same before a search by key, which also needs an active index: that index.
+    Tag *readyToSearch(Table &self);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -625,12 +630,28 @@ namespace {
 }
 } // namespace
 
+void Table::Impl::readyToMove(Table &self)
+{
+    if (!self.active())
+        notOpen(tableName);
+    if (state != State::Browse)
+        self.post();
+}
+
+Tag *Table::Impl::readyToSearch(Table &self)
+{
+    if (!self.active())
+        notOpen(tableName);
+    if (!tag)
+        throw DbError(QStringLiteral("Tabella %1: nessun indice attivo per la ricerca").arg(st->name()));
+    if (state != State::Browse)
+        self.post();
+    return tag;
+}
+
 void Table::first()
 {
-    if (!active())
-        notOpen(d->tableName);
-    if (d->state != State::Browse)
-        post();
+    d->readyToMove(*this);
     const bool found = d->gotoFirst();
     if (!found)
         d->recno = -1;
@@ -641,10 +662,7 @@ void Table::first()
 
 void Table::last()
 {
-    if (!active())
-        notOpen(d->tableName);
-    if (d->state != State::Browse)
-        post();
+    d->readyToMove(*this);
     const bool found = d->gotoLast();
     if (!found)
         d->recno = -1;
@@ -655,10 +673,7 @@ void Table::last()
 
 void Table::next()
 {
-    if (!active())
-        notOpen(d->tableName);
-    if (d->state != State::Browse)
-        post();
+    d->readyToMove(*this);
     if (d->recno < 0 && d->eof)
         return;
     if (d->gotoNext()) {
@@ -671,10 +686,7 @@ void Table::next()
 
 void Table::prior()
 {
-    if (!active())
-        notOpen(d->tableName);
-    if (d->state != State::Browse)
-        post();
+    d->readyToMove(*this);
     if (d->gotoPrior()) {
         d->bof = d->eof = false;
         emit afterScroll();
@@ -805,13 +817,7 @@ bool Table::hasField(const QString &name) const
 
 bool Table::findKey(const QVariant &key)
 {
-    if (!active())
-        notOpen(d->tableName);
-    Tag *t = d->tag;
-    if (!t)
-        throw DbError(QStringLiteral("Tabella %1: nessun indice attivo per la ricerca").arg(d->st->name()));
-    if (d->state != State::Browse)
-        post();
+    Tag *t = d->readyToSearch(*this);
     const TagKey k = t->keyOf(key);
     for (Tag::Pos p = t->lowerBound(d->file(), k, 0); !t->atEnd(p); t->advance(p)) {
         if (t->compareAt(d->file(), p, k) != 0)
@@ -830,13 +836,7 @@ bool Table::findKey(const QVariant &key)
 
 void Table::findNearest(const QVariant &key)
 {
-    if (!active())
-        notOpen(d->tableName);
-    Tag *t = d->tag;
-    if (!t)
-        throw DbError(QStringLiteral("Tabella %1: nessun indice attivo per la ricerca").arg(d->st->name()));
-    if (d->state != State::Browse)
-        post();
+    Tag *t = d->readyToSearch(*this);
     const TagKey k = t->keyOf(key);
     Tag::Pos p = t->lowerBound(d->file(), k, 0);
     if (d->ranged && !t->atEnd(p) && d->belowLow(p))
@@ -855,13 +855,7 @@ void Table::findNearest(const QVariant &key)
 
 void Table::setRange(const QVariant &low, const QVariant &high)
 {
-    if (!active())
-        notOpen(d->tableName);
-    Tag *t = d->tag;
-    if (!t)
-        throw DbError(QStringLiteral("Tabella %1: nessun indice attivo per la ricerca").arg(d->st->name()));
-    if (d->state != State::Browse)
-        post();
+    Tag *t = d->readyToSearch(*this);
     d->low = t->keyOf(low);
     d->high = t->keyOf(high);
     d->ranged = true;
@@ -919,10 +913,7 @@ void Table::setCaseInsensitiveFilter(bool on)
 
 bool Table::locate(const QString &column, const QVariant &value)
 {
-    if (!active())
-        notOpen(d->tableName);
-    if (d->state != State::Browse)
-        post();
+    d->readyToMove(*this);
     const Filter::Evaluator match(Filter::eq(column, value), d->file(), false);
     const int64_t keepRec = d->recno;
     const Tag::Pos keepPos = d->pos;
@@ -949,10 +940,7 @@ Bookmark Table::bookmark() const
 
 void Table::gotoBookmark(Bookmark b)
 {
-    if (!active())
-        notOpen(d->tableName);
-    if (d->state != State::Browse)
-        post();
+    d->readyToMove(*this);
     if (b < 0 || b >= qint64(d->file().recordCount()) || d->file().isDeleted(uint32_t(b)))
         throw DbError(QStringLiteral("Tabella %1: la riga cercata non esiste più").arg(d->st->name()));
     d->recno = b;

@@ -3,6 +3,7 @@
 #include "Cliente.h"
 #include "ConfigGlobals.h"
 #include "Data.h"
+#include "FormParts.h"
 #include "Routines.h"
 #include "platform/DBEdit.h"
 #include "platform/Dialogs.h"
@@ -10,11 +11,8 @@
 #include "platform/IniFile.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -48,36 +46,7 @@ TFAgente::TFAgente(QWidget *parent)
     setModal(true);
     resize(420, 320);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QLabel(QStringLiteral("AGENTE"), this);
-    header->setObjectName(QStringLiteral("Image1")); // tag 1: the band picture
-    header->setFixedHeight(40);
-    header->setIndent(12);
-    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial';") +
-                          SfondoImmagine(QStringLiteral("top.BMP")));
-    outer->addWidget(header);
-
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 4, 8, 4);
-    BSalva = new QToolButton(this);
-    BSalva->setObjectName(QStringLiteral("BSalva"));
-    BSalva->setText(QStringLiteral("Salva"));
-    RxSpeedButton3 = new QToolButton(this);
-    RxSpeedButton3->setObjectName(QStringLiteral("RxSpeedButton3"));
-    RxSpeedButton3->setText(QStringLiteral("Annulla"));
-    for (QToolButton *b : {BSalva, RxSpeedButton3}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        bar->addWidget(b);
-    }
-    bar->addStretch();
-    outer->addLayout(bar);
-
-    auto *body = new QWidget(this);
-    body->setObjectName(QStringLiteral("Image2"));
-    body->setStyleSheet(QStringLiteral("#Image2 {") + SfondoImmagine(QStringLiteral("bkgd.BMP")) +
-                        QStringLiteral("}"));
-    outer->addWidget(body, 1);
+    auto *body = cardFrame(this, QStringLiteral("AGENTE"), "BSalva", BSalva, RxSpeedButton3);
     auto *form = new QFormLayout(body);
     auto edit = [this, body](const QString &name, const QString &column) {
         auto *e = new plat::DBEdit(name, body);

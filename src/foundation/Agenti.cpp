@@ -4,6 +4,7 @@
 #include "Cliente.h"
 #include "ConfigGlobals.h"
 #include "Data.h"
+#include "FormParts.h"
 #include "Main.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
@@ -21,10 +22,7 @@ namespace {
 
 QToolButton *bottone(QWidget *parent, const char *name, const QString &text)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto *b = toolButton(parent, name, text);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -43,13 +41,7 @@ TFAgenti::TFAgenti(QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QLabel(QStringLiteral("ARCHIVIO AGENTI"), this);
-    header->setObjectName(QStringLiteral("Image1"));
-    header->setFixedHeight(40);
-    header->setIndent(12);
-    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial';") +
-                          SfondoImmagine(QStringLiteral("top.BMP")));
-    outer->addWidget(header);
+    outer->addWidget(headerBand(QStringLiteral("ARCHIVIO AGENTI"), this));
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(8, 4, 8, 4);

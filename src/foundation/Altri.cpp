@@ -3,6 +3,7 @@
 #include "ConfigGlobals.h"
 #include "Counters.h"
 #include "Data.h"
+#include "FormParts.h"
 #include "Routines.h"
 #include "db/NumberText.h"
 #include "db/Values.h"
@@ -98,13 +99,7 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
 
     auto *tutto = new QVBoxLayout(this);
     tutto->setContentsMargins(0, 0, 0, 0);
-    auto *testa = new QLabel(QStringLiteral("VARIE"), this);
-    testa->setObjectName(QStringLiteral("Image1"));
-    testa->setFixedHeight(40);
-    testa->setIndent(12);
-    testa->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial'; background-image: url(%1)")
-                             .arg(PathProgramma + QStringLiteral("top.BMP")));
-    tutto->addWidget(testa);
+    tutto->addWidget(headerBand(QStringLiteral("VARIE"), this));
     auto *barra = new QHBoxLayout;
     BUscita = bottone(this, "BUscita", QStringLiteral("Uscita"));
     barra->addWidget(BUscita);

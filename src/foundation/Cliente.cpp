@@ -4,6 +4,7 @@
 #include "ConfigGlobals.h"
 #include "Counters.h"
 #include "Data.h"
+#include "FormParts.h"
 #include "Routines.h"
 #include "db/NumberText.h"
 #include "db/Values.h"
@@ -18,10 +19,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTabBar>
 #include <QToolButton>
@@ -190,12 +189,6 @@ bool NumeroValido(plat::DBEdit *edit)
     return false;
 }
 
-QString SfondoImmagine(const QString &file)
-{
-    const QString path = PathProgramma + file;
-    return QFileInfo::exists(path) ? QStringLiteral(" background-image: url(%1);").arg(path) : QString();
-}
-
 int CodiceLibero(db::Database &db)
 {
     db::Table clienti(&db, QStringLiteral("CLIENTI"), QStringLiteral("CODICE"));
@@ -227,19 +220,32 @@ void AgenteDellaZona(db::Table &agenti, const QString &zona, QString &agente, QS
     }
 }
 
+void ScegliLocalita(db::Table &localita, db::Table &scheda, int index)
+{
+    if (!scheda.active() || !localita.active() || index < 0)
+        return;
+    try {
+        // The list shows LOCALITA's rows in stored order: the chosen entry is that row.
+        localita.first();
+        localita.moveBy(index);
+        if (localita.eof())
+            return;
+        if (scheda.state() == db::Table::State::Browse)
+            scheda.edit();
+        scheda.fieldByName(QStringLiteral("PROV"))
+            .setString(localita.fieldByName(QStringLiteral("SGL")).asString());
+        // A supplier's CAP is a number: "09071" is kept there as 9071.
+        scheda.fieldByName(QStringLiteral("CAP"))
+            .setString(localita.fieldByName(QStringLiteral("CAP")).asString());
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The card
 
 namespace {
-
-QToolButton *bottone(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 // Letters typed into the entry go in upper case.
 void maiuscolo(plat::DBEdit *edit)
@@ -268,31 +274,8 @@ TFCliente::TFCliente(QWidget *parent)
     setModal(true);
     resize(620, 560);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QLabel(QStringLiteral("SCHEDA CLIENTE"), this);
-    header->setObjectName(QStringLiteral("Image1")); // tag 1: the band picture
-    header->setFixedHeight(40);
-    header->setIndent(12);
-    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial';") +
-                          SfondoImmagine(QStringLiteral("top.BMP")));
-    outer->addWidget(header);
-
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 4, 8, 4);
-    BSalva = bottone(this, "BSalva", QStringLiteral("Salva"));
-    RxSpeedButton3 = bottone(this, "RxSpeedButton3", QStringLiteral("Annulla"));
-    bar->addWidget(BSalva);
-    bar->addWidget(RxSpeedButton3);
-    bar->addStretch();
-    outer->addLayout(bar);
-
-    auto *body = new QWidget(this);
-    body->setObjectName(QStringLiteral("Image2")); // the background picture
-    body->setStyleSheet(QStringLiteral("#Image2 {") + SfondoImmagine(QStringLiteral("bkgd.BMP")) +
-                        QStringLiteral("}"));
+    auto *body = cardFrame(this, QStringLiteral("SCHEDA CLIENTE"), "BSalva", BSalva, RxSpeedButton3);
     auto *bodyLayout = new QVBoxLayout(body);
-    outer->addWidget(body, 1);
 
     auto edit = [this](QWidget *parent, const char *name, const char *column) {
         auto *e = new plat::DBEdit(QLatin1String(name), parent);
@@ -413,8 +396,6 @@ TFCliente::TFCliente(QWidget *parent)
              dbfax,  dbemail,   DBZona,      dbdist1,  dbdist2,  dbpiva,    dbcodfisc, dbbanca,     dbabi,
              dbcab,  dblistino, dbsconto,    dbspesei, dbspeset, dbisesiva, dbesiva,   DBPagamento, dbdare})
         w->installEventFilter(this);
-    for (QToolButton *b : {BSalva, RxSpeedButton3})
-        b->setFocusPolicy(Qt::NoFocus);
 
     connect(BSalva, &QToolButton::clicked, this, &TFCliente::BSalvaClick);
     connect(RxSpeedButton3, &QToolButton::clicked, this, &TFCliente::SpeedButton4Click);
@@ -548,23 +529,8 @@ void TFCliente::dbisesivaClick()
 
 void TFCliente::dbcittaChange(int index)
 {
-    if (m_setup || !TTable.active() || !TLocalita.active() || index < 0)
-        return;
-    try {
-        // The list shows LOCALITA's rows in stored order: the chosen entry is that row.
-        TLocalita.first();
-        TLocalita.moveBy(index);
-        if (TLocalita.eof())
-            return;
-        if (TTable.state() == db::Table::State::Browse)
-            TTable.edit();
-        TTable.fieldByName(QStringLiteral("PROV"))
-            .setString(TLocalita.fieldByName(QStringLiteral("SGL")).asString());
-        TTable.fieldByName(QStringLiteral("CAP"))
-            .setString(TLocalita.fieldByName(QStringLiteral("CAP")).asString());
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    if (!m_setup)
+        ScegliLocalita(TLocalita, TTable, index);
 }
 
 void TFCliente::tsChange()
@@ -714,13 +680,10 @@ QWidget *TFCliente::nextField(QObject *f)
 
 bool TFCliente::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent *>(event)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            if (QWidget *next = nextField(watched)) {
-                next->setFocus();
-                return true;
-            }
+    if (enterPressed(event)) {
+        if (QWidget *next = nextField(watched)) {
+            next->setFocus();
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);

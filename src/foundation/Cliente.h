@@ -4,8 +4,8 @@
 // and copied back into CLIENTI on save. Show it with exec(): the set-up runs once per showing.
 //
 // Also the routines the supplier and agent cards share with it: the VAT-number check, the
-// numeric entries that must fit their column, the next free customer/supplier code and the
-// agent of a zone.
+// numeric entries that must fit their column, the next free customer/supplier code, the
+// agent of a zone and the town chosen from LOCALITA.
 
 #include "db/Table.h"
 
@@ -51,9 +51,9 @@ int CodiceLibero(db::Database &db);
 // row wins). Name and number as texts, both empty when the zone is empty or has no agent.
 void AgenteDellaZona(db::Table &agenti, const QString &zona, QString &agente, QString &numero);
 
-// The style-sheet background of a picture of the program folder ("top.BMP", "bkgd.BMP");
-// nothing when the file is not there.
-QString SfondoImmagine(const QString &file);
+// The town chosen at `index` of a list of LOCALITA's rows in stored order: its province (SGL) and
+// CAP go into the card's PROV and CAP, the card put into edit first. A read error is shown.
+void ScegliLocalita(db::Table &localita, db::Table &scheda, int index);
 
 class TFCliente : public QDialog {
     Q_OBJECT

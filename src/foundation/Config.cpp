@@ -3,6 +3,7 @@
 #include "ConfigGlobals.h"
 #include "Counters.h"
 #include "Data.h"
+#include "FormParts.h"
 #include "Passwords.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBComboBox.h"
@@ -58,15 +59,6 @@ QSpinBox *spin(QWidget *parent, const char *name, int lo, int hi)
     return s;
 }
 
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
 QString iniPath()
 {
     return PathProgramma + QStringLiteral("Dati.ini");
@@ -92,13 +84,7 @@ TFConfig::TFConfig(QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QLabel(QStringLiteral("CONFIGURAZIONE"), this);
-    header->setObjectName(QStringLiteral("Image1"));
-    header->setFixedHeight(40);
-    header->setIndent(12);
-    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial'; background-image: url(%1)")
-                              .arg(PathProgramma + QStringLiteral("top.BMP")));
-    outer->addWidget(header);
+    outer->addWidget(headerBand(QStringLiteral("CONFIGURAZIONE"), this));
 
     auto *bar = new QHBoxLayout;
     BSalva = toolButton(this, "BSalva", QStringLiteral("Salva"));

@@ -4,6 +4,7 @@
 #include "Config.h"
 #include "ConfigGlobals.h"
 #include "Data.h"
+#include "FormParts.h"
 #include "Routines.h"
 #include "platform/DBEdit.h"
 #include "platform/DBLookupCombo.h"
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,36 +30,7 @@ TFFornitore::TFFornitore(QWidget *parent)
     setModal(true);
     resize(560, 560);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QLabel(QStringLiteral("SCHEDA FORNITORE"), this);
-    header->setObjectName(QStringLiteral("Image1")); // tag 1: the band picture
-    header->setFixedHeight(40);
-    header->setIndent(12);
-    header->setStyleSheet(QStringLiteral("color: white; font: bold 14pt 'Arial';") +
-                          SfondoImmagine(QStringLiteral("top.BMP")));
-    outer->addWidget(header);
-
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 4, 8, 4);
-    bsalva = new QToolButton(this);
-    bsalva->setObjectName(QStringLiteral("bsalva"));
-    bsalva->setText(QStringLiteral("Salva"));
-    RxSpeedButton3 = new QToolButton(this);
-    RxSpeedButton3->setObjectName(QStringLiteral("RxSpeedButton3"));
-    RxSpeedButton3->setText(QStringLiteral("Annulla"));
-    for (QToolButton *b : {bsalva, RxSpeedButton3}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        bar->addWidget(b);
-    }
-    bar->addStretch();
-    outer->addLayout(bar);
-
-    auto *body = new QWidget(this);
-    body->setObjectName(QStringLiteral("Image2"));
-    body->setStyleSheet(QStringLiteral("#Image2 {") + SfondoImmagine(QStringLiteral("bkgd.BMP")) +
-                        QStringLiteral("}"));
-    outer->addWidget(body, 1);
+    auto *body = cardFrame(this, QStringLiteral("SCHEDA FORNITORE"), "bsalva", bsalva, RxSpeedButton3);
     auto *form = new QFormLayout(body);
 
     auto edit = [this, body](const char *name, const char *column) {
@@ -203,24 +174,8 @@ void TFFornitore::DbNomeChange()
 
 void TFFornitore::dbcitt1Change(int index)
 {
-    if (m_setup || !TTable.active() || !TLocalita.active() || index < 0)
-        return;
-    try {
-        // The list shows LOCALITA's rows in stored order: the chosen entry is that row.
-        TLocalita.first();
-        TLocalita.moveBy(index);
-        if (TLocalita.eof())
-            return;
-        if (TTable.state() == db::Table::State::Browse)
-            TTable.edit();
-        TTable.fieldByName(QStringLiteral("PROV"))
-            .setString(TLocalita.fieldByName(QStringLiteral("SGL")).asString());
-        // CAP is a number here: "09071" is kept as 9071.
-        TTable.fieldByName(QStringLiteral("CAP"))
-            .setString(TLocalita.fieldByName(QStringLiteral("CAP")).asString());
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    if (!m_setup)
+        ScegliLocalita(TLocalita, TTable, index);
 }
 
 void TFFornitore::BSalvaClick()
@@ -314,13 +269,10 @@ QWidget *TFFornitore::nextField(QObject *f) const
 
 bool TFFornitore::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent *>(event)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            if (QWidget *next = nextField(watched)) {
-                next->setFocus();
-                return true;
-            }
+    if (enterPressed(event)) {
+        if (QWidget *next = nextField(watched)) {
+            next->setFocus();
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);

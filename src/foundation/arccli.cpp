@@ -2,6 +2,7 @@
 
 #include "ConfigGlobals.h"
 #include "Counters.h"
+#include "FormParts.h"
 #include "Routines.h"
 #include "db/Table.h"
 #include "platform/DBGrid.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,16 +29,8 @@ TFArccli::TFArccli(db::Database *db, QWidget *parent)
     setWindowTitle(QStringLiteral("Archivio Clienti"));
     setModal(true);
 
-    auto *testa = new QLabel(this);
-    testa->setObjectName(QStringLiteral("Image1"));
-    const QPixmap top(PathProgramma + QStringLiteral("top.BMP"));
-    if (!top.isNull())
-        testa->setPixmap(top.scaledToHeight(48));
-    auto *titolo = new QLabel(QStringLiteral("ARCHIVIO CLIENTI"), this);
-    QFont tf = titolo->font();
-    tf.setBold(true);
-    tf.setPointSize(14);
-    titolo->setFont(tf);
+    auto *testa = headerPicture(this);
+    auto *titolo = titleLabel(QStringLiteral("ARCHIVIO CLIENTI"), this);
 
     const auto edit = [this](const char *nome, int lunghezza) {
         auto *e = new QLineEdit(this);

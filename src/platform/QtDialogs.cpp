@@ -95,6 +95,23 @@ bool fileDialog(const FileRequest &request, bool save, QString &chosen)
     return true;
 }
 
+// The one-line text dialog behind input() and password(): on OK the typed text goes into `value`.
+bool askText(const QString &caption, const QString &label, QLineEdit::EchoMode echo, QString &value)
+{
+    QInputDialog dlg(parentWindow());
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setTextEchoMode(echo);
+    dlg.setWindowTitle(caption);
+    dlg.setLabelText(label);
+    dlg.setTextValue(value);
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("Cancel"));
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    value = dlg.textValue();
+    return true;
+}
+
 } // namespace
 
 QtDialogs::QtDialogs() = default;
@@ -141,33 +158,12 @@ bool QtDialogs::systemYesNo(const QString &title, const QString &text)
 
 bool QtDialogs::input(const QString &caption, const QString &prompt, QString &value)
 {
-    QInputDialog dlg(parentWindow());
-    dlg.setInputMode(QInputDialog::TextInput);
-    dlg.setWindowTitle(caption);
-    dlg.setLabelText(displayText(prompt));
-    dlg.setTextValue(value);
-    dlg.setOkButtonText(QStringLiteral("OK"));
-    dlg.setCancelButtonText(QStringLiteral("Cancel"));
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    value = dlg.textValue();
-    return true;
+    return askText(caption, displayText(prompt), QLineEdit::Normal, value);
 }
 
 bool QtDialogs::password(const QString &caption, QString &value)
 {
-    QInputDialog dlg(parentWindow());
-    dlg.setInputMode(QInputDialog::TextInput);
-    dlg.setTextEchoMode(QLineEdit::Password);
-    dlg.setWindowTitle(caption);
-    dlg.setLabelText(QStringLiteral("Password"));
-    dlg.setTextValue(value);
-    dlg.setOkButtonText(QStringLiteral("OK"));
-    dlg.setCancelButtonText(QStringLiteral("Cancel"));
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    value = dlg.textValue();
-    return true;
+    return askText(caption, QStringLiteral("Password"), QLineEdit::Password, value);
 }
 
 bool QtDialogs::openFile(const FileRequest &request, QString &chosen)

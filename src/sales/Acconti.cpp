@@ -4,6 +4,7 @@
 #include "foundation/AccontiRoutines.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Counters.h"
+#include "foundation/FormParts.h"
 #include "foundation/Routines.h"
 #include "platform/Clock.h"
 #include "platform/DBCheckBox.h"
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,17 +30,9 @@ TFAcconto::TFAcconto(db::Database *db, QWidget *parent)
     setWindowTitle(QStringLiteral("Acconto"));
     setModal(true);
 
-    auto *testa = new QLabel(this);
-    testa->setObjectName(QStringLiteral("Image1"));
-    const QPixmap top(PathProgramma + QStringLiteral("top.BMP"));
-    if (!top.isNull())
-        testa->setPixmap(top.scaledToHeight(48));
-    auto *titolo = new QLabel(QStringLiteral("ACCONTO"), this);
+    auto *testa = headerPicture(this);
+    auto *titolo = titleLabel(QStringLiteral("ACCONTO"), this);
     titolo->setObjectName(QStringLiteral("Label1"));
-    QFont f = titolo->font();
-    f.setBold(true);
-    f.setPointSize(14);
-    titolo->setFont(f);
 
     m_commento = new plat::DBEdit(QStringLiteral("ECommento"), this);
     m_commento->setDataSource(m_acconti, QStringLiteral("COMMENTO"));

@@ -1,4 +1,5 @@
 #include "articles/Cartella.h"
+#include "FormInput.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "foundation/Counters.h"
@@ -17,17 +18,6 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
-
-namespace {
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->setText(text);
-    emit edit->textEdited(text);
-}
-
-} // namespace
 
 class CartellaTest : public StartupFixture {
   protected:

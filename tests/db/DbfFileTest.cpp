@@ -1,6 +1,7 @@
 // The file layer against independent dBASE readers and writers, and against damaged files.
 #include "db/Dbf.h"
 
+#include "Columns.h"
 #include "Peers.h"
 
 #include <QDir>
@@ -19,16 +20,6 @@
 using namespace db;
 
 namespace {
-
-FieldDef col(const char *name, FieldType t, int width = 0, int decimals = 0)
-{
-    FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = t;
-    f.width = width;
-    f.decimals = decimals;
-    return f;
-}
 
 // Compares the rows a reader sees with the rows we expect (JSON on stdin): numbers by value,
 // binary as hex, dates ISO, blanks as null.

@@ -1,6 +1,7 @@
 // Cursors over shared tables: names, tags, ranges, filters, editing, maintenance.
 #include "db/Table.h"
 
+#include "Columns.h"
 #include "Peers.h"
 
 #include <QFile>
@@ -17,16 +18,6 @@
 using namespace db;
 
 namespace {
-
-FieldDef col(const char *name, FieldType t, int width = 0, int decimals = 0)
-{
-    FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = t;
-    f.width = width;
-    f.decimals = decimals;
-    return f;
-}
 
 class TableTest : public ::testing::Test {
   protected:

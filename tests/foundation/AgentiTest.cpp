@@ -1,6 +1,7 @@
 // The agent card and archive: numbering from the settings file and the stored agents, the
 // refusal of an unreadable setting, the 30-character note, and deleting an agent customers use.
 #include "foundation/Agenti.h"
+#include "FormInput.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "foundation/Agente.h"
@@ -12,17 +13,6 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QToolButton>
-
-namespace {
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->setText(text);
-    emit edit->textEdited(text);
-}
-
-} // namespace
 
 class AgentiTest : public StartupFixture {
   protected:

@@ -1,6 +1,7 @@
 // The customer card driven through its controls: VAT check, town list, zones and agents, codes
 // taken while the card is open, entries that must fit their columns, and what CLIENTI holds after.
 #include "foundation/Cliente.h"
+#include "FormInput.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "foundation/Counters.h"
@@ -22,13 +23,6 @@
 
 namespace {
 
-// What typing does to a line edit: new text, then the edited signal.
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->setText(text);
-    emit edit->textEdited(text);
-}
 // Leaving the field.
 void leave(QLineEdit *edit)
 {
@@ -40,20 +34,6 @@ void choose(QComboBox *combo, const QString &text)
     ASSERT_GE(i, 0) << text.toStdString();
     combo->setCurrentIndex(i);
     emit combo->activated(i);
-}
-
-// Every row of a table as dbfread reads it (Windows-1252 text, memo included).
-QJsonArray readDbf(const QString &file)
-{
-    const peers::Result r = peers::python(QStringLiteral(R"PY(
-import sys, json
-from dbfread import DBF
-rows = [dict(r) for r in DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')]
-print(json.dumps(rows, default=str))
-)PY"),
-                                          {file});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    return QJsonDocument::fromJson(r.out).array();
 }
 
 } // namespace

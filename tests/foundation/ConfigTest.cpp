@@ -1,3 +1,4 @@
+#include "FormInput.h"
 #include "StartupFixture.h"
 #include "foundation/Passwords.h"
 #include "platform/DBComboBox.h"
@@ -11,16 +12,6 @@
 #include <QTest>
 
 using ConfigTest = StartupFixture;
-
-namespace {
-// What typing does to a line edit: new text, then the edited signal.
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->setText(text);
-    emit edit->textEdited(text);
-}
-} // namespace
 
 TEST_F(ConfigTest, EmptyRecordIsCreatedWithExpensesVat)
 {

@@ -1,5 +1,6 @@
 // The supplier card driven through its controls: new code from the customers' counter, the town
 // list with a numeric postcode, Annulla, modify, and what FORNITOR holds after.
+#include "FormInput.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "foundation/Counters.h"
@@ -14,30 +15,6 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QToolButton>
-
-namespace {
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->setText(text);
-    emit edit->textEdited(text);
-}
-
-QJsonArray readDbf(const QString &file)
-{
-    const peers::Result r = peers::python(QStringLiteral(R"PY(
-import sys, json
-from dbfread import DBF
-rows = [dict(r) for r in DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')]
-print(json.dumps(rows, default=str))
-)PY"),
-                                          {file});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    return QJsonDocument::fromJson(r.out).array();
-}
-
-} // namespace
 
 class FornitoreTest : public StartupFixture {
   protected:

@@ -1,6 +1,7 @@
 // The settings file read and written as the shop's old files are.
 #include "platform/IniFile.h"
 
+#include "FileBytes.h"
 #include "TempFolder.h"
 
 #include <QDir>
@@ -9,19 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // As the old program left it: mixed-case keys, CR LF, an accented value in Windows-1252,
 // a key this program does not know, a comment and a blank line.

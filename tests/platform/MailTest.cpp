@@ -1,6 +1,7 @@
 // Mail handed to a capturing sendmail and read back with Python's email package.
 #include "platform/Mail.h"
 
+#include "FileBytes.h"
 #include "Peers.h"
 #include "TempFolder.h"
 
@@ -11,19 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A sendmail that keeps its arguments and the message it was given.
 QString fakeSendmail(const TempFolder &dir)

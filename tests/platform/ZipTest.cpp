@@ -1,6 +1,7 @@
 // Backup archives: written for `unzip`, read back, and hostile entry names refused.
 #include "platform/Zip.h"
 
+#include "FileBytes.h"
 #include "Peers.h"
 #include "TempFolder.h"
 
@@ -9,19 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray tableBytes()
 {

@@ -1,0 +1,38 @@
+#pragma once
+
+// The pieces the archive forms build alike: the title band over the "top.BMP" strip, the
+// text-only tool buttons and the body panel over "bkgd.BMP".
+
+#include <QString>
+
+class QEvent;
+class QLabel;
+class QToolButton;
+class QWidget;
+
+// The style-sheet background of a picture of the program folder ("top.BMP", "bkgd.BMP");
+// nothing when the file is not there.
+QString SfondoImmagine(const QString &file);
+
+// The 40-pixel band "Image1": the title in white bold over "top.BMP".
+QLabel *headerBand(const QString &title, QWidget *parent);
+
+// A tool button showing only its text.
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text);
+
+// A panel named `name` with "bkgd.BMP" as its own background (its children keep theirs).
+QWidget *backgroundPicture(const QString &name, QWidget *parent);
+
+// The frame of the Agente, Fornitore and Cliente cards: the band, a bar with Salva (`salvaName`)
+// and Annulla ("RxSpeedButton3") kept out of the tab order, and the "Image2" body under them,
+// which is returned.
+QWidget *cardFrame(QWidget *card, const QString &title, const char *salvaName, QToolButton *&salva,
+                   QToolButton *&annulla);
+
+// A Return or Enter key press: on a card it moves to the next field.
+bool enterPressed(const QEvent *event);
+
+// The forms that show the strip as a picture: "Image1" holding "top.BMP" 48 pixels high (empty
+// when the file is not there), and the bold 14-point title set beside it.
+QLabel *headerPicture(QWidget *parent);
+QLabel *titleLabel(const QString &text, QWidget *parent);
