@@ -83,8 +83,9 @@ TEST_F(ConfigTest, BrandChoosesItsLine)
         FConfig->cmarcaChange();
         const bool dataprocess = FConfig->cmarca->currentText() == "Dataprocess";
         EXPECT_EQ(FConfig->cspeed->currentIndex(), dataprocess ? 3 : 0);
-        if (dataprocess)
+        if (dataprocess) {
             EXPECT_EQ(FConfig->cspeed->currentText(), "19200, 8, NO");
+        }
     }
 }
 
