@@ -411,7 +411,7 @@ TFCliente::~TFCliente()
     FormClose();
 }
 
-bool TFCliente::usaComuni() const
+bool UsaElencoComuni()
 {
     return !(FConfig && FConfig->ccomuni && FConfig->ccomuni->isChecked());
 }
@@ -431,7 +431,7 @@ bool TFCliente::FormActivate()
             TTable.cancel();
         TTable.close();
 
-        const bool comuni = usaComuni();
+        const bool comuni = UsaElencoComuni();
         ts->setCurrentIndex(0);
         tsChange();
         TPagamento.close();
@@ -618,7 +618,7 @@ void TFCliente::done(int r)
 
 QWidget *TFCliente::nextField(QObject *f)
 {
-    const bool comuni = usaComuni();
+    const bool comuni = UsaElencoComuni();
     if (f == DbNome)
         return dbnome1;
     if (f == dbnome1)

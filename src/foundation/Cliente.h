@@ -54,6 +54,8 @@ void AgenteDellaZona(db::Table &agenti, const QString &zona, QString &agente, QS
 // The town chosen at `index` of a list of LOCALITA's rows in stored order: its province (SGL) and
 // CAP go into the card's PROV and CAP, the card put into edit first. A read error is shown.
 void ScegliLocalita(db::Table &localita, db::Table &scheda, int index);
+// The town list fills town, province and postcode unless "Disattiva l'elenco dei comuni" is set.
+bool UsaElencoComuni();
 
 class TFCliente : public QDialog {
     Q_OBJECT
@@ -101,7 +103,6 @@ class TFCliente : public QDialog {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
-    bool usaComuni() const;
     void paintEsiva();
     QWidget *nextField(QObject *field);
     bool m_setup = true;

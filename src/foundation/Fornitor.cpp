@@ -111,11 +111,6 @@ TFFornitore::~TFFornitore()
     FormClose();
 }
 
-bool TFFornitore::usaComuni() const
-{
-    return !(FConfig && FConfig->ccomuni && FConfig->ccomuni->isChecked());
-}
-
 int TFFornitore::exec()
 {
     if (!FormActivate())
@@ -142,7 +137,7 @@ bool TFFornitore::FormActivate()
             }
             TTable.edit();
         }
-        const bool comuni = usaComuni();
+        const bool comuni = UsaElencoComuni();
         TLocalita.close();
         if (comuni) {
             TLocalita.open();
@@ -233,7 +228,7 @@ QWidget *TFFornitore::nextField(QObject *f) const
     if (f == DbNome)
         return DBIndirizzo;
     if (f == DBIndirizzo)
-        return usaComuni() ? static_cast<QWidget *>(dbcitt1) : DBCitta;
+        return UsaElencoComuni() ? static_cast<QWidget *>(dbcitt1) : DBCitta;
     if (f == dbcitt1)
         return dbtelefono;
     if (f == DBCitta)

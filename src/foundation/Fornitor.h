@@ -49,7 +49,6 @@ class TFFornitore : public QDialog {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
-    bool usaComuni() const;
     QWidget *nextField(QObject *field) const;
     bool m_setup = true;
 };
