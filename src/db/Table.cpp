@@ -238,6 +238,7 @@ struct Database::Impl {
     QHash<QString, std::shared_ptr<SharedTable>> tables; // by upper-case file name
     QHash<QString, std::vector<TagDef>> addedTags;       // by upper-case table name
     std::vector<Table *> cursors;                        // every cursor on this database
+    bool inTransaction = false;
 
     std::vector<TagDef> tagDefsFor(const QString &tableName) const
     {
@@ -252,6 +253,33 @@ struct Database::Impl {
         return defs;
     }
 };
+
+// Not yet journalled: the flag only keeps begin/commit paired.
+void Database::beginTransaction()
+{
+    if (!d)
+        d = std::make_unique<Impl>();
+    if (d->inTransaction)
+        throw DbError(QStringLiteral("Transazione già aperta"));
+    d->inTransaction = true;
+}
+
+void Database::commit()
+{
+    if (d)
+        d->inTransaction = false;
+}
+
+void Database::rollback()
+{
+    if (d)
+        d->inTransaction = false;
+}
+
+bool Database::inTransaction() const
+{
+    return d && d->inTransaction;
+}
 
 Database::Database(const QString &folder) : d(std::make_unique<Impl>())
 {

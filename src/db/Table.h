@@ -50,6 +50,14 @@ public:
     // New definitions for existing columns, by name (a wider text column); values are kept.
     void alterColumns(const QString &tableName, const std::vector<FieldDef> &columns);
 
+    // All-or-nothing group of writes over several tables (a document save): after commit()
+    // returns, every write since beginTransaction() is on disk; after rollback(), a failure or a
+    // killed process, none is. Use the Transaction guard below rather than these directly.
+    void beginTransaction(); // DbError when one is already open
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
 private:
     friend class Table;
     void registerCursor(Table *t);
@@ -195,6 +203,33 @@ private:
     void detachFromDatabase(); // database closed under us
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// Scope guard: rolls back unless commit() was called.
+//   db::Transaction tx(database); ...writes...; tx.commit();
+class Transaction {
+public:
+    explicit Transaction(Database &db) : m_db(db) { m_db.beginTransaction(); }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try {
+                m_db.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit()
+    {
+        m_db.commit();
+        m_done = true;
+    }
+
+private:
+    Database &m_db;
+    bool m_done = false;
 };
 
 } // namespace db
