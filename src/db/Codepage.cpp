@@ -38,6 +38,19 @@ QString fromCodepage(const char *bytes, int length)
     return out;
 }
 
+namespace {
+// The byte for one UTF-16 unit; -1 when the code page has none.
+int byteFor(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) || (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] == 0))
+        return c;
+    for (int k = 0; k < 32; ++k)
+        if (kHigh[k] != 0 && kHigh[k] == c)
+            return 0x80 + k;
+    return -1;
+}
+} // namespace
+
 QByteArray toCodepage(const QString &text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
@@ -45,23 +58,26 @@ QByteArray toCodepage(const QString &text)
     qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) || (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] == 0)) {
-            p[n++] = static_cast<char>(c);
-            continue;
-        }
-        char mapped = '?';
-        for (int k = 0; k < 32; ++k) {
-            if (kHigh[k] != 0 && kHigh[k] == c) {
-                mapped = static_cast<char>(0x80 + k);
-                break;
-            }
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size())
+        const int b = byteFor(c);
+        if (b < 0 && QChar::isHighSurrogate(c) && i + 1 < text.size())
             ++i; // one '?' for the whole pair
-        p[n++] = mapped;
+        p[n++] = static_cast<char>(b < 0 ? '?' : b);
     }
     out.truncate(n);
     return out;
+}
+
+QString outsideCodepage(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (byteFor(c) >= 0)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size())
+            return text.mid(i, 2);
+        return text.mid(i, 1);
+    }
+    return {};
 }
 
 } // namespace db

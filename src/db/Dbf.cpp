@@ -275,18 +275,21 @@ QDate date(const char *record, const FieldDef &f)
 
 uint32_t blockNumber(const char *record, const FieldDef &f)
 {
+    // Only blanks around plain digits point at a block: "-1" or stray text would otherwise read as
+    // some other row's memo.
     const char *p = record + f.offset;
+    int i = 0, end = f.width;
+    while (i < end && (p[i] == ' ' || p[i] == '\0'))
+        ++i;
+    while (end > i && (p[end - 1] == ' ' || p[end - 1] == '\0'))
+        --end;
     uint64_t v = 0;
-    bool any = false;
-    for (int i = 0; i < f.width; ++i) {
-        if (p[i] >= '0' && p[i] <= '9') {
-            v = v * 10 + uint64_t(p[i] - '0');
-            any = true;
-            if (v > 0xFFFFFFFFu)
-                return 0;
-        } else if (any) {
-            break;
-        }
+    for (; i < end; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return 0;
+        v = v * 10 + uint64_t(p[i] - '0');
+        if (v > 0xFFFFFFFFu)
+            return 0;
     }
     return uint32_t(v);
 }
@@ -457,11 +460,25 @@ struct DbfFile::Impl {
     {
         ::fstat(fd, &seen);
     }
+    // Set when opening put the end of the file right; cutPath names the side file of cut bytes.
+    bool repaired = false;
+    QString cutPath;
+
     void load(const QString &dbfPath, bool ro);
+    void loadHeader(const QString &dbfPath, bool ro);
+    void loadRows();
+    void settleEnd(uint64_t fileSize);
+    QString setAside(const QByteArray &bytes) const;
     void writeHeaderCount();
 };
 
 void DbfFile::Impl::load(const QString &dbfPath, bool ro)
+{
+    loadHeader(dbfPath, ro);
+    loadRows();
+}
+
+void DbfFile::Impl::loadHeader(const QString &dbfPath, bool ro)
 {
     path = dbfPath;
     name = QFileInfo(dbfPath).completeBaseName().toUpper();
@@ -551,12 +568,77 @@ void DbfFile::Impl::load(const QString &dbfPath, bool ro)
                  .arg(offset));
     if (count > kMaxRecords)
         fail(QStringLiteral("numero di righe non valido (%1)").arg(count));
-    const uint64_t needed = uint64_t(headerLength) + uint64_t(count) * uint64_t(recordLength);
-    if (fileSize < needed)
-        fail(QStringLiteral("file troncato: l'intestazione dichiara %1 righe (%2 byte) ma il file ne ha %3")
-                 .arg(count)
-                 .arg(needed)
-                 .arg(fileSize));
+    settleEnd(fileSize);
+}
+
+// The header's row count and the rows in the file can disagree after a kill or a cut copy. An
+// append writes its row before the count, so complete rows past the count are rows (dBASE readers
+// show them) and are counted, never overwritten. A file ending inside a row keeps its complete
+// rows; the bytes of the cut row go to a side file so that nothing is thrown away.
+void DbfFile::Impl::settleEnd(uint64_t fileSize)
+{
+    const uint64_t rl = uint64_t(recordLength);
+    const uint64_t complete = (fileSize - uint64_t(headerLength)) / rl;
+    auto startsRow = [&](uint64_t at) {
+        char flag = 0;
+        return preadAll(fd, &flag, 1, off_t(at)) && (flag == ' ' || flag == '*');
+    };
+    uint32_t rows = count;
+    if (complete < count) {
+        rows = uint32_t(complete);
+    } else {
+        while (rows < complete && rows < kMaxRecords && startsRow(headerLength + rows * rl))
+            ++rows;
+    }
+    const uint64_t end = uint64_t(headerLength) + rows * rl;
+    const uint64_t rest = fileSize - end;
+    // What follows the rows: nothing, the end-of-file mark, or (left alone) other programs' junk;
+    // a piece shorter than a row that starts as rows do is a row cut short.
+    const bool cut = rest > 0 && (rows < count || (rest < rl && startsRow(end)));
+    if (rows == count && !cut)
+        return;
+    if (readOnly) {
+        count = rows; // put right when the table is next opened for writing
+        return;
+    }
+    if (cut) {
+        QByteArray bytes(qsizetype(rest), Qt::Uninitialized);
+        if (!preadAll(fd, bytes.data(), size_t(rest), off_t(end)))
+            fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+        cutPath = setAside(bytes);
+        const char eof = 0x1A;
+        if (::ftruncate(fd, off_t(end)) != 0 || !pwriteAll(fd, &eof, 1, off_t(end)))
+            fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    }
+    count = rows;
+    writeHeaderCount();
+    ::fsync(fd);
+    repaired = true;
+}
+
+// Writes the bytes of a cut row beside the table ("VENDITE.CUT", then "VENDITE-2.CUT", ...).
+QString DbfFile::Impl::setAside(const QByteArray &bytes) const
+{
+    const QFileInfo fi(path);
+    for (int n = 1;; ++n) {
+        const QString side = fi.dir().filePath(name + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) +
+                                               QStringLiteral(".CUT"));
+        const int sfd =
+            ::open(QFile::encodeName(side).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (sfd < 0 && errno == EEXIST)
+            continue;
+        if (sfd < 0)
+            throw fileError(side, QStringLiteral("impossibile creare il file (%1)").arg(errnoText()));
+        const bool ok = pwriteAll(sfd, bytes.constData(), size_t(bytes.size()), 0) && ::fsync(sfd) == 0;
+        ::close(sfd);
+        if (!ok)
+            throw fileError(side, QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+        return side;
+    }
+}
+
+void DbfFile::Impl::loadRows()
+{
     // A big table is read by a few threads at once: most of the time goes into the kernel
     // preparing and filling pages, which spreads over cores.
     const size_t nBlocks = (size_t(count) + kBlockRows - 1) / kBlockRows;
@@ -654,6 +736,25 @@ void DbfFile::Impl::writeHeaderCount()
 
 DbfFile::DbfFile() : d(std::make_unique<Impl>()) {}
 DbfFile::~DbfFile() = default;
+
+bool DbfFile::repairEnd(const QString &dbfPath, QString *cutFile)
+{
+    Impl check;
+    check.loadHeader(dbfPath, false);
+    if (cutFile)
+        *cutFile = check.cutPath;
+    return check.repaired;
+}
+
+bool DbfFile::repaired() const
+{
+    return d->repaired;
+}
+
+QString DbfFile::cutFile() const
+{
+    return d->cutPath;
+}
 
 std::unique_ptr<DbfFile> DbfFile::open(const QString &dbfPath, bool readOnly)
 {

@@ -40,6 +40,8 @@ struct FieldDef {
 // Windows-1252 <-> UTF-8. Characters the code page lacks become '?'.
 QByteArray toCodepage(const QString &text);
 QString fromCodepage(const char *bytes, int length);
+// The first character of `text` the code page cannot hold ("Ω"); empty when every one fits.
+QString outsideCodepage(const QString &text);
 
 // Encoding and decoding of one cell inside a record buffer. Errors name `table`.
 namespace cell {
@@ -48,7 +50,7 @@ QString text(const char *record, const FieldDef &f);   // C: trailing blanks cut
 double number(const char *record, const FieldDef &f);  // N/F: blank or unreadable reads 0
 bool logical(const char *record, const FieldDef &f);   // T/t/Y/y true; blank or other false
 QDate date(const char *record, const FieldDef &f);     // D: "yyyymmdd"; blank gives a null date
-uint32_t blockNumber(const char *record, const FieldDef &f); // M/B: 0 when none
+uint32_t blockNumber(const char *record, const FieldDef &f); // M/B: 0 when none or not a block number
 
 void setBlank(char *record, const FieldDef &f);
 void setText(char *record, const FieldDef &f, const QString &value); // C: cut to width, blank padded
@@ -63,9 +65,17 @@ void setBlockNumber(char *record, const FieldDef &f, uint32_t block);
 class DbfFile {
 public:
     // Opens an existing table. Path is the .DBF; the .DBT beside it (any case) is opened when
-    // the header says there are memos. A truncated file, a header that disagrees with the file
-    // size, a missing or truncated .DBT throws DbError naming the file.
+    // the header says there are memos. A file cut inside its header, a header that disagrees with
+    // itself, a missing or truncated .DBT throws DbError naming the file.
+    // The end of the file is put right first (unless read-only): complete rows past the header's
+    // count are counted; a file ending inside a row keeps its complete rows and the bytes of the
+    // cut row are moved to a side file beside it ("VENDITE.CUT").
     static std::unique_ptr<DbfFile> open(const QString &dbfPath, bool readOnly = false);
+    // That check and repair alone, without reading the rows. True when the file was repaired;
+    // `cutFile` gets the side file written (empty when none). DbError as open().
+    static bool repairEnd(const QString &dbfPath, QString *cutFile = nullptr);
+    bool repaired() const;   // this open repaired the file
+    QString cutFile() const; // the side file this open wrote; empty when none
 
     // Writes a new empty table (dBASE IV form; a .DBT when a column is M or B).
     // Offsets in `fields` are ignored and recomputed. Refuses to overwrite an existing file.

@@ -11,7 +11,7 @@
 namespace db {
 
 struct Filter::Node {
-    enum class Kind { All, None, Compare, IsTrue, And, Or, Not };
+    enum class Kind { All, None, Compare, Prefix, IsTrue, And, Or, Not };
     Kind kind = Kind::All;
     QString column;
     Op op = Op::Eq;
@@ -66,7 +66,11 @@ Filter Filter::between(const QString &column, const QVariant &lo, const QVariant
 
 Filter Filter::prefix(const QString &column, const QString &text)
 {
-    return between(column, text, text + QLatin1Char('z'));
+    Node n;
+    n.kind = Node::Kind::Prefix;
+    n.column = column;
+    n.value = text;
+    return Filter(makeNode(std::move(n)));
 }
 
 Filter Filter::isTrue(const QString &column)
@@ -131,7 +135,7 @@ bool Filter::matches(const DbfFile &file, const char *record, bool caseInsensiti
 // ---------------------------------------------------------------------------------------------
 
 struct Filter::Evaluator::Compiled {
-    enum class Mode { All, None, Text, Number, TextAsNumber, Logical, IsTrue, And, Or, Not };
+    enum class Mode { All, None, Text, Prefix, Number, TextAsNumber, Logical, IsTrue, And, Or, Not };
     Mode mode = Mode::All;
     Op op = Op::Eq;
     FieldDef field;
@@ -160,7 +164,10 @@ struct Filter::Evaluator::Compiled {
             return apply(op, v - int(number));
         }
         case Mode::Number: {
-            const double v = cell::number(record, field);
+            double v = 0;
+            // A cell that reads as no number ("nan", stray text) equals nothing; blank reads 0.
+            if (!numtext::tryParse(record + field.offset, field.width, v) && !cell::isBlank(record, field))
+                return op == Op::Ne;
             return apply(op, v < number ? -1 : v > number ? 1 : 0);
         }
         case Mode::TextAsNumber: {
@@ -175,6 +182,19 @@ struct Filter::Evaluator::Compiled {
             while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0'))
                 --len;
             return apply(op, values::compareBytes(p, len, text.constData(), int(text.size()), fold));
+        }
+        case Mode::Prefix: {
+            const char *p = record + field.offset;
+            int len = field.width;
+            while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0'))
+                --len;
+            if (field.type != FieldType::Character)
+                while (len > 0 && *p == ' ') {
+                    ++p;
+                    --len;
+                }
+            const int n = int(text.size());
+            return len >= n && values::compareBytes(p, n, text.constData(), n, fold) == 0;
         }
         }
         return false;
@@ -211,6 +231,7 @@ std::unique_ptr<Compiled> compile(const Filter::Node *n, const DbfFile &file, bo
         return c;
     case K::IsTrue:
     case K::Compare:
+    case K::Prefix:
         break;
     }
     const int index = file.fieldIndex(n->column);
@@ -232,6 +253,20 @@ std::unique_ptr<Compiled> compile(const Filter::Node *n, const DbfFile &file, bo
         return c;
     }
     const QVariant &v = n->value;
+    if (!values::storable(v)) {
+        // A character the tables cannot hold ("Ω"): no cell holds this value, whatever the '?'
+        // the code page would put in its place.
+        c->mode = n->kind == K::Compare && n->op == Filter::Op::Ne ? M::All : M::None;
+        return c;
+    }
+    if (n->kind == K::Prefix) {
+        if (f.isBlob())
+            throw refuse(QStringLiteral("colonna memo non confrontabile"));
+        c->mode = M::Prefix;
+        c->text = values::textKey(v);
+        c->fold = ci && f.type == FieldType::Character;
+        return c;
+    }
     switch (f.type) {
     case FieldType::Numeric:
     case FieldType::Float: {
@@ -254,8 +289,11 @@ std::unique_ptr<Compiled> compile(const Filter::Node *n, const DbfFile &file, bo
         return c;
     case FieldType::Character:
         if (values::isNumeric(v)) {
+            bool ok = false;
+            c->number = values::toNumber(v, &ok);
+            if (!ok)
+                throw refuse(QStringLiteral("\"%1\" non è un numero").arg(v.toString()));
             c->mode = M::TextAsNumber;
-            c->number = v.toDouble();
             return c;
         }
         c->mode = M::Text;

@@ -27,7 +27,8 @@ public:
     static Filter ge(const QString &column, const QVariant &value) { return compare(column, Op::Ge, value); }
     // column >= lo AND column <= hi
     static Filter between(const QString &column, const QVariant &lo, const QVariant &hi);
-    // The screens' prefix search: column from `text` to `text` + "z".
+    // The screens' prefix search: every value that starts with `text` (accented next letters
+    // included); an empty text accepts every row.
     static Filter prefix(const QString &column, const QString &text);
     // A bare logical column.
     static Filter isTrue(const QString &column);

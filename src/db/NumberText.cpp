@@ -54,7 +54,8 @@ bool tryParse(const char *text, int length, double &value)
     }
     double v = 0;
     const auto r = std::from_chars(p, end, v, std::chars_format::fixed);
-    if (r.ec != std::errc() || r.ptr != end)
+    // from_chars also reads "nan" and "inf": no amount is either, and NaN would equal everything.
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
         return false;
     value = negative ? -v : v;
     return true;

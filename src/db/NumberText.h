@@ -12,7 +12,7 @@ constexpr int kBufferSize = 720; // any double in fixed notation with up to 255 
 
 // Blank or unreadable text reads 0.
 double parse(const char *text, int length);
-// Like parse, but tells whether the text was a number (blank is not).
+// Like parse, but tells whether the text was a number (blank, "nan" and "inf" are not).
 bool tryParse(const char *text, int length, double &value);
 
 // `value` with `decimals` decimals (fewer when the column is too narrow for them), rounded half

@@ -239,6 +239,13 @@ struct Database::Impl {
     QHash<QString, std::vector<TagDef>> addedTags;       // by upper-case table name
     std::vector<Table *> cursors;                        // every cursor on this database
     bool inTransaction = false;
+    QStringList repaired; // tables put right on open
+
+    void noteRepaired(const QString &tableName)
+    {
+        if (!repaired.contains(tableName))
+            repaired << tableName;
+    }
 
     std::vector<TagDef> tagDefsFor(const QString &tableName) const
     {
@@ -320,7 +327,23 @@ void Database::open()
     if (d->folder.isEmpty() || !QFileInfo(d->folder).isDir())
         throw DbError(
             QStringLiteral("Cartella dei dati %1 inesistente").arg(QDir::toNativeSeparators(d->folder)));
+    d->repaired.clear();
+    const QDir dir(d->folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.dbf")}, QDir::Files);
+    for (const QString &f : files) {
+        try {
+            if (DbfFile::repairEnd(dir.filePath(f)))
+                d->noteRepaired(QFileInfo(f).completeBaseName().toUpper());
+        } catch (const DbError &) {
+            // reported when the table itself is opened
+        }
+    }
     d->connected = true;
+}
+
+QStringList Database::repairedTables() const
+{
+    return d ? d->repaired : QStringList();
 }
 
 void Database::close()
@@ -389,6 +412,8 @@ std::shared_ptr<SharedTable> Database::acquire(const QString &tableName, bool ex
     }
     auto file = DbfFile::open(path);
     const QString name = file->tableName();
+    if (file->repaired())
+        d->noteRepaired(name);
     auto st = std::make_shared<SharedTable>(std::move(file), d->tagDefsFor(name));
     d->tables.insert(key, st);
     return st;
@@ -846,6 +871,8 @@ bool Table::hasField(const QString &name) const
 bool Table::findKey(const QVariant &key)
 {
     Tag *t = d->readyToSearch(*this);
+    if (!values::storable(key))
+        return false; // no row holds a character the tables cannot store
     const TagKey k = t->keyOf(key);
     for (Tag::Pos p = t->lowerBound(d->file(), k, 0); !t->atEnd(p); t->advance(p)) {
         if (t->compareAt(d->file(), p, k) != 0)

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -31,13 +32,18 @@ public:
     void setFolder(const QString &folder); // closes everything first
     QString folder() const;
     bool connected() const;
-    void open();  // connect (the folder must exist)
+    // Connect (the folder must exist). Every table file's end is checked and put right as
+    // DbfFile::open does (rows the header did not count, a last row cut short).
+    void open();
     void close(); // closes every cursor on this database (they go inactive) and drops the tables
 
     // The file of a table name, matched without regard to case and with or without ".DBF".
     // Empty when no such file exists.
     QString resolve(const QString &tableName) const;
     bool tableExists(const QString &tableName) const;
+
+    // Tables (upper-case names, "VENDITE") whose file was repaired since the folder was opened.
+    QStringList repairedTables() const;
 
     // Shared table object for a name; throws DbError naming the file when it cannot be opened.
     std::shared_ptr<SharedTable> acquire(const QString &tableName, bool exclusive = false);

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <array>
+#include <cmath>
 
 namespace db::values {
 
@@ -71,8 +72,15 @@ double toNumber(const QVariant &v, bool *ok)
     *ok = true;
     if (v.isNull() || !v.isValid())
         return 0;
-    if (isNumeric(v))
-        return v.toDouble();
+    if (isNumeric(v)) {
+        // NaN compares equal to nothing and infinity fits no column: neither is a value.
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) {
+            *ok = false;
+            return 0;
+        }
+        return d;
+    }
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
     const QString s = v.toString().trimmed();
@@ -82,7 +90,7 @@ double toNumber(const QVariant &v, bool *ok)
     loc.setNumberOptions(QLocale::RejectGroupSeparator);
     bool good = false;
     double d = loc.toDouble(s, &good);
-    if (good)
+    if (good && std::isfinite(d))
         return d;
     const QByteArray c = s.toLatin1();
     if (numtext::tryParse(c.constData(), int(c.size()), d))
@@ -101,6 +109,14 @@ bool toLogical(const QVariant &v)
     return s == QLatin1String("T") || s == QLatin1String("Y") || s == QLatin1String("S") ||
            s == QLatin1String("TRUE") || s == QLatin1String("1") || s == QLatin1String("SI") ||
            s == QLatin1String("VERO");
+}
+
+bool storable(const QVariant &v)
+{
+    if (isNumeric(v) || v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::QDate ||
+        v.typeId() == QMetaType::QDateTime || v.isNull())
+        return true;
+    return outsideCodepage(v.toString()).isEmpty();
 }
 
 QByteArray textKey(const QVariant &v)

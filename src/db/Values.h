@@ -13,9 +13,12 @@ int compareBytes(const char *a, int alen, const char *b, int blen, bool fold);
 
 bool isNumeric(const QVariant &v);
 // Numbers, Booleans, and text read with the default locale (no group separators) or with '.'.
-// Null and empty text read 0. `ok` false when the text is not a number.
+// Null and empty text read 0. `ok` false when the value is not a number, NaN and infinity
+// (typed as "nan", "inf") included.
 double toNumber(const QVariant &v, bool *ok);
 bool toLogical(const QVariant &v);
+// False for text holding a character the code page cannot hold: no cell can equal it.
+bool storable(const QVariant &v);
 // Code-page bytes of the text, trailing blanks cut; numbers as their shortest digits.
 QByteArray textKey(const QVariant &v);
 // "yyyymmdd" of a date, or of text "dd/mm/yyyy", "yyyymmdd" or ISO; empty when null.

@@ -368,8 +368,14 @@ TEST(DbfBadInput, DamagedFilesGiveAClearErrorNamingTheFile)
         std::function<void(const QString &dbf, const QString &dbt)> damage;
         const char *says;
     } cases[] = {
-        {"truncated in the rows",
-         [](const QString &p, const QString &) { QFile(p).resize(QFile(p).size() - 100); }, "troncato"},
+        {"row count no table can have",
+         [](const QString &p, const QString &) {
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             f.seek(4);
+             f.write("\xFF\xFF\xFF\xFF", 4);
+         },
+         "righe"},
         {"truncated in the header", [](const QString &p, const QString &) { QFile(p).resize(20); },
          "troncato"},
         {"header length beyond the file",

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using db::sql::Condition;
 using db::sql::Statement;
 
@@ -477,6 +479,38 @@ TEST_F(QueryRun, UpdateFailuresChangeNothing)
         EXPECT_THROW(q.exec(), db::DbError);
         EXPECT_EQ(values(QStringLiteral("BOLLE"), QStringLiteral("NUMDOC")),
                   (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    }
+}
+
+// NaN compared equal to every number, and "Ω" became the "?" stored in a row.
+TEST_F(QueryRun, ValuesNoRowCanHoldChangeNothing)
+{
+    make(QStringLiteral("ARTICOLI.DBF"), {col("CODICE", 'N', 6), col("NOME", 'C', 10)},
+         {{1, QStringLiteral("?")}, {2, QStringLiteral("b")}, {3, QStringLiteral("c")}});
+    struct Case {
+        const char *where;
+        QVariant value;
+    } cases[] = {
+        {"CODICE = :n", QStringLiteral("nan")},
+        {"CODICE = :n", QStringLiteral("NaN")},
+        {"CODICE = :n", QStringLiteral("inf")},
+        {"CODICE = :n", std::numeric_limits<double>::quiet_NaN()},
+        {"NOME = :n", std::numeric_limits<double>::quiet_NaN()},
+        {"NOME = :n", QStringLiteral("Ω")},
+        {"CODICE >= 1 AND NOME = :n", QStringLiteral("Ω")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " with " + c.value.toString().toStdString());
+        db::Query q(&base);
+        q.add(QStringLiteral("UPDATE ARTICOLI SET NOME = 'x' WHERE ") + QString::fromLatin1(c.where));
+        q.bind(QStringLiteral("n"), c.value);
+        try {
+            EXPECT_EQ(q.exec(), 0);
+        } catch (const db::DbError &) {
+            // refused: as good as changing nothing
+        }
+        EXPECT_EQ(values(QStringLiteral("ARTICOLI"), QStringLiteral("NOME")),
+                  (QStringList{QStringLiteral("?"), QStringLiteral("b"), QStringLiteral("c")}));
     }
 }
 

@@ -1,0 +1,244 @@
+// The end of a table file after a kill or a cut copy, and memo pointers that point at no block.
+#include "db/Table.h"
+
+#include "Columns.h"
+#include "Peers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+class TableEnd : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("VENDITE.DBF"));
+    int headerLength = 0;
+    int recordLength = 0;
+
+    // `n` rows "riga 0".."riga n-1", each with the memo "nota i".
+    void make(int n)
+    {
+        DbfFile::create(path, {col("NOME", FieldType::Character, 12), col("NOTE", FieldType::Memo)});
+        auto t = DbfFile::open(path);
+        std::vector<char> rec(size_t(t->recordLength()), ' ');
+        for (int i = 0; i < n; ++i) {
+            cell::setText(rec.data(), t->fields()[0], QStringLiteral("riga %1").arg(i));
+            cell::setBlockNumber(rec.data(), t->fields()[1],
+                                 t->writeBlob(QByteArray("nota ") + QByteArray::number(i)));
+            t->appendRecord(rec.data());
+        }
+        recordLength = t->recordLength();
+        headerLength = int(QFile(path).size()) - 1 - n * recordLength;
+    }
+
+    QByteArray bytes() const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    void writeBytes(const QByteArray &b) const
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+    }
+
+    static QByteArray le32(uint32_t v)
+    {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = char((v >> (8 * i)) & 0xFF);
+        return b;
+    }
+
+    uint32_t headerCount() const
+    {
+        const QByteArray b = bytes();
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= uint32_t(static_cast<unsigned char>(b[4 + i])) << (8 * i);
+        return v;
+    }
+
+    // The rows' names and memos as python3-dbfread reads the file.
+    QStringList dbfread() const
+    {
+        const peers::Result r = peers::python(QStringLiteral(R"(
+import sys, dbfread
+for row in dbfread.DBF(sys.argv[1], encoding='cp1252'):
+    print(row['NOME'] + '|' + (row['NOTE'] or ''))
+)"),
+                                              {path});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    static QStringList expected(int n)
+    {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << QStringLiteral("riga %1|nota %1").arg(i);
+        return out;
+    }
+
+    // Appends one row through a cursor.
+    static void append(Database &base, const QString &name)
+    {
+        Table t(&base, QStringLiteral("VENDITE"));
+        t.open();
+        t.append();
+        t[QStringLiteral("NOME")].setString(name);
+        t[QStringLiteral("NOTE")].setString(QStringLiteral("nuova"));
+        t.post();
+    }
+};
+
+} // namespace
+
+// A kill between writing an appended row and its count leaves a row the header does not count.
+TEST_F(TableEnd, RowsPastTheHeaderCountAreCountedAndNeverOverwritten)
+{
+    for (const uint32_t counted : {2u, 0u}) {
+        SCOPED_TRACE(counted);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        make(3);
+        QByteArray b = bytes();
+        b.replace(4, 4, le32(counted));
+        writeBytes(b);
+        ASSERT_EQ(dbfread(), expected(3)); // the rows are there for other readers
+
+        Database base(dir.path());
+        base.open();
+        EXPECT_EQ(base.repairedTables(), QStringList{QStringLiteral("VENDITE")});
+        EXPECT_EQ(headerCount(), 3u);
+        {
+            Table t(&base, QStringLiteral("VENDITE"));
+            t.open();
+            EXPECT_EQ(t.recordCount(), 3);
+            t.last();
+            EXPECT_EQ(t[QStringLiteral("NOME")].asString(), QStringLiteral("riga 2"));
+        }
+        append(base, QStringLiteral("nuova"));
+        EXPECT_EQ(dbfread(), expected(3) << QStringLiteral("nuova|nuova"));
+        EXPECT_EQ(headerCount(), 4u);
+    }
+}
+
+// Each case leaves four complete rows and `cutBytes` of a fifth.
+TEST_F(TableEnd, AFileEndingInsideARowOpensWithItsCompleteRowsAndKeepsTheCutBytes)
+{
+    struct Case {
+        const char *name;
+        uint32_t headerSays;
+        int cutBytes;
+    } cases[] = {
+        {"cut inside the last counted row", 5, 7},
+        {"cut after the first byte of the last row", 5, 1},
+        {"appended row cut short before its count", 4, 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        make(5);
+        QByteArray b = bytes();
+        const QByteArray lastRow = b.mid(headerLength + 4 * recordLength, recordLength);
+        b.truncate(headerLength + 4 * recordLength + c.cutBytes);
+        b.replace(4, 4, le32(c.headerSays));
+        writeBytes(b);
+
+        Database base(dir.path());
+        base.open();
+        EXPECT_EQ(base.repairedTables(), QStringList{QStringLiteral("VENDITE")});
+        QFile side(dir.filePath(QStringLiteral("VENDITE.CUT")));
+        ASSERT_TRUE(side.open(QIODevice::ReadOnly));
+        EXPECT_EQ(side.readAll(), lastRow.left(c.cutBytes));
+        EXPECT_EQ(bytes().size(), headerLength + 4 * recordLength + 1);
+        EXPECT_EQ(headerCount(), 4u);
+        EXPECT_EQ(dbfread(), expected(4));
+
+        append(base, QStringLiteral("nuova"));
+        EXPECT_EQ(dbfread(), expected(4) << QStringLiteral("nuova|nuova"));
+    }
+}
+
+TEST_F(TableEnd, ASecondRepairKeepsTheFirstSideFile)
+{
+    make(3);
+    for (const char *side : {"VENDITE.CUT", "VENDITE-2.CUT"}) {
+        QFile(path).resize(QFile(path).size() - 3); // the mark and two bytes of the last row
+        auto t = DbfFile::open(path);
+        EXPECT_TRUE(t->repaired());
+        EXPECT_EQ(t->cutFile(), dir.filePath(QString::fromLatin1(side)));
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("VENDITE.CUT"))));
+    }
+    EXPECT_EQ(dbfread(), expected(1));
+}
+
+TEST_F(TableEnd, ACutTableOpenedByACursorIsNamedAsRepaired)
+{
+    make(2);
+    Database base(dir.path());
+    base.open();
+    EXPECT_TRUE(base.repairedTables().isEmpty());
+    QFile(path).resize(QFile(path).size() - 5);
+    Table t(&base, QStringLiteral("vendite"));
+    t.open();
+    EXPECT_EQ(t.recordCount(), 1);
+    EXPECT_EQ(base.repairedTables(), QStringList{QStringLiteral("VENDITE")});
+}
+
+TEST_F(TableEnd, SoundFilesAreLeftAsTheyAre)
+{
+    make(2);
+    const QByteArray before = bytes();
+    for (const QByteArray &tail : {QByteArray(), QByteArray("\x1A"), QByteArray("\x1A\x1A garbage"),
+                                   QByteArray("junk"), QByteArray(40, 'x')}) {
+        SCOPED_TRACE(tail.toStdString());
+        writeBytes(before.left(before.size() - 1) + tail);
+        EXPECT_FALSE(DbfFile::repairEnd(path));
+        auto t = DbfFile::open(path);
+        EXPECT_FALSE(t->repaired());
+        EXPECT_EQ(t->recordCount(), 2u);
+        EXPECT_EQ(bytes(), before.left(before.size() - 1) + tail);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("VENDITE.CUT"))));
+}
+
+// "-1" used to read as block 1, the memo of another row.
+TEST_F(TableEnd, AMemoPointerThatIsNoBlockReadsEmpty)
+{
+    make(2);
+    struct Case {
+        const char *cell;
+        const char *reads;
+    } cases[] = {
+        {"        -1", ""},       {"-1        ", ""},       {"        +1", ""},       {"    1 2   ", ""},
+        {"       1x ", ""},       {"abc       ", ""},       {"99999999999", ""},      {"          ", ""},
+        {"         1", "nota 0"}, {"0000000001", "nota 0"}, {"1         ", "nota 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cell);
+        {
+            auto t = DbfFile::open(path);
+            std::vector<char> rec(t->record(1), t->record(1) + t->recordLength());
+            std::memcpy(rec.data() + t->fields()[1].offset, c.cell, 10);
+            t->writeRecord(1, rec.data());
+        }
+        Database base(dir.path());
+        Table t(&base, QStringLiteral("VENDITE"));
+        t.open();
+        t.last();
+        EXPECT_EQ(t[QStringLiteral("NOTE")].asString(), QString::fromLatin1(c.reads));
+        t.first();
+        EXPECT_EQ(t[QStringLiteral("NOTE")].asString(), QStringLiteral("nota 0"));
+    }
+}
