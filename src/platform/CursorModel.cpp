@@ -1,5 +1,6 @@
 #include "CursorModel.h"
 
+#include "FieldLink.h"
 #include "QuietCursor.h"
 
 namespace plat {
@@ -269,6 +270,8 @@ bool CursorModel::setData(const QModelIndex &index, const QVariant &value, int r
     if (role != Qt::EditRole || !m_table || !m_table->active() || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const GridColumn &col = m_columns[size_t(index.column())];
+    if (!FieldLink::acceptText(value.toString()))
+        return false;
     try {
         if (index.row() != currentRow())
             gotoRow(index.row()); // leaving a row being edited posts it, as moving a cursor did

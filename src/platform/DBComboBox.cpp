@@ -58,6 +58,7 @@ void DBComboBox::refresh()
     setCurrentIndex(index);
     if (isEditable() && index < 0)
         setEditText(value);
+    m_accepted = currentText();
     m_loading = false;
 }
 
@@ -77,6 +78,13 @@ void DBComboBox::typed(const QString &text)
 {
     if (m_loading)
         return;
+    if (!FieldLink::acceptText(text)) {
+        m_loading = true;
+        setEditText(m_accepted);
+        m_loading = false;
+        return;
+    }
+    m_accepted = text;
     try {
         m_link.write([&](db::Field &f) { f.setString(text); });
     } catch (const db::DbError &) {

@@ -31,6 +31,7 @@ class DBComboBox : public QComboBox {
     FieldLink m_link;
     QStringList m_stored;
     bool m_loading = false;
+    QString m_accepted; // the typed text last shown or accepted, put back when a character is refused
 };
 
 } // namespace plat

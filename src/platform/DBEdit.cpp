@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace plat {
 
 namespace {
@@ -55,6 +57,7 @@ void DBEdit::refresh()
     m_typing = false;
     if (!m_link.readable()) {
         setText(QString());
+        m_accepted.clear();
         return;
     }
     try {
@@ -65,10 +68,18 @@ void DBEdit::refresh()
     } catch (const db::DbError &) {
         setText(QString());
     }
+    m_accepted = QLineEdit::text();
 }
 
 void DBEdit::typed(const QString &text)
 {
+    if (!FieldLink::acceptText(text)) {
+        const int at = cursorPosition() - int(text.size() - m_accepted.size());
+        setText(m_accepted);
+        setCursorPosition(std::clamp(at, 0, int(m_accepted.size())));
+        return;
+    }
+    m_accepted = text;
     if (!m_typing && m_link.readable()) {
         try {
             m_before = m_link.field().asString();

@@ -45,6 +45,7 @@ class DBEdit : public QLineEdit {
     bool m_focused = false;
     bool m_typing = false; // the user has typed since the value was last shown
     QString m_before;      // the value the typing started from
+    QString m_accepted;    // the text last shown or accepted, put back when a character is refused
 };
 
 } // namespace plat

@@ -2,6 +2,10 @@
 
 #include "FocusHighlight.h"
 
+#include <QTextCursor>
+
+#include <algorithm>
+
 namespace plat {
 
 DBMemo::DBMemo(const QString &name, QWidget *parent)
@@ -33,6 +37,7 @@ void DBMemo::refresh()
         }
     }
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_accepted = text;
     if (text == toPlainText())
         return;
     m_loading = true;
@@ -45,6 +50,18 @@ void DBMemo::changed()
     if (m_loading)
         return;
     QString text = toPlainText();
+    if (!FieldLink::acceptText(text)) {
+        QTextCursor cursor = textCursor();
+        const int at = cursor.position() - int(text.size() - m_accepted.size());
+        m_loading = true;
+        setPlainText(m_accepted);
+        m_loading = false;
+        cursor = textCursor();
+        cursor.setPosition(std::clamp(at, 0, int(m_accepted.size())));
+        setTextCursor(cursor);
+        return;
+    }
+    m_accepted = text;
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     try {
         m_link.write([&](db::Field &f) { f.setString(text); });

@@ -23,6 +23,7 @@ class DBMemo : public QPlainTextEdit {
     void changed();
     FieldLink m_link;
     bool m_loading = false;
+    QString m_accepted; // the text last shown or accepted, put back when a character is refused
 };
 
 } // namespace plat

@@ -1,5 +1,6 @@
 #include "FieldLink.h"
 
+#include "Dialogs.h"
 #include "db/Table.h"
 
 namespace plat {
@@ -67,6 +68,18 @@ bool FieldLink::write(const std::function<void(db::Field &)> &set)
     }
     m_writing = false;
     return true;
+}
+
+bool FieldLink::acceptText(const QString &text)
+{
+    const QString bad = db::outsideCodepage(text);
+    if (bad.isEmpty())
+        return true;
+    dialogs().error(
+        QStringLiteral(
+            "Il carattere \"%1\" non può essere registrato nell'archivio: usare un altro carattere.")
+            .arg(bad));
+    return false;
 }
 
 void FieldLink::refresh()

@@ -39,6 +39,10 @@ class FieldLink : public QObject {
 
     void refresh();
 
+    // False, once the user has been told which character, when `text` holds a character the
+    // tables cannot store ("Ω" would be written as "?"). The control then shows what it had.
+    static bool acceptText(const QString &text);
+
   private:
     void attach();
     QPointer<db::Table> m_table;

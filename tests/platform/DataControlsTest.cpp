@@ -11,11 +11,13 @@
 #include "platform/DBLookupCombo.h"
 #include "platform/DBMemo.h"
 #include "platform/FocusHighlight.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -239,6 +241,58 @@ TEST_F(DataControls, ANumberThatCannotBeReadIsRefused)
     EXPECT_EQ(refused, QStringLiteral("12x"));
     EXPECT_EQ(f->prezzo->text(), QStringLiteral("1,5"));
     EXPECT_DOUBLE_EQ(t->fieldByName(QStringLiteral("PREZZO")).asFloat(), 1.5);
+}
+
+// Such a character used to be written as "?", and a search for it then found the rows holding "?".
+TEST_F(DataControls, ACharacterTheTablesCannotHoldIsRefusedAtEntry)
+{
+    ScriptedDialogs dialogs([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
+    dialogs.install();
+    auto f = bind();
+    f->pag->setEditable(true);
+    f->pag->setItems({QStringLiteral("Contanti"), QStringLiteral("Bonifico")},
+                     {QStringLiteral("CO"), QStringLiteral("BO")});
+
+    DBGrid grid(QStringLiteral("g1"));
+    grid.setDataSource(t.get());
+    grid.setColumns(
+        {{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}}});
+    dialogs.expectError(QStringLiteral("\"Ω\""));
+    EXPECT_FALSE(grid.model()->setData(grid.model()->index(0, 0), QStringLiteral("Ωmega"), Qt::EditRole));
+    EXPECT_EQ(t->state(), db::Table::State::Browse);
+
+    f->nome->setCursorPosition(4);
+    dialogs.expectError(QStringLiteral("\"Ω\""));
+    type(f->nome, QStringLiteral("sΩ"));
+    EXPECT_EQ(f->nome->text(), QStringLiteral("Vites"));
+    EXPECT_EQ(f->nome->cursorPosition(), 5);
+
+    dialogs.expectError(QStringLiteral("\"\U0001F600\""));
+    QKeyEvent paste(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("a\U0001F600b"));
+    QApplication::sendEvent(f->nome, &paste);
+    EXPECT_EQ(f->nome->text(), QStringLiteral("Vites"));
+
+    f->note->moveCursor(QTextCursor::End);
+    dialogs.expectError(QStringLiteral("\"Ω\""));
+    type(f->note, QStringLiteral("xΩ"));
+    EXPECT_EQ(f->note->toPlainText(), QStringLiteral("riga uno\nriga duex"));
+
+    dialogs.expectError(QStringLiteral("\"Ω\""));
+    f->pag->lineEdit()->end(false);
+    type(f->pag->lineEdit(), QStringLiteral("Ω"));
+    EXPECT_EQ(f->pag->currentText(), QStringLiteral("Contanti"));
+
+    dialogs.checkAllUsed();
+    t->post();
+
+    const peers::Result r = peers::python(QStringLiteral(R"(
+import dbfread, sys
+row = list(dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict'))[0]
+print(repr(row['NOME']), repr(row['NOTE']), row['PAGAMENTO'])
+)"),
+                                          {tmp.file(QStringLiteral("ARTICOLI.DBF"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), QStringLiteral("'Vites' 'riga uno\\r\\nriga duex' CO"));
 }
 
 TEST_F(DataControls, TypingIntoAnEmptyViewMakesANewRow)
