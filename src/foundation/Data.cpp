@@ -2,6 +2,7 @@
 
 #include "ConfigGlobals.h"
 #include "SchemaUpgrade.h"
+#include "platform/Dialogs.h"
 
 TFDB *FDB = nullptr;
 
@@ -20,6 +21,13 @@ void TFDB::FDBCreate()
     Database.open();
     upgradeStatements = SchemaUpgrade::run(Database);
     OpenTables();
+    const QStringList repaired = Database.repairedTables();
+    if (!repaired.isEmpty())
+        plat::dialogs().information(
+            QStringLiteral("Le seguenti tabelle erano danneggiate e sono state riparate: %1.\rLe "
+                           "eventuali righe incomplete sono state spostate nei file .CUT della "
+                           "cartella DATI.")
+                .arg(repaired.join(QStringLiteral(", "))));
 }
 
 void TFDB::OpenTables()
