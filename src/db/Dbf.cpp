@@ -309,6 +309,8 @@ void setText(char *record, const FieldDef &f, const QString &value)
 
 void setNumber(char *record, const FieldDef &f, double value, const QString &table)
 {
+    if (!std::isfinite(value))
+        throw DbError(QStringLiteral("Tabella %1: valore non numerico per la colonna %2").arg(table, f.name));
     char buf[numtext::kBufferSize];
     const int n = numtext::formatFixed(value, f.width, f.decimals, buf);
     if (n < 0) {

@@ -83,6 +83,15 @@ TEST_F(FilterValues, NotANumberAndInfinityAreNoNumbers)
         bool ok = true;
         values::toNumber(d, &ok);
         EXPECT_FALSE(ok);
+        std::vector<char> rec(8, ' ');
+        FieldDef f = col("CODICE", FieldType::Numeric, 6, 0);
+        f.offset = 1;
+        try {
+            cell::setNumber(rec.data(), f, d, QStringLiteral("CLIENTI"));
+            ADD_FAILURE() << "stored";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("non numerico"))) << e.what();
+        }
         for (const char *column : {"CODICE", "NOME"}) {
             EXPECT_THROW(t->setFilter(Filter::eq(QString::fromLatin1(column), d)), DbError);
             t->clearFilter();
