@@ -320,8 +320,12 @@ void TPrintBarcode::drawEan(Context &c)
         t += QString::number(EanCheckDigit(t, 3));
 
     plat::Canvas &cv = *c.canvas;
-    cv.setFont(plat::CanvasFont{FontName, std::max(1, int(std::nearbyint(14.0 * m * 72 / c.vres))), true,
-                                false, false, BarColor});
+    // Digits 14 modules high, the full height of the font.
+    const int height = 14 * m;
+    const int points = std::max(1, int(std::nearbyint(height * 72.0 / c.vres)));
+    cv.setFont(plat::CanvasFont{FontName, points, true, false, false, BarColor});
+    if (const int measured = cv.textHeight(QStringLiteral("0")); measured > 0)
+        cv.setFontSize(std::max(1, int(points * double(height) / measured)));
     cv.setPen(plat::CanvasPen{Color, 1, Qt::SolidLine});
     cv.setBrush(plat::CanvasBrush{Color, Qt::SolidPattern});
     const int top = c.y0;

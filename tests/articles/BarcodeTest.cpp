@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "articles/Barcd2.h"
 #include "platform/ImageCanvas.h"
+#include "platform/PrintJob.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -353,4 +354,45 @@ TEST(Barcode, FacingIdentificationMarksMatchZint)
         EXPECT_EQ(bars, zintBars(49, letter)) << letter.toStdString();
         EXPECT_FALSE(dark(img, Margin + 2, Margin + height));
     }
+}
+
+TEST(Barcode, PrintedPageAtThePrinterResolution)
+{
+    // As a sheet of labels draws them: sized from the page, on the printer's canvas, which keeps
+    // its own font, pen and brush.
+    TempFolder tmp;
+    const QString pdf = tmp.file(QStringLiteral("etichette.pdf"));
+    plat::PrintJob job(plat::PrintDestination::pdf(pdf));
+    bool kept = false;
+    ASSERT_TRUE(job.run(1, [&](plat::Canvas &c) {
+        EXPECT_EQ(c.dpiX(), 600);
+        c.setFont(plat::CanvasFont{QStringLiteral("Courier"), 9, false, true});
+        c.setPen(plat::CanvasPen{Qt::red, 3, Qt::DashLine});
+        c.setBrush(plat::CanvasBrush{Qt::green, Qt::SolidPattern});
+        const plat::CanvasFont font = c.font();
+        const plat::CanvasPen pen = c.pen();
+        const plat::CanvasBrush brush = c.brush();
+        TPrintBarcode bc;
+        bc.setBarCodeType(BT::EAN13);
+        bc.AutoSizing = false;
+        bc.Width = int(std::nearbyint(c.pageWidth() * 2.0 / 11));
+        bc.Height = int(std::nearbyint(0.27 * bc.Width));
+        bc.Left = 300;
+        bc.Top = 300;
+        bc.setText(QStringLiteral("800000010025"));
+        bc.DrawBarcode(c, 0);
+        bc.Top = 1500;
+        bc.setText(QStringLiteral("9638507"));
+        bc.DrawBarcode(c, 0);
+        kept = c.font() == font && c.pen() == pen && c.brush() == brush;
+    }));
+    EXPECT_TRUE(kept);
+    const peers::Result r = peers::run(QStringLiteral("pdftoppm"),
+                                       {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                        QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                        QStringLiteral("1"), pdf, tmp.file(QStringLiteral("pagina"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList read = decode(QImage(tmp.file(QStringLiteral("pagina-1.png"))));
+    read.sort();
+    EXPECT_EQ(read, (QStringList{QStringLiteral("8000000100252"), QStringLiteral("96385074")}));
 }
