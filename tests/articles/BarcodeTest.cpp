@@ -396,3 +396,32 @@ TEST(Barcode, PrintedPageAtThePrinterResolution)
     read.sort();
     EXPECT_EQ(read, (QStringList{QStringLiteral("8000000100252"), QStringLiteral("96385074")}));
 }
+
+TEST(Barcode, OwnSurfaceTakesTheSymbolSize)
+{
+    struct Own {
+        BT::TBarCodeType type;
+        QString text;
+        double magnification;
+        QSize size; // at 300 dpi
+    };
+    const std::vector<Own> cases{
+        {BT::EAN13, QStringLiteral("871010169326"), 1.0, QSize(113 * 4, 66 * 4)},
+        {BT::EAN8, QStringLiteral("9638507"), 1.0, QSize(81 * 4, 66 * 4)},
+        {BT::EAN13, QStringLiteral("871010169326"), 0.2, QSize(113, 66)},
+        {BT::Code128, QStringLiteral("12345678"), 1.0, QSize(12 * (11 * 7 + 13) + 2 * 120, 32 * 12)},
+        {BT::EAN128, QStringLiteral("12"), 0.2, QSize(2 * (11 * 6 + 13) + 2 * 20, 64)},
+        {BT::PostnetZip, QStringLiteral("12345"), 1.0, QSize(32 * 14 + 4, 38)},
+        {BT::FIMA, QString(), 1.0, QSize(150 + 9 + 2, 188)},
+    };
+    for (const Own &o : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(int(o.type)).arg(o.text).toStdString());
+        TPrintBarcode bc;
+        bc.setBarCodeType(o.type);
+        bc.setMagnification(o.magnification);
+        bc.setText(o.text);
+        plat::ImageCanvas canvas(QSize(1600, 500), 300);
+        bc.DrawBarcode(canvas, 0, BT::Target::Own);
+        EXPECT_EQ(QSize(bc.Width, bc.Height), o.size);
+    }
+}
