@@ -134,7 +134,7 @@ void TImportPalmare::Scrivi()
         return;
     const int nuovi = nuoviArticoli();
     if (nuovi > 0 && NextCounter(m_db, s("ARTICOLI"), 0) - 1 + nuovi > MassimoArticoli)
-        throw std::runtime_error("Raggiunto il massimo numero di articoli!\rContattare il fornitore");
+        throw ArticoliEsauriti();
 
     t = std::make_unique<Tabelle>(m_db);
     {

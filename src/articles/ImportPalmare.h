@@ -33,6 +33,15 @@ class RigaNonValida : public std::runtime_error {
     QString Motivo;
 };
 
+// The new articles of a file would take the article counter past the last article code.
+class ArticoliEsauriti : public std::runtime_error {
+  public:
+    ArticoliEsauriti()
+        : std::runtime_error("Raggiunto il massimo numero di articoli!\rContattare il fornitore")
+    {
+    }
+};
+
 class TImportPalmare {
   public:
     enum class Tipo { Ordini, Carichi };
@@ -43,7 +52,7 @@ class TImportPalmare {
 
     // Reads and checks the file's bytes (Windows code page); RigaNonValida for a bad line.
     void Leggi(const QByteArray &contenuto);
-    // Writes the documents in one transaction. std::runtime_error, before anything is written,
+    // Writes the documents in one transaction. ArticoliEsauriti, before anything is written,
     // when the new articles would take the article counter past MassimoArticoli.
     void Scrivi();
 

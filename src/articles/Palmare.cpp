@@ -76,7 +76,13 @@ bool importa(db::Database &db, const QString &fileName, TImportPalmare::Tipo tip
                                   .arg(e.Motivo, QFileInfo(errore).fileName()));
         return false;
     }
-    import.Scrivi();
+    try {
+        import.Scrivi();
+    } catch (const ArticoliEsauriti &e) {
+        throw std::runtime_error(
+            (QString::fromUtf8(e.what()) + QStringLiteral("\rIl file %1 non è stato importato.").arg(nome))
+                .toStdString());
+    }
     NumArrivati += import.Documenti;
     if (tipo == TImportPalmare::Tipo::Carichi)
         NumAggiunti += import.ArticoliCreati;

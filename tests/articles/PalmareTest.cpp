@@ -343,7 +343,9 @@ TEST_F(PalmareTest, ArticleCodesStopBeforeTheFreeLineCode)
         ImportCarichi(FDB->Database, full);
         ADD_FAILURE() << "the import went on past article 29999";
     } catch (const std::exception &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("massimo numero di articoli"));
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  "Raggiunto il massimo numero di articoli!\rContattare il fornitore\r"
+                  "Il file CR1.txt non è stato importato.");
     }
     EXPECT_TRUE(QFile::exists(full));
     EXPECT_EQ(state(), before);
