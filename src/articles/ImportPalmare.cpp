@@ -264,8 +264,7 @@ int TImportPalmare::ApriOrdine(const QString &codice, const QString &nome)
 
 void TImportPalmare::RigaOrdine(const Riga &riga, int codiceCliente)
 {
-    articolo(riga.campi.value(1), 0, false, s("NUOVO ARTICOLO"), riga.numero);
-    db::Table &a = t->perCodice;
+    db::Table &a = articolo(riga.campi.value(1), 0, false, s("NUOVO ARTICOLO"), riga.numero);
     int quantita = 0;
     intero(riga.campi.value(2), quantita); // checked when the file was read
     const double importo = a[s("PREZZO1")].asFloat() * (1 - a[s("SCONTO")].asFloat() / 100) * quantita;
@@ -365,8 +364,8 @@ void TImportPalmare::RigaCarico(const Riga &riga)
 {
     const int codice = interoOZero(riga.campi.value(1));
     const int quantita = interoOZero(riga.campi.value(4));
-    articolo(riga.campi.value(3), codice, codice <= 100000, riga.campi.value(2).toUpper(), riga.numero);
-    db::Table &a = t->perCodice;
+    db::Table &a =
+        articolo(riga.campi.value(3), codice, codice <= 100000, riga.campi.value(2).toUpper(), riga.numero);
     const double prezzo = a[s("PREZZOACQ")].asFloat();
     const double sconto = a[s("SCOACQ")].asFloat();
     const double importo = prezzo * (1 - sconto / 100) * quantita;
@@ -388,24 +387,22 @@ void TImportPalmare::RigaCarico(const Riga &riga)
     l.post();
 }
 
-void TImportPalmare::articolo(const QString &barcode, int codice, bool perCodice, const QString &descrizione,
-                              int riga)
+db::Table &TImportPalmare::articolo(const QString &barcode, int codice, bool perCodice,
+                                    const QString &descrizione, int riga)
 {
     if (perCodice) {
         if (t->perCodice.findKey(QString::number(codice)))
-            return;
+            return t->perCodice;
     } else if (barcode.isEmpty()) {
         // An empty barcode would match whichever article has none.
         SenzaBarcode << riga;
     } else if (t->articoli.findKey(barcode)) {
-        const QString chiave = t->articoli[s("CODICE")].asString();
-        if (!t->perCodice.findKey(chiave))
-            throw db::DbError(QStringLiteral("ARTICOLI: articolo %1 non trovato").arg(chiave));
-        return;
+        return t->articoli;
     }
     const int n = nuovoArticolo(descrizione, barcode);
     if (!t->perCodice.findKey(QString::number(n)))
         throw db::DbError(QStringLiteral("ARTICOLI: articolo %1 non trovato").arg(n));
+    return t->perCodice;
 }
 
 int TImportPalmare::nuovoArticolo(const QString &descrizione, const QString &barcode)

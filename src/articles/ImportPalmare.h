@@ -77,8 +77,9 @@ class TImportPalmare {
     void ChiudiCarico();
 
     void chiudiTestata(const QString &tabella);
-    // Positions the article cursor on the line's article, creating it when absent.
-    void articolo(const QString &barcode, int codice, bool perCodice, const QString &descrizione, int riga);
+    // A cursor on the line's article, created when absent.
+    db::Table &articolo(const QString &barcode, int codice, bool perCodice, const QString &descrizione,
+                        int riga);
     int nuovoArticolo(const QString &descrizione, const QString &barcode);
     int nuoviArticoli() const; // how many Scrivi will create
 
