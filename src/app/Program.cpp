@@ -2,6 +2,7 @@
 
 #include "articles/Cartella.h"
 #include "articles/Inventar.h"
+#include "articles/Palmare.h"
 #include "articles/articoli.h"
 #include "foundation/Aboutr.h"
 #include "foundation/Agente.h"
@@ -91,6 +92,8 @@ int runProgram(int argc, char **argv)
     FAgenti->hide(); // shown in the work panel by the archives menu
 
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
+    Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };
+    Services::ImportCarichi = [](const QString &file) { return ImportCarichi(FDB->Database, file); };
     FMain->showMaximized();
     const int rc = app.exec();
     delete FMain;
