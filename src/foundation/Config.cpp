@@ -103,10 +103,17 @@ TFConfig::TFConfig(QWidget *parent)
     // 1. Anagrafica
     auto *anag = new QWidget;
     auto *af = new QFormLayout(anag);
-    const std::pair<const char *, const char *> anagrafica[] = {
-        {"RAGIONE", "Ragione Sociale"}, {"RAGION2", ""},         {"PIVA", "Partita IVA"}, {"CF", "Cod. Fiscale"},
-        {"ADDRESS", "Indirizzo"},       {"CITTA", "CAP - Città"}, {"REA", "R.E.A."},       {"TEL", "Telefono"},
-        {"FAX", "Fax"},                 {"EMAIL", "E-mail"},      {"WEB", "Web"}};
+    const std::pair<const char *, const char *> anagrafica[] = {{"RAGIONE", "Ragione Sociale"},
+                                                                {"RAGION2", ""},
+                                                                {"PIVA", "Partita IVA"},
+                                                                {"CF", "Cod. Fiscale"},
+                                                                {"ADDRESS", "Indirizzo"},
+                                                                {"CITTA", "CAP - Città"},
+                                                                {"REA", "R.E.A."},
+                                                                {"TEL", "Telefono"},
+                                                                {"FAX", "Fax"},
+                                                                {"EMAIL", "E-mail"},
+                                                                {"WEB", "Web"}};
     for (const auto &[col, caption] : anagrafica)
         af->addRow(QString::fromUtf8(caption), dbEdit(anag, QLatin1String(col)));
     auto *bankBox = new QGroupBox(QStringLiteral("Banca d'Appoggio"), anag);
@@ -142,15 +149,16 @@ TFConfig::TFConfig(QWidget *parent)
     for (int i = 1; i <= 9; ++i)
         ports << QStringLiteral("COM%1").arg(i);
     ccom = listCombo(cassa, "ccom", ports);
-    cmarca = listCombo(cassa, "cmarca",
-                       {QStringLiteral("Olivetti (ELA)"), QStringLiteral("Dataprocess"), QStringLiteral("HTL Optima"),
-                        QStringLiteral("RCH Mizar"), QStringLiteral("Kabel System"), QStringLiteral("Famiglia MWCR"),
-                        QStringLiteral("Sarema Xon/Xoff")});
+    cmarca =
+        listCombo(cassa, "cmarca",
+                  {QStringLiteral("Olivetti (ELA)"), QStringLiteral("Dataprocess"),
+                   QStringLiteral("HTL Optima"), QStringLiteral("RCH Mizar"), QStringLiteral("Kabel System"),
+                   QStringLiteral("Famiglia MWCR"), QStringLiteral("Sarema Xon/Xoff")});
     cspeed = listCombo(cassa, "cspeed",
-                       {QStringLiteral("9600, 8, NO"), QStringLiteral("9600, 7, ODD"), QStringLiteral("9600, 7, EVEN"),
-                        QStringLiteral("19200, 8, NO"), QStringLiteral("19200, 7, ODD"),
-                        QStringLiteral("19200, 7, EVEN"), QStringLiteral("9600, 7, NO"),
-                        QStringLiteral("2400, 7, EVEN")});
+                       {QStringLiteral("9600, 8, NO"), QStringLiteral("9600, 7, ODD"),
+                        QStringLiteral("9600, 7, EVEN"), QStringLiteral("19200, 8, NO"),
+                        QStringLiteral("19200, 7, ODD"), QStringLiteral("19200, 7, EVEN"),
+                        QStringLiteral("9600, 7, NO"), QStringLiteral("2400, 7, EVEN")});
     calcresto = optionBox(cassa, "calcresto", QStringLiteral("Calcolo del resto"));
     cf->addRow(QStringLiteral("Porta"), ccom);
     cf->addRow(QStringLiteral("Marca"), cmarca);
@@ -181,7 +189,8 @@ TFConfig::TFConfig(QWidget *parent)
 
     auto *varie = new QGroupBox(QStringLiteral(" VARIE "), imp);
     auto *vaf = new QFormLayout(varie);
-    vaf->addRow(QStringLiteral("Informazione generica in Fattura"), dbEdit(varie, QStringLiteral("INFOINFATT")));
+    vaf->addRow(QStringLiteral("Informazione generica in Fattura"),
+                dbEdit(varie, QStringLiteral("INFOINFATT")));
     vaf->addRow(QStringLiteral("Motivo esenzione IVA"), dbEdit(varie, QStringLiteral("ESIVA")));
     dbprivacy = dbEdit(varie, QStringLiteral("PRIVACY"));
     dbprivacy->setObjectName(QStringLiteral("dbprivacy"));
@@ -239,9 +248,10 @@ TFConfig::TFConfig(QWidget *parent)
     CAutoSave = optionBox(pref, "CAutoSave", QStringLiteral("Autosalvataggio archivi all'uscita"));
     cstampante = optionBox(pref, "cstampante", QStringLiteral("Scelta della Stampante"));
     ccomuni = optionBox(pref, "ccomuni", QStringLiteral("Disattiva l'elenco dei comuni"));
-    group(QStringLiteral("VENDITA"), {PrezzoDDT, VisUtile, CalcPeso, AvvScorta, scaprev, vendbanco, Vocisped, privati,
-                                      bancapp, buonicons},
-          0, 0);
+    group(
+        QStringLiteral("VENDITA"),
+        {PrezzoDDT, VisUtile, CalcPeso, AvvScorta, scaprev, vendbanco, Vocisped, privati, bancapp, buonicons},
+        0, 0);
     group(QStringLiteral("ACQUISTO"), {AGGPRZACQ, CalcPrzMed, CalcPrzVnd}, 0, 1);
     group(QStringLiteral("ARTICOLI"), {AutoBarCode, Prezzoiva, PrnBCode}, 1, 1);
     group(QStringLiteral("VARIE"), {CAutoSave, cstampante, csepcol}, 1, 0);
@@ -273,9 +283,10 @@ TFConfig::TFConfig(QWidget *parent)
     dirRow->addWidget(dirpalm, 1);
     dirRow->addWidget(bdirpalm);
     pf->addRow(QStringLiteral("Cartella di lavoro"), dirRow);
-    frequenza = listCombo(palm, "frequenza",
-                          {QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
-                           QStringLiteral("40"), QStringLiteral("50"), QStringLiteral("60")});
+    frequenza =
+        listCombo(palm, "frequenza",
+                  {QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
+                   QStringLiteral("40"), QStringLiteral("50"), QStringLiteral("60")});
     pf->addRow(QStringLiteral("Frequenza (sec.)"), frequenza);
     plistino = listCombo(palm, "plistino", {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     pf->addRow(QStringLiteral("Usa Listino"), plistino);
@@ -315,11 +326,13 @@ void TFConfig::readSettings()
 {
     plat::IniFile ini(iniPath());
     const std::pair<QCheckBox *, const char *> generali[] = {
-        {CAutoSave, "AUTOSAVE"},   {PrezzoDDT, "PREZZODDT"},   {AutoBarCode, "AUTOBARCODE"}, {VisUtile, "VISUTILE"},
-        {CalcPeso, "CALCPESO"},    {AvvScorta, "AVVSCORTA"},   {AGGPRZACQ, "AGGPRZACQ"},     {scaprev, "SCAPREV"},
-        {vendbanco, "VENDBANCO"},  {calcresto, "CALCRESTO"},   {csepcol, "SEPARCOL"},        {cstampante, "PRINTER"},
-        {Vocisped, "VOCISPED"},    {ccomuni, "LISTACOMUNI"},   {PrnBCode, "PRNBCODE"},       {CalcPrzMed, "CALCPRZMED"},
-        {CalcPrzVnd, "CALCPRZVND"}, {Prezzoiva, "PREZZOIVA"}, {buonicons, "BUONICONS"}};
+        {CAutoSave, "AUTOSAVE"},    {PrezzoDDT, "PREZZODDT"},   {AutoBarCode, "AUTOBARCODE"},
+        {VisUtile, "VISUTILE"},     {CalcPeso, "CALCPESO"},     {AvvScorta, "AVVSCORTA"},
+        {AGGPRZACQ, "AGGPRZACQ"},   {scaprev, "SCAPREV"},       {vendbanco, "VENDBANCO"},
+        {calcresto, "CALCRESTO"},   {csepcol, "SEPARCOL"},      {cstampante, "PRINTER"},
+        {Vocisped, "VOCISPED"},     {ccomuni, "LISTACOMUNI"},   {PrnBCode, "PRNBCODE"},
+        {CalcPrzMed, "CALCPRZMED"}, {CalcPrzVnd, "CALCPRZVND"}, {Prezzoiva, "PREZZOIVA"},
+        {buonicons, "BUONICONS"}};
     for (const auto &[box, key] : generali) {
         const bool byDefault = qstrcmp(key, "AUTOBARCODE") == 0 || qstrcmp(key, "VISUTILE") == 0;
         box->setChecked(ini.readBool(GENERALI, QLatin1String(key), byDefault));
@@ -347,11 +360,13 @@ void TFConfig::writeSettings()
 {
     plat::IniFile ini(iniPath());
     const std::pair<QCheckBox *, const char *> generali[] = {
-        {CAutoSave, "AUTOSAVE"},     {PrezzoDDT, "PREZZODDT"},   {AutoBarCode, "AUTOBARCODE"}, {VisUtile, "VISUTILE"},
-        {CalcPeso, "CALCPESO"},      {AvvScorta, "AVVSCORTA"},   {AGGPRZACQ, "AGGPRZACQ"},     {CalcPrzMed, "CALCPRZMED"},
-        {CalcPrzVnd, "CALCPRZVND"},  {Prezzoiva, "PREZZOIVA"},   {scaprev, "SCAPREV"},         {vendbanco, "VENDBANCO"},
-        {calcresto, "CALCRESTO"},    {Vocisped, "VOCISPED"},     {ccomuni, "LISTACOMUNI"},     {PrnBCode, "PRNBCODE"},
-        {csepcol, "SEPARCOL"},       {cstampante, "PRINTER"},    {buonicons, "BUONICONS"}};
+        {CAutoSave, "AUTOSAVE"},  {PrezzoDDT, "PREZZODDT"},   {AutoBarCode, "AUTOBARCODE"},
+        {VisUtile, "VISUTILE"},   {CalcPeso, "CALCPESO"},     {AvvScorta, "AVVSCORTA"},
+        {AGGPRZACQ, "AGGPRZACQ"}, {CalcPrzMed, "CALCPRZMED"}, {CalcPrzVnd, "CALCPRZVND"},
+        {Prezzoiva, "PREZZOIVA"}, {scaprev, "SCAPREV"},       {vendbanco, "VENDBANCO"},
+        {calcresto, "CALCRESTO"}, {Vocisped, "VOCISPED"},     {ccomuni, "LISTACOMUNI"},
+        {PrnBCode, "PRNBCODE"},   {csepcol, "SEPARCOL"},      {cstampante, "PRINTER"},
+        {buonicons, "BUONICONS"}};
     for (const auto &[box, key] : generali)
         ini.writeBool(GENERALI, QLatin1String(key), box->isChecked());
     ini.writeInteger(QStringLiteral("FATTURA"), QStringLiteral("MARGSUP"), EmargSup->value());
@@ -537,11 +552,24 @@ void TFConfig::BtnPasswdClick(int tag)
         direct.edit();
         direct.fieldByName(column).setString(value);
         direct.post();
+        // A column too narrow for the protected string would keep a cut copy that no entry ever
+        // matches: read it back, and put the old password back when it is not what was written.
+        direct.first();
+        if (direct.fieldByName(column).asString() != value) {
+            direct.edit();
+            direct.fieldByName(column).setString(stored);
+            direct.post();
+            direct.close();
+            plat::dialogs().error(
+                QStringLiteral("La password non è stata cambiata: l'archivio non può contenerla!"));
+            return;
+        }
         direct.close();
         TConfig.fieldByName(column).setString(value);
         (tag == 0 ? Passwd : Passar) = value;
-        plat::dialogs().information(QStringLiteral("La password è stata ") +
-                                    (nuova.isEmpty() ? QStringLiteral("rimossa!") : QStringLiteral("cambiata!")));
+        plat::dialogs().information(
+            QStringLiteral("La password è stata ") +
+            (nuova.isEmpty() ? QStringLiteral("rimossa!") : QStringLiteral("cambiata!")));
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }
@@ -562,8 +590,8 @@ void TFConfig::RxSpeedButton1Click()
 void TFConfig::RxSpeedButton4Click()
 {
     QString answer;
-    if (!plat::dialogs().input(QStringLiteral("Nuova Numerazione"), QStringLiteral("Inserisci Suffisso (es.: /C, -K, SEDE, etc)"),
-                               answer) ||
+    if (!plat::dialogs().input(QStringLiteral("Nuova Numerazione"),
+                               QStringLiteral("Inserisci Suffisso (es.: /C, -K, SEDE, etc)"), answer) ||
         answer.isEmpty())
         return;
     try {

@@ -36,11 +36,17 @@ TEST_F(ConfigTest, PreparedCompanyLines)
     };
     const Case cases[] = {
         {{{"CF", ""}, {"REA", "123456"}, {"TEL", ""}, {"FAX", "06 555"}, {"EMAIL", ""}, {"WEB", "www.x.it"}},
-         " - REA 123456", " Fax 06 555", "  WEB: www.x.it"},
+         " - REA 123456",
+         " Fax 06 555",
+         "  WEB: www.x.it"},
         {{{"CF", "RSSMRA80"}, {"REA", ""}, {"TEL", "06 1"}, {"FAX", ""}, {"EMAIL", "a@b.it"}, {"WEB", ""}},
-         " - C.F. RSSMRA80 ", "Tel 06 1", " e-mail: a@b.it"},
+         " - C.F. RSSMRA80 ",
+         "Tel 06 1",
+         " e-mail: a@b.it"},
         {{{"CF", "X"}, {"REA", "Y"}, {"TEL", "1"}, {"FAX", "2"}, {"EMAIL", "e"}, {"WEB", "w"}},
-         " - C.F. X - REA Y", "Tel 1 Fax 2", " e-mail: e  WEB: w"},
+         " - C.F. X - REA Y",
+         "Tel 1 Fax 2",
+         " e-mail: e  WEB: w"},
     };
     for (const Case &c : cases) {
         setConfig(c.values);
@@ -146,12 +152,14 @@ TEST_F(ConfigTest, PasswordChangeRefusals)
 {
     makeConfig();
     FConfig->FormActivate();
-    dialogs.expectPassword("Accesso: Password", "uno").expectPassword("Accesso: Conferma Password", "due")
+    dialogs.expectPassword("Accesso: Password", "uno")
+        .expectPassword("Accesso: Conferma Password", "due")
         .expectError("Le due password non coincidono!");
     FConfig->BtnPasswdClick(0);
     EXPECT_EQ(configValue("PASSWD"), "");
 
-    dialogs.expectPassword("Accesso: Password", "uno").expectPassword("Accesso: Conferma Password", "uno")
+    dialogs.expectPassword("Accesso: Password", "uno")
+        .expectPassword("Accesso: Conferma Password", "uno")
         .expectInformation("cambiata!");
     FConfig->BtnPasswdClick(0);
     const QString stored = configValue("PASSWD");
@@ -166,6 +174,23 @@ TEST_F(ConfigTest, PasswordChangeRefusals)
         .expectInformation("rimossa!");
     FConfig->BtnPasswdClick(0);
     EXPECT_EQ(configValue("PASSWD"), "");
+    FConfig->SpeedButton4Click();
+}
+
+// A column that cannot hold the protected string would keep a cut copy that locks the user out:
+// the change is reported as failed and the old password stays.
+TEST_F(ConfigTest, PasswordThatDoesNotFitIsReportedAndTheOldOneKept)
+{
+    FDB->Database.alterColumns(QStringLiteral("CONFIG"),
+                               {db::FieldDef{QStringLiteral("PASSAR"), db::FieldType::Character, 10, 0, 0}});
+    makeConfig();
+    FConfig->FormActivate();
+    dialogs.expectPassword("Archivi: Password", "nuova-chiave")
+        .expectPassword("Archivi: Conferma Password", "nuova-chiave")
+        .expectError("La password non è stata cambiata");
+    FConfig->BtnPasswdClick(1);
+    EXPECT_EQ(configValue("PASSAR"), "");
+    EXPECT_EQ(FConfig->Passar, "");
     FConfig->SpeedButton4Click();
 }
 
