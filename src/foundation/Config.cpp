@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontComboBox>
@@ -354,11 +355,13 @@ void TFConfig::readSettings()
     setIndexClamped(frequenza, ini.readInteger(QStringLiteral("PALMARE"), QStringLiteral("FREQ"), 3));
     setIndexClamped(plistino, ini.readInteger(QStringLiteral("PALMARE"), QStringLiteral("LISTINO"), 0));
     FontCombo->setCurrentFont(QFont(Carattere));
+    m_carattereMostrato = FontCombo->currentFont().family();
 }
 
-void TFConfig::writeSettings()
+bool TFConfig::writeSettings()
 {
     plat::IniFile ini(iniPath());
+    bool scritto = true;
     const std::pair<QCheckBox *, const char *> generali[] = {
         {CAutoSave, "AUTOSAVE"},  {PrezzoDDT, "PREZZODDT"},   {AutoBarCode, "AUTOBARCODE"},
         {VisUtile, "VISUTILE"},   {CalcPeso, "CALCPESO"},     {AvvScorta, "AVVSCORTA"},
@@ -368,24 +371,29 @@ void TFConfig::writeSettings()
         {PrnBCode, "PRNBCODE"},   {csepcol, "SEPARCOL"},      {cstampante, "PRINTER"},
         {buonicons, "BUONICONS"}};
     for (const auto &[box, key] : generali)
-        ini.writeBool(GENERALI, QLatin1String(key), box->isChecked());
-    ini.writeInteger(QStringLiteral("FATTURA"), QStringLiteral("MARGSUP"), EmargSup->value());
-    ini.writeBool(QStringLiteral("FATTURA"), QStringLiteral("PRIVATI"), privati->isChecked());
-    ini.writeBool(QStringLiteral("FATTURA"), QStringLiteral("BANCAPP"), bancapp->isChecked());
-    ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECDET"), DecDet);
-    ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECTOT"), DecTot);
-    ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECQTA"), DecQta);
-    ini.writeString(QStringLiteral("CARATTERE"), QStringLiteral("FACE"), Carattere);
-    ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("SERIALE"), ccom->currentIndex() + 1);
-    ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("MARCA"), cmarca->currentIndex() + 1);
-    ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("SPEED"), cspeed->currentIndex());
+        scritto &= ini.writeBool(GENERALI, QLatin1String(key), box->isChecked());
+    scritto &= ini.writeInteger(QStringLiteral("FATTURA"), QStringLiteral("MARGSUP"), EmargSup->value());
+    scritto &= ini.writeBool(QStringLiteral("FATTURA"), QStringLiteral("PRIVATI"), privati->isChecked());
+    scritto &= ini.writeBool(QStringLiteral("FATTURA"), QStringLiteral("BANCAPP"), bancapp->isChecked());
+    scritto &= ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECDET"), DecDet);
+    scritto &= ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECTOT"), DecTot);
+    scritto &= ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECQTA"), DecQta);
+    scritto &= ini.writeString(QStringLiteral("CARATTERE"), QStringLiteral("FACE"), Carattere);
+    scritto &=
+        ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("SERIALE"), ccom->currentIndex() + 1);
+    scritto &=
+        ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("MARCA"), cmarca->currentIndex() + 1);
+    scritto &= ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("SPEED"), cspeed->currentIndex());
     int n = 1;
     for (QRadioButton *r : {rlistino1, rlistino2, rlistino3, rlistino4})
-        ini.writeBool(QStringLiteral("ARCART"), QStringLiteral("LISTINO%1").arg(n++), r->isChecked());
-    ini.writeString(QStringLiteral("PALMARE"), QStringLiteral("PATH"), dirpalm->text());
-    ini.writeBool(QStringLiteral("PALMARE"), QStringLiteral("ENABLED"), cpalmare->isChecked());
-    ini.writeInteger(QStringLiteral("PALMARE"), QStringLiteral("FREQ"), frequenza->currentIndex());
-    ini.writeInteger(QStringLiteral("PALMARE"), QStringLiteral("LISTINO"), plistino->currentIndex());
+        scritto &=
+            ini.writeBool(QStringLiteral("ARCART"), QStringLiteral("LISTINO%1").arg(n++), r->isChecked());
+    scritto &= ini.writeString(QStringLiteral("PALMARE"), QStringLiteral("PATH"), dirpalm->text());
+    scritto &= ini.writeBool(QStringLiteral("PALMARE"), QStringLiteral("ENABLED"), cpalmare->isChecked());
+    scritto &= ini.writeInteger(QStringLiteral("PALMARE"), QStringLiteral("FREQ"), frequenza->currentIndex());
+    scritto &=
+        ini.writeInteger(QStringLiteral("PALMARE"), QStringLiteral("LISTINO"), plistino->currentIndex());
+    return scritto;
 }
 
 void TFConfig::LoadConfig()
@@ -483,11 +491,25 @@ void TFConfig::FormActivate()
 void TFConfig::BSalvaClick()
 {
     try {
+        const int decDet = DecDet, decTot = DecTot, decQta = DecQta;
+        const QString carattere = Carattere;
         DecDet = sdecdet->value();
         DecTot = sdectot->value();
         DecQta = sdecqta->value();
-        Carattere = FontCombo->currentFont().family();
-        writeSettings();
+        if (FontCombo->currentFont().family() != m_carattereMostrato)
+            Carattere = FontCombo->currentFont().family();
+        if (!writeSettings()) {
+            // Nothing is taken up: the form stays open for another try or for Annulla.
+            DecDet = decDet;
+            DecTot = decTot;
+            DecQta = decQta;
+            Carattere = carattere;
+            plat::dialogs().error(QStringLiteral("Impossibile scrivere il file delle impostazioni "
+                                                 "\"%1\".\rLa configurazione non è stata salvata.")
+                                      .arg(QDir::toNativeSeparators(iniPath())));
+            return;
+        }
+        m_carattereMostrato = FontCombo->currentFont().family();
         if (TConfig.state() == db::Table::State::Edit || TConfig.state() == db::Table::State::Insert)
             TConfig.post();
         TConfig.close();
@@ -512,7 +534,7 @@ void TFConfig::SpeedButton4Click()
 
 void TFConfig::reject()
 {
-    SpeedButton4Click();
+    // Escape (and the window manager's close) leave the form as it is.
 }
 
 void TFConfig::BtnPasswdClick(int tag)

@@ -49,7 +49,7 @@ TEST(IniFile, OldFileIsReadChangedAndWrittenBackWithEveryOtherLineIntact)
     ASSERT_TRUE(ini.writeInteger("REGCASSA", "SERIALE", 3));
     ASSERT_TRUE(ini.writeBool("GENERALI", "VIEWCONIVA", true));
     ASSERT_TRUE(ini.writeString("PALMARE", "PATH", QStringLiteral("/home/negozio/palmaré/")));
-    ASSERT_TRUE(ini.writeInteger("GENERALI", "NUMCOPIE", 2));          // new key in a known section
+    ASSERT_TRUE(ini.writeInteger("GENERALI", "NUMCOPIE", 2));                // new key in a known section
     ASSERT_TRUE(ini.writeString("LABELS", "FACE", QStringLiteral("Arial"))); // new section
 
     const QByteArray expected = "[GENERALI]\r\n"
@@ -85,7 +85,8 @@ TEST(IniFile, MissingFileGivesTheDefaultsAndIsNotCreatedByReading)
     TempFolder dir;
     const QString path = dir.file(QStringLiteral("Dati.ini"));
     plat::IniFile ini(path);
-    EXPECT_EQ(ini.readString("GENERALI", "UM", "PZ,KG,MQ,MC,ML,GR,LT"), QStringLiteral("PZ,KG,MQ,MC,ML,GR,LT"));
+    EXPECT_EQ(ini.readString("GENERALI", "UM", "PZ,KG,MQ,MC,ML,GR,LT"),
+              QStringLiteral("PZ,KG,MQ,MC,ML,GR,LT"));
     EXPECT_EQ(ini.readInteger("FATTURA", "MARGSUP", 5), 5);
     EXPECT_TRUE(ini.readBool("GENERALI", "VIEWCONIVA", true));
     EXPECT_FALSE(ini.readBool("GENERALI", "AUTOSAVE", false));
@@ -107,9 +108,10 @@ TEST(IniFile, ValuesAreReadByTheOldRules)
         int expectedInt; // with default 7
     };
     const Case cases[] = {
-        {"2", false, true, 2},     {"0", true, false, 0},    {"abc", true, true, 7}, {"abc", false, false, 7},
-        {"-1", false, true, -1},   {"", true, true, 7},      {" 1 ", false, true, 1}, {"1.5", false, false, 7},
-        {"$10", false, true, 16},  {"0x0", true, false, 0},  {"12a", true, true, 7},  {"99999999999", false, false, 7},
+        {"2", false, true, 2},    {"0", true, false, 0},    {"abc", true, true, 7},
+        {"abc", false, false, 7}, {"-1", false, true, -1},  {"", true, true, 7},
+        {" 1 ", false, true, 1},  {"1.5", false, false, 7}, {"$10", false, true, 16},
+        {"0x0", true, false, 0},  {"12a", true, true, 7},   {"99999999999", false, false, 7},
     };
     TempFolder dir;
     const QString path = dir.file(QStringLiteral("Dati.ini"));
@@ -140,4 +142,31 @@ TEST(IniFile, AWriteThatCannotReachTheFileReportsIt)
     plat::IniFile ini(dir.file(QStringLiteral("notafolder/Dati.ini")));
     EXPECT_FALSE(ini.writeInteger("REGCASSA", "SERIALE", 4));
     EXPECT_EQ(ini.readInteger("REGCASSA", "SERIALE", 1), 1);
+}
+
+TEST(IniFile, FoundWhateverTheCaseOfItsName)
+{
+    TempFolder dir;
+    writeAll(dir.file(QStringLiteral("DATI.INI")), "[DECIMALI]\r\nDECDET=3\r\n");
+    plat::IniFile ini(dir.file(QStringLiteral("Dati.ini")));
+    EXPECT_EQ(ini.readInteger("DECIMALI", "DECDET", 2), 3);
+    ASSERT_TRUE(ini.writeInteger("DECIMALI", "DECTOT", 4));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("DATI.INI")});
+    EXPECT_EQ(readAll(dir.file(QStringLiteral("DATI.INI"))),
+              QByteArray("[DECIMALI]\r\nDECDET=3\r\nDECTOT=4\r\n"));
+}
+
+TEST(IniFile, AValueWrittenUnchangedKeepsItsBytes)
+{
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Dati.ini"));
+    const QByteArray before = "[GENERALI]\r\nVisUtile = 1\r\nFace=\"Arial\"\r\nMarca = 2 \r\n";
+    writeAll(path, before);
+    plat::IniFile ini(path);
+    ASSERT_TRUE(ini.writeBool("GENERALI", "VISUTILE", true));
+    ASSERT_TRUE(ini.writeString("GENERALI", "FACE", QStringLiteral("Arial")));
+    ASSERT_TRUE(ini.writeInteger("GENERALI", "MARCA", 2));
+    EXPECT_EQ(readAll(path), before);
+    ASSERT_TRUE(ini.writeInteger("GENERALI", "MARCA", 3));
+    EXPECT_EQ(readAll(path), QByteArray("[GENERALI]\r\nVisUtile = 1\r\nFace=\"Arial\"\r\nMarca =3\r\n"));
 }
