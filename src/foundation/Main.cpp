@@ -29,7 +29,8 @@ TFMain *FMain = nullptr;
 
 namespace {
 
-QToolButton *menuButton(QWidget *parent, const char *name, const QString &text, const QColor &colour, int points)
+QToolButton *menuButton(QWidget *parent, const char *name, const QString &text, const QColor &colour,
+                        int points)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
@@ -109,7 +110,8 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent)
     Image1->setPixmap(QPixmap(PathProgramma + QStringLiteral("bkgd.BMP")));
     column->addWidget(pm, 1);
     setCentralWidget(central);
-    pm->installEventFilter(this); // the layout depends on where and how large the work panel is
+    pm->installEventFilter(this);     // the layout depends on where and how large the work panel is
+    Panel2->installEventFilter(this); // the header picture spans the strip
 
     pa = menuButton(pm, "pa", QStringLiteral("ARCHIVIO"), Qt::blue, 16);
     pv = menuButton(pm, "pv", QStringLiteral("VENDITA"), QColor(0, 0, 128), 16);
@@ -200,6 +202,8 @@ bool TFMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == pm && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         FormResize();
+    else if (watched == Panel2 && event->type() == QEvent::Resize)
+        topimage->setGeometry(Panel2->rect());
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -223,6 +227,16 @@ void TFMain::FormResize()
         m_inResize = true;
         resize(W, H);
         m_inResize = false;
+        // Resized from inside its own resize, the window keeps its contents laid out for the
+        // size it was asked first: lay them out for the size it ends with once this resize is over.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (layout())
+                    layout()->setGeometry(rect());
+                FormResize();
+            },
+            Qt::QueuedConnection);
     }
     // Positions are in window terms; the buttons live on `pm`.
     const QPoint pmOrigin = pm->mapTo(this, QPoint(0, 0));
@@ -340,9 +354,10 @@ void TFMain::TimerTimer()
             QString text = NumArrivati == 1 ? QStringLiteral("E' Arrivato un nuovo Carico!")
                                             : QStringLiteral("Sono arrivati %1 Carichi!").arg(NumArrivati);
             if (NumAggiunti > 0)
-                text += QLatin1Char('\r') + (NumAggiunti == 1
-                                                 ? QStringLiteral("E' stato aggiunto un nuovo Articolo!")
-                                                 : QStringLiteral("Sono stati aggiunti %1 Articoli!").arg(NumAggiunti));
+                text +=
+                    QLatin1Char('\r') +
+                    (NumAggiunti == 1 ? QStringLiteral("E' stato aggiunto un nuovo Articolo!")
+                                      : QStringLiteral("Sono stati aggiunti %1 Articoli!").arg(NumAggiunti));
             plat::dialogs().information(text);
         }
     } catch (const std::exception &e) {
@@ -364,7 +379,8 @@ void TFMain::closeEvent(QCloseEvent *event)
                 throw std::runtime_error("Salvataggio archivi non disponibile");
             plat::BusyCursor busy;
             Services::BackupArchivi(PathProgramma + QStringLiteral("archivio/AR") +
-                                    plat::Clock::today().toString(QStringLiteral("ddMMyy")) + QStringLiteral(".QVK"));
+                                    plat::Clock::today().toString(QStringLiteral("ddMMyy")) +
+                                    QStringLiteral(".QVK"));
         } catch (const std::exception &e) {
             plat::dialogs().error(dialogText(e));
             event->ignore();
