@@ -292,3 +292,12 @@ TEST_F(ConfigTest, EscapeDoesNotCloseTheForm)
     FConfig->SpeedButton4Click();
     EXPECT_FALSE(FConfig->isVisible());
 }
+
+TEST_F(ConfigTest, OpensAtItsOwnSize)
+{
+    makeConfig();
+    FConfig->open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FConfig->size(), QSize(612, 536));
+    FConfig->SpeedButton4Click();
+}
