@@ -223,25 +223,29 @@ TEST_F(ConfigTest, ProgramPasswordAtStart)
     EXPECT_TRUE(FConfig->ControlloAccesso());
 }
 
-// A face that is not installed shows as the family the system picks in its place; saving without
-// choosing another keeps the stored name, choosing another stores that.
+// A face that is not installed shows as the family the system puts in its place ("Arial" as
+// "Liberation Sans"); saving without choosing another keeps the stored name, choosing another
+// stores that.
 TEST_F(ConfigTest, StoredPrintFaceIsKeptUnlessAnotherIsChosen)
 {
-    writeIni("[CARATTERE]\r\nFACE=Zest Carattere Assente\r\n");
-    makeConfig();
-    FConfig->FormActivate();
-    FConfig->BSalvaClick();
-    EXPECT_EQ(Carattere, "Zest Carattere Assente");
-    EXPECT_EQ(plat::IniFile(dir.file("Dati.ini")).readString("CARATTERE", "FACE", ""),
-              "Zest Carattere Assente");
+    for (const QString &face : {QStringLiteral("Arial"), QStringLiteral("Zest Carattere Assente")}) {
+        SCOPED_TRACE(face.toStdString());
+        writeIni("[CARATTERE]\r\nFACE=" + face.toLatin1() + "\r\n");
+        delete FConfig;
+        makeConfig();
+        FConfig->FormActivate();
+        FConfig->BSalvaClick();
+        EXPECT_EQ(Carattere, face);
+        EXPECT_EQ(plat::IniFile(dir.file("Dati.ini")).readString("CARATTERE", "FACE", ""), face);
 
-    FConfig->FormActivate();
-    const int other = FConfig->FontCombo->currentIndex() == 0 ? 1 : 0;
-    FConfig->FontCombo->setCurrentIndex(other);
-    const QString chosen = FConfig->FontCombo->currentFont().family();
-    FConfig->BSalvaClick();
-    EXPECT_EQ(Carattere, chosen);
-    EXPECT_EQ(plat::IniFile(dir.file("Dati.ini")).readString("CARATTERE", "FACE", ""), chosen);
+        FConfig->FormActivate();
+        const int other = FConfig->FontCombo->currentIndex() == 0 ? 1 : 0;
+        FConfig->FontCombo->setCurrentIndex(other);
+        const QString chosen = FConfig->FontCombo->currentFont().family();
+        FConfig->BSalvaClick();
+        EXPECT_EQ(Carattere, chosen);
+        EXPECT_EQ(plat::IniFile(dir.file("Dati.ini")).readString("CARATTERE", "FACE", ""), chosen);
+    }
 }
 
 // A settings file copied from another installation under an upper-case name is the one read and
