@@ -1,7 +1,6 @@
 #include "Cartella.h"
 
 #include "db/NumberText.h"
-#include "db/Values.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Counters.h"
