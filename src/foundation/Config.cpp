@@ -119,17 +119,10 @@ TFConfig::TFConfig(QWidget *parent)
     auto *anag = new QWidget;
     auto *af = new QFormLayout(anag);
     af->setVerticalSpacing(4);
-    const std::pair<const char *, const char *> anagrafica[] = {{"RAGIONE", "Ragione Sociale"},
-                                                                {"RAGION2", ""},
-                                                                {"PIVA", "Partita IVA"},
-                                                                {"CF", "Cod. Fiscale"},
-                                                                {"ADDRESS", "Indirizzo"},
-                                                                {"CITTA", "CAP - Città"},
-                                                                {"REA", "R.E.A."},
-                                                                {"TEL", "Telefono"},
-                                                                {"FAX", "Fax"},
-                                                                {"EMAIL", "E-mail"},
-                                                                {"WEB", "Web"}};
+    const std::pair<const char *, const char *> anagrafica[] = {
+        {"RAGIONE", "Ragione Sociale"}, {"RAGION2", ""},         {"PIVA", "Partita IVA"}, {"CF", "Cod. Fiscale"},
+        {"ADDRESS", "Indirizzo"},       {"CITTA", "CAP - Città"}, {"REA", "R.E.A."},       {"TEL", "Telefono"},
+        {"FAX", "Fax"},                 {"EMAIL", "E-mail"},      {"WEB", "Web"}};
     for (const auto &[col, caption] : anagrafica)
         af->addRow(QString::fromUtf8(caption), dbEdit(anag, QLatin1String(col)));
     auto *bankBox = new QGroupBox(QStringLiteral("Banca d'Appoggio"), anag);
@@ -171,16 +164,15 @@ TFConfig::TFConfig(QWidget *parent)
     for (int i = 1; i <= 9; ++i)
         ports << QStringLiteral("COM%1").arg(i);
     ccom = listCombo(cassa, "ccom", ports);
-    cmarca =
-        listCombo(cassa, "cmarca",
-                  {QStringLiteral("Olivetti (ELA)"), QStringLiteral("Dataprocess"),
-                   QStringLiteral("HTL Optima"), QStringLiteral("RCH Mizar"), QStringLiteral("Kabel System"),
-                   QStringLiteral("Famiglia MWCR"), QStringLiteral("Sarema Xon/Xoff")});
+    cmarca = listCombo(cassa, "cmarca",
+                       {QStringLiteral("Olivetti (ELA)"), QStringLiteral("Dataprocess"), QStringLiteral("HTL Optima"),
+                        QStringLiteral("RCH Mizar"), QStringLiteral("Kabel System"), QStringLiteral("Famiglia MWCR"),
+                        QStringLiteral("Sarema Xon/Xoff")});
     cspeed = listCombo(cassa, "cspeed",
-                       {QStringLiteral("9600, 8, NO"), QStringLiteral("9600, 7, ODD"),
-                        QStringLiteral("9600, 7, EVEN"), QStringLiteral("19200, 8, NO"),
-                        QStringLiteral("19200, 7, ODD"), QStringLiteral("19200, 7, EVEN"),
-                        QStringLiteral("9600, 7, NO"), QStringLiteral("2400, 7, EVEN")});
+                       {QStringLiteral("9600, 8, NO"), QStringLiteral("9600, 7, ODD"), QStringLiteral("9600, 7, EVEN"),
+                        QStringLiteral("19200, 8, NO"), QStringLiteral("19200, 7, ODD"),
+                        QStringLiteral("19200, 7, EVEN"), QStringLiteral("9600, 7, NO"),
+                        QStringLiteral("2400, 7, EVEN")});
     calcresto = optionBox(cassa, "calcresto", QStringLiteral("Calcolo del resto"));
     cf->addRow(QStringLiteral("Porta"), ccom);
     cf->addRow(QStringLiteral("Marca"), cmarca);
@@ -211,8 +203,7 @@ TFConfig::TFConfig(QWidget *parent)
 
     auto *varie = new QGroupBox(QStringLiteral(" VARIE "), imp);
     auto *vaf = new QFormLayout(varie);
-    vaf->addRow(QStringLiteral("Informazione generica in Fattura"),
-                dbEdit(varie, QStringLiteral("INFOINFATT")));
+    vaf->addRow(QStringLiteral("Informazione generica in Fattura"), dbEdit(varie, QStringLiteral("INFOINFATT")));
     vaf->addRow(QStringLiteral("Motivo esenzione IVA"), dbEdit(varie, QStringLiteral("ESIVA")));
     dbprivacy = dbEdit(varie, QStringLiteral("PRIVACY"));
     dbprivacy->setObjectName(QStringLiteral("dbprivacy"));
@@ -320,10 +311,9 @@ TFConfig::TFConfig(QWidget *parent)
     dirRow->addWidget(dirpalm, 1);
     dirRow->addWidget(bdirpalm);
     pf->addRow(QStringLiteral("Cartella di lavoro"), dirRow);
-    frequenza =
-        listCombo(palm, "frequenza",
-                  {QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
-                   QStringLiteral("40"), QStringLiteral("50"), QStringLiteral("60")});
+    frequenza = listCombo(palm, "frequenza",
+                          {QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
+                           QStringLiteral("40"), QStringLiteral("50"), QStringLiteral("60")});
     pf->addRow(QStringLiteral("Frequenza (sec.)"), frequenza);
     plistino = listCombo(palm, "plistino", {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     pf->addRow(QStringLiteral("Usa Listino"), plistino);
@@ -363,13 +353,11 @@ void TFConfig::readSettings()
 {
     plat::IniFile ini(iniPath());
     const std::pair<QCheckBox *, const char *> generali[] = {
-        {CAutoSave, "AUTOSAVE"},    {PrezzoDDT, "PREZZODDT"},   {AutoBarCode, "AUTOBARCODE"},
-        {VisUtile, "VISUTILE"},     {CalcPeso, "CALCPESO"},     {AvvScorta, "AVVSCORTA"},
-        {AGGPRZACQ, "AGGPRZACQ"},   {scaprev, "SCAPREV"},       {vendbanco, "VENDBANCO"},
-        {calcresto, "CALCRESTO"},   {csepcol, "SEPARCOL"},      {cstampante, "PRINTER"},
-        {Vocisped, "VOCISPED"},     {ccomuni, "LISTACOMUNI"},   {PrnBCode, "PRNBCODE"},
-        {CalcPrzMed, "CALCPRZMED"}, {CalcPrzVnd, "CALCPRZVND"}, {Prezzoiva, "PREZZOIVA"},
-        {buonicons, "BUONICONS"}};
+        {CAutoSave, "AUTOSAVE"},   {PrezzoDDT, "PREZZODDT"},   {AutoBarCode, "AUTOBARCODE"}, {VisUtile, "VISUTILE"},
+        {CalcPeso, "CALCPESO"},    {AvvScorta, "AVVSCORTA"},   {AGGPRZACQ, "AGGPRZACQ"},     {scaprev, "SCAPREV"},
+        {vendbanco, "VENDBANCO"},  {calcresto, "CALCRESTO"},   {csepcol, "SEPARCOL"},        {cstampante, "PRINTER"},
+        {Vocisped, "VOCISPED"},    {ccomuni, "LISTACOMUNI"},   {PrnBCode, "PRNBCODE"},       {CalcPrzMed, "CALCPRZMED"},
+        {CalcPrzVnd, "CALCPRZVND"}, {Prezzoiva, "PREZZOIVA"}, {buonicons, "BUONICONS"}};
     for (const auto &[box, key] : generali) {
         const bool byDefault = qstrcmp(key, "AUTOBARCODE") == 0 || qstrcmp(key, "VISUTILE") == 0;
         box->setChecked(ini.readBool(GENERALI, QLatin1String(key), byDefault));
@@ -399,13 +387,11 @@ bool TFConfig::writeSettings()
     plat::IniFile ini(iniPath());
     bool scritto = true;
     const std::pair<QCheckBox *, const char *> generali[] = {
-        {CAutoSave, "AUTOSAVE"},  {PrezzoDDT, "PREZZODDT"},   {AutoBarCode, "AUTOBARCODE"},
-        {VisUtile, "VISUTILE"},   {CalcPeso, "CALCPESO"},     {AvvScorta, "AVVSCORTA"},
-        {AGGPRZACQ, "AGGPRZACQ"}, {CalcPrzMed, "CALCPRZMED"}, {CalcPrzVnd, "CALCPRZVND"},
-        {Prezzoiva, "PREZZOIVA"}, {scaprev, "SCAPREV"},       {vendbanco, "VENDBANCO"},
-        {calcresto, "CALCRESTO"}, {Vocisped, "VOCISPED"},     {ccomuni, "LISTACOMUNI"},
-        {PrnBCode, "PRNBCODE"},   {csepcol, "SEPARCOL"},      {cstampante, "PRINTER"},
-        {buonicons, "BUONICONS"}};
+        {CAutoSave, "AUTOSAVE"},     {PrezzoDDT, "PREZZODDT"},   {AutoBarCode, "AUTOBARCODE"}, {VisUtile, "VISUTILE"},
+        {CalcPeso, "CALCPESO"},      {AvvScorta, "AVVSCORTA"},   {AGGPRZACQ, "AGGPRZACQ"},     {CalcPrzMed, "CALCPRZMED"},
+        {CalcPrzVnd, "CALCPRZVND"},  {Prezzoiva, "PREZZOIVA"},   {scaprev, "SCAPREV"},         {vendbanco, "VENDBANCO"},
+        {calcresto, "CALCRESTO"},    {Vocisped, "VOCISPED"},     {ccomuni, "LISTACOMUNI"},     {PrnBCode, "PRNBCODE"},
+        {csepcol, "SEPARCOL"},       {cstampante, "PRINTER"},    {buonicons, "BUONICONS"}};
     for (const auto &[box, key] : generali)
         scritto &= ini.writeBool(GENERALI, QLatin1String(key), box->isChecked());
     scritto &= ini.writeInteger(QStringLiteral("FATTURA"), QStringLiteral("MARGSUP"), EmargSup->value());
@@ -625,9 +611,8 @@ void TFConfig::BtnPasswdClick(int tag)
         direct.close();
         TConfig.fieldByName(column).setString(value);
         (tag == 0 ? Passwd : Passar) = value;
-        plat::dialogs().information(
-            QStringLiteral("La password è stata ") +
-            (nuova.isEmpty() ? QStringLiteral("rimossa!") : QStringLiteral("cambiata!")));
+        plat::dialogs().information(QStringLiteral("La password è stata ") +
+                                    (nuova.isEmpty() ? QStringLiteral("rimossa!") : QStringLiteral("cambiata!")));
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }
@@ -648,8 +633,8 @@ void TFConfig::RxSpeedButton1Click()
 void TFConfig::RxSpeedButton4Click()
 {
     QString answer;
-    if (!plat::dialogs().input(QStringLiteral("Nuova Numerazione"),
-                               QStringLiteral("Inserisci Suffisso (es.: /C, -K, SEDE, etc)"), answer) ||
+    if (!plat::dialogs().input(QStringLiteral("Nuova Numerazione"), QStringLiteral("Inserisci Suffisso (es.: /C, -K, SEDE, etc)"),
+                               answer) ||
         answer.isEmpty())
         return;
     try {

@@ -25,7 +25,7 @@ class DBComboBox;
 
 class TFConfig : public QDialog {
     Q_OBJECT
-  public:
+public:
     explicit TFConfig(QWidget *parent = nullptr); // FormCreate (without the access check)
     ~TFConfig() override;
 
@@ -35,10 +35,10 @@ class TFConfig : public QDialog {
 
     void FormActivate();
     void BSalvaClick();
-    void SpeedButton4Click();     // Annulla
+    void SpeedButton4Click(); // Annulla
     void BtnPasswdClick(int tag); // 0 program password, 1 archive password
-    void RxSpeedButton1Click();   // the logo's "Sfoglia..."
-    void RxSpeedButton4Click();   // Nuova Numerazione
+    void RxSpeedButton1Click(); // the logo's "Sfoglia..."
+    void RxSpeedButton4Click(); // Nuova Numerazione
     void AGGPRZACQClick();
     void cmarcaChange();
     void bdirpalmClick();
@@ -60,9 +60,9 @@ class TFConfig : public QDialog {
     QString Passwd, Passar; // protected forms
 
     // Option boxes read by other forms.
-    QCheckBox *PrezzoDDT, *VisUtile, *CalcPeso, *AvvScorta, *scaprev, *vendbanco, *Vocisped, *PrnBCode,
-        *csepcol, *privati, *bancapp, *buonicons, *AGGPRZACQ, *CalcPrzMed, *CalcPrzVnd, *AutoBarCode,
-        *Prezzoiva, *CAutoSave, *cstampante, *ccomuni, *calcresto, *cpalmare;
+    QCheckBox *PrezzoDDT, *VisUtile, *CalcPeso, *AvvScorta, *scaprev, *vendbanco, *Vocisped, *PrnBCode, *csepcol,
+        *privati, *bancapp, *buonicons, *AGGPRZACQ, *CalcPrzMed, *CalcPrzVnd, *AutoBarCode, *Prezzoiva, *CAutoSave,
+        *cstampante, *ccomuni, *calcresto, *cpalmare;
     QRadioButton *rlistino1, *rlistino2, *rlistino3, *rlistino4;
     QLineEdit *dirpalm;
     QComboBox *plistino, *frequenza, *ccom, *cmarca, *cspeed;
@@ -73,19 +73,18 @@ class TFConfig : public QDialog {
     plat::DBImage *DBFoto;
     plat::DBCheckBox *llogo;
     QTabWidget *book;
-    QToolButton *BSalva, *RxSpeedButton3, *BtnPasswd, *RxSpeedButton1, *RxSpeedButton4, *bdirpalm,
-        *BSfogliaLogo;
+    QToolButton *BSalva, *RxSpeedButton3, *BtnPasswd, *RxSpeedButton1, *RxSpeedButton4, *bdirpalm, *BSfogliaLogo;
 
     db::Table TConfig;
     db::Table TCounters;
     db::Table TArcArt;
     db::Table Table;
 
-  protected:
+protected:
     void showEvent(QShowEvent *event) override;
     void reject() override; // Esc does nothing: only Salva and Annulla close the form
 
-  private:
+private:
     void LoadConfig();
     void readSettings();
     bool writeSettings(); // false when the settings file could not be written

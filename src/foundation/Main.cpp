@@ -29,8 +29,7 @@ TFMain *FMain = nullptr;
 
 namespace {
 
-QToolButton *menuButton(QWidget *parent, const char *name, const QString &text, const QColor &colour,
-                        int points)
+QToolButton *menuButton(QWidget *parent, const char *name, const QString &text, const QColor &colour, int points)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
@@ -354,10 +353,9 @@ void TFMain::TimerTimer()
             QString text = NumArrivati == 1 ? QStringLiteral("E' Arrivato un nuovo Carico!")
                                             : QStringLiteral("Sono arrivati %1 Carichi!").arg(NumArrivati);
             if (NumAggiunti > 0)
-                text +=
-                    QLatin1Char('\r') +
-                    (NumAggiunti == 1 ? QStringLiteral("E' stato aggiunto un nuovo Articolo!")
-                                      : QStringLiteral("Sono stati aggiunti %1 Articoli!").arg(NumAggiunti));
+                text += QLatin1Char('\r') + (NumAggiunti == 1
+                                                 ? QStringLiteral("E' stato aggiunto un nuovo Articolo!")
+                                                 : QStringLiteral("Sono stati aggiunti %1 Articoli!").arg(NumAggiunti));
             plat::dialogs().information(text);
         }
     } catch (const std::exception &e) {
@@ -379,8 +377,7 @@ void TFMain::closeEvent(QCloseEvent *event)
                 throw std::runtime_error("Salvataggio archivi non disponibile");
             plat::BusyCursor busy;
             Services::BackupArchivi(PathProgramma + QStringLiteral("archivio/AR") +
-                                    plat::Clock::today().toString(QStringLiteral("ddMMyy")) +
-                                    QStringLiteral(".QVK"));
+                                    plat::Clock::today().toString(QStringLiteral("ddMMyy")) + QStringLiteral(".QVK"));
         } catch (const std::exception &e) {
             plat::dialogs().error(dialogText(e));
             event->ignore();

@@ -66,40 +66,34 @@ std::vector<Step> steps()
                                  QStringLiteral("PREVENTI.dbf")};
     std::vector<Step> s;
 
-    s.push_back(
-        {"CONFIG.dbf",
-         "PASSAR",
-         {alter("CONFIG.dbf", {"ADD PASSAR CHARACTER(10),", "ADD REA CHARACTER(10),", "ADD CF CHARACTER(20),",
-                               "ADD NCC CHARACTER(20),", "ADD BANCA CHARACTER(50)"})},
-         {}});
+    s.push_back({"CONFIG.dbf", "PASSAR",
+                 {alter("CONFIG.dbf", {"ADD PASSAR CHARACTER(10),", "ADD REA CHARACTER(10),", "ADD CF CHARACTER(20),",
+                                       "ADD NCC CHARACTER(20),", "ADD BANCA CHARACTER(50)"})},
+                 {}});
     s.push_back({"CLIENTE.dbf", "CODFISC", {alter("CLIENTE.dbf", {"ADD CODFISC CHARACTER(20)"})}, {}});
     s.push_back({"CLIENTI.dbf", "CODFISC", {alter("CLIENTI.dbf", {"ADD CODFISC CHARACTER(20)"})}, {}});
     s.push_back({"FORNITOR.dbf", "CODFISC", {alter("FORNITOR.dbf", {"ADD CODFISC CHARACTER(20)"})}, {}});
     s.push_back({"Vendite.dbf", "CODFISC", alterEach(salesHeads, "ADD CODFISC CHARACTER(20)"), {}});
     s.push_back({"FORNITOR.dbf", "AVERE", {alter("FORNITOR.dbf", {"ADD AVERE NUMERIC(15,5)"})}, {}});
-    s.push_back(
-        {"ACQUISTI.dbf",
-         "NRIFPERBOL",
-         {alter("ACQUISTI.dbf", {"ADD NRIFPERBOL NUMERIC(10,0),", "ADD NUMDOC CHARACTER(10)"}),
-          alter("SEMPLICE.dbf", {"ADD NUMERO CHARACTER(10)"}),
-          Action{{"CREATE INDEX NUMERO ON \"SEMPLICE.dbf\" (NUMERO)"}, {}}, migration([](db::Database &d) {
-              forEachRow(d, "ACQUISTI.dbf", [](db::Table &t) {
-                  if (t.fieldByName("TIPO").asString() == QLatin1String("R"))
-                      return false;
-                  t.fieldByName("TIPO").setString("F");
-                  return true;
-              });
-          })},
-         {}});
+    s.push_back({"ACQUISTI.dbf", "NRIFPERBOL",
+                 {alter("ACQUISTI.dbf", {"ADD NRIFPERBOL NUMERIC(10,0),", "ADD NUMDOC CHARACTER(10)"}),
+                  alter("SEMPLICE.dbf", {"ADD NUMERO CHARACTER(10)"}),
+                  Action{{"CREATE INDEX NUMERO ON \"SEMPLICE.dbf\" (NUMERO)"}, {}},
+                  migration([](db::Database &d) {
+                      forEachRow(d, "ACQUISTI.dbf", [](db::Table &t) {
+                          if (t.fieldByName("TIPO").asString() == QLatin1String("R"))
+                              return false;
+                          t.fieldByName("TIPO").setString("F");
+                          return true;
+                      });
+                  })},
+                 {}});
     s.push_back({"CONFIG.dbf", "SUFFISSO", {alter("CONFIG.dbf", {"ADD SUFFISSO CHARACTER(10)"})}, {}});
     s.push_back({"Vendite.dbf", "SUFFISSO", alterEach(salesHeads, "ADD SUFFISSO CHARACTER(10)"), {}});
     s.push_back({"Vendite.dbf", "ANNOTAZ", alterEach(salesHeads, "ADD ANNOTAZ CHARACTER(100)"), {}});
-    s.push_back({"ARCART_O.dbf",
-                 "REPARTO",
-                 alterEach({"ARCART_A.dbf", "ARCART_O.dbf", "ARCART_R.dbf"}, "ADD REPARTO NUMERIC(2,0)"),
-                 {}});
-    s.push_back({"CONFIG.dbf",
-                 "PRIVACY",
+    s.push_back({"ARCART_O.dbf", "REPARTO",
+                 alterEach({"ARCART_A.dbf", "ARCART_O.dbf", "ARCART_R.dbf"}, "ADD REPARTO NUMERIC(2,0)"), {}});
+    s.push_back({"CONFIG.dbf", "PRIVACY",
                  {alter("CONFIG.dbf", {"ADD PRIVACY CHARACTER(100)"}), migration([](db::Database &d) {
                       db::Table t(&d, "CONFIG.dbf");
                       t.open();
@@ -112,8 +106,7 @@ std::vector<Step> steps()
                       t.close();
                   })},
                  {}});
-    s.push_back({"ARTICOLI.dbf",
-                 "REPARTO",
+    s.push_back({"ARTICOLI.dbf", "REPARTO",
                  alterEach({"ARCART_B.dbf", "ARCART_D.dbf", "ARCART_F.dbf", "ARCART_P.dbf", "ARCART_V.dbf",
                             "ARTICOLI.dbf", "ELEMENTI.dbf"},
                            "ADD REPARTO NUMERIC(2,0)"),
@@ -122,21 +115,17 @@ std::vector<Step> steps()
     // between tables by position and the article card sets it on the work copy.
     for (const char *t : {"ARCART_C.dbf", "ARCART_L.dbf", "ARCART_S.dbf", "ARTICOLO.dbf"})
         s.push_back({t, "REPARTO", {alter(t, {"ADD REPARTO NUMERIC(2,0)"})}, {}});
-    s.push_back(
-        {"ACQUISTI.dbf",
-         "ISCONTAB",
-         {alter("ORDINI.dbf", {"ADD ISCONTAB BOOLEAN"}), alter("ACQUISTI.dbf", {"ADD ISCONTAB BOOLEAN"}),
-          alter("ACCONTI.dbf", {"ADD ISBANCA BOOLEAN"}), migration([](db::Database &d) {
-              forEachRow(d, "ACQUISTI.dbf", [](db::Table &t) {
-                  t.fieldByName("ISCONTAB").setBoolean(true);
-                  return true;
-              });
-          })},
-         {}});
-    s.push_back({"ACQUISTI.dbf",
-                 "PROV",
-                 alterEach({"FORNITOR.dbf", "ORDINI.dbf", "ACQUISTI.dbf"}, "ADD PROV CHARACTER(2)"),
+    s.push_back({"ACQUISTI.dbf", "ISCONTAB",
+                 {alter("ORDINI.dbf", {"ADD ISCONTAB BOOLEAN"}), alter("ACQUISTI.dbf", {"ADD ISCONTAB BOOLEAN"}),
+                  alter("ACCONTI.dbf", {"ADD ISBANCA BOOLEAN"}), migration([](db::Database &d) {
+                      forEachRow(d, "ACQUISTI.dbf", [](db::Table &t) {
+                          t.fieldByName("ISCONTAB").setBoolean(true);
+                          return true;
+                      });
+                  })},
                  {}});
+    s.push_back({"ACQUISTI.dbf", "PROV",
+                 alterEach({"FORNITOR.dbf", "ORDINI.dbf", "ACQUISTI.dbf"}, "ADD PROV CHARACTER(2)"), {}});
     s.push_back({"Config.dbf", "NEWANNOTA", {alter("Config.dbf", {"ADD NEWANNOTA CHARACTER(100)"})}, {}});
     {
         std::vector<Action> a;
@@ -152,8 +141,7 @@ std::vector<Step> steps()
         s.push_back({"Vendite.dbf", "ADDRESS", a, {}});
     }
     {
-        std::vector<Action> a =
-            alterEach({"VENDITE.dbf", "BOLLE.dbf", "PREVENTI.dbf"}, "ADD PORTO CHARACTER(15)");
+        std::vector<Action> a = alterEach({"VENDITE.dbf", "BOLLE.dbf", "PREVENTI.dbf"}, "ADD PORTO CHARACTER(15)");
         for (Action &x : alterEach({"ACQUISTI.dbf", "ORDINI.dbf"}, "ADD NUMERO CHARACTER(20)"))
             a.push_back(std::move(x));
         a.push_back(Action{{"CREATE INDEX NUMERO ON \"ACQUISTI.dbf\" (NUMERO)"}, {}});

@@ -42,13 +42,12 @@ TFQuit::TFQuit(QWidget *parent) : QDialog(parent)
     heading->setFont(f);
     layout->addWidget(heading);
 
-    btninfo =
-        choiceButton(this, "btninfo", QStringLiteral("Chiudi il programma "), QStyle::SP_DialogCloseButton);
-    RxSpeedButton1 =
-        choiceButton(this, "RxSpeedButton1", QStringLiteral("Rientra nel programma"), QStyle::SP_ArrowBack);
-    RxSpeedButton2 = choiceButton(
-        this, "RxSpeedButton2", QStringLiteral("Chiudi il programma e fai una\ncopia di sicurezza dei dati"),
-        QStyle::SP_DialogSaveButton);
+    btninfo = choiceButton(this, "btninfo", QStringLiteral("Chiudi il programma "), QStyle::SP_DialogCloseButton);
+    RxSpeedButton1 = choiceButton(this, "RxSpeedButton1", QStringLiteral("Rientra nel programma"),
+                                  QStyle::SP_ArrowBack);
+    RxSpeedButton2 = choiceButton(this, "RxSpeedButton2",
+                                  QStringLiteral("Chiudi il programma e fai una\ncopia di sicurezza dei dati"),
+                                  QStyle::SP_DialogSaveButton);
     layout->addWidget(btninfo);
     layout->addWidget(RxSpeedButton1);
     layout->addWidget(RxSpeedButton2);

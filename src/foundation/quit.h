@@ -7,7 +7,7 @@ class QToolButton;
 // The exit dialog: close, return to the program, or close with a backup.
 class TFQuit : public QDialog {
     Q_OBJECT
-  public:
+public:
     explicit TFQuit(QWidget *parent = nullptr);
 
     enum Choice { Chiudi = 0, Rientra = 1, ChiudiConBackup = 2 };
@@ -17,10 +17,10 @@ class TFQuit : public QDialog {
     void RxSpeedButton1Click();
     void RxSpeedButton2Click();
 
-  protected:
+protected:
     void reject() override; // works as "Rientra nel programma"
 
-  private:
+private:
     QToolButton *btninfo = nullptr;
     QToolButton *RxSpeedButton1 = nullptr;
     QToolButton *RxSpeedButton2 = nullptr;

@@ -38,17 +38,11 @@ TEST_F(ConfigTest, PreparedCompanyLines)
     };
     const Case cases[] = {
         {{{"CF", ""}, {"REA", "123456"}, {"TEL", ""}, {"FAX", "06 555"}, {"EMAIL", ""}, {"WEB", "www.x.it"}},
-         " - REA 123456",
-         " Fax 06 555",
-         "  WEB: www.x.it"},
+         " - REA 123456", " Fax 06 555", "  WEB: www.x.it"},
         {{{"CF", "RSSMRA80"}, {"REA", ""}, {"TEL", "06 1"}, {"FAX", ""}, {"EMAIL", "a@b.it"}, {"WEB", ""}},
-         " - C.F. RSSMRA80 ",
-         "Tel 06 1",
-         " e-mail: a@b.it"},
+         " - C.F. RSSMRA80 ", "Tel 06 1", " e-mail: a@b.it"},
         {{{"CF", "X"}, {"REA", "Y"}, {"TEL", "1"}, {"FAX", "2"}, {"EMAIL", "e"}, {"WEB", "w"}},
-         " - C.F. X - REA Y",
-         "Tel 1 Fax 2",
-         " e-mail: e  WEB: w"},
+         " - C.F. X - REA Y", "Tel 1 Fax 2", " e-mail: e  WEB: w"},
     };
     for (const Case &c : cases) {
         setConfig(c.values);
@@ -154,14 +148,12 @@ TEST_F(ConfigTest, PasswordChangeRefusals)
 {
     makeConfig();
     FConfig->FormActivate();
-    dialogs.expectPassword("Accesso: Password", "uno")
-        .expectPassword("Accesso: Conferma Password", "due")
+    dialogs.expectPassword("Accesso: Password", "uno").expectPassword("Accesso: Conferma Password", "due")
         .expectError("Le due password non coincidono!");
     FConfig->BtnPasswdClick(0);
     EXPECT_EQ(configValue("PASSWD"), "");
 
-    dialogs.expectPassword("Accesso: Password", "uno")
-        .expectPassword("Accesso: Conferma Password", "uno")
+    dialogs.expectPassword("Accesso: Password", "uno").expectPassword("Accesso: Conferma Password", "uno")
         .expectInformation("cambiata!");
     FConfig->BtnPasswdClick(0);
     const QString stored = configValue("PASSWD");

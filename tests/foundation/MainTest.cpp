@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 class MainTest : public StartupFixture {
-  protected:
+protected:
     void TearDown() override
     {
         delete FMain;
@@ -57,10 +57,7 @@ TEST_F(MainTest, PollIntervals)
         int interval;
     };
     for (const Case c : {Case{0, 5000}, Case{1, 10000}, Case{3, 30000}, Case{6, 60000}}) {
-        writeIni(QStringLiteral("[PALMARE]\r\nENABLED=1\r\nFREQ=%1\r\nPATH=%2\r\n")
-                     .arg(c.freq)
-                     .arg(dir.path())
-                     .toUtf8());
+        writeIni(QStringLiteral("[PALMARE]\r\nENABLED=1\r\nFREQ=%1\r\nPATH=%2\r\n").arg(c.freq).arg(dir.path()).toUtf8());
         delete FMain;
         FMain = new TFMain;
         EXPECT_TRUE(FMain->Timer->isActive());
@@ -126,9 +123,7 @@ TEST_F(MainTest, PollLeavesUnreadFilesAndStopsOnError)
     EXPECT_TRUE(QFile::exists(folder + "OR9.txt"));
     EXPECT_TRUE(FMain->Timer->isActive());
 
-    Services::ImportOrdini = [](const QString &) -> bool {
-        throw db::DbError("ORDINICL.DBF: errore di prova");
-    };
+    Services::ImportOrdini = [](const QString &) -> bool { throw db::DbError("ORDINICL.DBF: errore di prova"); };
     dialogs.expectError("errore di prova");
     FMain->TimerTimer();
     EXPECT_FALSE(FMain->Timer->isActive());

@@ -1,7 +1,5 @@
 #include "foundation/SchemaUpgrade.h"
 #include "TempFolder.h"
-#include "db/Dbf.h"
-#include "db/Table.h"
 #include "foundation/Passwords.h"
 
 #include <QDir>
@@ -42,10 +40,7 @@ const std::vector<std::pair<int, Columns>> kSteps = {
     {16, {{"CONFIG", {"NEWANNOTA"}}}},
     {17, {{"BOLLE", {"ADDRESS"}}, {"VENDITE", {"ADDRESS"}}, {"PREVENTI", {"ADDRESS"}}}},
     {18,
-     {{"VENDITE", {"PORTO"}},
-      {"BOLLE", {"PORTO"}},
-      {"PREVENTI", {"PORTO"}},
-      {"ACQUISTI", {"NUMERO"}},
+     {{"VENDITE", {"PORTO"}}, {"BOLLE", {"PORTO"}}, {"PREVENTI", {"PORTO"}}, {"ACQUISTI", {"NUMERO"}},
       {"ORDINI", {"NUMERO"}}}},
 };
 
@@ -200,10 +195,9 @@ TEST(SchemaUpgrade, MigrationsOfSteps12_14_17)
     db::Table c(&database, "CONFIG");
     c.open();
     c.first();
-    EXPECT_EQ(
-        c.fieldByName("PRIVACY").asString(),
-        QStringLiteral("I vostri dati indicati sono trattati nel rispetto della Legge sulla privacy DLGS "
-                       "n.196/2003"));
+    EXPECT_EQ(c.fieldByName("PRIVACY").asString(),
+              QStringLiteral("I vostri dati indicati sono trattati nel rispetto della Legge sulla privacy DLGS "
+                             "n.196/2003"));
     db::Table a(&database, "ACQUISTI");
     a.open();
     for (a.first(); !a.eof(); a.next())

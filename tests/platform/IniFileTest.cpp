@@ -49,7 +49,7 @@ TEST(IniFile, OldFileIsReadChangedAndWrittenBackWithEveryOtherLineIntact)
     ASSERT_TRUE(ini.writeInteger("REGCASSA", "SERIALE", 3));
     ASSERT_TRUE(ini.writeBool("GENERALI", "VIEWCONIVA", true));
     ASSERT_TRUE(ini.writeString("PALMARE", "PATH", QStringLiteral("/home/negozio/palmaré/")));
-    ASSERT_TRUE(ini.writeInteger("GENERALI", "NUMCOPIE", 2));                // new key in a known section
+    ASSERT_TRUE(ini.writeInteger("GENERALI", "NUMCOPIE", 2));          // new key in a known section
     ASSERT_TRUE(ini.writeString("LABELS", "FACE", QStringLiteral("Arial"))); // new section
 
     const QByteArray expected = "[GENERALI]\r\n"
@@ -85,8 +85,7 @@ TEST(IniFile, MissingFileGivesTheDefaultsAndIsNotCreatedByReading)
     TempFolder dir;
     const QString path = dir.file(QStringLiteral("Dati.ini"));
     plat::IniFile ini(path);
-    EXPECT_EQ(ini.readString("GENERALI", "UM", "PZ,KG,MQ,MC,ML,GR,LT"),
-              QStringLiteral("PZ,KG,MQ,MC,ML,GR,LT"));
+    EXPECT_EQ(ini.readString("GENERALI", "UM", "PZ,KG,MQ,MC,ML,GR,LT"), QStringLiteral("PZ,KG,MQ,MC,ML,GR,LT"));
     EXPECT_EQ(ini.readInteger("FATTURA", "MARGSUP", 5), 5);
     EXPECT_TRUE(ini.readBool("GENERALI", "VIEWCONIVA", true));
     EXPECT_FALSE(ini.readBool("GENERALI", "AUTOSAVE", false));
@@ -108,10 +107,9 @@ TEST(IniFile, ValuesAreReadByTheOldRules)
         int expectedInt; // with default 7
     };
     const Case cases[] = {
-        {"2", false, true, 2},    {"0", true, false, 0},    {"abc", true, true, 7},
-        {"abc", false, false, 7}, {"-1", false, true, -1},  {"", true, true, 7},
-        {" 1 ", false, true, 1},  {"1.5", false, false, 7}, {"$10", false, true, 16},
-        {"0x0", true, false, 0},  {"12a", true, true, 7},   {"99999999999", false, false, 7},
+        {"2", false, true, 2},     {"0", true, false, 0},    {"abc", true, true, 7}, {"abc", false, false, 7},
+        {"-1", false, true, -1},   {"", true, true, 7},      {" 1 ", false, true, 1}, {"1.5", false, false, 7},
+        {"$10", false, true, 16},  {"0x0", true, false, 0},  {"12a", true, true, 7},  {"99999999999", false, false, 7},
     };
     TempFolder dir;
     const QString path = dir.file(QStringLiteral("Dati.ini"));
