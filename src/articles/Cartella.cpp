@@ -1,7 +1,6 @@
 #include "Cartella.h"
 
 #include "db/NumberText.h"
-#include "db/Values.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Counters.h"
@@ -18,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
 #include "platform/IniFile.h"
+#include "platform/TypedNumber.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -54,6 +54,15 @@ QString testo(const char *s)
 QString importo(const db::Field &f)
 {
     return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecDet, true);
+}
+
+// The values a numeric column holds with all its decimals written, as dBASE lays it out.
+std::pair<double, double> estremi(const db::FieldDef &d)
+{
+    const int intere = d.width - (d.decimals > 0 ? d.decimals + 1 : 0);
+    const double massimo = std::pow(10.0, intere) - std::pow(10.0, -d.decimals);
+    const double minimo = -(std::pow(10.0, intere - 1) - std::pow(10.0, -d.decimals));
+    return {minimo, massimo};
 }
 
 } // namespace
@@ -244,23 +253,50 @@ TFcartella::TFcartella(QWidget *parent)
         connect(ERicarico[n], &QLineEdit::textEdited, this, [this, n] {
             if (!m_caricamento && !m_chiusura &&
                 accetta(ERicarico[n], testo(kRicarichi[n]), -HUGE_VAL, HUGE_VAL,
-                        QStringLiteral("Ricarico %")))
+                        QStringLiteral("Ricarico %")) &&
+                ERicarico[n]->hasValidValue())
                 RicaricoChange(n + 1);
         });
-        connect(EPrezzo[n], &QLineEdit::textEdited, this, [this, n] { PrezzoChange(n + 1); });
+        connect(EPrezzo[n], &QLineEdit::textEdited, this, [this, n] {
+            if (EPrezzo[n]->hasValidValue())
+                PrezzoChange(n + 1);
+        });
+        connect(ERicarico[n], &plat::DBEdit::invalidValue, this, [this, n](const QString &t) {
+            rifiutato(t);
+            RicaricoChange(n + 1);
+        });
+        connect(EPrezzo[n], &plat::DBEdit::invalidValue, this, [this, n](const QString &t) {
+            rifiutato(t);
+            PrezzoChange(n + 1);
+        });
         connect(CIvaInc[n], &QCheckBox::clicked, this, [this, n] {
             m_daCasella = true;
             PrezzoChange(n + 1);
             m_daCasella = false;
         });
     }
-    connect(EPrezzoAcq, &QLineEdit::textEdited, this, &TFcartella::CostoChange);
-    connect(EIva, &QLineEdit::textEdited, this, &TFcartella::CostoChange);
+    for (plat::DBEdit *e : {EPrezzoAcq, EIva}) {
+        connect(e, &QLineEdit::textEdited, this, [this, e] {
+            if (e->hasValidValue())
+                CostoChange();
+        });
+    }
     connect(EScoAcq, &QLineEdit::textEdited, this, [this] {
         if (!m_caricamento && !m_chiusura &&
-            accetta(EScoAcq, QStringLiteral("SCOACQ"), -100, 100, QStringLiteral("Sconto % d'acquisto")))
+            accetta(EScoAcq, QStringLiteral("SCOACQ"), -100, 100, QStringLiteral("Sconto % d'acquisto")) &&
+            EScoAcq->hasValidValue())
             CostoChange();
     });
+    // A number that cannot be read is refused when its field is left: the value before the typing
+    // is back, and what follows from it is worked out again from that value.
+    for (plat::DBEdit *e : {EPrezzoAcq, EIva, EScoAcq}) {
+        connect(e, &plat::DBEdit::invalidValue, this, [this](const QString &t) {
+            rifiutato(t);
+            CostoChange();
+        });
+    }
+    for (plat::DBEdit *e : {EScorta, ECarico, ESconto, EProvvigione, EImballo, EPeso, EReparto})
+        connect(e, &plat::DBEdit::invalidValue, this, &TFcartella::rifiutato);
     connect(ESconto, &QLineEdit::textEdited, this, [this] {
         if (!m_caricamento && !m_chiusura)
             accetta(ESconto, QStringLiteral("SCONTO"), -HUGE_VAL, HUGE_VAL,
@@ -327,7 +363,7 @@ int TFcartella::numeroLibero(int da)
     db::Table articoli(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
     articoli.open();
     int n = da;
-    while (n < kMassimoArticoli && articoli.findKey(QString::number(n)))
+    while (n < kMassimoArticoli && TrovaCodice(articoli, QStringLiteral("CODICE"), n))
         ++n;
     return n;
 }
@@ -434,6 +470,10 @@ bool TFcartella::entraInColonna(const QString &colonna, double v) const
         return false;
     const db::FieldDef d = m_limiti.value(colonna);
     const double r = Arrotonda(v, d.decimals);
+    // The range the refusal states is the range accepted.
+    const auto [minimo, massimo] = estremi(d);
+    if (r < minimo || r > massimo)
+        return false;
     char buf[db::numtext::kBufferSize];
     const int n = db::numtext::formatFixed(r, d.width, d.decimals, buf);
     return n >= 0 && db::numtext::parse(buf, n) == r;
@@ -442,9 +482,7 @@ bool TFcartella::entraInColonna(const QString &colonna, double v) const
 QString TFcartella::limiteColonna(const QString &colonna) const
 {
     const db::FieldDef d = m_limiti.value(colonna);
-    const int intere = d.width - (d.decimals > 0 ? d.decimals + 1 : 0);
-    const double massimo = std::pow(10.0, intere) - std::pow(10.0, -d.decimals);
-    const double minimo = -(std::pow(10.0, intere - 1) - std::pow(10.0, -d.decimals));
+    const auto [minimo, massimo] = estremi(d);
     return QStringLiteral("da %1 a %2")
         .arg(FormatNumero(minimo, d.decimals, false), FormatNumero(massimo, d.decimals, false));
 }
@@ -477,10 +515,12 @@ bool TFcartella::accetta(plat::DBEdit *edit, const QString &colonna, double mini
 {
     if (!inModifica())
         return false;
+    if (edit->text().trimmed().isEmpty())
+        return true; // blank: reads as 0
     bool ok = false;
-    const double v = db::values::toNumber(edit->text().trimmed(), &ok);
-    if (!ok || edit->text().trimmed().isEmpty())
-        return true; // half typed: the field judges it when it is left
+    const double v = plat::readTypedNumber(edit->text(), &ok);
+    if (!ok)
+        return false; // half typed: nothing follows from it; the field judges it when it is left
     QString motivo;
     if (v < minimo || v > massimo)
         motivo = QStringLiteral("%1: il valore %2 non è ammesso (da %3 a %4).")
@@ -554,6 +594,15 @@ bool TFcartella::ricaricoDaPrezzo(int lista)
     Tarticolo.fieldByName(colonna).setFloat(ricarico);
     m_accettati.insert(colonna, Tarticolo.fieldByName(colonna).asString());
     return true;
+}
+
+void TFcartella::rifiutato(const QString &testoScritto)
+{
+    if (m_caricamento || m_chiusura || !inModifica())
+        return;
+    plat::dialogs().error(
+        QStringLiteral("Il valore \"%1\" non è un numero: è stato rimesso il valore precedente.")
+            .arg(testoScritto));
 }
 
 void TFcartella::RicaricoChange(int lista)

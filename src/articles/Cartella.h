@@ -94,6 +94,7 @@ class TFcartella : public QDialog {
     bool accetta(plat::DBEdit *edit, const QString &colonna, double minimo, double massimo,
                  const QString &nome);
     bool entraInColonna(const QString &colonna, double valore) const;
+    void rifiutato(const QString &testoScritto); // tells of a number that could not be read
     QString limiteColonna(const QString &colonna) const;
     void ripristina(const QString &colonna);
     void ricorda();

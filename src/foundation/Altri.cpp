@@ -122,6 +122,9 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
         auto *b = new QHBoxLayout;
         nuovo = bottone(box, nomeNuovo, testoNuovo);
         elimina = bottone(box, nomeElimina, QStringLiteral("Elimina"));
+        // As wide as their captions need: five lists side by side fit the form's 800 pixels.
+        for (QPushButton *p : {nuovo, elimina})
+            p->setMinimumWidth(p->fontMetrics().horizontalAdvance(p->text()) + 16);
         b->addWidget(nuovo);
         b->addWidget(elimina);
         v->addLayout(b);

@@ -7,7 +7,6 @@
 #include "FormParts.h"
 #include "Routines.h"
 #include "db/NumberText.h"
-#include "db/Values.h"
 #include "platform/BusyCursor.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBComboBox.h"
@@ -16,6 +15,7 @@
 #include "platform/DBMemo.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/TypedNumber.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,8 +67,8 @@ bool NumeroAmmesso(const db::FieldDef &colonna, const QString &testo)
     if (t.isEmpty())
         return true;
     bool ok = false;
-    const double valore = db::values::toNumber(t, &ok);
-    if (!ok || !std::isfinite(valore))
+    const double valore = plat::readTypedNumber(t, &ok); // as the entry itself reads it
+    if (!ok)
         return false;
     // Written with all the column's decimals, as dBASE lays the column out, it must fit the width
     // and read back as the value typed.

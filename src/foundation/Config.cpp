@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontComboBox>
@@ -25,10 +26,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 TFConfig *FConfig = nullptr;
 
@@ -62,6 +66,17 @@ QSpinBox *spin(QWidget *parent, const char *name, int lo, int hi)
 QString iniPath()
 {
     return PathProgramma + QStringLiteral("Dati.ini");
+}
+
+// A page of the book that scrolls rather than grow the form past its size when the system's
+// fonts are larger than expected.
+QScrollArea *scrolled(QWidget *page)
+{
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
 }
 
 void setIndexClamped(QComboBox *c, int index)
@@ -103,6 +118,7 @@ TFConfig::TFConfig(QWidget *parent)
     // 1. Anagrafica
     auto *anag = new QWidget;
     auto *af = new QFormLayout(anag);
+    af->setVerticalSpacing(4);
     const std::pair<const char *, const char *> anagrafica[] = {
         {"RAGIONE", "Ragione Sociale"}, {"RAGION2", ""},         {"PIVA", "Partita IVA"}, {"CF", "Cod. Fiscale"},
         {"ADDRESS", "Indirizzo"},       {"CITTA", "CAP - Città"}, {"REA", "R.E.A."},       {"TEL", "Telefono"},
@@ -110,13 +126,19 @@ TFConfig::TFConfig(QWidget *parent)
     for (const auto &[col, caption] : anagrafica)
         af->addRow(QString::fromUtf8(caption), dbEdit(anag, QLatin1String(col)));
     auto *bankBox = new QGroupBox(QStringLiteral("Banca d'Appoggio"), anag);
-    auto *bf = new QFormLayout(bankBox);
-    const std::pair<const char *, const char *> banca[] = {
-        {"BANCA", "Banca"}, {"ABI", "ABI"}, {"CAB", "CAB"}, {"NCC", "N/CC"}, {"SIA", "SIA"}};
-    for (const auto &[col, caption] : banca)
-        bf->addRow(QString::fromUtf8(caption), dbEdit(bankBox, QLatin1String(col)));
+    // The short codes share rows, so the page fits the form without scrolling.
+    auto *bg = new QGridLayout(bankBox);
+    const std::tuple<const char *, const char *, int, int, int> banca[] = {{"BANCA", "Banca", 0, 0, 3},
+                                                                           {"ABI", "ABI", 1, 0, 1},
+                                                                           {"CAB", "CAB", 1, 2, 1},
+                                                                           {"NCC", "N/CC", 2, 0, 1},
+                                                                           {"SIA", "SIA", 2, 2, 1}};
+    for (const auto &[col, caption, row, at, span] : banca) {
+        bg->addWidget(new QLabel(QString::fromUtf8(caption), bankBox), row, at);
+        bg->addWidget(dbEdit(bankBox, QLatin1String(col)), row, at + 1, 1, span);
+    }
     af->addRow(bankBox);
-    book->addTab(anag, QStringLiteral("Anagrafica"));
+    book->addTab(scrolled(anag), QStringLiteral("Anagrafica"));
 
     // 2. Logo
     auto *logo = new QWidget;
@@ -131,7 +153,7 @@ TFConfig::TFConfig(QWidget *parent)
                                  QStringLiteral("Usa il logo sulla stampa dei documenti di vendita"), logo);
     llogo->setDataSource(&TConfig, QStringLiteral("ISLOGO"));
     lv->addWidget(llogo);
-    book->addTab(logo, QStringLiteral("    Logo    "));
+    book->addTab(scrolled(logo), QStringLiteral("    Logo    "));
 
     // 3. Impostazioni
     auto *imp = new QWidget;
@@ -205,19 +227,30 @@ TFConfig::TFConfig(QWidget *parent)
     EmargSup->setSuffix(QStringLiteral(" (%)"));
     sf->addRow(QStringLiteral("Margine Superiore"), EmargSup);
     ig->addWidget(stampa, 3, 0, 1, 2);
-    book->addTab(imp, QStringLiteral("Impostazioni"));
+    for (QFormLayout *l : imp->findChildren<QFormLayout *>()) { // the page fits the form's height
+        l->setVerticalSpacing(2);
+        l->setContentsMargins(6, 2, 6, 4);
+    }
+    ig->setVerticalSpacing(2);
+    book->addTab(scrolled(imp), QStringLiteral("Impostazioni"));
 
     // 4. Preferenze
     auto *pref = new QWidget;
-    auto *pg = new QGridLayout(pref);
-    auto group = [&](const QString &title, std::initializer_list<QCheckBox *> boxes, int row, int col) {
+    // Two columns of groups, each as tall as its own boxes.
+    auto *pcols = new QHBoxLayout(pref);
+    QVBoxLayout *pg[2] = {new QVBoxLayout, new QVBoxLayout};
+    for (QVBoxLayout *c : pg)
+        pcols->addLayout(c, 1);
+    auto group = [&](const QString &title, std::initializer_list<QCheckBox *> boxes, int col) {
         auto *g = new QGroupBox(title, pref);
         auto *l = new QVBoxLayout(g);
+        l->setSpacing(0); // the page holds twenty boxes in the form's height
+        l->setContentsMargins(6, 2, 6, 2);
         for (QCheckBox *b : boxes) {
             b->setParent(g);
             l->addWidget(b);
         }
-        pg->addWidget(g, row, col);
+        pg[col]->addWidget(g);
     };
     PrezzoDDT = optionBox(pref, "PrezzoDDT", QStringLiteral("Stampa i prezzi sui DDT"));
     VisUtile = optionBox(pref, "VisUtile", QStringLiteral("Visualizza Utile"));
@@ -239,15 +272,18 @@ TFConfig::TFConfig(QWidget *parent)
     CAutoSave = optionBox(pref, "CAutoSave", QStringLiteral("Autosalvataggio archivi all'uscita"));
     cstampante = optionBox(pref, "cstampante", QStringLiteral("Scelta della Stampante"));
     ccomuni = optionBox(pref, "ccomuni", QStringLiteral("Disattiva l'elenco dei comuni"));
-    group(QStringLiteral("VENDITA"), {PrezzoDDT, VisUtile, CalcPeso, AvvScorta, scaprev, vendbanco, Vocisped, privati,
-                                      bancapp, buonicons},
-          0, 0);
-    group(QStringLiteral("ACQUISTO"), {AGGPRZACQ, CalcPrzMed, CalcPrzVnd}, 0, 1);
-    group(QStringLiteral("ARTICOLI"), {AutoBarCode, Prezzoiva, PrnBCode}, 1, 1);
-    group(QStringLiteral("VARIE"), {CAutoSave, cstampante, csepcol}, 1, 0);
-    group(QStringLiteral("CLIENTI/FORNITORI"), {ccomuni}, 2, 0);
+    group(
+        QStringLiteral("VENDITA"),
+        {PrezzoDDT, VisUtile, CalcPeso, AvvScorta, scaprev, vendbanco, Vocisped, privati, bancapp, buonicons},
+        0);
+    group(QStringLiteral("ACQUISTO"), {AGGPRZACQ, CalcPrzMed, CalcPrzVnd}, 1);
+    group(QStringLiteral("ARTICOLI"), {AutoBarCode, Prezzoiva, PrnBCode}, 1);
+    group(QStringLiteral("VARIE"), {CAutoSave, cstampante, csepcol}, 0);
+    group(QStringLiteral("CLIENTI/FORNITORI"), {ccomuni}, 0);
     auto *arc = new QGroupBox(QStringLiteral("ARCHIVIO ARTICOLI"), pref);
     auto *al = new QVBoxLayout(arc);
+    al->setSpacing(0);
+    al->setContentsMargins(6, 2, 6, 2);
     al->addWidget(new QLabel(QStringLiteral("VISUALIZZA"), arc));
     rlistino1 = new QRadioButton(QStringLiteral("Listino 1, Listino 2, Listino 3"), arc);
     rlistino2 = new QRadioButton(QStringLiteral("Prezzo Acq., Listino 1, Listino 2"), arc);
@@ -258,8 +294,10 @@ TFConfig::TFConfig(QWidget *parent)
         r->setObjectName(QStringLiteral("rlistino%1").arg(n++));
         al->addWidget(r);
     }
-    pg->addWidget(arc, 2, 1);
-    book->addTab(pref, QStringLiteral("Preferenze"));
+    pg[1]->addWidget(arc);
+    for (QVBoxLayout *c : pg)
+        c->addStretch(1);
+    book->addTab(scrolled(pref), QStringLiteral("Preferenze"));
 
     // 5. Palmare
     auto *palm = new QWidget;
@@ -279,7 +317,7 @@ TFConfig::TFConfig(QWidget *parent)
     pf->addRow(QStringLiteral("Frequenza (sec.)"), frequenza);
     plistino = listCombo(palm, "plistino", {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     pf->addRow(QStringLiteral("Usa Listino"), plistino);
-    book->addTab(palm, QStringLiteral("  Palmare  "));
+    book->addTab(scrolled(palm), QStringLiteral("  Palmare  "));
 
     connect(BSalva, &QToolButton::clicked, this, &TFConfig::BSalvaClick);
     connect(RxSpeedButton3, &QToolButton::clicked, this, &TFConfig::SpeedButton4Click);
@@ -341,11 +379,13 @@ void TFConfig::readSettings()
     setIndexClamped(frequenza, ini.readInteger(QStringLiteral("PALMARE"), QStringLiteral("FREQ"), 3));
     setIndexClamped(plistino, ini.readInteger(QStringLiteral("PALMARE"), QStringLiteral("LISTINO"), 0));
     FontCombo->setCurrentFont(QFont(Carattere));
+    m_carattereMostrato = FontCombo->currentFont().family();
 }
 
-void TFConfig::writeSettings()
+bool TFConfig::writeSettings()
 {
     plat::IniFile ini(iniPath());
+    bool scritto = true;
     const std::pair<QCheckBox *, const char *> generali[] = {
         {CAutoSave, "AUTOSAVE"},     {PrezzoDDT, "PREZZODDT"},   {AutoBarCode, "AUTOBARCODE"}, {VisUtile, "VISUTILE"},
         {CalcPeso, "CALCPESO"},      {AvvScorta, "AVVSCORTA"},   {AGGPRZACQ, "AGGPRZACQ"},     {CalcPrzMed, "CALCPRZMED"},
@@ -353,24 +393,29 @@ void TFConfig::writeSettings()
         {calcresto, "CALCRESTO"},    {Vocisped, "VOCISPED"},     {ccomuni, "LISTACOMUNI"},     {PrnBCode, "PRNBCODE"},
         {csepcol, "SEPARCOL"},       {cstampante, "PRINTER"},    {buonicons, "BUONICONS"}};
     for (const auto &[box, key] : generali)
-        ini.writeBool(GENERALI, QLatin1String(key), box->isChecked());
-    ini.writeInteger(QStringLiteral("FATTURA"), QStringLiteral("MARGSUP"), EmargSup->value());
-    ini.writeBool(QStringLiteral("FATTURA"), QStringLiteral("PRIVATI"), privati->isChecked());
-    ini.writeBool(QStringLiteral("FATTURA"), QStringLiteral("BANCAPP"), bancapp->isChecked());
-    ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECDET"), DecDet);
-    ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECTOT"), DecTot);
-    ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECQTA"), DecQta);
-    ini.writeString(QStringLiteral("CARATTERE"), QStringLiteral("FACE"), Carattere);
-    ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("SERIALE"), ccom->currentIndex() + 1);
-    ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("MARCA"), cmarca->currentIndex() + 1);
-    ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("SPEED"), cspeed->currentIndex());
+        scritto &= ini.writeBool(GENERALI, QLatin1String(key), box->isChecked());
+    scritto &= ini.writeInteger(QStringLiteral("FATTURA"), QStringLiteral("MARGSUP"), EmargSup->value());
+    scritto &= ini.writeBool(QStringLiteral("FATTURA"), QStringLiteral("PRIVATI"), privati->isChecked());
+    scritto &= ini.writeBool(QStringLiteral("FATTURA"), QStringLiteral("BANCAPP"), bancapp->isChecked());
+    scritto &= ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECDET"), DecDet);
+    scritto &= ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECTOT"), DecTot);
+    scritto &= ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECQTA"), DecQta);
+    scritto &= ini.writeString(QStringLiteral("CARATTERE"), QStringLiteral("FACE"), Carattere);
+    scritto &=
+        ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("SERIALE"), ccom->currentIndex() + 1);
+    scritto &=
+        ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("MARCA"), cmarca->currentIndex() + 1);
+    scritto &= ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("SPEED"), cspeed->currentIndex());
     int n = 1;
     for (QRadioButton *r : {rlistino1, rlistino2, rlistino3, rlistino4})
-        ini.writeBool(QStringLiteral("ARCART"), QStringLiteral("LISTINO%1").arg(n++), r->isChecked());
-    ini.writeString(QStringLiteral("PALMARE"), QStringLiteral("PATH"), dirpalm->text());
-    ini.writeBool(QStringLiteral("PALMARE"), QStringLiteral("ENABLED"), cpalmare->isChecked());
-    ini.writeInteger(QStringLiteral("PALMARE"), QStringLiteral("FREQ"), frequenza->currentIndex());
-    ini.writeInteger(QStringLiteral("PALMARE"), QStringLiteral("LISTINO"), plistino->currentIndex());
+        scritto &=
+            ini.writeBool(QStringLiteral("ARCART"), QStringLiteral("LISTINO%1").arg(n++), r->isChecked());
+    scritto &= ini.writeString(QStringLiteral("PALMARE"), QStringLiteral("PATH"), dirpalm->text());
+    scritto &= ini.writeBool(QStringLiteral("PALMARE"), QStringLiteral("ENABLED"), cpalmare->isChecked());
+    scritto &= ini.writeInteger(QStringLiteral("PALMARE"), QStringLiteral("FREQ"), frequenza->currentIndex());
+    scritto &=
+        ini.writeInteger(QStringLiteral("PALMARE"), QStringLiteral("LISTINO"), plistino->currentIndex());
+    return scritto;
 }
 
 void TFConfig::LoadConfig()
@@ -468,11 +513,25 @@ void TFConfig::FormActivate()
 void TFConfig::BSalvaClick()
 {
     try {
+        const int decDet = DecDet, decTot = DecTot, decQta = DecQta;
+        const QString carattere = Carattere;
         DecDet = sdecdet->value();
         DecTot = sdectot->value();
         DecQta = sdecqta->value();
-        Carattere = FontCombo->currentFont().family();
-        writeSettings();
+        if (FontCombo->currentFont().family() != m_carattereMostrato)
+            Carattere = FontCombo->currentFont().family();
+        if (!writeSettings()) {
+            // Nothing is taken up: the form stays open for another try or for Annulla.
+            DecDet = decDet;
+            DecTot = decTot;
+            DecQta = decQta;
+            Carattere = carattere;
+            plat::dialogs().error(QStringLiteral("Impossibile scrivere il file delle impostazioni "
+                                                 "\"%1\".\rLa configurazione non è stata salvata.")
+                                      .arg(QDir::toNativeSeparators(iniPath())));
+            return;
+        }
+        m_carattereMostrato = FontCombo->currentFont().family();
         if (TConfig.state() == db::Table::State::Edit || TConfig.state() == db::Table::State::Insert)
             TConfig.post();
         TConfig.close();
@@ -497,7 +556,7 @@ void TFConfig::SpeedButton4Click()
 
 void TFConfig::reject()
 {
-    SpeedButton4Click();
+    // Escape (and the window manager's close) leave the form as it is.
 }
 
 void TFConfig::BtnPasswdClick(int tag)
@@ -537,6 +596,18 @@ void TFConfig::BtnPasswdClick(int tag)
         direct.edit();
         direct.fieldByName(column).setString(value);
         direct.post();
+        // A column too narrow for the protected string would keep a cut copy that no entry ever
+        // matches: read it back, and put the old password back when it is not what was written.
+        direct.first();
+        if (direct.fieldByName(column).asString() != value) {
+            direct.edit();
+            direct.fieldByName(column).setString(stored);
+            direct.post();
+            direct.close();
+            plat::dialogs().error(
+                QStringLiteral("La password non è stata cambiata: l'archivio non può contenerla!"));
+            return;
+        }
         direct.close();
         TConfig.fieldByName(column).setString(value);
         (tag == 0 ? Passwd : Passar) = value;

@@ -82,14 +82,18 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void reject() override; // Esc works as Annulla
+    void reject() override; // Esc does nothing: only Salva and Annulla close the form
 
 private:
     void LoadConfig();
     void readSettings();
-    void writeSettings();
+    bool writeSettings(); // false when the settings file could not be written
     void openForEdit();
     plat::DBEdit *dbEdit(QWidget *parent, const QString &column);
+
+    // The family the font list showed for the stored face name (a substitute when that face is
+    // not installed): only a different choice replaces the stored name.
+    QString m_carattereMostrato;
 };
 
 extern TFConfig *FConfig;

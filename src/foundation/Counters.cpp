@@ -155,6 +155,17 @@ int NextNumero(db::Database &db, const QString &Tabella, const QString &Suffisso
     return SeqNumAnno(numAnno + 1);
 }
 
+bool TrovaCodice(db::Table &t, const QString &Colonna, int Codice)
+{
+    const bool perTag = t.indexName().compare(Colonna, Qt::CaseInsensitive) == 0;
+    if (perTag && t.findKey(chiaveDi(t, Colonna, Codice)))
+        return true;
+    if (perTag && t.fieldByName(Colonna).type() != db::FieldType::Character)
+        return false;
+    // Text holding the number in another spelling: compared by value.
+    return t.locate(Colonna, Codice);
+}
+
 void WorkToArchive(db::Database &db, const QString &Archivio, const QString &Lavoro, int Chiave,
                    const QString &Colonna)
 {
@@ -168,7 +179,7 @@ void WorkToArchive(db::Database &db, const QString &Archivio, const QString &Lav
     if (lavoro.isEmpty())
         throw db::DbError(QStringLiteral("%1: nessun record da salvare").arg(lavoro.tableName()));
     lavoro.first();
-    if (archivio.findKey(chiaveDi(archivio, Colonna, Chiave)))
+    if (TrovaCodice(archivio, Colonna, Chiave))
         archivio.edit();
     else
         archivio.append();
@@ -183,7 +194,7 @@ void ArchiveToWork(db::Database &db, const QString &Archivio, const QString &Lav
     db::Table archivio(&db, Archivio, Colonna);
     archivio.open();
     Chiudi chiudiArchivio{archivio};
-    if (!archivio.findKey(chiaveDi(archivio, Colonna, Chiave)))
+    if (!TrovaCodice(archivio, Colonna, Chiave))
         throw db::DbError(QStringLiteral("%1: record %2 non trovato").arg(archivio.tableName()).arg(Chiave));
 
     db::Table lavoro(&db, Lavoro);

@@ -13,6 +13,7 @@
 namespace db {
 class Database;
 class Field;
+class Table;
 } // namespace db
 
 // The next number of a sequence of COUNTERS ("VENDITE", "ACQUISTI", "CLIENTI", "ARTICOLI",
@@ -28,8 +29,12 @@ void DeleteRighe(db::Database &db, const QString &Tabella, int NumReg);
 // (plat::Clock): the sequence part of the highest NUMANNO with that suffix (and TIPO "N" when
 // SoloNote) + 1, or 1 when there is none or it belongs to another year.
 int NextNumero(db::Database &db, const QString &Tabella, const QString &Suffisso, bool SoloNote);
+// Moves the cursor to the row whose column holds the number Codice. A text column is compared
+// by value, so codes stored with padding ("0027", " 28") are found; the tag of that column, when
+// active, finds the plain digits at once. False (cursor unmoved) when no row holds it.
+bool TrovaCodice(db::Table &t, const QString &Colonna, int Codice);
 // Copies the first row of the work table into the archive row whose key column holds Chiave
-// (found through the tag of that name), appending it when absent. Columns go by name, in the
+// (compared by value, as TrovaCodice), appending it when absent. Columns go by name, in the
 // work table's order. A work column the archive lacks is an error before anything is written.
 void WorkToArchive(db::Database &db, const QString &Archivio, const QString &Lavoro, int Chiave,
                    const QString &Colonna);

@@ -109,7 +109,8 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent)
     Image1->setPixmap(QPixmap(PathProgramma + QStringLiteral("bkgd.BMP")));
     column->addWidget(pm, 1);
     setCentralWidget(central);
-    pm->installEventFilter(this); // the layout depends on where and how large the work panel is
+    pm->installEventFilter(this);     // the layout depends on where and how large the work panel is
+    Panel2->installEventFilter(this); // the header picture spans the strip
 
     pa = menuButton(pm, "pa", QStringLiteral("ARCHIVIO"), Qt::blue, 16);
     pv = menuButton(pm, "pv", QStringLiteral("VENDITA"), QColor(0, 0, 128), 16);
@@ -200,6 +201,8 @@ bool TFMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == pm && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         FormResize();
+    else if (watched == Panel2 && event->type() == QEvent::Resize)
+        topimage->setGeometry(Panel2->rect());
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -223,6 +226,16 @@ void TFMain::FormResize()
         m_inResize = true;
         resize(W, H);
         m_inResize = false;
+        // Resized from inside its own resize, the window keeps its contents laid out for the
+        // size it was asked first: lay them out for the size it ends with once this resize is over.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (layout())
+                    layout()->setGeometry(rect());
+                FormResize();
+            },
+            Qt::QueuedConnection);
     }
     // Positions are in window terms; the buttons live on `pm`.
     const QPoint pmOrigin = pm->mapTo(this, QPoint(0, 0));

@@ -148,33 +148,32 @@ std::vector<Step> steps()
         a.push_back(Action{{"CREATE INDEX MYDATA ON \"ACQUISTI.dbf\" (MYDATA)"}, {}});
         s.push_back({"VENDITE.dbf", "PORTO", a, {}});
     }
-    // The passwords become one-way protected strings: widen both columns, then protect any
-    // clear value an older set left there (that value was the password itself).
-    s.push_back({"CONFIG.dbf", "PASSWD",
-                 {migration([](db::Database &d) {
-                      db::FieldDef wide{QString(), db::FieldType::Character, kPasswordWidth, 0, 0};
-                      wide.name = QStringLiteral("PASSWD");
-                      db::FieldDef wide2 = wide;
-                      wide2.name = QStringLiteral("PASSAR");
-                      d.alterColumns(QStringLiteral("CONFIG.dbf"), {wide, wide2});
-                  }),
-                  migration([](db::Database &d) {
-                      forEachRow(d, "CONFIG.dbf", [](db::Table &t) {
-                          bool changed = false;
-                          for (const char *col : {"PASSWD", "PASSAR"}) {
-                              db::Field f = t.fieldByName(col);
+    // The passwords become one-way protected strings. Each column is probed and widened on its
+    // own (an older set may have one wide and the other not), then any clear value an older set
+    // left there (that value was the password itself) is protected.
+    for (const char *col : {"PASSWD", "PASSAR"}) {
+        const QString column = QLatin1String(col);
+        s.push_back({"CONFIG.dbf",
+                     column,
+                     {migration([column](db::Database &d) {
+                          d.alterColumns(
+                              QStringLiteral("CONFIG.dbf"),
+                              {db::FieldDef{column, db::FieldType::Character, kPasswordWidth, 0, 0}});
+                      }),
+                      migration([column](db::Database &d) {
+                          forEachRow(d, "CONFIG.dbf", [&column](db::Table &t) {
+                              db::Field f = t.fieldByName(column);
                               const QString v = f.asString();
-                              if (!v.isEmpty() && !Passwords::isProtected(v)) {
-                                  f.setString(Passwords::protect(v));
-                                  changed = true;
-                              }
-                          }
-                          return changed;
-                      });
-                  })},
-                 [](const db::Table &t) {
-                     return t.file().fields().at(t.file().fieldIndex("PASSWD")).width < kPasswordWidth;
-                 }});
+                              if (v.isEmpty() || Passwords::isProtected(v))
+                                  return false;
+                              f.setString(Passwords::protect(v));
+                              return true;
+                          });
+                      })},
+                     [column](const db::Table &t) {
+                         return t.file().fields().at(t.file().fieldIndex(column)).width < kPasswordWidth;
+                     }});
+    }
     return s;
 }
 

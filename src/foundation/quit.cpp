@@ -69,6 +69,12 @@ void TFQuit::RxSpeedButton1Click()
     accept();
 }
 
+void TFQuit::reject()
+{
+    // Escape, like the window manager's close, means "not now": back to the program.
+    RxSpeedButton1Click();
+}
+
 void TFQuit::RxSpeedButton2Click()
 {
     Scelta = ChiudiConBackup;

@@ -17,6 +17,9 @@ public:
     void RxSpeedButton1Click();
     void RxSpeedButton2Click();
 
+protected:
+    void reject() override; // works as "Rientra nel programma"
+
 private:
     QToolButton *btninfo = nullptr;
     QToolButton *RxSpeedButton1 = nullptr;

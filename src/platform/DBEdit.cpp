@@ -1,6 +1,7 @@
 #include "DBEdit.h"
 
 #include "FocusHighlight.h"
+#include "TypedNumber.h"
 
 #include <QLocale>
 
@@ -95,10 +96,16 @@ void DBEdit::typed(const QString &text)
             switch (f.type()) {
             case db::FieldType::Numeric:
             case db::FieldType::Float:
-                if (t.isEmpty())
+                if (t.isEmpty()) {
                     f.clear();
-                else
-                    f.setString(t);
+                } else {
+                    bool ok = false;
+                    const double v = readTypedNumber(t, &ok);
+                    if (ok)
+                        f.setFloat(v);
+                    else
+                        m_invalid = true; // nothing written: the column keeps its last value
+                }
                 break;
             case db::FieldType::Date:
                 if (t.isEmpty())

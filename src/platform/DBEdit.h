@@ -27,6 +27,10 @@ class DBEdit : public QLineEdit {
 
     void refresh();
 
+    // False while the text typed last is no value of the column (a number half typed, "1.234,"):
+    // the column still holds the last value that was. What follows from the field waits.
+    bool hasValidValue() const { return !m_invalid; }
+
   signals:
     // The typed text is no value of the column (a number or a date that cannot be read) when the
     // field is left: the value it had before the typing is put back and shown.

@@ -2,7 +2,9 @@
 
 #include "db/Dbf.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 
@@ -56,10 +58,24 @@ Line classify(const QByteArray &raw)
     return l;
 }
 
+// The file whatever the case of its name ("DATI.INI" from a copied installation), as the tables
+// are found; the name as given when there is none yet.
+QString onDisk(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    return path;
+}
+
 std::vector<Line> load(const QString &path)
 {
     std::vector<Line> lines;
-    QFile f(path);
+    QFile f(onDisk(path));
     if (!f.open(QIODevice::ReadOnly))
         return lines; // a missing or unreadable file reads as empty: every key gives its default
     const QByteArray all = f.readAll();
@@ -164,7 +180,7 @@ bool save(const QString &path, const std::vector<Line> &lines)
         out += l.raw;
         out += "\r\n";
     }
-    QSaveFile f(path);
+    QSaveFile f(onDisk(path));
     if (!f.open(QIODevice::WriteOnly))
         return false;
     if (f.write(out) != out.size()) {
@@ -228,8 +244,8 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     const qsizetype k = findKey(lines, s, key);
     if (k >= 0) {
         Line &l = lines[static_cast<size_t>(k)];
-        if (l.value == clean.trimmed() && l.raw.mid(l.eq + 1) == bytes)
-            return true; // nothing changes: leave the file as it is
+        if (unquote(l.value) == unquote(clean.trimmed()))
+            return true; // the value reads the same: its line keeps its bytes ("VisUtile = 1")
         l = classify(l.raw.left(l.eq + 1) + bytes); // the key keeps its spelling
         return save(m_path, lines);
     }

@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTest>
 
@@ -62,10 +63,15 @@ class CartellaTest : public StartupFixture {
     // One article appended to ARTICOLI directly, as another form (or the handheld import) would.
     void addArticle(int numero, const QString &codeDue, const QString &barcode)
     {
+        addArticle(QString::number(numero), numero, codeDue, barcode);
+    }
+    // The same with CODICE spelled as given ("0027", " 28", as older archives write it).
+    void addArticle(const QString &codice, int numero, const QString &codeDue, const QString &barcode)
+    {
         db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
         t.open();
         t.append();
-        t.fieldByName(QStringLiteral("CODICE")).setString(QString::number(numero));
+        t.fieldByName(QStringLiteral("CODICE")).setString(codice);
         t.fieldByName(QStringLiteral("NUMREG")).setInteger(numero);
         t.fieldByName(QStringLiteral("CODEDUE")).setString(codeDue);
         t.fieldByName(QStringLiteral("BARCODE")).setString(barcode);
@@ -139,6 +145,41 @@ TEST_F(CartellaTest, ListPriceGivesTheMarkupAndCostChangesRecomputePrices)
     type(edit("PREZZOACQ"), "0");
     type(edit("PRZBASE2"), "50");
     EXPECT_EQ(work("RICARING"), 0);
+    Fcartella->BAnnullaClick();
+}
+
+// Typed one key at a time, as a user does.
+static void typeKeys(QLineEdit *edit, const QString &text)
+{
+    for (int i = 1; i <= text.size(); ++i)
+        type(edit, text.left(i));
+}
+
+TEST_F(CartellaTest, PricesWithThousandsSeparatorsAndUnreadableNumbers)
+{
+    newCard();
+    if (box("CHECKIVA1")->isChecked())
+        box("CHECKIVA1")->click();
+    type(edit("PREZZOACQ"), "100");
+    type(edit("SCOACQ"), "0");
+    typeKeys(edit("PRZBASE1"), "1.234,50");
+    EXPECT_DOUBLE_EQ(work("PRZBASE1"), 1234.50);
+    EXPECT_NEAR(work("RICARICO"), 1134.50, 0.005);
+    typeKeys(edit("PREZZOACQ"), "1.000");
+    EXPECT_DOUBLE_EQ(work("PREZZOACQ"), 1000);
+    EXPECT_DOUBLE_EQ(work("PRZBASE1"), 12345);
+
+    // Text that never reads as a number: nothing follows from its last readable part, and when
+    // the field is left it is refused and the value before the typing comes back.
+    edit("PRZBASE1")->setFocus();
+    typeKeys(edit("PRZBASE1"), "12,3,4");
+    EXPECT_FALSE(edit("PRZBASE1")->hasValidValue());
+    dialogs.expectError("non è un numero");
+    emit edit("PRZBASE1")->editingFinished();
+    EXPECT_DOUBLE_EQ(work("PRZBASE1"), 12345);
+    EXPECT_NEAR(work("RICARICO"), 1134.50, 0.005);
+    type(edit("PREZZOACQ"), "200");
+    EXPECT_DOUBLE_EQ(work("PRZBASE1"), 2469);
     Fcartella->BAnnullaClick();
 }
 
@@ -334,6 +375,8 @@ TEST_F(CartellaTest, PercentagesThatTheirColumnsCannotHoldAreRefused)
         {"SCOACQ", "-12,25", "non può essere memorizzato", 10},
         {"RICARTRE", "150,25", "non può essere memorizzato", 50},
         {"RICARTRE", "100000", "non può essere memorizzato", 50},
+        // Outside the range the message states (up to 99,99), though five characters hold it.
+        {"RICARTRE", "150", "da -9,99 a 99,99", 50},
     };
     for (const Case &c : cases) {
         const double price = work("PRZBASE3");
@@ -342,16 +385,15 @@ TEST_F(CartellaTest, PercentagesThatTheirColumnsCannotHoldAreRefused)
         EXPECT_EQ(work(c.field), c.kept) << c.field << " " << c.typed.toStdString();
         EXPECT_EQ(work("PRZBASE3"), price);
     }
-    // A whole 150 % fits five characters.
-    type(edit("RICARTRE"), "150");
-    EXPECT_EQ(work("RICARTRE"), 150);
+    type(edit("RICARTRE"), "99");
+    EXPECT_EQ(work("RICARTRE"), 99);
 
     // A typed price whose mark-up the column cannot hold is refused too.
     const double before = work("PRZBASE3");
     dialogs.expectError("non può essere memorizzato");
     type(edit("PRZBASE3"), "31");
     EXPECT_EQ(work("PRZBASE3"), before);
-    EXPECT_EQ(work("RICARTRE"), 150);
+    EXPECT_EQ(work("RICARTRE"), 99);
     Fcartella->BAnnullaClick();
 
     // Fresh tables hold a 150,25 % mark-up and a 100 % discount.
@@ -450,6 +492,34 @@ TEST_F(CartellaTest, ExistingArticleIsEditedWithoutDuplicateChecks)
     EXPECT_EQ(Fcartella->BarCode, "444");
     EXPECT_EQ(articles(), 2);
     EXPECT_EQ(NextCounter(FDB->Database, "ARTICOLI", 0), 1) << "editing takes no number";
+}
+
+// Older archives and other programs write CODICE with padding: the card still finds the row by
+// its number, replaces it on save, and never hands that number to a new article.
+TEST_F(CartellaTest, PaddedCodesAreFoundByTheirNumber)
+{
+    addArticle(QStringLiteral("0027"), 27, QStringLiteral("A27"), QStringLiteral("270"));
+    addArticle(QStringLiteral(" 28"), 28, QStringLiteral("A28"), QStringLiteral("280"));
+    for (int numero : {27, 28}) {
+        SCOPED_TRACE(numero);
+        ArchiveToWork(FDB->Database, "ARTICOLI", "ARTICOLO", numero, "CODICE");
+        Fcartella->Nuovo = 0;
+        ASSERT_TRUE(Fcartella->FormActivate());
+        EXPECT_EQ(Fcartella->Codice, numero);
+        type(edit("DESCRIZION"), QStringLiteral("modificato %1").arg(numero));
+        Fcartella->BSalvaClick();
+    }
+    const QJsonArray rows = readDbf(dir.dati() + "/ARTICOLI.DBF");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toObject()["CODICE"].toString(), "0027");
+    EXPECT_EQ(rows[0].toObject()["DESCRIZION"].toString(), "MODIFICATO 27");
+    EXPECT_EQ(rows[1].toObject()["CODICE"].toString(), " 28");
+    EXPECT_EQ(rows[1].toObject()["DESCRIZION"].toString(), "MODIFICATO 28");
+
+    SetCounter(FDB->Database, "ARTICOLI", 26);
+    newCard();
+    EXPECT_EQ(Fcartella->Codice, 29);
+    Fcartella->BAnnullaClick();
 }
 
 TEST_F(CartellaTest, EnterMovesAlongTheFields)

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -292,4 +293,12 @@ TEST_F(AltriTest, NewEntriesShowInTheListsAndTheCardAtOnce)
     FAltri->RxSpeedButton2Click(); // empty list: nothing asked
     delete Fcartella;
     Fcartella = nullptr;
+}
+
+TEST_F(AltriTest, OpensAtItsOwnSize)
+{
+    FAltri->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FAltri->size(), QSize(800, 600));
+    FAltri->hide();
 }

@@ -395,6 +395,19 @@ TEST_F(ClienteTest, ExemptionFillsTheDefaultReasonOnce)
     EXPECT_EQ(stored(1, "MOTESIVA"), "Art. 8 c.1 lett. c) D.P.R. 633/72");
 }
 
+// The thousands dot, as an Italian user types an amount, is read, not refused.
+TEST_F(ClienteTest, AmountsTypedWithTheThousandsDot)
+{
+    ASSERT_TRUE(open(1));
+    type(FCliente->DbNome, "Migliaia");
+    FCliente->dbspesei->setFocus();
+    type(FCliente->dbspesei, "1.234,50");
+    leave(FCliente->dbspesei);
+    EXPECT_EQ(dialogs.pending(), 0);
+    FCliente->BSalvaClick();
+    EXPECT_EQ(stored(1, "SPESEI"), "1234,5");
+}
+
 TEST_F(ClienteTest, NumbersThatDoNotFitTheirColumnAreRefusedAtEntry)
 {
     ASSERT_TRUE(open(1));

@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFontComboBox>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -169,6 +171,23 @@ TEST_F(ConfigTest, PasswordChangeRefusals)
     FConfig->SpeedButton4Click();
 }
 
+// A column that cannot hold the protected string would keep a cut copy that locks the user out:
+// the change is reported as failed and the old password stays.
+TEST_F(ConfigTest, PasswordThatDoesNotFitIsReportedAndTheOldOneKept)
+{
+    FDB->Database.alterColumns(QStringLiteral("CONFIG"),
+                               {db::FieldDef{QStringLiteral("PASSAR"), db::FieldType::Character, 10, 0, 0}});
+    makeConfig();
+    FConfig->FormActivate();
+    dialogs.expectPassword("Archivi: Password", "nuova-chiave")
+        .expectPassword("Archivi: Conferma Password", "nuova-chiave")
+        .expectError("La password non è stata cambiata");
+    FConfig->BtnPasswdClick(1);
+    EXPECT_EQ(configValue("PASSAR"), "");
+    EXPECT_EQ(FConfig->Passar, "");
+    FConfig->SpeedButton4Click();
+}
+
 TEST_F(ConfigTest, ProgramPasswordAtStart)
 {
     setConfig({{"PASSWD", Passwords::protect("apriti sesamo")}});
@@ -194,4 +213,87 @@ TEST_F(ConfigTest, ProgramPasswordAtStart)
     f.close();
     dialogs.expectPassword("Controllo accesso", "maestro");
     EXPECT_TRUE(FConfig->ControlloAccesso());
+}
+
+// A face that is not installed shows as the family the system puts in its place ("Arial" as
+// "Liberation Sans"); saving without choosing another keeps the stored name, choosing another
+// stores that.
+TEST_F(ConfigTest, StoredPrintFaceIsKeptUnlessAnotherIsChosen)
+{
+    for (const QString &face : {QStringLiteral("Arial"), QStringLiteral("Zest Carattere Assente")}) {
+        SCOPED_TRACE(face.toStdString());
+        writeIni("[CARATTERE]\r\nFACE=" + face.toLatin1() + "\r\n");
+        delete FConfig;
+        makeConfig();
+        FConfig->FormActivate();
+        FConfig->BSalvaClick();
+        EXPECT_EQ(Carattere, face);
+        EXPECT_EQ(plat::IniFile(dir.file("Dati.ini")).readString("CARATTERE", "FACE", ""), face);
+
+        FConfig->FormActivate();
+        const int other = FConfig->FontCombo->currentIndex() == 0 ? 1 : 0;
+        FConfig->FontCombo->setCurrentIndex(other);
+        const QString chosen = FConfig->FontCombo->currentFont().family();
+        FConfig->BSalvaClick();
+        EXPECT_EQ(Carattere, chosen);
+        EXPECT_EQ(plat::IniFile(dir.file("Dati.ini")).readString("CARATTERE", "FACE", ""), chosen);
+    }
+}
+
+// A settings file copied from another installation under an upper-case name is the one read and
+// written, and a key whose value did not change keeps its line as written.
+TEST_F(ConfigTest, SettingsFileInAnyCaseAndUnchangedLinesKept)
+{
+    const QByteArray before = "[GENERALI]\r\nVisUtile = 1\r\nAutoSave=1\r\n";
+    {
+        QFile f(dir.file("DATI.INI"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    makeConfig();
+    EXPECT_TRUE(FConfig->CAutoSave->isChecked());
+    FConfig->FormActivate();
+    FConfig->BSalvaClick();
+    EXPECT_FALSE(QFile::exists(dir.file("Dati.ini")));
+    QFile f(dir.file("DATI.INI"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith(before));
+}
+
+TEST_F(ConfigTest, SettingsFileThatCannotBeWrittenKeepsTheFormOpen)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Dati.ini")); // in the way of the file
+    makeConfig();
+    FConfig->open();
+    const int decTot = DecTot;
+    FConfig->sdectot->setValue(decTot == 4 ? 5 : 4);
+    type(FConfig->findChild<plat::DBEdit *>("DBRAGIONE"), "Da salvare");
+    dialogs.expectError("Impossibile scrivere il file delle impostazioni");
+    FConfig->BSalvaClick();
+    EXPECT_TRUE(FConfig->isVisible());
+    EXPECT_EQ(DecTot, decTot);
+    EXPECT_EQ(FConfig->TConfig.state(), db::Table::State::Edit);
+    FConfig->SpeedButton4Click();
+    EXPECT_FALSE(FConfig->isVisible());
+}
+
+TEST_F(ConfigTest, EscapeDoesNotCloseTheForm)
+{
+    makeConfig();
+    FConfig->open();
+    QTest::keyClick(FConfig, Qt::Key_Escape);
+    EXPECT_TRUE(FConfig->isVisible());
+    EXPECT_FALSE(FConfig->close());
+    EXPECT_TRUE(FConfig->isVisible());
+    FConfig->SpeedButton4Click();
+    EXPECT_FALSE(FConfig->isVisible());
+}
+
+TEST_F(ConfigTest, OpensAtItsOwnSize)
+{
+    makeConfig();
+    FConfig->open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FConfig->size(), QSize(612, 536));
+    FConfig->SpeedButton4Click();
 }

@@ -1,14 +1,15 @@
-#include "StartupFixture.h"
 #include "foundation/Main.h"
+#include "StartupFixture.h"
 #include "foundation/Passwords.h"
 #include "foundation/Services.h"
 #include "foundation/quit.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
-#include <QThread>
 
 class MainTest : public StartupFixture {
 protected:
@@ -201,4 +202,46 @@ TEST_F(MainTest, ExitChoices)
     EXPECT_EQ(backups.size(), 2);
     EXPECT_TRUE(closeWith(&TFQuit::btninfoClick));
     EXPECT_EQ(backups.size(), 3);
+}
+
+// Asked to be 640 x 480, the window makes itself 800 x 600; what it shows follows the size it
+// ends with: nothing of the tool bar or the work panel is cut off, the header picture fills the
+// width, and the same holds when it grows.
+TEST_F(MainTest, LayoutFollowsTheSizeTheWindowEndsWith)
+{
+    makeMain();
+    FMain->show();
+    for (const QSize asked : {QSize(640, 480), QSize(1280, 900)}) {
+        SCOPED_TRACE(asked.width());
+        FMain->resize(asked);
+        QCoreApplication::processEvents();
+        const QSize now = FMain->size();
+        EXPECT_GE(now.width(), 800);
+        const QRect bar = FMain->p1->rect();
+        for (QWidget *w :
+             {static_cast<QWidget *>(FMain->btninfo), static_cast<QWidget *>(FMain->RxSpeedButton4)}) {
+            EXPECT_TRUE(bar.contains(w->geometry())) << w->objectName().toStdString();
+            EXPECT_GT(w->x(), bar.width() / 2) << w->objectName().toStdString();
+        }
+        const QRect panel = FMain->pm->rect();
+        EXPECT_TRUE(panel.contains(FMain->pconf->geometry()));
+        EXPECT_EQ(FMain->pconf->x(), now.width() - FMain->pconf->width() - 50);
+        EXPECT_EQ(FMain->pconf->y(), FMain->pm->height() - 80);
+        EXPECT_EQ(FMain->Image1->geometry(), panel);
+        EXPECT_EQ(FMain->topimage->width(), FMain->Panel2->width());
+        EXPECT_EQ(FMain->Panel2->width(), now.width());
+    }
+}
+
+TEST_F(MainTest, EscapeInTheExitDialogKeepsTheProgramOpen)
+{
+    makeMain();
+    FQuit = new TFQuit;
+    QStringList backups;
+    Services::BackupArchivi = [&](const QString &path) { backups << path; };
+    QTimer::singleShot(0, FQuit, [] { QTest::keyClick(FQuit, Qt::Key_Escape); });
+    FMain->show();
+    EXPECT_FALSE(FMain->close());
+    EXPECT_TRUE(FMain->isVisible());
+    EXPECT_TRUE(backups.isEmpty());
 }

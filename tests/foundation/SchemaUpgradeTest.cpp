@@ -1,8 +1,6 @@
+#include "foundation/SchemaUpgrade.h"
 #include "TempFolder.h"
 #include "foundation/Passwords.h"
-#include "foundation/SchemaUpgrade.h"
-#include "db/Dbf.h"
-#include "db/Table.h"
 
 #include <QDir>
 #include <QFile>
@@ -273,4 +271,48 @@ TEST(SchemaUpgrade, OldClearPasswordsBecomeProtectedAndStillOpen)
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     EXPECT_FALSE(raw.readAll().contains("segreto"));
     EXPECT_TRUE(run(dir).isEmpty());
+}
+
+// Older sets narrow one password column, the other or both; the first step even adds PASSAR at
+// its old width on a set where PASSWD is already wide. Either way both end wide enough.
+TEST(SchemaUpgrade, EachPasswordColumnIsWidenedOnItsOwn)
+{
+    struct Case {
+        const char *name;
+        QStringList narrow;  // set to 10 characters
+        QStringList dropped; // missing: the first step adds them
+    };
+    const Case cases[] = {
+        {"PASSAR narrow only", {"PASSAR"}, {}},
+        {"PASSWD narrow only", {"PASSWD"}, {}},
+        {"both narrow", {"PASSWD", "PASSAR"}, {}},
+        {"PASSAR missing, PASSWD wide", {}, {"PASSAR", "REA", "CF", "NCC", "BANCA"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir(true);
+        for (const QString &col : c.narrow)
+            setWidth(dir, "CONFIG", col, 10);
+        dropColumns(dir, "CONFIG", c.dropped);
+        run(dir);
+        auto file = db::DbfFile::open(dbfPath(dir, "CONFIG"));
+        for (const char *col : {"PASSWD", "PASSAR"}) {
+            const int i = file->fieldIndex(QLatin1String(col));
+            ASSERT_GE(i, 0) << col;
+            EXPECT_GE(file->fields().at(i).width, SchemaUpgrade::kPasswordWidth) << col;
+        }
+        file.reset();
+        // A protected password now fits whole.
+        db::Database database(dir.dati());
+        database.open();
+        db::Table t(&database, "CONFIG");
+        t.open();
+        t.first();
+        t.edit();
+        const QString hash = Passwords::protect("archivio-nuovo");
+        t.fieldByName("PASSAR").setString(hash);
+        t.post();
+        t.first();
+        EXPECT_TRUE(Passwords::matches("archivio-nuovo", t.fieldByName("PASSAR").asString()));
+    }
 }

@@ -141,3 +141,30 @@ TEST(IniFile, AWriteThatCannotReachTheFileReportsIt)
     EXPECT_FALSE(ini.writeInteger("REGCASSA", "SERIALE", 4));
     EXPECT_EQ(ini.readInteger("REGCASSA", "SERIALE", 1), 1);
 }
+
+TEST(IniFile, FoundWhateverTheCaseOfItsName)
+{
+    TempFolder dir;
+    writeAll(dir.file(QStringLiteral("DATI.INI")), "[DECIMALI]\r\nDECDET=3\r\n");
+    plat::IniFile ini(dir.file(QStringLiteral("Dati.ini")));
+    EXPECT_EQ(ini.readInteger("DECIMALI", "DECDET", 2), 3);
+    ASSERT_TRUE(ini.writeInteger("DECIMALI", "DECTOT", 4));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("DATI.INI")});
+    EXPECT_EQ(readAll(dir.file(QStringLiteral("DATI.INI"))),
+              QByteArray("[DECIMALI]\r\nDECDET=3\r\nDECTOT=4\r\n"));
+}
+
+TEST(IniFile, AValueWrittenUnchangedKeepsItsBytes)
+{
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Dati.ini"));
+    const QByteArray before = "[GENERALI]\r\nVisUtile = 1\r\nFace=\"Arial\"\r\nMarca = 2 \r\n";
+    writeAll(path, before);
+    plat::IniFile ini(path);
+    ASSERT_TRUE(ini.writeBool("GENERALI", "VISUTILE", true));
+    ASSERT_TRUE(ini.writeString("GENERALI", "FACE", QStringLiteral("Arial")));
+    ASSERT_TRUE(ini.writeInteger("GENERALI", "MARCA", 2));
+    EXPECT_EQ(readAll(path), before);
+    ASSERT_TRUE(ini.writeInteger("GENERALI", "MARCA", 3));
+    EXPECT_EQ(readAll(path), QByteArray("[GENERALI]\r\nVisUtile = 1\r\nFace=\"Arial\"\r\nMarca =3\r\n"));
+}
