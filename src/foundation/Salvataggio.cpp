@@ -200,8 +200,10 @@ RestoreResult RipristinaArchivio(const QString &archivePath)
     } reopen{r};
 
     QStringList names;
-    if (!plat::Zip::list(archivePath, names, &r.error))
+    if (!plat::Zip::list(archivePath, names, &r.error)) {
+        r.error += QStringLiteral("\rNessun file è stato ripristinato.");
         return r;
+    }
     if (names.isEmpty()) {
         r.status = RestoreResult::Empty;
         return r;
