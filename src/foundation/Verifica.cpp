@@ -90,9 +90,9 @@ qint64 lastKey(db::Database &database, const QString &table, const QString &colu
 {
     db::Table t(&database, table, column);
     t.open();
-    t.last();
-    if (t.eof())
+    if (t.isEmpty())
         return 0;
+    t.last();
     return qint64(t.fieldByName(column).asFloat());
 }
 
