@@ -10,5 +10,6 @@ plat::ListLayout TSArcForm::layout() const
     l.columns[3].total = qi;
     l.columns[4].total = qv;
     l.columns[5].total = qt;
+    formatAmounts(l);
     return l;
 }

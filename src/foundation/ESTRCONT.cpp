@@ -12,5 +12,6 @@ plat::ListLayout TFEstrConto::layout() const
     l.columns[2].total = q1;
     l.columns[3].total = q2;
     l.columns[4].total = q3;
+    formatAmounts(l);
     return l;
 }

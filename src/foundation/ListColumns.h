@@ -15,3 +15,7 @@ inline plat::ListColumn colonna(const QString &caption, const QString &field, in
     c.align = amount ? Qt::AlignRight : Qt::AlignLeft;
     return c;
 }
+
+// Amount columns that show a column of the cursor print it with DecTot decimals and thousands
+// separators, as the money fields show on screen; a blank cell stays blank.
+void formatAmounts(plat::ListLayout &layout);

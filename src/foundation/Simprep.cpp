@@ -16,5 +16,6 @@ plat::ListLayout TSimpForm::layout() const
     l.columns[4].total = qi;
     l.columns[5].total = qv;
     l.columns[6].total = qt;
+    formatAmounts(l);
     return l;
 }
