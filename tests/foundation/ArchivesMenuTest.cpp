@@ -6,6 +6,8 @@
 #include "foundation/Agenti.h"
 #include "foundation/Archivio.h"
 #include "foundation/EditorRegistry.h"
+#include "foundation/Main.h"
+#include "foundation/Passwords.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 
@@ -330,6 +332,37 @@ TEST_F(ArchivesMenuTest, AgentiOpensInTheWorkPanel)
     delete FAgenti;
     FAgenti = nullptr;
     form->setParent(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArchivesMenuTest, ArchivioButtonShowsTheMenuAfterThePassword)
+{
+    makeConfig();
+    FMain = new TFMain;
+    FMain->resize(1024, 768);
+    FMain->show();
+    FArchivio = new TFArchivio(FMain->pm);
+    FArchivio->hide();
+    FConfig->Passar = Passwords::protect("Archivio2026");
+    dialogs.expectPassword("Controllo accesso", "sbagliata");
+    FMain->paClick();
+    EXPECT_FALSE(FArchivio->isVisible());
+
+    dialogs.expectPassword("Controllo accesso", "Archivio2026");
+    FMain->paClick();
+    EXPECT_TRUE(FArchivio->isVisible());
+    EXPECT_EQ(FArchivio->parentWidget(), FMain->pm);
+    EXPECT_EQ(FArchivio->size(), FMain->pm->size());
+    const int W = FMain->pm->width();
+    EXPECT_EQ(FArchivio->b11->width(), W / 4 + (W / 4) / 10 + 8);
+
+    FArchivio->BUscitaClick();
+    EXPECT_FALSE(FArchivio->isVisible());
+    delete FMain;
+    EXPECT_EQ(FArchivio, nullptr);
 }
 
 } // namespace
