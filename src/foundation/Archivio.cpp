@@ -168,6 +168,8 @@ void TFArchivio::LayoutButtons(int W, int H)
     const int right = W - B - left;
     const int step = H / 10 + 20;
     // Button tops are given in the work panel; the buttons live on the body under the bars.
+    resize(W, H);
+    layout()->activate();
     const int offset = m_body->geometry().top();
     QToolButton *const columns[3][5] = {
         {b11, b12, b13, b14, b15}, {b21, b22, b23, b24, b25}, {b31, b32, b33, b34, b35}};
@@ -304,8 +306,9 @@ void TFArchivio::SpeedButton12Click()
         PG->show();
         if (FDB)
             failures = VerificaArchivi(FDB->Database, [this](int done) {
+                // Only the gauge is repainted: no timer may reach the tables while they are rebuilt.
                 PG->setValue(done);
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                PG->repaint();
             });
     }
     PG->hide();

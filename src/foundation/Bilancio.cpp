@@ -138,6 +138,8 @@ TFBilancio::TFBilancio(QWidget *parent) : QDialog(parent)
     bar->setContentsMargins(12, 0, 12, 0);
     outer->addLayout(bar);
 
+    resize(sizeHint().expandedTo(QSize(620, 560)));
+
     connect(BUscita, &QToolButton::clicked, this, &TFBilancio::BUscitaClick);
     connect(CAnno, &QComboBox::currentIndexChanged, this, &TFBilancio::CAnnoChange);
 }
