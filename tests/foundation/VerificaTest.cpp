@@ -1,6 +1,7 @@
 // "Verifica": packed tables, rows without a key and orphan lines removed, counters never lowered;
 // the pack-and-reindex table on its own.
 #include "foundation/Verifica.h"
+#include "FileBytes.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "foundation/Archivio.h"
@@ -172,6 +173,10 @@ TEST_F(VerificaTest, PackTableLeavesItAsItFoundIt)
     p.close();
     EXPECT_TRUE(p.Pack());
     EXPECT_FALSE(p.active());
+    // Nothing deleted: the file stays as it is.
+    const QByteArray packed = readAll(dir.dati() + "/AGENTI.DBF");
+    EXPECT_TRUE(p.Pack());
+    EXPECT_EQ(readAll(dir.dati() + "/AGENTI.DBF"), packed);
 
     // Another cursor holds the table: the engine refuses and the answer is false, not a throw.
     db::Table other(&FDB->Database, "AGENTI");
