@@ -9,6 +9,7 @@
 #include "foundation/Agenti.h"
 #include "foundation/Altri.h"
 #include "foundation/Archivio.h"
+#include "foundation/Bilancio.h"
 #include "foundation/Cliente.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
@@ -84,12 +85,17 @@ int runProgram(int argc, char **argv)
         FCliente->exec();
     };
     passMessages();
+    FBilancio = new TFBilancio(FMain);
+    passMessages();
     FAltri = new TFAltri(FMain);
     passMessages();
     FAgente = new TFAgente(FMain);
     passMessages();
     FAgenti = new TFAgenti(FMain->pm);
     FAgenti->hide(); // shown in the work panel by the archives menu
+    passMessages();
+    FArchivio = new TFArchivio(FMain->pm);
+    FArchivio->hide(); // shown in the work panel by ARCHIVIO
 
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };

@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "Aboutr.h"
+#include "Archivio.h"
 #include "Config.h"
 #include "ConfigGlobals.h"
 #include "Passwords.h"
@@ -277,9 +278,11 @@ void TFMain::pvClick()
 
 void TFMain::paClick()
 {
-    if (!ArchivePasswordOk())
+    if (!ArchivePasswordOk() || !FArchivio)
         return;
-    // The archives menu embeds itself here once it exists.
+    FArchivio->setGeometry(0, 0, pm->width(), pm->height());
+    FArchivio->LayoutButtons(pm->width(), pm->height());
+    embed(FArchivio, true);
 }
 
 void TFMain::ppClick()

@@ -1,0 +1,40 @@
+#pragma once
+
+// The archive's backup, its restore and the yearly restart of the numbers kept in the settings.
+// The backup is one ZIP archive of every data file of DATI and the settings file, stored under
+// bare upper-case names ("ACCONTI.DBF", ..., "DATI.INI").
+
+#include <QString>
+#include <QStringList>
+
+// The names a backup holds, in archive order (the table files, then "DATI.INI").
+QStringList BackupFileNames();
+
+// Writes the backup archive `archivePath` (its folder is made when missing). The database is
+// closed for the copy and reopened with the lookup tables afterwards, also when the copy fails.
+// With `report` the number of files archived is shown. A failure throws std::runtime_error
+// with an Italian text; an archive of that name written before stays as it was.
+int BackupArchivi(const QString &archivePath, bool report);
+
+// The archive name from the one chosen in the save dialog: the file name (never its folder)
+// upper-cased, ".QVK" appended unless the name holds it already.
+QString NomeArchivioBackup(const QString &chosen);
+
+struct RestoreResult {
+    enum Status { Restored, Empty, Refused };
+    Status status = Refused;
+    int files = 0;
+    QString error; // Italian, when Refused
+};
+
+// Puts the files of a backup archive in place: table files into DATI (replacing a file of the
+// same name in any case), "DATI.INI" as "Dati.ini" beside it. The archive is refused when an
+// entry is not one of BackupFileNames() (compared without regard to case) or appears twice;
+// every entry is read into a folder beside DATI before anything is replaced, and a failure
+// leaves the old files as they were. The database is closed first; unless the restore went
+// through it is opened again with the lookup tables.
+RestoreResult RipristinaArchivio(const QString &archivePath);
+
+// The numbers that restart with the year: "0" into their keys of "Dati.ini". False when the
+// file could not be written.
+bool InizioAnno();
