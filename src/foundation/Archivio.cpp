@@ -9,6 +9,7 @@
 #include "EditorRegistry.h"
 #include "FormParts.h"
 #include "Verifica.h"
+#include "articles/Palmare.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -348,7 +349,10 @@ void TFArchivio::RxSpeedButton1Click()
 
 // Mailing the backup needs the e-mail form; the handheld export has its own unit.
 void TFArchivio::RxSpeedButton14Click() {}
-void TFArchivio::bpalmareClick() {}
+void TFArchivio::bpalmareClick()
+{
+    TrasferisciPalmare();
+}
 
 void TFArchivio::BUscitaClick()
 {

@@ -5,6 +5,7 @@
 #include "FileBytes.h"
 #include "Peers.h"
 #include "StartupFixture.h"
+#include "foundation/Archivio.h"
 #include "foundation/Counters.h"
 #include "foundation/Main.h"
 #include "foundation/Services.h"
@@ -182,18 +183,20 @@ TEST_F(PalmareTest, AnagsMatchesTheGoldenFile)
     EXPECT_TRUE(list2.contains("\r\n[CLIENTI]\r\n1;Rossi Mario Srl;\r\n"));
 }
 
+// Pressed from the archives menu, as the shop does.
 TEST_F(PalmareTest, TrasferisciTellsTheOutcome)
 {
+    TFArchivio menu;
     FConfig->dirpalm->setText(folder);
     FConfig->plistino->setCurrentIndex(0);
     add("CLIENTI", {{"CODICE", 1}, {"NOME", "Rossi"}});
     dialogs.expectInformation("Esportazione dati eseguita con successo.");
-    TrasferisciPalmare();
+    menu.bpalmare->click();
     EXPECT_EQ(readAll(folder + "ANAGS.TXT"), QByteArray("[CLIENTI]\r\n1;Rossi;\r\n"));
 
     FConfig->dirpalm->setText(dir.path() + "manca/");
     dialogs.expectMessage("ERRORE creazione file\r" + dir.path() + "manca/ANAGS.TXT");
-    TrasferisciPalmare();
+    menu.bpalmare->click();
 }
 
 TEST_F(PalmareTest, OrderFileBecomesOrderConfirmations)
