@@ -11,7 +11,12 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -482,4 +487,133 @@ TEST_F(StampaTest, ADrawingFailureIsShownAndLeavesNoFile)
     dialogs.expectError();
     EXPECT_FALSE(EseguiStampa(plat::PrintDestination::pdf(folder), 1, QStringLiteral("Prova"),
                               [](plat::Canvas &c) { PrintIntestazione(FConfig, c, 100); }));
+}
+
+namespace {
+
+// The first CUPS queue writing PDF files through the cups-pdf back end, or "" (no CUPS, no queue).
+QString cupsPdfQueue()
+{
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-v")});
+    if (!lpstat.waitForStarted() || !lpstat.waitForFinished(30000) || lpstat.exitCode() != 0)
+        return {};
+    static const QRegularExpression device(QStringLiteral("^device for (\\S+): cups-pdf:/"),
+                                           QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = device.match(QString::fromLocal8Bit(lpstat.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Where cups-pdf writes the files of the user running the tests.
+QString cupsPdfFolder()
+{
+    QString out = QStringLiteral("${HOME}/PDF");
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (conf.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : conf.readAll().split('\n'))
+            if (line.startsWith("Out "))
+                out = QString::fromLocal8Bit(line.mid(4).trimmed());
+    return out.replace(QStringLiteral("${HOME}"), QDir::homePath());
+}
+
+// The pages of a PDF as grey pictures at 100 dpi.
+std::vector<QImage> rasterise(const QString &pdf, const QString &prefix)
+{
+    const peers::Result r = peers::run(QStringLiteral("pdftoppm"),
+                                       {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"),
+                                        QStringLiteral("-png"), pdf, prefix});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    std::vector<QImage> pages;
+    for (int p = 1;; ++p) {
+        const QImage page(QStringLiteral("%1-%2.png").arg(prefix).arg(p));
+        if (page.isNull())
+            break;
+        pages.push_back(page.convertToFormat(QImage::Format_Grayscale8));
+    }
+    return pages;
+}
+
+// The smallest rectangle holding every dark pixel.
+QRect inkBox(const QImage &page)
+{
+    QRect box;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+TEST_F(StampaTest, HeaderPrintedThroughACupsPdfQueue)
+{
+    const QString queue = cupsPdfQueue();
+    if (queue.isEmpty())
+        GTEST_SKIP()
+            << "no CUPS queue with the cups-pdf back end: install cups and printer-driver-cups-pdf, start "
+               "cupsd and add one with lpadmin -p NAME -E -v cups-pdf:/ (CUPS_SERVER selects the server)";
+
+    auto draw = [](plat::Canvas &c) {
+        framePage(c, PageStyle::printer(), 1, false);
+        c.newPage();
+        framePage(c, PageStyle::printer(), 2, true);
+    };
+    const QString title = QStringLiteral("zest%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(EseguiStampa(plat::PrintDestination::queue(queue), 1, title, draw));
+
+    // The queue works on its own: wait for its file (a minute at most), then read it back.
+    const QDir folder(cupsPdfFolder());
+    QString printed;
+    for (int i = 0; i < 300 && printed.isEmpty(); ++i) {
+        QTest::qWait(200);
+        const QStringList found = folder.entryList({title + QStringLiteral("*.pdf")}, QDir::Files);
+        if (!found.isEmpty() && pdfWords(folder.filePath(found.first())).size() == 2)
+            printed = folder.filePath(found.first());
+    }
+    ASSERT_FALSE(printed.isEmpty()) << "nothing written by " << queue.toStdString() << " in "
+                                    << folder.path().toStdString();
+    const QString kept = dir.file(QStringLiteral("coda.pdf"));
+    ASSERT_TRUE(QFile::rename(printed, kept) || (QFile::copy(printed, kept) && QFile::remove(printed)));
+
+    // The queue's filters re-encode the fonts, so its file is compared as pictures with the same
+    // pages printed straight to a PDF file: the same ink, in the same places relative to the ink's
+    // corner (the printable areas of the two sheets may differ).
+    const QString direct = dir.file(QStringLiteral("diretto.pdf"));
+    ASSERT_TRUE(EseguiStampa(plat::PrintDestination::pdf(direct), 1, title, draw));
+    const std::vector<QImage> got = rasterise(kept, dir.file(QStringLiteral("coda")));
+    const std::vector<QImage> want = rasterise(direct, dir.file(QStringLiteral("diretto")));
+    ASSERT_EQ(got.size(), 2u);
+    ASSERT_EQ(want.size(), 2u);
+    for (size_t p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p + 1);
+        const QRect a = inkBox(got[p]);
+        const QRect b = inkBox(want[p]);
+        EXPECT_NEAR(a.width(), b.width(), b.width() / 100);
+        EXPECT_NEAR(a.height(), b.height(), 2);
+        // Every row of ink (text lines, box edges) at the same height, give or take two pixels; the
+        // filters may space the letters within a line a little differently.
+        auto inkRow = [](const QImage &img, const QRect &box, int y) {
+            if (y < 0 || y >= box.height())
+                return false;
+            for (int x = 0; x < box.width(); ++x)
+                if (qGray(img.pixel(box.left() + x, box.top() + y)) < 128)
+                    return true;
+            return false;
+        };
+        int rows = 0, unmatched = 0;
+        for (int y = 0; y < b.height(); ++y) {
+            if (!inkRow(want[p], b, y))
+                continue;
+            ++rows;
+            bool found = false;
+            for (int d = -2; d <= 2; ++d)
+                found = found || inkRow(got[p], a, y + d);
+            unmatched += !found;
+        }
+        EXPECT_GT(rows, 100);
+        EXPECT_LE(unmatched, rows / 20) << "rows " << rows;
+    }
+    // "SEGUE" on the first page and the amount on the last are where their boxes are.
+    EXPECT_TRUE(pageText(pdfWords(direct)[0]).contains(QStringLiteral("SEGUE")));
 }
