@@ -136,7 +136,8 @@ int AskCopie();
 // current printer. When no printer is installed the user picks a PDF file (Cancel abandons).
 std::optional<plat::PrintDestination> SceltaStampante();
 
-// Prints `copies` copies, each a job of its own drawn by `drawCopy`. A printer that cannot be
+// Prints `copies` copies, each a job of its own drawn by `drawCopy` (which counts its pages from 1
+// on every call: a PDF file holds the copies on one canvas). A printer that cannot be
 // opened or a drawing that fails shows the error and gives false.
 bool EseguiStampa(const plat::PrintDestination &destination, int copies, const QString &documentName,
                   const std::function<void(plat::Canvas &)> &drawCopy);
