@@ -240,6 +240,7 @@ TEST_F(StampaTest, PreviewHeaderUsesTheLoadedFieldsAndASmallerFirstLine)
     RecordingCanvas image(QSize(776, 1150), 96);
     const PageStyle preview = PageStyle::preview();
     Intestazione(image, preview, companyHeader(FConfig, preview), pageUnits(image, preview).Y0);
+    expectGolden(QStringLiteral("foundation/stampa/header-text-preview.txt"), describe(image.pages()[0]));
     const RecordedText &first = image.pages()[0].texts[0];
     EXPECT_EQ(first.text, QStringLiteral("Ragione caricata"));
     EXPECT_EQ(first.font.size, 12);
