@@ -16,6 +16,7 @@
 #include "foundation/Data.h"
 #include "foundation/Fornitor.h"
 #include "foundation/Main.h"
+#include "foundation/Send.h"
 #include "foundation/Services.h"
 #include "foundation/arccli.h"
 #include "foundation/quit.h"
@@ -69,6 +70,8 @@ int runProgram(int argc, char **argv)
     FQuit = new TFQuit(FMain);
     passMessages();
     FAboutr = new TFAboutr(FMain);
+    passMessages();
+    FSend = new TFSend(FMain);
     passMessages();
     FFornitore = new TFFornitore(FMain);
     Fcartella->SchedaFornitore = [](int &codice, QString &nome) {
