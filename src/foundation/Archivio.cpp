@@ -8,6 +8,7 @@
 #include "Data.h"
 #include "EditorRegistry.h"
 #include "FormParts.h"
+#include "Send.h"
 #include "Verifica.h"
 #include "articles/Palmare.h"
 #include "platform/BusyCursor.h"
@@ -348,7 +349,20 @@ void TFArchivio::RxSpeedButton1Click()
 }
 
 // Mailing the backup needs the e-mail form; the handheld export has its own unit.
-void TFArchivio::RxSpeedButton14Click() {}
+void TFArchivio::RxSpeedButton14Click()
+{
+    if (!maintenanceAllowed())
+        return;
+    const QString archive = archiveFolder() + todayName();
+    try {
+        BackupArchivi(archive, false);
+    } catch (const std::exception &e) {
+        plat::dialogs().error(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (FSend)
+        FSend->InviaArchivio(archive);
+}
 void TFArchivio::bpalmareClick()
 {
     TrasferisciPalmare();

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 

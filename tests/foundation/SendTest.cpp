@@ -5,6 +5,7 @@
 #include "FileBytes.h"
 #include "Peers.h"
 #include "StartupFixture.h"
+#include "foundation/Archivio.h"
 #include "platform/Clock.h"
 #include "platform/ImageCanvas.h"
 #include "platform/Mail.h"
@@ -132,12 +133,9 @@ print(json.dumps({
 TEST_F(SendTest, BackupArchiveReachesSendmailEndToEnd)
 {
     const plat::Clock::Fixed clock(QDateTime(QDate(2026, 12, 14), QTime(18, 30)));
-    QByteArray archive("PK\x03\x04", 4);
-    for (int i = 0; i < 5000; ++i)
-        archive += static_cast<char>((i * 7) % 256);
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("archivio")));
+    // The archives menu's "Invia" makes today's backup and hands it to the form.
+    TFArchivio menu;
     const QString path = dir.file(QStringLiteral("archivio/AR141226.QVK"));
-    writeAll(path, archive);
     TFSend::DisegnaPagine = [](int, const TFSend::PaginaPronta &) -> qint64 {
         ADD_FAILURE() << "a backup draws no pages";
         return 0;
@@ -162,7 +160,7 @@ TEST_F(SendTest, BackupArchiveReachesSendmailEndToEnd)
         FSend->btnclose->click();
     });
     user.start(0);
-    ASSERT_TRUE(FSend->InviaArchivio(path));
+    menu.RxSpeedButton14->click();
     EXPECT_FALSE(FSend->isVisible());
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(FSend->Modo, 4);
@@ -179,7 +177,8 @@ TEST_F(SendTest, BackupArchiveReachesSendmailEndToEnd)
               " \nGentile Cliente,\nin allegato trasmettiamo quanto indicato in oggetto, così come "
               "concordato.\nCordiali saluti.\nFerramenta Rossi\ndi Mario Rossi & C. s.n.c.");
     ASSERT_EQ(s.names, QStringList{QStringLiteral("AR141226.QVK")});
-    EXPECT_EQ(s.files[0], archive);
+    EXPECT_EQ(s.files[0], readAll(path));
+    EXPECT_EQ(peers::run(QStringLiteral("unzip"), {QStringLiteral("-tq"), path}).exitCode, 0);
 }
 
 TEST_F(SendTest, BlankRecipientDoesNothingAndBlankCopySendsNoCopy)
