@@ -1,5 +1,6 @@
 // The dBASE file layer: header, rows held in memory as on disk, write-through, memo blocks.
 #include "Dbf.h"
+#include "Journal.h"
 #include "NumberText.h"
 
 #include <QDir>
@@ -427,6 +428,7 @@ struct DbfFile::Impl {
     uint32_t nextBlock = 1;
     // What the file looked like after our last write, to notice outside changes.
     struct stat seen {};
+    Journal *journal = nullptr;
 
     ~Impl()
     {
@@ -452,6 +454,17 @@ struct DbfFile::Impl {
     {
         if (readOnly)
             fail(QStringLiteral("file in sola lettura"));
+    }
+    void beforeWrite(DbfFile &self, int64_t recno)
+    {
+        if (journal)
+            journal->beforeWrite(self, recno);
+        faults::point();
+    }
+    void refuseInTransaction() const
+    {
+        if (journal)
+            fail(QStringLiteral("operazione non consentita durante un salvataggio"));
     }
     void remember()
     {
@@ -762,6 +775,7 @@ void DbfFile::writeRecord(uint32_t recno, const char *data)
     d->checkWritable();
     if (recno >= d->count)
         d->fail(QStringLiteral("riga %1 inesistente").arg(recno + 1));
+    d->beforeWrite(*this, recno);
     const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
     if (!pwriteAll(d->fd, data, size_t(d->recordLength), at))
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
@@ -784,6 +798,7 @@ uint32_t DbfFile::appendRecord(const char *data)
     std::vector<char> buf(len + 1);
     std::memcpy(buf.data(), data, len);
     buf[len] = 0x1A;
+    d->beforeWrite(*this, Journal::kGrow);
     const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
     if (!pwriteAll(d->fd, buf.data(), buf.size(), at))
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
@@ -791,6 +806,7 @@ uint32_t DbfFile::appendRecord(const char *data)
     std::memcpy(d->row(recno), data, len);
     d->countDeleted(data[0] == '*' ? 1 : 0);
     ++d->count;
+    faults::point();
     d->writeHeaderCount();
     d->remember();
     return recno;
@@ -802,6 +818,7 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
     if (recno >= d->count)
         d->fail(QStringLiteral("riga %1 inesistente").arg(recno + 1));
     const char flag = deleted ? '*' : ' ';
+    d->beforeWrite(*this, recno);
     const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
     if (!pwriteAll(d->fd, &flag, 1, at))
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
@@ -815,6 +832,7 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
 void DbfFile::truncate()
 {
     d->checkWritable();
+    d->refuseInTransaction();
     d->count = 0;
     d->writeHeaderCount();
     const char eof = 0x1A;
@@ -908,11 +926,13 @@ uint32_t DbfFile::writeBlob(const QByteArray &data)
         d->failMemo(QStringLiteral("file dei memo pieno"));
     out.append(QByteArray(qsizetype(blocks * d->blockSize - uint64_t(out.size())), '\0'));
     const uint32_t first = d->nextBlock;
+    d->beforeWrite(*this, Journal::kGrow);
     if (!pwriteAll(d->dbtFd, out.constData(), size_t(out.size()), off_t(first) * off_t(d->blockSize)))
         d->failMemo(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     d->nextBlock = first + uint32_t(blocks);
     unsigned char mh[4];
     put32(mh, d->nextBlock);
+    faults::point();
     if (!pwriteAll(d->dbtFd, mh, 4, 0))
         d->failMemo(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     return first;
@@ -921,6 +941,7 @@ uint32_t DbfFile::writeBlob(const QByteArray &data)
 void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
 {
     d->checkWritable();
+    d->refuseInTransaction();
     const std::vector<FieldDef> newFields = normalised(newFieldsIn, d->path);
     const bool newBlobs = hasBlobs(newFields);
     const QString folder = QFileInfo(d->path).absolutePath();
@@ -1027,10 +1048,23 @@ void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
 
 void DbfFile::flush()
 {
-    if (d->fd >= 0)
-        ::fsync(d->fd);
-    if (d->dbtFd >= 0)
-        ::fsync(d->dbtFd);
+    if (d->fd >= 0 && !d->readOnly && ::fsync(d->fd) != 0)
+        d->fail(QStringLiteral("scrittura su disco non riuscita (%1)").arg(errnoText()));
+    if (d->dbtFd >= 0 && !d->readOnly && ::fsync(d->dbtFd) != 0)
+        d->failMemo(QStringLiteral("scrittura su disco non riuscita (%1)").arg(errnoText()));
+}
+
+void DbfFile::setJournal(Journal *journal)
+{
+    d->journal = journal;
+}
+
+void DbfFile::reload()
+{
+    auto fresh = std::make_unique<Impl>();
+    fresh->load(d->path, d->readOnly);
+    fresh->journal = d->journal;
+    d = std::move(fresh);
 }
 
 bool DbfFile::changedOnDisk() const

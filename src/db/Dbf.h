@@ -15,6 +15,8 @@
 
 namespace db {
 
+class Journal;
+
 // Column kinds as dBASE writes them in the header.
 enum class FieldType : char {
     Character = 'C',
@@ -105,7 +107,14 @@ public:
     // The object is reopened on the new file.
     void rewrite(const std::vector<FieldDef> &newFields, bool pack);
 
+    // Flushes the table and its memo file to disk; DbError when the system cannot.
     void flush();
+
+    // While a transaction is open every write first hands its journal how to undo it; rewrites
+    // and emptying are refused. nullptr outside a transaction.
+    void setJournal(Journal *journal);
+    // Reads the files again, after a rollback put them back as they were.
+    void reload();
 
 private:
     DbfFile();

@@ -1,6 +1,7 @@
 // Database (the connection on a folder) and Table (a cursor over one shared table).
 #include "Table.h"
 #include "NumberText.h"
+#include "Journal.h"
 #include "SharedTable.h"
 #include "Values.h"
 
@@ -239,6 +240,16 @@ struct Database::Impl {
     QHash<QString, std::vector<TagDef>> addedTags;       // by upper-case table name
     std::vector<Table *> cursors;                        // every cursor on this database
     bool inTransaction = false;
+    std::unique_ptr<Journal> journal;                   // while a transaction is open
+    std::vector<std::shared_ptr<SharedTable>> enlisted; // tables that write through it
+
+    void enlist(const std::shared_ptr<SharedTable> &st)
+    {
+        if (!journal || std::find(enlisted.begin(), enlisted.end(), st) != enlisted.end())
+            return;
+        st->file().setJournal(journal.get());
+        enlisted.push_back(st);
+    }
 
     std::vector<TagDef> tagDefsFor(const QString &tableName) const
     {
@@ -254,26 +265,66 @@ struct Database::Impl {
     }
 };
 
-// Not yet journalled: the flag only keeps begin/commit paired.
 void Database::beginTransaction()
 {
     if (!d)
         d = std::make_unique<Impl>();
     if (d->inTransaction)
         throw DbError(QStringLiteral("Transazione già aperta"));
+    if (!d->connected)
+        open();
+    d->journal = std::make_unique<Journal>(d->folder);
     d->inTransaction = true;
+    for (const auto &st : d->tables)
+        d->enlist(st);
 }
 
 void Database::commit()
 {
-    if (d)
-        d->inTransaction = false;
+    if (!d || !d->inTransaction)
+        return;
+    d->journal->commit(); // on failure the transaction stays open for the rollback
+    for (const auto &st : d->enlisted)
+        st->file().setJournal(nullptr);
+    d->enlisted.clear();
+    d->journal.reset();
+    d->inTransaction = false;
 }
 
 void Database::rollback()
 {
-    if (d)
-        d->inTransaction = false;
+    if (!d || !d->inTransaction)
+        return;
+    std::vector<std::shared_ptr<SharedTable>> touched;
+    for (const auto &st : d->enlisted) {
+        st->file().setJournal(nullptr);
+        if (d->journal->touched(st->file()))
+            touched.push_back(st);
+    }
+    std::exception_ptr failure;
+    try {
+        d->journal->rollback();
+    } catch (...) {
+        failure = std::current_exception(); // the journal stays for the next opening
+    }
+    // What is in memory follows the files again: rows, tags, and every cursor's view.
+    for (const auto &st : touched) {
+        try {
+            st->file().reload();
+            st->reloaded();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        for (Table *t : d->cursors)
+            if (t->d->st == st)
+                t->refresh();
+    }
+    d->enlisted.clear();
+    d->journal.reset();
+    d->inTransaction = false;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool Database::inTransaction() const
@@ -320,6 +371,9 @@ void Database::open()
     if (d->folder.isEmpty() || !QFileInfo(d->folder).isDir())
         throw DbError(
             QStringLiteral("Cartella dei dati %1 inesistente").arg(QDir::toNativeSeparators(d->folder)));
+    // A save that never finished is undone before any table is read.
+    if (!d->inTransaction)
+        Journal::recover(d->folder);
     d->connected = true;
 }
 
@@ -327,6 +381,13 @@ void Database::close()
 {
     if (!d)
         return;
+    if (d->inTransaction) {
+        try {
+            rollback();
+        } catch (...) {
+            // the journal stays on disk and the next opening rolls it back
+        }
+    }
     const auto cursors = d->cursors;
     for (Table *t : cursors)
         t->detachFromDatabase();
@@ -384,6 +445,7 @@ std::shared_ptr<SharedTable> Database::acquire(const QString &tableName, bool ex
             if (exclusive && !st->cursors.empty())
                 throw DbError(QStringLiteral("Tabella %1: già in uso, impossibile aprirla in modo esclusivo")
                                   .arg(st->name()));
+            d->enlist(st);
             return st;
         }
     }
@@ -391,12 +453,16 @@ std::shared_ptr<SharedTable> Database::acquire(const QString &tableName, bool ex
     const QString name = file->tableName();
     auto st = std::make_shared<SharedTable>(std::move(file), d->tagDefsFor(name));
     d->tables.insert(key, st);
+    d->enlist(st);
     return st;
 }
 
 namespace {
 std::shared_ptr<SharedTable> forMaintenance(Database &db, const QString &tableName)
 {
+    if (db.inTransaction())
+        throw DbError(
+            QStringLiteral("Tabella %1: manutenzione non consentita durante un salvataggio").arg(tableName));
     auto st = db.acquire(tableName);
     if (!st->cursors.empty())
         throw DbError(

@@ -1,0 +1,87 @@
+#pragma once
+
+// The undo journal of one transaction: a file beside the tables that says how to put every table
+// the transaction writes back as it was. Each record reaches the disk before the table write it
+// protects; commit flushes the tables and then removes the journal. A journal found when a
+// database opens belongs to a save that never finished and is rolled back.
+//
+// File layout: an 8-byte mark, then records of [length u32][CRC-32 u32][payload], little endian.
+// A record cut short or failing its checksum ends the journal: the table write it preceded
+// never happened.
+
+#include "DbError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace db {
+
+class DbfFile;
+
+// Test-only fault injection: every step of a write (journal records, table writes, flushes, the
+// journal's removal, the steps of a rollback) passes a point; once armed, the n-th point from then
+// fails, by throwing or by ending the process on the spot. Disarmed, a point costs one load.
+namespace faults {
+enum class Mode { Throw, Exit };
+void arm(long nth, Mode mode);
+void disarm();
+long passed(); // points passed since the last arm()
+bool due();    // counts a point; true when it must fail now
+[[noreturn]] void fire();
+inline void point()
+{
+    if (due())
+        fire();
+}
+Mode mode();
+} // namespace faults
+
+class Journal {
+  public:
+    static QString fileName(); // "ZEST.JNL", a name no table or backup uses
+
+    explicit Journal(const QString &folder);
+    ~Journal();
+    Journal(const Journal &) = delete;
+    Journal &operator=(const Journal &) = delete;
+
+    // Called by the file layer before it writes: `recno` is the row about to change, kGrow
+    // a write past the end (appended rows, memo blocks). Returns once the undo is on disk.
+    static constexpr int64_t kGrow = -1;
+    void beforeWrite(DbfFile &file, int64_t recno);
+
+    bool touched(const DbfFile &file) const;
+    // Flushes every touched file, then removes the journal. DbError when a flush fails (the
+    // journal stays, so a rollback can still undo).
+    void commit();
+    // Puts every touched file back as it was, then removes the journal. The open DbfFile objects
+    // are left to the caller to read again.
+    void rollback();
+
+    // Rolls back a journal left in `folder` by a process that did not finish its save. False when
+    // there is none (or it belongs to a save still running). DbError when it cannot be undone.
+    static bool recover(const QString &folder);
+
+  private:
+    struct Touched {
+        uint32_t id = 0;
+        uint32_t rowsBefore = 0;
+        std::unordered_set<uint32_t> saved; // rows whose before-image is in the journal
+    };
+    void append(const QByteArray &records);
+    void removeFile();
+
+    QString m_folder;
+    QString m_path;
+    int m_fd = -1;
+    QByteArray m_log; // everything written to the journal, for an in-process rollback
+    std::unordered_map<const DbfFile *, Touched> m_touched;
+    std::vector<DbfFile *> m_order;
+};
+
+} // namespace db
