@@ -455,11 +455,14 @@ struct DbfFile::Impl {
         if (readOnly)
             fail(QStringLiteral("file in sola lettura"));
     }
-    void beforeWrite(DbfFile &self, int64_t recno)
+    // Inside a transaction, row writes wait in memory for the commit, when the journal that undoes
+    // them is already on disk: rows changed in place, and every row from `appendedFrom` on.
+    std::vector<uint32_t> dirty;
+    uint32_t appendedFrom = UINT32_MAX;
+    void markDirty(uint32_t recno)
     {
-        if (journal)
-            journal->beforeWrite(self, recno);
-        faults::point();
+        if (recno < appendedFrom)
+            dirty.push_back(recno);
     }
     void refuseInTransaction() const
     {
@@ -775,10 +778,15 @@ void DbfFile::writeRecord(uint32_t recno, const char *data)
     d->checkWritable();
     if (recno >= d->count)
         d->fail(QStringLiteral("riga %1 inesistente").arg(recno + 1));
-    d->beforeWrite(*this, recno);
-    const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
-    if (!pwriteAll(d->fd, data, size_t(d->recordLength), at))
-        d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    if (d->journal) {
+        d->journal->beforeWrite(*this, recno);
+        d->markDirty(recno);
+    } else {
+        faults::point();
+        const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
+        if (!pwriteAll(d->fd, data, size_t(d->recordLength), at))
+            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    }
     char *row = d->row(recno);
     if ((row[0] == '*') != (data[0] == '*'))
         d->countDeleted(data[0] == '*' ? 1 : -1);
@@ -798,16 +806,23 @@ uint32_t DbfFile::appendRecord(const char *data)
     std::vector<char> buf(len + 1);
     std::memcpy(buf.data(), data, len);
     buf[len] = 0x1A;
-    d->beforeWrite(*this, Journal::kGrow);
-    const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
-    if (!pwriteAll(d->fd, buf.data(), buf.size(), at))
-        d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    if (d->journal) {
+        d->journal->beforeWrite(*this, Journal::kGrow);
+        d->appendedFrom = std::min(d->appendedFrom, recno);
+    } else {
+        faults::point();
+        const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
+        if (!pwriteAll(d->fd, buf.data(), buf.size(), at))
+            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    }
     d->makeRoom(recno);
     std::memcpy(d->row(recno), data, len);
     d->countDeleted(data[0] == '*' ? 1 : 0);
     ++d->count;
-    faults::point();
-    d->writeHeaderCount();
+    if (!d->journal) {
+        faults::point();
+        d->writeHeaderCount();
+    }
     d->remember();
     return recno;
 }
@@ -818,10 +833,15 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
     if (recno >= d->count)
         d->fail(QStringLiteral("riga %1 inesistente").arg(recno + 1));
     const char flag = deleted ? '*' : ' ';
-    d->beforeWrite(*this, recno);
-    const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
-    if (!pwriteAll(d->fd, &flag, 1, at))
-        d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    if (d->journal) {
+        d->journal->beforeWrite(*this, recno);
+        d->markDirty(recno);
+    } else {
+        faults::point();
+        const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
+        if (!pwriteAll(d->fd, &flag, 1, at))
+            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    }
     char &old = d->row(recno)[0];
     if ((old == '*') != deleted)
         d->countDeleted(deleted ? 1 : -1);
@@ -926,7 +946,10 @@ uint32_t DbfFile::writeBlob(const QByteArray &data)
         d->failMemo(QStringLiteral("file dei memo pieno"));
     out.append(QByteArray(qsizetype(blocks * d->blockSize - uint64_t(out.size())), '\0'));
     const uint32_t first = d->nextBlock;
-    d->beforeWrite(*this, Journal::kGrow);
+    // Memo blocks go to disk at once (rows read them back from there), their undo first.
+    if (d->journal)
+        d->journal->beforeDiskWrite(*this);
+    faults::point();
     if (!pwriteAll(d->dbtFd, out.constData(), size_t(out.size()), off_t(first) * off_t(d->blockSize)))
         d->failMemo(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     d->nextBlock = first + uint32_t(blocks);
@@ -1052,6 +1075,37 @@ void DbfFile::flush()
         d->fail(QStringLiteral("scrittura su disco non riuscita (%1)").arg(errnoText()));
     if (d->dbtFd >= 0 && !d->readOnly && ::fsync(d->dbtFd) != 0)
         d->failMemo(QStringLiteral("scrittura su disco non riuscita (%1)").arg(errnoText()));
+}
+
+void DbfFile::writePending()
+{
+    std::sort(d->dirty.begin(), d->dirty.end());
+    d->dirty.erase(std::unique(d->dirty.begin(), d->dirty.end()), d->dirty.end());
+    const size_t len = size_t(d->recordLength);
+    for (const uint32_t r : d->dirty) {
+        if (r >= d->appendedFrom || r >= d->count)
+            continue;
+        faults::point();
+        if (!pwriteAll(d->fd, d->row(r), len, off_t(d->headerLength) + off_t(r) * off_t(len)))
+            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    }
+    if (d->appendedFrom < d->count) {
+        // The new rows and the end mark in one write, then the count.
+        std::vector<char> buf;
+        buf.reserve(size_t(d->count - d->appendedFrom) * len + 1);
+        for (uint32_t r = d->appendedFrom; r < d->count; ++r)
+            buf.insert(buf.end(), d->row(r), d->row(r) + len);
+        buf.push_back(0x1A);
+        faults::point();
+        if (!pwriteAll(d->fd, buf.data(), buf.size(),
+                       off_t(d->headerLength) + off_t(d->appendedFrom) * off_t(len)))
+            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+        faults::point();
+        d->writeHeaderCount();
+    }
+    d->dirty.clear();
+    d->appendedFrom = UINT32_MAX;
+    d->remember();
 }
 
 void DbfFile::setJournal(Journal *journal)

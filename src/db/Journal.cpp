@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -434,13 +435,27 @@ void Journal::beforeWrite(DbfFile &file, int64_t recno)
     }
     if (records.isEmpty())
         return;
-    append(records);
+    m_pending += records;
     if (image)
         t.saved.insert(uint32_t(recno));
     if (first) {
         m_touched.emplace(&file, std::move(fresh));
         m_order.push_back(&file);
     }
+}
+
+void Journal::beforeDiskWrite(DbfFile &file)
+{
+    beforeWrite(file, kGrow);
+    makeDurable();
+}
+
+void Journal::makeDurable()
+{
+    if (m_pending.isEmpty())
+        return;
+    append(m_pending);
+    m_pending.clear();
 }
 
 void Journal::append(const QByteArray &records)
@@ -464,13 +479,27 @@ void Journal::append(const QByteArray &records)
             pwriteAll(m_fd, data.constData(), size_t(data.size() / 2), off_t(m_log.size()));
         faults::fire();
     }
-    if (!pwriteAll(m_fd, data.constData(), size_t(data.size()), off_t(m_log.size())) ||
-        ::fdatasync(m_fd) != 0)
-        throw journalError(m_path, QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    // A new journal's name must be on disk as well as its bytes: both flushes at once.
+    std::exception_ptr folderFailure;
+    std::thread folder;
     if (creating) {
-        faults::point();
-        syncFolder(m_folder);
+        folder = std::thread([&] {
+            try {
+                syncFolder(m_folder);
+            } catch (...) {
+                folderFailure = std::current_exception();
+            }
+        });
     }
+    const bool ok =
+        pwriteAll(m_fd, data.constData(), size_t(data.size()), off_t(m_log.size())) && ::fdatasync(m_fd) == 0;
+    const QString why = errnoText();
+    if (folder.joinable())
+        folder.join();
+    if (!ok)
+        throw journalError(m_path, QStringLiteral("errore di scrittura (%1)").arg(why));
+    if (folderFailure)
+        std::rethrow_exception(folderFailure);
     m_log += data;
 }
 
@@ -484,23 +513,43 @@ void Journal::removeFile()
     ::close(m_fd);
     m_fd = -1;
     m_log.clear();
+    m_pending.clear();
     m_touched.clear();
     m_order.clear();
 }
 
 void Journal::commit()
 {
-    if (m_fd < 0)
+    if (m_order.empty())
         return; // nothing was written
-    for (DbfFile *f : m_order) {
-        faults::point();
-        f->flush();
-    }
+    makeDurable();
+    for (DbfFile *f : m_order)
+        f->writePending();
+    // The files flushed side by side: the disk takes them in one go.
+    faults::point();
+    std::vector<std::exception_ptr> failures(m_order.size());
+    std::vector<std::thread> threads;
+    auto flushOne = [&](size_t i) {
+        try {
+            m_order[i]->flush();
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    for (size_t i = 1; i < m_order.size(); ++i)
+        threads.emplace_back(flushOne, i);
+    flushOne(0);
+    for (auto &t : threads)
+        t.join();
+    for (const auto &f : failures)
+        if (f)
+            std::rethrow_exception(f);
     removeFile();
 }
 
 void Journal::rollback()
 {
+    m_pending.clear(); // those changes never left memory
     if (m_fd < 0)
         return;
     if (m_log.size() > qsizetype(sizeof kMark))

@@ -1,9 +1,11 @@
 #pragma once
 
 // The undo journal of one transaction: a file beside the tables that says how to put every table
-// the transaction writes back as it was. Each record reaches the disk before the table write it
-// protects; commit flushes the tables and then removes the journal. A journal found when a
-// database opens belongs to a save that never finished and is rolled back.
+// the transaction writes back as it was. Inside a transaction the tables change in memory only;
+// at the commit the journal is written and flushed, then the tables are written and flushed, then
+// the journal is removed. Memo blocks, read back from disk, are written at once, each after its
+// undo is on disk. A journal found when a database opens belongs to a save that never finished
+// and is rolled back.
 //
 // File layout: an 8-byte mark, then records of [length u32][CRC-32 u32][payload], little endian.
 // A record cut short or failing its checksum ends the journal: the table write it preceded
@@ -50,14 +52,16 @@ class Journal {
     Journal(const Journal &) = delete;
     Journal &operator=(const Journal &) = delete;
 
-    // Called by the file layer before it writes: `recno` is the row about to change, kGrow
-    // a write past the end (appended rows, memo blocks). Returns once the undo is on disk.
+    // Called by the file layer before a row changes in memory: `recno` is the row, kGrow an
+    // appended row. The undo waits for the commit.
     static constexpr int64_t kGrow = -1;
     void beforeWrite(DbfFile &file, int64_t recno);
+    // Before a write that goes to disk at once (memo blocks): returns once the undo is on disk.
+    void beforeDiskWrite(DbfFile &file);
 
     bool touched(const DbfFile &file) const;
-    // Flushes every touched file, then removes the journal. DbError when a flush fails (the
-    // journal stays, so a rollback can still undo).
+    // Writes the journal, then every touched file's rows, flushes them, then removes the journal.
+    // DbError when a write or a flush fails (the journal stays, so a rollback can still undo).
     void commit();
     // Puts every touched file back as it was, then removes the journal. The open DbfFile objects
     // are left to the caller to read again.
@@ -74,12 +78,14 @@ class Journal {
         std::unordered_set<uint32_t> saved; // rows whose before-image is in the journal
     };
     void append(const QByteArray &records);
+    void makeDurable();
     void removeFile();
 
     QString m_folder;
     QString m_path;
     int m_fd = -1;
-    QByteArray m_log; // everything written to the journal, for an in-process rollback
+    QByteArray m_log;     // everything written to the journal, for an in-process rollback
+    QByteArray m_pending; // records not written yet
     std::unordered_map<const DbfFile *, Touched> m_touched;
     std::vector<DbfFile *> m_order;
 };

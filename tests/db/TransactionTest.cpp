@@ -217,7 +217,7 @@ class SaveTest : public ::testing::Test {
         faults::disarm();
         saved = snapshot(copy.path(), true);
         ASSERT_FALSE(same(snapshot(copy.path()), before));
-        ASSERT_GT(steps, 20);
+        ASSERT_GT(steps, 10);
     }
     void TearDown() override { faults::disarm(); }
 };
@@ -520,14 +520,18 @@ TEST(Transactions, CommitWritesAndLeavesNoJournal)
     EXPECT_FALSE(journalLeft(dir.path()));
     saveDocument(db, {3, 2, 5});
     EXPECT_FALSE(journalLeft(dir.path()));
-    // A guard that ends without commit rolls back.
+    // Until the commit the files stay as they were (another program reading them sees the last
+    // whole save) while the cursors see the new rows; a guard that ends without commit rolls back.
     const Snapshot now = snapshot(dir.path());
     {
         Transaction tx(db);
         lines.append();
         lines["NUMREG"].setInteger(8);
         lines.post();
-        EXPECT_TRUE(journalLeft(dir.path()));
+        lines.first();
+        lines.deleteRecord();
+        EXPECT_EQ(lines.recordCount(), 9);
+        EXPECT_TRUE(same(snapshot(dir.path()), now));
     }
     EXPECT_TRUE(same(snapshot(dir.path()), now));
     EXPECT_FALSE(journalLeft(dir.path()));
