@@ -30,7 +30,7 @@ enum class FieldType : char {
 };
 
 struct FieldDef {
-    QString name; // upper case, at most 10 characters
+    QString name;     // upper case, at most 10 characters
     FieldType type = FieldType::Character;
     int width = 0;    // bytes in the record (M and B: 10)
     int decimals = 0; // N and F only
@@ -47,10 +47,10 @@ QString fromCodepage(const char *bytes, int length);
 // Encoding and decoding of one cell inside a record buffer. Errors name `table`.
 namespace cell {
 bool isBlank(const char *record, const FieldDef &f);
-QString text(const char *record, const FieldDef &f);  // C: trailing blanks cut; other kinds: raw text trimmed
-double number(const char *record, const FieldDef &f); // N/F: blank or unreadable reads 0
-bool logical(const char *record, const FieldDef &f);  // T/t/Y/y true; blank or other false
-QDate date(const char *record, const FieldDef &f);    // D: "yyyymmdd"; blank gives a null date
+QString text(const char *record, const FieldDef &f);   // C: trailing blanks cut; other kinds: raw text trimmed
+double number(const char *record, const FieldDef &f);  // N/F: blank or unreadable reads 0
+bool logical(const char *record, const FieldDef &f);   // T/t/Y/y true; blank or other false
+QDate date(const char *record, const FieldDef &f);     // D: "yyyymmdd"; blank gives a null date
 uint32_t blockNumber(const char *record, const FieldDef &f); // M/B: 0 when none
 
 void setBlank(char *record, const FieldDef &f);
@@ -64,7 +64,7 @@ void setBlockNumber(char *record, const FieldDef &f, uint32_t block);
 } // namespace cell
 
 class DbfFile {
-  public:
+public:
     // Opens an existing table. Path is the .DBF; the .DBT beside it (any case) is opened when
     // the header says there are memos. A truncated file, a header that disagrees with the file
     // size, a missing or truncated .DBT throws DbError naming the file.
@@ -77,13 +77,13 @@ class DbfFile {
     ~DbfFile();
 
     const QString &path() const;
-    QString memoPath() const;  // the .DBT in use; empty when the table has none
+    QString memoPath() const; // the .DBT in use; empty when the table has none
     QString tableName() const; // file name without folder and extension, upper case
     const std::vector<FieldDef> &fields() const;
     int fieldIndex(const QString &name) const; // case-insensitive; -1 when absent
     int recordLength() const;
-    uint32_t recordCount() const;            // deleted rows included
-    uint32_t deletedCount() const;           // rows marked deleted (counted on first call)
+    uint32_t recordCount() const; // deleted rows included
+    uint32_t deletedCount() const; // rows marked deleted (counted on first call)
     void noteDeletedCount(uint32_t n) const; // from a pass that has read every row
     bool hasMemoFile() const;
     bool isReadOnly() const; // opened read-only, or the file is not writable
@@ -92,7 +92,7 @@ class DbfFile {
     bool changedOnDisk() const;
 
     const char *record(uint32_t recno) const; // 0-based; byte 0 is '*' for a deleted row
-    bool isDeleted(uint32_t recno) const;     // true also past the last row
+    bool isDeleted(uint32_t recno) const; // true also past the last row
 
     // Write-through: the in-memory copy and the file change together (inside a transaction the
     // file follows at the commit).
@@ -101,7 +101,7 @@ class DbfFile {
     void setDeleted(uint32_t recno, bool deleted);
     void truncate(); // zero rows (empty table); memo file reset
 
-    QByteArray readBlob(uint32_t block) const;  // memo text bytes (code page) or binary bytes
+    QByteArray readBlob(uint32_t block) const; // memo text bytes (code page) or binary bytes
     uint32_t writeBlob(const QByteArray &data); // appends; returns the first block (0 for empty data)
 
     // Rewrites the whole table through a temporary file that replaces the old one atomically:
@@ -120,7 +120,7 @@ class DbfFile {
     // Reads the files again, after a rollback put them back as they were.
     void reload();
 
-  private:
+private:
     DbfFile();
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -250,7 +250,7 @@ TEST(TransactionChild, Run)
         const Doc doc{fresh ? last + 1 : int(1 + rng() % last), int(rng() % 9),
                       int(job[1].toInt() * 10000 + i)};
         saveDocument(db, doc);
-        std::printf("SAVED %d\n", doc.numreg);
+        std::printf("SAVED %d %d\n", doc.numreg, doc.variant);
         std::fflush(stdout);
     }
 }
@@ -358,6 +358,7 @@ TEST(Transactions, KilledAtRandomMomentsEveryDocumentStaysWhole)
     QTemporaryDir dir;
     makeArchive(dir.path());
     std::mt19937 rng(20261214);
+    std::map<int, int> reported; // document -> the last save the child reported done
     const QString check = QStringLiteral(R"PY(
 import sys, dbfread
 d = sys.argv[1]
@@ -387,7 +388,10 @@ for h in heads:
         errors.append('document %d: deposits %s' % (n, [a['ACCONTO'] for a in dep]))
 if by_doc:
     errors.append('lines without a document: %s' % sorted(by_doc))
-print('\n'.join(errors) or 'OK %d' % len(heads))
+print('\n'.join(errors) or 'OK')
+if not errors:
+    for h in heads:
+        print(int(h['NUMREG']), int(h['VARIANTE']))
 )PY");
     for (int round = 1; round <= 50; ++round) {
         QProcess *child = startChild(nullptr, dir.path(), QStringLiteral("loop %1").arg(round));
@@ -402,7 +406,14 @@ print('\n'.join(errors) or 'OK %d' % len(heads))
         ::usleep(useconds_t(rng() % 150000));
         ::kill(pid_t(child->processId()), SIGKILL);
         child->waitForFinished();
+        out += child->readAllStandardOutput();
         delete child;
+        // A save reported done is on disk: its document holds that save or a later one.
+        for (const QByteArray &l : out.split('\n')) {
+            const QList<QByteArray> w = l.split(' ');
+            if (w.size() == 3 && w[0] == "SAVED")
+                reported[w[1].toInt()] = w[2].toInt();
+        }
 
         {
             Database db(dir.path());
@@ -412,6 +423,14 @@ print('\n'.join(errors) or 'OK %d' % len(heads))
         const auto res = peers::python(check, {dir.path()});
         ASSERT_EQ(res.exitCode, 0) << res.err.toStdString();
         ASSERT_TRUE(res.out.startsWith("OK")) << "round " << round << ":\n" << res.out.toStdString();
+        std::map<int, int> stored;
+        for (const QByteArray &l : res.out.split('\n').mid(1)) {
+            const QList<QByteArray> w = l.split(' ');
+            if (w.size() == 2)
+                stored[w[0].toInt()] = w[1].toInt();
+        }
+        for (const auto &[numreg, variant] : reported)
+            EXPECT_GE(stored[numreg], variant) << "round " << round << ", document " << numreg;
     }
 }
 
