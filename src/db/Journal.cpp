@@ -76,7 +76,6 @@ void fire()
 namespace {
 
 constexpr char kMark[8] = {'Z', 'E', 'S', 'T', 'J', 'N', 'L', '1'};
-constexpr uint32_t kMaxRecord = 64u << 20;
 
 uint32_t crc32(const char *data, size_t n)
 {
@@ -287,7 +286,7 @@ Plan parse(const QByteArray &log)
         Reader frame{log, at};
         const uint32_t length = uint32_t(frame.number(4));
         const uint32_t sum = uint32_t(frame.number(4));
-        if (length == 0 || length > kMaxRecord || at + 8 + qsizetype(length) > log.size())
+        if (length == 0 || at + 8 + qsizetype(length) > log.size())
             break;
         const QByteArray payload = log.mid(at + 8, qsizetype(length));
         if (crc32(payload.constData(), size_t(payload.size())) != sum)

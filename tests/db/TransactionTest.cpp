@@ -302,10 +302,14 @@ TEST_F(SaveTest, AProcessEndedAtAnyStepLeavesTheSaveWholeOrAbsent)
         QTemporaryDir kept;
         copyFolder(dir.path(), kept.path());
 
+        // The first table used rolls back what the ended save left, before it reads a row.
         Database db(dir.path());
-        db.open();
+        Table lines(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+        lines.open();
+        lines.setRange(2, 2);
         EXPECT_FALSE(journalLeft(dir.path())) << "step " << k;
         const Snapshot now = snapshot(dir.path());
+        EXPECT_EQ(lines.recordCount(), now == before ? 3 : kResave.lines) << "step " << k;
         if (now == before) {
             EXPECT_FALSE(reachedSaved) << "step " << k << ": back to before after a finished save";
             if (hadJournal && crashed != before)
