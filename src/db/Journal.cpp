@@ -200,9 +200,12 @@ QByteArray encoded(const QString &path)
 void syncFolder(const QString &folder)
 {
     const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    // Some network and user-space file systems cannot flush a folder; they keep names as they go.
+    const bool ok = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS);
+    const int err = errno;
     if (fd >= 0)
         ::close(fd);
+    errno = err;
     if (!ok)
         throw journalError(folder,
                            QStringLiteral("impossibile registrare la cartella (%1)").arg(errnoText()));
