@@ -573,3 +573,45 @@ TEST(Transactions, AJournalThatIsNotOursStopsTheOpening)
     EXPECT_NO_THROW(db.open());
     EXPECT_FALSE(journalLeft(dir.path()));
 }
+
+TEST(Transactions, RollbackPutsBackBytesPastTheLastRow)
+{
+    QTemporaryDir junk;
+    makeArchive(junk.path());
+    {
+        QFile f(junk.filePath(QStringLiteral("ARCART_V.DBF")));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("JUNK"); // what some other program left after the end mark
+    }
+    // Failing at each step of the commit, until one goes through.
+    for (long k = 1;; ++k) {
+        ASSERT_LT(k, 100);
+        QTemporaryDir dir;
+        copyFolder(junk.path(), dir.path());
+        Database db(dir.path());
+        Table lines(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+        lines.open();
+        const Snapshot before = snapshot(dir.path()); // as the opening left it
+        faults::arm(k, faults::Mode::Throw);
+        try {
+            Transaction tx(db);
+            for (int i = 0; i < 3; ++i) {
+                lines.append();
+                lines["NUMREG"].setInteger(5);
+                lines.post();
+            }
+            Table head(&db, QStringLiteral("VENDITE"));
+            head.open();
+            head.edit();
+            head["NOTE"].setString(QStringLiteral("una nota nuova"));
+            head.post();
+            tx.commit();
+            faults::disarm();
+            break;
+        } catch (const DbError &) {
+            faults::disarm();
+        }
+        EXPECT_TRUE(same(snapshot(dir.path()), before)) << "step " << k;
+        EXPECT_EQ(lines.recordCount(), 6);
+    }
+}
