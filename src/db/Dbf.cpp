@@ -1113,6 +1113,27 @@ void DbfFile::setJournal(Journal *journal)
     d->journal = journal;
 }
 
+void DbfFile::restoreRow(uint32_t recno, const char *data)
+{
+    if (recno >= d->count)
+        return;
+    char *row = d->row(recno);
+    if ((row[0] == '*') != (data[0] == '*'))
+        d->countDeleted(data[0] == '*' ? 1 : -1);
+    std::memcpy(row, data, size_t(d->recordLength));
+}
+
+void DbfFile::dropRowsFrom(uint32_t count)
+{
+    for (uint32_t r = count; r < d->count; ++r)
+        if (d->row(r)[0] == '*')
+            d->countDeleted(-1);
+    d->count = std::min(d->count, count);
+    d->dirty.clear();
+    d->appendedFrom = UINT32_MAX;
+    d->remember();
+}
+
 void DbfFile::reload()
 {
     auto fresh = std::make_unique<Impl>();

@@ -117,8 +117,12 @@ public:
     // nullptr outside a transaction.
     void setJournal(Journal *journal);
     void writePending();
-    // Reads the files again, after a rollback put them back as they were.
+    // After a rollback put the files back, the same in memory: reload() reads them again;
+    // restoreRow() gives a row its old bytes and dropRowsFrom() forgets rows appended since, without
+    // reading anything.
     void reload();
+    void restoreRow(uint32_t recno, const char *data);
+    void dropRowsFrom(uint32_t count);
 
 private:
     DbfFile();

@@ -401,9 +401,10 @@ Journal::~Journal()
         ::close(m_fd); // the file stays: whoever opens the folder next rolls it back
 }
 
-bool Journal::touched(const DbfFile &file) const
+const Journal::TableUndo *Journal::undoFor(const DbfFile &file) const
 {
-    return m_touched.count(&file) > 0;
+    const auto it = m_touched.find(&file);
+    return it == m_touched.end() ? nullptr : &it->second.undo;
 }
 
 void Journal::beforeWrite(DbfFile &file, int64_t recno)
@@ -415,7 +416,7 @@ void Journal::beforeWrite(DbfFile &file, int64_t recno)
     QByteArray records;
     if (first) {
         t.id = uint32_t(m_order.size());
-        t.rowsBefore = file.recordCount();
+        t.undo.rowsBefore = file.recordCount();
         QByteArray p;
         p.append('T');
         put32(p, t.id);
@@ -426,20 +427,24 @@ void Journal::beforeWrite(DbfFile &file, int64_t recno)
             putState(p, captureFile(memo, 512, false));
         records = framed(p);
     }
-    const bool image = recno >= 0 && uint64_t(recno) < t.rowsBefore && !t.saved.count(uint32_t(recno));
+    const bool image = recno >= 0 && uint64_t(recno) < t.undo.rowsBefore && !t.saved.count(uint32_t(recno));
+    QByteArray before;
     if (image) {
+        before = QByteArray(file.record(uint32_t(recno)), file.recordLength());
         QByteArray p;
         p.append('R');
         put32(p, t.id);
         put32(p, uint32_t(recno));
-        putBytes(p, QByteArray(file.record(uint32_t(recno)), file.recordLength()));
+        putBytes(p, before);
         records += framed(p);
     }
     if (records.isEmpty())
         return;
     m_pending += records;
-    if (image)
+    if (image) {
         t.saved.insert(uint32_t(recno));
+        t.undo.images.emplace_back(uint32_t(recno), before);
+    }
     if (first) {
         m_touched.emplace(&file, std::move(fresh));
         m_order.push_back(&file);
@@ -450,6 +455,7 @@ void Journal::beforeDiskWrite(DbfFile &file)
 {
     beforeWrite(file, kGrow);
     makeDurable();
+    m_touched[&file].undo.memoWritten = true;
 }
 
 void Journal::makeDurable()

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -59,7 +60,15 @@ class Journal {
     // Before a write that goes to disk at once (memo blocks): returns once the undo is on disk.
     void beforeDiskWrite(DbfFile &file);
 
-    bool touched(const DbfFile &file) const;
+    // How to put one touched table back in memory: its row count before the transaction and the
+    // first before-image of every row changed in place. Memo blocks written make the table read
+    // again from disk instead.
+    struct TableUndo {
+        uint32_t rowsBefore = 0;
+        std::vector<std::pair<uint32_t, QByteArray>> images;
+        bool memoWritten = false;
+    };
+    const TableUndo *undoFor(const DbfFile &file) const; // nullptr when not touched
     // Writes the journal, then every touched file's rows, flushes them, then removes the journal.
     // DbError when a write or a flush fails (the journal stays, so a rollback can still undo).
     void commit();
@@ -74,8 +83,8 @@ class Journal {
   private:
     struct Touched {
         uint32_t id = 0;
-        uint32_t rowsBefore = 0;
         std::unordered_set<uint32_t> saved; // rows whose before-image is in the journal
+        TableUndo undo;
     };
     void append(const QByteArray &records);
     void makeDurable();

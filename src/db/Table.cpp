@@ -295,11 +295,11 @@ void Database::rollback()
 {
     if (!d || !d->inTransaction)
         return;
-    std::vector<std::shared_ptr<SharedTable>> touched;
+    std::vector<std::pair<std::shared_ptr<SharedTable>, Journal::TableUndo>> touched;
     for (const auto &st : d->enlisted) {
         st->file().setJournal(nullptr);
-        if (d->journal->touched(st->file()))
-            touched.push_back(st);
+        if (const Journal::TableUndo *undo = d->journal->undoFor(st->file()))
+            touched.emplace_back(st, *undo);
     }
     std::exception_ptr failure;
     try {
@@ -307,11 +307,16 @@ void Database::rollback()
     } catch (...) {
         failure = std::current_exception(); // the journal stays for the next opening
     }
-    // What is in memory follows the files again: rows, tags, and every cursor's view.
-    for (const auto &st : touched) {
+    // What is in memory follows the files again: rows, tags, and every cursor's view. Undone in
+    // place, unless memo blocks were written or the files could not be put back: then read again.
+    for (const auto &[st, undo] : touched) {
         try {
-            st->file().reload();
-            st->reloaded();
+            if (failure || undo.memoWritten) {
+                st->file().reload();
+                st->reloaded();
+            } else {
+                st->undo(undo.rowsBefore, undo.images);
+            }
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
