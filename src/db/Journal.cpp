@@ -481,7 +481,9 @@ void Journal::append(const QByteArray &records)
             throw journalError(m_path, QStringLiteral("impossibile crearlo (%1)").arg(errnoText()));
         ::flock(m_fd, LOCK_EX | LOCK_NB); // tells another program opening the folder that this save is alive
     }
-    const QByteArray data = creating ? QByteArray(kMark, sizeof kMark) + records : records;
+    // Until something is on disk, the write starts the file (a first attempt may have failed).
+    const bool fresh = m_log.isEmpty();
+    const QByteArray data = fresh ? QByteArray(kMark, sizeof kMark) + records : records;
     if (faults::due()) {
         if (faults::mode() == faults::Mode::Exit) // killed in the middle of the journal write
             pwriteAll(m_fd, data.constData(), size_t(data.size() / 2), off_t(m_log.size()));
@@ -490,7 +492,7 @@ void Journal::append(const QByteArray &records)
     // A new journal's name must be on disk as well as its bytes: both flushes at once.
     std::exception_ptr folderFailure;
     std::thread folder;
-    if (creating) {
+    if (fresh) {
         folder = std::thread([&] {
             try {
                 syncFolder(m_folder);

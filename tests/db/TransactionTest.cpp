@@ -615,3 +615,29 @@ TEST(Transactions, RollbackPutsBackBytesPastTheLastRow)
         EXPECT_EQ(lines.recordCount(), 6);
     }
 }
+
+TEST(Transactions, ACommitTriedAgainAfterItsJournalFailedStillUndoes)
+{
+    QTemporaryDir dir;
+    makeArchive(dir.path());
+    const Snapshot before = snapshot(dir.path());
+    Database db(dir.path());
+    Table lines(&db, QStringLiteral("ARCART_V"));
+    lines.open();
+    {
+        Transaction tx(db);
+        lines.first();
+        lines.deleteRecord();
+        lines.append();
+        lines["NUMREG"].setInteger(4);
+        lines.post();
+        faults::arm(1, faults::Mode::Throw); // the journal's first write
+        EXPECT_THROW(tx.commit(), DbError);
+        faults::arm(3, faults::Mode::Throw); // the new rows, after the deleted one reached the file
+        EXPECT_THROW(tx.commit(), DbError);
+        faults::disarm();
+    }
+    EXPECT_TRUE(same(snapshot(dir.path()), before));
+    EXPECT_FALSE(journalLeft(dir.path()));
+    EXPECT_EQ(lines.recordCount(), 6);
+}
