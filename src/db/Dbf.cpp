@@ -1,5 +1,6 @@
 // The dBASE file layer: header, rows held in memory as on disk, write-through, memo blocks.
 #include "Dbf.h"
+#include "Journal.h"
 #include "NumberText.h"
 
 #include <QDir>
@@ -432,6 +433,7 @@ struct DbfFile::Impl {
     uint32_t nextBlock = 1;
     // What the file looked like after our last write, to notice outside changes.
     struct stat seen {};
+    Journal *journal = nullptr;
 
     ~Impl()
     {
@@ -457,6 +459,20 @@ struct DbfFile::Impl {
     {
         if (readOnly)
             fail(QStringLiteral("file in sola lettura"));
+    }
+    // Inside a transaction, row writes wait in memory for the commit, when the journal that undoes
+    // them is already on disk: rows changed in place, and every row from `appendedFrom` on.
+    std::vector<uint32_t> dirty;
+    uint32_t appendedFrom = UINT32_MAX;
+    void markDirty(uint32_t recno)
+    {
+        if (recno < appendedFrom)
+            dirty.push_back(recno);
+    }
+    void refuseInTransaction() const
+    {
+        if (journal)
+            fail(QStringLiteral("operazione non consentita durante un salvataggio"));
     }
     void remember()
     {
@@ -865,9 +881,15 @@ void DbfFile::writeRecord(uint32_t recno, const char *data)
     d->checkWritable();
     if (recno >= d->count)
         d->fail(QStringLiteral("riga %1 inesistente").arg(recno + 1));
-    const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
-    if (!pwriteAll(d->fd, data, size_t(d->recordLength), at))
-        d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    if (d->journal) {
+        d->journal->beforeWrite(*this, recno);
+        d->markDirty(recno);
+    } else {
+        faults::point();
+        const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
+        if (!pwriteAll(d->fd, data, size_t(d->recordLength), at))
+            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    }
     char *row = d->row(recno);
     if ((row[0] == '*') != (data[0] == '*'))
         d->countDeleted(data[0] == '*' ? 1 : -1);
@@ -887,14 +909,23 @@ uint32_t DbfFile::appendRecord(const char *data)
     std::vector<char> buf(len + 1);
     std::memcpy(buf.data(), data, len);
     buf[len] = 0x1A;
-    const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
-    if (!pwriteAll(d->fd, buf.data(), buf.size(), at))
-        d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    if (d->journal) {
+        d->journal->beforeWrite(*this, Journal::kGrow);
+        d->appendedFrom = std::min(d->appendedFrom, recno);
+    } else {
+        faults::point();
+        const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
+        if (!pwriteAll(d->fd, buf.data(), buf.size(), at))
+            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    }
     d->makeRoom(recno);
     std::memcpy(d->row(recno), data, len);
     d->countDeleted(data[0] == '*' ? 1 : 0);
     ++d->count;
-    d->writeHeaderCount();
+    if (!d->journal) {
+        faults::point();
+        d->writeHeaderCount();
+    }
     d->remember();
     return recno;
 }
@@ -905,9 +936,15 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
     if (recno >= d->count)
         d->fail(QStringLiteral("riga %1 inesistente").arg(recno + 1));
     const char flag = deleted ? '*' : ' ';
-    const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
-    if (!pwriteAll(d->fd, &flag, 1, at))
-        d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    if (d->journal) {
+        d->journal->beforeWrite(*this, recno);
+        d->markDirty(recno);
+    } else {
+        faults::point();
+        const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
+        if (!pwriteAll(d->fd, &flag, 1, at))
+            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    }
     char &old = d->row(recno)[0];
     if ((old == '*') != deleted)
         d->countDeleted(deleted ? 1 : -1);
@@ -918,6 +955,7 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
 void DbfFile::truncate()
 {
     d->checkWritable();
+    d->refuseInTransaction();
     d->count = 0;
     d->writeHeaderCount();
     const char eof = 0x1A;
@@ -1011,11 +1049,16 @@ uint32_t DbfFile::writeBlob(const QByteArray &data)
         d->failMemo(QStringLiteral("file dei memo pieno"));
     out.append(QByteArray(qsizetype(blocks * d->blockSize - uint64_t(out.size())), '\0'));
     const uint32_t first = d->nextBlock;
+    // Memo blocks go to disk at once (rows read them back from there), their undo first.
+    if (d->journal)
+        d->journal->beforeDiskWrite(*this);
+    faults::point();
     if (!pwriteAll(d->dbtFd, out.constData(), size_t(out.size()), off_t(first) * off_t(d->blockSize)))
         d->failMemo(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     d->nextBlock = first + uint32_t(blocks);
     unsigned char mh[4];
     put32(mh, d->nextBlock);
+    faults::point();
     if (!pwriteAll(d->dbtFd, mh, 4, 0))
         d->failMemo(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     return first;
@@ -1024,6 +1067,7 @@ uint32_t DbfFile::writeBlob(const QByteArray &data)
 void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
 {
     d->checkWritable();
+    d->refuseInTransaction();
     const std::vector<FieldDef> newFields = normalised(newFieldsIn, d->path);
     const bool newBlobs = hasBlobs(newFields);
     const QString folder = QFileInfo(d->path).absolutePath();
@@ -1130,10 +1174,75 @@ void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
 
 void DbfFile::flush()
 {
-    if (d->fd >= 0)
-        ::fsync(d->fd);
-    if (d->dbtFd >= 0)
-        ::fsync(d->dbtFd);
+    if (d->fd >= 0 && !d->readOnly && ::fsync(d->fd) != 0)
+        d->fail(QStringLiteral("scrittura su disco non riuscita (%1)").arg(errnoText()));
+    if (d->dbtFd >= 0 && !d->readOnly && ::fsync(d->dbtFd) != 0)
+        d->failMemo(QStringLiteral("scrittura su disco non riuscita (%1)").arg(errnoText()));
+}
+
+void DbfFile::writePending()
+{
+    std::sort(d->dirty.begin(), d->dirty.end());
+    d->dirty.erase(std::unique(d->dirty.begin(), d->dirty.end()), d->dirty.end());
+    const size_t len = size_t(d->recordLength);
+    for (const uint32_t r : d->dirty) {
+        if (r >= d->appendedFrom || r >= d->count)
+            continue;
+        faults::point();
+        if (!pwriteAll(d->fd, d->row(r), len, off_t(d->headerLength) + off_t(r) * off_t(len)))
+            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    }
+    if (d->appendedFrom < d->count) {
+        // The new rows and the end mark in one write, then the count.
+        std::vector<char> buf;
+        buf.reserve(size_t(d->count - d->appendedFrom) * len + 1);
+        for (uint32_t r = d->appendedFrom; r < d->count; ++r)
+            buf.insert(buf.end(), d->row(r), d->row(r) + len);
+        buf.push_back(0x1A);
+        faults::point();
+        if (!pwriteAll(d->fd, buf.data(), buf.size(),
+                       off_t(d->headerLength) + off_t(d->appendedFrom) * off_t(len)))
+            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+        faults::point();
+        d->writeHeaderCount();
+    }
+    d->dirty.clear();
+    d->appendedFrom = UINT32_MAX;
+    d->remember();
+}
+
+void DbfFile::setJournal(Journal *journal)
+{
+    d->journal = journal;
+}
+
+void DbfFile::restoreRow(uint32_t recno, const char *data)
+{
+    if (recno >= d->count)
+        return;
+    char *row = d->row(recno);
+    if ((row[0] == '*') != (data[0] == '*'))
+        d->countDeleted(data[0] == '*' ? 1 : -1);
+    std::memcpy(row, data, size_t(d->recordLength));
+}
+
+void DbfFile::dropRowsFrom(uint32_t count)
+{
+    for (uint32_t r = count; r < d->count; ++r)
+        if (d->row(r)[0] == '*')
+            d->countDeleted(-1);
+    d->count = std::min(d->count, count);
+    d->dirty.clear();
+    d->appendedFrom = UINT32_MAX;
+    d->remember();
+}
+
+void DbfFile::reload()
+{
+    auto fresh = std::make_unique<Impl>();
+    fresh->load(d->path, d->readOnly);
+    fresh->journal = d->journal;
+    d = std::move(fresh);
 }
 
 bool DbfFile::changedOnDisk() const

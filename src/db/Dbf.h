@@ -1,7 +1,8 @@
 #pragma once
 
 // The dBASE file layer: one .DBF (and its .DBT) on disk. Knows bytes, not cursors.
-// Records live in memory as they are on disk; every write goes through to the file at once.
+// Records live in memory as they are on disk; every write goes through to the file at once,
+// except inside a transaction (see setJournal).
 
 #include "DbError.h"
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace db {
+
+class Journal;
 
 // Column kinds as dBASE writes them in the header.
 enum class FieldType : char {
@@ -101,7 +104,8 @@ public:
     const char *record(uint32_t recno) const; // 0-based; byte 0 is '*' for a deleted row
     bool isDeleted(uint32_t recno) const; // true also past the last row
 
-    // Write-through. The in-memory copy and the file change together.
+    // Write-through: the in-memory copy and the file change together (inside a transaction the
+    // file follows at the commit).
     void writeRecord(uint32_t recno, const char *data);
     uint32_t appendRecord(const char *data); // returns the new record number
     void setDeleted(uint32_t recno, bool deleted);
@@ -115,7 +119,20 @@ public:
     // The object is reopened on the new file.
     void rewrite(const std::vector<FieldDef> &newFields, bool pack);
 
+    // Flushes the table and its memo file to disk; DbError when the system cannot.
     void flush();
+
+    // While a transaction is open every write first hands its journal how to undo it, and rows
+    // reach the file only with writePending() at the commit; rewrites and emptying are refused.
+    // nullptr outside a transaction.
+    void setJournal(Journal *journal);
+    void writePending();
+    // After a rollback put the files back, the same in memory: reload() reads them again;
+    // restoreRow() gives a row its old bytes and dropRowsFrom() forgets rows appended since, without
+    // reading anything.
+    void reload();
+    void restoreRow(uint32_t recno, const char *data);
+    void dropRowsFrom(uint32_t count);
 
 private:
     DbfFile();

@@ -532,6 +532,30 @@ void SharedTable::remove(uint32_t recno)
     ++m_version;
 }
 
+void SharedTable::undo(uint32_t rowsBefore, const std::vector<std::pair<uint32_t, QByteArray>> &images)
+{
+    const auto leaveTags = [this](uint32_t r) {
+        const char *rec = m_file->record(r);
+        if (rec[0] != '*')
+            for (auto &t : m_tags)
+                t->remove(*m_file, r, rec);
+    };
+    for (uint32_t r = rowsBefore; r < m_file->recordCount(); ++r)
+        leaveTags(r);
+    for (const auto &[recno, bytes] : images) {
+        if (recno >= rowsBefore || recno >= m_file->recordCount() || bytes.size() != m_file->recordLength())
+            continue;
+        leaveTags(recno);
+        m_file->restoreRow(recno, bytes.constData());
+        const char *rec = m_file->record(recno);
+        if (rec[0] != '*')
+            for (auto &t : m_tags)
+                t->insert(*m_file, recno, rec);
+    }
+    m_file->dropRowsFrom(rowsBefore);
+    ++m_version;
+}
+
 void SharedTable::empty()
 {
     m_file->truncate();

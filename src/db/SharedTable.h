@@ -118,6 +118,9 @@ class SharedTable {
     void empty();
     // After a rewrite of the file (pack, new columns).
     void reloaded();
+    // After a rollback: rows from `rowsBefore` on are forgotten and each image puts its row back,
+    // the tags following row by row.
+    void undo(uint32_t rowsBefore, const std::vector<std::pair<uint32_t, QByteArray>> &images);
 
     // Cursors that have the table open.
     std::vector<Table *> cursors;

@@ -1,6 +1,7 @@
 // Database (the connection on a folder) and Table (a cursor over one shared table).
 #include "Table.h"
 #include "NumberText.h"
+#include "Journal.h"
 #include "SharedTable.h"
 #include "Values.h"
 
@@ -247,6 +248,17 @@ struct Database::Impl {
             repaired << tableName;
     }
 
+    std::unique_ptr<Journal> journal;                   // while a transaction is open
+    std::vector<std::shared_ptr<SharedTable>> enlisted; // tables that write through it
+
+    void enlist(const std::shared_ptr<SharedTable> &st)
+    {
+        if (!journal || std::find(enlisted.begin(), enlisted.end(), st) != enlisted.end())
+            return;
+        st->file().setJournal(journal.get());
+        enlisted.push_back(st);
+    }
+
     std::vector<TagDef> tagDefsFor(const QString &tableName) const
     {
         std::vector<TagDef> defs;
@@ -261,26 +273,71 @@ struct Database::Impl {
     }
 };
 
-// Not yet journalled: the flag only keeps begin/commit paired.
 void Database::beginTransaction()
 {
     if (!d)
         d = std::make_unique<Impl>();
     if (d->inTransaction)
         throw DbError(QStringLiteral("Transazione già aperta"));
+    if (!d->connected)
+        open();
+    d->journal = std::make_unique<Journal>(d->folder);
     d->inTransaction = true;
+    for (const auto &st : d->tables)
+        d->enlist(st);
 }
 
 void Database::commit()
 {
-    if (d)
-        d->inTransaction = false;
+    if (!d || !d->inTransaction)
+        return;
+    d->journal->commit(); // on failure the transaction stays open for the rollback
+    for (const auto &st : d->enlisted)
+        st->file().setJournal(nullptr);
+    d->enlisted.clear();
+    d->journal.reset();
+    d->inTransaction = false;
 }
 
 void Database::rollback()
 {
-    if (d)
-        d->inTransaction = false;
+    if (!d || !d->inTransaction)
+        return;
+    std::vector<std::pair<std::shared_ptr<SharedTable>, Journal::TableUndo>> touched;
+    for (const auto &st : d->enlisted) {
+        st->file().setJournal(nullptr);
+        if (const Journal::TableUndo *undo = d->journal->undoFor(st->file()))
+            touched.emplace_back(st, *undo);
+    }
+    std::exception_ptr failure;
+    try {
+        d->journal->rollback();
+    } catch (...) {
+        failure = std::current_exception(); // the journal stays for the next opening
+    }
+    // What is in memory follows the files again: rows, tags, and every cursor's view. Undone in
+    // place, unless memo blocks were written or the files could not be put back: then read again.
+    for (const auto &[st, undo] : touched) {
+        try {
+            if (failure || undo.memoWritten) {
+                st->file().reload();
+                st->reloaded();
+            } else {
+                st->undo(undo.rowsBefore, undo.images);
+            }
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        for (Table *t : d->cursors)
+            if (t->d->st == st)
+                t->refresh();
+    }
+    d->enlisted.clear();
+    d->journal.reset();
+    d->inTransaction = false;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool Database::inTransaction() const
@@ -327,6 +384,9 @@ void Database::open()
     if (d->folder.isEmpty() || !QFileInfo(d->folder).isDir())
         throw DbError(
             QStringLiteral("Cartella dei dati %1 inesistente").arg(QDir::toNativeSeparators(d->folder)));
+    // A save that never finished is undone before any table is read or repaired.
+    if (!d->inTransaction)
+        Journal::recover(d->folder);
     d->repaired.clear();
     const QDir dir(d->folder);
     const QStringList files = dir.entryList({QStringLiteral("*.dbf")}, QDir::Files);
@@ -350,6 +410,13 @@ void Database::close()
 {
     if (!d)
         return;
+    if (d->inTransaction) {
+        try {
+            rollback();
+        } catch (...) {
+            // the journal stays on disk and the next opening rolls it back
+        }
+    }
     const auto cursors = d->cursors;
     for (Table *t : cursors)
         t->detachFromDatabase();
@@ -407,6 +474,7 @@ std::shared_ptr<SharedTable> Database::acquire(const QString &tableName, bool ex
             if (exclusive && !st->cursors.empty())
                 throw DbError(QStringLiteral("Tabella %1: già in uso, impossibile aprirla in modo esclusivo")
                                   .arg(st->name()));
+            d->enlist(st);
             return st;
         }
     }
@@ -416,12 +484,16 @@ std::shared_ptr<SharedTable> Database::acquire(const QString &tableName, bool ex
         d->noteRepaired(name);
     auto st = std::make_shared<SharedTable>(std::move(file), d->tagDefsFor(name));
     d->tables.insert(key, st);
+    d->enlist(st);
     return st;
 }
 
 namespace {
 std::shared_ptr<SharedTable> forMaintenance(Database &db, const QString &tableName)
 {
+    if (db.inTransaction())
+        throw DbError(
+            QStringLiteral("Tabella %1: manutenzione non consentita durante un salvataggio").arg(tableName));
     auto st = db.acquire(tableName);
     if (!st->cursors.empty())
         throw DbError(

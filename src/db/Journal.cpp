@@ -1,0 +1,612 @@
+// The undo journal: records written and flushed before each table write, undone on rollback or
+// when a database opens after a save that never finished.
+#include "Journal.h"
+#include "Dbf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace db {
+
+// ---------------------------------------------------------------------------------------------
+// Fault injection
+
+namespace faults {
+namespace {
+std::atomic<long> g_left{0};
+std::atomic<long> g_passed{0};
+std::atomic<Mode> g_mode{Mode::Throw};
+} // namespace
+
+void arm(long nth, Mode mode)
+{
+    g_mode = mode;
+    g_passed = 0;
+    g_left = nth;
+}
+
+void disarm()
+{
+    g_left = 0;
+}
+
+long passed()
+{
+    return g_passed;
+}
+
+Mode mode()
+{
+    return g_mode;
+}
+
+bool due()
+{
+    if (g_left.load(std::memory_order_relaxed) <= 0)
+        return false;
+    ++g_passed;
+    return --g_left == 0;
+}
+
+void fire()
+{
+    g_left = 0;
+    if (g_mode == Mode::Exit)
+        ::_exit(77);
+    throw DbError(QStringLiteral("Guasto simulato"));
+}
+} // namespace faults
+
+// ---------------------------------------------------------------------------------------------
+// Encoding
+
+namespace {
+
+constexpr char kMark[8] = {'Z', 'E', 'S', 'T', 'J', 'N', 'L', '1'};
+
+uint32_t crc32(const char *data, size_t n)
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i)
+        c = table[(c ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void put32(QByteArray &out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+void put64(QByteArray &out, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+void putBytes(QByteArray &out, const QByteArray &bytes)
+{
+    put32(out, uint32_t(bytes.size()));
+    out.append(bytes);
+}
+
+QByteArray framed(const QByteArray &payload)
+{
+    QByteArray out;
+    put32(out, uint32_t(payload.size()));
+    put32(out, crc32(payload.constData(), size_t(payload.size())));
+    out.append(payload);
+    return out;
+}
+
+// Reads a payload; any read past its end marks it bad.
+struct Reader {
+    const QByteArray &data;
+    qsizetype pos = 0;
+    bool ok = true;
+
+    uint64_t number(int bytes)
+    {
+        if (!ok || pos + bytes > data.size()) {
+            ok = false;
+            return 0;
+        }
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= uint64_t(static_cast<unsigned char>(data[pos + i])) << (8 * i);
+        pos += bytes;
+        return v;
+    }
+    QByteArray bytes()
+    {
+        const uint64_t n = number(4);
+        if (!ok || pos + qsizetype(n) > data.size()) {
+            ok = false;
+            return {};
+        }
+        QByteArray out = data.mid(pos, qsizetype(n));
+        pos += qsizetype(n);
+        return out;
+    }
+};
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+DbError journalError(const QString &path, const QString &what)
+{
+    return DbError(
+        QStringLiteral("Giornale dei salvataggi %1: %2").arg(QDir::toNativeSeparators(path), what));
+}
+
+bool preadAll(int fd, char *p, size_t n, off_t at)
+{
+    while (n > 0) {
+        const ssize_t r = ::pread(fd, p, n, at);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= size_t(r);
+        at += r;
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, const char *p, size_t n, off_t at)
+{
+    while (n > 0) {
+        const ssize_t r = ::pwrite(fd, p, n, at);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= size_t(r);
+        at += r;
+    }
+    return true;
+}
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Some network and user-space file systems cannot flush a folder; they keep names as they go.
+    const bool ok = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS);
+    const int err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    errno = err;
+    if (!ok)
+        throw journalError(folder,
+                           QStringLiteral("impossibile registrare la cartella (%1)").arg(errnoText()));
+}
+
+// How one file looked before the transaction: its size, its first bytes and, for a table, the
+// bytes after its last counted row (the end mark an append overwrites).
+struct FileState {
+    QByteArray name; // in the folder
+    uint64_t size = 0;
+    QByteArray head;
+    uint64_t tailAt = 0;
+    QByteArray tail;
+};
+
+FileState captureFile(const QString &path, int headBytes, bool table)
+{
+    FileState s;
+    s.name = encoded(QFileInfo(path).fileName());
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw journalError(path, QStringLiteral("impossibile leggere (%1)").arg(errnoText()));
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    s.size = uint64_t(st.st_size);
+    s.head.resize(qsizetype(std::min<uint64_t>(s.size, uint64_t(headBytes))));
+    ok = ok && preadAll(fd, s.head.data(), size_t(s.head.size()), 0);
+    if (ok && table && s.head.size() >= 12) {
+        const auto *h = reinterpret_cast<const unsigned char *>(s.head.constData());
+        const uint64_t count =
+            uint64_t(h[4]) | uint64_t(h[5]) << 8 | uint64_t(h[6]) << 16 | uint64_t(h[7]) << 24;
+        const uint64_t headerLength = uint64_t(h[8]) | uint64_t(h[9]) << 8;
+        const uint64_t recordLength = uint64_t(h[10]) | uint64_t(h[11]) << 8;
+        s.tailAt = std::min(s.size, headerLength + count * recordLength);
+        s.tail.resize(qsizetype(s.size - s.tailAt));
+        ok = preadAll(fd, s.tail.data(), size_t(s.tail.size()), off_t(s.tailAt));
+    }
+    ::close(fd);
+    if (!ok)
+        throw journalError(path, QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+    return s;
+}
+
+void putState(QByteArray &out, const FileState &s)
+{
+    putBytes(out, s.name);
+    put64(out, s.size);
+    putBytes(out, s.head);
+    put64(out, s.tailAt);
+    putBytes(out, s.tail);
+}
+
+FileState readState(Reader &r)
+{
+    FileState s;
+    s.name = r.bytes();
+    s.size = r.number(8);
+    s.head = r.bytes();
+    s.tailAt = r.number(8);
+    s.tail = r.bytes();
+    return s;
+}
+
+// What a journal says to undo.
+struct Plan {
+    struct Table {
+        FileState dbf;
+        bool hasMemo = false;
+        FileState dbt;
+        std::vector<std::pair<uint32_t, QByteArray>> rows;
+    };
+    std::map<uint32_t, Table> tables;
+};
+
+// The records after the mark, up to the first one cut short or damaged.
+Plan parse(const QByteArray &log)
+{
+    Plan plan;
+    qsizetype at = 0;
+    while (at + 8 <= log.size()) {
+        Reader frame{log, at};
+        const uint32_t length = uint32_t(frame.number(4));
+        const uint32_t sum = uint32_t(frame.number(4));
+        if (length == 0 || at + 8 + qsizetype(length) > log.size())
+            break;
+        const QByteArray payload = log.mid(at + 8, qsizetype(length));
+        if (crc32(payload.constData(), size_t(payload.size())) != sum)
+            break;
+        Reader r{payload};
+        const auto kind = char(r.number(1));
+        const auto id = uint32_t(r.number(4));
+        if (kind == 'T') {
+            Plan::Table t;
+            t.dbf = readState(r);
+            t.hasMemo = r.number(1) != 0;
+            if (t.hasMemo)
+                t.dbt = readState(r);
+            if (r.ok)
+                plan.tables.emplace(id, std::move(t));
+        } else if (kind == 'R') {
+            const auto recno = uint32_t(r.number(4));
+            QByteArray row = r.bytes();
+            auto it = plan.tables.find(id);
+            if (r.ok && it != plan.tables.end())
+                it->second.rows.emplace_back(recno, std::move(row));
+        }
+        if (!r.ok)
+            break;
+        at += 8 + qsizetype(length);
+    }
+    return plan;
+}
+
+// A file name from the journal, kept inside the folder.
+QString inFolder(const QString &folder, const QByteArray &name)
+{
+    const QString file = QFile::decodeName(name);
+    if (file.isEmpty() || file.contains(QLatin1Char('/')) || file == QLatin1String("..") ||
+        file == QLatin1String("."))
+        throw journalError(folder, QStringLiteral("nome di file non valido \"%1\"").arg(file));
+    return QDir(folder).filePath(file);
+}
+
+void restoreFile(const QString &path, const FileState &s,
+                 const std::vector<std::pair<uint32_t, QByteArray>> &rows, uint64_t rowsAt,
+                 uint64_t rowLength)
+{
+    const int fd = ::open(encoded(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        throw journalError(path, QStringLiteral("impossibile ripristinare (%1)").arg(errnoText()));
+    bool ok = true;
+    for (const auto &[recno, bytes] : rows) {
+        if (!ok)
+            break;
+        faults::point();
+        ok = pwriteAll(fd, bytes.constData(), size_t(bytes.size()),
+                       off_t(rowsAt + uint64_t(recno) * rowLength));
+    }
+    if (ok) {
+        faults::point();
+        ok = ::ftruncate(fd, off_t(s.size)) == 0;
+    }
+    if (ok && !s.tail.isEmpty()) {
+        faults::point();
+        ok = pwriteAll(fd, s.tail.constData(), size_t(s.tail.size()), off_t(s.tailAt));
+    }
+    if (ok && !s.head.isEmpty()) {
+        faults::point();
+        ok = pwriteAll(fd, s.head.constData(), size_t(s.head.size()), 0);
+    }
+    if (ok) {
+        faults::point();
+        ok = ::fsync(fd) == 0;
+    }
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    if (!ok)
+        throw journalError(path, QStringLiteral("ripristino non riuscito (%1)").arg(errnoText()));
+}
+
+void undo(const QString &folder, const Plan &plan)
+{
+    for (const auto &[id, t] : plan.tables) {
+        uint64_t headerLength = 0;
+        uint64_t recordLength = 0;
+        if (t.dbf.head.size() >= 12) {
+            const auto *h = reinterpret_cast<const unsigned char *>(t.dbf.head.constData());
+            headerLength = uint64_t(h[8]) | uint64_t(h[9]) << 8;
+            recordLength = uint64_t(h[10]) | uint64_t(h[11]) << 8;
+        }
+        restoreFile(inFolder(folder, t.dbf.name), t.dbf, t.rows, headerLength, recordLength);
+        if (t.hasMemo)
+            restoreFile(inFolder(folder, t.dbt.name), t.dbt, {}, 0, 0);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Journal
+
+QString Journal::fileName()
+{
+    return QStringLiteral("ZEST.JNL");
+}
+
+Journal::Journal(const QString &folder) : m_folder(folder), m_path(QDir(folder).filePath(fileName())) {}
+
+Journal::~Journal()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // the file stays: whoever opens the folder next rolls it back
+}
+
+const Journal::TableUndo *Journal::undoFor(const DbfFile &file) const
+{
+    const auto it = m_touched.find(&file);
+    return it == m_touched.end() ? nullptr : &it->second.undo;
+}
+
+void Journal::beforeWrite(DbfFile &file, int64_t recno)
+{
+    auto it = m_touched.find(&file);
+    const bool first = it == m_touched.end();
+    Touched fresh;
+    Touched &t = first ? fresh : it->second;
+    QByteArray records;
+    if (first) {
+        t.id = uint32_t(m_order.size());
+        t.undo.rowsBefore = file.recordCount();
+        QByteArray p;
+        p.append('T');
+        put32(p, t.id);
+        putState(p, captureFile(file.path(), 32, true));
+        const QString memo = file.memoPath();
+        p.append(char(memo.isEmpty() ? 0 : 1));
+        if (!memo.isEmpty())
+            putState(p, captureFile(memo, 512, false));
+        records = framed(p);
+    }
+    const bool image = recno >= 0 && uint64_t(recno) < t.undo.rowsBefore && !t.saved.count(uint32_t(recno));
+    QByteArray before;
+    if (image) {
+        before = QByteArray(file.record(uint32_t(recno)), file.recordLength());
+        QByteArray p;
+        p.append('R');
+        put32(p, t.id);
+        put32(p, uint32_t(recno));
+        putBytes(p, before);
+        records += framed(p);
+    }
+    if (records.isEmpty())
+        return;
+    m_pending += records;
+    if (image) {
+        t.saved.insert(uint32_t(recno));
+        t.undo.images.emplace_back(uint32_t(recno), before);
+    }
+    if (first) {
+        m_touched.emplace(&file, std::move(fresh));
+        m_order.push_back(&file);
+    }
+}
+
+void Journal::beforeDiskWrite(DbfFile &file)
+{
+    beforeWrite(file, kGrow);
+    makeDurable();
+    m_touched[&file].undo.memoWritten = true;
+}
+
+void Journal::makeDurable()
+{
+    if (m_pending.isEmpty())
+        return;
+    append(m_pending);
+    m_pending.clear();
+}
+
+void Journal::append(const QByteArray &records)
+{
+    const bool creating = m_fd < 0;
+    if (creating) {
+        // Never over another journal: one left by a save that did not finish is rolled back
+        // when the folder is next opened, and it must still be there then.
+        m_fd = ::open(encoded(m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (m_fd < 0 && errno == EEXIST)
+            throw journalError(m_path,
+                               QStringLiteral("un salvataggio precedente non si è concluso: chiudere e "
+                                              "riaprire il programma per ripristinare gli archivi"));
+        if (m_fd < 0)
+            throw journalError(m_path, QStringLiteral("impossibile crearlo (%1)").arg(errnoText()));
+        ::flock(m_fd, LOCK_EX | LOCK_NB); // tells another program opening the folder that this save is alive
+    }
+    // Until something is on disk, the write starts the file (a first attempt may have failed).
+    const bool fresh = m_log.isEmpty();
+    const QByteArray data = fresh ? QByteArray(kMark, sizeof kMark) + records : records;
+    if (faults::due()) {
+        if (faults::mode() == faults::Mode::Exit) // killed in the middle of the journal write
+            pwriteAll(m_fd, data.constData(), size_t(data.size() / 2), off_t(m_log.size()));
+        faults::fire();
+    }
+    // A new journal's name must be on disk as well as its bytes: both flushes at once.
+    std::exception_ptr folderFailure;
+    std::thread folder;
+    if (fresh) {
+        folder = std::thread([&] {
+            try {
+                syncFolder(m_folder);
+            } catch (...) {
+                folderFailure = std::current_exception();
+            }
+        });
+    }
+    const bool ok =
+        pwriteAll(m_fd, data.constData(), size_t(data.size()), off_t(m_log.size())) && ::fdatasync(m_fd) == 0;
+    const QString why = errnoText();
+    if (folder.joinable())
+        folder.join();
+    if (!ok)
+        throw journalError(m_path, QStringLiteral("errore di scrittura (%1)").arg(why));
+    if (folderFailure)
+        std::rethrow_exception(folderFailure);
+    m_log += data;
+}
+
+void Journal::removeFile()
+{
+    faults::point();
+    if (::unlink(encoded(m_path).constData()) != 0 && errno != ENOENT)
+        throw journalError(m_path, QStringLiteral("impossibile rimuoverlo (%1)").arg(errnoText()));
+    faults::point();
+    syncFolder(m_folder);
+    ::close(m_fd);
+    m_fd = -1;
+    m_log.clear();
+    m_pending.clear();
+    m_touched.clear();
+    m_order.clear();
+}
+
+void Journal::commit()
+{
+    if (m_order.empty())
+        return; // nothing was written
+    makeDurable();
+    for (DbfFile *f : m_order)
+        f->writePending();
+    // The files flushed side by side: the disk takes them in one go.
+    faults::point();
+    std::vector<std::exception_ptr> failures(m_order.size());
+    std::vector<std::thread> threads;
+    auto flushOne = [&](size_t i) {
+        try {
+            m_order[i]->flush();
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    for (size_t i = 1; i < m_order.size(); ++i)
+        threads.emplace_back(flushOne, i);
+    flushOne(0);
+    for (auto &t : threads)
+        t.join();
+    for (const auto &f : failures)
+        if (f)
+            std::rethrow_exception(f);
+    removeFile();
+}
+
+void Journal::rollback()
+{
+    m_pending.clear(); // those changes never left memory
+    if (m_fd < 0)
+        return;
+    if (m_log.size() > qsizetype(sizeof kMark))
+        undo(m_folder, parse(m_log.mid(sizeof kMark)));
+    removeFile();
+}
+
+bool Journal::recover(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(fileName());
+    const int fd = ::open(encoded(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return false;
+        throw journalError(path, QStringLiteral("impossibile aprirlo (%1)").arg(errnoText()));
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd); // a save in progress, in this program or another
+        return false;
+    }
+    struct stat st {};
+    QByteArray log;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) {
+        log.resize(qsizetype(st.st_size));
+        ok = preadAll(fd, log.data(), size_t(log.size()), 0);
+    }
+    try {
+        if (!ok)
+            throw journalError(path, QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+        const QByteArray mark(kMark, sizeof kMark);
+        const bool cutInMark = log.size() < mark.size() && mark.startsWith(log);
+        if (!cutInMark && !log.startsWith(mark))
+            throw journalError(path, QStringLiteral("contenuto non riconosciuto"));
+        if (!cutInMark)
+            undo(folder, parse(log.mid(mark.size())));
+        faults::point();
+        if (::unlink(encoded(path).constData()) != 0 && errno != ENOENT)
+            throw journalError(path, QStringLiteral("impossibile rimuoverlo (%1)").arg(errnoText()));
+        faults::point();
+        syncFolder(folder);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace db

@@ -1,0 +1,102 @@
+#pragma once
+
+// The undo journal of one transaction: a file beside the tables that says how to put every table
+// the transaction writes back as it was. Inside a transaction the tables change in memory only;
+// at the commit the journal is written and flushed, then the tables are written and flushed, then
+// the journal is removed. Memo blocks, read back from disk, are written at once, each after its
+// undo is on disk. A journal found when a database opens belongs to a save that never finished
+// and is rolled back.
+//
+// File layout: an 8-byte mark, then records of [length u32][CRC-32 u32][payload], little endian.
+// A record cut short or failing its checksum ends the journal: the table write it preceded
+// never happened.
+
+#include "DbError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace db {
+
+class DbfFile;
+
+// Test-only fault injection: every step of a write (journal records, table writes, flushes, the
+// journal's removal, the steps of a rollback) passes a point; once armed, the n-th point from then
+// fails, by throwing or by ending the process on the spot. Disarmed, a point costs one load.
+namespace faults {
+enum class Mode { Throw, Exit };
+void arm(long nth, Mode mode);
+void disarm();
+long passed(); // points passed since the last arm()
+bool due();    // counts a point; true when it must fail now
+[[noreturn]] void fire();
+inline void point()
+{
+    if (due())
+        fire();
+}
+Mode mode();
+} // namespace faults
+
+class Journal {
+  public:
+    static QString fileName(); // "ZEST.JNL", a name no table or backup uses
+
+    explicit Journal(const QString &folder);
+    ~Journal();
+    Journal(const Journal &) = delete;
+    Journal &operator=(const Journal &) = delete;
+
+    // Called by the file layer before a row changes in memory: `recno` is the row, kGrow an
+    // appended row. The undo waits for the commit.
+    static constexpr int64_t kGrow = -1;
+    void beforeWrite(DbfFile &file, int64_t recno);
+    // Before a write that goes to disk at once (memo blocks): returns once the undo is on disk.
+    void beforeDiskWrite(DbfFile &file);
+
+    // How to put one touched table back in memory: its row count before the transaction and the
+    // first before-image of every row changed in place. Memo blocks written make the table read
+    // again from disk instead.
+    struct TableUndo {
+        uint32_t rowsBefore = 0;
+        std::vector<std::pair<uint32_t, QByteArray>> images;
+        bool memoWritten = false;
+    };
+    const TableUndo *undoFor(const DbfFile &file) const; // nullptr when not touched
+    // Writes the journal, then every touched file's rows, flushes them, then removes the journal.
+    // DbError when a write or a flush fails (the journal stays, so a rollback can still undo).
+    void commit();
+    // Puts every touched file back as it was, then removes the journal. The open DbfFile objects
+    // are left to the caller to read again.
+    void rollback();
+
+    // Rolls back a journal left in `folder` by a process that did not finish its save. False when
+    // there is none (or it belongs to a save still running). DbError when it cannot be undone.
+    static bool recover(const QString &folder);
+
+  private:
+    struct Touched {
+        uint32_t id = 0;
+        std::unordered_set<uint32_t> saved; // rows whose before-image is in the journal
+        TableUndo undo;
+    };
+    void append(const QByteArray &records);
+    void makeDurable();
+    void removeFile();
+
+    QString m_folder;
+    QString m_path;
+    int m_fd = -1;
+    QByteArray m_log;     // everything written to the journal, for an in-process rollback
+    QByteArray m_pending; // records not written yet
+    std::unordered_map<const DbfFile *, Touched> m_touched;
+    std::vector<DbfFile *> m_order;
+};
+
+} // namespace db

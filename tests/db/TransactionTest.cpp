@@ -1,0 +1,643 @@
+// All-or-nothing saves: a document save over four tables, interrupted at every step by an error
+// or by the end of the process, killed at random moments, and rolled back by hand, leaves every
+// table as it was before the save or as saved.
+#include "db/Journal.h"
+#include "db/Table.h"
+
+#include "Columns.h"
+#include "FileBytes.h"
+#include "Peers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+
+#include <unistd.h>
+
+using namespace db;
+
+namespace {
+
+void makeTables(const QString &folder)
+{
+    DbfFile::create(folder + QStringLiteral("/VENDITE.DBF"),
+                    {col("NUMREG", FieldType::Numeric, 10), col("CLIENTE", FieldType::Character, 30),
+                     col("RIGHE", FieldType::Numeric, 4), col("VARIANTE", FieldType::Numeric, 10),
+                     col("TOTALE", FieldType::Numeric, 12, 2), col("NOTE", FieldType::Memo)});
+    DbfFile::create(folder + QStringLiteral("/ARCART_V.DBF"),
+                    {col("NUMREG", FieldType::Numeric, 10), col("CODICE", FieldType::Character, 12),
+                     col("QUANTITA", FieldType::Numeric, 10, 3)});
+    DbfFile::create(folder + QStringLiteral("/COUNTERS.DBF"), {col("VENDITE", FieldType::Numeric, 10)});
+    DbfFile::create(folder + QStringLiteral("/ACCONTI.DBF"),
+                    {col("NUMREG", FieldType::Numeric, 10), col("ACCONTO", FieldType::Numeric, 12, 2)});
+}
+
+QString memoText(int numreg, int variant)
+{
+    return QStringLiteral("Documento %1 variante %2 ").arg(numreg).arg(variant).repeated(1 + variant % 40);
+}
+
+struct Doc {
+    int numreg = 0;
+    int lines = 0;
+    int variant = 0;
+};
+
+// A document save as the editors do it: the header, the old lines out, the new lines in, the
+// counter, the down payment.
+void saveDocument(Database &db, const Doc &doc)
+{
+    Transaction tx(db);
+    Table head(&db, QStringLiteral("VENDITE"), QStringLiteral("NUMREG"));
+    head.open();
+    if (head.findKey(doc.numreg)) {
+        head.edit();
+    } else {
+        head.append();
+        head["NUMREG"].setInteger(doc.numreg);
+    }
+    head["CLIENTE"].setString(QStringLiteral("Cliente %1").arg(doc.numreg));
+    head["RIGHE"].setInteger(doc.lines);
+    head["VARIANTE"].setInteger(doc.variant);
+    head["TOTALE"].setFloat(doc.lines * doc.variant / 4.0);
+    head["NOTE"].setString(memoText(doc.numreg, doc.variant));
+    head.post();
+
+    Table lines(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+    lines.open();
+    lines.setRange(doc.numreg, doc.numreg);
+    while (!lines.isEmpty()) {
+        lines.first();
+        lines.deleteRecord();
+    }
+    lines.cancelRange();
+    for (int i = 1; i <= doc.lines; ++i) {
+        lines.append();
+        lines["NUMREG"].setInteger(doc.numreg);
+        lines["CODICE"].setString(QStringLiteral("R%1").arg(i));
+        lines["QUANTITA"].setInteger(doc.variant);
+        lines.post();
+    }
+
+    Table counters(&db, QStringLiteral("COUNTERS"));
+    counters.open();
+    counters.first();
+    counters.edit();
+    counters["VENDITE"].setInteger(std::max(counters["VENDITE"].asInteger(), doc.numreg));
+    counters.post();
+
+    Table deposits(&db, QStringLiteral("ACCONTI"), QStringLiteral("NUMREG"));
+    deposits.open();
+    if (deposits.findKey(doc.numreg)) {
+        deposits.edit();
+    } else {
+        deposits.append();
+        deposits["NUMREG"].setInteger(doc.numreg);
+    }
+    deposits["ACCONTO"].setInteger(doc.variant);
+    deposits.post();
+    tx.commit();
+}
+
+// Two documents of three lines, the counter at 2.
+void makeArchive(const QString &folder)
+{
+    makeTables(folder);
+    Database db(folder);
+    Table counters(&db, QStringLiteral("COUNTERS"));
+    counters.open();
+    counters.append();
+    counters["VENDITE"].setInteger(0);
+    counters.post();
+    saveDocument(db, {1, 3, 11});
+    saveDocument(db, {2, 3, 12});
+}
+
+const Doc kResave{2, 5, 99}; // old lines out, more lines in, header, memo, counter and deposit edited
+
+using Snapshot = std::map<QString, QByteArray>;
+
+// The table files of a folder. With `maskDates`, the day of the last write in each table's header
+// is left out (a save on another day writes another date).
+Snapshot snapshot(const QString &folder, bool maskDates = false)
+{
+    Snapshot s;
+    const QDir dir(folder);
+    for (const QString &name :
+         dir.entryList({QStringLiteral("*.DBF"), QStringLiteral("*.DBT")}, QDir::Files)) {
+        QByteArray bytes = readAll(dir.filePath(name));
+        if (maskDates && name.endsWith(QLatin1String(".DBF")) && bytes.size() > 4)
+            bytes.replace(1, 3, "\0\0\0", 3);
+        s[name] = bytes;
+    }
+    return s;
+}
+
+// Which files differ, rather than their bytes.
+::testing::AssertionResult same(const Snapshot &a, const Snapshot &b)
+{
+    QStringList differ;
+    for (const auto &[name, bytes] : a)
+        if (!b.count(name) || b.at(name) != bytes)
+            differ << name;
+    for (const auto &[name, bytes] : b)
+        if (!a.count(name))
+            differ << name;
+    if (differ.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "files differ: " << differ.join(QLatin1Char(' ')).toStdString();
+}
+
+void copyFolder(const QString &from, const QString &to)
+{
+    const QDir src(from);
+    for (const QString &name : src.entryList(QDir::Files | QDir::Hidden)) {
+        QFile::remove(to + QLatin1Char('/') + name);
+        ASSERT_TRUE(QFile::copy(src.filePath(name), to + QLatin1Char('/') + name));
+    }
+}
+
+bool journalLeft(const QString &folder)
+{
+    return QFileInfo::exists(QDir(folder).filePath(Journal::fileName()));
+}
+
+// The view of a cursor as "NUMREG:CODICE", in its order.
+QStringList walk(Table &t)
+{
+    QStringList out;
+    const Bookmark here = t.bookmark();
+    for (t.first(); !t.eof(); t.next())
+        out << t["NUMREG"].asString() + QLatin1Char(':') + t["CODICE"].asString();
+    if (here >= 0)
+        t.gotoBookmark(here);
+    return out;
+}
+
+// This test program run again as a child that saves in the folder given by the environment.
+QProcess *startChild(QObject *parent, const QString &folder, const QString &job)
+{
+    auto *child = new QProcess(parent);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEST_TX_FOLDER"), folder);
+    env.insert(QStringLiteral("ZEST_TX_JOB"), job);
+    child->setProcessEnvironment(env);
+    child->start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=TransactionChild.*")});
+    return child;
+}
+
+class SaveTest : public ::testing::Test {
+  protected:
+    QTemporaryDir archive;
+    Snapshot before;
+    Snapshot saved;
+    long steps = 0;
+
+    void SetUp() override
+    {
+        makeArchive(archive.path());
+        before = snapshot(archive.path());
+        // The same save uninterrupted, counting the steps it passes.
+        QTemporaryDir copy;
+        copyFolder(archive.path(), copy.path());
+        Database db(copy.path());
+        faults::arm(LONG_MAX, faults::Mode::Throw);
+        saveDocument(db, kResave);
+        steps = faults::passed();
+        faults::disarm();
+        saved = snapshot(copy.path(), true);
+        ASSERT_FALSE(same(snapshot(copy.path()), before));
+        ASSERT_GT(steps, 10);
+    }
+    void TearDown() override { faults::disarm(); }
+};
+
+} // namespace
+
+TEST(TransactionChild, Run)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("ZEST_TX_FOLDER"));
+    const QStringList job = QString::fromLocal8Bit(qgetenv("ZEST_TX_JOB")).split(QLatin1Char(' '));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the save tests";
+    Database db(folder);
+    if (job[0] == QLatin1String("fail-at")) {
+        db.open();
+        faults::arm(job[1].toLong(), faults::Mode::Exit);
+        saveDocument(db, kResave);
+        faults::disarm();
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+    // Saves until killed: new documents and new versions of old ones, reporting each.
+    std::mt19937 rng(job[1].toUInt());
+    for (int i = 1;; ++i) {
+        Table counters(&db, QStringLiteral("COUNTERS"));
+        counters.open();
+        const int last = counters["VENDITE"].asInteger();
+        counters.close();
+        const bool fresh = rng() % 3 == 0;
+        const Doc doc{fresh ? last + 1 : int(1 + rng() % last), int(rng() % 9),
+                      int(job[1].toInt() * 10000 + i)};
+        saveDocument(db, doc);
+        std::printf("SAVED %d %d\n", doc.numreg, doc.variant);
+        std::fflush(stdout);
+    }
+}
+
+TEST_F(SaveTest, AnErrorAtAnyStepLeavesEveryTableAsBefore)
+{
+    for (long k = 1; k <= steps; ++k) {
+        QTemporaryDir dir;
+        copyFolder(archive.path(), dir.path());
+        Database db(dir.path());
+        // A browser open on the lines of the document being saved, sitting on one of them.
+        Table watch(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+        watch.open();
+        ASSERT_TRUE(watch.findKey(2));
+        watch.next();
+        const Bookmark at = watch.bookmark();
+        const QStringList view = walk(watch);
+
+        faults::arm(k, faults::Mode::Throw);
+        EXPECT_THROW(saveDocument(db, kResave), DbError) << "step " << k;
+        faults::disarm();
+        EXPECT_TRUE(same(snapshot(dir.path()), before)) << "step " << k;
+        EXPECT_FALSE(journalLeft(dir.path())) << "step " << k;
+        EXPECT_EQ(walk(watch), view) << "step " << k;
+        EXPECT_EQ(watch.bookmark(), at) << "step " << k;
+        EXPECT_EQ(watch.recordCount(), 6);
+
+        // What the engine holds in memory agrees with the files: the save done again now writes
+        // exactly what an uninterrupted save writes.
+        saveDocument(db, kResave);
+        EXPECT_TRUE(same(snapshot(dir.path(), true), saved)) << "step " << k;
+    }
+}
+
+TEST_F(SaveTest, AProcessEndedAtAnyStepLeavesTheSaveWholeOrAbsent)
+{
+    QTemporaryDir fullest; // the folder as the latest kill before the end of the save left it
+    bool reachedSaved = false;
+    for (long k = 1; k <= steps + 1; ++k) {
+        QTemporaryDir dir;
+        copyFolder(archive.path(), dir.path());
+        QProcess *child = startChild(nullptr, dir.path(), QStringLiteral("fail-at %1").arg(k));
+        ASSERT_TRUE(child->waitForFinished(60000));
+        const int code = child->exitCode();
+        delete child;
+        ASSERT_EQ(code, k <= steps ? 77 : 0) << "step " << k;
+        const Snapshot crashed = snapshot(dir.path());
+        const bool hadJournal = journalLeft(dir.path());
+        QTemporaryDir kept;
+        copyFolder(dir.path(), kept.path());
+
+        // The first table used rolls back what the ended save left, before it reads a row.
+        Database db(dir.path());
+        Table lines(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+        lines.open();
+        lines.setRange(2, 2);
+        EXPECT_FALSE(journalLeft(dir.path())) << "step " << k;
+        const Snapshot now = snapshot(dir.path());
+        EXPECT_EQ(lines.recordCount(), now == before ? 3 : kResave.lines) << "step " << k;
+        if (now == before) {
+            EXPECT_FALSE(reachedSaved) << "step " << k << ": back to before after a finished save";
+            if (hadJournal && crashed != before)
+                copyFolder(kept.path(), fullest.path());
+        } else {
+            EXPECT_TRUE(same(snapshot(dir.path(), true), saved)) << "step " << k;
+            reachedSaved = true;
+        }
+    }
+    EXPECT_TRUE(reachedSaved);
+
+    // Opening is itself interrupted at each of its steps: the next opening still rolls back,
+    // also with a damaged record after the last good one (a write the disk never finished).
+    ASSERT_TRUE(journalLeft(fullest.path()));
+    ASSERT_FALSE(same(snapshot(fullest.path()), before));
+    {
+        QFile jnl(QDir(fullest.path()).filePath(Journal::fileName()));
+        ASSERT_TRUE(jnl.open(QIODevice::Append));
+        // A before-image of the first row of the first table written, its checksum wrong.
+        QByteArray payload("R\0\0\0\0\0\0\0\0", 9);
+        payload += QByteArray("\x4D\0\0\0", 4) + QByteArray(77, 'X');
+        QByteArray frame("\0\0\0\0\x12\x34\x56\x78", 8);
+        frame[0] = char(payload.size());
+        jnl.write(frame + payload);
+    }
+    for (long j = 1;; ++j) {
+        QTemporaryDir dir;
+        copyFolder(fullest.path(), dir.path());
+        faults::arm(j, faults::Mode::Throw);
+        bool finished = true;
+        try {
+            Database first(dir.path());
+            first.open();
+        } catch (const DbError &) {
+            finished = false;
+        }
+        faults::disarm();
+        Database db(dir.path());
+        db.open();
+        EXPECT_TRUE(same(snapshot(dir.path()), before)) << "opening interrupted at step " << j;
+        EXPECT_FALSE(journalLeft(dir.path()));
+        if (finished)
+            break;
+        ASSERT_LT(j, 1000);
+    }
+}
+
+TEST(Transactions, KilledAtRandomMomentsEveryDocumentStaysWhole)
+{
+    QTemporaryDir dir;
+    makeArchive(dir.path());
+    std::mt19937 rng(20261214);
+    std::map<int, int> reported; // document -> the last save the child reported done
+    const QString check = QStringLiteral(R"PY(
+import sys, dbfread
+d = sys.argv[1]
+def rows(n):
+    return list(dbfread.DBF(d + '/' + n + '.DBF', char_decode_errors='strict'))
+heads, lines, counters, deposits = rows('VENDITE'), rows('ARCART_V'), rows('COUNTERS'), rows('ACCONTI')
+errors = []
+last = int(counters[0]['VENDITE'])
+numbers = sorted(int(h['NUMREG']) for h in heads)
+if numbers != list(range(1, last + 1)):
+    errors.append('documents %s, counter %d' % (numbers, last))
+by_doc = {}
+for l in lines:
+    by_doc.setdefault(int(l['NUMREG']), []).append(l)
+for h in heads:
+    n, v = int(h['NUMREG']), int(h['VARIANTE'])
+    mine = by_doc.pop(n, [])
+    codes = sorted(l['CODICE'] for l in mine)
+    if codes != sorted('R%d' % i for i in range(1, int(h['RIGHE']) + 1)):
+        errors.append('document %d: lines %s for %d' % (n, codes, int(h['RIGHE'])))
+    if any(int(l['QUANTITA']) != v for l in mine):
+        errors.append('document %d: lines of another save' % n)
+    if h['NOTE'] != ('Documento %d variante %d ' % (n, v)) * (1 + v % 40):
+        errors.append('document %d: note of another save' % n)
+    dep = [a for a in deposits if int(a['NUMREG']) == n]
+    if len(dep) != 1 or int(dep[0]['ACCONTO']) != v:
+        errors.append('document %d: deposits %s' % (n, [a['ACCONTO'] for a in dep]))
+if by_doc:
+    errors.append('lines without a document: %s' % sorted(by_doc))
+print('\n'.join(errors) or 'OK')
+if not errors:
+    for h in heads:
+        print(int(h['NUMREG']), int(h['VARIANTE']))
+)PY");
+    for (int round = 1; round <= 50; ++round) {
+        QProcess *child = startChild(nullptr, dir.path(), QStringLiteral("loop %1").arg(round));
+        ASSERT_TRUE(child->waitForStarted());
+        // Once it has saved, let it run on a little and kill it wherever it is.
+        QByteArray out;
+        while (!out.contains("SAVED") && child->state() == QProcess::Running) {
+            child->waitForReadyRead(5000);
+            out += child->readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains("SAVED")) << child->readAllStandardError().toStdString();
+        ::usleep(useconds_t(rng() % 150000));
+        ::kill(pid_t(child->processId()), SIGKILL);
+        child->waitForFinished();
+        out += child->readAllStandardOutput();
+        delete child;
+        // A save reported done is on disk: its document holds that save or a later one.
+        for (const QByteArray &l : out.split('\n')) {
+            const QList<QByteArray> w = l.split(' ');
+            if (w.size() == 3 && w[0] == "SAVED")
+                reported[w[1].toInt()] = w[2].toInt();
+        }
+
+        {
+            Database db(dir.path());
+            db.open();
+        }
+        EXPECT_FALSE(journalLeft(dir.path()));
+        const auto res = peers::python(check, {dir.path()});
+        ASSERT_EQ(res.exitCode, 0) << res.err.toStdString();
+        ASSERT_TRUE(res.out.startsWith("OK")) << "round " << round << ":\n" << res.out.toStdString();
+        std::map<int, int> stored;
+        for (const QByteArray &l : res.out.split('\n').mid(1)) {
+            const QList<QByteArray> w = l.split(' ');
+            if (w.size() == 2)
+                stored[w[0].toInt()] = w[1].toInt();
+        }
+        for (const auto &[numreg, variant] : reported)
+            EXPECT_GE(stored[numreg], variant) << "round " << round << ", document " << numreg;
+    }
+}
+
+TEST(Transactions, RollbackRestoresRowsTagOrderAndCursors)
+{
+    QTemporaryDir dir;
+    makeArchive(dir.path());
+    const Snapshot before = snapshot(dir.path());
+    Database db(dir.path());
+    db.addTag(QStringLiteral("ARCART_V"), {QStringLiteral("CODICE"), QStringLiteral("CODICE"), false});
+    Table byNumber(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+    Table byCode(&db, QStringLiteral("ARCART_V"), QStringLiteral("CODICE"));
+    byNumber.open();
+    byCode.open();
+    ASSERT_TRUE(byNumber.findKey(2));
+    byCode.last();
+    const Bookmark numberAt = byNumber.bookmark();
+    const Bookmark codeAt = byCode.bookmark();
+    const QStringList numberView = walk(byNumber);
+    const QStringList codeView = walk(byCode);
+
+    db.beginTransaction();
+    EXPECT_TRUE(db.inTransaction());
+    Table w(&db, QStringLiteral("ARCART_V"));
+    w.open();
+    w.first();
+    w.edit();
+    w["NUMREG"].setInteger(9); // moves in both tags
+    w["CODICE"].setString(QStringLiteral("ZZ"));
+    w.post();
+    w.next();
+    w.deleteRecord();
+    for (int i = 0; i < 40; ++i) {
+        w.append();
+        w["NUMREG"].setInteger(i % 4);
+        w["CODICE"].setString(QStringLiteral("N%1").arg(i));
+        w.post();
+    }
+    Table head(&db, QStringLiteral("VENDITE"));
+    head.open();
+    head.edit();
+    head["NOTE"].setString(QStringLiteral("nota nuova ").repeated(100));
+    head.post();
+    EXPECT_NE(walk(byCode), codeView);
+    db.rollback();
+    EXPECT_FALSE(db.inTransaction());
+
+    EXPECT_TRUE(same(snapshot(dir.path()), before));
+    EXPECT_EQ(walk(byNumber), numberView);
+    EXPECT_EQ(walk(byCode), codeView);
+    EXPECT_EQ(byNumber.bookmark(), numberAt);
+    EXPECT_EQ(byCode.bookmark(), codeAt);
+    EXPECT_EQ(byCode.recordCount(), 6);
+    EXPECT_EQ(w.recordCount(), 6);
+    EXPECT_EQ(head["NOTE"].asString(), memoText(1, 11));
+    // A cursor on the tag finds by key what was there before.
+    ASSERT_TRUE(byNumber.findKey(1));
+    EXPECT_EQ(byNumber["CODICE"].asString(), QStringLiteral("R1"));
+    EXPECT_FALSE(byNumber.findKey(9));
+}
+
+TEST(Transactions, NestingAndMaintenanceAreRefusedInside)
+{
+    QTemporaryDir dir;
+    makeArchive(dir.path());
+    Database db(dir.path());
+    Table lines(&db, QStringLiteral("ARCART_V"));
+    lines.open();
+    lines.first();
+    lines.deleteRecord(); // a deleted row for the pack to drop
+    lines.close();
+    const Snapshot before = snapshot(dir.path());
+    {
+        Transaction tx(db);
+        EXPECT_THROW(db.beginTransaction(), DbError);
+        EXPECT_THROW(db.packTable(QStringLiteral("ARCART_V")), DbError);
+        EXPECT_THROW(db.addColumns(QStringLiteral("ARCART_V"), {col("EXTRA", FieldType::Character, 5)}),
+                     DbError);
+        EXPECT_THROW(db.alterColumns(QStringLiteral("ARCART_V"), {col("CODICE", FieldType::Character, 20)}),
+                     DbError);
+        lines.open();
+        EXPECT_THROW(lines.emptyTable(), DbError);
+        EXPECT_EQ(lines.recordCount(), 5);
+        lines.close();
+        tx.commit();
+    }
+    EXPECT_TRUE(same(snapshot(dir.path()), before));
+    EXPECT_NO_THROW(db.packTable(QStringLiteral("ARCART_V")));
+}
+
+TEST(Transactions, CommitWritesAndLeavesNoJournal)
+{
+    QTemporaryDir dir;
+    makeArchive(dir.path());
+    Database db(dir.path());
+    {
+        Transaction tx(db); // nothing written: nothing on disk
+        EXPECT_FALSE(journalLeft(dir.path()));
+        tx.commit();
+    }
+    Table lines(&db, QStringLiteral("ARCART_V"));
+    lines.open();
+    lines.append();
+    lines["NUMREG"].setInteger(7);
+    lines.post(); // outside a transaction: written through, no journal
+    EXPECT_FALSE(journalLeft(dir.path()));
+    saveDocument(db, {3, 2, 5});
+    EXPECT_FALSE(journalLeft(dir.path()));
+    // Until the commit the files stay as they were (another program reading them sees the last
+    // whole save) while the cursors see the new rows; a guard that ends without commit rolls back.
+    const Snapshot now = snapshot(dir.path());
+    {
+        Transaction tx(db);
+        lines.append();
+        lines["NUMREG"].setInteger(8);
+        lines.post();
+        lines.first();
+        lines.deleteRecord();
+        EXPECT_EQ(lines.recordCount(), 9);
+        EXPECT_TRUE(same(snapshot(dir.path()), now));
+    }
+    EXPECT_TRUE(same(snapshot(dir.path()), now));
+    EXPECT_FALSE(journalLeft(dir.path()));
+    EXPECT_EQ(lines.recordCount(), 9);
+}
+
+TEST(Transactions, AJournalThatIsNotOursStopsTheOpening)
+{
+    QTemporaryDir dir;
+    makeArchive(dir.path());
+    writeAll(QDir(dir.path()).filePath(Journal::fileName()), QByteArray("not a journal of ours"));
+    Database db(dir.path());
+    EXPECT_THROW(db.open(), DbError);
+    // A journal cut inside its first bytes held nothing yet.
+    writeAll(QDir(dir.path()).filePath(Journal::fileName()), QByteArray("ZEST"));
+    EXPECT_NO_THROW(db.open());
+    EXPECT_FALSE(journalLeft(dir.path()));
+}
+
+TEST(Transactions, RollbackPutsBackBytesPastTheLastRow)
+{
+    QTemporaryDir junk;
+    makeArchive(junk.path());
+    {
+        QFile f(junk.filePath(QStringLiteral("ARCART_V.DBF")));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("JUNK"); // what some other program left after the end mark
+    }
+    // Failing at each step of the commit, until one goes through.
+    for (long k = 1;; ++k) {
+        ASSERT_LT(k, 100);
+        QTemporaryDir dir;
+        copyFolder(junk.path(), dir.path());
+        Database db(dir.path());
+        Table lines(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+        lines.open();
+        const Snapshot before = snapshot(dir.path()); // as the opening left it
+        faults::arm(k, faults::Mode::Throw);
+        try {
+            Transaction tx(db);
+            for (int i = 0; i < 3; ++i) {
+                lines.append();
+                lines["NUMREG"].setInteger(5);
+                lines.post();
+            }
+            Table head(&db, QStringLiteral("VENDITE"));
+            head.open();
+            head.edit();
+            head["NOTE"].setString(QStringLiteral("una nota nuova"));
+            head.post();
+            tx.commit();
+            faults::disarm();
+            break;
+        } catch (const DbError &) {
+            faults::disarm();
+        }
+        EXPECT_TRUE(same(snapshot(dir.path()), before)) << "step " << k;
+        EXPECT_EQ(lines.recordCount(), 6);
+    }
+}
+
+TEST(Transactions, ACommitTriedAgainAfterItsJournalFailedStillUndoes)
+{
+    QTemporaryDir dir;
+    makeArchive(dir.path());
+    const Snapshot before = snapshot(dir.path());
+    Database db(dir.path());
+    Table lines(&db, QStringLiteral("ARCART_V"));
+    lines.open();
+    {
+        Transaction tx(db);
+        lines.first();
+        lines.deleteRecord();
+        lines.append();
+        lines["NUMREG"].setInteger(4);
+        lines.post();
+        faults::arm(1, faults::Mode::Throw); // the journal's first write
+        EXPECT_THROW(tx.commit(), DbError);
+        faults::arm(3, faults::Mode::Throw); // the new rows, after the deleted one reached the file
+        EXPECT_THROW(tx.commit(), DbError);
+        faults::disarm();
+    }
+    EXPECT_TRUE(same(snapshot(dir.path()), before));
+    EXPECT_FALSE(journalLeft(dir.path()));
+    EXPECT_EQ(lines.recordCount(), 6);
+}
