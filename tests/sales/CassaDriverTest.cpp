@@ -86,3 +86,53 @@ TEST(CassaDriver, EachFamilyReceivesTheFixtureSaleAsItsTableSays)
         EXPECT_EQ(join(run.transcript), join(c.transcript));
     }
 }
+
+TEST(CassaDriver, FaultsEndTheRunWithAMessageOrAreReadThrough)
+{
+    const QString silence = QStringLiteral("Il Reg. di Cassa non risponde!");
+    const QString nak = QStringLiteral("(NAK)");
+    const QString invalid = QStringLiteral("Risposta non valida");
+    struct Case {
+        int marca;
+        SimFault fault;
+        QString error; // empty: the run completes with the family's full transcript
+    };
+    std::vector<Case> cases;
+    for (int marca = 1; marca <= 7; ++marca) {
+        cases.push_back({marca, {SimFault::Silence, 0}, silence});
+        cases.push_back({marca, {SimFault::Silence, 3}, silence});
+        cases.push_back({marca, {SimFault::Nak, 2}, nak});
+        cases.push_back({marca, {SimFault::Dribble}, {}});
+    }
+    // Two answers in one burst read as one: the second is never seen.
+    cases.push_back({2, {SimFault::Merge}, silence});
+    cases.push_back({3, {SimFault::Merge}, silence});
+    // An HTL answer too short to hold the sequence digits it must echo.
+    cases.push_back({3, {SimFault::ShortReply}, invalid});
+
+    const auto tables = familyCases();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "marca " << c.marca << " fault " << c.fault.kind << " at " << c.fault.at);
+        const CassaRun run = runCassa(c.marca, fixtureSale(), c.fault);
+        ASSERT_TRUE(run.opened);
+        EXPECT_TRUE(run.problems.isEmpty()) << join(run.problems);
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(run.state, State::Done) << run.error.toStdString();
+            EXPECT_EQ(join(run.transcript), join(tables[c.marca - 1].transcript));
+        } else {
+            EXPECT_EQ(run.state, State::Failed);
+            EXPECT_TRUE(run.error.contains(c.error)) << run.error.toStdString();
+            // Nothing past the point of failure reached the register.
+            EXPECT_LT(run.transcript.size(), tables[c.marca - 1].transcript.size());
+        }
+    }
+}
+
+TEST(CassaDriver, OlivettiGivesUpAfterTwoHundredAndOneSilentTicks)
+{
+    const CassaRun run = runCassa(1, fixtureSale(), {SimFault::Silence, 0});
+    EXPECT_EQ(run.state, State::Failed);
+    EXPECT_EQ(run.ticks + 1, 202); // the tick after the 201st silent one
+    EXPECT_EQ(run.transcript, QStringList{QStringLiteral("1322")});
+}
