@@ -133,10 +133,12 @@ bool CashRegister::OpenCashRegister(const CassaSale &sale)
     }
     DriverOptions options;
     options.timeout = m_settings.timeout;
-    if (const auto line = plat::SerialPort::lineSettings(m_settings.speed)) {
-        m_port.applySettings(*line); // a refusal is not reported
-        options.sevenBit = line->dataBits == 7;
-    }
+    // A SPEED outside the table (only a hand-edited "Dati.ini" has one) gives the first settings.
+    auto line = plat::SerialPort::lineSettings(m_settings.speed);
+    if (!line)
+        line = plat::SerialPort::lineSettings(0);
+    m_port.applySettings(*line); // a refusal is not reported
+    options.sevenBit = line->dataBits == 7;
     m_io = std::make_unique<SerialRegisterIo>(m_port);
     m_driver = makeDriver(m_settings.marca, *m_io, sale, options);
     m_busy = std::make_unique<plat::BusyCursor>();

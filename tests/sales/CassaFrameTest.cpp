@@ -201,3 +201,13 @@ TEST(CassaFrame, SevenBitLinesGetNoLettersTheLineWouldStrip)
     EXPECT_EQ(run.state, CassaDriver::State::Done);
     EXPECT_EQ(run.transcript, (QStringList{"200 \"CAFF \" X", "="}));
 }
+
+TEST(CassaFrame, OlivettiGoesOnWhateverTheTimeoutSetting)
+{
+    DriverOptions options;
+    options.timeout = 5; // a hand-edited TIMEOUT
+    const CassaRun run = runCassa(1, oneLine(2, 3.50, 0), {}, options);
+    EXPECT_EQ(run.state, CassaDriver::State::Done) << run.error.toStdString();
+    EXPECT_EQ(run.transcript, (QStringList{"1322", "1325|7,00|PANE|4|3,50 x 2|0", "1332",
+                                           "1329|7,00|CONTANTI", "1323", "912|1"}));
+}

@@ -87,6 +87,12 @@ TEST_F(CassaLink, EachSpeedIndexReachesThePort)
         m_link.CloseCashRegister();
         EXPECT_FALSE(m_link.port().isOpen());
     }
+    // A hand-edited index outside the table still gets a raw line.
+    m_settings.speed = 9;
+    m_link.setSettings(m_settings);
+    ASSERT_TRUE(m_link.OpenCashRegister(sale()));
+    EXPECT_EQ(*m_link.port().appliedSettings(), *plat::SerialPort::lineSettings(0));
+    m_link.CloseCashRegister();
 }
 
 TEST_F(CassaLink, RunEndsWithTheSaveAndThePortClosed)
