@@ -3,6 +3,8 @@
 #include "CassaText.h"
 #include "RegisterIo.h"
 
+#include <algorithm>
+
 namespace cassa {
 
 namespace {

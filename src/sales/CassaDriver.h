@@ -15,6 +15,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 class RegisterIo;
 
 namespace cassa {

@@ -152,14 +152,15 @@ TEST_F(CassaLink, PortOrFamilyThatCannotBeUsedIsRefusedBeforeAnyRun)
         int marca;
         QString error;
     };
-    const Case cases[] = {
-        {QStringLiteral("/nonexistent/ttyS9"), 1, QStringLiteral("Apertura porta seriale non riuscita!")},
-        {{}, 1, QStringLiteral("Apertura porta seriale non riuscita!")},
-        {m_pty.slave(), 0, QStringLiteral("MARCA 0")},
-        {m_pty.slave(), 8, QStringLiteral("MARCA 8")},
-    };
+    std::vector<Case> cases;
+    for (int marca = 1; marca <= 7; ++marca)
+        cases.push_back(
+            {QStringLiteral("/nonexistent/ttyS9"), marca, QStringLiteral("Apertura porta seriale")});
+    cases.push_back({{}, 1, QStringLiteral("Apertura porta seriale non riuscita!")});
+    cases.push_back({m_pty.slave(), 0, QStringLiteral("MARCA 0")});
+    cases.push_back({m_pty.slave(), 8, QStringLiteral("MARCA 8")});
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.error.toStdString());
+        SCOPED_TRACE(testing::Message() << c.error.toStdString() << " " << c.marca);
         m_settings.device = c.device;
         m_settings.marca = c.marca;
         m_link.setSettings(m_settings);
@@ -176,24 +177,46 @@ TEST_F(CassaLink, PortOrFamilyThatCannotBeUsedIsRefusedBeforeAnyRun)
     EXPECT_EQ(m_saves, 0);
 }
 
-TEST_F(CassaLink, RefusedRunLeavesTheSaleUnsavedAndScontrinoSendsItAgain)
+TEST_F(CassaLink, FailedRunLeavesTheSaleUnsavedAndScontrinoSendsItAgain)
 {
-    m_link.setSettings(m_settings);
-    {
-        CassaRegisterSim refusing(cassa::Family::Olivetti, m_pty.master(), {SimFault::Nak, 1});
-        m_dialogs.expectError(QStringLiteral("(NAK)"));
+    struct Case {
+        int marca;
+        SimFault fault;
+        QString error;
+        QStringList full;
+    };
+    const Case cases[] = {
+        {1,
+         {SimFault::Nak, 1},
+         QStringLiteral("(NAK)"),
+         {"1322", "1325|7,00|PANE|22|3,50 x 2|0", "1325|5,50|LATTE|4||0", "1332", "1329|12,50|CONTANTI",
+          "1323", "912|1"}},
+        {5,
+         {SimFault::Silence, 2},
+         QStringLiteral("Il Reg. di Cassa non risponde!"),
+         {"2 x 350 \"PANE\" X", "550 \"LATTE\" X", "="}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.marca);
+        m_settings.marca = c.marca;
+        m_link.setSettings(m_settings);
+        m_running.clear();
+        m_saves = 0;
+        {
+            CassaRegisterSim failing(static_cast<cassa::Family>(c.marca - 1), m_pty.master(), c.fault);
+            m_dialogs.expectError(c.error);
+            ASSERT_TRUE(m_link.Scontrino(sale(), 12.50));
+            ASSERT_TRUE(runToEnd(failing));
+            EXPECT_EQ(m_saves, 0);
+            EXPECT_EQ(m_running, (QList<bool>{true, false}));
+            EXPECT_FALSE(m_link.port().isOpen());
+            EXPECT_EQ(failing.transcript, c.full.mid(0, c.fault.at + 1));
+        }
+        CassaRegisterSim sim(static_cast<cassa::Family>(c.marca - 1), m_pty.master());
         ASSERT_TRUE(m_link.Scontrino(sale(), 12.50));
-        ASSERT_TRUE(runToEnd(refusing));
-        EXPECT_EQ(m_saves, 0);
-        EXPECT_EQ(m_running, (QList<bool>{true, false}));
-        EXPECT_FALSE(m_link.port().isOpen());
-        EXPECT_EQ(refusing.transcript.size(), 2);
+        ASSERT_TRUE(runToEnd(sim));
+        EXPECT_EQ(m_saves, 1);
+        EXPECT_EQ(sim.transcript, c.full);
+        EXPECT_EQ(m_dialogs.pending(), 0);
     }
-    CassaRegisterSim sim(cassa::Family::Olivetti, m_pty.master());
-    ASSERT_TRUE(m_link.Scontrino(sale(), 12.50));
-    ASSERT_TRUE(runToEnd(sim));
-    EXPECT_EQ(m_saves, 1);
-    EXPECT_EQ(sim.transcript.size(), 7);
-    EXPECT_EQ(sim.transcript.first(), QStringLiteral("1322"));
-    EXPECT_EQ(m_dialogs.pending(), 0);
 }
