@@ -6,6 +6,8 @@
 //
 // The counter-sale form keeps one CashRegister and, in BCassaClick, after its own checks (sale
 // date, rows posted, an empty sale does nothing, entry overlays hidden, totals recomputed):
+//     CassaSale sale;
+//     sale.lines = CassaLinesFromElementi(*TElementi, DecDet);
 //     m_cassa->setSettings(CashRegister::readSettings(PathProgramma + "Dati.ini"));
 //     m_cassa->Scontrino(sale, SaleTotal);
 // It disables every command while runningChanged(true) holds and presses "&Salva" on

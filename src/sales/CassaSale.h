@@ -7,6 +7,10 @@
 
 #include <vector>
 
+namespace db {
+class Table;
+}
+
 struct CassaLine {
     QString description; // DESCRIZION
     double quantity = 0; // QUANTITA
@@ -23,3 +27,8 @@ struct CassaSale {
     double tendered = 0;    // AmountTendered: the cash handed over, or the sale total
     bool calcResto = false; // [GENERALI] CALCRESTO: the cash was asked for
 };
+
+// The rows of the counter sale's work table ELEMENTI, first to last, as the drivers send them:
+// vImporto is QUANTITA x PREZZO x (1 - SCONTO %) rounded to `decDet` decimals (0 for a row
+// without quantity); a row without CODICE is a free line. Leaves the table on its first row.
+std::vector<CassaLine> CassaLinesFromElementi(db::Table &elementi, int decDet);
