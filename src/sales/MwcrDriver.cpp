@@ -9,7 +9,7 @@ namespace cassa {
 QByteArray MwcrDriver::department(const QString &reparto)
 {
     const QString t = reparto.trimmed();
-    if (t.size() == 1 && t.at(0).isDigit())
+    if (t.size() == 1 && t.at(0) >= QLatin1Char('0') && t.at(0) <= QLatin1Char('9'))
         return "R" + ascii(t);
     return "R1";
 }

@@ -29,7 +29,8 @@ void SaremaDriver::work()
                 QByteArray item = '"' + text(l.description, -1, false, "\"") + '"';
                 if (l.quantity != 1)
                     item += ascii(numberText(l.quantity)) + '*';
-                item += ascii(wholeText(l.price * 100)) + 'H' + ascii(l.department.trimmed()) + 'R';
+                item += ascii(wholeText(l.price * 100)) + 'H' +
+                        text(l.department.trimmed(), -1, false, "\"") + 'R';
                 send(item);
                 if (l.discount != 0) {
                     m_pending = ascii(numberText(l.discount)) + "*1M";
