@@ -95,11 +95,21 @@ void TFVendPage::creaRighe(QWidget *page)
     dbprezzo->installEventFilter(this);
     dbprezzo->hide();
 
-    connect(Lookup, &QComboBox::activated, this, [this](int i) {
-        LookupScelto(i >= 0 && i < int(m_codiciDescr.size()) ? m_codiciDescr[size_t(i)] : 0);
+    // An editable combo also reports the item its text matches when it loses the focus: only a
+    // choice made while it is shown, and other than what the row holds, enters an article.
+    const auto scelta = [this](QComboBox *c, const std::vector<int> &codici, int i) {
+        if (!c->isVisible() || i < 0 || i >= int(codici.size()) ||
+            c->itemText(i) == c->property("iniziale").toString())
+            return 0;
+        return codici[size_t(i)];
+    };
+    connect(Lookup, &QComboBox::activated, this, [this, scelta](int i) {
+        if (const int codice = scelta(Lookup, m_codiciDescr, i))
+            LookupScelto(codice);
     });
-    connect(LookCodedue, &QComboBox::activated, this, [this](int i) {
-        LookCodedueScelto(i >= 0 && i < int(m_codiciCodedue.size()) ? m_codiciCodedue[size_t(i)] : 0);
+    connect(LookCodedue, &QComboBox::activated, this, [this, scelta](int i) {
+        if (const int codice = scelta(LookCodedue, m_codiciCodedue, i))
+            LookCodedueScelto(codice);
     });
     connect(LookUpCodice, &QLineEdit::textEdited, this,
             [this](const QString &t) { LookUpCodice->setText(t.toUpper()); });
@@ -321,7 +331,9 @@ void TFVendPage::piazzaOverlay()
     case cCodedue: {
         QComboBox *c = i.column() == cDescrizione ? Lookup : LookCodedue;
         c->setGeometry(r.adjusted(0, -1, 0, 2));
-        c->setEditText(gvendita->cellText(i.row(), i.column()));
+        const QString testo = gvendita->cellText(i.row(), i.column());
+        c->setProperty("iniziale", testo);
+        c->setEditText(testo);
         c->show();
         c->setFocus();
         PassaTasto = 1;
