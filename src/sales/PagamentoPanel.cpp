@@ -124,7 +124,6 @@ TPagamentoPanel::TPagamentoPanel(QWidget *parent) : QWidget(parent)
     col->addStretch();
 
     connect(DBPagamento, &QComboBox::activated, this, &TPagamentoPanel::DBPagamentoChange);
-    connect(DBPagamento->lineEdit(), &QLineEdit::textEdited, this, &TPagamentoPanel::DBPagamentoChange);
     connect(bpagamento, &QToolButton::clicked, this, &TPagamentoPanel::bpagamentoClick);
     connect(automatico, &QCheckBox::clicked, this, &TPagamentoPanel::automaticoClick);
     connect(isacconti, &QCheckBox::clicked, this, &TPagamentoPanel::isaccontiClick);
@@ -139,6 +138,9 @@ void TPagamentoPanel::setTestata(db::Table *testata, db::Table *pagamenti)
     m_testata = testata;
     m_pagamenti = pagamenti;
     DBPagamento->setDataSource(testata, QStringLiteral("PAGAMENTO"));
+    // After the combo's own handler, so the typed term is in the row when the plan follows it.
+    connect(DBPagamento->lineEdit(), &QLineEdit::textEdited, this, &TPagamentoPanel::DBPagamentoChange,
+            Qt::UniqueConnection);
     automatico->setDataSource(testata, QStringLiteral("AUTOMATICO"));
     isbanca->setDataSource(testata, QStringLiteral("ISBANCA"));
     isacconti->setDataSource(testata, QStringLiteral("ISACCONTI"));
