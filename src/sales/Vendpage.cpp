@@ -290,6 +290,8 @@ void TFVendPage::FitToPanel()
     IsDisponibilita = opzione(&TFConfig::AvvScorta);
     if (FMain && FMain->pm && parentWidget() == FMain->pm)
         setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    layout()->activate(); // the grid's width is what the columns are made from
+    plinee->layout()->activate();
     colonneGriglia();
     if (FArticoli)
         FArticoli->SetDisponibilita(IsDisponibilita);

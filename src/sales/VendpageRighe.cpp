@@ -14,6 +14,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,7 +115,10 @@ void TFVendPage::creaRighe(QWidget *page)
     });
     connect(LookUpCodice, &QLineEdit::textEdited, this,
             [this](const QString &t) { LookUpCodice->setText(t.toUpper()); });
-    connect(LookUpCodice, &QLineEdit::returnPressed, this, &TFVendPage::LookUpCodiceInvio);
+    // Enter in an overlay is theirs alone: the grid must not take it as a move as well.
+    LookUpCodice->installEventFilter(this);
+    Lookup->lineEdit()->installEventFilter(this);
+    LookCodedue->lineEdit()->installEventFilter(this);
     connect(dbprezzo, &QComboBox::activated, this, &TFVendPage::dbprezzoScelto);
     connect(cmanuale, &QCheckBox::clicked, this, &TFVendPage::cmanualeClick);
     connect(civato, &QCheckBox::clicked, this, &TFVendPage::civatoClick);
@@ -236,6 +241,12 @@ ListinoCliente TFVendPage::listino() const
 
 void TFVendPage::nascondiOverlay()
 {
+    const QWidget *overlay[] = {Lookup, LookCodedue, LookUpCodice, dbprezzo};
+    // Hiding the overlay that has the focus would pass it on as Tab does, moving the grid's cell.
+    for (const QWidget *w : overlay)
+        if (w->isVisible() &&
+            (w == QApplication::focusWidget() || w->isAncestorOf(QApplication::focusWidget())))
+            gvendita->setFocus();
     for (QWidget *w : {static_cast<QWidget *>(Lookup), static_cast<QWidget *>(LookCodedue),
                        static_cast<QWidget *>(LookUpCodice), static_cast<QWidget *>(dbprezzo)})
         w->hide();
@@ -276,6 +287,9 @@ void TFVendPage::aggiungiArticolo(db::Table &articolo, double quantita, int colo
     gvendita->setFocus();
     ColonnaInvio = colonna;
     gvendita->setCurrentIndex(gvendita->model()->index(TElementi.recNo() - 1, ColonnaInvio));
+    // The grid rebuilds its rows once the queued reset arrives; the overlay goes back over the cell
+    // (and takes the focus, so the next scan lands there) after it.
+    QTimer::singleShot(0, this, &TFVendPage::piazzaOverlay);
 }
 
 bool TFVendPage::eventFilter(QObject *watched, QEvent *event)
@@ -287,7 +301,21 @@ bool TFVendPage::eventFilter(QObject *watched, QEvent *event)
             dbprezzoInvio();
             return true;
         }
-        if (watched == gvendita && invio && !cmanuale->isChecked()) {
+        if (watched == LookUpCodice && invio) {
+            LookUpCodiceInvio();
+            return true;
+        }
+        for (QComboBox *c : {Lookup, LookCodedue}) {
+            if (watched == c->lineEdit() && invio) {
+                const int i = c->findText(c->currentText(), Qt::MatchFixedString);
+                if (i >= 0)
+                    emit c->activated(i);
+                return true;
+            }
+        }
+        // Enter typed in an overlay reaches the grid too once the overlay is done with it.
+        if (watched == gvendita && invio && !cmanuale->isChecked() &&
+            QApplication::focusWidget() == gvendita) {
             const QModelIndex i = gvendita->currentIndex();
             if (i.column() >= cSconto) {
                 try {
