@@ -33,6 +33,7 @@
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -266,6 +267,15 @@ void TFVendPage::hideEvent(QHideEvent *event)
         FormHide();
 }
 
+void TFVendPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible() && TElementi.active()) {
+        plinee->layout()->activate();
+        colonneGriglia(); // the columns share out the grid's new width
+    }
+}
+
 void TFVendPage::FormShow()
 {
     FitToPanel();
@@ -491,6 +501,10 @@ void TFVendPage::OpenDocument()
     TotaleIniziale = Totale;
     AccontoIniziale = ppagamento->importoAcconto();
     gvendita->setFocus();
+    QTimer::singleShot(0, this, [this] {
+        if (TElementi.active())
+            colonneGriglia(); // once the page has its final size
+    });
 }
 
 bool TFVendPage::posizionaCliente()

@@ -143,7 +143,10 @@ void TFVendPage::creaRighe(QWidget *page)
 void TFVendPage::colonneGriglia()
 {
     const int stock = IsDisponibilita ? 54 : 0;
-    const int W = std::max(190, gvendita->width() - 26 - 95 - 32 - 60 - 36 - 28 - stock);
+    // The old grid lost 26 pixels to its indicator column and scroll bar; ours loses what its
+    // viewport leaves, and the columns share the rest the same way.
+    const int bordi = std::max(26, gvendita->width() - gvendita->viewport()->width() + 2);
+    const int W = std::max(190, gvendita->width() - bordi - 95 - 32 - 60 - 36 - 28 - stock);
     const int u = W / 19;
     std::vector<plat::GridColumn> c(10);
     const auto def = [&](int i, const char *campo, const QString &titolo, int larghezza) {
