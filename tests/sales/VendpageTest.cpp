@@ -2,6 +2,7 @@
 #include "foundation/Iva.h"
 
 #include "platform/DBCheckBox.h"
+#include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"
 
 #include <QCheckBox>
@@ -352,4 +353,93 @@ TEST_F(VendpageTest, ExistingDocumentResavedReplacesItsLines)
     EXPECT_EQ(righe[0]["DESCRIZION"].toString(), QStringLiteral("DADO 5 MM"));
     EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 1);
     EXPECT_EQ(leggi(QStringLiteral("COUNTERS"))[0].toObject()["VENDITE"].toInt(), 1);
+}
+
+TEST_F(VendpageTest, SuffixProposesItsNumberOnlyOnANewDocument)
+{
+    {
+        db::Table s(&FDB->Database, QStringLiteral("SUFFISSI"));
+        s.open();
+        s.append();
+        s["SUFFISSO"].setString(QStringLiteral("/A"));
+        s.post();
+        db::Table v(&FDB->Database, QStringLiteral("VENDITE"));
+        v.open();
+        v.append();
+        v["NUMREG"].setInteger(50);
+        v["NUMFAT"].setInteger(7);
+        v["SUFFISSO"].setString(QStringLiteral("/A"));
+        v["DATAFAT"].setString(QStringLiteral("01/02/2026"));
+        v["NUMANNO"].setFloat(2026100007.0);
+        v["NUMCLI"].setString(QStringLiteral("5"));
+        v.post();
+    }
+    apri(0);
+    EXPECT_EQ((*testata)["NUMFAT"].asInteger(), 1);
+    const int a = page->dbsuffisso->findText(QStringLiteral("/A"));
+    ASSERT_GE(a, 0);
+    page->dbsuffisso->setCurrentIndex(a);
+    emit page->dbsuffisso->activated(a);
+    EXPECT_EQ((*testata)["NUMFAT"].asInteger(), 8);
+    page->BUscitaClick();
+
+    apri(0, 0, 50);
+    page->dbsuffisso->setCurrentIndex(0);
+    emit page->dbsuffisso->activated(0);
+    EXPECT_EQ((*testata)["NUMFAT"].asInteger(), 7);
+}
+
+TEST_F(VendpageTest, NewLookupEntriesAndCancelledAspect)
+{
+    apri(1);
+    dialogs.expectInput(QStringLiteral("Nuovo Vettore"), QStringLiteral("CORRIERE ESPRESSO"));
+    page->bvettoreClick();
+    EXPECT_EQ((*testata)["VETTORE"].asString(), QStringLiteral("CORRIERE ESPRESSO"));
+    EXPECT_GE(page->dbvettore->findText(QStringLiteral("CORRIERE ESPRESSO")), 0);
+    dialogs.expectCancel(plat::DialogKind::Input, QStringLiteral("Nuovo Aspetto Merce"));
+    page->baspettoClick();
+    EXPECT_EQ((*testata)["ASPETTO"].asString(), QString());
+}
+
+TEST_F(VendpageTest, CarriageAndDeliveryClearTheTransportExpenses)
+{
+    clienti({{9, QStringLiteral("SPESE SPA"), QString(), 1, false, 0, 2, 8}});
+    apri(0);
+    scegliCliente(QStringLiteral("SPESE SPA"));
+    EXPECT_DOUBLE_EQ((*testata)["SPESET"].asFloat(), 8);
+    page->dbporto->setCurrentIndex(1); // Franco
+    emit page->dbporto->activated(1);
+    EXPECT_DOUBLE_EQ((*testata)["SPESET"].asFloat(), 0);
+    EXPECT_DOUBLE_EQ(page->Totale, 2.44); // collection expenses with their VAT
+    EXPECT_FALSE(page->dbvettore->isEnabled());
+    page->dbconsegna->setCurrentIndex(2); // Vettore
+    emit page->dbconsegna->activated(2);
+    EXPECT_TRUE(page->dbvettore->isEnabled());
+
+    apri(1); // a delivery note does not take the customer's expenses
+    scegliCliente(QStringLiteral("SPESE SPA"));
+    EXPECT_DOUBLE_EQ((*testata)["SPESEI"].asFloat(), 0);
+    EXPECT_FALSE(page->dbsconto->isEnabled());
+}
+
+TEST_F(VendpageTest, LowStockIsDrawnInRed)
+{
+    FConfig->AvvScorta->setChecked(true);
+    Accum1[1] = 0;
+    Accum2[1] = 0;
+    apri(0);
+    scegliCliente(QStringLiteral("ROSSI MARIO"));
+    perBarcode(QStringLiteral("8001234567890")); // CARICO 0: nothing in stock
+    QAbstractItemModel *m = page->gvendita->model();
+    EXPECT_EQ(m->data(m->index(0, 9), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    {
+        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+        a.open();
+        ASSERT_TRUE(a.findKey(QStringLiteral("2")));
+        a.edit();
+        a["CARICO"].setFloat(5);
+        a.post();
+    }
+    page->AddPicked(2);
+    EXPECT_NE(m->data(m->index(1, 9), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
 }
