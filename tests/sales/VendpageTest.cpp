@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -335,6 +336,16 @@ TEST_F(VendpageTest, DownPaymentIsSavedWithItsDefaultNote)
     EXPECT_EQ(a["COMMENTO"].toString(), QStringLiteral("Acconto Fattura Imm. N° 1"));
     EXPECT_DOUBLE_EQ(a["ACCONTO"].toDouble(), 5);
     EXPECT_EQ(leggi(QStringLiteral("VENDITE"))[0].toObject()["NUMACC"].toInt(), a["NUMREG"].toInt());
+
+    // Opened again: the panel shows the payment, and saving keeps the same row.
+    apri(0, 0, 1);
+    EXPECT_FALSE(page->ppagamento->pacconto->isHidden());
+    EXPECT_DOUBLE_EQ(page->ppagamento->importoAcconto(), 5);
+    page->ppagamento->eacconto->setText(QStringLiteral("7"));
+    page->BSalvaClick();
+    const QJsonArray acconti = leggi(QStringLiteral("ACCONTI"));
+    ASSERT_EQ(acconti.size(), 1);
+    EXPECT_DOUBLE_EQ(acconti[0].toObject()["ACCONTO"].toDouble(), 7);
 }
 
 TEST_F(VendpageTest, ExistingDocumentResavedReplacesItsLines)
@@ -442,4 +453,51 @@ TEST_F(VendpageTest, LowStockIsDrawnInRed)
     }
     page->AddPicked(2);
     EXPECT_NE(m->data(m->index(1, 9), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+}
+
+TEST_F(VendpageTest, HeadWrittenTwiceBeforeSavingDrawsOneNumber)
+{
+    apri(0);
+    scegliCliente(QStringLiteral("ROSSI MARIO"));
+    perBarcode(QStringLiteral("8001234567890"));
+    ASSERT_TRUE(page->WriteDocumentHead()); // as a print does
+    ASSERT_TRUE(page->WriteDocumentHead());
+    EXPECT_EQ(page->Emesso, 1);
+    page->BUscitaClick(); // once written, "Annulla" saves
+    EXPECT_TRUE(page->isHidden());
+    EXPECT_EQ(leggi(QStringLiteral("COUNTERS"))[0].toObject()["VENDITE"].toInt(), 1);
+    EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 1);
+    EXPECT_EQ(righeDi(leggi(QStringLiteral("ARCART_V")), 1).size(), 1);
+}
+
+TEST_F(VendpageTest, CategoryFilterNarrowsTheArticleLists)
+{
+    {
+        db::Table c(&FDB->Database, QStringLiteral("CATEGOR"));
+        c.open();
+        c.append();
+        c["NOME"].setString(QStringLiteral("FERRAMENTA"));
+        c["NUMREG"].setInteger(3);
+        c.post();
+        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+        a.open();
+        for (const char *codice : {"1", "2"}) {
+            ASSERT_TRUE(a.findKey(QLatin1String(codice)));
+            a.edit();
+            a["NUMCAT"].setInteger(3);
+            a.post();
+        }
+    }
+    apri(0);
+    EXPECT_EQ(page->Lookup->count(), 4);
+    const int i = page->cbcategoria->findText(QStringLiteral("FERRAMENTA"));
+    ASSERT_GE(i, 0);
+    page->cbcategoria->setCurrentIndex(i);
+    emit page->cbcategoria->activated(i);
+    EXPECT_EQ(page->Lookup->count(), 2);
+    EXPECT_EQ(page->LookCodedue->count(), 2);
+    EXPECT_TRUE(page->bRimuoviCategoria->isEnabled());
+    page->bRimuoviCategoria->click();
+    EXPECT_EQ(page->Lookup->count(), 4);
+    EXPECT_FALSE(page->bRimuoviCategoria->isEnabled());
 }
