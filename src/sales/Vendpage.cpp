@@ -76,7 +76,10 @@ TFVendPage::TFVendPage(QWidget *parent)
     col->setSpacing(4);
 
     auto *testa = new QHBoxLayout;
-    testa->addWidget(headerPicture(this));
+    QLabel *striscia0 = headerPicture(this);
+    striscia0->setScaledContents(true); // a narrow strip, so the longest heading fits beside the tools
+    striscia0->setFixedSize(100, 40);
+    testa->addWidget(striscia0);
     lname = titleLabel(QStringLiteral("FATTURA IMMEDIATA"), this);
     lname->setObjectName(QStringLiteral("lname"));
     testa->addWidget(lname);
@@ -97,18 +100,19 @@ TFVendPage::TFVendPage(QWidget *parent)
     numfat = new plat::DBEdit(QStringLiteral("numfat"), this);
     numfat->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), numfat));
-    numfat->setMaximumWidth(80);
+    numfat->setFixedWidth(70);
     striscia->addWidget(numfat);
     dbsuffisso = new plat::DBComboBox(QStringLiteral("dbsuffisso"), this);
-    dbsuffisso->setMaximumWidth(70);
+    dbsuffisso->setFixedWidth(60);
     striscia->addWidget(dbsuffisso);
     striscia->addWidget(new QLabel(QStringLiteral("Data"), this));
     datafat = new plat::DBEdit(QStringLiteral("datafat"), this);
-    datafat->setMaximumWidth(90);
+    const int larghezzaData = datafat->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12;
+    datafat->setFixedWidth(larghezzaData);
     striscia->addWidget(datafat);
     striscia->addWidget(new QLabel(QStringLiteral("Cliente"), this));
     DBCliente = new plat::DBLookupCombo(QStringLiteral("DBCliente"), this);
-    DBCliente->setMinimumWidth(260);
+    DBCliente->setMinimumWidth(140);
     striscia->addWidget(DBCliente, 1);
     bclienti = toolButton(this, "bclienti", QStringLiteral("Clienti"));
     bclienti->setToolTip(QStringLiteral("Archivio Clienti"));
@@ -116,7 +120,7 @@ TFVendPage::TFVendPage(QWidget *parent)
     ldatacons = new QLabel(QStringLiteral("Data Consegna"), this);
     striscia->addWidget(ldatacons);
     datacons = new plat::DBEdit(QStringLiteral("datacons"), this);
-    datacons->setMaximumWidth(90);
+    datacons->setFixedWidth(larghezzaData);
     striscia->addWidget(datacons);
     col->addLayout(striscia);
 
