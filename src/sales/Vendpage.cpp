@@ -400,7 +400,8 @@ void TFVendPage::OpenDocument()
         m_lettore = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("ELEMENTI"));
         m_lettore->open();
         caricaListe();
-        caricaLookup();
+        m_listePronte = false;
+        caricaCategorie();
         ppagamento->setTestata(Testata, &FDB->TPagamento);
         ppagamento->setAcconto(0, QString(), false);
 

@@ -160,6 +160,7 @@ class TFVendPage : public QWidget {
     void creaSpedizione(QWidget *page);
     void colonneGriglia();
     void caricaLookup();
+    void caricaCategorie();
     void caricaListe();
     void nuovaVoce(db::Table &lista, const QString &titolo, const QString &prompt, const QString &colonna);
     bool posizionaCliente(); // TClienti on the document's customer
@@ -180,6 +181,7 @@ class TFVendPage : public QWidget {
 
     std::vector<int> m_codiciDescr, m_codiciCodedue;
     int m_colonna = -1;
+    bool m_listePronte = false;
     std::unique_ptr<db::Table> m_lettore;
 };
 

@@ -207,6 +207,10 @@ void TFVendPage::ShowListino()
 
 void TFVendPage::caricaLookup()
 {
+    // The article lists are long: they are filled when an overlay first needs them.
+    if (m_listePronte)
+        return;
+    m_listePronte = true;
     const auto riempi = [](QComboBox *c, db::Table &t, const char *colonna, std::vector<int> &codici) {
         c->clear();
         codici.clear();
@@ -220,7 +224,10 @@ void TFVendPage::caricaLookup()
     };
     riempi(Lookup, TArticoli, "DESCRIZION", m_codiciDescr);
     riempi(LookCodedue, TCodice, "CODEDUE", m_codiciCodedue);
+}
 
+void TFVendPage::caricaCategorie()
+{
     const QString scelta = cbcategoria->currentText();
     cbcategoria->clear();
     cbcategoria->addItem(QString(), -1);
@@ -360,6 +367,7 @@ void TFVendPage::piazzaOverlay()
     switch (i.column()) {
     case cDescrizione:
     case cCodedue: {
+        caricaLookup();
         QComboBox *c = i.column() == cDescrizione ? Lookup : LookCodedue;
         c->setGeometry(r.adjusted(0, -1, 0, 2));
         const QString testo = gvendita->cellText(i.row(), i.column());
@@ -559,7 +567,10 @@ void TFVendPage::cbcategoriaChange()
             t->clearFilter();
     }
     bRimuoviCategoria->setEnabled(numcat > 0);
-    caricaLookup();
+    if (m_listePronte) {
+        m_listePronte = false;
+        caricaLookup();
+    }
 }
 
 void TFVendPage::bRimuoviCategoriaClick()

@@ -489,6 +489,7 @@ TEST_F(VendpageTest, CategoryFilterNarrowsTheArticleLists)
         }
     }
     apri(0);
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cDescrizione));
     EXPECT_EQ(page->Lookup->count(), 4);
     const int i = page->cbcategoria->findText(QStringLiteral("FERRAMENTA"));
     ASSERT_GE(i, 0);
