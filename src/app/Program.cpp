@@ -21,6 +21,7 @@
 #include "foundation/arccli.h"
 #include "foundation/quit.h"
 #include "platform/Dialogs.h"
+#include "sales/Vendita.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -87,6 +88,9 @@ int runProgram(int argc, char **argv)
         FCliente->Nuovo = nuovo;
         FCliente->exec();
     };
+    passMessages();
+    FVendita = new TFVendita(FMain->pm);
+    FVendita->hide(); // shown in the work panel by VENDITA
     passMessages();
     FBilancio = new TFBilancio(FMain);
     passMessages();

@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "quit.h"
+#include "sales/Vendita.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -273,7 +274,11 @@ void TFMain::embed(QWidget *form, bool fill)
 
 void TFMain::pvClick()
 {
-    // The sales menu embeds itself here once it exists.
+    if (!FVendita)
+        return;
+    FVendita->setGeometry(0, 0, pm->width(), pm->height());
+    FVendita->LayoutButtons(pm->width(), pm->height());
+    embed(FVendita, false);
 }
 
 void TFMain::paClick()

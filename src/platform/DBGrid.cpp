@@ -76,7 +76,8 @@ void DBGrid::followCursor()
     const int r = m_model->currentRow();
     if (r < 0 || r >= m_model->rowCount())
         return;
-    const int c = currentIndex().isValid() ? currentIndex().column() : 0;
+    // A rebuilt model has no current cell: the row the cursor moved to keeps the column in use.
+    const int c = currentIndex().isValid() ? currentIndex().column() : m_column;
     if (currentIndex().row() == r)
         return;
     m_syncing = true;
@@ -86,6 +87,8 @@ void DBGrid::followCursor()
 
 void DBGrid::rowChosen(const QModelIndex &current, const QModelIndex &previous)
 {
+    if (current.isValid())
+        m_column = current.column();
     if (m_syncing || !current.isValid() || (previous.isValid() && previous.row() == current.row()))
         return;
     db::Table *t = m_model->table();

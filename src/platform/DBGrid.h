@@ -35,6 +35,7 @@ class DBGrid : public QTableView {
     void applyWidths();
     CursorModel *m_model;
     bool m_syncing = false;
+    int m_column = 0; // the column of the last current cell
 };
 
 } // namespace plat

@@ -1,0 +1,327 @@
+// bench_sales: the sales document editor on a copy of the ten-year archive. Each target is set
+// against a yardstick measured in the same run on the same data, and the yardstick's answer is
+// checked against ours:
+//   save of a 50-line invoice        vs rewriting the same 50 lines with the engine alone
+//   opening a stored 50-line invoice vs reading its lines with the engine alone
+//   one line entered by barcode      vs the barcode key search alone
+//   totals after one line change     vs /usr/bin/python3 computing the same 200 lines
+
+#include "generator.h"
+
+#include "articles/articoli.h"
+#include "foundation/Config.h"
+#include "foundation/ConfigGlobals.h"
+#include "foundation/Data.h"
+#include "foundation/Documenti.h"
+#include "platform/DBLookupCombo.h"
+#include "platform/ScriptedDialogs.h"
+#include "sales/RigheDocumento.h"
+#include "sales/Vendpage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+std::map<std::string, double> g_seconds; // median of the repetitions
+
+class Recorder : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                g_seconds[r.run_name.function_name] =
+                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+QWidget *g_pannello = nullptr;
+std::unique_ptr<db::Table> g_testata;
+QStringList g_barcodes; // 50 articles that have a barcode
+int g_numReg = 0;       // the invoice the open case reads
+
+TFVendPage *apri(int nuovo, int numReg = 0)
+{
+    delete FVendPage;
+    g_testata = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("VENDITE"));
+    g_testata->open();
+    if (!nuovo) {
+        g_testata->setIndexName(QStringLiteral("NUMREG"));
+        g_testata->findKey(numReg);
+    }
+    FVendPage = new TFVendPage(g_pannello);
+    FVendPage->Testata = g_testata.get();
+    FVendPage->Modo = 0;
+    FVendPage->Nuovo = nuovo;
+    FVendPage->resize(g_pannello->size());
+    FVendPage->show();
+    return FVendPage;
+}
+
+void scegliCliente(TFVendPage *p)
+{
+    p->DBCliente->setCurrentIndex(1);
+    emit p->DBCliente->activated(1);
+}
+
+void perBarcode(TFVendPage *p, const QString &b)
+{
+    p->LookUpCodice->setText(b);
+    p->LookUpCodiceInvio();
+}
+
+// A new invoice with 50 lines entered by barcode, saved.
+void saveInvoice(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TFVendPage *p = apri(1);
+        scegliCliente(p);
+        for (const QString &b : g_barcodes)
+            perBarcode(p, b);
+        state.ResumeTiming();
+        p->BSalvaClick();
+        state.PauseTiming();
+        g_numReg = p->NumReg;
+        state.ResumeTiming();
+    }
+}
+
+QList<QVariantMap> g_righe;
+
+void rewriteLinesOnly(benchmark::State &state)
+{
+    for (auto _ : state)
+        RiscriviRighe(FDB->Database, QStringLiteral("ARCART_V"), g_numReg, g_righe);
+}
+
+void openInvoice(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TFVendPage *p = apri(0, g_numReg);
+        benchmark::DoNotOptimize(p->Totale);
+        state.PauseTiming();
+        p->BUscitaClick();
+        state.ResumeTiming();
+    }
+}
+
+void readLinesOnly(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LeggiRighe(FDB->Database, QStringLiteral("ARCART_V"), g_numReg).size());
+}
+
+void lineByBarcode(benchmark::State &state)
+{
+    TFVendPage *p = apri(1);
+    scegliCliente(p);
+    int i = 0;
+    for (auto _ : state) {
+        perBarcode(p, g_barcodes[i++ % g_barcodes.size()]);
+        if (p->TElementi.recNo() > 240) {
+            state.PauseTiming();
+            p->BUscitaClick(); // "Salvare i cambiamenti?" is answered No by the script
+            p = apri(1);
+            scegliCliente(p);
+            state.ResumeTiming();
+        }
+    }
+    p->BUscitaClick();
+}
+
+void barcodeKeyOnly(benchmark::State &state)
+{
+    db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE"));
+    t.open();
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.findKey(g_barcodes[i++ % g_barcodes.size()]));
+}
+
+double g_totale = 0;
+
+void totalsAfterOneChange(benchmark::State &state)
+{
+    TFVendPage *p = apri(1);
+    scegliCliente(p);
+    for (const char *c : {"SCONTO", "SPESEI", "SPESET"}) // the yardstick totals the lines alone
+        (*g_testata)[c].setFloat(0);
+    p->cmanuale->setChecked(true);
+    p->TElementi.first();
+    for (int r = 0; r < 200; ++r) {
+        p->TElementi.edit();
+        p->TElementi["DESCRIZION"].setString(QStringLiteral("RIGA %1").arg(r));
+        p->TElementi["QUANTITA"].setFloat(1 + r % 7);
+        p->TElementi["PREZZO"].setFloat(1.37 * (r + 1)); // stored with 5 decimals
+        p->TElementi["SCONTO"].setFloat(r % 3 == 0 ? 10 : 0);
+        p->TElementi["IVA"].setFloat(r % 2 ? 22 : 10);
+        p->TElementi.post();
+        p->TElementi.next();
+    }
+    p->TElementi.first();
+    int q = 0;
+    for (auto _ : state) {
+        p->TElementi.edit();
+        p->TElementi["QUANTITA"].setFloat(1 + (q++ % 5)); // the change runs RecalcTable
+    }
+    p->TElementi["QUANTITA"].setFloat(1);
+    p->TElementi.post();
+    p->RecalcTable();
+    g_totale = p->Totale;
+    p->BUscitaClick();
+}
+
+// /usr/bin/python3 totalling the same 200 lines, timed inside Python; its total to compare.
+std::pair<double, double> pythonTotals()
+{
+    const char *script = R"PY(
+import time
+def R(x, n): return float("%.*f" % (n, x))
+rows = [(1 + r % 7 if r else 1, R(1.37 * (r + 1), 5), 10 if r % 3 == 0 else 0, 22 if r % 2 else 10) for r in range(200)]
+best = 1e9
+for _ in range(50):
+    t = time.perf_counter()
+    n = v = 0.0
+    for q, p, sc, iva in rows:
+        a = R(q * p * (1 - sc * 0.01), 2)
+        n += a; v += a * iva * 0.01
+    tot = R(n, 2) + R(v, 2)
+    best = min(best, time.perf_counter() - t)
+print(best, tot)
+)PY";
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script)});
+    py.waitForFinished(60000);
+    const QStringList out = QString::fromLatin1(py.readAllStandardOutput()).split(QLatin1Char(' '));
+    if (out.size() < 2)
+        return {0, 0};
+    return {out[0].toDouble(), out[1].toDouble()};
+}
+
+void line(const char *what, const QString &result, const char *target, bool met)
+{
+    std::printf("  %-40s %-52s %-10s %s\n", what, qPrintable(result), target, met ? "met" : "MISSED");
+}
+
+QString ms(double s)
+{
+    return QString::number(s * 1e3, 'f', 2) + QStringLiteral(" ms");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString scratch;
+    try {
+        const QString dati = bench::ensureArchive();
+        // A scratch program folder with a copy of the archive, so the saves leave it as it was.
+        scratch =
+            QDir::tempPath() + QStringLiteral("/zest-bench-sales-%1").arg(QCoreApplication::applicationPid());
+        QDir().mkpath(scratch + QStringLiteral("/DATI"));
+        for (const QString &f : QDir(dati).entryList(QDir::Files))
+            QFile::copy(dati + QLatin1Char('/') + f, scratch + QStringLiteral("/DATI/") + f);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    plat::ScriptedDialogs dialogs([](const QString &) {});
+    dialogs.install();
+    PathProgramma = scratch + QLatin1Char('/');
+    FDB = new TFDB;
+    FDB->FDBCreate();
+    FConfig = new TFConfig;
+    g_pannello = new QWidget;
+    g_pannello->resize(1000, 640);
+    g_pannello->show();
+    {
+        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE"));
+        a.open();
+        for (a.first(); !a.eof() && g_barcodes.size() < 50; a.next())
+            if (!a["BARCODE"].asString().isEmpty() && !a["DESCRIZION"].asString().isEmpty())
+                g_barcodes << a["BARCODE"].asString();
+    }
+
+    benchmark::Initialize(&argc, argv);
+    const auto add = [](const char *name, void (*fn)(benchmark::State &)) {
+        benchmark::RegisterBenchmark(name, fn)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    };
+    add("save_invoice_50_lines", saveInvoice);
+    add("open_invoice_50_lines", openInvoice);
+    add("line_by_barcode", lineByBarcode);
+    add("totals_after_one_change_200_lines", totalsAfterOneChange);
+    // The yardsticks need the invoice the save left.
+    Recorder prima;
+    benchmark::RunSpecifiedBenchmarks(&prima);
+    g_righe = LeggiRighe(FDB->Database, QStringLiteral("ARCART_V"), g_numReg);
+    for (QVariantMap &r : g_righe)
+        r.remove(QStringLiteral("NUMREG"));
+    const QList<QVariantMap> salvate = g_righe;
+    add("yardstick_rewrite_50_lines", rewriteLinesOnly);
+    add("yardstick_read_50_lines", readLinesOnly);
+    add("yardstick_barcode_key", barcodeKeyOnly);
+    Recorder seconda;
+    benchmark::RunSpecifiedBenchmarks(&seconda, ".*yardstick.*");
+    benchmark::Shutdown();
+
+    std::printf("\nSummary (same run, medians)\n");
+    const auto has = [](const char *n) { return g_seconds.count(n) != 0; };
+    if (has("save_invoice_50_lines") && has("yardstick_rewrite_50_lines")) {
+        const double s = g_seconds["save_invoice_50_lines"], y = g_seconds["yardstick_rewrite_50_lines"];
+        const int dopo = LeggiRighe(FDB->Database, QStringLiteral("ARCART_V"), g_numReg).size();
+        line("save of a 50-line invoice",
+             QStringLiteral("%1 (lines alone %2, %3x; %4 lines both)")
+                 .arg(ms(s), ms(y))
+                 .arg(s / y, 0, 'f', 1)
+                 .arg(dopo),
+             "< 20 ms", s < 0.020 && dopo == salvate.size() && dopo == 50);
+    }
+    if (has("open_invoice_50_lines") && has("yardstick_read_50_lines")) {
+        const double s = g_seconds["open_invoice_50_lines"], y = g_seconds["yardstick_read_50_lines"];
+        line("opening a 50-line invoice",
+             QStringLiteral("%1 (lines alone %2, %3x)").arg(ms(s), ms(y)).arg(s / y, 0, 'f', 1), "< 50 ms",
+             s < 0.050);
+    }
+    if (has("line_by_barcode") && has("yardstick_barcode_key")) {
+        const double s = g_seconds["line_by_barcode"], y = g_seconds["yardstick_barcode_key"];
+        line("one line by barcode", QStringLiteral("%1 (key search alone %2)").arg(ms(s), ms(y)), "< 5 ms",
+             s < 0.005);
+    }
+    if (has("totals_after_one_change_200_lines")) {
+        const double s = g_seconds["totals_after_one_change_200_lines"];
+        const auto [py, tot] = pythonTotals();
+        line("totals after one change, 200 lines",
+             QStringLiteral("%1 (python3 %2; totals %3 / %4)")
+                 .arg(ms(s), ms(py))
+                 .arg(g_totale, 0, 'f', 2)
+                 .arg(tot, 0, 'f', 2),
+             "< 10 ms", s < 0.010 && std::abs(g_totale - tot) < 1e-9);
+    }
+    delete FVendPage;
+    g_testata.reset();
+    delete g_pannello;
+    delete FConfig;
+    delete FDB;
+    QDir(scratch).removeRecursively();
+    return 0;
+}

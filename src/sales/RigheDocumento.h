@@ -1,0 +1,46 @@
+#pragma once
+
+// The lines of a sales document between the work table ELEMENTI and a line table: which rows of
+// the work table are lines (one rule for save, print and preview), how a row becomes a stored
+// line, and how stored lines come back into the work table.
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace db {
+class Database;
+class Table;
+} // namespace db
+
+// A row is a line when it has a description or a code (article number, user code or barcode);
+// every other row is empty and skipped wherever it stands.
+bool RigaDescritta(db::Table &elementi);
+
+// Calls `visita` with the work table positioned on each line, in order, from the first row.
+// The cursor is left on the first row.
+void PerOgniRiga(db::Table &elementi, const std::function<void(db::Table &)> &visita);
+
+// What the save writes into every line of a document.
+struct DatiRiga {
+    QString tipo;       // the document's letter
+    QString dataReg;    // DATAREG: the document date text, the delivery date on order confirmations
+    QString numCli;     // the customer's code as text
+    bool ivato = false; // prices in the work table include VAT: stored net
+};
+
+// The current work row as a stored line (columns by name, without NUMREG): prices and amounts
+// net, CODICE 30000 for a line without an article, PREZZO blank when 0.
+QVariantMap RigaDaSalvare(db::Table &elementi, const DatiRiga &dati, int decDet);
+
+// Every line of the work table as stored lines, in order.
+QList<QVariantMap> RigheDaSalvare(db::Table &elementi, const DatiRiga &dati, int decDet);
+
+// Appends the stored lines of document NumReg to the work table, in their stored order, with
+// their columns as text; the list prices stay empty. Returns the number of lines + 1.
+int LoadMatrix(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi);
+
+// Pads the work table with blank rows (quantity empty) up to `righe` rows in all.
+void PadElementi(db::Table &elementi, int righe);

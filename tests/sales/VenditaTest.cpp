@@ -1,0 +1,87 @@
+#include "sales/Vendita.h"
+#include "VenditaFixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+class VenditaTest : public VenditaFixture {
+  protected:
+    void SetUp() override
+    {
+        VenditaFixture::SetUp();
+        FVendita = new TFVendita(&pannello);
+        pannello.show();
+    }
+    void TearDown() override
+    {
+        delete FVendita;
+        VenditaFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(VenditaTest, ButtonLayoutFollowsThePanel)
+{
+    FVendita->LayoutButtons(1000, 600);
+    const QToolButton *sinistra[] = {FVendita->b11, FVendita->b21, FVendita->b31, FVendita->b41};
+    const QToolButton *destra[] = {FVendita->b12, FVendita->b22, FVendita->b32, FVendita->b42};
+    const int y[] = {150, 245, 340, 435};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(sinistra[i]->geometry(), QRect(175, y[i], 305, 75)) << i;
+        EXPECT_EQ(destra[i]->geometry(), QRect(520, y[i], 305, 75)) << i;
+        EXPECT_EQ(sinistra[i]->font().pointSize(), 12);
+    }
+    FVendita->LayoutButtons(800, 600);
+    EXPECT_EQ(FVendita->b42->font().pointSize(), 11);
+}
+
+TEST_F(VenditaTest, ReceiptButtonCaptionFollowsTheOption)
+{
+    FVendita->show();
+    EXPECT_EQ(FVendita->b41->text(), QStringLiteral("RICEVUTA FISCALE"));
+    FVendita->hide();
+    FConfig->buonicons->setChecked(true);
+    FVendita->show();
+    EXPECT_EQ(FVendita->b41->text(), QStringLiteral("BUONO DI CONSEGNA"));
+}
+
+TEST_F(VenditaTest, EachKindOpensAFreshEditorOnItsTable)
+{
+    FVendita->show();
+    struct Case {
+        QToolButton *bottone;
+        const char *tabella, *titolo;
+        int modo;
+    };
+    for (const Case &c : {Case{FVendita->b11, "VENDITE", "FATTURA IMMEDIATA", 0},
+                          Case{FVendita->b31, "BOLLE", "DOCUMENTO DI TRASPORTO", 1},
+                          Case{FVendita->b32, "PREVENTI", "PREVENTIVO", 2},
+                          Case{FVendita->b42, "ORDINICL", "CONFERMA D'ORDINE", 3}}) {
+        c.bottone->click();
+        ASSERT_NE(FVendPage, nullptr);
+        EXPECT_EQ(FVendPage->Modo, c.modo);
+        EXPECT_EQ(FVendPage->lname->text(), QString::fromUtf8(c.titolo));
+        EXPECT_EQ(FVendita->TVendita.tableName().toUpper(), QLatin1String(c.tabella));
+        EXPECT_EQ(FVendita->TVendita.state(), db::Table::State::Insert);
+    }
+    // Pressed twice: the first editor goes and a fresh one opens on a new invoice.
+    FVendita->b11->click();
+    QPointer<TFVendPage> primo = FVendPage;
+    FVendita->b11->click();
+    EXPECT_TRUE(primo.isNull());
+    ASSERT_NE(FVendPage, nullptr);
+    EXPECT_EQ(FVendPage->windowTitle(), QStringLiteral("Nuova"));
+
+    // The new invoice saves from there like any other.
+    page = FVendPage;
+    scegliCliente(QStringLiteral("ROSSI MARIO"));
+    perBarcode(QStringLiteral("8001234567890"));
+    page->BSalvaClick();
+    page = nullptr;
+    EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 1);
+}
