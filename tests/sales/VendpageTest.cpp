@@ -502,3 +502,27 @@ TEST_F(VendpageTest, CategoryFilterNarrowsTheArticleLists)
     EXPECT_EQ(page->Lookup->count(), 4);
     EXPECT_FALSE(page->bRimuoviCategoria->isEnabled());
 }
+
+TEST_F(VendpageTest, DeliveryNoteAndQuoteAreStoredInTheirTables)
+{
+    struct Case {
+        int modo;
+        const char *testate, *righe, *tipo;
+    };
+    for (const Case &c : {Case{1, "BOLLE", "ARCART_B", "B"}, Case{2, "PREVENTI", "ARCART_P", "P"}}) {
+        apri(c.modo);
+        scegliCliente(QStringLiteral("ROSSI MARIO"));
+        perBarcode(QStringLiteral("8009999999990"));
+        page->BSalvaClick();
+        const QJsonObject h = leggi(QLatin1String(c.testate))[0].toObject();
+        EXPECT_EQ(h["TIPO"].toString(), QLatin1String(c.tipo));
+        EXPECT_EQ(h["NRIFPERBOL"].toInt(), 0);
+        EXPECT_FALSE(h["PAGATO"].toBool());
+        EXPECT_EQ(h["MYDATA"].toString(), QStringLiteral("20260310"));
+        const QJsonObject r = conNumReg(leggi(QLatin1String(c.righe)), h["NUMREG"].toInt());
+        EXPECT_EQ(r["DESCRIZION"].toString(), QStringLiteral("DADO 5 MM"));
+        EXPECT_EQ(r["TIPO"].toString(), QLatin1String(c.tipo));
+    }
+    // One counter for every kind of sales header.
+    EXPECT_EQ(leggi(QStringLiteral("COUNTERS"))[0].toObject()["VENDITE"].toInt(), 2);
+}
