@@ -526,3 +526,44 @@ TEST_F(VendpageTest, DeliveryNoteAndQuoteAreStoredInTheirTables)
     // One counter for every kind of sales header.
     EXPECT_EQ(leggi(QStringLiteral("COUNTERS"))[0].toObject()["VENDITE"].toInt(), 2);
 }
+
+// The save opens its transaction before its first write: when it cannot, nothing is written
+// and the document stays open to be saved again.
+TEST_F(VendpageTest, SaveWritesNothingOutsideItsTransaction)
+{
+    apri(0);
+    scegliCliente(QStringLiteral("ROSSI MARIO"));
+    perBarcode(QStringLiteral("8001234567890"));
+    FDB->Database.beginTransaction();
+    dialogs.expectError();
+    page->BSalvaClick();
+    FDB->Database.rollback();
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_EQ(page->NumReg, 0);
+    EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 0);
+    EXPECT_EQ(leggi(QStringLiteral("ARCART_V")).size(), 0);
+    for (const QJsonValue &c : leggi(QStringLiteral("COUNTERS")))
+        EXPECT_EQ(c.toObject()["VENDITE"].toInt(), 0);
+
+    page->BSalvaClick();
+    EXPECT_TRUE(page->isHidden());
+    EXPECT_EQ(righeDi(leggi(QStringLiteral("ARCART_V")), 1).size(), 1);
+}
+
+TEST_F(VendpageTest, VatInclusiveOptionShowsStoredNetPricesWithVatAndStoresThemNet)
+{
+    apri(0);
+    scegliCliente(QStringLiteral("ROSSI MARIO"));
+    perBarcode(QStringLiteral("8001234567890")); // 10.00 net at 22%
+    page->BSalvaClick();
+    FConfig->privati->setChecked(true);
+    apri(0, 0, 1);
+    EXPECT_TRUE(page->civato->isChecked());
+    page->TElementi.first();
+    EXPECT_NEAR(page->TElementi["PREZZO"].asFloat(), 12.2, 1e-9);
+    EXPECT_DOUBLE_EQ(page->Totale, 12.20);
+    page->BSalvaClick();
+    const QJsonObject r = conNumReg(leggi(QStringLiteral("ARCART_V")), 1);
+    EXPECT_NEAR(r["PREZZO"].toDouble(), 10.0, 1e-5);
+    EXPECT_NEAR(r["IMPORTO"].toDouble(), 10.0, 1e-5);
+}
