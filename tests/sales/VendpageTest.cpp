@@ -567,3 +567,24 @@ TEST_F(VendpageTest, VatInclusiveOptionShowsStoredNetPricesWithVatAndStoresThemN
     EXPECT_NEAR(r["PREZZO"].toDouble(), 10.0, 1e-5);
     EXPECT_NEAR(r["IMPORTO"].toDouble(), 10.0, 1e-5);
 }
+
+TEST_F(VendpageTest, PriceComboOffersTheListPricesAndTakesATypedOne)
+{
+    apri(0);
+    scegliCliente(QStringLiteral("ROSSI MARIO"));
+    perBarcode(QStringLiteral("8001234567890")); // lists 10, 9, 8
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cPrezzo));
+    ASSERT_TRUE(page->dbprezzo->isVisible());
+    ASSERT_EQ(page->dbprezzo->count(), 3);
+    EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("10,00"));
+    page->dbprezzo->setCurrentIndex(2);
+    emit page->dbprezzo->activated(2);
+    EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 8);
+    page->dbprezzo->setEditText(QStringLiteral("7,5"));
+    page->dbprezzoInvio();
+    EXPECT_FALSE(page->dbprezzo->isVisible());
+    EXPECT_EQ(page->TElementi.recNo(), 2); // on to the next row
+    page->TElementi.first();
+    EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 7.5);
+    EXPECT_DOUBLE_EQ(page->Totale, 9.15);
+}
