@@ -263,6 +263,7 @@ TEST_F(VendpageTest, AbbuonoRoundsTheTotalThroughTheHeadDiscount)
     type(page->dbspesei, QStringLiteral("5"));
     EXPECT_DOUBLE_EQ(page->Totale, 134.47);
     page->bAbbuonoClick();
+    // Within a cent: the header keeps the discount with two decimals.
     EXPECT_NEAR(page->Totale, 134.0, 0.011);
     EXPECT_GT((*testata)["SCONTO"].asFloat(), 0);
 
