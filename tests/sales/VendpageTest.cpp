@@ -1,5 +1,7 @@
 #include "VenditaFixture.h"
+#include "articles/articoli.h"
 #include "foundation/Iva.h"
+#include "foundation/arccli.h"
 
 #include "platform/DBCheckBox.h"
 #include "platform/DBComboBox.h"
@@ -588,4 +590,57 @@ TEST_F(VendpageTest, PriceComboOffersTheListPricesAndTakesATypedOne)
     page->TElementi.first();
     EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 7.5);
     EXPECT_DOUBLE_EQ(page->Totale, 9.15);
+}
+
+namespace {
+
+// The pickers answer at once, as a user choosing would.
+class ClientePicker : public TFArccli {
+  public:
+    using TFArccli::TFArccli;
+    int exec() override
+    {
+        CodiceScelto = QStringLiteral("6");
+        return 1;
+    }
+};
+
+class ArticoliPicker : public TFArticoli {
+  public:
+    using TFArticoli::TFArticoli;
+    QString listinoVisto;
+    int exec() override
+    {
+        listinoVisto = Listino;
+        for (int codice : {2, 2, 1})
+            Chiamante(codice);
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST_F(VendpageTest, PickersChooseTheCustomerAndTheArticles)
+{
+    ClientePicker clienti(&FDB->Database);
+    ArticoliPicker articoli(&FDB->Database);
+    FArccli = &clienti;
+    FArticoli = &articoli;
+    apri(0);
+    page->bclientiClick();
+    EXPECT_EQ((*testata)["NUMCLI"].asString(), QStringLiteral("6"));
+    EXPECT_EQ((*testata)["CLIENTE"].asString(), QStringLiteral("BIANCHI SRL"));
+    EXPECT_EQ(page->Listino, QStringLiteral("2"));
+    page->bArticoliClick();
+    EXPECT_EQ(articoli.listinoVisto, QStringLiteral("2"));
+    page->TElementi.first();
+    EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("DADO 5 MM"));
+    EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 2);
+    page->TElementi.next();
+    EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("VITE 10 MM"));
+    EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 9);
+    delete page;
+    page = nullptr;
+    FArccli = nullptr;
+    FArticoli = nullptr;
 }
