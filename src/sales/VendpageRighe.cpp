@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -93,8 +94,9 @@ void TFVendPage::creaRighe(QWidget *page)
     LookUpCodice->hide();
     dbprezzo = new QComboBox(gvendita->viewport());
     dbprezzo->setObjectName(QStringLiteral("dbprezzo"));
-    dbprezzo->setEditable(false);
-    dbprezzo->installEventFilter(this);
+    dbprezzo->setEditable(true); // a price may also be typed
+    dbprezzo->setInsertPolicy(QComboBox::NoInsert);
+    dbprezzo->lineEdit()->installEventFilter(this);
     dbprezzo->hide();
 
     // An editable combo also reports the item its text matches when it loses the focus: only a
@@ -307,7 +309,7 @@ bool TFVendPage::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         const bool invio = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (watched == dbprezzo && invio) {
+        if (watched == dbprezzo->lineEdit() && invio) {
             dbprezzoInvio();
             return true;
         }
@@ -389,6 +391,10 @@ void TFVendPage::piazzaOverlay()
             dbprezzo->clear();
             for (const char *p : {"PREZZO1", "PREZZO2", "PREZZO3"})
                 dbprezzo->addItem(LTrim(FormatNumero(TElementi.fieldByName(p).asFloat(), DecDet, false)));
+            // The row's own price shows; the three list prices are the choices.
+            dbprezzo->setCurrentIndex(-1);
+            dbprezzo->setEditText(
+                LTrim(FormatNumero(TElementi.fieldByName("PREZZO").asFloat(), DecDet, false)));
             dbprezzo->setGeometry(r.adjusted(0, -1, 0, 2));
             dbprezzo->show();
             dbprezzo->setFocus();
@@ -581,7 +587,7 @@ void TFVendPage::bRimuoviCategoriaClick()
 
 void TFVendPage::dbprezzoScelto(int indice)
 {
-    if (indice < 0)
+    if (indice < 0 || !dbprezzo->isVisible())
         return;
     const char *colonne[] = {"PREZZO1", "PREZZO2", "PREZZO3"};
     try {
@@ -596,7 +602,18 @@ void TFVendPage::dbprezzoScelto(int indice)
 
 void TFVendPage::dbprezzoInvio()
 {
-    dbprezzo->hide();
+    bool ok = false;
+    const double digitato = QLocale().toDouble(dbprezzo->currentText().trimmed(), &ok);
+    if (ok && TElementi.active()) {
+        try {
+            if (TElementi.state() == db::Table::State::Browse)
+                TElementi.edit();
+            TElementi.fieldByName("PREZZO").setFloat(digitato);
+        } catch (const db::DbError &e) {
+            plat::dialogs().error(e.message());
+        }
+    }
+    nascondiOverlay();
     InMovimento = 1;
     gvendita->setFocus();
     try {
