@@ -397,7 +397,9 @@ void TFBarcode::BtnCancelClick()
                     if (!TArticoli.fieldByName("ETICHETTE").isNull())
                         righe.push_back(TArticoli.bookmark());
             }
-            // All or none: a failure half way leaves every count as it was.
+            // All or none: a failure half way leaves every count as it was. The grid is read
+            // again once, after the loop.
+            const QSignalBlocker quiet(&TArticoli);
             db::Transaction tx(*m_db);
             for (db::Bookmark b : righe) {
                 TArticoli.gotoBookmark(b);

@@ -669,6 +669,7 @@ TEST_F(EtichetteTest, AzzeraClearsOnlyTheArticlesInView)
               {"4", "9002", "DADO", "-2"}});
     apri(false);
     type(form->ecerca, QStringLiteral("VITE"));
+    EXPECT_EQ(form->g1->cellText(0, 4), QStringLiteral("2"));
     form->BtnCancelClick();
     EXPECT_TRUE(form->chow->isChecked());
     EXPECT_TRUE(form->pcerca->isEnabled());
@@ -676,6 +677,8 @@ TEST_F(EtichetteTest, AzzeraClearsOnlyTheArticlesInView)
         {"VITE 3MM", ""}, {"VITE 5MM", ""}, {"COLLA", "1"}, {"DADO", "-2"}};
     EXPECT_EQ(conteggi(), attesi);
     EXPECT_EQ(righeInVista(), (QStringList{"VITE 3MM", "VITE 5MM"}));
+    EXPECT_EQ(form->g1->cellText(0, 4), QString());
+    EXPECT_EQ(form->g1->cellText(1, 4), QString());
 }
 
 TEST_F(EtichetteTest, SettingsReadOnShowAndKeptOnExit)
