@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QToolButton>
+#include <functional>
 
 #include <map>
 
@@ -718,4 +719,33 @@ TEST_F(EtichetteTest, SettingsReadOnShowAndKeptOnExit)
     EXPECT_EQ(ini.readString(QStringLiteral("GENERALI"), QStringLiteral("NUMCOPIE"), {}),
               QStringLiteral("2"));
     EXPECT_EQ(ini.readInteger(QStringLiteral("BARCODE"), QStringLiteral("NUR"), 0), 6);
+}
+
+TEST_F(EtichetteTest, CancelStopsTheSheetPrint)
+{
+    aggiungi({{"1", "8710101693262", "VITE 3MM", "2"}});
+    apri(false);
+    form->nrig->setValue(7);
+    FConfig->cstampante->setChecked(true); // "Scelta della Stampante": the print dialog first
+    const std::vector<std::function<void()>> annulla{
+        [this] { dialogs.expectPrint(false); },
+        [this] {
+            dialogs.expectPrint(true, QStringLiteral("Etichette"))
+                .expectCancel(plat::DialogKind::Input, QStringLiteral("Riga di partenza"));
+        },
+        [this] {
+            dialogs.expectPrint(true, QStringLiteral("Etichette"))
+                .expectInput(QStringLiteral("Riga di partenza"), QStringLiteral("1"))
+                .expectCancel(plat::DialogKind::Input, QStringLiteral("Colonna di partenza"));
+        }};
+    for (size_t i = 0; i < annulla.size(); ++i) {
+        SCOPED_TRACE(i);
+        annulla[i]();
+        form->bstampaClick();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_FALSE(plat::IniFile(dir.file(QStringLiteral("Dati.ini")))
+                         .valueExists(QStringLiteral("BARCODE"), QStringLiteral("NUR")));
+        EXPECT_TRUE(form->pcerca->isEnabled());
+    }
 }
