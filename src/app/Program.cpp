@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "articles/Cartella.h"
+#include "articles/Etichette.h"
 #include "articles/Inventar.h"
 #include "articles/Palmare.h"
 #include "articles/articoli.h"
@@ -103,6 +104,9 @@ int runProgram(int argc, char **argv)
     passMessages();
     FArchivio = new TFArchivio(FMain->pm);
     FArchivio->hide(); // shown in the work panel by ARCHIVIO
+    passMessages();
+    FBarcode = new TFBarcode(&FDB->Database, FMain->pm);
+    FBarcode->hide(); // shown in the work panel by the article archive's "Etichette"
 
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };
