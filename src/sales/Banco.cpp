@@ -366,7 +366,7 @@ void TFBanco::OpenSale()
             setWindowTitle(QStringLiteral("Modifica Vendita"));
             NumReg = Testata->fieldByName("NUMREG").asInteger();
             Testata->edit();
-            LoadMatrix(FDB->Database, tabellaRighe(), NumReg, TElementi);
+            LoadMatrixBanco(FDB->Database, tabellaRighe(), NumReg, TElementi, conReparto());
         }
         finisciApertura();
     } catch (const db::DbError &e) {

@@ -163,3 +163,29 @@ bool VenditaConRighe(db::Table &e)
     e.first();
     return trovata;
 }
+
+int LoadMatrixBanco(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi,
+                    bool conReparto)
+{
+    db::Table righe(&db, tabella, QStringLiteral("NUMREG"));
+    righe.open();
+    righe.setRange(NumReg, NumReg);
+    int n = 0;
+    for (righe.first(); !righe.eof(); righe.next()) {
+        elementi.append();
+        const auto copia = [&](const char *da, const char *a) {
+            const db::Field f = righe.fieldByName(da);
+            if (!f.isNull())
+                elementi.fieldByName(a).setString(f.asString());
+        };
+        for (const char *c : {"CODICE", "BARCODE", "CODEDUE", "DESCRIZION", "QUANTITA", "SCONTO", "IVA",
+                              "MISURA", "PREZZOACQ"})
+            copia(c, c);
+        copia("PREZZOIVA", "PREZZO");
+        if (conReparto)
+            copia("REPARTO", "REPARTO");
+        elementi.post();
+        ++n;
+    }
+    return n + 1;
+}

@@ -79,3 +79,8 @@ void RiempiRigaBanco(db::Table &elementi, db::Table &articolo, double prezzo, do
 // True when one of the first 20 work rows is a line: a sale without one is neither saved,
 // printed nor sent.
 bool VenditaConRighe(db::Table &elementi);
+
+// Appends the stored lines of document NumReg to the work table as text, the VAT-inclusive
+// PREZZOIVA back into PREZZO, and REPARTO when `conReparto`. Returns the number of lines + 1.
+int LoadMatrixBanco(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi,
+                    bool conReparto);

@@ -116,7 +116,7 @@ void TFRicepage::OpenSale()
             Testata->edit();
             if (posizionaCliente())
                 Listino = TClienti.fieldByName("LISTINO").asString();
-            LoadMatrix(FDB->Database, tabellaRighe(), NumReg, TElementi);
+            LoadMatrixBanco(FDB->Database, tabellaRighe(), NumReg, TElementi, conReparto());
         }
         DBCliente->setDataSource(Testata, QStringLiteral("NUMCLI"));
         DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
