@@ -11,6 +11,7 @@
 #include "platform/DBEdit.h"
 #include "platform/PrintJob.h"
 #include "sales/Banco.h"
+#include "sales/BancoRighe.h"
 #include "sales/Ricepage.h"
 #include "sales/Totali.h"
 
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 class BancoFixture : public VenditaFixture {
   protected:
