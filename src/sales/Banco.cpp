@@ -73,17 +73,21 @@ TFBanco::TFBanco(QWidget *parent)
     lname->setObjectName(QStringLiteral("lname"));
     testa->addWidget(lname);
     testa->addStretch();
-    testa->addWidget(new QLabel(QStringLiteral("Numero"), this));
+    // The number and the date get a row of their own: the tool bar is narrow on a small screen.
+    auto *dati = new QHBoxLayout;
+    dati->setObjectName(QStringLiteral("dati"));
+    dati->addWidget(new QLabel(QStringLiteral("Numero"), this));
     NumFat = new plat::DBEdit(QStringLiteral("NumFat"), this);
     NumFat->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), NumFat));
     NumFat->setFixedWidth(70);
-    testa->addWidget(NumFat);
-    testa->addWidget(new QLabel(QStringLiteral("Data"), this));
+    dati->addWidget(NumFat);
+    dati->addWidget(new QLabel(QStringLiteral("Data"), this));
     datafat = new plat::DBEdit(QStringLiteral("datafat"), this);
     datafat->setMaxLength(10);
     datafat->setFixedWidth(datafat->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
-    testa->addWidget(datafat);
+    dati->addWidget(datafat);
+    dati->addStretch();
     BCassa = toolButton(this, "BCassa", QStringLiteral("S&contrino"));
     BCassa->setToolTip(QStringLiteral("Inoltra la vendita al Reg. di Cassa"));
     BStampa = toolButton(this, "SpeedButton3", QStringLiteral("Stam&pa"));
@@ -94,6 +98,7 @@ TFBanco::TFBanco(QWidget *parent)
         testa->addWidget(b);
     }
     col->addLayout(testa);
+    col->addLayout(dati);
 
     gvendita = new plat::DBGrid(QStringLiteral("gvendita"), this);
     gvendita->installEventFilter(this);

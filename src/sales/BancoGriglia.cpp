@@ -29,7 +29,7 @@ void TFBanco::LayoutGrid()
     const int stock = ShowStock ? 54 : 0;
     // The old grid lost 26 pixels to its indicator column and scroll bar; ours loses what its
     // viewport leaves.
-    const int bordi = std::max(26, gvendita->width() - gvendita->viewport()->width() + 2);
+    const int bordi = std::max(26, gvendita->width() - gvendita->viewport()->width() + 6);
     const int W = std::max(190, gvendita->width() - bordi - 95 - 32 - 60 - 36 - stock);
     const int u = W / 19;
     std::vector<plat::GridColumn> c(9);
@@ -213,6 +213,20 @@ bool TFBanco::eventFilter(QObject *watched, QEvent *event)
                     emit c->activated(i);
                 return true;
             }
+        }
+        // A key typed on the grid in one of the article columns goes to that column's overlay.
+        const QString testo = k->text();
+        const bool comando = k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+        if (watched == gvendita && !invio && !comando && !IM->isChecked() && !testo.isEmpty() &&
+            testo[0].isPrint() && gvendita->currentIndex().column() <= cDescrizione &&
+            gvendita->isEnabled()) {
+            piazzaOverlay();
+            if (LookUpCodice->isVisible())
+                LookUpCodice->insert(testo.toUpper());
+            for (QComboBox *c : {lookup, LookCodedue})
+                if (c->isVisible())
+                    c->setEditText(testo);
+            return true;
         }
         if (watched == gvendita && invio && !IM->isChecked() && QApplication::focusWidget() == gvendita) {
             const QModelIndex i = gvendita->currentIndex();

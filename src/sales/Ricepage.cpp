@@ -40,8 +40,8 @@ TFRicepage::TFRicepage(QWidget *parent)
     bc1 = toolButton(this, "bc1", QStringLiteral("Clienti"));
     bc1->setToolTip(QStringLiteral("Archivio Clienti"));
     bc1->setFocusPolicy(Qt::NoFocus);
-    // The customer sits in the tool bar, after the date.
-    auto *testa = qobject_cast<QBoxLayout *>(layout()->itemAt(0)->layout());
+    // The customer sits after the date.
+    auto *testa = qobject_cast<QBoxLayout *>(layout()->itemAt(1)->layout());
     const int dopoData = testa->indexOf(datafat) + 1;
     testa->insertWidget(dopoData, new QLabel(QStringLiteral("Cliente"), this));
     testa->insertWidget(dopoData + 1, DBCliente, 1);

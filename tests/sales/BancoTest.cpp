@@ -3,7 +3,9 @@
 #include "BancoFixture.h"
 #include "sales/BancoRighe.h"
 
+#include <QApplication>
 #include <QJsonArray>
+#include <QKeyEvent>
 
 namespace {
 
@@ -208,4 +210,28 @@ TEST_F(BancoTest, PermanentTillOpensTheNextSaleAndANewYearStartsAtOne)
     f->BUscitaClick();
     EXPECT_TRUE(f->isHidden());
     EXPECT_EQ(righeDi(QStringLiteral("ARCART_D"), 1).size(), 2);
+}
+
+TEST_F(BancoTest, KeysTypedOnTheGridAfterAnUnknownCodeReachTheBarcodeBox)
+{
+    TFBanco *f = apriBanco();
+    f->gvendita->setCurrentIndex(f->gvendita->model()->index(0, TFBanco::cBarcode));
+    dialogs.expectError(QStringLiteral("Articolo inesistente!"));
+    scansiona(QStringLiteral("8000000000999"));
+    EXPECT_FALSE(f->LookUpCodice->isVisible());
+    QKeyEvent primo(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier, QStringLiteral("8"));
+    QApplication::sendEvent(f->gvendita, &primo);
+    ASSERT_TRUE(f->LookUpCodice->isVisible());
+    EXPECT_EQ(f->LookUpCodice->text(), QStringLiteral("8"));
+    f->LookUpCodice->insert(QStringLiteral("000000000010"));
+    QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(f->LookUpCodice, &invio);
+    f->TElementi.first();
+    EXPECT_EQ(f->TElementi["DESCRIZION"].asString(), QStringLiteral("LATTE INTERO 1L"));
+    // A command key is no text for the box.
+    QKeyEvent comando(QEvent::KeyPress, Qt::Key_S, Qt::AltModifier, QStringLiteral("s"));
+    f->gvendita->setCurrentIndex(f->gvendita->model()->index(1, TFBanco::cBarcode));
+    f->LookUpCodice->clear();
+    QApplication::sendEvent(f->gvendita, &comando);
+    EXPECT_TRUE(f->LookUpCodice->text().isEmpty());
 }
