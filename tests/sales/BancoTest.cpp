@@ -235,3 +235,55 @@ TEST_F(BancoTest, KeysTypedOnTheGridAfterAnUnknownCodeReachTheBarcodeBox)
     QApplication::sendEvent(f->gvendita, &comando);
     EXPECT_TRUE(f->LookUpCodice->text().isEmpty());
 }
+
+TEST_F(BancoTest, PriceListChoiceAndPickerPricesAndCategoryFilter)
+{
+    {
+        db::Table cat(&FDB->Database, QStringLiteral("CATEGOR"));
+        cat.open();
+        cat.append();
+        cat["NOME"].setString(QStringLiteral("VITERIA"));
+        cat["NUMREG"].setInteger(7);
+        cat.post();
+        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"));
+        a.open();
+        for (a.first(); !a.eof(); a.next()) {
+            a.edit();
+            a["NUMCAT"].setInteger(a["CODICE"].asString().toInt() <= 2 ? 7 : 1);
+            a.post();
+        }
+    }
+    TFBanco *f = apriBanco();
+    scansiona(QStringLiteral("8000000000034")); // typed VAT-inclusive price of list 1
+    f->TElementi.first();
+    EXPECT_DOUBLE_EQ(f->TElementi["PREZZO"].asFloat(), 4.50);
+    f->AddPicked(13); // the same line, quantity 2, at the price computed from the net one
+    f->TElementi.first();
+    EXPECT_DOUBLE_EQ(f->TElementi["PREZZO"].asFloat(), 4.27);
+    EXPECT_DOUBLE_EQ(f->TElementi["QUANTITA"].asFloat(), 2);
+    f->CPrezzo->setCurrentIndex(1);
+    emit f->CPrezzo->activated(1);
+    EXPECT_DOUBLE_EQ(f->TElementi["PREZZO"].asFloat(), 4.27); // lines entered keep their price
+    primaRigaLibera();
+    scansiona(QStringLiteral("8001234567890")); // list 2: 9.00 net
+    f->TElementi.prior();
+    EXPECT_DOUBLE_EQ(f->TElementi["PREZZO"].asFloat(), 10.98);
+
+    const int i = f->ccategorie->findText(QStringLiteral("VITERIA"));
+    ASSERT_GT(i, 0);
+    f->ccategorie->setCurrentIndex(i);
+    emit f->ccategorie->activated(i);
+    EXPECT_TRUE(f->bclear->isEnabled());
+    primaRigaLibera();
+    f->gvendita->setCurrentIndex(
+        f->gvendita->model()->index(f->TElementi.recNo() - 1, TFBanco::cDescrizione));
+    ASSERT_TRUE(f->lookup->isVisible());
+    EXPECT_EQ(f->lookup->count(), 2);
+    EXPECT_EQ(f->lookup->findText(QStringLiteral("PINZA")), -1);
+    f->bclearClick();
+    EXPECT_FALSE(f->bclear->isEnabled());
+    f->gvendita->setCurrentIndex(f->gvendita->model()->index(f->TElementi.recNo() - 1, TFBanco::cBarcode));
+    f->gvendita->setCurrentIndex(
+        f->gvendita->model()->index(f->TElementi.recNo() - 1, TFBanco::cDescrizione));
+    EXPECT_EQ(f->lookup->count(), 11);
+}
