@@ -4,6 +4,7 @@
 
 #include "BancoRighe.h"
 #include "Bolletta.h"
+#include "CashRegister.h"
 #include "RigheDocumento.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Data.h"
@@ -51,7 +52,7 @@ DatiBolletta datiBolletta(db::Table &elementi, db::Table &testata, bool barcode)
 
 void TFBanco::SpeedButton3Click()
 {
-    if (!Testata || !TElementi.active() || m_cassa == nullptr)
+    if (!Testata || !TElementi.active() || m_cassa->isRunning())
         return;
     try {
         postaRiga();

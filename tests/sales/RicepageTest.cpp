@@ -148,3 +148,15 @@ TEST_F(RicepageTest, LongReceiptShowsSegueBeforeTheLastPage)
     EXPECT_TRUE(findWord(words[1], QStringLiteral("823,50"))); // 45 x 18.30
     EXPECT_EQ(righeDi(QStringLiteral("ARCART_F"), 1).size(), 45);
 }
+
+TEST_F(RicepageTest, PrintErrorIsShownAndTheReceiptIsStillSaved)
+{
+    TFRicepage *r = ricevutaBianchi();
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(dir.file(QStringLiteral("manca/ricevuta.pdf"))));
+    dialogs.expectInput(QStringLiteral("Numero Copie"), QStringLiteral("3")).expectError();
+    r->SpeedButton3Click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(r->isHidden());
+    EXPECT_EQ(leggi(QStringLiteral("RICEVUTE")).size(), 1);
+    EXPECT_EQ(righeDi(QStringLiteral("ARCART_F"), 1).size(), 4);
+}
