@@ -133,6 +133,7 @@ TFBanco::TFBanco(QWidget *parent)
     ccategorie = new QComboBox(this);
     ccategorie->setObjectName(QStringLiteral("ccategorie"));
     ccategorie->setMinimumWidth(160);
+    ccategorie->installEventFilter(this); // Backspace clears the filter
     bclear = toolButton(this, "bclear", QStringLiteral("X"));
     bclear->setEnabled(false);
     for (QToolButton *b : {RxSpeedButton3, RxSpeedButton2, bclear})

@@ -202,6 +202,10 @@ bool TFBanco::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         const bool invio = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (watched == ccategorie && k->key() == Qt::Key_Backspace) {
+            bclearClick();
+            return true;
+        }
         if (watched == LookUpCodice && invio) {
             LookUpCodiceInvio();
             return true;

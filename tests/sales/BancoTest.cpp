@@ -280,7 +280,9 @@ TEST_F(BancoTest, PriceListChoiceAndPickerPricesAndCategoryFilter)
     ASSERT_TRUE(f->lookup->isVisible());
     EXPECT_EQ(f->lookup->count(), 2);
     EXPECT_EQ(f->lookup->findText(QStringLiteral("PINZA")), -1);
-    f->bclearClick();
+    QKeyEvent cancella(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(f->ccategorie, &cancella);
+    EXPECT_EQ(f->ccategorie->currentIndex(), 0);
     EXPECT_FALSE(f->bclear->isEnabled());
     f->gvendita->setCurrentIndex(f->gvendita->model()->index(f->TElementi.recNo() - 1, TFBanco::cBarcode));
     f->gvendita->setCurrentIndex(
