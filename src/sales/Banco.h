@@ -123,6 +123,7 @@ class TFBanco : public QWidget {
 
   private:
     void piazzaOverlay();
+    void scegliArticolo(int codice, int colonna); // a description or user-code choice
     void rigaDopo();
     void caricaLookup();
     void caricaCategorie();

@@ -10,6 +10,7 @@
 #include "articles/articoli.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
+#include "foundation/Counters.h"
 #include "foundation/Data.h"
 #include "foundation/Routines.h"
 #include "platform/DBGrid.h"
@@ -255,8 +256,7 @@ void TFBanco::LookupScelto(int codice)
     nascondiOverlay();
     if (!righeAmmesse())
         return;
-    if (codice != 0 && TArticoli.locate(QStringLiteral("CODICE"), QString::number(codice)))
-        aggiungiArticolo(TArticoli, prezzoArticolo(TArticoli, false), 1, cDescrizione);
+    scegliArticolo(codice, cDescrizione);
 }
 
 void TFBanco::LookCodedueScelto(int codice)
@@ -264,8 +264,24 @@ void TFBanco::LookCodedueScelto(int codice)
     nascondiOverlay();
     if (!righeAmmesse())
         return;
-    if (codice != 0 && TCodice.locate(QStringLiteral("CODICE"), QString::number(codice)))
-        aggiungiArticolo(TCodice, prezzoArticolo(TCodice, false), 1, cCodedue);
+    scegliArticolo(codice, cCodedue);
+}
+
+void TFBanco::scegliArticolo(int codice, int colonna)
+{
+    if (codice == 0)
+        return;
+    // Codes are text, often padded with zeros ("000017"): found by value.
+    db::Table articolo(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+    try {
+        articolo.open();
+        if (!TrovaCodice(articolo, QStringLiteral("CODICE"), codice))
+            return;
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    aggiungiArticolo(articolo, prezzoArticolo(articolo, false), 1, colonna);
 }
 
 bool TFBanco::codiceSpeciale(const QString &codice)
@@ -324,7 +340,7 @@ void TFBanco::AddPicked(int codice)
     db::Table articolo(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
     try {
         articolo.open();
-        if (!articolo.findKey(QString::number(codice)))
+        if (!TrovaCodice(articolo, QStringLiteral("CODICE"), codice))
             return;
         postaRiga();
         double quantita = 1;

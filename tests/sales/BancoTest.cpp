@@ -289,3 +289,29 @@ TEST_F(BancoTest, PriceListChoiceAndPickerPricesAndCategoryFilter)
         f->gvendita->model()->index(f->TElementi.recNo() - 1, TFBanco::cDescrizione));
     EXPECT_EQ(f->lookup->count(), 11);
 }
+
+TEST_F(BancoTest, ArticlesWithZeroPaddedCodesAreFoundByPickerAndLists)
+{
+    {
+        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"));
+        a.open();
+        a.append();
+        a["CODICE"].setString(QStringLiteral("000017"));
+        a["CODEDUE"].setString(QStringLiteral("SEGA"));
+        a["DESCRIZION"].setString(QStringLiteral("SEGHETTO"));
+        a["IVA"].setFloat(22);
+        a["PREZZO1"].setFloat(5);
+        a.post();
+    }
+    TFBanco *f = apriBanco();
+    f->AddPicked(17);
+    f->AddPicked(17);
+    perCodiceBanco(QStringLiteral("SEGA"));
+    f->TElementi.first();
+    EXPECT_EQ(f->TElementi["DESCRIZION"].asString(), QStringLiteral("SEGHETTO"));
+    EXPECT_DOUBLE_EQ(f->TElementi["QUANTITA"].asFloat(), 2);
+    f->TElementi.next();
+    EXPECT_EQ(f->TElementi["DESCRIZION"].asString(), QStringLiteral("SEGHETTO"));
+    EXPECT_DOUBLE_EQ(f->TElementi["QUANTITA"].asFloat(), 1);
+    EXPECT_DOUBLE_EQ(f->SaleTotal, 18.30);
+}
