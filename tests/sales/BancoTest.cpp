@@ -315,3 +315,47 @@ TEST_F(BancoTest, ArticlesWithZeroPaddedCodesAreFoundByPickerAndLists)
     EXPECT_DOUBLE_EQ(f->TElementi["QUANTITA"].asFloat(), 1);
     EXPECT_DOUBLE_EQ(f->SaleTotal, 18.30);
 }
+
+TEST_F(BancoTest, EveryDescribedRowIsStoredWhereverEmptyRowsStand)
+{
+    TFBanco *f = apriBanco();
+    f->IM->setChecked(true);
+    f->IMClick();
+    for (int riga : {0, 1, 2, 8}) {
+        f->TElementi.first();
+        f->TElementi.moveBy(riga);
+        cellaBanco(TFBanco::cDescrizione, QStringLiteral("VOCE %1").arg(riga + 1));
+        cellaBanco(TFBanco::cQuantita, 1);
+        cellaBanco(TFBanco::cPrezzo, 1.22);
+        f->TElementi.post();
+    }
+    f->RecalcTable();
+    EXPECT_DOUBLE_EQ(f->SaleTotal, 4.88);
+    f->BUscitaClick();
+    const QList<QJsonObject> r = righeDi(QStringLiteral("ARCART_D"), 1);
+    ASSERT_EQ(r.size(), 4);
+    EXPECT_EQ(r[3]["DESCRIZION"].toString(), QStringLiteral("VOCE 9"));
+    EXPECT_DOUBLE_EQ(leggi(QStringLiteral("BANCO"))[0].toObject()["TOTALE"].toDouble(), 4.88);
+}
+
+TEST_F(BancoTest, StockShownWhenAsked)
+{
+    {
+        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"));
+        a.open();
+        a.first();
+        a.edit();
+        a["CARICO"].setFloat(5);
+        a.post();
+    }
+    FConfig->AvvScorta->setChecked(true);
+    TFBanco *f = apriBanco();
+    EXPECT_TRUE(f->ShowStock);
+    EXPECT_FALSE(f->gvendita->isColumnHidden(TFBanco::cDeposito));
+    scansiona(QStringLiteral("8001234567890"));
+    scansiona(QStringLiteral("8009999999990"));
+    f->TElementi.first();
+    EXPECT_DOUBLE_EQ(f->TElementi["DEPOSITO"].asFloat(), 5);
+    f->TElementi.next();
+    EXPECT_DOUBLE_EQ(f->TElementi["DEPOSITO"].asFloat(), 0);
+}
