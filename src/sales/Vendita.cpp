@@ -1,5 +1,7 @@
 #include "Vendita.h"
 
+#include "Banco.h"
+#include "Ricepage.h"
 #include "Vendpage.h"
 #include "foundation/Config.h"
 #include "foundation/Data.h"
@@ -157,12 +159,44 @@ void TFVendita::b42Click()
     ApriVendPage(3);
 }
 
-// The deferred invoice, the receipt, the credit note and the counter sale open here as their
-// editors come.
+// The deferred invoice and the credit note open here as their editors come.
 void TFVendita::b21Click() {}
-void TFVendita::b41Click() {}
 void TFVendita::b12Click() {}
-void TFVendita::b22Click() {}
+
+namespace {
+
+// Opens a till-like editor on a new row of the database module's table.
+template <class Editor> void apriBanco(Editor *&istanza, db::Table &testata, QWidget *pannello)
+{
+    delete istanza; // the previous editor: its unsaved new row goes with it
+    istanza = nullptr;
+    try {
+        if (!testata.active())
+            testata.open();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    istanza = new Editor(pannello);
+    istanza->Testata = &testata;
+    istanza->Nuovo = 1;
+    if (pannello)
+        istanza->setGeometry(0, 0, pannello->width(), pannello->height());
+    istanza->show();
+    istanza->raise();
+}
+
+} // namespace
+
+void TFVendita::b41Click()
+{
+    apriBanco(FRicepage, FDB->TRicevuta, FMain && FMain->pm ? FMain->pm : parentWidget());
+}
+
+void TFVendita::b22Click()
+{
+    apriBanco(FBanco, FDB->TBanco, FMain && FMain->pm ? FMain->pm : parentWidget());
+}
 
 void TFVendita::BUscitaClick()
 {
