@@ -8,6 +8,7 @@
 #include "RigheDocumento.h"
 #include "articles/articoli.h"
 #include "foundation/ConfigGlobals.h"
+#include "foundation/Counters.h"
 #include "foundation/Data.h"
 #include "foundation/FormParts.h"
 #include "foundation/Routines.h"
@@ -414,7 +415,8 @@ void TFVendPage::LookupScelto(int codice)
             TElementi.cancel();
         return;
     }
-    if (codice != 0 && TArticoli.locate(QStringLiteral("CODICE"), QString::number(codice)))
+    // Codes may be stored padded ("000017"): found by value.
+    if (codice != 0 && TrovaCodice(TArticoli, QStringLiteral("CODICE"), codice))
         aggiungiArticolo(TArticoli, 1, cDescrizione, false);
 }
 
@@ -427,7 +429,7 @@ void TFVendPage::LookCodedueScelto(int codice)
             TElementi.cancel();
         return;
     }
-    if (codice != 0 && TCodice.locate(QStringLiteral("CODICE"), QString::number(codice)))
+    if (codice != 0 && TrovaCodice(TCodice, QStringLiteral("CODICE"), codice))
         aggiungiArticolo(TCodice, 1, cCodedue, false);
 }
 
@@ -486,7 +488,7 @@ void TFVendPage::AddPicked(int codice)
     db::Table articolo(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
     try {
         articolo.open();
-        if (!articolo.findKey(QString::number(codice)))
+        if (!TrovaCodice(articolo, QStringLiteral("CODICE"), codice))
             return;
         postaRiga();
         double quantita = 1;

@@ -644,3 +644,29 @@ TEST_F(VendpageTest, PickersChooseTheCustomerAndTheArticles)
     FArccli = nullptr;
     FArticoli = nullptr;
 }
+
+TEST_F(VendpageTest, ArticlesWithPaddedCodesAreFoundByThePickerAndTheLists)
+{
+    {
+        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"));
+        a.open();
+        a.append();
+        a["CODICE"].setString(QStringLiteral("000017"));
+        a["CODEDUE"].setString(QStringLiteral("SEGA"));
+        a["DESCRIZION"].setString(QStringLiteral("SEGHETTO"));
+        a["IVA"].setFloat(22);
+        a["PREZZO1"].setFloat(5);
+        a.post();
+    }
+    apri(0);
+    scegliCliente(QStringLiteral("ROSSI MARIO"));
+    page->AddPicked(17);
+    page->AddPicked(17); // the same article again: quantity 2
+    page->LookupScelto(17);
+    page->TElementi.first();
+    EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("SEGHETTO"));
+    EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 2);
+    page->TElementi.next();
+    EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("SEGHETTO"));
+    EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 1);
+}
