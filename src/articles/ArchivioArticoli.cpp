@@ -41,6 +41,19 @@ QString NumeroGenerale(double valore)
     return locale.toString(valore, 'g', 15);
 }
 
+QString FormatoQuantita(double valore)
+{
+    QString s = FormatNumero(valore, qBound(0, DecQta, 3));
+    const QChar virgola = QLocale().decimalPoint().at(0);
+    if (s.contains(virgola)) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(virgola))
+            s.chop(1);
+    }
+    return s;
+}
+
 double PrezzoArticolo(db::Table &t, int colonna, const VistaArticoli &vista)
 {
     const double sconto = 1 - t.fieldByName(campo("SCONTO")).asFloat() * 0.01;
@@ -96,7 +109,7 @@ QStringList ValoriColonne(db::Table &t, const VistaArticoli &vista, bool perExpo
         double v = 0;
         if (!GiacenzaArticolo(t, v))
             return QString();
-        return perExport ? NumeroGenerale(v) : FormatNumero(v, v == qint64(v) ? 0 : DecQta);
+        return perExport ? NumeroGenerale(v) : FormatoQuantita(v);
     };
     switch (vista.set) {
     case 1:

@@ -56,6 +56,10 @@ bool RiempiSottoscorta(db::Database &db, db::Table &articoli);
 QStringList RigheExportArticoli(db::Table &articoli, const VistaArticoli &vista, bool stampaBarcode,
                                 bool fornitori);
 
+// A quantity as the grids show it (",#." and DecQta "#"): thousands separators, at most DecQta
+// decimals (three at most), no trailing zeros.
+QString FormatoQuantita(double valore);
+
 // A number in the general format of the exports: up to 15 significant digits, the system's
 // decimal separator, no thousands separator.
 QString NumeroGenerale(double valore);

@@ -1,5 +1,6 @@
 #include "Inventar.h"
 
+#include "ArchivioArticoli.h"
 #include "FiltriArticoli.h"
 #include "RigheInventario.h"
 #include "db/Table.h"
@@ -44,7 +45,7 @@ QLabel *totale(const char *nome, QWidget *parent)
 
 QString quantita(bool c, double v)
 {
-    return c ? FormatNumero(v, v == qint64(v) ? 0 : qMin(DecQta, 3)) : QString();
+    return c ? FormatoQuantita(v) : QString();
 }
 
 } // namespace
