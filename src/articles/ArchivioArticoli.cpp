@@ -41,9 +41,9 @@ QString NumeroGenerale(double valore)
     return locale.toString(valore, 'g', 15);
 }
 
-QString FormatoQuantita(double valore)
+QString FormatoQuantita(double valore, int decimali)
 {
-    QString s = FormatNumero(valore, qBound(0, DecQta, 3));
+    QString s = FormatNumero(valore, decimali < 0 ? qBound(0, DecQta, 3) : decimali);
     const QChar virgola = QLocale().decimalPoint().at(0);
     if (s.contains(virgola)) {
         while (s.endsWith(QLatin1Char('0')))

@@ -57,8 +57,8 @@ QStringList RigheExportArticoli(db::Table &articoli, const VistaArticoli &vista,
                                 bool fornitori);
 
 // A quantity as the grids show it (",#." and DecQta "#"): thousands separators, at most DecQta
-// decimals (three at most), no trailing zeros.
-QString FormatoQuantita(double valore);
+// decimals (three at most) or the decimals given, no trailing zeros.
+QString FormatoQuantita(double valore, int decimali = -1);
 
 // A number in the general format of the exports: up to 15 significant digits, the system's
 // decimal separator, no thousands separator.

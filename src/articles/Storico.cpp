@@ -1,5 +1,6 @@
 #include "Storico.h"
 
+#include "ArchivioArticoli.h"
 #include "StoricoArticolo.h"
 #include "db/Table.h"
 #include "foundation/Config.h"
@@ -179,10 +180,7 @@ void TFStorico::colonne(bool vendite)
     c.push_back(colonna(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), 70));
     c.push_back(colonna(QStringLiteral("DATA"), QStringLiteral("DATA"), 75));
     plat::GridColumn q = colonna(QStringLiteral("QUANTITA"), QStringLiteral("QUANTITA"), 70, true);
-    q.text = [](db::Table &t) {
-        const double v = t.fieldByName(campo("QUANTITA")).asFloat();
-        return FormatNumero(v, v == qint64(v) ? 0 : 2);
-    };
+    q.text = [](db::Table &t) { return FormatoQuantita(t.fieldByName(campo("QUANTITA")).asFloat(), 2); };
     c.push_back(q);
     for (const auto &[nome, titolo, lato] :
          {std::tuple{"PREZZOV", "Prezzo Ven.", true}, std::tuple{"PREZZOA", "Prezzo Acq.", false}}) {
@@ -342,7 +340,8 @@ void TFStorico::Disegna(plat::Canvas &canvas)
         canvas.textOut(X0 + inizio[1] + 10, y, lettore.fieldByName(campo("NUMERO")).asString());
         canvas.textOut(X0 + inizio[2] + 10, y, lettore.fieldByName(campo("DATA")).asString());
         canvas.textOut(X0 + inizio[3] + 10, y, lettore.fieldByName(campo("TIPO")).asString());
-        rightText(canvas, X0 + inizio[5], y, TestoNumero(lettore.fieldByName(campo("QUANTITA")).asFloat()));
+        rightText(canvas, X0 + inizio[5], y,
+                  NumeroGenerale(lettore.fieldByName(campo("QUANTITA")).asFloat()));
         rightText(canvas, X0 + inizio[6], y, FormatImporto(true, lettore.fieldByName(prezzo).asFloat()));
         y += h;
         canvas.line(X0, y, X0 + inizio[6], y);
