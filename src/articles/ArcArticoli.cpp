@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -210,6 +211,7 @@ TFArcArticoli::TFArcArticoli(db::Database *db, QWidget *parent)
     DBFoto->setDataSource(TArticoli, QStringLiteral("FOTO"));
     DBFoto->setReadOnly(true);
     DBFoto->setFixedSize(140, 140);
+    DBNote->setFixedWidth(140);
     auto *centro = new QHBoxLayout;
     centro->addWidget(gArticoli, 1);
     auto *lato = new QVBoxLayout;
@@ -297,6 +299,26 @@ void TFArcArticoli::colonne()
     c.push_back(colonna(fornitori ? QStringLiteral("FORNITORE") : QStringLiteral("CATEGORIA"),
                         fornitori ? QStringLiteral("Fornitore") : QStringLiteral("Categoria"), 150));
     gArticoli->setColumns(c);
+    adattaColonne();
+}
+
+void TFArcArticoli::adattaColonne()
+{
+    // The description takes two thirds of what the fixed columns leave, the group column the rest.
+    int libero = gArticoli->viewport()->width() - 36;
+    for (int i : {0, 1, 3, 4, 5})
+        libero -= gArticoli->columnWidth(i);
+    if (libero < 150)
+        libero = 150;
+    gArticoli->setColumnWidth(2, libero * 2 / 3);
+    gArticoli->setColumnWidth(6, libero - libero * 2 / 3);
+}
+
+void TFArcArticoli::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (gArticoli->model() && gArticoli->model()->columnCount() > 6)
+        adattaColonne();
 }
 
 void TFArcArticoli::ricalcolaGiacenze()

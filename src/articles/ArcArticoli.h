@@ -72,10 +72,12 @@ class TFArcArticoli : public QWidget {
 
   protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void colonne();
+    void adattaColonne();
     void ordina();
     void ricalcolaGiacenze();
     void mostraInPannello(QWidget *form);

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,6 +139,7 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     };
     colonna("ORDINE", QStringLiteral("Ordina Q.ta"), 70, true, true);
     gScorta->setColumns(c);
+    gScorta->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     cl->addWidget(gScorta, 1);
     PTotale = new QLabel(corpo);
     PTotale->setObjectName(QStringLiteral("PTotale"));

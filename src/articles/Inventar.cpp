@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -170,6 +171,7 @@ TFInventario::TFInventario(db::Database *db, QWidget *parent)
     colonna({}, QStringLiteral("Valore"), 85,
             [](const RigaInventario &r) { return r.conPrezzo ? FormatNumero(r.valore, DecDet) : QString(); });
     gInventario->setColumns(c);
+    gInventario->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     cl->addWidget(gInventario, 1);
 
     TCarico = totale("TCarico", corpo);

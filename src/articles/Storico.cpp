@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -110,9 +111,13 @@ TFStorico::TFStorico(db::Database *db, QWidget *parent)
     filtri->addWidget(rg);
     filtri->addWidget(new QLabel(QStringLiteral("Periodo"), this));
     filtri->addWidget(cdata);
-    filtri->addWidget(new QLabel(QStringLiteral("DAL"), this));
+    LDal = new QLabel(QStringLiteral("DAL"), this);
+    LAl = new QLabel(QStringLiteral("AL"), this);
+    LDal->hide();
+    LAl->hide();
+    filtri->addWidget(LDal);
     filtri->addWidget(dal);
-    filtri->addWidget(new QLabel(QStringLiteral("AL"), this));
+    filtri->addWidget(LAl);
     filtri->addWidget(al);
     tutto->addLayout(filtri);
     tutto->addWidget(g1, 1);
@@ -178,7 +183,7 @@ void TFStorico::colonne(bool vendite)
                         vendite ? QStringLiteral("Cliente") : QStringLiteral("Fornitore"), 230));
     c.push_back(colonna(QStringLiteral("TIPO"), QStringLiteral("TD"), 30));
     c.push_back(colonna(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), 70));
-    c.push_back(colonna(QStringLiteral("DATA"), QStringLiteral("DATA"), 75));
+    c.push_back(colonna(QStringLiteral("DATA"), QStringLiteral("DATA"), 82));
     plat::GridColumn q = colonna(QStringLiteral("QUANTITA"), QStringLiteral("QUANTITA"), 70, true);
     q.text = [](db::Table &t) { return FormatoQuantita(t.fieldByName(campo("QUANTITA")).asFloat(), 2); };
     c.push_back(q);
@@ -191,6 +196,7 @@ void TFStorico::colonne(bool vendite)
         c.push_back(p);
     }
     g1->setColumns(c);
+    g1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 void TFStorico::FormActivate()
@@ -204,8 +210,9 @@ void TFStorico::FormActivate()
         const QSignalBlocker q(cdata);
         cdata->setCurrentIndex(1);
     }
-    dal->hide();
-    al->hide();
+    for (QWidget *w : {static_cast<QWidget *>(dal), static_cast<QWidget *>(al), static_cast<QWidget *>(LDal),
+                       static_cast<QWidget *>(LAl)})
+        w->hide();
     rg->setVisible(NumCli == 0);
     LVisualizza->setVisible(NumCli == 0);
     {
@@ -240,8 +247,9 @@ void TFStorico::FormActivate()
 void TFStorico::cdataChange()
 {
     const bool dalAl = cdata->currentIndex() == 3;
-    dal->setVisible(dalAl);
-    al->setVisible(dalAl);
+    for (QWidget *w : {static_cast<QWidget *>(dal), static_cast<QWidget *>(al), static_cast<QWidget *>(LDal),
+                       static_cast<QWidget *>(LAl)})
+        w->setVisible(dalAl);
     rgClick();
 }
 

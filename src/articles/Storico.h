@@ -45,7 +45,7 @@ class TFStorico : public QDialog {
 
     double PrezzoMedioAcq = 0, PrezzoMedioVen = 0;
 
-    QLabel *PCodice, *Particolo, *PPrezzo, *PTotale, *LVisualizza;
+    QLabel *PCodice, *Particolo, *PPrezzo, *PTotale, *LVisualizza, *LDal, *LAl;
     QGroupBox *rg;
     QRadioButton *rAcquisti, *rVendite;
     QComboBox *cdata;
