@@ -251,6 +251,10 @@ TFArcArticoli::TFArcArticoli(db::Database *db, QWidget *parent)
 
 TFArcArticoli::~TFArcArticoli()
 {
+    if (FInventario)
+        FInventario->Chiamante = nullptr;
+    if (FDettaglio)
+        FDettaglio->Chiamante = nullptr;
     m_guardia = true;
     TArticoli->close();
 }
@@ -530,6 +534,11 @@ void TFArcArticoli::BSottoscortaClick()
 
 void TFArcArticoli::BInventarioClick()
 {
+    if (!FInventario)
+        return;
+    // The inventory leaves the stock arrays split by year; the stock column is recounted when it
+    // closes.
+    FInventario->Chiamante = [this] { Notifica(); };
     mostraInPannello(FInventario);
 }
 

@@ -201,6 +201,7 @@ TFInventario::TFInventario(db::Database *db, QWidget *parent)
 
 TFInventario::~TFInventario()
 {
+    Chiamante = nullptr;
     m_guardia = true;
     TArticoli->close();
 }
@@ -209,6 +210,13 @@ void TFInventario::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     FormShow();
+}
+
+void TFInventario::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (Chiamante)
+        Chiamante();
 }
 
 void TFInventario::FormShow()

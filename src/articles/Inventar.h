@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace db {
 class Database;
 class Table;
@@ -40,6 +42,10 @@ class TFInventario : public QWidget {
     double GetAccum1(int index) const { return Accum1[index]; }
     double GetAccum2(int index) const { return Accum2[index]; }
 
+    // Told when the screen is hidden: the year split it leaves in the stock arrays is not the
+    // stock the opener shows.
+    std::function<void()> Chiamante;
+
     void FormShow();
     void ECercaChange(); // the filter, then the totals
     void Totali();
@@ -60,6 +66,7 @@ class TFInventario : public QWidget {
 
   protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:

@@ -30,6 +30,11 @@ void raccogli(db::Database &db, const Fonte &f, const RichiestaStorico &r, db::T
     righe.setReadOnly(true);
     righe.open();
     const bool conClienti = r.numCli > 0 && f.lettera != QLatin1Char('D');
+    // The engine picks the article's lines; each is still read back and checked below.
+    db::Filter solo = db::Filter::eq(campo("CODICE"), r.codice);
+    if (conClienti)
+        solo = solo && db::Filter::eq(campo("NUMCLI"), r.numCli);
+    righe.setFilter(solo);
     for (righe.first(); !righe.eof(); righe.next()) {
         qint64 codice = 0;
         if (!LeggiIntero(righe.fieldByName(campo("CODICE")).asString(), codice) || codice != r.codice)

@@ -5,6 +5,7 @@
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "articles/Giacenze.h"
+#include "articles/Inventar.h"
 #include "foundation/Counters.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
@@ -279,4 +280,39 @@ with open(sys.argv[1], encoding='cp1252', newline='') as f:
               "CODICE|ARTICOLO|Prezzo A.|Listino 1|Giacenza|CATEGORIA\n"
               "'0001|CAFFÈ TAB|12,20|24,40|12|BAR\n"
               "'0002|ZUCCHERO|0,00|1.234,50|1,5|DOLCI\n");
+}
+
+TEST_F(ArcArticoliTest, StockColumnIsRecountedWhenTheInventoryCloses)
+{
+    articolo(1, QStringLiteral("CAFFÈ"), {{"CARICO", 2.0}});
+    {
+        db::Table l(&FDB->Database, QStringLiteral("ARCART_A"));
+        l.open();
+        for (const char *data : {"10/03/2025", "10/03/2026"}) {
+            l.append();
+            l["NUMREG"].setInteger(1);
+            l["CODICE"].setInteger(1);
+            l["QUANTITA"].setFloat(5);
+            l["DATAREG"].setString(QLatin1String(data));
+            l["DESCRIZION"].setString(QStringLiteral("riga"));
+            l.post();
+        }
+    }
+    QWidget pannello;
+    pannello.resize(800, 600);
+    FInventario = new TFInventario(&FDB->Database, &pannello);
+    FConfig->rlistino4->setChecked(true);
+    archivio = new TFArcArticoli(&FDB->Database, &pannello);
+    pannello.show();
+    archivio->show();
+    EXPECT_EQ(riga(0).at(5), "12");
+    archivio->BInventarioClick();
+    ASSERT_TRUE(FInventario->isVisible());
+    FInventario->BUscitaClick(); // its recount split the year: this year's load alone is 5
+    archivio->ECerca->setText(QStringLiteral("C")); // the grid read again
+    EXPECT_EQ(riga(0).at(5), "12");
+    delete archivio;
+    archivio = nullptr;
+    delete FInventario;
+    FInventario = nullptr;
 }
