@@ -209,7 +209,8 @@ int main(int argc, char **argv)
     // The answers: each screen against the plain scan.
     const Movimenti m = scansione(g_codice);
     {
-        FArcArticoli->show();
+        FArcArticoli->hide();
+        FArcArticoli->show(); // recounted after the inventory's split by year
         QApplication::processEvents();
         FArcArticoli->ECerca->clear();
         FArcArticoli->TArticoli->first();

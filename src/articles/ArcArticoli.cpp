@@ -625,20 +625,17 @@ void TFArcArticoli::BEsportaClick()
 
 void TFArcArticoli::BUscitaClick()
 {
+    for (int i = 0; i < 6; ++i)
+        if (kLarghezze[i] && gArticoli->columnWidth(i) > 0)
+            m_larghezze[i] = gArticoli->columnWidth(i);
     m_guardia = true;
     gArticoli->setDataSource(nullptr);
     TArticoli->close();
     plat::IniFile ini(iniPath());
     ini.writeBool(kGenerali, QStringLiteral("VIEWCONIVA"), m_vista.conIva);
     ini.writeBool(kGenerali, QStringLiteral("PRSCONTATI"), m_vista.scontati);
-    const auto &colonne = gArticoli->cursorModel()->columns();
-    for (int i = 0; i < 6; ++i) {
-        if (!kLarghezze[i])
-            continue;
-        const int w = i < int(colonne.size()) ? gArticoli->columnWidth(i) : 0;
-        if (w > 0)
-            m_larghezze[i] = w;
-        ini.writeInteger(kArcart, QLatin1String(kLarghezze[i]), m_larghezze[i]);
-    }
+    for (int i = 0; i < 6; ++i)
+        if (kLarghezze[i])
+            ini.writeInteger(kArcart, QLatin1String(kLarghezze[i]), m_larghezze[i]);
     hide();
 }

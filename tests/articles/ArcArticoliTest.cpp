@@ -2,6 +2,7 @@
 // price-list export read back with Python's csv; duplicated barcodes checked with python-stdnum.
 
 #include "articles/ArcArticoli.h"
+#include "../foundation/Golden.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "articles/Giacenze.h"
@@ -9,6 +10,7 @@
 #include "foundation/Counters.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
+#include "platform/PrintJob.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -308,11 +310,37 @@ TEST_F(ArcArticoliTest, StockColumnIsRecountedWhenTheInventoryCloses)
     EXPECT_EQ(riga(0).at(5), "12");
     archivio->BInventarioClick();
     ASSERT_TRUE(FInventario->isVisible());
-    FInventario->BUscitaClick(); // its recount split the year: this year's load alone is 5
+    FInventario->BUscitaClick();                    // its recount split the year: this year's load alone is 5
     archivio->ECerca->setText(QStringLiteral("C")); // the grid read again
     EXPECT_EQ(riga(0).at(5), "12");
     delete archivio;
     archivio = nullptr;
     delete FInventario;
     FInventario = nullptr;
+}
+
+TEST_F(ArcArticoliTest, PriceListPrintedAndSettingsKept)
+{
+    FConfig->Ragione = QStringLiteral("BOTTEGA VERDI");
+    FConfig->PIva = QStringLiteral("01234567890");
+    articolo(1, QStringLiteral("CAFFÈ"), kPrezzi);
+    articolo(2, QStringLiteral("ZUCCHERO"),
+             {{"PREZZO1", 1.5}, {"PREZZO2", 1.8}, {"PREZZO3", 2.0}, {"CATEGORIA", "DOLCI"}});
+    writeIni("[GENERALI]\r\nVIEWCONIVA=0\r\n");
+    apri(1);
+    const QString pdf = dir.file(QStringLiteral("listino.pdf"));
+    QString errore;
+    ASSERT_TRUE(
+        archivio->LayoutStampa().report(archivio->TArticoli).print(plat::PrintDestination::pdf(pdf), &errore))
+        << errore.toStdString();
+    const peers::Result r = peers::run(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", pdf, "-"});
+    expectGolden(QStringLiteral("articles/golden/listino-articoli.txt"), QString::fromUtf8(r.out));
+
+    archivio->chkconiva->click();
+    archivio->BUscitaClick();
+    QFile ini(dir.file(QStringLiteral("Dati.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromLatin1(ini.readAll());
+    EXPECT_TRUE(testo.contains(QStringLiteral("VIEWCONIVA=1"))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QStringLiteral("[ARCART]"))) << testo.toStdString();
 }

@@ -2,6 +2,7 @@
 // the quantities typed, read back with python3-dbfread.
 
 #include "articles/Dettaglio.h"
+#include "../foundation/Golden.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "articles/ArchivioArticoli.h"
@@ -10,6 +11,7 @@
 #include "foundation/Counters.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
+#include "platform/PrintJob.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -230,4 +232,30 @@ TEST_F(DettaglioTest, FillTakesTheFilteredArticlesUnderTheirMinimum)
                      (s["NUMFOR"].isNull() ? QStringLiteral("-") : s["NUMFOR"].asString()) +
                      QLatin1Char(' ') + (s["ORDINE"].isNull() ? QStringLiteral("-") : s["ORDINE"].asString());
     EXPECT_EQ(righe.join(" | ").toStdString(), "CACAO 4 - - | CAFFE 2 5 - | CANNELLA 1 - -");
+}
+
+TEST_F(DettaglioTest, PrintOfTheRowsInView)
+{
+    FConfig->Ragione = QStringLiteral("BOTTEGA VERDI");
+    {
+        db::Table t(&FDB->Database, QStringLiteral("SSCORTA"));
+        t.open();
+        t.append();
+        t["CODICE"].setString(QStringLiteral("1"));
+        t["CODEDUE"].setString(QStringLiteral("0001"));
+        t["DESCRIZION"].setString(QStringLiteral("CAFFÈ MOKA IN GRANI TOSTATURA MEDIA CONFEZIONE RISPARMIO"));
+        t["FORNITORE"].setString(QStringLiteral("TORREFAZIONE ROSSI E FIGLI"));
+        t["DEPOSITO"].setFloat(-2);
+        t["SCORTA"].setFloat(5);
+        t["PREZZOACQ"].setFloat(4.5);
+        t["ORDINE"].setFloat(12);
+        t.post();
+    }
+    lista->FormShow();
+    const QString pdf = dir.file(QStringLiteral("scorta.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    lista->BStampaClick();
+    plat::PrintJob::setCurrent(plat::PrintDestination{});
+    const peers::Result r = peers::run(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", pdf, "-"});
+    expectGolden(QStringLiteral("articles/golden/sottoscorta.txt"), QString::fromUtf8(r.out));
 }
