@@ -7,6 +7,7 @@
 #include "StartupFixture.h"
 #include "articles/Giacenze.h"
 #include "articles/Inventar.h"
+#include "articles/articoli.h"
 #include "foundation/Counters.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
@@ -73,10 +74,11 @@ class ArcArticoliTest : public StartupFixture {
 };
 
 const std::vector<std::pair<QString, QVariant>> kPrezzi = {
-    {"IVA", 22},          {"PREZZOACQ", 10.0},    {"SCOACQ", 10.0},     {"SCONTO", 50.0},
-    {"PREZZO1", 20.0},    {"PRZBASE1", 24.40},    {"CHECKIVA1", true},  {"PREZZO2", 30.0},
-    {"CHECKIVA2", false}, {"PREZZO3", 40.0},      {"UBICAZIONE", "B3"}, {"CARICO", 7.0},
-    {"CATEGORIA", "BAR"}, {"FORNITORE", "ROSSI"},
+    {"IVA", 22},          {"PREZZOACQ", 10.0},    {"SCOACQ", 10.0},
+    {"SCONTO", 50.0},     {"PREZZO1", 20.0},      {"PRZBASE1", 24.40},
+    {"CHECKIVA1", true},  {"PREZZO2", 30.0},      {"CHECKIVA2", false},
+    {"PREZZO3", 40.0},    {"UBICAZIONE", "B3"},   {"CARICO", 7.0},
+    {"CATEGORIA", "BAR"}, {"FORNITORE", "ROSSI"}, {"NOTE", "tostatura media – 250 g"},
 };
 
 } // namespace
@@ -170,15 +172,15 @@ import sys, dbfread
 from stdnum import ean
 for a in dbfread.DBF(sys.argv[1] + '/ARTICOLI.DBF', encoding='cp1252'):
     print(a['NUMREG'], a['CODICE'], a['CODEDUE'], a['BARCODE'], ean.is_valid(a['BARCODE']) if a['BARCODE'] else '-',
-          a['DESCRIZION'], a['PREZZO1'], a['PRZBASE1'], a['CHECKIVA1'], a['UBICAZIONE'], a['CATEGORIA'])
+          a['DESCRIZION'], a['PREZZO1'], a['PRZBASE1'], a['CHECKIVA1'], a['UBICAZIONE'], a['CATEGORIA'], a['NOTE'])
 )"),
                                           {dir.dati()});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(r.out).toStdString(),
-              "1 1 0001  - CAFFÈ 20.0 24.4 True B3 BAR\n"
-              "27 27 0027  - ZUCCHERO None None None  \n"
-              "28 28 0028 8000000100283 True CAFFÈ 20.0 24.4 True B3 BAR\n"
-              "29 29 0029 8000000100290 True CAFFÈ 20.0 24.4 True B3 BAR\n");
+              "1 1 0001  - CAFFÈ 20.0 24.4 True B3 BAR tostatura media – 250 g\n"
+              "27 27 0027  - ZUCCHERO None None None   None\n"
+              "28 28 0028 8000000100283 True CAFFÈ 20.0 24.4 True B3 BAR tostatura media – 250 g\n"
+              "29 29 0029 8000000100290 True CAFFÈ 20.0 24.4 True B3 BAR tostatura media – 250 g\n");
 }
 
 TEST_F(ArcArticoliTest, DuplicateRefusesPastTheLastNumberAndStoredCodes)
@@ -343,4 +345,28 @@ TEST_F(ArcArticoliTest, PriceListPrintedAndSettingsKept)
     const QString testo = QString::fromLatin1(ini.readAll());
     EXPECT_TRUE(testo.contains(QStringLiteral("VIEWCONIVA=1"))) << testo.toStdString();
     EXPECT_TRUE(testo.contains(QStringLiteral("[ARCART]"))) << testo.toStdString();
+}
+
+TEST_F(ArcArticoliTest, ModificaHandsTheCurrentRowToTheCard)
+{
+    articolo(1, QStringLiteral("CAFFÈ"), kPrezzi);
+    articolo(2, QStringLiteral("ZUCCHERO"));
+    apri(1);
+    archivio->TArticoli->last();
+    QString inScheda;
+    int nuovo = -1;
+    const auto cartella = TFArticoli::ApriCartella;
+    TFArticoli::ApriCartella = [&](int n) {
+        nuovo = n;
+        db::Table lavoro(&FDB->Database, QStringLiteral("ARTICOLO"));
+        lavoro.open();
+        lavoro.first();
+        inScheda = lavoro["DESCRIZION"].asString();
+    };
+    archivio->BModificaClick();
+    EXPECT_EQ(nuovo, 0);
+    EXPECT_EQ(inScheda, "ZUCCHERO");
+    archivio->BNuovoClick();
+    EXPECT_EQ(nuovo, 1);
+    TFArticoli::ApriCartella = cartella;
 }
