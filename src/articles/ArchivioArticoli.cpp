@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 
 #include <QLocale>
+#include <QSet>
 
 namespace {
 
@@ -126,11 +127,20 @@ QStringList ValoriColonne(db::Table &t, const VistaArticoli &vista, bool perExpo
 int DuplicaArticolo(db::Database &db, db::Table &articoli, bool barcodeAutomatico)
 {
     try {
-        db::Table perCodice(&db, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
-        perCodice.open();
-        int numero = NextCounter(db, QStringLiteral("ARTICOLI"), 0);
         // A number some article already holds (made by hand or by the handheld) is passed over.
-        while (numero < kMassimoArticoli && TrovaCodice(perCodice, QStringLiteral("CODICE"), numero))
+        QSet<qint64> usati;
+        {
+            db::Table tutti(&db, QStringLiteral("ARTICOLI"));
+            tutti.setReadOnly(true);
+            tutti.open();
+            for (tutti.first(); !tutti.eof(); tutti.next()) {
+                qint64 n = 0;
+                if (LeggiIntero(tutti.fieldByName(campo("CODICE")).asString(), n))
+                    usati.insert(n);
+            }
+        }
+        int numero = NextCounter(db, QStringLiteral("ARTICOLI"), 0);
+        while (numero < kMassimoArticoli && usati.contains(numero))
             ++numero;
         if (numero >= kMassimoArticoli) {
             plat::dialogs().error(
