@@ -6,8 +6,10 @@
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "articles/ArchivioArticoli.h"
+#include "articles/Cartella.h"
 #include "articles/Giacenze.h"
 #include "articles/OrdiniSottoscorta.h"
+#include "articles/articoli.h"
 #include "foundation/Counters.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
@@ -258,4 +260,47 @@ TEST_F(DettaglioTest, PrintOfTheRowsInView)
     plat::PrintJob::setCurrent(plat::PrintDestination{});
     const peers::Result r = peers::run(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", pdf, "-"});
     expectGolden(QStringLiteral("articles/golden/sottoscorta.txt"), QString::fromUtf8(r.out));
+}
+
+TEST_F(DettaglioTest, ModificaTakesBackWhatTheCardSaved)
+{
+    {
+        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"));
+        a.open();
+        a.append();
+        a["CODICE"].setString(QStringLiteral("4"));
+        a["DESCRIZION"].setString(QStringLiteral("CACAO"));
+        a.post();
+    }
+    scorta({{"4", "CACAO", 5, 2, 1.0}});
+    Fcartella = new TFcartella;
+    const auto cartella = TFArticoli::ApriCartella;
+    QString inScheda;
+    TFArticoli::ApriCartella = [&](int nuovo) {
+        EXPECT_EQ(nuovo, 0);
+        db::Table lavoro(&FDB->Database, QStringLiteral("ARTICOLO"));
+        lavoro.open();
+        lavoro.first();
+        inScheda = lavoro["DESCRIZION"].asString();
+        Fcartella->Descrizione = QStringLiteral("CACAO AMARO");
+        Fcartella->CodeDue = QStringLiteral("K4");
+        Fcartella->BarCode = QStringLiteral("8004");
+        Fcartella->Fornitore.clear();
+        Fcartella->NumFor.clear(); // no supplier any more
+        Fcartella->PrezzoAcq = 2.5;
+    };
+    lista->FormShow();
+    lista->BModificaClick();
+    TFArticoli::ApriCartella = cartella;
+    delete Fcartella;
+    Fcartella = nullptr;
+    EXPECT_EQ(inScheda, "CACAO");
+    db::Table s(&FDB->Database, QStringLiteral("SSCORTA"));
+    s.open();
+    s.first();
+    EXPECT_EQ(s["DESCRIZION"].asString(), "CACAO AMARO");
+    EXPECT_EQ(s["CODEDUE"].asString(), "K4");
+    EXPECT_TRUE(s["NUMFOR"].isNull());
+    EXPECT_DOUBLE_EQ(s["PREZZOACQ"].asFloat(), 2.5);
+    EXPECT_DOUBLE_EQ(s["ORDINE"].asFloat(), 2); // the quantity typed stays
 }
