@@ -218,6 +218,10 @@ void TFDettaglio::FormShow()
     }
     m_guardia = false;
     gScorta->setDataSource(TScorta);
+    int c0 = 85, c1 = 85;
+    LarghezzeArchivio(c0, c1);
+    gScorta->setColumnWidth(0, c0);
+    gScorta->setColumnWidth(1, c1);
     ECercaChange();
 }
 

@@ -1,7 +1,9 @@
 #include "FiltriArticoli.h"
 
 #include "db/Table.h"
+#include "foundation/ConfigGlobals.h"
 #include "platform/Dialogs.h"
+#include "platform/IniFile.h"
 
 #include <QComboBox>
 
@@ -43,4 +45,11 @@ db::Filter FiltroArticoli(const QString &barcode, const QString &codice, const Q
     if (categoria >= 0)
         f = f && db::Filter::eq(QStringLiteral("NUMCAT"), categoria);
     return f;
+}
+
+void LarghezzeArchivio(int &barcode, int &codice)
+{
+    const plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
+    barcode = ini.readInteger(QStringLiteral("ARCART"), QStringLiteral("C0"), 85);
+    codice = ini.readInteger(QStringLiteral("ARCART"), QStringLiteral("C1"), 85);
 }

@@ -250,6 +250,10 @@ void TFInventario::FormShow()
     }
     PAnno->setText(QString::number(plat::Clock::today().year()));
     gInventario->setDataSource(TArticoli);
+    int c0 = 85, c1 = 85;
+    LarghezzeArchivio(c0, c1);
+    gInventario->setColumnWidth(0, c0);
+    gInventario->setColumnWidth(1, c1);
     ECercaChange();
 }
 
