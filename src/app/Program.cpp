@@ -1,9 +1,12 @@
 #include "Program.h"
 
+#include "articles/ArcArticoli.h"
 #include "articles/Cartella.h"
+#include "articles/Dettaglio.h"
 #include "articles/Etichette.h"
 #include "articles/Inventar.h"
 #include "articles/Palmare.h"
+#include "articles/Storico.h"
 #include "articles/articoli.h"
 #include "foundation/Aboutr.h"
 #include "foundation/Agente.h"
@@ -101,6 +104,12 @@ int runProgram(int argc, char **argv)
     passMessages();
     FAgenti = new TFAgenti(FMain->pm);
     FAgenti->hide(); // shown in the work panel by the archives menu
+    passMessages();
+    FArcArticoli = new TFArcArticoli(&FDB->Database, FMain->pm);
+    passMessages();
+    FDettaglio = new TFDettaglio(&FDB->Database, FMain->pm);
+    passMessages();
+    FStorico = new TFStorico(&FDB->Database, FMain);
     passMessages();
     FArchivio = new TFArchivio(FMain->pm);
     FArchivio->hide(); // shown in the work panel by ARCHIVIO

@@ -10,6 +10,7 @@
 #include "FormParts.h"
 #include "Send.h"
 #include "Verifica.h"
+#include "articles/ArcArticoli.h"
 #include "articles/Palmare.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
@@ -213,7 +214,10 @@ void TFArchivio::showInWorkPanel(QWidget *form)
 }
 
 // The archives of customers, suppliers, articles and documents open here once they are built.
-void TFArchivio::b11Click() {}
+void TFArchivio::b11Click()
+{
+    showInWorkPanel(FArcArticoli);
+}
 void TFArchivio::b12Click() {}
 void TFArchivio::b13Click() {}
 void TFArchivio::b14Click()
