@@ -508,3 +508,153 @@ print(json.dumps({
     delete FSend;
     FSend = nullptr;
 }
+
+namespace {
+
+DocumentoStampa fattura(int righe)
+{
+    DocumentoStampa d;
+    d.titolo = QStringLiteral("FATTURA IMMEDIATA");
+    d.cliente = QStringLiteral("ROSSI MARIO");
+    d.numero = QStringLiteral("15/A");
+    d.bancaCaption = QStringLiteral("BANCA");
+    d.impospe = QStringLiteral("22");
+    d.spesei = 2;
+    d.speset = 10;
+    d.consegna = QStringLiteral("Mittente");
+    d.annotazione = QStringLiteral("Nota");
+    d.vettore = QStringLiteral("Corriere Espresso");
+    d.totale = 123.45;
+    for (int i = 1; i <= righe; ++i)
+        d.righe.push_back({QStringLiteral("C%1").arg(i), QStringLiteral("RIGA %1").arg(i),
+                           QStringLiteral("PZ"), 1, 2, 0, 2.0, 22});
+    return d;
+}
+
+std::vector<plat::RecordedPage> disegna(const DocumentoStampa &d)
+{
+    plat::RecordingCanvas c;
+    DisegnaDocumento(c, StileDocumento::stampa(), d);
+    return c.pages();
+}
+
+const plat::RecordedText *trova(const plat::RecordedPage &p, const QString &testo)
+{
+    return p.find(testo);
+}
+
+} // namespace
+
+TEST_F(StampaDocumentoTest, FooterShowsExpensesVatSlotsInstalmentsAndCarrierAsTheDocumentSays)
+{
+    struct Case {
+        const char *nome;
+        std::function<void(DocumentoStampa &)> imposta;
+        QStringList presenti, assenti;
+    };
+    const Case cases[] = {
+        {"expenses with transport", [](DocumentoStampa &) {}, {QStringLiteral("12,00")}, {}},
+        {"carriage forward drops transport, any case",
+         [](DocumentoStampa &d) { d.portoMostrato = QStringLiteral("assegnato"); },
+         {QStringLiteral("2,00")},
+         {QStringLiteral("12,00")}},
+        {"no expenses, no expenses line",
+         [](DocumentoStampa &d) { d.spesei = d.speset = 0; },
+         {},
+         {QStringLiteral("22"), QStringLiteral("12,00")}},
+        {"exempt slot prints its text, overflow slot prints varie",
+         [](DocumentoStampa &d) {
+             d.spesei = d.speset = 0;
+             d.esiva = QStringLiteral("Esente art. 10");
+             d.ivaAliquota = {0, 99, -1, -1, -1};
+             d.ivaImponibile = {50, 70, 0, 0, 0};
+             d.ivaImposta = {0, 9.5, 0, 0, 0};
+         },
+         {QStringLiteral("Esente art. 10"), QStringLiteral("varie"), QStringLiteral("50,00"),
+          QStringLiteral("9,50")},
+         {}},
+        {"instalments of amount 0 leave their cell empty",
+         [](DocumentoStampa &d) {
+             d.prata = {100, 0, 23.45, 0};
+             d.drata = {QStringLiteral("10/04/2026"), QStringLiteral("10/05/2026"),
+                        QStringLiteral("10/06/2026"), QString()};
+         },
+         {QStringLiteral("10/04/2026"), QStringLiteral("100,00"), QStringLiteral("10/06/2026"),
+          QStringLiteral("23,45")},
+         {QStringLiteral("10/05/2026")}},
+        {"a carrier delivers",
+         [](DocumentoStampa &d) { d.consegna = QStringLiteral("Vettore"); },
+         {QStringLiteral("DATI DEL VETTORE"), QStringLiteral("Corriere Espresso")},
+         {QStringLiteral("ANNOTAZIONI E VARIAZIONI"), QStringLiteral("Nota")}},
+        {"lower-case vettore is no carrier",
+         [](DocumentoStampa &d) { d.consegna = QStringLiteral("vettore"); },
+         {QStringLiteral("ANNOTAZIONI E VARIAZIONI"), QStringLiteral("Nota")},
+         {QStringLiteral("DATI DEL VETTORE")}},
+    };
+    for (const Case &k : cases) {
+        DocumentoStampa d = fattura(3);
+        k.imposta(d);
+        const auto pages = disegna(d);
+        ASSERT_EQ(pages.size(), 1u) << k.nome;
+        const plat::RecordedText *codIva = trova(pages[0], QStringLiteral("COD. IVA"));
+        const plat::RecordedText *rate = trova(
+            pages[0], QStringLiteral("S C A D E N Z E    R A T E   E   R E L A T I V O   I M P O R T O"));
+        ASSERT_TRUE(codIva && rate) << k.nome;
+        // Only what is drawn in the footer below the VAT captions and above the instalment box's end.
+        QStringList piede;
+        for (const plat::RecordedText &t : pages[0].texts)
+            if (t.y > codIva->y && t.y < rate->y + 4 * rate->height * 2 && t.font.size >= 9)
+                piede << t.text.trimmed();
+        for (const plat::RecordedText &t : pages[0].texts)
+            if (t.y > rate->y)
+                piede << t.text.trimmed();
+        for (const QString &s : k.presenti)
+            EXPECT_TRUE(piede.contains(s)) << k.nome << ": " << s.toStdString() << "\n"
+                                           << piede.join('|').toStdString();
+        for (const QString &s : k.assenti)
+            EXPECT_FALSE(piede.contains(s)) << k.nome << ": " << s.toStdString();
+    }
+}
+
+TEST_F(StampaDocumentoTest, QuoteWithoutPricesStartsItsTableAtTwiceTheMarginWithNoPriceColumns)
+{
+    DocumentoStampa d = fattura(2);
+    d.modo = 2;
+    d.prezzi = false;
+    const auto pages = disegna(d);
+    ASSERT_EQ(pages.size(), 1u);
+    const plat::RecordedText *codice = trova(pages[0], QStringLiteral("CODICE"));
+    ASSERT_TRUE(codice);
+    const plat::RecordedText *c1 = trova(pages[0], QStringLiteral("C1"));
+    ASSERT_TRUE(c1);
+    EXPECT_EQ(c1->x, 2 * 50 + 5);
+    for (const char *assente : {"PREZZO", "IMPORTO", "I.V.A.", "SCO. % ", "2,00"})
+        EXPECT_FALSE(pages[0].contains(QString::fromUtf8(assente))) << assente;
+    // The description column is twelve units wide: the unit of measure starts after it.
+    const int C = (plat::RecordingCanvas().pageWidth() - 100) / 22;
+    const plat::RecordedText *pz = trova(pages[0], QStringLiteral("PZ"));
+    ASSERT_TRUE(pz);
+    EXPECT_EQ(pz->x, 100 + 3 * C + C / 3 + 12 * C + 10);
+}
+
+TEST_F(StampaDocumentoTest, EveryPageRepeatsTheHeadingAndOnlyTheLastCarriesTheValues)
+{
+    DocumentoStampa d = fattura(50);
+    d.prata = {123.45, 0, 0, 0};
+    d.drata = {QStringLiteral("10/04/2026"), {}, {}, {}};
+    const auto pages = disegna(d);
+    ASSERT_EQ(pages.size(), 2u);
+    for (size_t p = 0; p < 2; ++p) {
+        const bool ultima = p == 1;
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("PAGINA N°")));
+        EXPECT_TRUE(pages[p].contains(QString::number(p + 1)));
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("DESCRIZIONE DEI BENI")));
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("TOTALE FATTURA (EURO)")));
+        EXPECT_EQ(pages[p].contains(QStringLiteral("SEGUE")), !ultima);
+        EXPECT_EQ(pages[p].contains(QStringLiteral("123,45")), ultima);
+        EXPECT_EQ(pages[p].contains(QStringLiteral("10/04/2026")), ultima);
+        EXPECT_EQ(pages[p].contains(QStringLiteral("Nota")), ultima);
+    }
+    // The goods total of the last page counts the lines of every page.
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("100,00")));
+}
