@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include <exception>
+
 namespace {
 
 bool spuntato(QCheckBox *TFConfig::*box)
@@ -179,10 +181,14 @@ void TFVendPage::BStampaClick()
     if (!WriteDocumentHead())
         return;
     const StileDocumento stile = StileDocumento::stampa();
-    const DocumentoStampa doc = DocumentoDaStampare(stile.pagina);
-    // A failure is shown by EseguiStampa; the save below runs all the same.
-    EseguiStampa(*destinazione, copie, lname->text() + QLatin1Char(' ') + numfat->text(),
-                 [&](plat::Canvas &canvas) { DisegnaDocumento(canvas, stile, doc); });
+    // A failure is shown; the save below runs all the same, since the head is already written.
+    try {
+        const DocumentoStampa doc = DocumentoDaStampare(stile.pagina);
+        EseguiStampa(*destinazione, copie, lname->text() + QLatin1Char(' ') + numfat->text(),
+                     [&](plat::Canvas &canvas) { DisegnaDocumento(canvas, stile, doc); });
+    } catch (const std::exception &e) {
+        plat::dialogs().error(QStringLiteral("Errore durante la stampa: ") + QString::fromUtf8(e.what()));
+    }
     BSalvaClick();
 }
 
