@@ -658,3 +658,114 @@ TEST_F(StampaDocumentoTest, EveryPageRepeatsTheHeadingAndOnlyTheLastCarriesTheVa
     // The goods total of the last page counts the lines of every page.
     EXPECT_TRUE(pages[1].contains(QStringLiteral("100,00")));
 }
+
+TEST_F(StampaDocumentoTest, EveryDescribedRowIsPrintedAndPreviewedWhateverEmptyRowsStandBefore)
+{
+    apri(1);
+    scegliCliente(QStringLiteral("ROSSI MARIO"));
+    FVendPage = page;
+    db::Table &e = page->TElementi;
+    e.first();
+    const auto riga = [&](const QString &descrizione) {
+        e.edit();
+        e["DESCRIZION"].setString(descrizione);
+        e["QUANTITA"].setFloat(descrizione.isEmpty() ? 0 : 1);
+        e.post();
+        e.next();
+    };
+    riga(QStringLiteral("PRIMA"));
+    for (int i = 0; i < 6; ++i)
+        riga(QString());
+    riga(QStringLiteral("DOPO SEI VUOTE"));
+    e.first();
+    const StileDocumento stile = StileDocumento::stampa();
+    const DocumentoStampa doc = page->DocumentoDaStampare(stile.pagina);
+    ASSERT_EQ(doc.righe.size(), 2u);
+    EXPECT_EQ(doc.righe[1].descrizione, QStringLiteral("DOPO SEI VUOTE"));
+
+    stampa();
+    const auto pages = pdfWords(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(lines(pages[0]).contains(QStringLiteral("\nDOPO SEI VUOTE 1\n")));
+    // The same rows were saved.
+    EXPECT_EQ(leggi(QStringLiteral("ARCART_B")).size(), 2);
+}
+
+TEST_F(StampaDocumentoTest, EachCopyNumbersItsPagesFromOne)
+{
+    documento(1, 3);
+    dialogs.expectInput(QStringLiteral("Numero Copie"), QStringLiteral("3"));
+    page->BStampaClick();
+    const auto pages = pdfWords(pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    for (const auto &p : pages)
+        EXPECT_TRUE(lines(p).contains(QStringLiteral("\nDOCUMENTO DI TRASPORTO Orari: 8-12 / 15-19 1\n")));
+}
+
+TEST_F(StampaDocumentoTest, BankOfTheShopOrOfTheCustomerAndBarcodesAsCodes)
+{
+    documento(0, 2);
+    FConfig->bancapp->setChecked(true);
+    FConfig->Banca = QStringLiteral("Banca Popolare");
+    FConfig->Abi = QStringLiteral("05034");
+    FConfig->Cab = QStringLiteral("11701");
+    FConfig->Ncc = QStringLiteral("000000012345");
+    page->IsPrnBCode = true;
+    page->TElementi.first();
+    page->TElementi.edit();
+    page->TElementi["BARCODE"].setString(QStringLiteral("8001234567890"));
+    page->TElementi.post();
+    const StileDocumento stile = StileDocumento::stampa();
+    DocumentoStampa doc = page->DocumentoDaStampare(stile.pagina);
+    EXPECT_EQ(doc.bancaCaption, QStringLiteral("BANCA D'APPOGGIO"));
+    EXPECT_EQ(doc.banca, QStringLiteral("Banca Popolare ABI:05034 CAB:11701 N/CC:000000012345"));
+    EXPECT_EQ(doc.righe[0].codice, QStringLiteral("8001234567890"));
+    plat::RecordingCanvas c;
+    DisegnaDocumento(c, stile, doc);
+    const plat::RecordedText *banca = c.pages()[0].find(doc.banca);
+    ASSERT_TRUE(banca);
+    EXPECT_EQ(banca->font.size, 10);
+    // Wider than six tenths of the page at 10 pt: printed at 8 pt.
+    doc.banca += QString(60, QLatin1Char('X'));
+    plat::RecordingCanvas largo;
+    DisegnaDocumento(largo, stile, doc);
+    ASSERT_TRUE(largo.pages()[0].find(doc.banca));
+    EXPECT_EQ(largo.pages()[0].find(doc.banca)->font.size, 8);
+
+    FConfig->bancapp->setChecked(false);
+    page->Testata->edit();
+    (*page->Testata)["BANCA"].setString(QStringLiteral("Credito del Cliente"));
+    doc = page->DocumentoDaStampare(stile.pagina);
+    EXPECT_EQ(doc.bancaCaption, QStringLiteral("BANCA"));
+    EXPECT_EQ(doc.banca, QStringLiteral("Credito del Cliente"));
+}
+
+TEST_F(StampaDocumentoTest, ClosingThePreviewWhileAPageWaitsEndsTheDrawing)
+{
+    FPaint = new TFPaint;
+    documento(0, 60);
+    QTimer utente;
+    QObject::connect(&utente, &QTimer::timeout, FPaint, [&] {
+        if (FPaint->InAttesa)
+            FPaint->reject();
+    });
+    utente.start(0);
+    page->BAnteprimaClick();
+    utente.stop();
+    EXPECT_FALSE(FPaint->isVisible());
+    EXPECT_FALSE(FPaint->disegnando());
+    EXPECT_FALSE(FPaint->bsucc->isVisible());
+
+    // Page 1 stays as the last one drawn.
+    std::vector<QImage> attese;
+    plat::ImageCanvas canvas;
+    const StileDocumento stile = StileDocumento::anteprima();
+    DisegnaDocumento(canvas, stile, page->DocumentoDaStampare(stile.pagina),
+                     [&](int, bool) { attese.push_back(canvas.image()); });
+    ASSERT_FALSE(attese.empty());
+    EXPECT_EQ(FPaint->pagina(), attese[0]);
+    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    page->BUscitaClick();
+    delete FPaint;
+    FPaint = nullptr;
+}
