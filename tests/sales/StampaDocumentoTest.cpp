@@ -769,3 +769,64 @@ TEST_F(StampaDocumentoTest, ClosingThePreviewWhileAPageWaitsEndsTheDrawing)
     delete FPaint;
     FPaint = nullptr;
 }
+
+TEST_F(StampaDocumentoTest, PrintRefusedByItsChecksOrCancelledWritesAndPrintsNothing)
+{
+    struct Case {
+        const char *nome;
+        std::function<void()> prepara;
+    };
+    const Case cases[] = {
+        {"invalid date",
+         [&] {
+             page->Testata->edit();
+             (*page->Testata)["DATAFAT"].setString(QStringLiteral("31/02/20x6"));
+             dialogs.expectInformation(QStringLiteral("Data documento non valida!"));
+         }},
+        {"no number",
+         [&] {
+             page->numfat->setText(QString());
+             page->Testata->edit();
+             (*page->Testata)["NUMFAT"].clear();
+             dialogs.expectError(QStringLiteral("Devi inserire il Numero!"));
+         }},
+        {"copies cancelled",
+         [&] { dialogs.expectCancel(plat::DialogKind::Input, QStringLiteral("Numero Copie")); }},
+        {"prices question cancelled",
+         [&] {
+             dialogs.expectInput(QStringLiteral("Numero Copie"), QStringLiteral("1"));
+             dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Stampare i prezzi?"),
+                            plat::Answer::Cancel);
+         }},
+    };
+    for (const Case &k : cases) {
+        QFile::remove(pdf);
+        documento(2, 2);
+        k.prepara();
+        page->BStampaClick();
+        EXPECT_EQ(dialogs.pending(), 0) << k.nome;
+        EXPECT_FALSE(QFile::exists(pdf)) << k.nome;
+        EXPECT_FALSE(page->isHidden()) << k.nome;
+        EXPECT_EQ(leggi(QStringLiteral("PREVENTI")).size(), 0) << k.nome;
+        dialogs.clear();
+    }
+}
+
+TEST_F(StampaDocumentoTest, LongQuoteAnnotationIsShortenedToItsBox)
+{
+    DocumentoStampa d = fattura(1);
+    d.modo = 2;
+    d.annotazione = QStringLiteral("Consegna ") + QString(300, QLatin1Char('W'));
+    plat::RecordingCanvas c;
+    DisegnaDocumento(c, StileDocumento::stampa(), d);
+    const int S = (c.pageWidth() - 100) / 7;
+    const plat::RecordedText *nota = nullptr;
+    for (const plat::RecordedText &t : c.pages()[0].texts)
+        if (t.text.startsWith(QStringLiteral("Consegna ")))
+            nota = &t;
+    ASSERT_TRUE(nota);
+    EXPECT_LE(nota->width, 5 * S);
+    EXPECT_LT(nota->text.size(), d.annotazione.size());
+    EXPECT_GT(nota->width + c.textWidth(QStringLiteral("W")) * 2, 5 * S); // one letter less than too wide
+    EXPECT_EQ(nota->font.size, 10);
+}
