@@ -124,6 +124,11 @@ class StampaDocumentoTest : public VenditaFixture {
     void TearDown() override
     {
         plat::PrintJob::setCurrent(plat::PrintDestination{});
+        plat::Mail::setDefaultCommand({});
+        delete FPaint;
+        FPaint = nullptr;
+        delete FSend;
+        FSend = nullptr;
         FVendPage = nullptr;
         VenditaFixture::TearDown();
     }
@@ -426,8 +431,6 @@ TEST_F(StampaDocumentoTest, PreviewWaitsForTheNextPageButtonBetweenPages)
     EXPECT_EQ(FPaint->pagina(), attese[2]);
     dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
     page->BUscitaClick();
-    delete FPaint;
-    FPaint = nullptr;
 }
 
 TEST_F(StampaDocumentoTest, InvoiceMailedFromTheEditorCarriesItsPagesAsMonochromeBitmaps)
@@ -502,11 +505,6 @@ print(json.dumps({
         EXPECT_EQ(QString::fromUtf8(id.out).trimmed(), QStringLiteral("BMP3 776 1150 1"))
             << id.err.toStdString();
     }
-    plat::Mail::setDefaultCommand({});
-    delete FPaint;
-    FPaint = nullptr;
-    delete FSend;
-    FSend = nullptr;
 }
 
 namespace {
@@ -766,8 +764,6 @@ TEST_F(StampaDocumentoTest, ClosingThePreviewWhileAPageWaitsEndsTheDrawing)
     EXPECT_EQ(FPaint->pagina(), attese[0]);
     dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
     page->BUscitaClick();
-    delete FPaint;
-    FPaint = nullptr;
 }
 
 TEST_F(StampaDocumentoTest, PrintRefusedByItsChecksOrCancelledWritesAndPrintsNothing)
