@@ -25,6 +25,7 @@
 #include "foundation/arccli.h"
 #include "foundation/quit.h"
 #include "platform/Dialogs.h"
+#include "sales/Paint.h"
 #include "sales/Vendita.h"
 
 #include <QApplication>
@@ -77,6 +78,8 @@ int runProgram(int argc, char **argv)
     FAboutr = new TFAboutr(FMain);
     passMessages();
     FSend = new TFSend(FMain);
+    passMessages();
+    FPaint = new TFPaint(FMain);
     passMessages();
     FFornitore = new TFFornitore(FMain);
     Fcartella->SchedaFornitore = [](int &codice, QString &nome) {
