@@ -10,8 +10,10 @@
 #include "platform/DBGrid.h"
 #include "platform/PrintJob.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace {
 
@@ -277,6 +279,44 @@ TEST_F(ClientiTest, ListPrintsWithPageBreaksAndTotalsOnTheLastPage)
     EXPECT_FALSE(pages.first().contains("TOTALI"));
     EXPECT_TRUE(pages[1].contains("Ragione Sociale")); // headings on every page
     expectGolden("foundation/golden/clienti-elenco.txt", text);
+}
+
+TEST_F(ClientiTest, StatementPrintedFromThePeriodPanel)
+{
+    archivio();
+    aggiungi("ACCONTI", {{"NUMCLI", "1"},
+                         {"ACCONTO", "12,5"},
+                         {"COMMENTO", "ACCONTO CASSA"},
+                         {"DATA", "15/01/2026"},
+                         {"MYDATA", "20260115"},
+                         {"ISCLIENTE", "True"}});
+    TFClienti &f = apri();
+    ASSERT_TRUE(f.TTable.locate("NOME", "ROSSI MARIO"));
+    f.btnfatturatoClick(0);
+    EXPECT_TRUE(f.ModoEstratto);
+    EXPECT_EQ(f.pr1->text(), "ESTRATTO CONTO");
+    EXPECT_FALSE(f.g1->isEnabled());
+    // "DAL" after "AL": the statement covers the "AL" day, and "DAL" shows it.
+    f.dei->setText("31/12/2026");
+    f.def->setText("15/01/2026");
+    const QString pdf = dir.file("estratto.pdf");
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    f.BCliForClick(0);
+    plat::PrintJob::setCurrent({});
+    EXPECT_EQ(f.dei->text(), "15/01/2026");
+    EXPECT_TRUE(f.PnFatturato->isVisibleTo(&f)); // the customer's panel stays open
+    const auto r = peers::run("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
+    ASSERT_EQ(r.exitCode, 0);
+    const QString text = QString::fromUtf8(r.out);
+    EXPECT_TRUE(text.contains("ROSSI MARIO")) << r.out.toStdString();
+    EXPECT_TRUE(
+        text.contains(QRegularExpression("PARZIALI PRIMA DEL 15/01/2026\\s+150,00\\s+30,00\\s+120,00")))
+        << r.out.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("ACCONTO CASSA\\s+15/01/2026\\s+12,50\\s+107,50")));
+    EXPECT_TRUE(text.contains(QRegularExpression("TOTALI\\s+150,00\\s+42,50\\s+107,50")));
+    f.btncancelClick();
+    EXPECT_FALSE(f.PnFatturato->isVisibleTo(&f));
+    EXPECT_TRUE(f.g1->isEnabled());
 }
 
 } // namespace
