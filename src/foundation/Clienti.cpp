@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFClienti *FClienti = nullptr;
 
 namespace {
@@ -243,10 +245,25 @@ void TFClienti::showEvent(QShowEvent *event)
     FormShow();
 }
 
+void TFClienti::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayoutArchive();
+}
+
+void TFClienti::LayoutArchive()
+{
+    const int altre = g1->columnWidth(0) + g1->columnWidth(2) + g1->columnWidth(3) + g1->columnWidth(4);
+    const int nome = std::max(120, g1->width() - altre - 34);
+    g1->setColumnWidth(1, nome);
+    ENome->setFixedWidth(nome);
+}
+
 void TFClienti::FormShow()
 {
     if (FMain && FMain->pm && parentWidget() == FMain->pm)
         setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    LayoutArchive();
     OpenArchive();
 }
 
@@ -271,6 +288,7 @@ void TFClienti::OpenArchive()
         plat::dialogs().error(e.message());
     }
     g1->cursorModel()->reload();
+    LayoutArchive();
     RecalcTotals();
 }
 

@@ -75,8 +75,12 @@ class TFClienti : public QWidget {
     QToolButton *RxSpeedButton1, *bantep, *btncancel;
     QWidget *Header, *ToolBar;
 
+    // The name column takes the grid's width less the other columns; the name search as wide.
+    void LayoutArchive();
+
   protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
   private:
     void cerca(const QString &prompt, const QString &colonna);

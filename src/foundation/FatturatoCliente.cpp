@@ -90,8 +90,19 @@ class Pagine {
         }
     }
 
+    // Document heads and totals start a new page too when they would reach the bottom limit, so
+    // nothing is drawn past the paper.
+    void spazio(int righe)
+    {
+        if (y + righe * h >= fondo) {
+            c.newPage();
+            y = 50;
+        }
+    }
+
     void totale(bool bolla, const QString &testo, double importo)
     {
+        spazio(2);
         font.bold = true;
         c.setFont(font);
         if (bolla) {
@@ -102,7 +113,7 @@ class Pagine {
             c.line(x0, y, R, y);
             y += 7;
             imposta(9, true, false);
-            c.textOut(xImporto, y, QStringLiteral("TOTALE"));
+            c.textOut(xPrezzo, y, QStringLiteral("TOTALE"));
         }
         rightText(c, xSco, y, FormatImporto(false, importo));
         y += h;
@@ -155,6 +166,7 @@ void DisegnaFatturato(plat::Canvas &canvas, db::Database &db, const QString &cod
         else if (tipo == QLatin1String("N"))
             testo = QStringLiteral("Nota Accredito N° ");
         p.y += p.h;
+        p.spazio(5);
         p.imposta(9, true, false);
         p.canvas().textOut(p.x0 + 10, p.y,
                            testo + vendite.fieldByName("NUMFAT").asString() +
@@ -183,5 +195,6 @@ void DisegnaFatturato(plat::Canvas &canvas, db::Database &db, const QString &cod
         p.totale(false, QString(), importo);
     }
     p.y += 2 * p.h;
+    p.spazio(1);
     p.canvas().textOut(p.x0 + 10, p.y, QStringLiteral("TOTALE FATTURE ") + FormatImporto(false, totale));
 }

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFFornitori *FFornitori = nullptr;
 
 namespace {
@@ -203,10 +205,25 @@ void TFFornitori::showEvent(QShowEvent *event)
     FormShow();
 }
 
+void TFFornitori::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayoutArchive();
+}
+
+void TFFornitori::LayoutArchive()
+{
+    const int altre = g1->columnWidth(0) + g1->columnWidth(2) + g1->columnWidth(3) + g1->columnWidth(4);
+    const int nome = std::max(120, g1->width() - altre - 34);
+    g1->setColumnWidth(1, nome);
+    ENome->setFixedWidth(nome);
+}
+
 void TFFornitori::FormShow()
 {
     if (FMain && FMain->pm && parentWidget() == FMain->pm)
         setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    LayoutArchive();
     OpenArchive();
 }
 
@@ -231,6 +248,7 @@ void TFFornitori::OpenArchive()
         plat::dialogs().error(e.message());
     }
     g1->cursorModel()->reload();
+    LayoutArchive();
     RecalcTotals();
 }
 

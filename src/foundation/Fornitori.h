@@ -58,8 +58,12 @@ class TFFornitori : public QWidget {
     QToolButton *RxSpeedButton4, *btncancel;
     QWidget *ToolBar;
 
+    // The name column takes the grid's width less the other columns; the name search as wide.
+    void LayoutArchive();
+
   protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
   private:
     void abilita(bool on);

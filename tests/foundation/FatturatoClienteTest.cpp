@@ -106,4 +106,24 @@ TEST_F(FatturatoClienteTest, PreviewDrawsTheSamePage)
     expectGolden("foundation/golden/fatturato-cliente-anteprima.txt", all.join('\n') + '\n');
 }
 
+TEST_F(FatturatoClienteTest, ManyDocumentsStayOnThePaper)
+{
+    // Documents without lines never reach a line row's page break: their heads and totals
+    // start new pages themselves.
+    for (int i = 0; i < 60; ++i)
+        testata("VENDITE", 100 + i, "F", QString::number(100 + i), "10/03/2026", "1");
+    plat::RecordingCanvas canvas(QSize(776, 1150), 96);
+    DisegnaFatturato(canvas, FDB->Database, "8", "BIANCHI LUCA", "01/02/2026", "31/03/2026", "", "");
+    ASSERT_GT(canvas.pages().size(), 1u);
+    int teste = 0;
+    for (const auto &p : canvas.pages()) {
+        for (const auto &t : p.texts) {
+            EXPECT_LE(t.y + t.height, 1150) << t.text.toStdString();
+            teste += t.text.startsWith("Fattura Immediata N° 1") && t.text.contains("10/03/2026") ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(teste, 60);
+    EXPECT_TRUE(canvas.pages().back().contains("TOTALE FATTURE 421,50"));
+}
+
 } // namespace
