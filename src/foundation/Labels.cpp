@@ -83,7 +83,7 @@ TFLabels::TFLabels(QWidget *parent)
     DBGrid1->setDataSource(&TTable);
     std::vector<plat::GridColumn> colonne(4);
     colonne[0].caption = QStringLiteral("Ragione Sociale/Nominativo");
-    colonne[0].width = 300;
+    colonne[0].width = 230;
     colonne[0].readOnly = true;
     colonne[0].text = [](db::Table &t) {
         return t.fieldByName(QStringLiteral("NOME")).asString() + QLatin1Char(' ') +
@@ -91,7 +91,7 @@ TFLabels::TFLabels(QWidget *parent)
     };
     colonne[1].field = QStringLiteral("CITTA");
     colonne[1].caption = QStringLiteral("Città");
-    colonne[1].width = 160;
+    colonne[1].width = 130;
     colonne[1].readOnly = true;
     colonne[2].field = QStringLiteral("PROV");
     colonne[2].caption = QStringLiteral("PR");

@@ -22,6 +22,7 @@ class ClientiTest : public StartupFixture {
     void SetUp() override
     {
         StartupFixture::SetUp();
+        DecTot = 2; // amounts as the golden files show them
         makeConfig();
     }
     void TearDown() override

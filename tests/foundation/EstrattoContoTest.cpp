@@ -22,6 +22,11 @@ void PrintTo(const Riga &r, std::ostream *os)
 
 class EstrattoContoTest : public StartupFixture {
   protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        DecTot = 2; // amounts as the golden files show them
+    }
     std::vector<Riga> primanota()
     {
         db::Table t(&FDB->Database, "PRIMANOT", "MYDATA");

@@ -17,6 +17,7 @@ class FatturatoClienteTest : public StartupFixture {
     void SetUp() override
     {
         StartupFixture::SetUp();
+        DecTot = 2; // amounts as the golden files show them
         setConfig({{"RAGIONE", "Ferramenta Rossi S.r.l."}, {"RAGION2", "Via Roma 1 - Bologna"}});
         makeConfig();
         aggiungi("CLIENTI", {{"CODICE", "8"}, {"NOME", "BIANCHI LUCA"}});

@@ -21,6 +21,7 @@ class FornitoriTest : public StartupFixture {
     void SetUp() override
     {
         StartupFixture::SetUp();
+        DecTot = 2; // amounts as the golden files show them
         setConfig({{"RAGIONE", "Ferramenta Rossi S.r.l."}, {"RAGION2", "Via Roma 1 - Bologna"}});
         makeConfig();
     }

@@ -30,6 +30,7 @@ class LabelsTest : public StartupFixture {
     void SetUp() override
     {
         StartupFixture::SetUp();
+        DecTot = 2; // amounts as the golden files show them
         makeConfig();
         cliente("ALFA", "3", "Via Uno 1", "40100", "BOLOGNA", "BO");
         cliente("BETA", "-2", "Via Due 2", "47121", "FORLI'", "FC"); // a negative count is no label
