@@ -7,11 +7,14 @@
 #include "foundation/Etichette.h"
 #include "platform/IniFile.h"
 #include "platform/PrintJob.h"
+#include "platform/RecordingCanvas.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSpinBox>
+
+#include <array>
 
 namespace {
 
@@ -166,6 +169,51 @@ TEST_F(LabelsTest, AzzeraClearsTheFilteredCustomersOnly)
     for (; !t.eof(); t.next())
         counts << t.fieldByName("NOME").asString() + "=" + t.fieldByName("LABELS").asString();
     EXPECT_EQ(counts, QStringList({"ALFA=3", "BETA=-2", "DELTA=", "GAMMA="}));
+}
+
+TEST_F(LabelsTest, SheetPlacesAndCuts)
+{
+    // Places drawn on a sheet, as (page, row, column) of each label's name, from the drawing
+    // routine itself.
+    auto disegna = [](int righe, int colonne, int riga, int colonna, int quante, const QString &nome = "N") {
+        plat::RecordingCanvas canvas(plat::PrintJob::pdfPageSize(), 600);
+        FoglioEtichette f;
+        f.righe = righe;
+        f.colonne = colonne;
+        f.riga = riga;
+        f.colonna = colonna;
+        std::vector<Etichetta> lista(size_t(quante), Etichetta{nome, "", "", ""});
+        DisegnaFoglio(canvas, f, lista);
+        const int Lw = int(canvas.pageWidth() * 1.03) / colonne;
+        const int Lh = canvas.pageHeight() / righe;
+        std::vector<std::array<int, 3>> posti;
+        for (size_t p = 0; p < canvas.pages().size(); ++p)
+            for (const auto &t : canvas.pages()[p].texts)
+                if (t.text == nome.left(t.text.size()) && !t.text.isEmpty())
+                    posti.push_back({int(p) + 1, t.y / Lh, t.x / Lw});
+        return std::pair{posti, Lw};
+    };
+    using P = std::vector<std::array<int, 3>>;
+    // 7 rows, 3 columns from row 6, column 2.
+    EXPECT_EQ(disegna(7, 3, 5, 1, 3).first, (P{{1, 5, 1}, {1, 6, 1}, {1, 0, 2}}));
+    // Eleven labels on a 2 x 5 sheet: the second page starts at its first place.
+    const P undici = disegna(2, 5, 0, 0, 11).first;
+    ASSERT_EQ(undici.size(), 11u);
+    EXPECT_EQ(undici[9], (std::array<int, 3>{1, 1, 4}));
+    EXPECT_EQ(undici[10], (std::array<int, 3>{2, 0, 0}));
+    // A name wider than the label is cut at the right to 14/15 of the label's width.
+    const QString lungo(200, QLatin1Char('W'));
+    plat::RecordingCanvas canvas(plat::PrintJob::pdfPageSize(), 600);
+    FoglioEtichette f;
+    f.colonne = 4;
+    DisegnaFoglio(canvas, f, {Etichetta{lungo, "", "", ""}});
+    const int Lw = int(canvas.pageWidth() * 1.03) / 4;
+    const auto &nome = canvas.pages().front().texts.front();
+    EXPECT_LT(nome.text.size(), lungo.size());
+    EXPECT_TRUE(lungo.startsWith(nome.text));
+    EXPECT_LE(nome.width, Lw - Lw / 15);
+    canvas.setFont(nome.font);
+    EXPECT_GT(canvas.textWidth(nome.text + "W"), Lw - Lw / 15);
 }
 
 } // namespace
