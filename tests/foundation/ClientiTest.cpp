@@ -7,6 +7,7 @@
 #include "Peers.h"
 #include "articles/Giacenze.h"
 #include "foundation/Routines.h"
+#include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/PrintJob.h"
 
@@ -219,6 +220,8 @@ TEST_F(ClientiTest, ExportReadsBackWithPythonCsv)
     const QString file = dir.file("archivio/CL.XLS");
     dialogs.expectSaveFile(file).expectInformation("Esportazione dati eseguita con successo.");
     f.BEsportaClick();
+    EXPECT_TRUE(dialogs.shown()[0].text.endsWith("CL" + plat::Clock::today().toString("ddMMyy") + ".XLS"))
+        << dialogs.shown()[0].text.toStdString();
     const auto r = peers::python(
         "import csv,sys\n"
         "rows=list(csv.reader(open(sys.argv[1],encoding='cp1252',newline=''),delimiter='\\t'))\n"
