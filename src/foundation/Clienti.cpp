@@ -109,7 +109,8 @@ TFClienti::TFClienti(QWidget *parent)
     plat::FocusHighlight::install(ENome, plat::FocusHighlight::EditColor);
     plat::FocusHighlight::install(Ecodice, plat::FocusHighlight::EditColor);
     ricerca->addWidget(Ecodice);
-    ricerca->addWidget(ENome, 1);
+    ricerca->addWidget(ENome);
+    ricerca->addStretch();
     left->addLayout(ricerca);
 
     g1 = new plat::DBGrid(QStringLiteral("g1"), this);
@@ -196,7 +197,7 @@ TFClienti::TFClienti(QWidget *parent)
     for (QToolButton *b : {bcerca, RxSpeedButton2, b2, b3})
         cerche->addWidget(b);
     det->addLayout(cerche, r++, 0, 1, 2);
-    destra->setFixedWidth(300);
+    destra->setFixedWidth(270);
     body->addWidget(destra);
     outer->addLayout(body, 1);
 

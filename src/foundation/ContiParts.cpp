@@ -27,7 +27,7 @@ plat::GridColumn colonnaImporto(const QString &titolo, const QColor &colore, con
 {
     plat::GridColumn c;
     c.caption = titolo;
-    c.width = 110;
+    c.width = 100;
     c.align = Qt::AlignRight | Qt::AlignVCenter;
     c.titleColor = colore;
     c.color = sfondo;
@@ -43,7 +43,7 @@ QLabel *pannelloTotale(const char *name, QWidget *parent)
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
-    l->setFixedWidth(110);
+    l->setMinimumWidth(100);
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);

@@ -96,7 +96,8 @@ TFFornitori::TFFornitori(QWidget *parent)
     ENome->setMaxLength(30);
     plat::FocusHighlight::install(ENome, plat::FocusHighlight::EditColor);
     ricerca->addWidget(Ecodice);
-    ricerca->addWidget(ENome, 1);
+    ricerca->addWidget(ENome);
+    ricerca->addStretch();
     left->addLayout(ricerca);
 
     g1 = new plat::DBGrid(QStringLiteral("g1"), this);
@@ -165,7 +166,7 @@ TFFornitori::TFFornitori(QWidget *parent)
     note->setDataSource(&TTable, QStringLiteral("NOTE"));
     note->setReadOnly(true);
     det->addWidget(note, r++, 0, 1, 2);
-    destra->setFixedWidth(300);
+    destra->setFixedWidth(270);
     body->addWidget(destra);
     outer->addLayout(body, 1);
 
