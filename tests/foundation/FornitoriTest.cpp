@@ -8,11 +8,15 @@
 #include "articles/Giacenze.h"
 #include "foundation/Routines.h"
 #include "platform/DBGrid.h"
+#include "platform/ListPreview.h"
 #include "platform/PrintJob.h"
 
+#include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -150,6 +154,54 @@ TEST_F(FornitoriTest, ListPrint)
     const QString text = QString::fromUtf8(r.out);
     EXPECT_TRUE(text.contains(QRegularExpression("TOTALI\\s+175,00\\s+450,00\\s+275,00")));
     expectGolden("foundation/golden/fornitori-elenco.txt", text);
+}
+
+TEST_F(FornitoriTest, StatementPreviewedFromThePeriodPanel)
+{
+    archivio();
+    aggiungi("ACQUISTI", {{"NUMFOR", "11"},
+                          {"TIPO", "F"},
+                          {"NUMERO", "A/77"},
+                          {"DATAFAT", "02/03/2026"},
+                          {"MYDATA", "20260302"},
+                          {"TOTALE", "99"}});
+    TFFornitori &f = apri();
+    ASSERT_TRUE(f.TTable.locate("NOME", "ACME SRL"));
+    f.RxSpeedButton8Click();
+    EXPECT_TRUE(f.PnFatturato->isVisibleTo(&f));
+    EXPECT_FALSE(f.g1->isEnabled());
+    f.dei->setText("01/03/2026");
+    f.def->setText("31/03/2026");
+    // The preview is modal: close it as soon as it shows, noting what it shows.
+    QString titolo;
+    int pagine = 0;
+    QTimer::singleShot(0, [&] {
+        auto *p = qobject_cast<plat::ListPreview *>(QApplication::activeModalWidget());
+        if (!p)
+            return;
+        titolo = p->windowTitle();
+        pagine = p->pageCount();
+        p->close();
+    });
+    f.RxSpeedButton4Click();
+    EXPECT_EQ(titolo, "ESTRATTO CONTO");
+    EXPECT_EQ(pagine, 1);
+    EXPECT_FALSE(f.PnFatturato->isVisibleTo(&f)); // the supplier's panel closes after the preview
+    EXPECT_TRUE(f.g1->isEnabled());
+    db::Table primanota(&FDB->Database, "PRIMANOT", "MYDATA");
+    primanota.open();
+    QStringList righe;
+    for (; !primanota.eof(); primanota.next())
+        righe << primanota.fieldByName("DESCRIZION").asString() + "|" +
+                     primanota.fieldByName("BANK0E").asString() + "|" +
+                     primanota.fieldByName("BANK1E").asString();
+    // Before the period: AVERE 200, the undated invoice of 300 and its paid 100; the return counts
+    // by its first instalment, which it lacks. The invoice of March in the period.
+    EXPECT_EQ(righe.join("; ").toStdString(),
+              QStringList({"PARZIALI PRIMA DEL 01/03/2026|500|-400", "Fattura N° A/77|99|-499",
+                           "PARZIALI DAL 01/03/2026 AL 31/03/2026|99|-99"})
+                  .join("; ")
+                  .toStdString());
 }
 
 } // namespace
