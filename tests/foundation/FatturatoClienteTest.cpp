@@ -5,10 +5,15 @@
 #include "Golden.h"
 #include "Peers.h"
 #include "foundation/Clienti.h"
+#include "platform/ListPreview.h"
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
 
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -125,6 +130,28 @@ TEST_F(FatturatoClienteTest, ManyDocumentsStayOnThePaper)
     }
     EXPECT_EQ(teste, 60);
     EXPECT_TRUE(canvas.pages().back().contains("TOTALE FATTURE 421,50"));
+}
+
+TEST_F(FatturatoClienteTest, PreviewedFromThePeriodPanel)
+{
+    TFClienti f;
+    f.OpenArchive();
+    ASSERT_TRUE(f.TTable.locate("NOME", "BIANCHI LUCA"));
+    f.btnfatturatoClick(1);
+    EXPECT_EQ(f.pr1->text(), "FATTURATO CLIENTE");
+    f.dei->setText("01/02/2026");
+    f.def->setText("31/03/2026");
+    int pagine = 0;
+    QTimer::singleShot(0, [&] {
+        auto *p = qobject_cast<plat::ListPreview *>(QApplication::activeModalWidget());
+        if (!p)
+            return;
+        pagine = p->pageCount();
+        p->close();
+    });
+    f.BCliForClick(1);
+    EXPECT_EQ(pagine, 1);
+    EXPECT_TRUE(f.PnFatturato->isVisibleTo(&f)); // the preview leaves the panel open
 }
 
 } // namespace
