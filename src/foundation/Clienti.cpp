@@ -182,13 +182,15 @@ TFClienti::TFClienti(QWidget *parent)
     esente->setDataSource(&TTable, QStringLiteral("ISESIVA"));
     esente->setReadOnly(true);
     det->addWidget(esente, r++, 1);
-    auto *caption = new QLabel(QStringLiteral("NOTE"), destra);
-    caption->setAlignment(Qt::AlignCenter);
-    det->addWidget(caption, r++, 0, 1, 2);
+    m_didascalia = new QLabel(QStringLiteral("NOTE"), destra);
     auto *note = new plat::DBMemo(QStringLiteral("NOTE"), destra);
     note->setDataSource(&TTable, QStringLiteral("NOTE"));
     note->setReadOnly(true);
-    det->addWidget(note, r++, 0, 1, 2);
+    m_note = note;
+    m_dettaglio = det;
+    m_rigaNote = r;
+    posaNote(det, r, m_didascalia, m_note, true);
+    r += 2;
     auto *cerche = new QHBoxLayout;
     bcerca = bottone(destra, "bcerca", QStringLiteral("P.IVA"));
     RxSpeedButton2 = bottone(destra, "RxSpeedButton2", QStringLiteral("Tel."));
@@ -258,6 +260,7 @@ void TFClienti::LayoutArchive()
     const int nome = std::max(120, g1->width() - altre - 34);
     g1->setColumnWidth(1, nome);
     ENome->setFixedWidth(nome);
+    posaNote(m_dettaglio, m_rigaNote, m_didascalia, m_note, height() > 700);
 }
 
 void TFClienti::FormShow()

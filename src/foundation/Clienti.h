@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -87,6 +88,10 @@ class TFClienti : public QWidget {
     void statement(bool anteprima);
     void abilita(bool on);
     SaldiConti m_saldi;
+    QGridLayout *m_dettaglio = nullptr;
+    int m_rigaNote = 0;
+    QLabel *m_didascalia = nullptr;
+    QWidget *m_note = nullptr;
 };
 
 extern TFClienti *FClienti;

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 plat::DBEdit *campoDettaglio(QGridLayout *griglia, int riga, const QString &etichetta, db::Table *table,
@@ -34,6 +36,37 @@ plat::GridColumn colonnaImporto(const QString &titolo, const QColor &colore, con
     c.readOnly = true;
     c.text = std::move(testo);
     return c;
+}
+
+void posaNote(QGridLayout *griglia, int riga, QLabel *didascalia, QWidget *note, bool sopra)
+{
+    griglia->removeWidget(didascalia);
+    griglia->removeWidget(note);
+    didascalia->setFrameShape(QFrame::Panel);
+    didascalia->setAlignment(Qt::AlignCenter);
+    if (sopra) {
+        didascalia->setPixmap(QPixmap());
+        didascalia->setText(QStringLiteral("NOTE"));
+        griglia->addWidget(didascalia, riga, 0, 1, 2);
+        griglia->addWidget(note, riga + 1, 0, 1, 2);
+        return;
+    }
+    // The caption turned by 90 degrees, reading upwards.
+    const QFontMetrics fm(didascalia->font());
+    const QString testo = QStringLiteral("NOTE");
+    QPixmap pm(fm.height() + 4, fm.horizontalAdvance(testo) + 4);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        p.setFont(didascalia->font());
+        p.setPen(didascalia->palette().color(QPalette::WindowText));
+        p.translate(2, pm.height() - 2);
+        p.rotate(-90);
+        p.drawText(0, fm.ascent(), testo);
+    }
+    didascalia->setPixmap(pm);
+    griglia->addWidget(didascalia, riga, 0, 2, 1);
+    griglia->addWidget(note, riga, 1, 2, 1);
 }
 
 QLabel *pannelloTotale(const char *name, QWidget *parent)

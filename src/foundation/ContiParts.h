@@ -27,6 +27,10 @@ plat::DBEdit *campoDettaglio(QGridLayout *griglia, int riga, const QString &etic
 plat::GridColumn colonnaImporto(const QString &titolo, const QColor &colore, const QColor &sfondo,
                                 std::function<QString(db::Table &)> testo);
 
+// The caption panel "NOTE" over the notes (`sopra`), or at their left with the text turned by 90
+// degrees; the two placed at `riga` of the detail grid.
+void posaNote(QGridLayout *griglia, int riga, QLabel *didascalia, QWidget *note, bool sopra);
+
 // A right-aligned sunken totals panel named `name`.
 QLabel *pannelloTotale(const char *name, QWidget *parent);
 

@@ -159,13 +159,15 @@ TFFornitori::TFFornitori(QWidget *parent)
     campoDettaglio(det, r++, QStringLiteral("E-Mail"), &TTable, QStringLiteral("EMAIL"));
     campoDettaglio(det, r++, QStringLiteral("Pagamento"), &TTable, QStringLiteral("PAGAMENTO"));
     campoDettaglio(det, r++, QStringLiteral("Banca"), &TTable, QStringLiteral("BANCA"));
-    auto *caption = new QLabel(QStringLiteral("NOTE"), destra);
-    caption->setAlignment(Qt::AlignCenter);
-    det->addWidget(caption, r++, 0, 1, 2);
+    m_didascalia = new QLabel(QStringLiteral("NOTE"), destra);
     auto *note = new plat::DBMemo(QStringLiteral("NOTE"), destra);
     note->setDataSource(&TTable, QStringLiteral("NOTE"));
     note->setReadOnly(true);
-    det->addWidget(note, r++, 0, 1, 2);
+    m_note = note;
+    m_dettaglio = det;
+    m_rigaNote = r;
+    posaNote(det, r, m_didascalia, m_note, true);
+    r += 2;
     destra->setFixedWidth(270);
     body->addWidget(destra);
     outer->addLayout(body, 1);
@@ -218,6 +220,7 @@ void TFFornitori::LayoutArchive()
     const int nome = std::max(120, g1->width() - altre - 34);
     g1->setColumnWidth(1, nome);
     ENome->setFixedWidth(nome);
+    posaNote(m_dettaglio, m_rigaNote, m_didascalia, m_note, height() > 700);
 }
 
 void TFFornitori::FormShow()

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -68,6 +69,10 @@ class TFFornitori : public QWidget {
   private:
     void abilita(bool on);
     SaldiConti m_saldi;
+    QGridLayout *m_dettaglio = nullptr;
+    int m_rigaNote = 0;
+    QLabel *m_didascalia = nullptr;
+    QWidget *m_note = nullptr;
 };
 
 extern TFFornitori *FFornitori;
