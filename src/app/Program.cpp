@@ -15,10 +15,13 @@
 #include "foundation/Archivio.h"
 #include "foundation/Bilancio.h"
 #include "foundation/Cliente.h"
+#include "foundation/Clienti.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Data.h"
 #include "foundation/Fornitor.h"
+#include "foundation/Fornitori.h"
+#include "foundation/Labels.h"
 #include "foundation/Main.h"
 #include "foundation/Send.h"
 #include "foundation/Services.h"
@@ -77,6 +80,8 @@ int runProgram(int argc, char **argv)
     passMessages();
     FAboutr = new TFAboutr(FMain);
     passMessages();
+    FLabels = new TFLabels(FMain);
+    passMessages();
     FSend = new TFSend(FMain);
     passMessages();
     FPaint = new TFPaint(FMain);
@@ -104,6 +109,12 @@ int runProgram(int argc, char **argv)
     FAltri = new TFAltri(FMain);
     passMessages();
     FAgente = new TFAgente(FMain);
+    passMessages();
+    FClienti = new TFClienti(FMain->pm);
+    FClienti->hide(); // shown in the work panel by the archives menu
+    passMessages();
+    FFornitori = new TFFornitori(FMain->pm);
+    FFornitori->hide();
     passMessages();
     FAgenti = new TFAgenti(FMain->pm);
     FAgenti->hide(); // shown in the work panel by the archives menu
