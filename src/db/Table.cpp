@@ -60,6 +60,21 @@ struct Table::Impl {
     mutable int64_t countCache = -1;
     mutable uint64_t countVersion = 0;
 
+    // Set while open: the file's columns, so that a field read needs no call into the file layer.
+    const std::vector<FieldDef> *defs = nullptr;
+    // The current row's bytes in the file, valid while recno and the table's version are unchanged
+    // (rows never move in memory until the row set is rebuilt, which changes the version).
+    mutable const char *rowPtr = nullptr;
+    mutable int64_t rowRecno = -1;
+    mutable uint64_t rowVersion = 0;
+    // The last text read from each C column: scans meet the same values row after row, and a
+    // string nobody else holds any more is rewritten in place instead of allocated again.
+    struct TextCache {
+        QByteArray bytes;
+        QString value;
+    };
+    mutable std::vector<TextCache> texts;
+
     DbfFile &file() const { return st->file(); }
 
     bool accepts(uint32_t r) const
@@ -124,14 +139,30 @@ struct Table::Impl {
     }
     bool scanRecords(int64_t from, bool forward)
     {
-        const int64_t n = file().recordCount();
-        for (int64_t r = from; r >= 0 && r < n; r += forward ? 1 : -1)
-            if (accepts(uint32_t(r))) {
+        const DbfFile &f = file();
+        const int64_t n = f.recordCount();
+        const int64_t step = forward ? 1 : -1;
+        // Rows mostly sit one after another: without a filter, every row is read, so ask for the
+        // ones read next while this one is (a hint only; an address past the rows is never
+        // touched). A filter reads a column or two of rows mostly left out: the rest is not fetched.
+        const size_t ahead = eval ? 0 : std::min<size_t>(size_t(f.recordLength()), kAheadBytes);
+        const intptr_t distance = intptr_t(step * kAheadRows * f.recordLength());
+        for (int64_t r = from; r >= 0 && r < n; r += step) {
+            const char *rec = f.record(uint32_t(r));
+            for (size_t b = 0; b < ahead; b += 64)
+                __builtin_prefetch(reinterpret_cast<const void *>(uintptr_t(rec) + uintptr_t(distance) + b));
+            if (rec[0] != '*' && (!eval || eval->matches(rec))) {
                 recno = r;
+                rowPtr = rec;
+                rowRecno = r;
+                rowVersion = st->version();
                 return true;
             }
+        }
         return false;
     }
+    static constexpr int kAheadRows = 4;
+    static constexpr size_t kAheadBytes = 512;
 
     bool gotoFirst()
     {
@@ -216,12 +247,28 @@ struct Table::Impl {
 
     const char *row() const
     {
+        if (rowPtr && recno == rowRecno && state == State::Browse && rowVersion == st->version())
+            return rowPtr;
+        return rowSlow();
+    }
+    const char *rowSlow() const
+    {
         if (state == State::Edit || state == State::Insert)
             return buffer.data();
-        if (st && recno >= 0 && uint32_t(recno) < file().recordCount())
-            return file().record(uint32_t(recno));
+        if (st && recno >= 0 && uint32_t(recno) < file().recordCount()) {
+            rowPtr = file().record(uint32_t(recno));
+            rowRecno = recno;
+            rowVersion = st->version();
+            return rowPtr;
+        }
         return blank.data();
     }
+    void forgetRow()
+    {
+        rowPtr = nullptr;
+        rowRecno = -1;
+    }
+    QString text(int index, const char *record) const;
 
     // Before the cursor moves: the table must be open, and an edit or insert under way is posted.
     void readyToMove(Table &self);
@@ -600,6 +647,9 @@ void Table::open()
     d->countCache = -1;
     d->blank.assign(size_t(d->file().recordLength()), ' ');
     d->names = {};
+    d->defs = &d->file().fields();
+    d->forgetRow();
+    d->texts.clear();
     d->state = State::Browse;
     const bool found = d->gotoFirst();
     if (!found)
@@ -621,6 +671,9 @@ void Table::close()
     if (d->exclusive)
         d->st->exclusive = false;
     d->st.reset();
+    d->defs = nullptr;
+    d->forgetRow();
+    d->texts.clear();
     d->tag = nullptr;
     d->eval.reset();
     d->ranged = false;
@@ -1119,9 +1172,51 @@ void Table::refresh()
 
 const FieldDef &Field::def() const
 {
-    if (!m_table || !m_table->active())
+    if (!m_table || !m_table->d->defs)
         throw DbError(QStringLiteral("Campo di una tabella non aperta"));
-    return m_table->d->file().fields()[size_t(m_index)];
+    return (*m_table->d->defs)[size_t(m_index)];
+}
+
+QString Table::Impl::text(int index, const char *record) const
+{
+    const FieldDef &f = (*defs)[size_t(index)];
+    const char *p = record + f.offset;
+    int end = f.width;
+    while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0'))
+        --end;
+    if (end == 1 && static_cast<unsigned char>(p[0]) - 0x80u >= 0x20u) {
+        // One Latin-1 character (a kind, a flag): shared static text, nothing to count or free.
+        // Each character is followed by a 0, as if the string had been allocated.
+        static const std::array<char16_t, 512> kOne = [] {
+            std::array<char16_t, 512> a{};
+            for (size_t i = 0; i < 256; ++i)
+                a[2 * i] = char16_t(i);
+            return a;
+        }();
+        return QString::fromRawData(
+            reinterpret_cast<const QChar *>(&kOne[2 * size_t(static_cast<unsigned char>(p[0]))]), 1);
+    }
+    if (size_t(index) >= texts.size())
+        texts.resize(defs->size());
+    TextCache &c = texts[size_t(index)];
+    if (!c.value.isNull() && c.bytes.size() == end && std::memcmp(c.bytes.constData(), p, size_t(end)) == 0)
+        return c.value;
+    c.bytes.resize(end);
+    std::memcpy(c.bytes.data(), p, size_t(end));
+    bool latin1 = true;
+    for (int i = 0; i < end && latin1; ++i)
+        latin1 = static_cast<unsigned char>(p[i]) - 0x80u >= 0x20u;
+    if (latin1) {
+        // Below 0x80 and from 0xA0 on the code page is Latin-1: one byte, one character. The string
+        // is rewritten in place when no caller holds it any more (Qt copies it first otherwise).
+        c.value.resize(end);
+        char16_t *out = reinterpret_cast<char16_t *>(c.value.data());
+        for (int i = 0; i < end; ++i)
+            out[i] = static_cast<unsigned char>(p[i]);
+    } else {
+        c.value = fromCodepage(p, end);
+    }
+    return c.value;
 }
 
 bool Field::isNull() const
@@ -1138,7 +1233,7 @@ QString Field::asString() const
     const char *row = m_table->d->row();
     switch (f.type) {
     case FieldType::Character:
-        return cell::text(row, f);
+        return m_table->d->text(m_index, row);
     case FieldType::Numeric:
     case FieldType::Float:
         if (cell::isBlank(row, f))
@@ -1167,8 +1262,10 @@ double Field::asFloat() const
     const char *row = m_table->d->row();
     switch (f.type) {
     case FieldType::Numeric:
-    case FieldType::Float:
-        return cell::number(row, f);
+    case FieldType::Float: {
+        double v = 0; // blank or unreadable reads 0, as cell::number does
+        return numtext::tryParse(row + f.offset, f.width, v) ? v : 0;
+    }
     case FieldType::Logical:
         return cell::logical(row, f) ? 1 : 0;
     case FieldType::Character: {
