@@ -228,8 +228,10 @@ struct Table::Impl {
             Tag::Pos b =
                 ranged ? tag->lowerBound(file(), high, std::numeric_limits<uint32_t>::max()) : tag->end();
             const size_t ia = tag->ordinal(a), ib = tag->ordinal(b);
-            if (!eval) {
-                n = ib > ia ? int64_t(ib - ia) : 0;
+            if (ib <= ia) {
+                n = 0; // a range given the wrong way round
+            } else if (!eval) {
+                n = int64_t(ib - ia);
             } else {
                 for (Tag::Pos p = a; !tag->atEnd(p) && !(p == b); tag->advance(p))
                     n += eval->matches(file().record(tag->at(p).recno));

@@ -153,6 +153,35 @@ TEST_F(TableTest, KeySearchAndRanges)
     EXPECT_THROW(t.setRange(QStringLiteral("abc"), 3), DbError);
 }
 
+// A range given the wrong way round is empty, with a filter as without one, on both kinds of tag.
+TEST_F(TableTest, ARangeTheWrongWayRoundIsEmptyUnderAFilterToo)
+{
+    Table t(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+    t.open();
+    fill(t);
+    struct Case {
+        const char *tag;
+        QVariant low, high;
+    } cases[] = {
+        {"NUMREG", 7, 3},
+        {"NUMDESC", 3, 7},
+        {"CODICE", QStringLiteral("b"), QStringLiteral("A")},
+        {"CODICE", 936748722, QString()},
+    };
+    for (const Case &c : cases) {
+        for (const bool filtered : {false, true}) {
+            SCOPED_TRACE(std::string(c.tag) + (filtered ? " filtered" : ""));
+            t.setFilter(filtered ? Filter::ne(QStringLiteral("CODICE"), QStringLiteral("x")) : Filter());
+            t.setIndexName(QString::fromLatin1(c.tag));
+            t.setRange(c.low, c.high);
+            EXPECT_EQ(t.recordCount(), 0);
+            EXPECT_TRUE(walk(t).isEmpty());
+            t.cancelRange();
+            EXPECT_EQ(t.recordCount(), 6);
+        }
+    }
+}
+
 TEST_F(TableTest, CursorsSeeEachOthersPostsAndKeepTheirRow)
 {
     Table a(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
