@@ -91,11 +91,12 @@ void openLines(benchmark::State &state)
     }
 }
 
-void scanLines(benchmark::State &state)
+// Every row in the order of `tag` (record order when empty), reading the stock recount's columns.
+ScanAnswer scan(benchmark::State &state, const QString &tag)
 {
     db::Database base(g_scratch);
     base.open();
-    db::Table t(&base, kLines);
+    db::Table t(&base, kLines, tag);
     t.setReadOnly(true);
     t.open();
     db::Field codice = t.fieldByName(QStringLiteral("CODICE"));
@@ -112,8 +113,19 @@ void scanLines(benchmark::State &state)
         }
         benchmark::DoNotOptimize(a);
     }
-    g_scan = a;
     state.counters["rows"] = double(a.rows);
+    return a;
+}
+
+void scanLines(benchmark::State &state)
+{
+    g_scan = scan(state, QString());
+}
+
+// The same in barcode order, which jumps about the file (an article's lines across ten years).
+void scanLinesByBarcode(benchmark::State &state)
+{
+    scan(state, QStringLiteral("BARCODE"));
 }
 
 void rangeOfOneDocument(benchmark::State &state)
@@ -337,6 +349,8 @@ int main(int argc, char **argv)
 
     benchmark::RegisterBenchmark("open_ARCART_V_with_tags", openLines)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("scan_4_columns_1M_rows", scanLines)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("scan_4_columns_1M_rows_barcode_order", scanLinesByBarcode)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("range_one_document", rangeOfOneDocument)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("period_filter_VENDITE_one_year", periodFilter)
         ->Unit(benchmark::kMillisecond);
@@ -376,6 +390,10 @@ int main(int argc, char **argv)
                  .arg(c.seconds, 0, 'f', 3)
                  .arg(scan / c.seconds, 0, 'f', 2),
              QStringLiteral("<= 2x"), c.seconds > 0 && scan / c.seconds <= 2);
+    }
+    if (has("scan_4_columns_1M_rows_barcode_order")) {
+        const double s = med("scan_4_columns_1M_rows_barcode_order");
+        line("scan in barcode order", QStringLiteral("%1 s").arg(s, 0, 'f', 3), QStringLiteral("-"), true);
     }
     if (has("open_ARCART_V_with_tags")) {
         const double s = med("open_ARCART_V_with_tags");

@@ -113,6 +113,12 @@ struct Table::Impl {
     {
         if (forward) {
             for (; !tag->atEnd(p); tag->advance(p)) {
+                if (!eval) {
+                    // Tag order is seldom file order: ask for the row read a few moves on.
+                    if (const Tag::Entry *e = tag->peek(p, kAheadRows); e && e->recno < file().recordCount())
+                        fetch(file().record(e->recno),
+                              std::min<size_t>(size_t(file().recordLength()), kAheadBytes));
+                }
                 if (aboveHigh(p))
                     return false;
                 if (!eval || eval->matches(file().record(tag->at(p).recno))) {
@@ -149,8 +155,7 @@ struct Table::Impl {
         const intptr_t distance = intptr_t(step * kAheadRows * f.recordLength());
         for (int64_t r = from; r >= 0 && r < n; r += step) {
             const char *rec = f.record(uint32_t(r));
-            for (size_t b = 0; b < ahead; b += 64)
-                __builtin_prefetch(reinterpret_cast<const void *>(uintptr_t(rec) + uintptr_t(distance) + b));
+            fetch(reinterpret_cast<const char *>(uintptr_t(rec) + uintptr_t(distance)), ahead);
             if (rec[0] != '*' && (!eval || eval->matches(rec))) {
                 recno = r;
                 rowPtr = rec;
@@ -163,6 +168,12 @@ struct Table::Impl {
     }
     static constexpr int kAheadRows = 4;
     static constexpr size_t kAheadBytes = 512;
+    // Asks the processor for `bytes` from `at` (a hint: nothing is read, any address will do).
+    static void fetch(const char *at, size_t bytes)
+    {
+        for (size_t b = 0; b < bytes; b += 64)
+            __builtin_prefetch(reinterpret_cast<const void *>(uintptr_t(at) + b));
+    }
 
     bool gotoFirst()
     {
