@@ -114,7 +114,8 @@ class SharedTable {
     void rebuildTags();
     const std::vector<TagDef> &tagDefs() const { return m_tagDefs; }
 
-    // Changes the row set or an order: cursors re-find their row when it moves on.
+    // Changes the row set or an order: cursors re-find their row when it moves on, and let go of
+    // the row bytes they hold. Whatever frees or moves rows in memory must change it.
     uint64_t version() const { return m_version; }
     uint32_t liveCount() const { return m_file->recordCount() - m_file->deletedCount(); }
     uint32_t deletedCount() const { return m_file->deletedCount(); }
