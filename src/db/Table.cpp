@@ -1275,10 +1275,8 @@ double Field::asFloat() const
     const char *row = m_table->d->row();
     switch (f.type) {
     case FieldType::Numeric:
-    case FieldType::Float: {
-        double v = 0; // blank or unreadable reads 0, as cell::number does
-        return numtext::tryParse(row + f.offset, f.width, v) ? v : 0;
-    }
+    case FieldType::Float:
+        return cell::number(row, f);
     case FieldType::Logical:
         return cell::logical(row, f) ? 1 : 0;
     case FieldType::Character: {
