@@ -103,9 +103,16 @@ void exercise(const TableDef &def, uint8_t writes)
         }
         const int keyField = t.file().fieldIndex(tag.column);
         const std::vector<QVariant> keys = walk(t, keyField, "tag order");
+        // A key read from a row is found again when the column is of the catalogue's kind.
+        const int inCatalogue = def.fieldIndex(tag.column);
+        const bool sameKind =
+            inCatalogue >= 0 && def.fields[size_t(inCatalogue)].type == t.field(keyField).type();
         for (const QVariant &k : keys) {
             try {
-                t.findKey(k);
+                if (!t.findKey(k) && sameKind) {
+                    std::fprintf(stderr, "key %s type %d\n", qPrintable(k.toString()), k.typeId());
+                    fail(def.name, tag.name, "a key read from a row in view is not found");
+                }
                 t.findNearest(k);
                 t.setRange(k, k);
             } catch (const DbError &) {
