@@ -20,12 +20,16 @@ namespace fuzz {
 
 inline const QByteArray kMemoMarker("\n--DBT--\n");
 
+// Removed when the run ends normally (a crash leaves it for a look).
 inline QString makeScratch()
 {
     char tmpl[] = "/tmp/zest-fuzz-XXXXXX";
     if (!mkdtemp(tmpl))
         std::abort();
-    return QString::fromLocal8Bit(tmpl);
+    static QString folder;
+    folder = QString::fromLocal8Bit(tmpl);
+    std::atexit([] { QDir(folder).removeRecursively(); });
+    return folder;
 }
 
 inline void writeFile(const QString &path, const QByteArray &bytes)
