@@ -316,6 +316,10 @@ void TFVendPage::BSalvaClick()
             if (Nuovo == 1 && NumReg == 0)
                 NumReg = NextCounter(FDB->Database, QStringLiteral("VENDITE"), 1);
             scriviTestata();
+        } else if (Testata->state() == db::Table::State::Edit) {
+            // Printed or mailed: the head is not written again, but what changed in it since goes
+            // with the lines rather than at closing, after the save has said it is done.
+            Testata->post();
         }
         RiscriviRighe(FDB->Database, TabellaRighe, NumReg, righe);
         tx.commit();

@@ -139,6 +139,16 @@ class SaveFault : public VenditaFixture {
         type(page->ppagamento->eacconto, QStringLiteral("15"));
     }
 
+    // The new invoice printed (its head written), then a line added: the head is not written
+    // again, its changed totals go with the lines.
+    void stampataPoiCambiata()
+    {
+        nuova();
+        ASSERT_TRUE(page->WriteDocumentHead());
+        primaRigaVuota();
+        perBarcode(QStringLiteral("8001234567890"));
+    }
+
     // Nothing left half-typed: what "Salva" reads is in place before the snapshot.
     void assesta()
     {
@@ -183,7 +193,8 @@ TEST_F(SaveFault, AnErrorAtAnyStepLeavesTheTablesAsBeforeAndTheDocumentOpen)
         void (SaveFault::*prepara)();
     };
     for (const Case &c :
-         {Case{"new invoice", &SaveFault::nuova}, Case{"changed invoice", &SaveFault::modifica}}) {
+         {Case{"new invoice", &SaveFault::nuova}, Case{"changed invoice", &SaveFault::modifica},
+          Case{"printed invoice changed", &SaveFault::stampataPoiCambiata}}) {
         SCOPED_TRACE(c.nome);
         // The save uninterrupted, counting its write steps.
         ripristina();
@@ -197,7 +208,7 @@ TEST_F(SaveFault, AnErrorAtAnyStepLeavesTheTablesAsBeforeAndTheDocumentOpen)
         ASSERT_TRUE(page->isHidden());
         const Snapshot saved = snapshot(dir.dati(), true);
         ASSERT_FALSE(same(snapshot(dir.dati()), before));
-        ASSERT_GT(steps, 10);
+        ASSERT_GE(steps, 5);
 
         for (long k = 1; k <= steps; ++k) {
             ripristina();
