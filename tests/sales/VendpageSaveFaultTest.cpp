@@ -269,19 +269,20 @@ TEST_F(SaveFault, HeadWrittenForAPrintKeepsTheDocumentWhenItFails)
 }
 
 // ---------------------------------------------------------------------------------------------
-// A process saving documents through the editor, killed at random moments.
+// Processes ended while saving: at each write step, and killed at random moments.
 
 namespace {
 
 // This test program run again as a child that saves through the editor in the program folder
-// given by the environment until it is killed.
-class SaveChild : public VenditaFixture {
+// given by the environment: the new invoice of SaveFault ended at a given step
+// (ZEST_SAVE_JOB "fail-at n"), or documents in a loop until it is killed.
+class SaveChild : public SaveFault {
   protected:
     void SetUp() override
     {
         const QString folder = QString::fromLocal8Bit(qgetenv("ZEST_SAVE_FOLDER"));
         if (folder.isEmpty())
-            GTEST_SKIP() << "runs only as the child of the kill test";
+            GTEST_SKIP() << "runs only as the child of the tests that end it";
         PathProgramma = folder;
         dialogs.setFailureHandler([](const QString &m) {
             std::printf("FAILED %s\n", qPrintable(m));
@@ -306,10 +307,77 @@ using SaveKilled = VenditaFixture;
     ::_exit(3);
 }
 
+QProcess *avviaFiglio(const QString &cartella, const QString &lavoro, const QString &seme = {})
+{
+    auto *figlio = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEST_SAVE_FOLDER"), cartella);
+    env.insert(QStringLiteral("ZEST_SAVE_JOB"), lavoro);
+    env.insert(QStringLiteral("ZEST_SAVE_SEED"), seme);
+    figlio->setProcessEnvironment(env);
+    figlio->start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=SaveChild.*")});
+    return figlio;
+}
+
 } // namespace
+
+TEST_F(SaveFault, AProcessEndedAtAnyStepLeavesTheInvoiceWholeOrAbsent)
+{
+    // The save uninterrupted, counting its write steps.
+    ripristina();
+    nuova();
+    assesta();
+    const Snapshot before = snapshot(dir.dati(), true);
+    db::faults::arm(LONG_MAX, db::faults::Mode::Throw);
+    page->BSalvaClick();
+    const long steps = db::faults::passed();
+    db::faults::disarm();
+    ASSERT_TRUE(page->isHidden());
+    const Snapshot saved = snapshot(dir.dati(), true);
+    ASSERT_FALSE(same(saved, before));
+    ASSERT_GE(steps, 5);
+
+    bool reachedSaved = false;
+    for (long k = 1; k <= steps + 1; ++k) {
+        ripristina();
+        FDB->Database.close(); // the child owns the folder
+        std::unique_ptr<QProcess> figlio(avviaFiglio(dir.path(), QStringLiteral("fail-at %1").arg(k)));
+        ASSERT_TRUE(figlio->waitForFinished(120000)) << "step " << k;
+        const QByteArray out = figlio->readAllStandardOutput();
+        ASSERT_FALSE(out.contains("FAILED")) << "step " << k << ": " << out.toStdString();
+        ASSERT_EQ(figlio->exitCode(), k <= steps ? 77 : 0) << "step " << k;
+        {
+            db::Database db(dir.dati());
+            db.open(); // rolls back what the ended save left
+        }
+        EXPECT_FALSE(journalLeft()) << "step " << k;
+        const Snapshot now = snapshot(dir.dati(), true);
+        if (same(now, before)) {
+            EXPECT_FALSE(reachedSaved) << "step " << k << ": back to before after a finished save";
+        } else {
+            EXPECT_TRUE(same(now, saved)) << "step " << k;
+            reachedSaved = true;
+        }
+    }
+    EXPECT_TRUE(reachedSaved);
+}
 
 TEST_F(SaveChild, Run)
 {
+    const QStringList lavoro = QString::fromLocal8Bit(qgetenv("ZEST_SAVE_JOB")).split(QLatin1Char(' '));
+    if (lavoro[0] == QLatin1String("fail-at")) {
+        nuova();
+        assesta();
+        if (HasFatalFailure())
+            fallito("typing the document");
+        db::faults::arm(lavoro[1].toLong(), db::faults::Mode::Exit);
+        page->BSalvaClick();
+        db::faults::disarm();
+        if (!page->isHidden())
+            fallito("the editor stayed open after saving");
+        std::fflush(stdout);
+        ::_exit(0);
+    }
     const unsigned seed = qgetenv("ZEST_SAVE_SEED").toUInt();
     std::mt19937 rng(seed);
     for (int i = 1;; ++i) {
@@ -405,12 +473,9 @@ if not errors:
     std::map<int, int> reported; // document -> the last save the child reported done
     int documenti = 0;
     for (int round = 1; round <= 40; ++round) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZEST_SAVE_FOLDER"), dir.path());
-        env.insert(QStringLiteral("ZEST_SAVE_SEED"), QString::number(round));
-        child.setProcessEnvironment(env);
-        child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=SaveChild.*")});
+        std::unique_ptr<QProcess> figlio(
+            avviaFiglio(dir.path(), QStringLiteral("loop"), QString::number(round)));
+        QProcess &child = *figlio;
         ASSERT_TRUE(child.waitForStarted());
         // Once it has saved, let it run on a little and kill it wherever it is: every other round
         // in three rounds of four soon after it starts a save, where the writes are.
