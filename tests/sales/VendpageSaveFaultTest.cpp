@@ -477,8 +477,8 @@ if not errors:
             avviaFiglio(dir.path(), QStringLiteral("loop"), QString::number(round)));
         QProcess &child = *figlio;
         ASSERT_TRUE(child.waitForStarted());
-        // Once it has saved, let it run on a little and kill it wherever it is: every other round
-        // in three rounds of four soon after it starts a save, where the writes are.
+        // Once it has saved, let it run on a little and kill it wherever it is; in three rounds of
+        // four soon after it starts a save, where the writes are.
         QByteArray out;
         const auto aspetta = [&](const char *riga, qsizetype da) {
             for (int attesa = 0;
@@ -505,7 +505,7 @@ if not errors:
                 reported[w[1].toInt()] = w[2].toInt();
         }
 
-        if (QFileInfo::exists(QDir(dati).filePath(db::Journal::fileName()))) {
+        {
             db::Database db(dati);
             db.open(); // rolls back what the killed save left
             // Only the scratch table of the lines being typed may be caught mid-write.
