@@ -5,6 +5,7 @@
 
 #include "PagamentoPanel.h"
 #include "RigheDocumento.h"
+#include "TestataAperta.h"
 #include "foundation/AccontiRoutines.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Counters.h"
@@ -19,10 +20,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVariant>
 
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -49,81 +48,6 @@ double valore(db::Table &t, const char *colonna)
         return 0;
     }
 }
-
-// The header as the user left it before a save. A save that fails is rolled back, and with it the
-// posted header: a new document's row is gone (the cursor slides onto another document), a
-// changed one reads as stored. Put back, the document stays open as typed and can be saved again.
-class TestataAperta {
-  public:
-    explicit TestataAperta(db::Table &t) : m_t(t), m_stato(t.state()), m_riga(t.bookmark())
-    {
-        if (m_stato == db::Table::State::Browse)
-            return;
-        for (int i = 0; i < t.fieldCount(); ++i) {
-            const db::Field f = t.field(i);
-            m_valori.push_back(f.isNull() ? QVariant() : valoreDi(f));
-        }
-    }
-
-    // After a rollback: the header back in insert or edit with its values. Nothing to do when the
-    // failure came before the header was posted. The message when it cannot be put back.
-    QString ripristina()
-    {
-        if (m_stato == db::Table::State::Browse || m_t.state() != db::Table::State::Browse)
-            return {};
-        try {
-            riempi();
-        } catch (const db::DbError &e) {
-            return e.message();
-        }
-        return {};
-    }
-
-  private:
-    void riempi()
-    {
-        if (m_stato == db::Table::State::Insert) {
-            m_t.append();
-        } else {
-            m_t.gotoBookmark(m_riga);
-            m_t.edit();
-        }
-        for (int i = 0; i < m_t.fieldCount(); ++i) {
-            db::Field f = m_t.field(i);
-            const QVariant &v = m_valori[size_t(i)];
-            if (!v.isValid())
-                f.clear();
-            else if (f.type() == db::FieldType::Character)
-                f.setString(v.toString());
-            else
-                f.setValue(v);
-        }
-    }
-
-    static QVariant valoreDi(const db::Field &f)
-    {
-        switch (f.type()) {
-        case db::FieldType::Character:
-            return f.asString();
-        case db::FieldType::Numeric:
-        case db::FieldType::Float:
-            return f.asFloat();
-        case db::FieldType::Logical:
-            return f.asBoolean();
-        case db::FieldType::Date:
-            return f.asDate();
-        case db::FieldType::Memo:
-        case db::FieldType::Binary:
-            return f.asBytes();
-        }
-        return {};
-    }
-
-    db::Table &m_t;
-    db::Table::State m_stato;
-    db::Bookmark m_riga;
-    std::vector<QVariant> m_valori;
-};
 
 // The header put back, then the save's error (and the putting back's, if any).
 void segnala(const db::DbError &e, TestataAperta *aperta)
