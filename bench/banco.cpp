@@ -4,6 +4,7 @@
 // ones the till wrote into its lines.
 
 #include "generator.h"
+#include "program.h"
 #include "report.h"
 
 #include "foundation/Config.h"
@@ -94,13 +95,7 @@ int main(int argc, char **argv)
     }
     plat::ScriptedDialogs dialogs([](const QString &) {});
     dialogs.install();
-    PathProgramma = scratch + QLatin1Char('/');
-    FDB = new TFDB;
-    FDB->FDBCreate();
-    FConfig = new TFConfig;
-    g_pannello = new QWidget;
-    g_pannello->resize(1000, 640);
-    g_pannello->show();
+    g_pannello = bench::openProgram(scratch);
     {
         db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE"));
         a.open();
@@ -112,12 +107,7 @@ int main(int argc, char **argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    const auto add = [](const char *name, void (*fn)(benchmark::State &)) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    };
+    const auto add = bench::addMedianCase;
     add("line_by_barcode_with_totals", lineByBarcode);
     add("yardstick_barcode_key_and_price", yardstickKeyAndPrice);
     bench::MedianRecorder r(g_seconds);
@@ -139,9 +129,6 @@ int main(int argc, char **argv)
     }
     delete FBanco;
     g_testata.reset();
-    delete g_pannello;
-    delete FConfig;
-    delete FDB;
-    QDir(scratch).removeRecursively();
+    bench::closeProgram(g_pannello, scratch);
     return 0;
 }

@@ -165,12 +165,7 @@ int main(int argc, char **argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    const auto add = [](const char *name, void (*fn)(benchmark::State &)) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    };
+    const auto add = bench::addMedianCase;
     add("print_invoice_3_pages_pdf", printToPdf);
     add("yardstick_texts_to_pdf", yardstickPdf);
     add("preview_one_page", previewPage);

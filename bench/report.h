@@ -1,11 +1,8 @@
 #pragma once
 
-// What the benchmark programs share in reporting: the median of each case's repetitions and the
-// target lines they print, and a scratch copy of the archive for cases that write.
+// What the benchmark programs share in reporting: cases run for a median, the median of each
+// case's repetitions and the target lines they print.
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -45,17 +42,13 @@ inline QString milliseconds(double seconds, int decimals)
     return QString::number(seconds * 1e3, 'f', decimals) + QStringLiteral(" ms");
 }
 
-// A scratch program folder (trailing separator excluded) holding a copy of the archive's tables,
-// so that cases which save leave the archive as it was.
-inline QString scratchCopy(const QString &dati, const QString &name)
+// A case run five times, in milliseconds, reported by its aggregates (the median among them).
+inline void addMedianCase(const char *name, void (*fn)(benchmark::State &))
 {
-    const QString scratch =
-        QDir::tempPath() +
-        QStringLiteral("/zest-bench-%1-%2").arg(name).arg(QCoreApplication::applicationPid());
-    QDir().mkpath(scratch + QStringLiteral("/DATI"));
-    for (const QString &f : QDir(dati).entryList(QDir::Files))
-        QFile::copy(dati + QLatin1Char('/') + f, scratch + QStringLiteral("/DATI/") + f);
-    return scratch;
+    benchmark::RegisterBenchmark(name, fn)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
 }
 
 } // namespace bench

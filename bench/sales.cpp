@@ -7,6 +7,7 @@
 //   totals after one line change     vs /usr/bin/python3 computing the same 200 lines
 
 #include "generator.h"
+#include "program.h"
 #include "report.h"
 
 #include "articles/articoli.h"
@@ -218,13 +219,7 @@ int main(int argc, char **argv)
     }
     plat::ScriptedDialogs dialogs([](const QString &) {});
     dialogs.install();
-    PathProgramma = scratch + QLatin1Char('/');
-    FDB = new TFDB;
-    FDB->FDBCreate();
-    FConfig = new TFConfig;
-    g_pannello = new QWidget;
-    g_pannello->resize(1000, 640);
-    g_pannello->show();
+    g_pannello = bench::openProgram(scratch);
     {
         db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE"));
         a.open();
@@ -234,12 +229,7 @@ int main(int argc, char **argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    const auto add = [](const char *name, void (*fn)(benchmark::State &)) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    };
+    const auto add = bench::addMedianCase;
     add("save_invoice_50_lines", saveInvoice);
     add("open_invoice_50_lines", openInvoice);
     add("line_by_barcode", lineByBarcode);
@@ -297,9 +287,6 @@ int main(int argc, char **argv)
     }
     delete FVendPage;
     g_testata.reset();
-    delete g_pannello;
-    delete FConfig;
-    delete FDB;
-    QDir(scratch).removeRecursively();
+    bench::closeProgram(g_pannello, scratch);
     return 0;
 }
