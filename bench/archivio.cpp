@@ -6,6 +6,7 @@
 // The work runs on a copy of the archive in a scratch program folder, so the cached archive is
 // left as it was.
 #include "generator.h"
+#include "report.h"
 
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Data.h"
@@ -29,18 +30,6 @@ QString g_root;    // scratch program folder
 QString g_archive; // the backup written by "Salva"
 std::map<std::string, double> g_median;
 QStringList g_problems; // a yardstick or a case that did not compute the same answer
-
-class Recorder : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                g_median[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 QString dati()
 {
@@ -241,7 +230,7 @@ int main(int argc, char **argv)
     FDB->FDBCreate();
 
     benchmark::Initialize(&argc, argv);
-    Recorder reporter;
+    bench::MedianRecorder reporter(g_median);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nArchive maintenance, median of three, against the tools in the same run:\n");
     line("Salva", "salva", "zipYardstick", 1.2);

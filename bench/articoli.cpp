@@ -7,6 +7,7 @@
 //   the inventory's recount, grid and totals              < 500 ms
 // Each screen's figures are checked against a plain scan of the same tables.
 #include "generator.h"
+#include "report.h"
 
 #include "articles/ArcArticoli.h"
 #include "articles/Giacenze.h"
@@ -42,18 +43,6 @@ int g_codice = 0; // the article of the history
 
 const QStringList kStockTables = {"ARCART_A", "ARCART_C", "ARCART_R", "ARCART_D",
                                   "ARCART_F", "ARCART_V", "ARCART_B"};
-
-class Recorder : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                g_median[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 double catSeconds(const QStringList &tables)
 {
@@ -202,7 +191,7 @@ int main(int argc, char **argv)
     g_codice = FArcArticoli->TArticoli->fieldByName("CODICE").asInteger();
     FArcArticoli->hide();
 
-    Recorder recorder;
+    bench::MedianRecorder recorder(g_median);
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
 

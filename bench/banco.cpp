@@ -4,6 +4,8 @@
 // ones the till wrote into its lines.
 
 #include "generator.h"
+#include "program.h"
+#include "report.h"
 
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
@@ -24,18 +26,6 @@
 namespace {
 
 std::map<std::string, double> g_seconds; // median of the repetitions
-
-class Recorder : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                g_seconds[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 QWidget *g_pannello = nullptr;
 std::unique_ptr<db::Table> g_testata;
@@ -89,16 +79,6 @@ void yardstickKeyAndPrice(benchmark::State &state)
     }
 }
 
-void line(const char *what, const QString &result, const char *target, bool met)
-{
-    std::printf("  %-40s %-52s %-10s %s\n", what, qPrintable(result), target, met ? "met" : "MISSED");
-}
-
-QString ms(double s)
-{
-    return QString::number(s * 1e3, 'f', 3) + QStringLiteral(" ms");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,25 +88,14 @@ int main(int argc, char **argv)
     QString scratch;
     try {
         const QString dati = bench::ensureArchive();
-        // A scratch program folder with a copy of the archive, so the sales leave it as it was.
-        scratch =
-            QDir::tempPath() + QStringLiteral("/zest-bench-banco-%1").arg(QCoreApplication::applicationPid());
-        QDir().mkpath(scratch + QStringLiteral("/DATI"));
-        for (const QString &f : QDir(dati).entryList(QDir::Files))
-            QFile::copy(dati + QLatin1Char('/') + f, scratch + QStringLiteral("/DATI/") + f);
+        scratch = bench::scratchCopy(dati, QStringLiteral("banco"));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     plat::ScriptedDialogs dialogs([](const QString &) {});
     dialogs.install();
-    PathProgramma = scratch + QLatin1Char('/');
-    FDB = new TFDB;
-    FDB->FDBCreate();
-    FConfig = new TFConfig;
-    g_pannello = new QWidget;
-    g_pannello->resize(1000, 640);
-    g_pannello->show();
+    g_pannello = bench::openProgram(scratch);
     {
         db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE"));
         a.open();
@@ -138,15 +107,10 @@ int main(int argc, char **argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    const auto add = [](const char *name, void (*fn)(benchmark::State &)) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    };
+    const auto add = bench::addMedianCase;
     add("line_by_barcode_with_totals", lineByBarcode);
     add("yardstick_barcode_key_and_price", yardstickKeyAndPrice);
-    Recorder r;
+    bench::MedianRecorder r(g_seconds);
     benchmark::RunSpecifiedBenchmarks(&r);
     benchmark::Shutdown();
 
@@ -156,18 +120,15 @@ int main(int argc, char **argv)
         const double s = g_seconds["line_by_barcode_with_totals"];
         const double y = g_seconds["yardstick_barcode_key_and_price"];
         const bool uguali = !g_prezziBanco.empty() && g_prezziBanco == g_prezziMetro;
-        line("one article by barcode, totals updated",
-             QStringLiteral("%1 (key and price alone %2, %3x; prices %4)")
-                 .arg(ms(s), ms(y))
-                 .arg(s / y, 0, 'f', 1)
-                 .arg(uguali ? QStringLiteral("agree") : QStringLiteral("DIFFER")),
-             "< 5 ms", s < 0.005 && uguali);
+        bench::targetLine("one article by barcode, totals updated",
+                          QStringLiteral("%1 (key and price alone %2, %3x; prices %4)")
+                              .arg(bench::milliseconds(s, 3), bench::milliseconds(y, 3))
+                              .arg(s / y, 0, 'f', 1)
+                              .arg(uguali ? QStringLiteral("agree") : QStringLiteral("DIFFER")),
+                          "< 5 ms", s < 0.005 && uguali);
     }
     delete FBanco;
     g_testata.reset();
-    delete g_pannello;
-    delete FConfig;
-    delete FDB;
-    QDir(scratch).removeRecursively();
+    bench::closeProgram(g_pannello, scratch);
     return 0;
 }

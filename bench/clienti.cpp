@@ -7,6 +7,7 @@
 // targets are absolute and the ratios are shown beside them. The work runs on a copy of the
 // archive, so the cached archive is left as it was.
 #include "generator.h"
+#include "report.h"
 
 #include "foundation/Clienti.h"
 #include "foundation/ConfigGlobals.h"
@@ -33,18 +34,6 @@ double g_apertura = 0;
 std::map<std::string, double> g_median;
 QStringList g_problems;
 QString g_totali, g_totaliPy, g_footer, g_footerPy;
-
-class Recorder : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                g_median[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 QString dati()
 {
@@ -217,7 +206,7 @@ int main(int argc, char **argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    Recorder reporter;
+    bench::MedianRecorder reporter(g_median);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (g_totali != g_totaliPy)
         g_problems << QStringLiteral("archive totals %1, python %2").arg(g_totali, g_totaliPy);

@@ -5,6 +5,8 @@
 // The yardsticks draw the texts our layout placed (taken from the recording canvas) with no
 // layout, no boxes and no measuring: the floor of putting those pages on paper or on screen.
 
+#include "report.h"
+
 #include "foundation/ConfigGlobals.h"
 #include "platform/ImageCanvas.h"
 #include "platform/PainterCanvas.h"
@@ -28,18 +30,6 @@
 namespace {
 
 std::map<std::string, double> g_seconds; // median of the repetitions
-
-class Recorder : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                g_seconds[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 DocumentoStampa g_doc;
 QString g_pdf, g_yardstickPdf;
@@ -156,16 +146,6 @@ void yardstickImage(benchmark::State &state)
     }
 }
 
-void line(const char *what, const QString &result, const char *target, bool met)
-{
-    std::printf("  %-40s %-52s %-10s %s\n", what, qPrintable(result), target, met ? "met" : "MISSED");
-}
-
-QString ms(double s)
-{
-    return QString::number(s * 1e3, 'f', 2) + QStringLiteral(" ms");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -185,17 +165,12 @@ int main(int argc, char **argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    const auto add = [](const char *name, void (*fn)(benchmark::State &)) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    };
+    const auto add = bench::addMedianCase;
     add("print_invoice_3_pages_pdf", printToPdf);
     add("yardstick_texts_to_pdf", yardstickPdf);
     add("preview_one_page", previewPage);
     add("yardstick_texts_to_image", yardstickImage);
-    Recorder recorder;
+    bench::MedianRecorder recorder(g_seconds);
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
 
@@ -203,23 +178,23 @@ int main(int argc, char **argv)
     const auto has = [](const char *n) { return g_seconds.count(n) != 0; };
     if (has("print_invoice_3_pages_pdf") && has("yardstick_texts_to_pdf")) {
         const double s = g_seconds["print_invoice_3_pages_pdf"], y = g_seconds["yardstick_texts_to_pdf"];
-        line("three-page invoice to PDF",
-             QStringLiteral("%1 (texts alone %2, %3x; pages %4 / %5)")
-                 .arg(ms(s), ms(y))
-                 .arg(s / y, 0, 'f', 1)
-                 .arg(g_pagesPrinted)
-                 .arg(g_pagesYardstick),
-             "< 300 ms", s < 0.300 && g_pagesPrinted == 3 && g_pagesYardstick == 3);
+        bench::targetLine("three-page invoice to PDF",
+                          QStringLiteral("%1 (texts alone %2, %3x; pages %4 / %5)")
+                              .arg(bench::milliseconds(s, 2), bench::milliseconds(y, 2))
+                              .arg(s / y, 0, 'f', 1)
+                              .arg(g_pagesPrinted)
+                              .arg(g_pagesYardstick),
+                          "< 300 ms", s < 0.300 && g_pagesPrinted == 3 && g_pagesYardstick == 3);
     }
     if (has("preview_one_page") && has("yardstick_texts_to_image")) {
         const double s = g_seconds["preview_one_page"], y = g_seconds["yardstick_texts_to_image"];
-        line("one preview page",
-             QStringLiteral("%1 (texts alone %2, %3x; texts %4 / %5)")
-                 .arg(ms(s), ms(y))
-                 .arg(s / y, 0, 'f', 1)
-                 .arg(g_previewTexts)
-                 .arg(g_yardstickTexts),
-             "< 100 ms", s < 0.100 && g_previewTexts > 0 && g_previewTexts == g_yardstickTexts);
+        bench::targetLine("one preview page",
+                          QStringLiteral("%1 (texts alone %2, %3x; texts %4 / %5)")
+                              .arg(bench::milliseconds(s, 2), bench::milliseconds(y, 2))
+                              .arg(s / y, 0, 'f', 1)
+                              .arg(g_previewTexts)
+                              .arg(g_yardstickTexts),
+                          "< 100 ms", s < 0.100 && g_previewTexts > 0 && g_previewTexts == g_yardstickTexts);
     }
     return 0;
 }

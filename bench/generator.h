@@ -10,6 +10,8 @@
 //   800 supplier delivery notes, 200 supplier orders)
 //   document lines: ARCART_V exactly 1,000,000 (the table the line cases run on), about
 //   110,000 more over the other line tables.
+// COUNTERS holds the last number given in each sequence, so screens run on the archive hand out
+// fresh registration numbers and codes; the generator checks that before it marks the archive done.
 //
 // Rows go straight through the file layer (no tags to keep up while writing), the tables are made
 // by maketables and, where it has not written one, from the catalogue.
@@ -25,16 +27,19 @@
 #include <QProcess>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace bench {
 
-inline constexpr const char *kArchiveVersion = "zest-bench-archive 3";
+inline constexpr const char *kArchiveVersion = "zest-bench-archive 4";
 inline constexpr int kVenditeLines = 1000000;
 
 inline QString archiveFolder()
@@ -45,12 +50,17 @@ inline QString archiveFolder()
 
 namespace detail {
 
+inline QString tablePath(const QString &dati, const QString &table)
+{
+    return dati + QLatin1Char('/') + table + QStringLiteral(".DBF");
+}
+
 // Appends rows to one table through the file layer.
 class Writer {
   public:
     Writer(const QString &dati, const QString &table) : m_table(table)
     {
-        const QString path = dati + QLatin1Char('/') + table + QStringLiteral(".DBF");
+        const QString path = tablePath(dati, table);
         if (!QFile::exists(path)) {
             const db::TableDef *def = db::findTableDef(table);
             if (!def)
@@ -119,6 +129,94 @@ class Writer {
     std::unique_ptr<db::DbfFile> m_file;
     std::vector<char> m_record;
 };
+
+// Which tables draw their keys from each counter of COUNTERS, and by which column.
+struct CounterUse {
+    const char *counter, *column;
+    std::vector<const char *> tables;
+};
+
+inline const std::vector<CounterUse> &counterUses()
+{
+    static const std::vector<CounterUse> uses = {
+        {"VENDITE", "NUMREG", {"VENDITE", "BOLLE", "PREVENTI", "ORDINICL", "BANCO", "RICEVUTE"}},
+        {"ACQUISTI", "NUMREG", {"ACQUISTI", "BOLLEACQ", "ORDINI"}},
+        {"CLIENTI", "CODICE", {"CLIENTI", "FORNITOR"}},
+        {"ARTICOLI", "CODICE", {"ARTICOLI"}},
+        {"CATEGORIE", "NUMREG", {"CATEGOR"}},
+        {"ACCONTI", "NUMREG", {"ACCONTI"}},
+    };
+    return uses;
+}
+
+// The highest key of a table column (0 when the table or column is missing or holds no row).
+// Text keys count by value, as the program reads them ("000042" is 42).
+inline qint64 highestKey(const QString &dati, const char *table, const char *column)
+{
+    const QString path = tablePath(dati, QLatin1String(table));
+    if (!QFile::exists(path))
+        return 0;
+    const auto file = db::DbfFile::open(path, true);
+    const int i = file->fieldIndex(QLatin1String(column));
+    if (i < 0)
+        return 0;
+    const db::FieldDef &f = file->fields()[size_t(i)];
+    qint64 highest = 0;
+    for (uint32_t r = 0; r < file->recordCount(); ++r) {
+        if (file->isDeleted(r))
+            continue;
+        const char *row = file->record(r);
+        const qint64 key =
+            f.isNumber() ? qint64(db::cell::number(row, f)) : db::cell::text(row, f).trimmed().toLongLong();
+        highest = std::max(highest, key);
+    }
+    return highest;
+}
+
+// Stores the last number of each named counter in the one COUNTERS row (made when missing).
+inline void writeCounters(const QString &dati, const std::map<QString, int> &values)
+{
+    const QString path = tablePath(dati, QStringLiteral("COUNTERS"));
+    if (!QFile::exists(path))
+        db::DbfFile::create(path, db::findTableDef(QStringLiteral("COUNTERS"))->fields);
+    const auto file = db::DbfFile::open(path);
+    std::vector<char> row(size_t(file->recordLength()), ' ');
+    if (file->recordCount() > 0)
+        std::copy_n(file->record(0), row.size(), row.begin());
+    row[0] = ' ';
+    for (const auto &[name, value] : values) {
+        const int i = file->fieldIndex(name);
+        if (i < 0)
+            throw std::runtime_error("COUNTERS has no column " + name.toStdString());
+        db::cell::setNumber(row.data(), file->fields()[size_t(i)], value, file->tableName());
+    }
+    if (file->recordCount() > 0)
+        file->writeRecord(0, row.data());
+    else
+        file->appendRecord(row.data());
+    file->flush();
+}
+
+// Throws unless every counter of COUNTERS is at least the highest key of the tables it numbers.
+inline void checkCounters(const QString &dati)
+{
+    const auto file = db::DbfFile::open(tablePath(dati, QStringLiteral("COUNTERS")), true);
+    if (file->recordCount() == 0)
+        throw std::runtime_error("COUNTERS has no row");
+    for (const CounterUse &use : counterUses()) {
+        const int i = file->fieldIndex(QLatin1String(use.counter));
+        if (i < 0)
+            throw std::runtime_error(std::string("COUNTERS has no column ") + use.counter);
+        const qint64 stored = qint64(db::cell::number(file->record(0), file->fields()[size_t(i)]));
+        for (const char *table : use.tables) {
+            const qint64 highest = highestKey(dati, table, use.column);
+            if (stored < highest)
+                throw std::runtime_error(std::string("counter ") + use.counter + " is " +
+                                         std::to_string(stored) + " but " + table + "." + use.column +
+                                         " reaches " + std::to_string(highest));
+        }
+    }
+}
 
 struct Article {
     int code;
@@ -204,6 +302,13 @@ class Generator {
                 std::printf("  %-8s %6d documents, %-8s %7d lines  (%.1f s)\n", k.header, k.docs, k.lines,
                             k.lines_, timer.elapsed() / 1000.0);
         }
+        // The last number of every sequence; no categories or down payments are written.
+        writeCounters(m_dati, {{QStringLiteral("VENDITE"), m_salesNumreg},
+                               {QStringLiteral("ACQUISTI"), m_purchaseNumreg},
+                               {QStringLiteral("CLIENTI"), m_lastClientCode},
+                               {QStringLiteral("ARTICOLI"), m_lastArticleCode},
+                               {QStringLiteral("CATEGORIE"), 0},
+                               {QStringLiteral("ACCONTI"), 0}});
     }
 
   private:
@@ -213,6 +318,7 @@ class Generator {
     std::vector<Article> m_articles;
     std::vector<int> m_popular; // article indexes, repeated by weight
     int m_salesNumreg = 0, m_purchaseNumreg = 0;
+    int m_lastClientCode = 0, m_lastArticleCode = 0; // customers and suppliers share one sequence
 
     static std::vector<const char *> cities()
     {
@@ -257,6 +363,7 @@ class Generator {
             w.set("EMAIL", QStringLiteral("cliente%1@example.it").arg(i));
             w.end();
             m_customers.push_back(c);
+            m_lastClientCode = std::max(m_lastClientCode, c.code);
         }
     }
 
@@ -270,6 +377,7 @@ class Generator {
             w.set("CODICE", 3000 + i);
             w.set("PIVACF", QStringLiteral("%1").arg(20000000000LL + i * 7919, 11, 10, QLatin1Char('0')));
             w.end();
+            m_lastClientCode = std::max(m_lastClientCode, 3000 + i);
         }
     }
 
@@ -320,6 +428,7 @@ class Generator {
             for (int k = 0; k < a.weight; ++k)
                 m_popular.push_back(i - 1);
             m_articles.push_back(a);
+            m_lastArticleCode = std::max(m_lastArticleCode, a.code);
         }
     }
 
@@ -473,6 +582,7 @@ inline QString ensureArchive(bool verbose = true)
     if (!QDir().mkpath(dati))
         throw std::runtime_error("cannot make " + dati.toStdString());
     detail::Generator(dati).run(verbose);
+    detail::checkCounters(dati);
     QFile w(marker);
     if (!w.open(QIODevice::WriteOnly | QIODevice::Truncate) || w.write(kArchiveVersion) < 0 || !w.flush())
         throw std::runtime_error("cannot write " + marker.toStdString());

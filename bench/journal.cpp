@@ -9,6 +9,7 @@
 // The summary gives the committed save's median time against the save's 20 ms budget and its
 // ratio to the two yardsticks, and checks that the three copies end with the same rows.
 #include "generator.h"
+#include "report.h"
 
 #include "db/SharedTable.h"
 #include "db/Table.h"
@@ -31,20 +32,6 @@ std::map<Way, QString> g_folder;
 std::map<std::string, double> g_median; // seconds per save, by case name
 const QStringList kTables = {QStringLiteral("ARCART_V"), QStringLiteral("VENDITE"),
                              QStringLiteral("COUNTERS")};
-
-// Keeps the median of each case's repetitions for the summary.
-class Recorder : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                g_median[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 void writeDocument(db::Database &base, int numreg, int version)
 {
@@ -185,7 +172,7 @@ int main(int argc, char **argv)
     add("save_50_lines_committed", Way::Committed);
     add("save_50_lines_plain", Way::Plain);
     add("save_50_lines_flushed", Way::Flushed);
-    Recorder recorder;
+    bench::MedianRecorder recorder(g_median);
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
 

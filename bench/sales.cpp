@@ -7,6 +7,8 @@
 //   totals after one line change     vs /usr/bin/python3 computing the same 200 lines
 
 #include "generator.h"
+#include "program.h"
+#include "report.h"
 
 #include "articles/articoli.h"
 #include "foundation/Config.h"
@@ -36,18 +38,6 @@
 namespace {
 
 std::map<std::string, double> g_seconds; // median of the repetitions
-
-class Recorder : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                g_seconds[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 QWidget *g_pannello = nullptr;
 std::unique_ptr<db::Table> g_testata;
@@ -213,16 +203,6 @@ print(best, tot)
     return {out[0].toDouble(), out[1].toDouble()};
 }
 
-void line(const char *what, const QString &result, const char *target, bool met)
-{
-    std::printf("  %-40s %-52s %-10s %s\n", what, qPrintable(result), target, met ? "met" : "MISSED");
-}
-
-QString ms(double s)
-{
-    return QString::number(s * 1e3, 'f', 2) + QStringLiteral(" ms");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -232,25 +212,14 @@ int main(int argc, char **argv)
     QString scratch;
     try {
         const QString dati = bench::ensureArchive();
-        // A scratch program folder with a copy of the archive, so the saves leave it as it was.
-        scratch =
-            QDir::tempPath() + QStringLiteral("/zest-bench-sales-%1").arg(QCoreApplication::applicationPid());
-        QDir().mkpath(scratch + QStringLiteral("/DATI"));
-        for (const QString &f : QDir(dati).entryList(QDir::Files))
-            QFile::copy(dati + QLatin1Char('/') + f, scratch + QStringLiteral("/DATI/") + f);
+        scratch = bench::scratchCopy(dati, QStringLiteral("sales"));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     plat::ScriptedDialogs dialogs([](const QString &) {});
     dialogs.install();
-    PathProgramma = scratch + QLatin1Char('/');
-    FDB = new TFDB;
-    FDB->FDBCreate();
-    FConfig = new TFConfig;
-    g_pannello = new QWidget;
-    g_pannello->resize(1000, 640);
-    g_pannello->show();
+    g_pannello = bench::openProgram(scratch);
     {
         db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE"));
         a.open();
@@ -260,18 +229,13 @@ int main(int argc, char **argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    const auto add = [](const char *name, void (*fn)(benchmark::State &)) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    };
+    const auto add = bench::addMedianCase;
     add("save_invoice_50_lines", saveInvoice);
     add("open_invoice_50_lines", openInvoice);
     add("line_by_barcode", lineByBarcode);
     add("totals_after_one_change_200_lines", totalsAfterOneChange);
     // The yardsticks need the invoice the save left.
-    Recorder prima;
+    bench::MedianRecorder prima(g_seconds);
     benchmark::RunSpecifiedBenchmarks(&prima);
     g_righe = LeggiRighe(FDB->Database, QStringLiteral("ARCART_V"), g_numReg);
     for (QVariantMap &r : g_righe)
@@ -280,7 +244,7 @@ int main(int argc, char **argv)
     add("yardstick_rewrite_50_lines", rewriteLinesOnly);
     add("yardstick_read_50_lines", readLinesOnly);
     add("yardstick_barcode_key", barcodeKeyOnly);
-    Recorder seconda;
+    bench::MedianRecorder seconda(g_seconds);
     benchmark::RunSpecifiedBenchmarks(&seconda, ".*yardstick.*");
     benchmark::Shutdown();
 
@@ -289,39 +253,40 @@ int main(int argc, char **argv)
     if (has("save_invoice_50_lines") && has("yardstick_rewrite_50_lines")) {
         const double s = g_seconds["save_invoice_50_lines"], y = g_seconds["yardstick_rewrite_50_lines"];
         const int dopo = LeggiRighe(FDB->Database, QStringLiteral("ARCART_V"), g_numReg).size();
-        line("save of a 50-line invoice",
-             QStringLiteral("%1 (lines alone %2, %3x; %4 lines both)")
-                 .arg(ms(s), ms(y))
-                 .arg(s / y, 0, 'f', 1)
-                 .arg(dopo),
-             "< 20 ms", s < 0.020 && dopo == salvate.size() && dopo == 50);
+        bench::targetLine("save of a 50-line invoice",
+                          QStringLiteral("%1 (lines alone %2, %3x; %4 lines both)")
+                              .arg(bench::milliseconds(s, 2), bench::milliseconds(y, 2))
+                              .arg(s / y, 0, 'f', 1)
+                              .arg(dopo),
+                          "< 20 ms", s < 0.020 && dopo == salvate.size() && dopo == 50);
     }
     if (has("open_invoice_50_lines") && has("yardstick_read_50_lines")) {
         const double s = g_seconds["open_invoice_50_lines"], y = g_seconds["yardstick_read_50_lines"];
-        line("opening a 50-line invoice",
-             QStringLiteral("%1 (lines alone %2, %3x)").arg(ms(s), ms(y)).arg(s / y, 0, 'f', 1), "< 50 ms",
-             s < 0.050);
+        bench::targetLine("opening a 50-line invoice",
+                          QStringLiteral("%1 (lines alone %2, %3x)")
+                              .arg(bench::milliseconds(s, 2), bench::milliseconds(y, 2))
+                              .arg(s / y, 0, 'f', 1),
+                          "< 50 ms", s < 0.050);
     }
     if (has("line_by_barcode") && has("yardstick_barcode_key")) {
         const double s = g_seconds["line_by_barcode"], y = g_seconds["yardstick_barcode_key"];
-        line("one line by barcode", QStringLiteral("%1 (key search alone %2)").arg(ms(s), ms(y)), "< 5 ms",
-             s < 0.005);
+        bench::targetLine("one line by barcode",
+                          QStringLiteral("%1 (key search alone %2)")
+                              .arg(bench::milliseconds(s, 2), bench::milliseconds(y, 2)),
+                          "< 5 ms", s < 0.005);
     }
     if (has("totals_after_one_change_200_lines")) {
         const double s = g_seconds["totals_after_one_change_200_lines"];
         const auto [py, tot] = pythonTotals();
-        line("totals after one change, 200 lines",
-             QStringLiteral("%1 (python3 %2; totals %3 / %4)")
-                 .arg(ms(s), ms(py))
-                 .arg(g_totale, 0, 'f', 2)
-                 .arg(tot, 0, 'f', 2),
-             "< 10 ms", s < 0.010 && std::abs(g_totale - tot) < 1e-9);
+        bench::targetLine("totals after one change, 200 lines",
+                          QStringLiteral("%1 (python3 %2; totals %3 / %4)")
+                              .arg(bench::milliseconds(s, 2), bench::milliseconds(py, 2))
+                              .arg(g_totale, 0, 'f', 2)
+                              .arg(tot, 0, 'f', 2),
+                          "< 10 ms", s < 0.010 && std::abs(g_totale - tot) < 1e-9);
     }
     delete FVendPage;
     g_testata.reset();
-    delete g_pannello;
-    delete FConfig;
-    delete FDB;
-    QDir(scratch).removeRecursively();
+    bench::closeProgram(g_pannello, scratch);
     return 0;
 }

@@ -1,4 +1,7 @@
-// Every test program runs inside one QApplication on the offscreen platform with the Italian locale.
+// Every test program runs inside one QApplication on the offscreen platform with the Italian locale,
+// and every test starts from the same process-wide settings whatever ran before it.
+#include "ProcessGlobals.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -9,5 +12,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     ::testing::InitGoogleTest(&argc, argv);
+    ProcessGlobals::install();
     return RUN_ALL_TESTS();
 }

@@ -165,22 +165,39 @@ void CassaRegisterSim::parse()
     }
 }
 
+// A byte where a frame's STX should be is reported and dropped.
+bool CassaRegisterSim::droppedBeforeStx(const char *family)
+{
+    if (m_in.at(0) == STX)
+        return false;
+    problems << QStringLiteral("%1: byte before STX").arg(QLatin1String(family));
+    m_in.remove(0, 1);
+    return true;
+}
+
+// Takes off the input the bytes up to the first ETX and `after` bytes more; empty while they
+// have not all arrived.
+QByteArray CassaRegisterSim::takeThroughEtx(int after)
+{
+    const qsizetype end = m_in.indexOf(ETX);
+    if (end < 0 || end + after >= m_in.size())
+        return {};
+    const QByteArray frame = m_in.left(end + 1 + after);
+    m_in.remove(0, end + 1 + after);
+    return frame;
+}
+
 // STX, fields each prefixed by the byte 0x20 + length, four upper-case hexadecimal digits of the
 // body's byte sum, ETX.
 bool CassaRegisterSim::parseOlivetti()
 {
     if (m_in.isEmpty())
         return false;
-    if (m_in.at(0) != STX) {
-        problems << QStringLiteral("Olivetti: byte before STX");
-        m_in.remove(0, 1);
+    if (droppedBeforeStx("Olivetti"))
         return true;
-    }
-    const qsizetype end = m_in.indexOf(ETX);
-    if (end < 0)
+    const QByteArray frame = takeThroughEtx();
+    if (frame.isEmpty())
         return false;
-    const QByteArray frame = m_in.left(end + 1);
-    m_in.remove(0, end + 1);
     if (frame.size() > 101)
         problems << QStringLiteral("Olivetti: frame of %1 bytes").arg(frame.size());
     const QByteArray body = frame.mid(1, frame.size() - 6);
@@ -218,16 +235,11 @@ bool CassaRegisterSim::parseDataprocess()
         record("ACK");
         return true;
     }
-    if (m_in.at(0) != STX) {
-        problems << QStringLiteral("Dataprocess: byte before STX");
-        m_in.remove(0, 1);
+    if (droppedBeforeStx("Dataprocess"))
         return true;
-    }
-    const qsizetype end = m_in.indexOf(ETX);
-    if (end < 0)
+    const QByteArray frame = takeThroughEtx();
+    if (frame.isEmpty())
         return false;
-    const QByteArray frame = m_in.left(end + 1);
-    m_in.remove(0, end + 1);
     const QByteArray seq = frame.mid(1, 2);
     const QByteArray rec = frame.mid(3, frame.size() - 6);
     const QByteArray check = frame.mid(frame.size() - 3, 2);
@@ -273,16 +285,11 @@ bool CassaRegisterSim::parseOptima()
         record("ACK " + echo);
         return true;
     }
-    if (m_in.at(0) != STX) {
-        problems << QStringLiteral("HTL: byte before STX");
-        m_in.remove(0, 1);
+    if (droppedBeforeStx("HTL"))
         return true;
-    }
-    const qsizetype end = m_in.indexOf(ETX);
-    if (end < 0)
+    const QByteArray frame = takeThroughEtx();
+    if (frame.isEmpty())
         return false;
-    const QByteArray frame = m_in.left(end + 1);
-    m_in.remove(0, end + 1);
     const QByteArray rec = frame.mid(1, frame.size() - 6);
     const QByteArray seq = frame.mid(frame.size() - 5, 2);
     if (seq != QByteArray::number(m_seq).rightJustified(2, '0'))
@@ -333,11 +340,9 @@ bool CassaRegisterSim::parseRch()
             return true;
         }
         if (m_in.size() >= 3 && m_in.mid(1, 2) == "01") {
-            const qsizetype end = m_in.indexOf(ETX);
-            if (end < 0 || end + 1 >= m_in.size())
+            const QByteArray frame = takeThroughEtx(1); // and the BCC
+            if (frame.isEmpty())
                 return false;
-            const QByteArray frame = m_in.left(end + 2);
-            m_in.remove(0, end + 2);
             const QByteArray rec = frame.mid(4, frame.size() - 6);
             if (frame.at(3) != STX || frame.back() != char(xorAll("01") ^ xorAll(rec)))
                 problems << QStringLiteral("RCH: bad selection ") + decode(frame);
@@ -354,11 +359,9 @@ bool CassaRegisterSim::parseRch()
         return true;
     }
     if (first == SOH) {
-        const qsizetype end = m_in.indexOf(ETX);
-        if (end < 0 || end + 1 >= m_in.size())
+        const QByteArray frame = takeThroughEtx(1); // and the BCC
+        if (frame.isEmpty())
             return false;
-        const QByteArray frame = m_in.left(end + 2);
-        m_in.remove(0, end + 2);
         const QByteArray rec = frame.mid(6, frame.size() - 8);
         if (frame.mid(1, 4) != "0100" || frame.at(5) != STX ||
             frame.back() != char(xorAll("0100") ^ xorAll(rec)))

@@ -40,6 +40,8 @@ class CassaRegisterSim {
     bool parseOptima();
     bool parseRch();
     bool parseLine(char end);
+    bool droppedBeforeStx(const char *family);
+    QByteArray takeThroughEtx(int after = 0);
     void record(const QByteArray &decoded);
     // Queues the answer to the transmission just decoded; `second` is a later second answer.
     void answer(QByteArray reply, QByteArray second = {});

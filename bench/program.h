@@ -1,0 +1,56 @@
+#pragma once
+
+// The program as it is after start (database module, configuration, a work panel of the main
+// window's size) on a scratch copy of the benchmark archive, so that cases which save leave the
+// archive as it was.
+
+#include "foundation/Config.h"
+#include "foundation/ConfigGlobals.h"
+#include "foundation/Data.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QWidget>
+
+namespace bench {
+
+// A scratch program folder (trailing separator excluded) holding a copy of the archive's tables,
+// so that cases which save leave the archive as it was.
+inline QString scratchCopy(const QString &dati, const QString &name)
+{
+    const QString scratch =
+        QDir::tempPath() +
+        QStringLiteral("/zest-bench-%1-%2").arg(name).arg(QCoreApplication::applicationPid());
+    QDir().mkpath(scratch + QStringLiteral("/DATI"));
+    for (const QString &f : QDir(dati).entryList(QDir::Files))
+        QFile::copy(dati + QLatin1Char('/') + f, scratch + QStringLiteral("/DATI/") + f);
+    return scratch;
+}
+
+// Opens the database module and the configuration on the scratch folder; returns the work panel.
+inline QWidget *openProgram(const QString &scratch)
+{
+    PathProgramma = scratch + QLatin1Char('/');
+    FDB = new TFDB;
+    FDB->FDBCreate();
+    FConfig = new TFConfig;
+    auto *pannello = new QWidget;
+    pannello->resize(1000, 640);
+    pannello->show();
+    return pannello;
+}
+
+// Closes what openProgram opened and removes the scratch folder.
+inline void closeProgram(QWidget *pannello, const QString &scratch)
+{
+    delete pannello;
+    delete FConfig;
+    FConfig = nullptr;
+    delete FDB;
+    FDB = nullptr;
+    QDir(scratch).removeRecursively();
+}
+
+} // namespace bench
