@@ -1,5 +1,6 @@
 #include "FatturaDifferita.h"
 
+#include "BufferTestata.h"
 #include "Totali.h"
 #include "db/Query.h"
 #include "db/Table.h"
@@ -106,65 +107,6 @@ void RiepilogoIvaDifferita(const TestataDifferita &t, const std::vector<RigaMerc
 }
 
 namespace {
-
-// The pending head row, kept so that a save that fails can put the row back as the user left it:
-// the rollback drops an appended row and the edits of a changed one.
-class BufferTestata {
-  public:
-    explicit BufferTestata(db::Table &t) : m_t(t), m_nuovo(t.state() == db::Table::State::Insert)
-    {
-        if (!m_nuovo)
-            m_posto = t.bookmark();
-        for (int i = 0; i < t.fieldCount(); ++i) {
-            const db::Field f = t.field(i);
-            Valore v;
-            v.vuoto = f.isNull();
-            if (f.type() == db::FieldType::Logical)
-                v.valore = f.asBoolean();
-            else if (f.type() == db::FieldType::Numeric || f.type() == db::FieldType::Float)
-                v.valore = f.asFloat();
-            else if (f.type() == db::FieldType::Memo || f.type() == db::FieldType::Binary)
-                v.valore = f.asBytes();
-            else
-                v.valore = f.asString();
-            m_valori.push_back(v);
-        }
-    }
-    void ripristina() noexcept
-    {
-        try {
-            if (m_t.state() == db::Table::State::Browse) {
-                if (m_nuovo)
-                    m_t.append();
-                else {
-                    m_t.gotoBookmark(m_posto);
-                    m_t.edit();
-                }
-            }
-            for (int i = 0; i < m_t.fieldCount() && i < int(m_valori.size()); ++i) {
-                db::Field f = m_t.field(i);
-                const Valore &v = m_valori[size_t(i)];
-                if (v.vuoto)
-                    f.clear();
-                else if (f.type() == db::FieldType::Memo || f.type() == db::FieldType::Binary)
-                    f.setBytes(v.valore.toByteArray());
-                else
-                    f.setValue(v.valore);
-            }
-        } catch (...) {
-        }
-    }
-
-  private:
-    struct Valore {
-        bool vuoto = true;
-        QVariant valore;
-    };
-    db::Table &m_t;
-    bool m_nuovo;
-    db::Bookmark m_posto = -1;
-    std::vector<Valore> m_valori;
-};
 
 int salva(db::Database &db, db::Table &testata, const SalvataggioDifferita &s);
 

@@ -1,5 +1,6 @@
 #include "NotaAccreditoRoutines.h"
 
+#include "BufferTestata.h"
 #include "db/Table.h"
 #include "foundation/Counters.h"
 #include "foundation/Documenti.h"
@@ -123,7 +124,24 @@ QList<QVariantMap> RigheFatturaRiferita(db::Database &db, int numReg, const QStr
     return out;
 }
 
+namespace {
+int salvaNota(db::Database &db, db::Table &testata, const SalvataggioNota &s);
+} // namespace
+
 int SalvaNota(db::Database &db, db::Table &testata, const SalvataggioNota &s)
+{
+    BufferTestata buffer(testata);
+    try {
+        return salvaNota(db, testata, s);
+    } catch (...) {
+        buffer.ripristina();
+        throw;
+    }
+}
+
+namespace {
+
+int salvaNota(db::Database &db, db::Table &testata, const SalvataggioNota &s)
 {
     db::Transaction tx(db);
     if (testata.state() == db::Table::State::Browse)
@@ -161,3 +179,5 @@ int SalvaNota(db::Database &db, db::Table &testata, const SalvataggioNota &s)
     tx.commit();
     return numReg;
 }
+
+} // namespace

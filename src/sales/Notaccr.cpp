@@ -32,6 +32,15 @@ void MostraPagine(QWidget *parent, const QList<QImage> &pagine); // Semplice.cpp
 
 namespace {
 
+plat::GridColumn colonna(const QString &campo, const QString &titolo, int larghezza)
+{
+    plat::GridColumn c;
+    c.field = campo;
+    c.caption = titolo;
+    c.width = larghezza;
+    return c;
+}
+
 double numero(const QLineEdit *e)
 {
     bool ok = false;
@@ -282,9 +291,9 @@ void TFNotaAccredito::FormActivate()
         return;
     }
     std::vector<plat::GridColumn> cn(3);
-    cn[0] = {QStringLiteral("CODEDUE"), QStringLiteral("Codice"), 80};
-    cn[1] = {QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 200};
-    cn[2] = {QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 50};
+    cn[0] = colonna(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), 80);
+    cn[1] = colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 200);
+    cn[2] = colonna(QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 50);
     gnota->setColumns(cn);
     gnota->setDataSource(&TNota);
     std::vector<plat::GridColumn> ce = cn;

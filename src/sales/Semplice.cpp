@@ -41,6 +41,15 @@ TFSemplice *FSemplice = nullptr;
 
 namespace {
 
+plat::GridColumn colonna(const QString &campo, const QString &titolo, int larghezza)
+{
+    plat::GridColumn c;
+    c.field = campo;
+    c.caption = titolo;
+    c.width = larghezza;
+    return c;
+}
+
 QString numeroTesto(db::Table &t, const char *col, int dec)
 {
     const db::Field f = t.fieldByName(col);
@@ -416,18 +425,18 @@ void TFSemplice::OpenDocument()
         return;
     }
     std::vector<plat::GridColumn> cb(2);
-    cb[0] = {QStringLiteral("NUMFAT"), QStringLiteral("DDT N°"), 70};
-    cb[1] = {QStringLiteral("DATA"), QStringLiteral("Data"), 90};
+    cb[0] = colonna(QStringLiteral("NUMFAT"), QStringLiteral("DDT N°"), 70);
+    cb[1] = colonna(QStringLiteral("DATA"), QStringLiteral("Data"), 90);
     gbolle->setColumns(cb);
     gbolle->setDataSource(&TBolle);
     std::vector<plat::GridColumn> ce(7);
-    ce[0] = {QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 360};
-    ce[1] = {QStringLiteral("MISURA"), QStringLiteral("U.M. "), 40};
-    ce[2] = {QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 60};
-    ce[3] = {QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 80};
+    ce[0] = colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 360);
+    ce[1] = colonna(QStringLiteral("MISURA"), QStringLiteral("U.M. "), 40);
+    ce[2] = colonna(QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 60);
+    ce[3] = colonna(QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 80);
     ce[3].text = [](db::Table &t) { return numeroTesto(t, "PREZZO", DecDet); };
-    ce[4] = {QStringLiteral("SCONTO"), QStringLiteral("Sc."), 40};
-    ce[5] = {QString(), QStringLiteral("Importo"), 80};
+    ce[4] = colonna(QStringLiteral("SCONTO"), QStringLiteral("Sc."), 40);
+    ce[5] = colonna(QString(), QStringLiteral("Importo"), 80);
     ce[5].readOnly = true;
     ce[5].text = [](db::Table &t) {
         const std::optional<double> a =
@@ -435,7 +444,7 @@ void TFSemplice::OpenDocument()
                         t.fieldByName("SCONTO").asFloat(), DecDet);
         return a ? FormatNumero(*a, DecDet) : QString();
     };
-    ce[6] = {QStringLiteral("IVA"), QStringLiteral("IVA"), 40};
+    ce[6] = colonna(QStringLiteral("IVA"), QStringLiteral("IVA"), 40);
     gelementi->setColumns(ce);
     gelementi->setDataSource(&TElementi);
     Caricamento = 0;
@@ -458,19 +467,19 @@ void TFSemplice::apriBolle(bool conSuffisso)
     TArcFat.setFilter(FiltroBolleDaFatturare(int(codice), suffisso));
     TArcFat.first();
     std::vector<plat::GridColumn> c(3);
-    c[0] = {QStringLiteral("NUMFAT"), QStringLiteral("DDT N°"), 70};
-    c[1] = {QStringLiteral("DATAFAT"), QStringLiteral("Data"), 90};
-    c[2] = {QStringLiteral("TOTALE"), QStringLiteral("Totale"), 90};
+    c[0] = colonna(QStringLiteral("NUMFAT"), QStringLiteral("DDT N°"), 70);
+    c[1] = colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 90);
+    c[2] = colonna(QStringLiteral("TOTALE"), QStringLiteral("Totale"), 90);
     c[2].text = [](db::Table &t) { return numeroTesto(t, "TOTALE", DecTot); };
     gfatture->setColumns(c);
     gfatture->setDataSource(&TArcFat);
     TArcArt.close();
     TArcArt.open();
     std::vector<plat::GridColumn> d(4);
-    d[0] = {QStringLiteral("CODEDUE"), QStringLiteral(" Codice"), 90};
-    d[1] = {QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 360};
-    d[2] = {QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 60};
-    d[3] = {QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 80};
+    d[0] = colonna(QStringLiteral("CODEDUE"), QStringLiteral(" Codice"), 90);
+    d[1] = colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 360);
+    d[2] = colonna(QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 60);
+    d[3] = colonna(QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 80);
     gdettaglio->setColumns(d);
     gdettaglio->setDataSource(&TArcArt);
     dettaglio();
@@ -897,7 +906,9 @@ void TFSemplice::RxSpeedButton14Click()
                          : throw db::DbError(QStringLiteral("Documento non disponibile"));
         for (const QImage &p : PaintFattura(dati))
             pagina(p);
-        return NumFat;
+        qint64 numero = NumFat;
+        LeggiIntero(numfat->text(), numero);
+        return numero;
     };
     FSend->InviaDocumento(1, TClienti.fieldByName("EMAIL").asString(),
                           QStringLiteral("FATTURA N. ") + numfat->text() + QStringLiteral(" DEL ") +

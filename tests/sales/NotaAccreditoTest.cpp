@@ -5,6 +5,7 @@
 #include "../platform/PdfWords.h"
 #include "VenditaFixture.h"
 #include "articles/Giacenze.h"
+#include "db/Journal.h"
 #include "foundation/Iva.h"
 #include "platform/DBEdit.h"
 #include "platform/ImageCanvas.h"
@@ -12,10 +13,13 @@
 #include "platform/RecordingCanvas.h"
 #include "sales/NotaAccreditoRoutines.h"
 #include "sales/Notaccr.h"
+#include "sales/Semplice.h"
+#include "sales/Vendita.h"
 
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -227,4 +231,68 @@ TEST_F(NotaAccreditoTest, ACancelledCopiesPromptPrintsAndSavesNothing)
     nota->RxSpeedButton6->click();
     EXPECT_EQ(nota->Emesso, 0);
     EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 1);
+}
+
+TEST_F(NotaAccreditoTest, AnInterruptedSaveLeavesNothingHalfWritten)
+{
+    fattura();
+    notaSuFattura();
+    const int vendite = leggi(QStringLiteral("VENDITE")).size();
+    const int righe = leggi(QStringLiteral("ARCART_V")).size();
+    SalvataggioNota s;
+    s.righe = {QVariantMap{{QStringLiteral("DESCRIZION"), QStringLiteral("VITE 10 MM")},
+                           {QStringLiteral("QUANTITA"), 1.0},
+                           {QStringLiteral("TIPO"), QStringLiteral("N")}}};
+    s.liberi[0] = {QStringLiteral("RIMBORSO"), 1, 5, 22};
+    int passo = 1;
+    for (;; ++passo) {
+        db::faults::arm(passo, db::faults::Mode::Throw);
+        bool fatto = false;
+        try {
+            SalvaNota(FDB->Database, nota->TVendita, s);
+            fatto = true;
+        } catch (const db::DbError &) {
+        }
+        db::faults::disarm();
+        if (fatto)
+            break;
+        ASSERT_EQ(leggi(QStringLiteral("VENDITE")).size(), vendite) << "step " << passo;
+        ASSERT_EQ(leggi(QStringLiteral("ARCART_V")).size(), righe) << "step " << passo;
+        ASSERT_TRUE(leggi(QStringLiteral("ARCART_S")).isEmpty()) << "step " << passo;
+        ASSERT_EQ(nota->TVendita.state(), db::Table::State::Insert) << "step " << passo;
+        ASSERT_EQ(nota->TVendita["COLLI"].asInteger(), 1) << "step " << passo;
+        ASSERT_LT(passo, 500);
+    }
+    EXPECT_GT(passo, 3);
+    EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), vendite + 1);
+    EXPECT_EQ(leggi(QStringLiteral("ARCART_S")).size(), 1);
+}
+
+TEST_F(NotaAccreditoTest, TheSalesMenuOpensBothEditors)
+{
+    TFVendita menu(&pannello);
+    FVendita = &menu;
+    pannello.show();
+    menu.show();
+    menu.b21->click();
+    ASSERT_TRUE(FSemplice);
+    EXPECT_TRUE(FSemplice->isVisible());
+    EXPECT_EQ(FSemplice->lname->text(), QStringLiteral("FATTURA DIFFERITA"));
+    EXPECT_EQ(FSemplice->windowTitle(), QStringLiteral("Nuova Fattura"));
+    FSemplice->BUscitaClick();
+    EXPECT_FALSE(FSemplice->isVisible());
+    delete FSemplice;
+    bool aperta = false;
+    QTimer::singleShot(0, [&] {
+        aperta = FNotaAccredito && FNotaAccredito->isVisible();
+        if (FNotaAccredito)
+            FNotaAccredito->BUscitaClick();
+    });
+    menu.b12->click();
+    EXPECT_TRUE(aperta);
+    ASSERT_TRUE(FNotaAccredito);
+    EXPECT_EQ(FNotaAccredito->windowTitle(), QStringLiteral("Nuova Nota accredito"));
+    delete FNotaAccredito;
+    FVendita = nullptr;
+    EXPECT_TRUE(leggi(QStringLiteral("VENDITE")).isEmpty());
 }
