@@ -21,6 +21,7 @@
 #include "foundation/arccli.h"
 #include "foundation/quit.h"
 #include "platform/Dialogs.h"
+#include "sales/Notaccr.h"
 #include "sales/Vendita.h"
 
 #include <QApplication>
@@ -73,6 +74,8 @@ int runProgram(int argc, char **argv)
     FAboutr = new TFAboutr(FMain);
     passMessages();
     FSend = new TFSend(FMain);
+    passMessages();
+    FNotaAccredito = new TFNotaAccredito(FMain);
     passMessages();
     FFornitore = new TFFornitore(FMain);
     Fcartella->SchedaFornitore = [](int &codice, QString &nome) {

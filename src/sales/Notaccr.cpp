@@ -179,6 +179,15 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
     connect(DBCliente, &QComboBox::activated, this, &TFNotaAccredito::DBClienteChange);
     connect(dbsuffisso, &QComboBox::activated, this, &TFNotaAccredito::dbsuffissoChange);
     connect(&TElementi, &db::Table::fieldChanged, this, [this](int) { RecalcTable(); });
+    connect(datafat, &QLineEdit::editingFinished, this, &TFNotaAccredito::DataFatExit);
+}
+
+void TFNotaAccredito::DataFatExit()
+{
+    if (Caricamento || !isVisible())
+        return;
+    if (!CheckData(datafat->text()))
+        datafat->setFocus();
 }
 
 TFNotaAccredito::~TFNotaAccredito()

@@ -35,6 +35,7 @@ class TFNotaAccredito : public QDialog {
     void ENumFatChange();
     void DBClienteChange();
     void dbsuffissoChange();
+    void DataFatExit();
     void BAddClick();
     void BDelClick();
     void RecalcTable();
