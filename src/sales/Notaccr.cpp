@@ -403,9 +403,8 @@ void TFNotaAccredito::BAddClick()
                 CopiaValore(TNota.fieldByName(c), TElementi.fieldByName(c));
             TElementi.post();
         }
-        TNota.next();
-        if (TNota.eof())
-            TNota.last();
+        if (TNota.recNo() < TNota.recordCount())
+            TNota.next(); // on the last line the cursor stays
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

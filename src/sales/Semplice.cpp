@@ -580,9 +580,8 @@ void TFSemplice::BAddClick()
             TBolle.fieldByName("DATA").setString(TArcFat.fieldByName("DATAFAT").asString());
             TBolle.post();
         }
-        TArcFat.next();
-        if (TArcFat.eof())
-            TArcFat.last();
+        if (TArcFat.recNo() < TArcFat.recordCount())
+            TArcFat.next(); // on the last note the cursor stays
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

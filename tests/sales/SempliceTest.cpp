@@ -46,6 +46,9 @@ TEST_F(SempliceTest, GathersTheCustomersNotesLinksThemAndUnlinksARemovedOne)
     semplice->b1->click();
     semplice->b1->click(); // the cursor stays on the last note: nothing more
     EXPECT_EQ(numeriBolle(semplice->TBolle), (QList<int>{1, 2}));
+    // The detail follows the note under the cursor: note 2's two lines.
+    EXPECT_EQ(semplice->TArcFat["NUMFAT"].asInteger(), 2);
+    EXPECT_EQ(semplice->TArcArt.recordCount(), 2);
     voce(QStringLiteral("TRASPORTO A DOMICILIO"), 1, 15, 22);
     voce(QStringLiteral("MONTAGGIO"), 2, 20, 22, 10);
     semplice->CalcoloFattura();
