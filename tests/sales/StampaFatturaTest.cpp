@@ -7,10 +7,14 @@
 #include "DifferitaFixture.h"
 #include "foundation/Counters.h"
 #include "foundation/Routines.h"
+#include "foundation/Send.h"
 #include "platform/ImageCanvas.h"
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
 
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -220,4 +224,48 @@ TEST_F(StampaFatturaTest, DescriptionsWrapAtBlanksAndLongWordsAreCut)
     EXPECT_GT(lunga.size(), 2);
     EXPECT_EQ(lunga.join(QString()), QString(60, QLatin1Char('W')));
     EXPECT_EQ(stampadoc::PezziDescrizione(c, QString(), w), QStringList{QString()});
+}
+
+TEST_F(StampaFatturaTest, APrintErrorIsShownAndTheInvoiceIsStillSaved)
+{
+    fatturaTreBolle();
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(dir.file(QStringLiteral("manca/fattura.pdf"))));
+    dialogs.expectInput(QStringLiteral("Numero Copie"), QStringLiteral("3")).expectError();
+    semplice->RxSpeedButton6->click();
+    EXPECT_FALSE(semplice->isVisible());
+    const QJsonArray v = leggi(QStringLiteral("VENDITE"));
+    ASSERT_EQ(v.size(), 1);
+    for (const QJsonValue &b : leggi(QStringLiteral("BOLLE")))
+        EXPECT_EQ(b.toObject()["NRIFPERBOL"].toInt(), v[0].toObject()["NUMREG"].toInt());
+}
+
+TEST_F(StampaFatturaTest, MailedWithItsPagesAsImages)
+{
+    writeAll(dir.file(QStringLiteral("SendText.txt")), "Cordiali saluti.\r\n");
+    FSend = new TFSend;
+    fatturaTreBolle();
+    QStringList allegati;
+    QString oggetto;
+    // Once the e-mail form is up: what it carries, then "Annulla".
+    QTimer attesa;
+    attesa.setInterval(10);
+    QObject::connect(&attesa, &QTimer::timeout, [&] {
+        if (!FSend->isVisible())
+            return;
+        attesa.stop();
+        for (int i = 0; i < FSend->Attach->count(); ++i)
+            allegati << FSend->Attach->item(i)->text();
+        oggetto = FSend->MessageSubject->text();
+        FSend->BtnCloseClick();
+    });
+    attesa.start();
+    semplice->RxSpeedButton14->click();
+    EXPECT_EQ(allegati, (QStringList{QStringLiteral("D1_1.bmp"), QStringLiteral("D1_2.bmp")}));
+    EXPECT_EQ(oggetto, QStringLiteral("FATTURA N. 1 DEL 10/03/2026"));
+    // The mail ends with the save, and the e-mail form is left as it was.
+    EXPECT_FALSE(semplice->isVisible());
+    EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 1);
+    EXPECT_FALSE(TFSend::DisegnaPagine);
+    delete FSend;
+    FSend = nullptr;
 }
