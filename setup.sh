@@ -29,6 +29,20 @@ install_packages() {
   fi
 }
 
+# A private CUPS server with a PDF-writing queue, so the printer path is tested on a real queue.
+# It listens only on its own socket and is stopped when the script ends.
+start_print_queue() {
+  [ "$(id -u)" -eq 0 ] && [ -x /usr/sbin/cupsd ] || return 0
+  local folder
+  folder=$(mktemp -d /tmp/zest-cups.XXXXXX)
+  trap "pkill -f '$folder/root/cupsd.conf' || true" EXIT
+  if sh tests/foundation/cups-pdf-queue.sh "$folder" >"$folder/start.log" 2>&1; then
+    export CUPS_SERVER="$folder/run/cups.sock"
+  else
+    echo "private print queue not started (see $folder/start.log); its test is skipped" >&2
+  fi
+}
+
 jobs=$(nproc)
 case "${1:-}" in
   run)
@@ -42,6 +56,7 @@ case "${1:-}" in
     cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEST_SANITIZE=ON -DZEST_BENCH=ON
     cmake --build build-test -j "$jobs"
     if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh; fi
+    start_print_queue
     ctest --test-dir build-test --output-on-failure -j "$jobs"
     ;;
   *)

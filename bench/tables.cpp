@@ -1,10 +1,13 @@
 // bench_tables: the engine on the ten-year archive. The line cases run on ARCART_V (1,000,000 rows),
 // the period filter on VENDITE. Both files are copied to a scratch folder first, so the appends
-// leave the cached archive as it was. After the cases a summary compares, within this one run:
-//   scan of four columns vs python3-dbfread reading the same columns of the same file (>= 100x)
-//   scan vs `cat` reading the file (<= 4x)
+// leave the cached archive as it was. Every case runs several repetitions and the summary takes
+// the median of them; it compares, within this one run:
+//   scan of four columns vs python3-dbfread reading the same columns of the same file (>= 200x)
+//   scan vs `cat` reading the file (<= 2x, median of several runs of cat)
 //   open with tags (< 1 s), one document's range (< 0.1 ms), appending 50 lines (< 5 ms)
 //   resident memory vs the size of the files opened (< 2x)
+// The yardsticks must have computed what the scan computed (rows, sums, bytes), or the ratio is
+// not reported as met.
 #include "generator.h"
 
 #include "db/Table.h"
@@ -16,15 +19,28 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-QString g_scratch;                       // DATI copy the cases work on
-std::map<std::string, double> g_seconds; // per iteration, by case name
+QString g_scratch;                                    // DATI copy the cases work on
+std::map<std::string, std::vector<double>> g_seconds; // per iteration, one per repetition, by case name
+
+// What the scan computed, for the yardsticks to agree with.
+struct ScanAnswer {
+    long rows = 0;
+    double sum = 0;      // CODICE + QUANTITA over every row, in record order
+    long long chars = 0; // characters of TIPO and DATAREG
+};
+ScanAnswer g_scan;
 
 const QString kLines = QStringLiteral("ARCART_V");
 const QString kHeaders = QStringLiteral("VENDITE");
@@ -40,15 +56,25 @@ long residentKiB()
     return -1;
 }
 
-// Remembers every case's real time per iteration for the summary.
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Remembers every repetition's real time per iteration for the summary.
 class Recorder : public benchmark::ConsoleReporter {
   public:
+    Recorder() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
             if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                g_seconds[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+                g_seconds[r.run_name.function_name].push_back(r.GetAdjustedRealTime() /
+                                                              benchmark::GetTimeUnitMultiplier(r.time_unit));
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -65,31 +91,41 @@ void openLines(benchmark::State &state)
     }
 }
 
-void scanLines(benchmark::State &state)
+// Every row in the order of `tag` (record order when empty), reading the stock recount's columns.
+ScanAnswer scan(benchmark::State &state, const QString &tag)
 {
     db::Database base(g_scratch);
     base.open();
-    db::Table t(&base, kLines);
+    db::Table t(&base, kLines, tag);
     t.setReadOnly(true);
     t.open();
     db::Field codice = t.fieldByName(QStringLiteral("CODICE"));
     db::Field quantita = t.fieldByName(QStringLiteral("QUANTITA"));
     db::Field tipo = t.fieldByName(QStringLiteral("TIPO"));
     db::Field datareg = t.fieldByName(QStringLiteral("DATAREG"));
-    long rows = 0;
+    ScanAnswer a;
     for (auto _ : state) {
-        double sum = 0;
-        qsizetype chars = 0;
-        rows = 0;
+        a = ScanAnswer();
         for (t.first(); !t.eof(); t.next()) {
-            sum += codice.asFloat() + quantita.asFloat();
-            chars += tipo.asString().size() + datareg.asString().size();
-            ++rows;
+            a.sum += codice.asFloat() + quantita.asFloat();
+            a.chars += tipo.asString().size() + datareg.asString().size();
+            ++a.rows;
         }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(chars);
+        benchmark::DoNotOptimize(a);
     }
-    state.counters["rows"] = double(rows);
+    state.counters["rows"] = double(a.rows);
+    return a;
+}
+
+void scanLines(benchmark::State &state)
+{
+    g_scan = scan(state, QString());
+}
+
+// The same in barcode order, which jumps about the file (an article's lines across ten years).
+void scanLinesByBarcode(benchmark::State &state)
+{
+    scan(state, QStringLiteral("BARCODE"));
 }
 
 void rangeOfOneDocument(benchmark::State &state)
@@ -185,8 +221,13 @@ void append50AfterOpen(benchmark::State &state)
     }
 }
 
-// python3-dbfread reading the four columns of every row, timed inside Python.
-double dbfreadSeconds(const QString &file)
+// python3-dbfread reading the four columns of every row, timed inside Python; its sums too.
+struct Yardstick {
+    double seconds = -1;
+    ScanAnswer answer;
+};
+
+Yardstick dbfread(const QString &file)
 {
     QProcess p;
     p.start(
@@ -195,41 +236,66 @@ double dbfreadSeconds(const QString &file)
          QStringLiteral(
              "import sys, time, dbfread\n"
              "t0 = time.perf_counter()\n"
-             "s = 0.0; n = 0\n"
+             "s = 0.0; n = 0; rows = 0\n"
              "for r in dbfread.DBF(sys.argv[1], load=False):\n"
              "    s += (r['CODICE'] or 0) + (r['QUANTITA'] or 0); n += len(r['TIPO']) + len(r['DATAREG'])\n"
-             "print(time.perf_counter() - t0)\n"),
+             "    rows += 1\n"
+             "print(time.perf_counter() - t0, rows, repr(s), n)\n"),
          file});
+    Yardstick y;
     if (!p.waitForFinished(-1) || p.exitCode() != 0) {
         std::fprintf(stderr, "dbfread failed: %s\n", p.readAllStandardError().constData());
-        return -1;
+        return y;
     }
-    return p.readAllStandardOutput().trimmed().toDouble();
+    const QList<QByteArray> out = p.readAllStandardOutput().simplified().split(' ');
+    if (out.size() != 4)
+        return y;
+    y.seconds = out[0].toDouble();
+    y.answer.rows = out[1].toLong();
+    y.answer.sum = out[2].toDouble();
+    y.answer.chars = out[3].toLongLong();
+    return y;
 }
 
-// `cat` reading the file, best of three (the file is in the page cache by then).
-double catSeconds(const QString &file)
+bool sameAnswer(const ScanAnswer &a, const ScanAnswer &b)
 {
-    double best = -1;
-    for (int i = 0; i < 3; ++i) {
+    return a.rows == b.rows && a.chars == b.chars &&
+           std::abs(a.sum - b.sum) <= 1e-12 * std::max(std::abs(a.sum), 1.0);
+}
+
+// `cat` reading the file into /dev/null, median of several runs (the file is in the page cache by
+// then). Its answer, checked once untimed, is the whole file: every byte comes out.
+Yardstick cat(const QString &file, int runs)
+{
+    Yardstick y;
+    QProcess check;
+    check.start(QStringLiteral("cat"), {file});
+    qint64 bytes = 0;
+    while (check.waitForReadyRead(-1))
+        bytes += check.readAllStandardOutput().size();
+    check.waitForFinished(-1);
+    bytes += check.readAllStandardOutput().size();
+    if (check.exitCode() != 0 || bytes != QFileInfo(file).size())
+        return y;
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
         QElapsedTimer timer;
         timer.start();
         p.start(QStringLiteral("cat"), {file});
         if (!p.waitForFinished(-1) || p.exitCode() != 0)
-            return -1;
-        const double s = double(timer.nsecsElapsed()) / 1e9;
-        if (best < 0 || s < best)
-            best = s;
+            return y;
+        times.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
-    return best;
+    y.seconds = median(times);
+    return y;
 }
 
-void line(const char *what, const QString &measured, const QString &target, bool ok)
+void line(const char *what, const QString &measured, const QString &target, bool met)
 {
-    std::printf("  %-44s %-26s %-14s %s\n", what, qPrintable(measured), qPrintable(target),
-                ok ? "ok" : "MISSED");
+    std::printf("  %-44s %-34s %-10s %s\n", what, qPrintable(measured), qPrintable(target),
+                met ? "met" : "MISSED");
 }
 
 } // namespace
@@ -237,7 +303,15 @@ void line(const char *what, const QString &measured, const QString &target, bool
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Five repetitions unless the command line asks for another number: the summary takes medians.
+    std::vector<char *> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    if (std::none_of(args.begin(), args.end(),
+                     [](const char *a) { return std::strncmp(a, "--benchmark_repetitions", 23) == 0; }))
+        args.insert(args.begin() + 1, repetitions);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
 
     QString dati;
     try {
@@ -257,7 +331,8 @@ int main(int argc, char **argv)
         }
         openedBytes += QFileInfo(from).size();
     }
-    const QString linesFile = g_scratch + QLatin1Char('/') + kLines + QStringLiteral(".DBF");
+    // The yardsticks read the archive's own file: the scratch copy has taken the appended lines by then.
+    const QString linesFile = dati + QLatin1Char('/') + kLines + QStringLiteral(".DBF");
 
     // Memory first, before the cases leave freed blocks behind.
     const long before = residentKiB();
@@ -274,6 +349,8 @@ int main(int argc, char **argv)
 
     benchmark::RegisterBenchmark("open_ARCART_V_with_tags", openLines)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("scan_4_columns_1M_rows", scanLines)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("scan_4_columns_1M_rows_barcode_order", scanLinesByBarcode)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("range_one_document", rangeOfOneDocument)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("period_filter_VENDITE_one_year", periodFilter)
         ->Unit(benchmark::kMillisecond);
@@ -286,46 +363,60 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     const auto has = [](const char *name) { return g_seconds.count(name) != 0; };
-    std::printf("\nSummary (same run)\n");
+    const auto med = [](const char *name) { return median(g_seconds[name]); };
+    std::printf("\nSummary (same run; medians of %zu repetitions)\n",
+                g_seconds.empty() ? size_t(0) : g_seconds.begin()->second.size());
     if (has("scan_4_columns_1M_rows")) {
-        const double scan = g_seconds["scan_4_columns_1M_rows"];
-        const double py = dbfreadSeconds(linesFile);
-        const double cat = catSeconds(linesFile);
+        const double scan = med("scan_4_columns_1M_rows");
+        const Yardstick py = dbfread(linesFile);
+        const Yardstick c = cat(linesFile, 9);
+        const bool pySame = py.seconds > 0 && sameAnswer(py.answer, g_scan);
+        std::printf(
+            "  scan: %ld rows, sum %.17g, %lld characters; python3-dbfread: %ld rows, sum %.17g, %lld "
+            "characters (%s)\n",
+            g_scan.rows, g_scan.sum, g_scan.chars, py.answer.rows, py.answer.sum, py.answer.chars,
+            pySame ? "same answer" : "DIFFERENT ANSWER");
+        if (c.seconds < 0)
+            std::printf("  cat did not put out the whole file\n");
         line("scan vs python3-dbfread (same 4 columns)",
-             QStringLiteral("%1 s vs %2 s: %3x")
+             QStringLiteral("%1 s vs %2 s: %3x faster")
                  .arg(scan, 0, 'f', 3)
-                 .arg(py, 0, 'f', 1)
-                 .arg(py / scan, 0, 'f', 0),
-             QStringLiteral(">= 100x"), py / scan >= 100);
+                 .arg(py.seconds, 0, 'f', 1)
+                 .arg(py.seconds / scan, 0, 'f', 0),
+             QStringLiteral(">= 200x"), pySame && py.seconds / scan >= 200);
         line("scan vs cat of the file",
-             QStringLiteral("%1 s vs %2 s: %3x")
+             QStringLiteral("%1 s vs %2 s: %3x cat")
                  .arg(scan, 0, 'f', 3)
-                 .arg(cat, 0, 'f', 3)
-                 .arg(scan / cat, 0, 'f', 1),
-             QStringLiteral("<= 4x"), scan / cat <= 4);
+                 .arg(c.seconds, 0, 'f', 3)
+                 .arg(scan / c.seconds, 0, 'f', 2),
+             QStringLiteral("<= 2x"), c.seconds > 0 && scan / c.seconds <= 2);
+    }
+    if (has("scan_4_columns_1M_rows_barcode_order")) {
+        const double s = med("scan_4_columns_1M_rows_barcode_order");
+        line("scan in barcode order", QStringLiteral("%1 s").arg(s, 0, 'f', 3), QStringLiteral("-"), true);
     }
     if (has("open_ARCART_V_with_tags")) {
-        const double s = g_seconds["open_ARCART_V_with_tags"];
+        const double s = med("open_ARCART_V_with_tags");
         line("open ARCART_V (1M rows) with its tags", QStringLiteral("%1 s").arg(s, 0, 'f', 3),
              QStringLiteral("< 1 s"), s < 1);
     }
     if (has("range_one_document")) {
-        const double s = g_seconds["range_one_document"];
+        const double s = med("range_one_document");
         line("range of one document's lines", QStringLiteral("%1 ms").arg(s * 1e3, 0, 'f', 4),
              QStringLiteral("< 0.1 ms"), s < 1e-4);
     }
     if (has("period_filter_VENDITE_one_year")) {
-        const double s = g_seconds["period_filter_VENDITE_one_year"];
+        const double s = med("period_filter_VENDITE_one_year");
         line("period filter over VENDITE (one year)", QStringLiteral("%1 ms").arg(s * 1e3, 0, 'f', 2),
              QStringLiteral("-"), true);
     }
     if (has("append_50_lines")) {
-        const double s = g_seconds["append_50_lines"];
+        const double s = med("append_50_lines");
         line("append 50 lines", QStringLiteral("%1 ms").arg(s * 1e3, 0, 'f', 2), QStringLiteral("< 5 ms"),
              s < 5e-3);
     }
     if (has("append_50_lines_first_after_open")) {
-        const double s = g_seconds["append_50_lines_first_after_open"];
+        const double s = med("append_50_lines_first_after_open");
         line("append 50 lines, the first after opening", QStringLiteral("%1 ms").arg(s * 1e3, 0, 'f', 2),
              QStringLiteral("< 5 ms"), s < 5e-3);
     }

@@ -1,8 +1,12 @@
 #include "Program.h"
 
+#include "articles/ArcArticoli.h"
 #include "articles/Cartella.h"
+#include "articles/Dettaglio.h"
+#include "articles/Etichette.h"
 #include "articles/Inventar.h"
 #include "articles/Palmare.h"
+#include "articles/Storico.h"
 #include "articles/articoli.h"
 #include "foundation/Aboutr.h"
 #include "foundation/Agente.h"
@@ -11,10 +15,13 @@
 #include "foundation/Archivio.h"
 #include "foundation/Bilancio.h"
 #include "foundation/Cliente.h"
+#include "foundation/Clienti.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Data.h"
 #include "foundation/Fornitor.h"
+#include "foundation/Fornitori.h"
+#include "foundation/Labels.h"
 #include "foundation/Main.h"
 #include "foundation/Send.h"
 #include "foundation/Services.h"
@@ -22,6 +29,7 @@
 #include "foundation/quit.h"
 #include "platform/Dialogs.h"
 #include "sales/Notaccr.h"
+#include "sales/Paint.h"
 #include "sales/Vendita.h"
 
 #include <QApplication>
@@ -73,9 +81,13 @@ int runProgram(int argc, char **argv)
     passMessages();
     FAboutr = new TFAboutr(FMain);
     passMessages();
+    FLabels = new TFLabels(FMain);
+    passMessages();
     FSend = new TFSend(FMain);
     passMessages();
     FNotaAccredito = new TFNotaAccredito(FMain);
+    passMessages();
+    FPaint = new TFPaint(FMain);
     passMessages();
     FFornitore = new TFFornitore(FMain);
     Fcartella->SchedaFornitore = [](int &codice, QString &nome) {
@@ -101,11 +113,26 @@ int runProgram(int argc, char **argv)
     passMessages();
     FAgente = new TFAgente(FMain);
     passMessages();
+    FClienti = new TFClienti(FMain->pm);
+    FClienti->hide(); // shown in the work panel by the archives menu
+    passMessages();
+    FFornitori = new TFFornitori(FMain->pm);
+    FFornitori->hide();
+    passMessages();
     FAgenti = new TFAgenti(FMain->pm);
     FAgenti->hide(); // shown in the work panel by the archives menu
     passMessages();
+    FArcArticoli = new TFArcArticoli(&FDB->Database, FMain->pm);
+    passMessages();
+    FDettaglio = new TFDettaglio(&FDB->Database, FMain->pm);
+    passMessages();
+    FStorico = new TFStorico(&FDB->Database, FMain);
+    passMessages();
     FArchivio = new TFArchivio(FMain->pm);
     FArchivio->hide(); // shown in the work panel by ARCHIVIO
+    passMessages();
+    FBarcode = new TFBarcode(&FDB->Database, FMain->pm);
+    FBarcode->hide(); // shown in the work panel by the article archive's "Etichette"
 
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };

@@ -391,7 +391,7 @@ db::Table &TImportPalmare::articolo(const QString &barcode, int codice, bool per
                                     const QString &descrizione, int riga)
 {
     if (perCodice) {
-        if (t->perCodice.findKey(QString::number(codice)))
+        if (TrovaCodice(t->perCodice, QStringLiteral("CODICE"), codice))
             return t->perCodice;
     } else if (barcode.isEmpty()) {
         // An empty barcode would match whichever article has none.
@@ -400,7 +400,7 @@ db::Table &TImportPalmare::articolo(const QString &barcode, int codice, bool per
         return t->articoli;
     }
     const int n = nuovoArticolo(descrizione, barcode);
-    if (!t->perCodice.findKey(QString::number(n)))
+    if (!TrovaCodice(t->perCodice, QStringLiteral("CODICE"), n))
         throw db::DbError(QStringLiteral("ARTICOLI: articolo %1 non trovato").arg(n));
     return t->perCodice;
 }

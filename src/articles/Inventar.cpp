@@ -1,23 +1,378 @@
 #include "Inventar.h"
 
+#include "ArchivioArticoli.h"
+#include "FiltriArticoli.h"
+#include "RigheInventario.h"
 #include "db/Table.h"
 #include "foundation/Config.h"
+#include "foundation/ConfigGlobals.h"
+#include "foundation/Esporta.h"
+#include "foundation/FormParts.h"
+#include "foundation/Routines.h"
+#include "foundation/Stampa.h"
+#include "platform/BusyCursor.h"
 #include "platform/Clock.h"
+#include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/FocusHighlight.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 TFInventario *FInventario = nullptr;
 
-TFInventario::TFInventario(db::Database *db, QWidget *parent) : QWidget(parent), m_db(db)
+namespace {
+
+QLabel *totale(const char *nome, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(nome));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumWidth(90);
+    return l;
+}
+
+QString quantita(bool c, double v)
+{
+    return c ? FormatoQuantita(v) : QString();
+}
+
+} // namespace
+
+TFInventario::TFInventario(db::Database *db, QWidget *parent)
+    : QWidget(parent),
+      TArticoli(new db::Table(db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"), this)), m_db(db)
 {
     setObjectName(QStringLiteral("FInventario"));
     setWindowTitle(QStringLiteral("Inventario"));
+    setAutoFillBackground(true);
+
+    auto *tutto = new QVBoxLayout(this);
+    tutto->setContentsMargins(0, 0, 0, 0);
+    tutto->addWidget(headerBand(QStringLiteral("INVENTARIO"), this));
+    auto *barra = new QHBoxLayout;
+    BStampa = toolButton(this, "BStampa", QStringLiteral("Stampa"));
+    BEsporta = toolButton(this, "BEsporta", QStringLiteral("Esporta"));
+    BUscita = toolButton(this, "BUscita", QStringLiteral("Uscita"));
+    barra->addWidget(BStampa);
+    barra->addWidget(BEsporta);
+    barra->addStretch();
+    PAnno = new QLabel(this);
+    PAnno->setObjectName(QStringLiteral("PAnno"));
+    barra->addWidget(new QLabel(QStringLiteral("Anno"), this));
+    barra->addWidget(PAnno);
+    barra->addWidget(BUscita);
+    tutto->addLayout(barra);
+
+    QWidget *corpo = backgroundPicture(QStringLiteral("Image2"), this);
+    tutto->addWidget(corpo, 1);
+    auto *cl = new QVBoxLayout(corpo);
+
+    EBarcode = new QLineEdit(corpo);
+    EBarcode->setObjectName(QStringLiteral("EBarcode"));
+    EBarcode->setMaxLength(15);
+    ECodice = new QLineEdit(corpo);
+    ECodice->setObjectName(QStringLiteral("ECodice"));
+    ECodice->setMaxLength(15);
+    ECerca = new QLineEdit(corpo);
+    ECerca->setObjectName(QStringLiteral("ECerca"));
+    ECerca->setMaxLength(100);
+    for (QLineEdit *e : {EBarcode, ECodice, ECerca})
+        plat::FocusHighlight::install(e, plat::FocusHighlight::EditColor);
+
+    const auto filtroCombo = [&](const QString &titolo, const char *nome, const char *nomeBottone,
+                                 const QString &hint, QComboBox *&combo, QToolButton *&pulisci) {
+        auto *box = new QGroupBox(titolo, corpo);
+        combo = new QComboBox(box);
+        combo->setObjectName(QLatin1String(nome));
+        combo->installEventFilter(this);
+        pulisci = new QToolButton(box);
+        pulisci->setObjectName(QLatin1String(nomeBottone));
+        pulisci->setText(QStringLiteral("X"));
+        pulisci->setToolTip(hint);
+        pulisci->setEnabled(false);
+        auto *l = new QHBoxLayout(box);
+        l->addWidget(combo, 1);
+        l->addWidget(pulisci);
+        return box;
+    };
+    QGroupBox *fornBox = filtroCombo(QStringLiteral("Filtro Fornitore"), "cFornitore", "BRimuoviFornitore",
+                                     QStringLiteral("Rimuove il filtro sul fornitore selezionato"),
+                                     cFornitore, BRimuoviFornitore);
+    QGroupBox *catBox = filtroCombo(QStringLiteral("Filtro Categoria"), "cCategoria", "BRimuoviCategoria",
+                                    QStringLiteral("Rimuove il filtro sulla categoria selezionata"),
+                                    cCategoria, BRimuoviCategoria);
+    auto *ordinaBox = new QGroupBox(QStringLiteral("Ordina per"), corpo);
+    rCodice = new QRadioButton(QStringLiteral("Codice"), ordinaBox);
+    rCodice->setObjectName(QStringLiteral("rCodice"));
+    rBarcode = new QRadioButton(QStringLiteral("Barcode"), ordinaBox);
+    rBarcode->setObjectName(QStringLiteral("rBarcode"));
+    rDescrizione = new QRadioButton(QStringLiteral("Descrizione"), ordinaBox);
+    rDescrizione->setObjectName(QStringLiteral("rDescrizione"));
+    rDescrizione->setChecked(true);
+    auto *ol = new QHBoxLayout(ordinaBox);
+    for (QRadioButton *r : {rCodice, rBarcode, rDescrizione})
+        ol->addWidget(r);
+    auto *opzioni = new QHBoxLayout;
+    opzioni->addWidget(ordinaBox);
+    opzioni->addWidget(fornBox, 1);
+    opzioni->addWidget(catBox, 1);
+    cl->addLayout(opzioni);
+    auto *ricerca = new QHBoxLayout;
+    ricerca->addWidget(EBarcode);
+    ricerca->addWidget(ECodice);
+    ricerca->addWidget(ECerca, 1);
+    cl->addLayout(ricerca);
+
+    gInventario = new plat::DBGrid(QStringLiteral("gInventario"), corpo);
+    gInventario->setReadOnly(true);
+    gInventario->setRowSelect(true);
+    std::vector<plat::GridColumn> c;
+    const auto colonna = [&](const QString &campo, const QString &titolo, int larghezza,
+                             std::function<QString(const RigaInventario &)> testo = {}) {
+        plat::GridColumn g;
+        g.field = campo;
+        g.caption = titolo;
+        g.width = larghezza;
+        g.readOnly = true;
+        if (testo) {
+            g.align = Qt::AlignRight | Qt::AlignVCenter;
+            g.text = [this, testo](db::Table &t) {
+                return m_guardia ? QString() : testo(LeggiRigaInventario(t));
+            };
+        }
+        c.push_back(g);
+    };
+    colonna(QStringLiteral("BARCODE"), QStringLiteral("Barcode"), 85);
+    colonna(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), 85);
+    colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 260);
+    colonna({}, QStringLiteral("Giac. Prec."), 70,
+            [](const RigaInventario &r) { return quantita(r.conPrecedente, r.precedente); });
+    colonna({}, QStringLiteral("Carico"), 65,
+            [](const RigaInventario &r) { return quantita(r.conCarico, r.carico); });
+    colonna({}, QStringLiteral("Scarico"), 65,
+            [](const RigaInventario &r) { return quantita(r.conScarico, r.scarico); });
+    colonna({}, QStringLiteral("Giacenza"), 70,
+            [](const RigaInventario &r) { return quantita(r.conGiacenza, r.giacenza); });
+    colonna({}, QStringLiteral("Prezzo A."), 75,
+            [](const RigaInventario &r) { return r.conPrezzo ? FormatNumero(r.prezzo, DecDet) : QString(); });
+    colonna({}, QStringLiteral("Valore"), 85,
+            [](const RigaInventario &r) { return r.conPrezzo ? FormatNumero(r.valore, DecDet) : QString(); });
+    gInventario->setColumns(c);
+    gInventario->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    cl->addWidget(gInventario, 1);
+
+    TCarico = totale("TCarico", corpo);
+    TScarico = totale("TScarico", corpo);
+    TGiacenza = totale("TGiacenza", corpo);
+    TValore = totale("TValore", corpo);
+    auto *totali = new QHBoxLayout;
+    totali->addStretch();
+    for (QLabel *l : {TCarico, TScarico, TGiacenza, TValore})
+        totali->addWidget(l);
+    cl->addLayout(totali);
+
+    connect(EBarcode, &QLineEdit::textChanged, this, &TFInventario::ECercaChange);
+    connect(ECodice, &QLineEdit::textChanged, this, &TFInventario::ECercaChange);
+    connect(ECerca, &QLineEdit::textChanged, this, &TFInventario::ECercaChange);
+    for (QComboBox *cb : {cFornitore, cCategoria})
+        connect(cb, &QComboBox::currentIndexChanged, this, &TFInventario::ECercaChange);
+    connect(BRimuoviFornitore, &QToolButton::clicked, this, [this] { cFornitore->setCurrentIndex(-1); });
+    connect(BRimuoviCategoria, &QToolButton::clicked, this, [this] { cCategoria->setCurrentIndex(-1); });
+    for (QRadioButton *r : {rCodice, rBarcode, rDescrizione})
+        connect(r, &QRadioButton::toggled, this, &TFInventario::ordina);
+    connect(BStampa, &QToolButton::clicked, this, &TFInventario::BStampaClick);
+    connect(BEsporta, &QToolButton::clicked, this, &TFInventario::BEsportaClick);
+    connect(BUscita, &QToolButton::clicked, this, &TFInventario::BUscitaClick);
     hide();
 }
 
-TFInventario::~TFInventario() = default;
+TFInventario::~TFInventario()
+{
+    Chiamante = nullptr;
+    m_guardia = true;
+    TArticoli->close();
+}
+
+void TFInventario::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TFInventario::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (Chiamante)
+        Chiamante();
+}
+
+void TFInventario::FormShow()
+{
+    m_guardia = true;
+    gInventario->setDataSource(nullptr);
+    TArticoli->close();
+    QCoreApplication::processEvents();
+    {
+        const QSignalBlocker q1(rDescrizione), q2(rCodice), q3(rBarcode);
+        rDescrizione->setChecked(true);
+    }
+    {
+        const plat::BusyCursor clessidra;
+        CalcGiacenze(true);
+    }
+    m_guardia = false;
+    try {
+        TArticoli->setIndexName(QStringLiteral("DESCRIZION"));
+        TArticoli->open();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    CaricaComboNomi(*m_db, cFornitore, QStringLiteral("FORNITOR"), QStringLiteral("CODICE"));
+    CaricaComboNomi(*m_db, cCategoria, QStringLiteral("CATEGOR"), QStringLiteral("NUMREG"));
+    {
+        const QSignalBlocker q1(EBarcode), q2(ECerca);
+        EBarcode->clear();
+        ECerca->clear();
+    }
+    PAnno->setText(QString::number(plat::Clock::today().year()));
+    gInventario->setDataSource(TArticoli);
+    int c0 = 85, c1 = 85;
+    LarghezzeArchivio(c0, c1);
+    gInventario->setColumnWidth(0, c0);
+    gInventario->setColumnWidth(1, c1);
+    ECercaChange();
+}
+
+void TFInventario::ECercaChange()
+{
+    BRimuoviFornitore->setEnabled(cFornitore->currentIndex() >= 0);
+    BRimuoviCategoria->setEnabled(cCategoria->currentIndex() >= 0);
+    if (m_guardia || !TArticoli->active())
+        return;
+    const db::Filter f = FiltroArticoli(EBarcode->text(), ECodice->text(), ECerca->text(),
+                                        SceltaCombo(cFornitore), SceltaCombo(cCategoria));
+    try {
+        if (f.isEmpty())
+            TArticoli->clearFilter();
+        else
+            TArticoli->setFilter(f);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    Totali();
+}
+
+void TFInventario::Totali()
+{
+    if (m_guardia || !TArticoli->active())
+        return;
+    TotaliInventario s;
+    try {
+        s = SommaInventario(*TArticoli);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    TCarico->setText(FormatImporto(false, s.carico));
+    TScarico->setText(FormatImporto(false, s.scarico));
+    TGiacenza->setText(FormatImporto(false, s.giacenza));
+    TValore->setText(FormatImporto(false, s.valore));
+}
+
+void TFInventario::ordina()
+{
+    if (!TArticoli->active())
+        return;
+    QString tag = QStringLiteral("DESCRIZION");
+    if (rCodice->isChecked())
+        tag = QStringLiteral("CODEDUE");
+    else if (rBarcode->isChecked())
+        tag = QStringLiteral("BARCODE");
+    try {
+        TArticoli->setIndexName(tag);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    gInventario->cursorModel()->reload();
+}
+
+bool TFInventario::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == cFornitore || watched == cCategoria) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace) {
+        static_cast<QComboBox *>(watched)->setCurrentIndex(-1);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFInventario::Disegna(plat::Canvas &canvas, bool soloConDeposito)
+{
+    StampaInventario opzioni;
+    opzioni.ragione = FConfig ? FConfig->Ragione : QString();
+    opzioni.ragion2 = FConfig ? FConfig->Ragion2 : QString();
+    opzioni.soloConDeposito = soloConDeposito;
+    opzioni.stampaBarcode = FConfig && FConfig->PrnBCode && FConfig->PrnBCode->isChecked();
+    DisegnaInventario(canvas, *TArticoli, opzioni);
+}
+
+void TFInventario::BStampaClick()
+{
+    if (!TArticoli->active())
+        return;
+    const std::optional<plat::PrintDestination> destinazione = SceltaStampante();
+    if (!destinazione)
+        return;
+    const plat::Answer risposta =
+        plat::dialogs().confirmCancel(QStringLiteral("Solo articoli con deposito?"));
+    if (risposta == plat::Answer::Cancel)
+        return;
+    const bool solo = risposta == plat::Answer::Yes;
+    EseguiStampa(*destinazione, 1, QStringLiteral("Inventario"),
+                 [this, solo](plat::Canvas &c) { Disegna(c, solo); });
+    TArticoli->first();
+}
+
+void TFInventario::BEsportaClick()
+{
+    if (!TArticoli->active())
+        return;
+    const QString file = ScegliFileExport(QStringLiteral("IN"));
+    if (file.isEmpty())
+        return;
+    QStringList righe;
+    try {
+        const plat::BusyCursor clessidra;
+        righe = RigheExportInventario(*TArticoli);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    ScriviExport(file, righe);
+    TArticoli->first();
+}
+
+void TFInventario::BUscitaClick()
+{
+    m_guardia = true;
+    gInventario->setDataSource(nullptr);
+    TArticoli->close();
+    hide();
+}
 
 bool TFInventario::CalcGiacenze(bool PerAnno)
 {

@@ -1,15 +1,29 @@
 #pragma once
 
-// The inventory module: the stock recomputation and the balances that many screens call, on the
-// inventory screen's form. The screen itself (list, totals, print, export) comes later.
+// The inventory module: the stock recomputation and the balances that many screens call, and
+// the inventory screen "Inventario" embedded in the work panel: every article with its stock
+// carried over from earlier years, this year's loads and unloads, the stock and its value,
+// filtered, totalled, printed and exported.
 
 #include "Giacenze.h"
 
 #include <QWidget>
 
+#include <functional>
+
 namespace db {
 class Database;
-}
+class Table;
+} // namespace db
+namespace plat {
+class Canvas;
+class DBGrid;
+} // namespace plat
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
 
 class TFInventario : public QWidget {
     Q_OBJECT
@@ -28,8 +42,37 @@ class TFInventario : public QWidget {
     double GetAccum1(int index) const { return Accum1[index]; }
     double GetAccum2(int index) const { return Accum2[index]; }
 
+    // Told when the screen is hidden: the year split it leaves in the stock arrays is not the
+    // stock the opener shows.
+    std::function<void()> Chiamante;
+
+    void FormShow();
+    void ECercaChange(); // the filter, then the totals
+    void Totali();
+    void BStampaClick();
+    void BEsportaClick();
+    void BUscitaClick();
+    // The print of the rows in view.
+    void Disegna(plat::Canvas &canvas, bool soloConDeposito);
+
+    QLineEdit *EBarcode, *ECodice, *ECerca;
+    QComboBox *cFornitore, *cCategoria;
+    QToolButton *BRimuoviFornitore, *BRimuoviCategoria;
+    QRadioButton *rCodice, *rBarcode, *rDescrizione;
+    QLabel *PAnno, *TCarico, *TScarico, *TGiacenza, *TValore;
+    QToolButton *BStampa, *BEsporta, *BUscita;
+    plat::DBGrid *gInventario;
+    db::Table *TArticoli;
+
+  protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
   private:
+    void ordina();
     db::Database *m_db;
+    bool m_guardia = true;
 };
 
 extern TFInventario *FInventario;

@@ -1,5 +1,6 @@
 // The dBASE file layer: header, rows held in memory as on disk, write-through, memo blocks.
 #include "Dbf.h"
+#include "FileIo.h"
 #include "Journal.h"
 #include "NumberText.h"
 
@@ -56,38 +57,6 @@ void put32(unsigned char *p, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         p[i] = (v >> (8 * i)) & 0xFF;
-}
-
-bool preadAll(int fd, void *buf, size_t n, off_t at)
-{
-    auto *p = static_cast<char *>(buf);
-    while (n > 0) {
-        const ssize_t r = ::pread(fd, p, n, at);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= size_t(r);
-        at += r;
-    }
-    return true;
-}
-
-bool pwriteAll(int fd, const void *buf, size_t n, off_t at)
-{
-    auto *p = static_cast<const char *>(buf);
-    while (n > 0) {
-        const ssize_t r = ::pwrite(fd, p, n, at);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= size_t(r);
-        at += r;
-    }
-    return true;
 }
 
 // The memo file beside a table, whatever the case of its name.

@@ -2,6 +2,7 @@
 // when a database opens after a save that never finished.
 #include "Journal.h"
 #include "Dbf.h"
+#include "FileIo.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,36 +161,6 @@ DbError journalError(const QString &path, const QString &what)
 {
     return DbError(
         QStringLiteral("Giornale dei salvataggi %1: %2").arg(QDir::toNativeSeparators(path), what));
-}
-
-bool preadAll(int fd, char *p, size_t n, off_t at)
-{
-    while (n > 0) {
-        const ssize_t r = ::pread(fd, p, n, at);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= size_t(r);
-        at += r;
-    }
-    return true;
-}
-
-bool pwriteAll(int fd, const char *p, size_t n, off_t at)
-{
-    while (n > 0) {
-        const ssize_t r = ::pwrite(fd, p, n, at);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= size_t(r);
-        at += r;
-    }
-    return true;
 }
 
 QByteArray encoded(const QString &path)

@@ -1,5 +1,6 @@
 #include "NumberText.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,23 @@ bool tryParse(const char *text, int length, double &value)
 {
     const char *p = text;
     const char *end = text + length;
+    // Numbers are right-aligned: skip the leading blanks eight bytes at a time. A byte is a blank
+    // (' ' or 0) exactly when it is 0 once bit 5 is cleared.
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        word &= 0xDFDFDFDFDFDFDFDFull;
+        if (word != 0) {
+            const uint64_t nonBlank =
+                (((word & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | word) & 0x8080808080808080ull;
+            if constexpr (std::endian::native == std::endian::little)
+                p += std::countr_zero(nonBlank) / 8;
+            else
+                p += std::countl_zero(nonBlank) / 8;
+            break;
+        }
+        p += 8;
+    }
     while (p < end && (*p == ' ' || *p == '\0'))
         ++p;
     while (end > p && (end[-1] == ' ' || end[-1] == '\0'))
@@ -47,7 +65,7 @@ bool tryParse(const char *text, int length, double &value)
             }
         }
         if (plain && digits > 0 && digits <= 15) {
-            const double v = double(mantissa) / kPow10[decimals];
+            const double v = decimals ? double(mantissa) / kPow10[decimals] : double(mantissa);
             value = negative ? -v : v;
             return true;
         }

@@ -75,6 +75,13 @@ class Tag {
     Pos end() const { return {m_chunks.size(), 0}; }
     bool atEnd(const Pos &p) const { return p.chunk >= m_chunks.size(); }
     const Entry &at(const Pos &p) const { return m_chunks[p.chunk][p.index]; }
+    // The entry `n` places after `p` when it is in the same chunk (a hint for reading ahead).
+    const Entry *peek(const Pos &p, size_t n) const
+    {
+        if (p.chunk >= m_chunks.size() || p.index + n >= m_chunks[p.chunk].size())
+            return nullptr;
+        return &m_chunks[p.chunk][p.index + n];
+    }
     bool advance(Pos &p) const;         // false when it reaches the end
     bool retreat(Pos &p) const;         // false when already at the first entry (p unchanged)
     size_t ordinal(const Pos &p) const; // index among all entries
@@ -107,7 +114,8 @@ class SharedTable {
     void rebuildTags();
     const std::vector<TagDef> &tagDefs() const { return m_tagDefs; }
 
-    // Changes the row set or an order: cursors re-find their row when it moves on.
+    // Changes the row set or an order: cursors re-find their row when it moves on, and let go of
+    // the row bytes they hold. Whatever frees or moves rows in memory must change it.
     uint64_t version() const { return m_version; }
     uint32_t liveCount() const { return m_file->recordCount() - m_file->deletedCount(); }
     uint32_t deletedCount() const { return m_file->deletedCount(); }

@@ -61,6 +61,21 @@ struct Table::Impl {
     mutable int64_t countCache = -1;
     mutable uint64_t countVersion = 0;
 
+    // Set while open: the file's columns, so that a field read needs no call into the file layer.
+    const std::vector<FieldDef> *defs = nullptr;
+    // The current row's bytes in the file, valid while recno and the table's version are unchanged
+    // (rows never move in memory until the row set is rebuilt, which changes the version).
+    mutable const char *rowPtr = nullptr;
+    mutable int64_t rowRecno = -1;
+    mutable uint64_t rowVersion = 0;
+    // The last text read from each C column: scans meet the same values row after row, and a
+    // string nobody else holds any more is rewritten in place instead of allocated again.
+    struct TextCache {
+        QByteArray bytes;
+        QString value;
+    };
+    mutable std::vector<TextCache> texts;
+
     DbfFile &file() const { return st->file(); }
 
     bool accepts(uint32_t r) const
@@ -99,6 +114,12 @@ struct Table::Impl {
     {
         if (forward) {
             for (; !tag->atEnd(p); tag->advance(p)) {
+                if (!eval) {
+                    // Tag order is seldom file order: ask for the row read a few moves on.
+                    if (const Tag::Entry *e = tag->peek(p, kAheadRows); e && e->recno < file().recordCount())
+                        fetch(file().record(e->recno),
+                              std::min<size_t>(size_t(file().recordLength()), kAheadBytes));
+                }
                 if (aboveHigh(p))
                     return false;
                 if (!eval || eval->matches(file().record(tag->at(p).recno))) {
@@ -125,13 +146,34 @@ struct Table::Impl {
     }
     bool scanRecords(int64_t from, bool forward)
     {
-        const int64_t n = file().recordCount();
-        for (int64_t r = from; r >= 0 && r < n; r += forward ? 1 : -1)
-            if (accepts(uint32_t(r))) {
+        const DbfFile &f = file();
+        const int64_t n = f.recordCount();
+        const int64_t step = forward ? 1 : -1;
+        // Rows mostly sit one after another: without a filter, every row is read, so ask for the
+        // ones read next while this one is (a hint only; an address past the rows is never
+        // touched). A filter reads a column or two of rows mostly left out: the rest is not fetched.
+        const size_t ahead = eval ? 0 : std::min<size_t>(size_t(f.recordLength()), kAheadBytes);
+        const intptr_t distance = intptr_t(step * kAheadRows * f.recordLength());
+        for (int64_t r = from; r >= 0 && r < n; r += step) {
+            const char *rec = f.record(uint32_t(r));
+            fetch(reinterpret_cast<const char *>(uintptr_t(rec) + uintptr_t(distance)), ahead);
+            if (rec[0] != '*' && (!eval || eval->matches(rec))) {
                 recno = r;
+                rowPtr = rec;
+                rowRecno = r;
+                rowVersion = st->version();
                 return true;
             }
+        }
         return false;
+    }
+    static constexpr int kAheadRows = 4;
+    static constexpr size_t kAheadBytes = 512;
+    // Asks the processor for `bytes` from `at` (a hint: nothing is read, any address will do).
+    static void fetch(const char *at, size_t bytes)
+    {
+        for (size_t b = 0; b < bytes; b += 64)
+            __builtin_prefetch(reinterpret_cast<const void *>(uintptr_t(at) + b));
     }
 
     bool gotoFirst()
@@ -198,8 +240,10 @@ struct Table::Impl {
             Tag::Pos b =
                 ranged ? tag->lowerBound(file(), high, std::numeric_limits<uint32_t>::max()) : tag->end();
             const size_t ia = tag->ordinal(a), ib = tag->ordinal(b);
-            if (!eval) {
-                n = ib > ia ? int64_t(ib - ia) : 0;
+            if (ib <= ia) {
+                n = 0; // a range given the wrong way round
+            } else if (!eval) {
+                n = int64_t(ib - ia);
             } else {
                 for (Tag::Pos p = a; !tag->atEnd(p) && !(p == b); tag->advance(p))
                     n += eval->matches(file().record(tag->at(p).recno));
@@ -217,12 +261,28 @@ struct Table::Impl {
 
     const char *row() const
     {
+        if (rowPtr && recno == rowRecno && state == State::Browse && rowVersion == st->version())
+            return rowPtr;
+        return rowSlow();
+    }
+    const char *rowSlow() const
+    {
         if (state == State::Edit || state == State::Insert)
             return buffer.data();
-        if (st && recno >= 0 && uint32_t(recno) < file().recordCount())
-            return file().record(uint32_t(recno));
+        if (st && recno >= 0 && uint32_t(recno) < file().recordCount()) {
+            rowPtr = file().record(uint32_t(recno));
+            rowRecno = recno;
+            rowVersion = st->version();
+            return rowPtr;
+        }
         return blank.data();
     }
+    void forgetRow()
+    {
+        rowPtr = nullptr;
+        rowRecno = -1;
+    }
+    QString text(int index, const char *record) const;
 
     // Before the cursor moves: the table must be open, and an edit or insert under way is posted.
     void readyToMove(Table &self);
@@ -697,6 +757,9 @@ void Table::open()
     d->countCache = -1;
     d->blank.assign(size_t(d->file().recordLength()), ' ');
     d->names = {};
+    d->defs = &d->file().fields();
+    d->forgetRow();
+    d->texts.clear();
     d->state = State::Browse;
     const bool found = d->gotoFirst();
     if (!found)
@@ -718,6 +781,9 @@ void Table::close()
     if (d->exclusive)
         d->st->exclusive = false;
     d->st.reset();
+    d->defs = nullptr;
+    d->forgetRow();
+    d->texts.clear();
     d->tag = nullptr;
     d->eval.reset();
     d->ranged = false;
@@ -1218,9 +1284,51 @@ void Table::refresh()
 
 const FieldDef &Field::def() const
 {
-    if (!m_table || !m_table->active())
+    if (!m_table || !m_table->d->defs)
         throw DbError(QStringLiteral("Campo di una tabella non aperta"));
-    return m_table->d->file().fields()[size_t(m_index)];
+    return (*m_table->d->defs)[size_t(m_index)];
+}
+
+QString Table::Impl::text(int index, const char *record) const
+{
+    const FieldDef &f = (*defs)[size_t(index)];
+    const char *p = record + f.offset;
+    int end = f.width;
+    while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0'))
+        --end;
+    if (end == 1 && static_cast<unsigned char>(p[0]) - 0x80u >= 0x20u) {
+        // One Latin-1 character (a kind, a flag): shared static text, nothing to count or free.
+        // Each character is followed by a 0, as if the string had been allocated.
+        static const std::array<char16_t, 512> kOne = [] {
+            std::array<char16_t, 512> a{};
+            for (size_t i = 0; i < 256; ++i)
+                a[2 * i] = char16_t(i);
+            return a;
+        }();
+        return QString::fromRawData(
+            reinterpret_cast<const QChar *>(&kOne[2 * size_t(static_cast<unsigned char>(p[0]))]), 1);
+    }
+    if (size_t(index) >= texts.size())
+        texts.resize(defs->size());
+    TextCache &c = texts[size_t(index)];
+    if (!c.value.isNull() && c.bytes.size() == end && std::memcmp(c.bytes.constData(), p, size_t(end)) == 0)
+        return c.value;
+    c.bytes.resize(end);
+    std::memcpy(c.bytes.data(), p, size_t(end));
+    bool latin1 = true;
+    for (int i = 0; i < end && latin1; ++i)
+        latin1 = static_cast<unsigned char>(p[i]) - 0x80u >= 0x20u;
+    if (latin1) {
+        // Below 0x80 and from 0xA0 on the code page is Latin-1: one byte, one character. The string
+        // is rewritten in place when no caller holds it any more (Qt copies it first otherwise).
+        c.value.resize(end);
+        char16_t *out = reinterpret_cast<char16_t *>(c.value.data());
+        for (int i = 0; i < end; ++i)
+            out[i] = static_cast<unsigned char>(p[i]);
+    } else {
+        c.value = fromCodepage(p, end);
+    }
+    return c.value;
 }
 
 bool Field::isNull() const
@@ -1237,7 +1345,7 @@ QString Field::asString() const
     const char *row = m_table->d->row();
     switch (f.type) {
     case FieldType::Character:
-        return cell::text(row, f);
+        return m_table->d->text(m_index, row);
     case FieldType::Numeric:
     case FieldType::Float:
         if (cell::isBlank(row, f))

@@ -3,13 +3,16 @@
 #include "Agenti.h"
 #include "Altri.h"
 #include "Bilancio.h"
+#include "Clienti.h"
 #include "Config.h"
 #include "ConfigGlobals.h"
 #include "Data.h"
 #include "EditorRegistry.h"
 #include "FormParts.h"
+#include "Fornitori.h"
 #include "Send.h"
 #include "Verifica.h"
+#include "articles/ArcArticoli.h"
 #include "articles/Palmare.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
@@ -212,10 +215,19 @@ void TFArchivio::showInWorkPanel(QWidget *form)
     form->raise();
 }
 
-// The archives of customers, suppliers, articles and documents open here once they are built.
-void TFArchivio::b11Click() {}
-void TFArchivio::b12Click() {}
-void TFArchivio::b13Click() {}
+// The archives of documents open here once they are built.
+void TFArchivio::b11Click()
+{
+    showInWorkPanel(FArcArticoli);
+}
+void TFArchivio::b12Click()
+{
+    showInWorkPanel(FClienti);
+}
+void TFArchivio::b13Click()
+{
+    showInWorkPanel(FFornitori);
+}
 void TFArchivio::b14Click()
 {
     showInWorkPanel(FAgenti);

@@ -271,6 +271,11 @@ std::optional<plat::PrintDestination> SceltaStampante()
                                        ? plat::PrintDestination::queue(d.printerName())
                                        : plat::PrintDestination::pdf(d.outputFileName()));
     }
+    return StampanteCorrente();
+}
+
+std::optional<plat::PrintDestination> StampanteCorrente()
+{
     plat::PrintDestination dest = plat::PrintJob::current();
     if (dest.isValid())
         return dest;

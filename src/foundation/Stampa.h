@@ -135,6 +135,9 @@ int AskCopie();
 // (Cancel abandons: no value) and the printer chosen becomes the current one; otherwise the
 // current printer. When no printer is installed the user picks a PDF file (Cancel abandons).
 std::optional<plat::PrintDestination> SceltaStampante();
+// The current printer without asking; when no printer is installed the user picks a PDF file
+// (Cancel abandons).
+std::optional<plat::PrintDestination> StampanteCorrente();
 
 // Prints `copies` copies, each a job of its own drawn by `drawCopy` (which counts its pages from 1
 // on every call: a PDF file holds the copies on one canvas). A printer that cannot be

@@ -584,7 +584,7 @@ DatiNota TFNotaAccredito::DatiStampa()
     for (TElementi.first(); !TElementi.eof(); TElementi.next()) {
         if (TElementi.fieldByName("DESCRIZION").asString().isEmpty())
             continue;
-        RigaStampa r;
+        RigaFoglio r;
         r.codice = TElementi.fieldByName(IsPrnBCode ? "BARCODE" : "CODEDUE").asString();
         r.descrizione = TElementi.fieldByName("DESCRIZION").asString();
         r.misura = TElementi.fieldByName("MISURA").asString();
@@ -599,7 +599,7 @@ DatiNota TFNotaAccredito::DatiStampa()
     for (const VoceLibera &v : liberi()) {
         if (v.descrizione.isEmpty())
             continue;
-        RigaStampa r;
+        RigaFoglio r;
         r.descrizione = v.descrizione;
         r.quantita = v.quantita;
         r.prezzo = v.prezzo;

@@ -324,6 +324,7 @@ void TPagamentoPanel::isaccontiClick()
         m_testata->fieldByName("PAGAMENTO").setString(QStringLiteral("Acconto"));
         for (int k = 1; k <= 4; ++k)
             m_testata->fieldByName(QStringLiteral("SRATA%1").arg(k)).setBoolean(false);
+        DBPagamentoChange(); // the new term's plan: one instalment of the whole total
     } else {
         DefaultPagamento();
         RecalcRate();

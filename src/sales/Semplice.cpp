@@ -818,7 +818,7 @@ DatiFatturaDifferita TFSemplice::DatiStampa()
     db::Table righe(&FDB->Database, QStringLiteral("ARCART_B"), QStringLiteral("NUMREG"));
     righe.open();
     const auto riga = [&](db::Table &r, bool merce) {
-        RigaStampa x;
+        RigaFoglio x;
         if (merce)
             x.codice = r.fieldByName(IsPrnBCode ? "BARCODE" : "CODEDUE").asString();
         x.descrizione = r.fieldByName("DESCRIZION").asString();

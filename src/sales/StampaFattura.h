@@ -14,7 +14,7 @@
 #include <array>
 
 // One printed line. `codice` is the code column's text (barcode or user code, as the editor chose).
-struct RigaStampa {
+struct RigaFoglio {
     QString codice;
     QString descrizione;
     QString misura;
@@ -28,7 +28,7 @@ struct RigaStampa {
 struct BollaStampa {
     int numFat = 0;
     QString data;
-    QList<RigaStampa> righe;
+    QList<RigaFoglio> righe;
 };
 
 // The head of a document page as both prints read it.
@@ -47,7 +47,7 @@ struct TestataStampa {
 struct DatiFatturaDifferita {
     TestataStampa testata;
     QList<BollaStampa> bolle;
-    QList<RigaStampa> voci; // the described extra lines, in order
+    QList<RigaFoglio> voci; // the described extra lines, in order
     std::array<QString, 5> dataRata;
     std::array<double, 5> importoRata{};
 };
@@ -90,7 +90,7 @@ int TestaPagina(plat::Canvas &canvas, const PageStyle &style, const ConfigStampa
 int TestaTabella(plat::Canvas &canvas, const PageStyle &style, const Colonne &c, int yT, int fondoColonne);
 
 // One line at 9 points from y; returns the y after it.
-int RigaTabella(plat::Canvas &canvas, const PageStyle &style, const Colonne &c, int y, const RigaStampa &r,
+int RigaTabella(plat::Canvas &canvas, const PageStyle &style, const Colonne &c, int y, const RigaFoglio &r,
                 const QString &quantita, const QString &importo);
 
 // Five rule lines across the table from y.

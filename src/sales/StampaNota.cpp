@@ -166,7 +166,7 @@ void DisegnaNota(plat::Canvas &canvas, const PageStyle &style, const ConfigStamp
         y = R0 + (anteprima ? 1 : 18);
         bool piena = false;
         while (ir < d.righe.size()) {
-            const RigaStampa &r = d.righe[ir];
+            const RigaFoglio &r = d.righe[ir];
             y = RigaTabella(canvas, style, c, y, r, quantitaNota(r.quantita, anteprima),
                             FormatImporto(true, r.importo));
             ++ir;
@@ -181,8 +181,8 @@ void DisegnaNota(plat::Canvas &canvas, const PageStyle &style, const ConfigStamp
                 canvas.line(m + c.larghezza(0) + 10, y, m + c.larghezza(0) + c.larghezza(1) / 2, y);
                 y += 5;
             }
-            for (const RigaStampa &r : d.liberi) {
-                RigaStampa x = r;
+            for (const RigaFoglio &r : d.liberi) {
+                RigaFoglio x = r;
                 x.misura.clear();
                 x.sconto = 0;
                 x.codice.clear();

@@ -1,6 +1,8 @@
 #include "Vendita.h"
 
+#include "Banco.h"
 #include "Notaccr.h"
+#include "Ricepage.h"
 #include "Semplice.h"
 #include "Vendpage.h"
 #include "foundation/Config.h"
@@ -189,9 +191,40 @@ void TFVendita::b12Click()
     FNotaAccredito->exec();
 }
 
-// The receipt and the counter sale open here as their editors come.
-void TFVendita::b41Click() {}
-void TFVendita::b22Click() {}
+namespace {
+
+// Opens a till-like editor on a new row of the database module's table.
+template <class Editor> void apriBanco(Editor *&istanza, db::Table &testata, QWidget *pannello)
+{
+    delete istanza; // the previous editor: its unsaved new row goes with it
+    istanza = nullptr;
+    try {
+        if (!testata.active())
+            testata.open();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    istanza = new Editor(pannello);
+    istanza->Testata = &testata;
+    istanza->Nuovo = 1;
+    if (pannello)
+        istanza->setGeometry(0, 0, pannello->width(), pannello->height());
+    istanza->show();
+    istanza->raise();
+}
+
+} // namespace
+
+void TFVendita::b41Click()
+{
+    apriBanco(FRicepage, FDB->TRicevuta, FMain && FMain->pm ? FMain->pm : parentWidget());
+}
+
+void TFVendita::b22Click()
+{
+    apriBanco(FBanco, FDB->TBanco, FMain && FMain->pm ? FMain->pm : parentWidget());
+}
 
 void TFVendita::BUscitaClick()
 {

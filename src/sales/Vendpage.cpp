@@ -705,40 +705,6 @@ bool TFVendPage::nessunCliente()
     return true;
 }
 
-void TFVendPage::BAnteprimaClick()
-{
-    QDate d;
-    if (!ParseDataDoc(d, Testata->fieldByName("DATAFAT").asString())) {
-        datafat->setFocus();
-        return;
-    }
-    if (nessunCliente())
-        return;
-    postaRiga();
-    RecalcTable();
-    RecalcIVA();
-    ppagamento->RecalcRate();
-    numfat->setFocus();
-    StampaPrezzi = Modo != 1;
-    if (Modo == 2 || Modo == 3) {
-        const plat::Answer a = plat::dialogs().confirmCancel(QStringLiteral("Stampare i prezzi?"));
-        if (a == plat::Answer::Cancel)
-            return;
-        StampaPrezzi = a == plat::Answer::Yes;
-    }
-    // The preview form takes the document from here once it exists.
-}
-
-void TFVendPage::BStampaClick()
-{
-    // The document print takes over here once it exists.
-}
-
-void TFVendPage::BInviaClick()
-{
-    // The e-mail form takes over here once it exists.
-}
-
 void TFVendPage::BUscitaClick()
 {
     if (Emesso) {

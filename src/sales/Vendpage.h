@@ -24,12 +24,15 @@ class DBGrid;
 class DBLookupCombo;
 } // namespace plat
 class QCheckBox;
+class QDate;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QToolButton;
 class TPagamentoPanel;
+struct DocumentoStampa;
+struct PageStyle;
 
 class TFVendPage : public QWidget {
     Q_OBJECT
@@ -87,8 +90,10 @@ class TFVendPage : public QWidget {
     bool WriteDocumentHead();
     void BUscitaClick(); // Annulla
     void BAnteprimaClick();
-    void BStampaClick();
+    void BStampaClick(); // the whole print: checks, copies, the head written, the pages, the save
     void BInviaClick();
+    // What the print and the preview draw of the open document, read now.
+    DocumentoStampa DocumentoDaStampare(const PageStyle &stile);
     void CloseEditor();
 
     // State (read by the print and the preview).
@@ -171,7 +176,9 @@ class TFVendPage : public QWidget {
     void cellaCambiata();
     void rigaDopo();
     void aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima);
-    bool nessunCliente(); // the message when no customer is chosen; true then
+    bool nessunCliente();              // the message when no customer is chosen; true then
+    bool controlliStampa(QDate &data); // date, customer and number, with their messages
+    void preparaStampa();              // the typed line posted and every total recomputed
     void editTestata();
     void postaRiga();
     void abilitaSpedizione();

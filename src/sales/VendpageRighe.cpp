@@ -8,6 +8,7 @@
 #include "RigheDocumento.h"
 #include "articles/articoli.h"
 #include "foundation/ConfigGlobals.h"
+#include "foundation/Counters.h"
 #include "foundation/Data.h"
 #include "foundation/FormParts.h"
 #include "foundation/Routines.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -93,8 +95,9 @@ void TFVendPage::creaRighe(QWidget *page)
     LookUpCodice->hide();
     dbprezzo = new QComboBox(gvendita->viewport());
     dbprezzo->setObjectName(QStringLiteral("dbprezzo"));
-    dbprezzo->setEditable(false);
-    dbprezzo->installEventFilter(this);
+    dbprezzo->setEditable(true); // a price may also be typed
+    dbprezzo->setInsertPolicy(QComboBox::NoInsert);
+    dbprezzo->lineEdit()->installEventFilter(this);
     dbprezzo->hide();
 
     // An editable combo also reports the item its text matches when it loses the focus: only a
@@ -307,7 +310,7 @@ bool TFVendPage::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         const bool invio = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (watched == dbprezzo && invio) {
+        if (watched == dbprezzo->lineEdit() && invio) {
             dbprezzoInvio();
             return true;
         }
@@ -389,6 +392,10 @@ void TFVendPage::piazzaOverlay()
             dbprezzo->clear();
             for (const char *p : {"PREZZO1", "PREZZO2", "PREZZO3"})
                 dbprezzo->addItem(LTrim(FormatNumero(TElementi.fieldByName(p).asFloat(), DecDet, false)));
+            // The row's own price shows; the three list prices are the choices.
+            dbprezzo->setCurrentIndex(-1);
+            dbprezzo->setEditText(
+                LTrim(FormatNumero(TElementi.fieldByName("PREZZO").asFloat(), DecDet, false)));
             dbprezzo->setGeometry(r.adjusted(0, -1, 0, 2));
             dbprezzo->show();
             dbprezzo->setFocus();
@@ -408,7 +415,8 @@ void TFVendPage::LookupScelto(int codice)
             TElementi.cancel();
         return;
     }
-    if (codice != 0 && TArticoli.locate(QStringLiteral("CODICE"), QString::number(codice)))
+    // Codes may be stored padded ("000017"): found by value.
+    if (codice != 0 && TrovaCodice(TArticoli, QStringLiteral("CODICE"), codice))
         aggiungiArticolo(TArticoli, 1, cDescrizione, false);
 }
 
@@ -421,7 +429,7 @@ void TFVendPage::LookCodedueScelto(int codice)
             TElementi.cancel();
         return;
     }
-    if (codice != 0 && TCodice.locate(QStringLiteral("CODICE"), QString::number(codice)))
+    if (codice != 0 && TrovaCodice(TCodice, QStringLiteral("CODICE"), codice))
         aggiungiArticolo(TCodice, 1, cCodedue, false);
 }
 
@@ -480,7 +488,7 @@ void TFVendPage::AddPicked(int codice)
     db::Table articolo(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
     try {
         articolo.open();
-        if (!articolo.findKey(QString::number(codice)))
+        if (!TrovaCodice(articolo, QStringLiteral("CODICE"), codice))
             return;
         postaRiga();
         double quantita = 1;
@@ -581,7 +589,7 @@ void TFVendPage::bRimuoviCategoriaClick()
 
 void TFVendPage::dbprezzoScelto(int indice)
 {
-    if (indice < 0)
+    if (indice < 0 || !dbprezzo->isVisible())
         return;
     const char *colonne[] = {"PREZZO1", "PREZZO2", "PREZZO3"};
     try {
@@ -596,7 +604,18 @@ void TFVendPage::dbprezzoScelto(int indice)
 
 void TFVendPage::dbprezzoInvio()
 {
-    dbprezzo->hide();
+    bool ok = false;
+    const double digitato = QLocale().toDouble(dbprezzo->currentText().trimmed(), &ok);
+    if (ok && TElementi.active()) {
+        try {
+            if (TElementi.state() == db::Table::State::Browse)
+                TElementi.edit();
+            TElementi.fieldByName("PREZZO").setFloat(digitato);
+        } catch (const db::DbError &e) {
+            plat::dialogs().error(e.message());
+        }
+    }
+    nascondiOverlay();
     InMovimento = 1;
     gvendita->setFocus();
     try {

@@ -1,5 +1,6 @@
 // The file layer against independent dBASE readers and writers, and against damaged files.
 #include "db/Dbf.h"
+#include "db/NumberText.h"
 
 #include "Columns.h"
 #include "Peers.h"
@@ -13,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <random>
+#include <string>
 
 using namespace db;
 
@@ -358,6 +362,62 @@ TEST(DbfNumbers, TooManyDecimalsRoundButIntegerPartMustFit)
         cell::setNumber(rec.data(), f, c.value, QStringLiteral("ARCART_V"));
         EXPECT_EQ(std::string(rec.data() + 1, size_t(c.width)),
                   std::string(c.stored).insert(0, size_t(c.width) - strlen(c.stored), ' '));
+    }
+}
+
+// Numbers are read wherever they sit in the cell: any run of leading blanks or zero bytes (other
+// programs pad with either), with strtod as the judge of the value.
+TEST(DbfNumbers, ReadWhateverLeadsThem)
+{
+    struct Case {
+        const char *cell;
+        int width;
+        bool number;
+        double value;
+    } cases[] = {
+        {"        12", 10, true, 12},
+        {"12        ", 10, true, 12},
+        {"\0\0\0\0\0\0\0\0\0"
+         "7",
+         10, true, 7},
+        {"  \0 \0 \0   -3.250", 16, true, -3.25},
+        {"          ", 10, false, 0},
+        {"\0\0\0\0\0\0\0\0\0\0\0\0", 12, false, 0},
+        {"               -", 16, false, 0},
+        {"        1 2", 11, false, 0},
+        {"         1x", 11, false, 0},
+        {"1", 1, true, 1},
+        {"       .5", 9, true, 0.5},
+        {"       -0", 9, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.cell, size_t(c.width)));
+        double v = -1;
+        EXPECT_EQ(numtext::tryParse(c.cell, c.width, v), c.number);
+        if (c.number) {
+            EXPECT_EQ(v, c.value);
+        }
+    }
+
+    std::mt19937 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(rng() % 15);
+        const int point = int(rng() % (digits + 1)); // digits before the point; all: none
+        std::string number = rng() % 4 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && point < digits)
+                number += '.';
+            number += char('0' + rng() % 10);
+        }
+        const int width = int(number.size()) + int(rng() % 20);
+        std::string cell;
+        while (int(cell.size()) + int(number.size()) < width)
+            cell += rng() % 3 == 0 ? '\0' : ' ';
+        cell += number;
+        SCOPED_TRACE(cell);
+        double v = 0;
+        ASSERT_TRUE(numtext::tryParse(cell.data(), width, v));
+        EXPECT_EQ(v, std::strtod(number.c_str(), nullptr));
     }
 }
 

@@ -153,6 +153,35 @@ TEST_F(TableTest, KeySearchAndRanges)
     EXPECT_THROW(t.setRange(QStringLiteral("abc"), 3), DbError);
 }
 
+// A range given the wrong way round is empty, with a filter as without one, on both kinds of tag.
+TEST_F(TableTest, ARangeTheWrongWayRoundIsEmptyUnderAFilterToo)
+{
+    Table t(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
+    t.open();
+    fill(t);
+    struct Case {
+        const char *tag;
+        QVariant low, high;
+    } cases[] = {
+        {"NUMREG", 7, 3},
+        {"NUMDESC", 3, 7},
+        {"CODICE", QStringLiteral("b"), QStringLiteral("A")},
+        {"CODICE", 936748722, QString()},
+    };
+    for (const Case &c : cases) {
+        for (const bool filtered : {false, true}) {
+            SCOPED_TRACE(std::string(c.tag) + (filtered ? " filtered" : ""));
+            t.setFilter(filtered ? Filter::ne(QStringLiteral("CODICE"), QStringLiteral("x")) : Filter());
+            t.setIndexName(QString::fromLatin1(c.tag));
+            t.setRange(c.low, c.high);
+            EXPECT_EQ(t.recordCount(), 0);
+            EXPECT_TRUE(walk(t).isEmpty());
+            t.cancelRange();
+            EXPECT_EQ(t.recordCount(), 6);
+        }
+    }
+}
+
 TEST_F(TableTest, CursorsSeeEachOthersPostsAndKeepTheirRow)
 {
     Table a(&db, QStringLiteral("ARCART_V"), QStringLiteral("NUMREG"));
@@ -364,6 +393,92 @@ TEST_F(TableTest, MaintenancePacksAndAddsColumns)
     add(t, 9, QStringLiteral("dopo"));
     other.first();
     EXPECT_EQ(other[QStringLiteral("CODICE")].asString(), QStringLiteral("dopo"));
+}
+
+// What a cursor reads is the row as it is now, and a text handed out stays as it was handed out,
+// however the cursor reuses what it read before.
+TEST(TableReads, TextsHandedOutKeepTheirValueAndRowsFollowOtherCursors)
+{
+    QTemporaryDir dir;
+    DbfFile::create(dir.filePath(QStringLiteral("NOTE.DBF")),
+                    {col("DESCR", FieldType::Character, 20), col("TIPO", FieldType::Character, 1),
+                     col("QTA", FieldType::Numeric, 10, 3)});
+    Database db(dir.path());
+    const QStringList descr = {"Caffè",          "Caffè", "Tè",    "",      "€ 5 al kg",
+                               "Tè verde lungo", "A",     "Œuvre", "Œuvre", "z"};
+    const QStringList tipo = {"F", "F", "R", "", "\u00e9", "€", "N", "N", "", "F"};
+    Table a(&db, QStringLiteral("NOTE"));
+    a.open();
+    for (qsizetype i = 0; i < descr.size(); ++i) {
+        a.append();
+        a[QStringLiteral("DESCR")].setString(descr[i]);
+        a[QStringLiteral("TIPO")].setString(tipo[i]);
+        a[QStringLiteral("QTA")].setFloat(double(i) + 0.5);
+        a.post();
+    }
+
+    // Walked twice: once holding every text read, once letting each go at once.
+    Table b(&db, QStringLiteral("NOTE"));
+    b.open();
+    QStringList held, heldTipo;
+    for (b.first(); !b.eof(); b.next()) {
+        held << b[QStringLiteral("DESCR")].asString();
+        heldTipo << b[QStringLiteral("TIPO")].asString();
+    }
+    EXPECT_EQ(held, descr);
+    EXPECT_EQ(heldTipo, tipo);
+    qsizetype i = 0;
+    for (b.first(); !b.eof(); b.next(), ++i) {
+        EXPECT_EQ(b[QStringLiteral("DESCR")].asString(), descr[i]);
+        EXPECT_EQ(b[QStringLiteral("DESCR")].asString().isNull(), false);
+        EXPECT_EQ(b[QStringLiteral("TIPO")].asString(), tipo[i]);
+        EXPECT_EQ(b[QStringLiteral("QTA")].asFloat(), double(i) + 0.5);
+    }
+    EXPECT_EQ(i, descr.size());
+    // A text held by the caller and changed there changes nothing else.
+    b.first();
+    QString kept = b[QStringLiteral("TIPO")].asString();
+    kept += QStringLiteral("x");
+    QString again = b[QStringLiteral("DESCR")].asString();
+    again[0] = QLatin1Char('K');
+    EXPECT_EQ(b[QStringLiteral("TIPO")].asString(), QStringLiteral("F"));
+    EXPECT_EQ(b[QStringLiteral("DESCR")].asString(), QStringLiteral("Caffè"));
+    EXPECT_EQ(held.front(), QStringLiteral("Caffè"));
+
+    // Another cursor changes b's current row (no tag involved): b reads the new values unmoved.
+    a.first();
+    a.edit();
+    a[QStringLiteral("DESCR")].setString(QStringLiteral("Tè"));
+    a[QStringLiteral("QTA")].setFloat(9);
+    a.post();
+    EXPECT_EQ(b[QStringLiteral("DESCR")].asString(), QStringLiteral("Tè"));
+    EXPECT_EQ(b[QStringLiteral("QTA")].asFloat(), 9.0);
+    // b's own edit buffer is what b reads while editing, and the row again after a cancel.
+    b.edit();
+    b[QStringLiteral("DESCR")].setString(QStringLiteral("in modifica"));
+    EXPECT_EQ(b[QStringLiteral("DESCR")].asString(), QStringLiteral("in modifica"));
+    b.cancel();
+    EXPECT_EQ(b[QStringLiteral("DESCR")].asString(), QStringLiteral("Tè"));
+    // Emptied by another cursor: b's row reads blank before b moves.
+    b.last();
+    EXPECT_EQ(b[QStringLiteral("DESCR")].asString(), QStringLiteral("z"));
+    a.emptyTable();
+    EXPECT_TRUE(b[QStringLiteral("DESCR")].asString().isEmpty());
+    EXPECT_EQ(b[QStringLiteral("QTA")].asFloat(), 0.0);
+    // Closed and opened on another table with other columns, the cursor reads that table.
+    b.close();
+    DbfFile::create(dir.filePath(QStringLiteral("ALTRA.DBF")),
+                    {col("QTA", FieldType::Numeric, 5, 0), col("DESCR", FieldType::Character, 8)});
+    Table c(&db, QStringLiteral("ALTRA"));
+    c.open();
+    c.append();
+    c[QStringLiteral("DESCR")].setString(QStringLiteral("Caffè"));
+    c[QStringLiteral("QTA")].setFloat(4);
+    c.post();
+    b.setTableName(QStringLiteral("ALTRA"));
+    b.open();
+    EXPECT_EQ(b[QStringLiteral("DESCR")].asString(), QStringLiteral("Caffè"));
+    EXPECT_EQ(b[QStringLiteral("QTA")].asFloat(), 4.0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 set -eu
 B="${1:-/tmp/zest-cups}"
 mkdir -p "$B/root" "$B/spool/tmp" "$B/cache" "$B/state" "$B/log" "$B/run"
+chmod 755 "$B"  # the filters run as an unprivileged user and read the spool
 chmod 1777 "$B/spool/tmp"
 cat > "$B/root/cupsd.conf" <<CONF
 LogLevel warn

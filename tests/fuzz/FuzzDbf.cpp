@@ -1,35 +1,21 @@
 // Fuzzes the opening and reading of a table: the input is a .DBF, optionally followed by the
 // marker below and a .DBT. Every failure must be a DbError, never a crash or a read out of bounds.
+#include "FuzzFiles.h"
+
 #include "db/Dbf.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QString>
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
 
-const QByteArray kMarker("\n--DBT--\n");
+using fuzz::writeFile;
 QString g_dir;
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 db::FieldDef col(const char *name, db::FieldType t, int width = 0, int decimals = 0)
 {
@@ -76,10 +62,7 @@ void writeSeeds(const QString &out)
             t->appendRecord(rec.data());
         }
         t->setDeleted(1, true);
-        QByteArray seed = readFile(dbf);
-        if (t->hasMemoFile())
-            seed += kMarker + readFile(t->memoPath());
-        writeFile(out + QStringLiteral("/engine-%1").arg(variant), seed);
+        writeFile(out + QStringLiteral("/engine-%1").arg(variant), fuzz::tableSeed(dbf, t->memoPath()));
     }
 }
 
@@ -87,10 +70,7 @@ void writeSeeds(const QString &out)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    char tmpl[] = "/tmp/zest-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl))
-        std::abort();
-    g_dir = QString::fromLocal8Bit(tmpl);
+    g_dir = fuzz::makeScratch();
     if (const char *seeds = std::getenv("ZEST_FUZZ_SEEDS"))
         writeSeeds(QString::fromLocal8Bit(seeds));
     return 0;
@@ -98,14 +78,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
-    const qsizetype cut = input.indexOf(kMarker);
     const QString dbf = g_dir + QStringLiteral("/T.DBF");
-    const QString dbt = g_dir + QStringLiteral("/T.DBT");
-    QFile::remove(dbt);
-    writeFile(dbf, cut < 0 ? input : input.left(cut));
-    if (cut >= 0)
-        writeFile(dbt, input.mid(cut + kMarker.size()));
+    fuzz::writeTable(g_dir, QStringLiteral("T"),
+                     QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     try {
         auto t = db::DbfFile::open(dbf);
         volatile double sink = 0;

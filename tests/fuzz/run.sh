@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz target with clang in build-fuzz and runs it for a bounded time over seeds
-# written by the engine (and by python-dbf when it is there). Exits non-zero on a crash.
+# Builds the fuzz targets with clang in build-fuzz and runs each for its share of a bounded time
+# over seeds written by the engine (and by python-dbf when it is there). Exits non-zero on a
+# crash, a leak or any undefined behaviour (the engine is built so that it stops at the first).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -9,16 +10,22 @@ seconds=${ZEST_FUZZ_SECONDS:-60}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEST_FUZZ=ON -DZEST_TESTS=OFF -DZEST_SANITIZE=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
-cmake --build "$build" --target fuzz_dbf -j "${ZEST_FUZZ_JOBS:-3}"
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" >/dev/null
+cmake --build "$build" --target fuzz_dbf fuzz_query fuzz_tags -j "${ZEST_FUZZ_JOBS:-3}"
 
-seeds=$build/fuzz-seeds
-corpus=$build/fuzz-corpus
-mkdir -p "$seeds" "$corpus"
-ZEST_FUZZ_SEEDS=$seeds "$build/tests/fuzz/fuzz_dbf" -runs=0 "$seeds" >/dev/null 2>&1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+# Seeds and corpus of one target, seeds written by the target itself.
+prepare() {
+  mkdir -p "$build/fuzz-seeds-$1" "$build/fuzz-corpus-$1"
+  ZEST_FUZZ_SEEDS="$build/fuzz-seeds-$1" "$build/tests/fuzz/fuzz_$1" -runs=0 "$build/fuzz-seeds-$1" >/dev/null 2>&1
+}
+prepare dbf
+prepare query
+prepare tags
 
 if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import dbf' 2>/dev/null; then
-  /usr/bin/python3 - "$seeds" <<'PY'
+  /usr/bin/python3 - "$build/fuzz-seeds-dbf" <<'PY'
 import os, sys, tempfile, dbf
 out = sys.argv[1]
 with tempfile.TemporaryDirectory() as d:
@@ -33,6 +40,12 @@ with tempfile.TemporaryDirectory() as d:
 PY
 fi
 
+# The file reader takes the largest share of the time; the others get the rest.
+run() {
+  "$build/tests/fuzz/fuzz_$1" -max_total_time="$2" -max_len="$3" -timeout=10 \
+    -artifact_prefix="$build/fuzz-crash-$1-" "$build/fuzz-corpus-$1" "$build/fuzz-seeds-$1"
+}
 cd "$build"
-"$build/tests/fuzz/fuzz_dbf" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
-  -artifact_prefix="$build/fuzz-crash-" "$corpus" "$seeds"
+run dbf $((seconds * 2 / 5)) 16384
+run query $((seconds * 3 / 10)) 4096
+run tags $((seconds * 3 / 10)) 16384

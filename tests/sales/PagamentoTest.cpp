@@ -101,18 +101,27 @@ TEST_F(PagamentoTest, HandMadePlanAndBackToAutomatic)
 
 TEST_F(PagamentoTest, DownPaymentSwitchesTheTermAndBack)
 {
+    clienti({{8, QStringLiteral("VERDI SNC"), QStringLiteral("RIBA 30 60 GG")}});
     apri(0);
-    scegliCliente(QStringLiteral("ROSSI MARIO"));
+    scegliCliente(QStringLiteral("VERDI SNC"));
+    perBarcode(QStringLiteral("8001234567890"));
     TPagamentoPanel *p = page->ppagamento;
     db::Table &t = *testata;
+    p->RecalcRate();
+    ASSERT_TRUE(t["LRATA2"].asBoolean());
     t["SRATA1"].setBoolean(true);
     p->isacconti->click();
     EXPECT_EQ(t["PAGAMENTO"].asString(), QStringLiteral("Acconto"));
     EXPECT_FALSE(t["SRATA1"].asBoolean());
+    EXPECT_EQ(p->DBPagamento->currentText(), QStringLiteral("Acconto"));
+    EXPECT_DOUBLE_EQ(t["PRATA1"].asFloat(), page->Totale);
+    EXPECT_FALSE(t["LRATA2"].asBoolean());
     EXPECT_FALSE(p->pacconto->isHidden());
     EXPECT_TRUE(p->prate->isHidden());
     p->isacconti->click();
-    EXPECT_EQ(t["PAGAMENTO"].asString(), QStringLiteral("RIMESSA BANCARIA 30 60"));
+    EXPECT_EQ(t["PAGAMENTO"].asString(), QStringLiteral("RIBA 30 60 GG"));
+    EXPECT_TRUE(t["LRATA2"].asBoolean());
+    EXPECT_DOUBLE_EQ(t["PRATA1"].asFloat(), 6.10);
     EXPECT_TRUE(p->pacconto->isHidden());
     EXPECT_FALSE(p->prate->isHidden());
 }

@@ -1,5 +1,7 @@
 #include "VenditaFixture.h"
+#include "articles/articoli.h"
 #include "foundation/Iva.h"
+#include "foundation/arccli.h"
 
 #include "platform/DBCheckBox.h"
 #include "platform/DBComboBox.h"
@@ -263,6 +265,7 @@ TEST_F(VendpageTest, AbbuonoRoundsTheTotalThroughTheHeadDiscount)
     type(page->dbspesei, QStringLiteral("5"));
     EXPECT_DOUBLE_EQ(page->Totale, 134.47);
     page->bAbbuonoClick();
+    // Within a cent: the header keeps the discount with two decimals.
     EXPECT_NEAR(page->Totale, 134.0, 0.011);
     EXPECT_GT((*testata)["SCONTO"].asFloat(), 0);
 
@@ -501,4 +504,169 @@ TEST_F(VendpageTest, CategoryFilterNarrowsTheArticleLists)
     page->bRimuoviCategoria->click();
     EXPECT_EQ(page->Lookup->count(), 4);
     EXPECT_FALSE(page->bRimuoviCategoria->isEnabled());
+}
+
+TEST_F(VendpageTest, DeliveryNoteAndQuoteAreStoredInTheirTables)
+{
+    struct Case {
+        int modo;
+        const char *testate, *righe, *tipo;
+    };
+    for (const Case &c : {Case{1, "BOLLE", "ARCART_B", "B"}, Case{2, "PREVENTI", "ARCART_P", "P"}}) {
+        apri(c.modo);
+        scegliCliente(QStringLiteral("ROSSI MARIO"));
+        perBarcode(QStringLiteral("8009999999990"));
+        page->BSalvaClick();
+        const QJsonObject h = leggi(QLatin1String(c.testate))[0].toObject();
+        EXPECT_EQ(h["TIPO"].toString(), QLatin1String(c.tipo));
+        EXPECT_EQ(h["NRIFPERBOL"].toInt(), 0);
+        EXPECT_FALSE(h["PAGATO"].toBool());
+        EXPECT_EQ(h["MYDATA"].toString(), QStringLiteral("20260310"));
+        const QJsonObject r = conNumReg(leggi(QLatin1String(c.righe)), h["NUMREG"].toInt());
+        EXPECT_EQ(r["DESCRIZION"].toString(), QStringLiteral("DADO 5 MM"));
+        EXPECT_EQ(r["TIPO"].toString(), QLatin1String(c.tipo));
+    }
+    // One counter for every kind of sales header.
+    EXPECT_EQ(leggi(QStringLiteral("COUNTERS"))[0].toObject()["VENDITE"].toInt(), 2);
+}
+
+// The save opens its transaction before its first write: when it cannot, nothing is written
+// and the document stays open to be saved again.
+TEST_F(VendpageTest, SaveWritesNothingOutsideItsTransaction)
+{
+    apri(0);
+    scegliCliente(QStringLiteral("ROSSI MARIO"));
+    perBarcode(QStringLiteral("8001234567890"));
+    FDB->Database.beginTransaction();
+    dialogs.expectError();
+    page->BSalvaClick();
+    FDB->Database.rollback();
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_EQ(page->NumReg, 0);
+    EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 0);
+    EXPECT_EQ(leggi(QStringLiteral("ARCART_V")).size(), 0);
+    for (const QJsonValue &c : leggi(QStringLiteral("COUNTERS")))
+        EXPECT_EQ(c.toObject()["VENDITE"].toInt(), 0);
+
+    page->BSalvaClick();
+    EXPECT_TRUE(page->isHidden());
+    EXPECT_EQ(righeDi(leggi(QStringLiteral("ARCART_V")), 1).size(), 1);
+}
+
+TEST_F(VendpageTest, VatInclusiveOptionShowsStoredNetPricesWithVatAndStoresThemNet)
+{
+    apri(0);
+    scegliCliente(QStringLiteral("ROSSI MARIO"));
+    perBarcode(QStringLiteral("8001234567890")); // 10.00 net at 22%
+    page->BSalvaClick();
+    FConfig->privati->setChecked(true);
+    apri(0, 0, 1);
+    EXPECT_TRUE(page->civato->isChecked());
+    page->TElementi.first();
+    EXPECT_NEAR(page->TElementi["PREZZO"].asFloat(), 12.2, 1e-9);
+    EXPECT_DOUBLE_EQ(page->Totale, 12.20);
+    page->BSalvaClick();
+    const QJsonObject r = conNumReg(leggi(QStringLiteral("ARCART_V")), 1);
+    EXPECT_NEAR(r["PREZZO"].toDouble(), 10.0, 1e-5);
+    EXPECT_NEAR(r["IMPORTO"].toDouble(), 10.0, 1e-5);
+}
+
+TEST_F(VendpageTest, PriceComboOffersTheListPricesAndTakesATypedOne)
+{
+    apri(0);
+    scegliCliente(QStringLiteral("ROSSI MARIO"));
+    perBarcode(QStringLiteral("8001234567890")); // lists 10, 9, 8
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cPrezzo));
+    ASSERT_TRUE(page->dbprezzo->isVisible());
+    ASSERT_EQ(page->dbprezzo->count(), 3);
+    EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("10,00"));
+    page->dbprezzo->setCurrentIndex(2);
+    emit page->dbprezzo->activated(2);
+    EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 8);
+    page->dbprezzo->setEditText(QStringLiteral("7,5"));
+    page->dbprezzoInvio();
+    EXPECT_FALSE(page->dbprezzo->isVisible());
+    EXPECT_EQ(page->TElementi.recNo(), 2); // on to the next row
+    page->TElementi.first();
+    EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 7.5);
+    EXPECT_DOUBLE_EQ(page->Totale, 9.15);
+}
+
+namespace {
+
+// The pickers answer at once, as a user choosing would.
+class ClientePicker : public TFArccli {
+  public:
+    using TFArccli::TFArccli;
+    int exec() override
+    {
+        CodiceScelto = QStringLiteral("6");
+        return 1;
+    }
+};
+
+class ArticoliPicker : public TFArticoli {
+  public:
+    using TFArticoli::TFArticoli;
+    QString listinoVisto;
+    int exec() override
+    {
+        listinoVisto = Listino;
+        for (int codice : {2, 2, 1})
+            Chiamante(codice);
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST_F(VendpageTest, PickersChooseTheCustomerAndTheArticles)
+{
+    ClientePicker clienti(&FDB->Database);
+    ArticoliPicker articoli(&FDB->Database);
+    FArccli = &clienti;
+    FArticoli = &articoli;
+    apri(0);
+    page->bclientiClick();
+    EXPECT_EQ((*testata)["NUMCLI"].asString(), QStringLiteral("6"));
+    EXPECT_EQ((*testata)["CLIENTE"].asString(), QStringLiteral("BIANCHI SRL"));
+    EXPECT_EQ(page->Listino, QStringLiteral("2"));
+    page->bArticoliClick();
+    EXPECT_EQ(articoli.listinoVisto, QStringLiteral("2"));
+    page->TElementi.first();
+    EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("DADO 5 MM"));
+    EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 2);
+    page->TElementi.next();
+    EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("VITE 10 MM"));
+    EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 9);
+    delete page;
+    page = nullptr;
+    FArccli = nullptr;
+    FArticoli = nullptr;
+}
+
+TEST_F(VendpageTest, ArticlesWithPaddedCodesAreFoundByThePickerAndTheLists)
+{
+    {
+        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"));
+        a.open();
+        a.append();
+        a["CODICE"].setString(QStringLiteral("000017"));
+        a["CODEDUE"].setString(QStringLiteral("SEGA"));
+        a["DESCRIZION"].setString(QStringLiteral("SEGHETTO"));
+        a["IVA"].setFloat(22);
+        a["PREZZO1"].setFloat(5);
+        a.post();
+    }
+    apri(0);
+    scegliCliente(QStringLiteral("ROSSI MARIO"));
+    page->AddPicked(17);
+    page->AddPicked(17); // the same article again: quantity 2
+    page->LookupScelto(17);
+    page->TElementi.first();
+    EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("SEGHETTO"));
+    EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 2);
+    page->TElementi.next();
+    EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("SEGHETTO"));
+    EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 1);
 }

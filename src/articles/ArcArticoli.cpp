@@ -1,0 +1,648 @@
+#include "ArcArticoli.h"
+
+#include "Dettaglio.h"
+#include "Etichette.h"
+#include "FiltriArticoli.h"
+#include "Giacenze.h"
+#include "Inventar.h"
+#include "Storico.h"
+#include "articoli.h"
+#include "db/Table.h"
+#include "foundation/Config.h"
+#include "foundation/ConfigGlobals.h"
+#include "foundation/Counters.h"
+#include "foundation/Esporta.h"
+#include "foundation/FormParts.h"
+#include "foundation/Stampa.h"
+#include "platform/BusyCursor.h"
+#include "platform/Clock.h"
+#include "platform/DBGrid.h"
+#include "platform/DBImage.h"
+#include "platform/DBMemo.h"
+#include "platform/Dialogs.h"
+#include "platform/FocusHighlight.h"
+#include "platform/IniFile.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFArcArticoli *FArcArticoli = nullptr;
+
+namespace {
+
+const QString kGenerali = QStringLiteral("GENERALI");
+const QString kArcart = QStringLiteral("ARCART");
+const char *const kLarghezze[] = {"C0", "C1", nullptr, "C3", "C4", "C5"};
+
+QString iniPath()
+{
+    return PathProgramma + QStringLiteral("Dati.ini");
+}
+
+bool opzione(QCheckBox *box)
+{
+    return box && box->isChecked();
+}
+
+QToolButton *bottone(QWidget *parent, const char *name, const QString &text, const QString &hint)
+{
+    QToolButton *b = toolButton(parent, name, text);
+    b->setToolTip(hint);
+    return b;
+}
+
+} // namespace
+
+TFArcArticoli::TFArcArticoli(db::Database *db, QWidget *parent)
+    : QWidget(parent),
+      TArticoli(new db::Table(db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"), this)), m_db(db)
+{
+    setObjectName(QStringLiteral("FArcArticoli"));
+    setWindowTitle(QStringLiteral("Archivio Articoli"));
+    setAutoFillBackground(true);
+
+    {
+        const plat::IniFile ini(iniPath());
+        ConIva = ini.readBool(kGenerali, QStringLiteral("VIEWCONIVA"), true);
+        m_vista.conIva = ConIva;
+        m_vista.scontati = ini.readBool(kGenerali, QStringLiteral("PRSCONTATI"), false);
+        for (int i = 0; i < 6; ++i)
+            if (kLarghezze[i])
+                m_larghezze[i] = ini.readInteger(kArcart, QLatin1String(kLarghezze[i]), i < 2 ? 85 : 65);
+    }
+
+    auto *tutto = new QVBoxLayout(this);
+    tutto->setContentsMargins(0, 0, 0, 0);
+    tutto->addWidget(headerBand(QStringLiteral("ARCHIVIO ARTICOLI"), this));
+
+    auto *barra = new QHBoxLayout;
+    BNuovo = bottone(this, "BNuovo", QStringLiteral("Nuovo"), QStringLiteral("Inserimento Nuovo Articolo"));
+    BModifica = bottone(this, "BModifica", QStringLiteral("Modifica"),
+                        QStringLiteral("Modifica l'Articolo Selezionato"));
+    BElimina = bottone(this, "BElimina", QStringLiteral("Elimina"),
+                       QStringLiteral("Elimina l'Articolo Selezionato"));
+    BGrafico = bottone(this, "BGrafico", QStringLiteral("Grafico"), QStringLiteral("Grafico delle Vendite"));
+    BInventario =
+        bottone(this, "BInventario", QStringLiteral("Inventario"), QStringLiteral("Inventario Magazzino"));
+    BSottoscorta = bottone(this, "BSottoscorta", QStringLiteral("Sottoscorta"),
+                           QStringLiteral("Visualizza gli Articoli in Sottoscorta"));
+    BVendite =
+        bottone(this, "BVendite", QStringLiteral("Vendite"), QStringLiteral("Statistico delle Vendite"));
+    BStorico = bottone(this, "BStorico", QStringLiteral("Storico"),
+                       QStringLiteral("Visualizza lo Storico dei movimenti dell'Articolo Selezionato"));
+    BEtichette = bottone(this, "BEtichette", QStringLiteral("Etichette"),
+                         QStringLiteral("Stampa Eitchette con il codice a barre"));
+    BDuplica = bottone(this, "BDuplica", QStringLiteral("Duplica"),
+                       QStringLiteral("Duplica l'Articolo Selezionato"));
+    BEsporta = bottone(this, "BEsporta", QStringLiteral("Esporta"),
+                       QStringLiteral("Esporta gli articoli in un file Excel"));
+    BStampa = bottone(this, "BStampa", QStringLiteral("Stampa"), {});
+    BUscita = bottone(this, "BUscita", QStringLiteral("Uscita"), {});
+    for (QToolButton *b : {BNuovo, BModifica, BElimina, BGrafico, BInventario, BSottoscorta, BVendite,
+                           BStorico, BEtichette, BDuplica, BEsporta, BStampa})
+        barra->addWidget(b);
+    barra->addStretch();
+    barra->addWidget(BUscita);
+    tutto->addLayout(barra);
+
+    QWidget *corpo = backgroundPicture(QStringLiteral("Image2"), this);
+    tutto->addWidget(corpo, 1);
+    auto *cl = new QVBoxLayout(corpo);
+
+    EBarcode = new QLineEdit(corpo);
+    EBarcode->setObjectName(QStringLiteral("EBarcode"));
+    EBarcode->setMaxLength(15);
+    ECodice = new QLineEdit(corpo);
+    ECodice->setObjectName(QStringLiteral("ECodice"));
+    ECodice->setMaxLength(15);
+    ECerca = new QLineEdit(corpo);
+    ECerca->setObjectName(QStringLiteral("ECerca"));
+    ECerca->setMaxLength(100);
+    for (QLineEdit *e : {EBarcode, ECodice, ECerca})
+        plat::FocusHighlight::install(e, plat::FocusHighlight::EditColor);
+
+    auto *ordinaBox = new QGroupBox(QStringLiteral("Ordina per"), corpo);
+    rCodice = new QRadioButton(QStringLiteral("Codice"), ordinaBox);
+    rCodice->setObjectName(QStringLiteral("rCodice"));
+    rBarcode = new QRadioButton(QStringLiteral("Barcode"), ordinaBox);
+    rBarcode->setObjectName(QStringLiteral("rBarcode"));
+    rDescrizione = new QRadioButton(QStringLiteral("Descrizione"), ordinaBox);
+    rDescrizione->setObjectName(QStringLiteral("rDescrizione"));
+    rDescrizione->setChecked(true);
+    auto *ol = new QHBoxLayout(ordinaBox);
+    for (QRadioButton *r : {rCodice, rBarcode, rDescrizione})
+        ol->addWidget(r);
+
+    const auto filtroCombo = [&](const QString &titolo, const char *nome, const char *nomeBottone,
+                                 const QString &hint, QComboBox *&combo, QToolButton *&pulisci) {
+        auto *box = new QGroupBox(titolo, corpo);
+        combo = new QComboBox(box);
+        combo->setObjectName(QLatin1String(nome));
+        combo->installEventFilter(this);
+        pulisci = new QToolButton(box);
+        pulisci->setObjectName(QLatin1String(nomeBottone));
+        pulisci->setText(QStringLiteral("X"));
+        pulisci->setToolTip(hint);
+        pulisci->setEnabled(false);
+        auto *l = new QHBoxLayout(box);
+        l->addWidget(combo, 1);
+        l->addWidget(pulisci);
+        return box;
+    };
+    QGroupBox *fornBox = filtroCombo(QStringLiteral("Filtro Fornitore"), "cFornitore", "BRimuoviFornitore",
+                                     QStringLiteral("Rimuove il filtro sul fornitore selezionato"),
+                                     cFornitore, BRimuoviFornitore);
+    QGroupBox *catBox = filtroCombo(QStringLiteral("Filtro Categoria"), "cCategoria", "BRimuoviCategoria",
+                                    QStringLiteral("Rimuove il filtro sulla categoria selezionata"),
+                                    cCategoria, BRimuoviCategoria);
+
+    auto *visBox = new QGroupBox(QStringLiteral("Visualizza"), corpo);
+    rCategorie = new QRadioButton(QStringLiteral("Categorie"), visBox);
+    rCategorie->setObjectName(QStringLiteral("rCategorie"));
+    rCategorie->setChecked(true);
+    rFornitori = new QRadioButton(QStringLiteral("Fornitori"), visBox);
+    rFornitori->setObjectName(QStringLiteral("rFornitori"));
+    auto *vl = new QHBoxLayout(visBox);
+    vl->addWidget(rCategorie);
+    vl->addWidget(rFornitori);
+
+    chkconiva = new QCheckBox(QStringLiteral("IVA inclusa"), corpo);
+    chkconiva->setObjectName(QStringLiteral("chkconiva"));
+    chkconiva->setChecked(m_vista.conIva);
+    chkscontati = new QCheckBox(QStringLiteral("Prezzi Scontati"), corpo);
+    chkscontati->setObjectName(QStringLiteral("chkscontati"));
+    chkscontati->setChecked(m_vista.scontati);
+
+    auto *ricerca = new QHBoxLayout;
+    ricerca->addWidget(new QLabel(QStringLiteral("Barcode"), corpo));
+    ricerca->addWidget(EBarcode);
+    ricerca->addWidget(new QLabel(QStringLiteral("Codice"), corpo));
+    ricerca->addWidget(ECodice);
+    ricerca->addWidget(new QLabel(QStringLiteral("Descrizione"), corpo));
+    ricerca->addWidget(ECerca, 1);
+    auto *opzioni = new QHBoxLayout;
+    opzioni->addWidget(ordinaBox);
+    opzioni->addWidget(fornBox, 1);
+    opzioni->addWidget(catBox, 1);
+    opzioni->addWidget(visBox);
+    auto *spunte = new QVBoxLayout;
+    spunte->addWidget(chkconiva);
+    spunte->addWidget(chkscontati);
+    opzioni->addLayout(spunte);
+    cl->addLayout(opzioni);
+    cl->addLayout(ricerca);
+
+    gArticoli = new plat::DBGrid(QStringLiteral("gArticoli"), corpo);
+    gArticoli->setReadOnly(true);
+    gArticoli->setRowSelect(true);
+    DBNote = new plat::DBMemo(QStringLiteral("DBNote"), corpo);
+    DBNote->setDataSource(TArticoli, QStringLiteral("NOTE"));
+    DBNote->setReadOnly(true);
+    DBFoto = new plat::DBImage(QStringLiteral("DBFoto"), corpo);
+    DBFoto->setDataSource(TArticoli, QStringLiteral("FOTO"));
+    DBFoto->setReadOnly(true);
+    DBFoto->setFixedSize(140, 140);
+    DBNote->setFixedWidth(140);
+    auto *centro = new QHBoxLayout;
+    centro->addWidget(gArticoli, 1);
+    auto *lato = new QVBoxLayout;
+    lato->addWidget(DBFoto);
+    lato->addWidget(DBNote, 1);
+    centro->addLayout(lato);
+    cl->addLayout(centro, 1);
+
+    connect(EBarcode, &QLineEdit::textChanged, this, &TFArcArticoli::ECercaChange);
+    connect(ECodice, &QLineEdit::textChanged, this, &TFArcArticoli::ECercaChange);
+    connect(ECerca, &QLineEdit::textChanged, this, &TFArcArticoli::ECercaChange);
+    for (QRadioButton *r : {rCodice, rBarcode, rDescrizione})
+        connect(r, &QRadioButton::toggled, this, &TFArcArticoli::ordina);
+    connect(rCategorie, &QRadioButton::toggled, this, &TFArcArticoli::cVisualizzaClick);
+    for (QComboBox *c : {cFornitore, cCategoria})
+        connect(c, &QComboBox::currentIndexChanged, this, &TFArcArticoli::ECercaChange);
+    connect(BRimuoviFornitore, &QToolButton::clicked, this, [this] { cFornitore->setCurrentIndex(-1); });
+    connect(BRimuoviCategoria, &QToolButton::clicked, this, [this] { cCategoria->setCurrentIndex(-1); });
+    connect(chkconiva, &QCheckBox::clicked, this, &TFArcArticoli::chkClick);
+    connect(chkscontati, &QCheckBox::clicked, this, &TFArcArticoli::chkClick);
+    connect(BNuovo, &QToolButton::clicked, this, &TFArcArticoli::BNuovoClick);
+    connect(BModifica, &QToolButton::clicked, this, &TFArcArticoli::BModificaClick);
+    connect(gArticoli, &QAbstractItemView::doubleClicked, this, &TFArcArticoli::BModificaClick);
+    connect(BElimina, &QToolButton::clicked, this, &TFArcArticoli::BEliminaClick);
+    connect(BDuplica, &QToolButton::clicked, this, &TFArcArticoli::BDuplicaClick);
+    connect(BSottoscorta, &QToolButton::clicked, this, &TFArcArticoli::BSottoscortaClick);
+    connect(BInventario, &QToolButton::clicked, this, &TFArcArticoli::BInventarioClick);
+    connect(BStorico, &QToolButton::clicked, this, &TFArcArticoli::BStoricoClick);
+    connect(BEtichette, &QToolButton::clicked, this, &TFArcArticoli::BEtichetteClick);
+    connect(BGrafico, &QToolButton::clicked, this, &TFArcArticoli::BGraficoClick);
+    connect(BVendite, &QToolButton::clicked, this, &TFArcArticoli::BVenditeClick);
+    connect(BStampa, &QToolButton::clicked, this, &TFArcArticoli::BStampaClick);
+    connect(BEsporta, &QToolButton::clicked, this, &TFArcArticoli::BEsportaClick);
+    connect(BUscita, &QToolButton::clicked, this, &TFArcArticoli::BUscitaClick);
+    hide();
+}
+
+TFArcArticoli::~TFArcArticoli()
+{
+    if (FInventario)
+        FInventario->Chiamante = nullptr;
+    if (FDettaglio)
+        FDettaglio->Chiamante = nullptr;
+    m_guardia = true;
+    TArticoli->close();
+}
+
+void TFArcArticoli::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+bool TFArcArticoli::vuoto() const
+{
+    return !TArticoli->active() || TArticoli->isEmpty();
+}
+
+void TFArcArticoli::colonne()
+{
+    const auto colonna = [](const QString &campo, const QString &titolo, int larghezza) {
+        plat::GridColumn c;
+        c.field = campo;
+        c.caption = titolo;
+        c.width = larghezza;
+        c.readOnly = true;
+        return c;
+    };
+    std::vector<plat::GridColumn> c;
+    c.push_back(colonna(QStringLiteral("BARCODE"), QStringLiteral("Barcode"), m_larghezze[0]));
+    c.push_back(colonna(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), m_larghezze[1]));
+    c.push_back(colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 300));
+    const QStringList titoli = TitoliColonne(m_vista.set);
+    const QColor colori[] = {QColor(0, 128, 0), QColor(0, 0, 255), QColor(255, 0, 0)};
+    for (int i = 0; i < 3; ++i) {
+        plat::GridColumn p = colonna(QString(), titoli[i], m_larghezze[3 + i]);
+        p.titleColor = colori[i];
+        const bool testo = m_vista.set == 3 && i == 2;
+        if (!testo)
+            p.align = Qt::AlignRight | Qt::AlignVCenter;
+        p.text = [this, i](db::Table &t) {
+            if (m_guardia)
+                return QString();
+            return ValoriColonne(t, m_vista, false, DecDet).at(i);
+        };
+        c.push_back(p);
+    }
+    const bool fornitori = rFornitori->isChecked();
+    c.push_back(colonna(fornitori ? QStringLiteral("FORNITORE") : QStringLiteral("CATEGORIA"),
+                        fornitori ? QStringLiteral("Fornitore") : QStringLiteral("Categoria"), 150));
+    gArticoli->setColumns(c);
+    adattaColonne();
+}
+
+void TFArcArticoli::adattaColonne()
+{
+    // The description takes two thirds of what the fixed columns leave, the group column the rest.
+    int libero = gArticoli->viewport()->width() - 36;
+    for (int i : {0, 1, 3, 4, 5})
+        libero -= gArticoli->columnWidth(i);
+    if (libero < 150)
+        libero = 150;
+    gArticoli->setColumnWidth(2, libero * 2 / 3);
+    gArticoli->setColumnWidth(6, libero - libero * 2 / 3);
+}
+
+void TFArcArticoli::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (gArticoli->model() && gArticoli->model()->columnCount() > 6)
+        adattaColonne();
+}
+
+void TFArcArticoli::ricalcolaGiacenze()
+{
+    const plat::BusyCursor clessidra;
+    if (FInventario) {
+        FInventario->CalcGiacenze(false);
+        return;
+    }
+    try {
+        CalcolaGiacenze(*m_db, false, FConfig && opzione(FConfig->scaprev), plat::Clock::today().year());
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void TFArcArticoli::FormShow()
+{
+    m_vista.set = 4;
+    if (FConfig) {
+        if (FConfig->rlistino1->isChecked())
+            m_vista.set = 1;
+        else if (FConfig->rlistino2->isChecked())
+            m_vista.set = 2;
+        else if (FConfig->rlistino3->isChecked())
+            m_vista.set = 3;
+    }
+    if (m_vista.conGiacenza())
+        ricalcolaGiacenze();
+    {
+        const QSignalBlocker q1(rCategorie), q2(rFornitori), q3(rDescrizione), q4(rCodice), q5(rBarcode);
+        rCategorie->setChecked(true);
+        rDescrizione->setChecked(true);
+    }
+    m_guardia = false;
+    try {
+        TArticoli->close();
+        TArticoli->setIndexName(QStringLiteral("DESCRIZION"));
+        TArticoli->open();
+        TArticoli->first();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    CaricaComboNomi(*m_db, cFornitore, QStringLiteral("FORNITOR"), QStringLiteral("CODICE"));
+    CaricaComboNomi(*m_db, cCategoria, QStringLiteral("CATEGOR"), QStringLiteral("NUMREG"));
+    {
+        const QSignalBlocker q1(EBarcode), q2(ECerca);
+        EBarcode->clear();
+        ECerca->clear();
+    }
+    colonne();
+    gArticoli->setDataSource(TArticoli);
+    ECercaChange();
+}
+
+void TFArcArticoli::ECercaChange()
+{
+    BRimuoviFornitore->setEnabled(cFornitore->currentIndex() >= 0);
+    BRimuoviCategoria->setEnabled(cCategoria->currentIndex() >= 0);
+    if (m_guardia || !TArticoli->active())
+        return;
+    const db::Filter f = FiltroArticoli(EBarcode->text(), ECodice->text(), ECerca->text(),
+                                        SceltaCombo(cFornitore), SceltaCombo(cCategoria));
+    try {
+        if (f.isEmpty())
+            TArticoli->clearFilter();
+        else
+            TArticoli->setFilter(f);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+bool TFArcArticoli::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == cFornitore || watched == cCategoria) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace) {
+        static_cast<QComboBox *>(watched)->setCurrentIndex(-1);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFArcArticoli::ordina()
+{
+    if (!TArticoli->active())
+        return;
+    QString tag = QStringLiteral("DESCRIZION");
+    if (rCodice->isChecked())
+        tag = QStringLiteral("CODEDUE");
+    else if (rBarcode->isChecked())
+        tag = QStringLiteral("BARCODE");
+    try {
+        TArticoli->setIndexName(tag);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    gArticoli->cursorModel()->reload();
+}
+
+void TFArcArticoli::cVisualizzaClick()
+{
+    if (TArticoli->active())
+        colonne();
+}
+
+void TFArcArticoli::chkClick()
+{
+    if (m_guardia)
+        return;
+    ConIva = m_vista.conIva = chkconiva->isChecked();
+    m_vista.scontati = chkscontati->isChecked();
+    gArticoli->cursorModel()->reload();
+}
+
+void TFArcArticoli::Notifica()
+{
+    if (m_vista.conGiacenza())
+        ricalcolaGiacenze();
+    if (TArticoli->active())
+        TArticoli->refresh();
+    gArticoli->cursorModel()->reload();
+}
+
+void TFArcArticoli::BNuovoClick()
+{
+    if (TFArticoli::ApriCartella)
+        TFArticoli::ApriCartella(1);
+    if (TArticoli->active())
+        TArticoli->refresh();
+}
+
+void TFArcArticoli::BModificaClick()
+{
+    if (vuoto())
+        return;
+    try {
+        db::Table lavoro(m_db, QStringLiteral("ARTICOLO"));
+        lavoro.open();
+        lavoro.emptyTable();
+        lavoro.append();
+        for (int i = 0; i < lavoro.fieldCount(); ++i) {
+            const QString nome = lavoro.field(i).name();
+            if (TArticoli->hasField(nome))
+                CopiaValore(TArticoli->fieldByName(nome), lavoro.field(i));
+        }
+        lavoro.post();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    if (TFArticoli::ApriCartella)
+        TFArticoli::ApriCartella(0);
+    TArticoli->refresh();
+}
+
+void TFArcArticoli::BEliminaClick()
+{
+    if (vuoto() || !plat::dialogs().confirm(QStringLiteral("Eliminare l'articolo selezionato?")))
+        return;
+    try {
+        if (ArticoloConCarichi(*m_db, TArticoli->fieldByName(QStringLiteral("BARCODE")).asString()) &&
+            !plat::dialogs().confirm(
+                QStringLiteral("L'articolo presenta dei carichi in archivio!\rEliminare comunque?")))
+            return;
+        TArticoli->deleteRecord();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void TFArcArticoli::BDuplicaClick()
+{
+    if (vuoto() || !plat::dialogs().confirm(QStringLiteral("Duplicare l'articolo selezionato?")))
+        return;
+    DuplicaArticolo(*m_db, *TArticoli, FConfig && opzione(FConfig->AutoBarCode));
+    TArticoli->refresh();
+}
+
+void TFArcArticoli::mostraInPannello(QWidget *form)
+{
+    if (!form)
+        return;
+    QWidget *pannello = parentWidget();
+    if (pannello && form->parentWidget() != pannello)
+        form->setParent(pannello);
+    if (pannello)
+        form->setGeometry(0, 0, pannello->width(), pannello->height());
+    form->show();
+    form->raise();
+}
+
+void TFArcArticoli::BSottoscortaClick()
+{
+    if (!TArticoli->active())
+        return;
+    {
+        const plat::BusyCursor clessidra;
+        ricalcolaGiacenze();
+        if (!RiempiSottoscorta(*m_db, *TArticoli))
+            return;
+    }
+    if (FDettaglio) {
+        FDettaglio->Chiamante = [this] { Notifica(); };
+        mostraInPannello(FDettaglio);
+    }
+}
+
+void TFArcArticoli::BInventarioClick()
+{
+    if (!FInventario)
+        return;
+    // The inventory leaves the stock arrays split by year; the stock column is recounted when it
+    // closes.
+    FInventario->Chiamante = [this] { Notifica(); };
+    mostraInPannello(FInventario);
+}
+
+void TFArcArticoli::BStoricoClick()
+{
+    if (vuoto() || !FStorico)
+        return;
+    FStorico->Apri(TArticoli->fieldByName(QStringLiteral("CODICE")).asInteger(), 0, true,
+                   TArticoli->fieldByName(QStringLiteral("CODEDUE")).asString(),
+                   TArticoli->fieldByName(QStringLiteral("DESCRIZION")).asString());
+    FStorico->exec();
+}
+
+TSArcForm TFArcArticoli::LayoutStampa()
+{
+    TSArcForm f;
+    f.QRL1 = QStringLiteral("ARCHIVIO ARTICOLI");
+    f.QRL2 = QStringLiteral(" ANNO ") + QString::number(plat::Clock::today().year()) +
+             QStringLiteral(" - PREZZI IVA ") +
+             (m_vista.conIva ? QStringLiteral("INCLUSA") : QStringLiteral("ESCLUSA"));
+    f.QRL3 = (FConfig ? FConfig->Ragione : QString()) + QStringLiteral(" - ") + QStringLiteral("P.IVA ") +
+             (FConfig ? FConfig->PIva : QString());
+    const bool barcode = FConfig && opzione(FConfig->PrnBCode);
+    const bool fornitori = rFornitori->isChecked();
+    f.QR0.caption = QStringLiteral("CODICE");
+    f.QR0.field = barcode ? QStringLiteral("BARCODE") : QStringLiteral("CODEDUE");
+    f.QR1.caption = QStringLiteral("DESCRIZIONE ARTICOLO");
+    f.QR1.field = QStringLiteral("DESCRIZION");
+    f.QR3.caption = fornitori ? QStringLiteral("FORNITORE") : QStringLiteral("CATEGORIA");
+    f.QR3.field = fornitori ? QStringLiteral("FORNITORE") : QStringLiteral("CATEGORIA");
+    const QStringList titoli = TitoliColonne(m_vista.set);
+    plat::ListColumn *prezzi[] = {&f.QR4, &f.QR5, &f.QR6};
+    const VistaArticoli vista = m_vista;
+    for (int i = 0; i < 3; ++i) {
+        prezzi[i]->caption = titoli[i];
+        prezzi[i]->field.clear();
+        prezzi[i]->text = [vista, i](db::Table &t) { return ValoriColonne(t, vista, false, DecDet).at(i); };
+    }
+    return f;
+}
+
+void TFArcArticoli::BStampaClick()
+{
+    if (!TArticoli->active())
+        return;
+    std::optional<plat::PrintDestination> destinazione;
+    if (FConfig && opzione(FConfig->cstampante)) {
+        destinazione = SceltaStampante();
+        if (!destinazione)
+            return;
+    }
+    const plat::ListReport report = LayoutStampa().report(TArticoli);
+    if (destinazione) {
+        const plat::PrintDestination d = *destinazione;
+        report.preview(this, [&report, d] {
+            QString errore;
+            if (!report.print(d, &errore))
+                plat::dialogs().error(errore);
+        });
+    } else {
+        report.preview(this);
+    }
+    TArticoli->first();
+}
+
+void TFArcArticoli::BEsportaClick()
+{
+    if (!TArticoli->active())
+        return;
+    const QString file = ScegliFileExport(QStringLiteral("AR"));
+    if (file.isEmpty())
+        return;
+    QStringList righe;
+    try {
+        righe = RigheExportArticoli(*TArticoli, m_vista, FConfig && opzione(FConfig->PrnBCode),
+                                    rFornitori->isChecked());
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    ScriviExport(file, righe);
+    TArticoli->first();
+}
+
+void TFArcArticoli::BUscitaClick()
+{
+    for (int i = 0; i < 6; ++i)
+        if (kLarghezze[i] && gArticoli->columnWidth(i) > 0)
+            m_larghezze[i] = gArticoli->columnWidth(i);
+    m_guardia = true;
+    gArticoli->setDataSource(nullptr);
+    TArticoli->close();
+    plat::IniFile ini(iniPath());
+    ini.writeBool(kGenerali, QStringLiteral("VIEWCONIVA"), m_vista.conIva);
+    ini.writeBool(kGenerali, QStringLiteral("PRSCONTATI"), m_vista.scontati);
+    for (int i = 0; i < 6; ++i)
+        if (kLarghezze[i])
+            ini.writeInteger(kArcart, QLatin1String(kLarghezze[i]), m_larghezze[i]);
+    hide();
+}
+
+void TFArcArticoli::BEtichetteClick()
+{
+    if (FBarcode)
+        FBarcode->Apri(true);
+}

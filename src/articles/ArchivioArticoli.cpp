@@ -1,0 +1,276 @@
+#include "ArchivioArticoli.h"
+
+#include "Cartella.h"
+#include "Giacenze.h"
+#include "db/Table.h"
+#include "foundation/ConfigGlobals.h"
+#include "foundation/Counters.h"
+#include "foundation/Esporta.h"
+#include "foundation/Routines.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+
+#include <QLocale>
+#include <QSet>
+
+namespace {
+
+const int kMassimoArticoli = 30000; // 30000 is the free-text document line
+
+QString campo(const char *nome)
+{
+    return QLatin1String(nome);
+}
+
+double listino(db::Table &t, int n, bool conIva)
+{
+    const QString s = QString::number(n);
+    const double netto = t.fieldByName(QStringLiteral("PREZZO") + s).asFloat();
+    if (!conIva)
+        return netto;
+    if (t.fieldByName(QStringLiteral("CHECKIVA") + s).asBoolean())
+        return t.fieldByName(QStringLiteral("PRZBASE") + s).asFloat();
+    return netto * (1 + t.fieldByName(campo("IVA")).asFloat() * 0.01);
+}
+
+} // namespace
+
+QString NumeroGenerale(double valore)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(valore, 'g', 15);
+}
+
+QString FormatoQuantita(double valore, int decimali)
+{
+    QString s = FormatNumero(valore, decimali < 0 ? qBound(0, DecQta, 3) : decimali);
+    const QChar virgola = QLocale().decimalPoint().at(0);
+    if (s.contains(virgola)) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(virgola))
+            s.chop(1);
+    }
+    return s;
+}
+
+double PrezzoArticolo(db::Table &t, int colonna, const VistaArticoli &vista)
+{
+    const double sconto = 1 - t.fieldByName(campo("SCONTO")).asFloat() * 0.01;
+    if (colonna == 3 && vista.prezzoAcquisto()) {
+        double p = t.fieldByName(campo("PREZZOACQ")).asFloat();
+        if (vista.conIva)
+            p *= 1 + t.fieldByName(campo("IVA")).asFloat() * 0.01;
+        if (vista.scontati)
+            p *= 1 - t.fieldByName(campo("SCOACQ")).asFloat() * 0.01;
+        return p;
+    }
+    double p = listino(t, colonna, vista.conIva);
+    if (vista.scontati)
+        p *= sconto;
+    return p;
+}
+
+bool GiacenzaArticolo(db::Table &t, double &giacenza)
+{
+    const double carico = t.fieldByName(campo("CARICO")).asFloat();
+    qint64 n = 0;
+    if (!LeggiIntero(t.fieldByName(campo("CODICE")).asString(), n)) {
+        giacenza = carico;
+        return true;
+    }
+    if (n < 0 || n > 29999)
+        return false;
+    giacenza = carico + Accum1[n] - Accum2[n];
+    return true;
+}
+
+QStringList TitoliColonne(int set)
+{
+    switch (set) {
+    case 1:
+        return {QStringLiteral("Listino 1"), QStringLiteral("Listino 2"), QStringLiteral("Listino 3")};
+    case 2:
+        return {QStringLiteral("Prezzo A."), QStringLiteral("Listino 1"), QStringLiteral("Listino 2")};
+    case 3:
+        return {QStringLiteral("Listino 1"), QStringLiteral("Giacenza"), QStringLiteral("Scaffale")};
+    default:
+        return {QStringLiteral("Prezzo A."), QStringLiteral("Listino 1"), QStringLiteral("Giacenza")};
+    }
+}
+
+QStringList ValoriColonne(db::Table &t, const VistaArticoli &vista, bool perExport, int decimali)
+{
+    const auto prezzo = [&](int colonna) {
+        const double v = PrezzoArticolo(t, colonna, vista);
+        return perExport ? FormatImporto(true, v) : FormatNumero(v, decimali);
+    };
+    const auto giacenza = [&] {
+        double v = 0;
+        if (!GiacenzaArticolo(t, v))
+            return QString();
+        return perExport ? NumeroGenerale(v) : FormatoQuantita(v);
+    };
+    switch (vista.set) {
+    case 1:
+        return {prezzo(1), prezzo(2), prezzo(3)};
+    case 2:
+        return {prezzo(3), prezzo(1), prezzo(2)};
+    case 3:
+        return {prezzo(1), giacenza(), t.fieldByName(campo("UBICAZIONE")).asString()};
+    default:
+        return {prezzo(3), prezzo(1), giacenza()};
+    }
+}
+
+int DuplicaArticolo(db::Database &db, db::Table &articoli, bool barcodeAutomatico)
+{
+    try {
+        // A number some article already holds (made by hand or by the handheld) is passed over.
+        QSet<qint64> usati;
+        {
+            db::Table tutti(&db, QStringLiteral("ARTICOLI"));
+            tutti.setReadOnly(true);
+            tutti.open();
+            for (tutti.first(); !tutti.eof(); tutti.next()) {
+                qint64 n = 0;
+                if (LeggiIntero(tutti.fieldByName(campo("CODICE")).asString(), n))
+                    usati.insert(n);
+            }
+        }
+        int numero = NextCounter(db, QStringLiteral("ARTICOLI"), 0);
+        while (numero < kMassimoArticoli && usati.contains(numero))
+            ++numero;
+        if (numero >= kMassimoArticoli) {
+            plat::dialogs().error(
+                QStringLiteral("Raggiunto il massimo numero di articoli!\rContattare il fornitore"));
+            return 0;
+        }
+        const QString barcode =
+            barcodeAutomatico ? TFcartella::BarcodeAutomatico(numero) : QString::number(numero);
+        const QString codice = TFcartella::CodiceUtente(numero);
+        const auto presente = [&db](const QString &tag, const QString &valore) {
+            db::Table t(&db, QStringLiteral("ARTICOLI"), tag);
+            t.open();
+            return t.findKey(valore);
+        };
+        if (presente(QStringLiteral("BARCODE"), barcode)) {
+            plat::dialogs().error(
+                QStringLiteral("Il Barcode assegnato all'articolo è già presente in archivio"));
+            return 0;
+        }
+        if (presente(QStringLiteral("CODEDUE"), codice)) {
+            plat::dialogs().error(
+                QStringLiteral("Il Codice assegnato all'articolo è già presente in archivio"));
+            return 0;
+        }
+
+        db::Table lavoro(&db, QStringLiteral("ARTICOLO"));
+        lavoro.open();
+        lavoro.emptyTable();
+        lavoro.append();
+        for (int i = 0; i < lavoro.fieldCount(); ++i) {
+            const QString nome = lavoro.field(i).name();
+            if (articoli.hasField(nome))
+                CopiaValore(articoli.fieldByName(nome), lavoro.field(i));
+        }
+        lavoro.fieldByName(campo("NUMREG")).setInteger(numero);
+        lavoro.fieldByName(campo("CODICE")).setString(QString::number(numero));
+        lavoro.fieldByName(campo("BARCODE")).setString(barcode);
+        lavoro.fieldByName(campo("CODEDUE")).setString(codice);
+        lavoro.post();
+        lavoro.close();
+        SetCounter(db, QStringLiteral("ARTICOLI"), numero);
+        WorkToArchive(db, QStringLiteral("ARTICOLI"), QStringLiteral("ARTICOLO"), numero,
+                      QStringLiteral("CODICE"));
+        return numero;
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return 0;
+    }
+}
+
+bool ArticoloConCarichi(db::Database &db, const QString &barcode)
+{
+    if (barcode.trimmed().isEmpty())
+        return false;
+    db::Table righe(&db, QStringLiteral("ARCART_A"), QStringLiteral("BARCODE"));
+    righe.open();
+    return righe.findKey(barcode);
+}
+
+bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
+{
+    const db::Bookmark qui = articoli.bookmark();
+    try {
+        db::Table scorta(&db, QStringLiteral("SSCORTA"));
+        scorta.open();
+        scorta.emptyTable();
+        db::Table lettore(&db, QStringLiteral("ARTICOLI"), articoli.indexName());
+        lettore.open();
+        if (!articoli.filter().isEmpty())
+            lettore.setFilter(articoli.filter());
+        for (lettore.first(); !lettore.eof(); lettore.next()) {
+            const QString testo = lettore.fieldByName(campo("CODICE")).asString();
+            qint64 n = 0;
+            if (!LeggiIntero(testo, n) || n < 0 || n >= AccumSize)
+                throw db::DbError(QStringLiteral("'%1' non è un numero di articolo valido").arg(testo));
+            const double giacenza = lettore.fieldByName(campo("CARICO")).asFloat() + Accum1[n] - Accum2[n];
+            if (!(giacenza < lettore.fieldByName(campo("SCORTA")).asFloat()))
+                continue;
+            scorta.append();
+            for (const char *c : {"CODICE", "NUMFOR", "BARCODE", "CODEDUE", "DESCRIZION", "FORNITORE",
+                                  "SCORTA", "IMBALLO", "PREZZOACQ", "MISURA", "IVA"}) {
+                const QString valore = lettore.fieldByName(campo(c)).asString().trimmed();
+                if (valore.isEmpty())
+                    scorta.fieldByName(campo(c)).clear();
+                else
+                    scorta.fieldByName(campo(c)).setString(valore);
+            }
+            scorta.fieldByName(campo("DEPOSITO")).setFloat(giacenza);
+            scorta.post();
+        }
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return false;
+    }
+    if (articoli.active() && !articoli.isEmpty()) {
+        try {
+            articoli.gotoBookmark(qui);
+        } catch (const db::DbError &) {
+            articoli.first();
+        }
+    }
+    return true;
+}
+
+QStringList RigheExportArticoli(db::Table &articoli, const VistaArticoli &vista, bool stampaBarcode,
+                                bool fornitori)
+{
+    const QString oggi = TestoData(plat::Clock::today());
+    QStringList righe;
+    righe << QStringLiteral("Listino Articoli - (prezzi IVA ") +
+                 (vista.conIva ? QStringLiteral("inclusa)") : QStringLiteral("esclusa)")) + QLatin1Char(' ') +
+                 oggi;
+    righe << QStringLiteral(" ");
+    QStringList titoli = {QStringLiteral("CODICE"), QStringLiteral("ARTICOLO")};
+    titoli << TitoliColonne(vista.set);
+    titoli << (fornitori ? QStringLiteral("FORNITORE") : QStringLiteral("CATEGORIA"));
+    righe << RigaExport(titoli);
+    const QString gruppo = fornitori ? QStringLiteral("FORNITORE") : QStringLiteral("CATEGORIA");
+    db::Table lettore(articoli.database(), QStringLiteral("ARTICOLI"), articoli.indexName());
+    lettore.open();
+    if (!articoli.filter().isEmpty())
+        lettore.setFilter(articoli.filter());
+    for (lettore.first(); !lettore.eof(); lettore.next()) {
+        QStringList celle;
+        celle << QLatin1Char('\'') +
+                     lettore.fieldByName(stampaBarcode ? campo("BARCODE") : campo("CODEDUE")).asString();
+        celle << lettore.fieldByName(campo("DESCRIZION")).asString();
+        celle << ValoriColonne(lettore, vista, true);
+        celle << lettore.fieldByName(gruppo).asString();
+        righe << RigaExport(celle);
+    }
+    return righe;
+}

@@ -1,0 +1,494 @@
+#include "Dettaglio.h"
+
+#include "Cartella.h"
+#include "FiltriArticoli.h"
+#include "OrdiniSottoscorta.h"
+#include "Storico.h"
+#include "articoli.h"
+#include "db/Table.h"
+#include "foundation/Config.h"
+#include "foundation/ConfigGlobals.h"
+#include "foundation/Counters.h"
+#include "foundation/FormParts.h"
+#include "foundation/Routines.h"
+#include "foundation/Stampa.h"
+#include "platform/BusyCursor.h"
+#include "platform/Canvas.h"
+#include "platform/Clock.h"
+#include "platform/DBGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/FocusHighlight.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFDettaglio *FDettaglio = nullptr;
+
+namespace {
+
+QString campo(const char *nome)
+{
+    return QLatin1String(nome);
+}
+
+QToolButton *bottone(QWidget *parent, const char *name, const QString &text, const QString &hint = {})
+{
+    QToolButton *b = toolButton(parent, name, text);
+    b->setToolTip(hint);
+    return b;
+}
+
+} // namespace
+
+TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
+    : QWidget(parent),
+      TScorta(new db::Table(db, QStringLiteral("SSCORTA"), QStringLiteral("DESCRIZION"), this)), m_db(db)
+{
+    setObjectName(QStringLiteral("FDettaglio"));
+    setWindowTitle(QStringLiteral("Elenco Articoli in Sotto scorta"));
+    setAutoFillBackground(true);
+    TScorta->setCaseInsensitiveFilter(true);
+    TScorta->afterPost = [this](db::Table &) { Totale(); };
+
+    auto *tutto = new QVBoxLayout(this);
+    tutto->setContentsMargins(0, 0, 0, 0);
+    tutto->addWidget(headerBand(QStringLiteral("SOTTO SCORTA"), this));
+    auto *barra = new QHBoxLayout;
+    BOrdina = bottone(this, "BOrdina", QStringLiteral("Ordina"),
+                      QStringLiteral("Genera gli ordini per i fornitori in accordo alle quantità inserite"));
+    BStorico = bottone(this, "BStorico", QStringLiteral("Storico"));
+    BModifica = bottone(this, "BModifica", QStringLiteral("Modifica"));
+    BStampa = bottone(this, "BStampa", QStringLiteral("Stampa"));
+    BUscita = bottone(this, "BUscita", QStringLiteral("Uscita"));
+    for (QToolButton *b : {BOrdina, BStorico, BModifica, BStampa})
+        barra->addWidget(b);
+    barra->addStretch();
+    barra->addWidget(BUscita);
+    tutto->addLayout(barra);
+
+    QWidget *corpo = backgroundPicture(QStringLiteral("Image2"), this);
+    tutto->addWidget(corpo, 1);
+    auto *cl = new QVBoxLayout(corpo);
+
+    EBarcode = new QLineEdit(corpo);
+    EBarcode->setObjectName(QStringLiteral("EBarcode"));
+    EBarcode->setMaxLength(15);
+    ECodice = new QLineEdit(corpo);
+    ECodice->setObjectName(QStringLiteral("ECodice"));
+    ECodice->setMaxLength(15);
+    ECerca = new QLineEdit(corpo);
+    ECerca->setObjectName(QStringLiteral("ECerca"));
+    ECerca->setMaxLength(30);
+    for (QLineEdit *e : {EBarcode, ECodice, ECerca})
+        plat::FocusHighlight::install(e, plat::FocusHighlight::EditColor);
+    auto *fornBox = new QGroupBox(QStringLiteral("Filtro Fornitore"), corpo);
+    cFornitore = new QComboBox(fornBox);
+    cFornitore->setObjectName(QStringLiteral("cFornitore"));
+    cFornitore->installEventFilter(this);
+    BRimuoviFornitore = bottone(fornBox, "BRimuoviFornitore", QStringLiteral("X"),
+                                QStringLiteral("Rimuove il filtro sul cliente selezionato"));
+    BRimuoviFornitore->setEnabled(false);
+    auto *fl = new QHBoxLayout(fornBox);
+    fl->addWidget(cFornitore, 1);
+    fl->addWidget(BRimuoviFornitore);
+    chkordinati = new QCheckBox(QStringLiteral("Solo ordinati"), corpo);
+    chkordinati->setObjectName(QStringLiteral("chkordinati"));
+    BAzzera = bottone(corpo, "BAzzera", QStringLiteral("Azzera"),
+                      QStringLiteral("Cancella tutte le quantità inserite"));
+    auto *opzioni = new QHBoxLayout;
+    opzioni->addWidget(fornBox, 1);
+    opzioni->addWidget(chkordinati);
+    opzioni->addWidget(BAzzera);
+    cl->addLayout(opzioni);
+    auto *ricerca = new QHBoxLayout;
+    ricerca->addWidget(EBarcode);
+    ricerca->addWidget(ECodice);
+    ricerca->addWidget(ECerca, 1);
+    cl->addLayout(ricerca);
+
+    gScorta = new plat::DBGrid(QStringLiteral("gScorta"), corpo);
+    std::vector<plat::GridColumn> c;
+    const auto colonna = [&](const char *nome, const QString &titolo, int larghezza, bool numero,
+                             bool modificabile = false) {
+        plat::GridColumn g;
+        g.field = QLatin1String(nome);
+        g.caption = titolo;
+        g.width = larghezza;
+        g.readOnly = !modificabile;
+        if (numero)
+            g.align = Qt::AlignRight | Qt::AlignVCenter;
+        c.push_back(g);
+    };
+    colonna("BARCODE", QStringLiteral("Barcode"), 85, false);
+    colonna("CODEDUE", QStringLiteral("Codice"), 85, false);
+    colonna("DESCRIZION", QStringLiteral("Descrizione"), 260, false);
+    colonna("DEPOSITO", QStringLiteral("Giacenza"), 65, true);
+    colonna("SCORTA", QStringLiteral("Scorta min."), 65, true);
+    colonna("PREZZOACQ", QStringLiteral("Prezzo acq."), 75, true);
+    c.back().text = [](db::Table &t) {
+        return FormatNumero(t.fieldByName(campo("PREZZOACQ")).asFloat(), DecDet);
+    };
+    colonna("ORDINE", QStringLiteral("Ordina Q.ta"), 70, true, true);
+    gScorta->setColumns(c);
+    gScorta->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    cl->addWidget(gScorta, 1);
+    PTotale = new QLabel(corpo);
+    PTotale->setObjectName(QStringLiteral("PTotale"));
+    PTotale->setFrameShape(QFrame::Panel);
+    PTotale->setFrameShadow(QFrame::Sunken);
+    PTotale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PTotale->setMinimumWidth(110);
+    auto *piede = new QHBoxLayout;
+    piede->addStretch();
+    piede->addWidget(new QLabel(QStringLiteral("TOTALE ORDINI"), corpo));
+    piede->addWidget(PTotale);
+    cl->addLayout(piede);
+
+    connect(EBarcode, &QLineEdit::textChanged, this, &TFDettaglio::ECercaChange);
+    connect(ECodice, &QLineEdit::textChanged, this, &TFDettaglio::ECercaChange);
+    connect(ECerca, &QLineEdit::textChanged, this, &TFDettaglio::ECercaChange);
+    connect(cFornitore, &QComboBox::currentIndexChanged, this, &TFDettaglio::ECercaChange);
+    connect(BRimuoviFornitore, &QToolButton::clicked, this, [this] { cFornitore->setCurrentIndex(-1); });
+    connect(chkordinati, &QCheckBox::toggled, this, &TFDettaglio::ECercaChange);
+    connect(BAzzera, &QToolButton::clicked, this, &TFDettaglio::BAzzeraClick);
+    connect(BOrdina, &QToolButton::clicked, this, &TFDettaglio::BOrdinaClick);
+    connect(BStorico, &QToolButton::clicked, this, &TFDettaglio::BStoricoClick);
+    connect(BModifica, &QToolButton::clicked, this, &TFDettaglio::BModificaClick);
+    connect(gScorta, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (i.column() != 6)
+            BModificaClick();
+    });
+    connect(BStampa, &QToolButton::clicked, this, &TFDettaglio::BStampaClick);
+    connect(BUscita, &QToolButton::clicked, this, &TFDettaglio::BUscitaClick);
+    hide();
+}
+
+TFDettaglio::~TFDettaglio()
+{
+    m_guardia = true;
+    Chiamante = nullptr;
+    TScorta->afterPost = nullptr;
+    TScorta->close();
+}
+
+void TFDettaglio::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TFDettaglio::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (Chiamante)
+        Chiamante();
+}
+
+void TFDettaglio::FormShow()
+{
+    m_guardia = true;
+    {
+        const QSignalBlocker q(chkordinati);
+        chkordinati->setChecked(false);
+    }
+    gScorta->setDataSource(nullptr);
+    TScorta->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    try {
+        TScorta->open();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    CaricaComboNomi(*m_db, cFornitore, QStringLiteral("FORNITOR"), QStringLiteral("CODICE"));
+    {
+        const QSignalBlocker q1(EBarcode), q2(ECerca);
+        EBarcode->clear();
+        ECerca->clear();
+    }
+    m_guardia = false;
+    gScorta->setDataSource(TScorta);
+    int c0 = 85, c1 = 85;
+    LarghezzeArchivio(c0, c1);
+    gScorta->setColumnWidth(0, c0);
+    gScorta->setColumnWidth(1, c1);
+    ECercaChange();
+}
+
+void TFDettaglio::ECercaChange()
+{
+    BRimuoviFornitore->setEnabled(cFornitore->currentIndex() >= 0);
+    if (m_guardia || !TScorta->active())
+        return;
+    db::Filter f =
+        FiltroArticoli(EBarcode->text(), ECodice->text(), ECerca->text(), SceltaCombo(cFornitore), -1);
+    if (chkordinati->isChecked())
+        f = f && FiltroOrdinati();
+    try {
+        if (TScorta->state() == db::Table::State::Edit || TScorta->state() == db::Table::State::Insert)
+            TScorta->post();
+        if (f.isEmpty())
+            TScorta->clearFilter();
+        else
+            TScorta->setFilter(f);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    Totale();
+}
+
+void TFDettaglio::Totale()
+{
+    if (m_guardia || !TScorta->active())
+        return;
+    double totale = 0;
+    try {
+        db::Table lettore(m_db, QStringLiteral("SSCORTA"));
+        lettore.setCaseInsensitiveFilter(true);
+        lettore.setReadOnly(true);
+        lettore.open();
+        if (!TScorta->filter().isEmpty())
+            lettore.setFilter(TScorta->filter());
+        for (lettore.first(); !lettore.eof(); lettore.next())
+            totale += lettore.fieldByName(campo("ORDINE")).asFloat() *
+                      lettore.fieldByName(campo("PREZZOACQ")).asFloat();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    PTotale->setText(FormatImporto(false, totale));
+}
+
+void TFDettaglio::BAzzeraClick()
+{
+    if (!TScorta->active())
+        return;
+    const plat::BusyCursor clessidra;
+    try {
+        if (TScorta->state() == db::Table::State::Edit || TScorta->state() == db::Table::State::Insert)
+            TScorta->post();
+        // Emptying ORDINE can take a row out of the view ("Solo ordinati"): collect them first.
+        std::vector<db::Bookmark> righe;
+        for (TScorta->first(); !TScorta->eof(); TScorta->next())
+            righe.push_back(TScorta->bookmark());
+        m_guardia = true;
+        for (db::Bookmark b : righe) {
+            db::Table t(m_db, QStringLiteral("SSCORTA"));
+            t.open();
+            t.gotoBookmark(b);
+            t.edit();
+            t.fieldByName(campo("ORDINE")).clear();
+            t.post();
+        }
+        m_guardia = false;
+        TScorta->refresh();
+        TScorta->first();
+    } catch (const db::DbError &e) {
+        m_guardia = false;
+        plat::dialogs().error(e.message());
+    }
+    Totale();
+}
+
+void TFDettaglio::BModificaClick()
+{
+    if (!TScorta->active() || TScorta->isEmpty())
+        return;
+    try {
+        qint64 codice = 0;
+        if (!LeggiIntero(TScorta->fieldByName(campo("CODICE")).asString(), codice))
+            return;
+        ArchiveToWork(*m_db, QStringLiteral("ARTICOLI"), QStringLiteral("ARTICOLO"), int(codice),
+                      QStringLiteral("CODICE"));
+        if (TFArticoli::ApriCartella)
+            TFArticoli::ApriCartella(0);
+        if (Fcartella && !Fcartella->Descrizione.isEmpty()) {
+            TScorta->edit();
+            TScorta->fieldByName(campo("CODEDUE")).setString(Fcartella->CodeDue);
+            TScorta->fieldByName(campo("BARCODE")).setString(Fcartella->BarCode);
+            TScorta->fieldByName(campo("DESCRIZION")).setString(Fcartella->Descrizione);
+            TScorta->fieldByName(campo("FORNITORE")).setString(Fcartella->Fornitore);
+            if (Fcartella->NumFor.trimmed().isEmpty())
+                TScorta->fieldByName(campo("NUMFOR")).clear();
+            else
+                TScorta->fieldByName(campo("NUMFOR")).setString(Fcartella->NumFor);
+            TScorta->fieldByName(campo("PREZZOACQ")).setFloat(Fcartella->PrezzoAcq);
+            TScorta->post();
+        }
+    } catch (const db::DbError &e) {
+        if (TScorta->state() == db::Table::State::Edit)
+            TScorta->cancel();
+        plat::dialogs().error(e.message());
+    }
+    gScorta->cursorModel()->reload();
+}
+
+void TFDettaglio::BStoricoClick()
+{
+    if (!TScorta->active() || TScorta->isEmpty() || !FStorico)
+        return;
+    qint64 codice = 0;
+    LeggiIntero(TScorta->fieldByName(campo("CODICE")).asString(), codice);
+    FStorico->Apri(int(codice), 0, false, TScorta->fieldByName(campo("CODEDUE")).asString(),
+                   TScorta->fieldByName(campo("DESCRIZION")).asString());
+    FStorico->exec();
+}
+
+void TFDettaglio::BOrdinaClick()
+{
+    if (!TScorta->active())
+        return;
+    gScorta->clearFocus();
+    const bool ordinati = chkordinati->isChecked();
+    chkordinati->setChecked(true);
+    QCoreApplication::processEvents();
+    const auto ripristina = [&] { chkordinati->setChecked(ordinati); };
+    if (TScorta->isEmpty()) {
+        ripristina();
+        plat::dialogs().error(QStringLiteral("Nessuna quantità è stata specificata!"));
+        return;
+    }
+    if (!plat::dialogs().confirm(QStringLiteral("Generare gli Ordini di Acquisto?"))) {
+        ripristina();
+        return;
+    }
+    int n = 0;
+    bool riuscito = true;
+    {
+        const plat::BusyCursor clessidra;
+        try {
+            n = GeneraOrdini(*m_db, TScorta->filter());
+        } catch (const db::DbError &e) {
+            riuscito = false;
+            plat::dialogs().error(e.message());
+        }
+        TScorta->first();
+    }
+    ripristina();
+    if (!riuscito)
+        return;
+    if (n == 1)
+        plat::dialogs().information(QStringLiteral("E' stato generato 1 Ordine!"));
+    else
+        plat::dialogs().information(QStringLiteral("Sono stati generati ") + QString::number(n) +
+                                    QStringLiteral(" Ordini!"));
+}
+
+void TFDettaglio::Disegna(plat::Canvas &canvas)
+{
+    const int W = canvas.pageWidth() - 100;
+    const int L = 50;
+    const int piede = canvas.pageHeight() * 97 / 100;
+    const int u = W / 23;
+    const int inizio[] = {0, 3, 10, 15, 17, 19, 21, 23};
+    const QString titoli[] = {QStringLiteral("CODICE"),      QStringLiteral("ARTICOLO"),
+                              QStringLiteral("FORNITORE"),   QStringLiteral("GIACENZA"),
+                              QStringLiteral("SCORTA MIN."), QStringLiteral("PREZZO ACQ."),
+                              QStringLiteral("QUANTITA'")};
+    const auto x = [&](int c) { return L + inizio[c] * u; };
+    const auto font = [&](int punti, bool grassetto, bool corsivo = false) {
+        plat::CanvasFont f;
+        f.name = Carattere;
+        f.size = punti;
+        f.bold = grassetto;
+        f.italic = corsivo;
+        canvas.setFont(f);
+    };
+    canvas.setBrushStyle(Qt::NoBrush);
+    const int h12 = textHeightAt(canvas, 12);
+    const int hTitoli = textHeightAt(canvas, 7);
+    int pagina = 1;
+    const auto intestazione = [&](int &y) {
+        font(7, false);
+        for (int c = 0; c < 7; ++c)
+            centredText(canvas, (x(c) + x(c + 1)) / 2, y, titoli[c]);
+        y += hTitoli + 5;
+        canvas.line(L, y, x(7), y);
+        y += 10;
+        font(9, false);
+        centredText(canvas, W / 2, piede + hTitoli,
+                    QStringLiteral("- ") + QString::number(pagina) + QStringLiteral(" -"));
+        ++pagina;
+    };
+    int y = 70;
+    font(12, true);
+    centredText(canvas, W / 2, y, FConfig ? FConfig->Ragione : QString());
+    y += h12;
+    font(10, true);
+    centredText(canvas, W / 2, y, FConfig ? FConfig->Ragion2 : QString());
+    y += h12;
+    centredText(canvas, W / 2, y, QStringLiteral("Elenco degli Articoli sotto-scorta"));
+    y += 2 * h12;
+    font(8, false, true);
+    centredText(canvas, W / 2, y, TestoData(plat::Clock::today()));
+    y += 2 * h12;
+    intestazione(y);
+
+    const int hRiga = textHeightAt(canvas, 9);
+    db::Table lettore(m_db, QStringLiteral("SSCORTA"), TScorta->indexName());
+    lettore.setCaseInsensitiveFilter(true);
+    lettore.setReadOnly(true);
+    lettore.open();
+    if (!TScorta->filter().isEmpty())
+        lettore.setFilter(TScorta->filter());
+    const auto accorcia = [&](QString s, int larghezza) {
+        while (!s.isEmpty() && canvas.textWidth(s) > larghezza)
+            s.chop(1);
+        return s;
+    };
+    for (lettore.first(); !lettore.eof(); lettore.next()) {
+        font(9, false);
+        canvas.textOut(L + 10, y, lettore.fieldByName(campo("CODEDUE")).asString());
+        canvas.textOut(x(1) + 10, y, accorcia(lettore.fieldByName(campo("DESCRIZION")).asString(), 7 * u));
+        canvas.textOut(x(2) + 10, y, accorcia(lettore.fieldByName(campo("FORNITORE")).asString(), 5 * u));
+        rightText(canvas, x(4), y, FormatNumero(lettore.fieldByName(campo("DEPOSITO")).asFloat(), 2));
+        rightText(canvas, x(5), y, FormatNumero(lettore.fieldByName(campo("SCORTA")).asFloat(), 2));
+        rightText(canvas, x(6), y, FormatImporto(true, lettore.fieldByName(campo("PREZZOACQ")).asFloat()));
+        rightText(canvas, x(7), y, lettore.fieldByName(campo("ORDINE")).asString());
+        y += hRiga;
+        canvas.line(L, y, x(7), y);
+        y += 7;
+        if (y + hRiga >= piede) {
+            canvas.newPage();
+            y = 70;
+            intestazione(y);
+        }
+    }
+}
+
+void TFDettaglio::BStampaClick()
+{
+    if (!TScorta->active())
+        return;
+    StampaDocumento(QStringLiteral("Sotto scorta"), false, [this](plat::Canvas &c) { Disegna(c); });
+    TScorta->first();
+}
+
+void TFDettaglio::BUscitaClick()
+{
+    if (TScorta->state() == db::Table::State::Edit || TScorta->state() == db::Table::State::Insert)
+        TScorta->cancel();
+    gScorta->setDataSource(nullptr);
+    TScorta->close();
+    hide();
+}
+
+bool TFDettaglio::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cFornitore && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace) {
+        cFornitore->setCurrentIndex(-1);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,202 @@
+#include "RigheInventario.h"
+
+#include "ArchivioArticoli.h"
+#include "Giacenze.h"
+#include "db/Table.h"
+#include "foundation/ConfigGlobals.h"
+#include "foundation/Esporta.h"
+#include "foundation/Routines.h"
+#include "foundation/Stampa.h"
+#include "platform/Canvas.h"
+#include "platform/Clock.h"
+
+#include <memory>
+
+namespace {
+
+QString campo(const char *nome)
+{
+    return QLatin1String(nome);
+}
+
+std::unique_ptr<db::Table> lettore(db::Table &articoli)
+{
+    auto t =
+        std::make_unique<db::Table>(articoli.database(), QStringLiteral("ARTICOLI"), articoli.indexName());
+    t->setReadOnly(true);
+    t->open();
+    if (!articoli.filter().isEmpty())
+        t->setFilter(articoli.filter());
+    return t;
+}
+
+} // namespace
+
+RigaInventario LeggiRigaInventario(db::Table &t)
+{
+    RigaInventario r;
+    const double carico = t.fieldByName(campo("CARICO")).asFloat();
+    qint64 n = 0;
+    if (!LeggiIntero(t.fieldByName(campo("CODICE")).asString(), n)) {
+        r.conPrecedente = r.conGiacenza = r.conScarico = true;
+        r.precedente = r.giacenza = carico;
+        return r;
+    }
+    if (n < 0 || n >= 30000)
+        return r;
+    r.conPrecedente = r.conCarico = r.conScarico = r.conGiacenza = true;
+    r.precedente = carico + Accum3[n];
+    r.carico = Accum1[n];
+    r.scarico = Accum2[n];
+    r.giacenza = r.precedente + r.carico - r.scarico;
+    if (r.giacenza > 0) {
+        r.conPrezzo = true;
+        r.prezzo = t.fieldByName(campo("PREZZOACQ")).asFloat() *
+                   (1 - t.fieldByName(campo("SCOACQ")).asFloat() * 0.01);
+        r.valore = r.giacenza * r.prezzo;
+    }
+    return r;
+}
+
+TotaliInventario SommaInventario(db::Table &articoli)
+{
+    TotaliInventario s;
+    auto t = lettore(articoli);
+    for (t->first(); !t->eof(); t->next()) {
+        const RigaInventario r = LeggiRigaInventario(*t);
+        s.carico += r.carico;
+        s.scarico += r.scarico;
+        s.giacenza += r.giacenza;
+        if (r.conPrezzo && r.valore > 0)
+            s.valore += r.valore;
+    }
+    return s;
+}
+
+QStringList RigheExportInventario(db::Table &articoli)
+{
+    QStringList righe;
+    righe << QStringLiteral("INVENTARIO MAGAZZINO - ") + TestoData(plat::Clock::today());
+    righe << QStringLiteral(" ");
+    righe << QStringLiteral(
+        "CODICE\tARTICOLO\tU.M.\tGIAC.PREC.\tCARICO\tSCARICO\tDEPOSITO\tPREZZO A.\tVALORE");
+    auto t = lettore(articoli);
+    const auto numero = [](bool c, double v) { return c ? NumeroGenerale(v) : QString(); };
+    for (t->first(); !t->eof(); t->next()) {
+        const RigaInventario r = LeggiRigaInventario(*t);
+        righe << RigaExport({QLatin1Char('\'') + t->fieldByName(campo("CODEDUE")).asString(),
+                             t->fieldByName(campo("DESCRIZION")).asString(),
+                             t->fieldByName(campo("MISURA")).asString(),
+                             numero(r.conPrecedente, r.precedente), numero(r.conCarico, r.carico),
+                             numero(r.conScarico, r.scarico), numero(r.conGiacenza, r.giacenza),
+                             r.conPrezzo ? FormatImporto(true, r.prezzo) : QString(),
+                             r.conPrezzo ? FormatImporto(true, r.valore) : QString()});
+    }
+    return righe;
+}
+
+void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaInventario &opzioni)
+{
+    const int W = canvas.pageWidth() - 100;
+    const int L = 50;
+    const int piede = canvas.pageHeight() * 97 / 100;
+    const int u = W / 24;
+    // Column starts in units and widths.
+    const int inizio[] = {0, 3, 11, 12, 14, 16, 18, 20, 22, 24};
+    const QString titoli[] = {
+        QStringLiteral("CODICE"),     QStringLiteral("ARTICOLO"),  QStringLiteral("U.M."),
+        QStringLiteral("GIAC.PREC."), QStringLiteral("CARICO"),    QStringLiteral("SCARICO"),
+        QStringLiteral("GIACENZA"),   QStringLiteral("PREZZO A."), QStringLiteral("VALORE")};
+    const auto x = [&](int colonna) { return L + inizio[colonna] * u; };
+    const auto fontAt = [&](int punti, bool grassetto) {
+        plat::CanvasFont f;
+        f.name = Carattere;
+        f.size = punti;
+        f.bold = grassetto;
+        canvas.setFont(f);
+    };
+    canvas.setBrushStyle(Qt::NoBrush);
+
+    const int h12 = textHeightAt(canvas, 12);
+    const int hTitoli = textHeightAt(canvas, 7);
+    int pagina = 1;
+    const auto intestazione = [&](int &y) {
+        fontAt(7, false);
+        for (int c = 0; c < 9; ++c)
+            centredText(canvas, (x(c) + x(c + 1)) / 2, y, titoli[c]);
+        y += hTitoli + 5;
+        for (int i = 0; i < 5; ++i)
+            canvas.line(L, y + i, x(9), y + i);
+        y += 14;
+        fontAt(9, false);
+        centredText(canvas, W / 2, piede + hTitoli,
+                    QStringLiteral("- ") + QString::number(pagina) + QStringLiteral(" -"));
+        ++pagina;
+    };
+
+    int y = 50;
+    fontAt(12, true);
+    centredText(canvas, W / 2, y, opzioni.ragione);
+    y += h12;
+    fontAt(10, true);
+    centredText(canvas, W / 2, y, opzioni.ragion2);
+    y += h12;
+    centredText(canvas, W / 2, y, QStringLiteral("INVENTARIO"));
+    y += h12;
+    y += h12;
+    fontAt(10, false);
+    centredText(canvas, W / 2, y, TestoData(plat::Clock::today()));
+    y += 2 * h12;
+    intestazione(y);
+
+    fontAt(9, false);
+    const int hRiga = textHeightAt(canvas, 9);
+    auto t = lettore(articoli);
+    TotaliInventario totali;
+    for (t->first(); !t->eof(); t->next()) {
+        const RigaInventario r = LeggiRigaInventario(*t);
+        totali.carico += r.carico;
+        totali.scarico += r.scarico;
+        totali.giacenza += r.giacenza;
+        if (r.conPrezzo && r.valore > 0)
+            totali.valore += r.valore;
+        if (opzioni.soloConDeposito && r.giacenza == 0)
+            continue;
+        fontAt(9, false);
+        canvas.textOut(
+            L + 10, y,
+            t->fieldByName(opzioni.stampaBarcode ? campo("BARCODE") : campo("CODEDUE")).asString());
+        QString descrizione = t->fieldByName(campo("DESCRIZION")).asString();
+        while (!descrizione.isEmpty() && canvas.textWidth(descrizione) > 8 * u)
+            descrizione.chop(1);
+        canvas.textOut(L + 10 + 3 * u, y, descrizione);
+        const QString misura = t->fieldByName(campo("MISURA")).asString();
+        centredText(canvas, (x(2) + x(3)) / 2, y, misura);
+        const auto quantita = [](bool c, double v) { return c && v != 0 ? FormatNumero(v, 2) : QString(); };
+        rightText(canvas, x(4), y, quantita(r.conPrecedente, r.precedente));
+        rightText(canvas, x(5), y, quantita(r.conCarico, r.carico));
+        rightText(canvas, x(6), y, quantita(r.conScarico, r.scarico));
+        if (r.conGiacenza && r.giacenza > 0)
+            rightText(canvas, x(7), y, FormatImporto(true, r.giacenza));
+        if (r.conPrezzo && r.prezzo != 0)
+            rightText(canvas, x(8), y, FormatImporto(true, r.prezzo));
+        if (r.conPrezzo && r.valore != 0)
+            rightText(canvas, x(9), y, FormatImporto(true, r.valore));
+        y += hRiga;
+        canvas.line(L, y, x(9), y);
+        y += 7;
+        if (y + hRiga >= piede) {
+            canvas.newPage();
+            y = 50;
+            intestazione(y);
+        }
+    }
+    y += hRiga * 3 / 2;
+    canvas.line(L, y, x(9), y);
+    y += hRiga / 2;
+    fontAt(10, true);
+    rightText(canvas, x(5), y, FormatImporto(false, totali.carico));
+    rightText(canvas, x(6), y, FormatImporto(false, totali.scarico));
+    rightText(canvas, x(7), y, FormatImporto(false, totali.giacenza));
+    rightText(canvas, x(9), y, FormatImporto(false, totali.valore));
+}

@@ -1,0 +1,215 @@
+#include "StoricoArticolo.h"
+
+#include "db/Table.h"
+#include "foundation/Routines.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+QString campo(const char *nome)
+{
+    return QLatin1String(nome);
+}
+
+struct Fonte {
+    const char *tabella;
+    QChar lettera;
+    bool acquisto;
+    bool negativa;
+};
+
+struct Somme {
+    double importo = 0, quantita = 0;
+};
+
+void raccogli(db::Database &db, const Fonte &f, const RichiestaStorico &r, db::Table &t1, Somme &s)
+{
+    db::Table righe(&db, QLatin1String(f.tabella), QStringLiteral("NUMREG"));
+    righe.setReadOnly(true);
+    righe.open();
+    const bool conClienti = r.numCli > 0 && f.lettera != QLatin1Char('D');
+    // The engine picks the article's lines; each is still read back and checked below.
+    db::Filter solo = db::Filter::eq(campo("CODICE"), r.codice);
+    if (conClienti)
+        solo = solo && db::Filter::eq(campo("NUMCLI"), r.numCli);
+    righe.setFilter(solo);
+    for (righe.first(); !righe.eof(); righe.next()) {
+        qint64 codice = 0;
+        if (!LeggiIntero(righe.fieldByName(campo("CODICE")).asString(), codice) || codice != r.codice)
+            continue;
+        if (conClienti) {
+            qint64 cli = 0;
+            if (!LeggiIntero(righe.fieldByName(campo("NUMCLI")).asString(), cli) || cli != r.numCli)
+                continue;
+        }
+        bool negativa = f.negativa;
+        if (f.lettera == QLatin1Char('V') &&
+            righe.fieldByName(campo("TIPO")).asString() == QLatin1String("N"))
+            negativa = true;
+        const double segno = negativa ? -1 : 1;
+        const double quantita = righe.fieldByName(campo("QUANTITA")).asFloat();
+        s.importo += segno * righe.fieldByName(campo("IMPORTO")).asFloat();
+        s.quantita += segno * quantita;
+        const double netto = righe.fieldByName(campo("PREZZO")).asFloat() *
+                             (1 - righe.fieldByName(campo("SCONTO")).asFloat() / 100);
+        t1.append();
+        t1.fieldByName(campo("NUMREG")).setFloat(righe.fieldByName(campo("NUMREG")).asFloat());
+        t1.fieldByName(campo("ARCHIVIO")).setString(QString(f.lettera));
+        t1.fieldByName(f.acquisto ? campo("PREZZOA") : campo("PREZZOV")).setFloat(netto);
+        t1.fieldByName(campo("QUANTITA")).setFloat(segno * quantita);
+        t1.post();
+    }
+}
+
+struct Testata {
+    const char *tabella;
+    QChar lettera;
+    bool acquisto;
+};
+
+QString taglia(db::Table &t, const char *colonna, const QString &testo)
+{
+    const int larghezza = t.fieldByName(campo(colonna)).def().width;
+    return testo.left(larghezza);
+}
+
+void completa(db::Database &db, const Testata &h, db::Table &t1, db::Table &t2)
+{
+    db::Table testate(&db, QLatin1String(h.tabella), QStringLiteral("NUMREG"));
+    testate.setReadOnly(true);
+    testate.open();
+    const QString tab = QLatin1String(h.tabella);
+    const bool banco = tab == QLatin1String("BANCO");
+    const bool ricevute = tab == QLatin1String("RICEVUTE");
+    const bool vendite = tab == QLatin1String("VENDITE");
+    const bool daNumero = banco || ricevute || h.acquisto;
+    for (t1.first(); !t1.eof(); t1.next()) {
+        if (t1.fieldByName(campo("ARCHIVIO")).asString() != QString(h.lettera))
+            continue;
+        if (!testate.findKey(t1.fieldByName(campo("NUMREG")).asFloat()))
+            continue;
+        QString cliente, numero, data, tipo;
+        if (banco)
+            cliente = QStringLiteral("VENDITA AL BANCO");
+        else
+            cliente = testate.fieldByName(h.acquisto ? campo("FORNITORE") : campo("CLIENTE")).asString();
+        if (daNumero)
+            numero = testate.fieldByName(campo("NUMERO")).asString();
+        else
+            numero = testate.fieldByName(campo("NUMFAT")).asString() +
+                     testate.fieldByName(campo("SUFFISSO")).asString();
+        data = testate.fieldByName(banco || ricevute ? campo("DATA") : campo("DATAFAT")).asString();
+        if (banco)
+            tipo = QStringLiteral("V");
+        else if (ricevute)
+            tipo = QStringLiteral("RF");
+        else if (vendite || h.acquisto)
+            tipo = testate.fieldByName(campo("TIPO")).asString();
+        else
+            tipo = QString(h.lettera);
+        double prezzo = t1.fieldByName(h.acquisto ? campo("PREZZOA") : campo("PREZZOV")).asFloat();
+        if (!banco && !ricevute)
+            prezzo *= 1 - testate.fieldByName(campo("SCONTO")).asFloat() / 100;
+        t2.append();
+        t2.fieldByName(campo("CLIENTE")).setString(taglia(t2, "CLIENTE", cliente));
+        t2.fieldByName(campo("TD")).setString(h.acquisto ? QStringLiteral("A") : QStringLiteral("V"));
+        t2.fieldByName(campo("TIPO")).setString(taglia(t2, "TIPO", tipo));
+        t2.fieldByName(campo("NUMERO")).setString(taglia(t2, "NUMERO", numero));
+        t2.fieldByName(campo("DATA")).setString(taglia(t2, "DATA", data));
+        t2.fieldByName(h.acquisto ? campo("PREZZOA") : campo("PREZZOV")).setFloat(prezzo);
+        t2.fieldByName(campo("MYDATA"))
+            .setString(taglia(t2, "MYDATA", testate.fieldByName(campo("MYDATA")).asString()));
+        t2.fieldByName(campo("QUANTITA")).setFloat(t1.fieldByName(campo("QUANTITA")).asFloat());
+        t2.post();
+    }
+}
+
+} // namespace
+
+MedieStorico RicostruisciStorico(db::Database &db, const RichiestaStorico &r)
+{
+    db::Table t1(&db, QStringLiteral("TABLE1"));
+    db::Table t2(&db, QStringLiteral("TABLE2"));
+    t1.open();
+    t2.open();
+    t2.emptyTable();
+    t1.emptyTable();
+
+    const bool acquisti = r.numCli == 0 || !r.isVendita;
+    const bool vendite = r.numCli == 0 || r.isVendita;
+    const bool banco = r.numCli == 0;
+    MedieStorico medie;
+    if (acquisti) {
+        Somme s;
+        for (const Fonte &f : {Fonte{"ARCART_A", QLatin1Char('A'), true, false},
+                               Fonte{"ARCART_C", QLatin1Char('C'), true, false},
+                               Fonte{"ARCART_R", QLatin1Char('A'), true, true}})
+            raccogli(db, f, r, t1, s);
+        if (s.quantita != 0)
+            medie.acquisto = s.importo / s.quantita;
+    }
+    if (vendite) {
+        Somme s;
+        std::vector<Fonte> fonti = {Fonte{"ARCART_B", QLatin1Char('B'), false, false},
+                                    Fonte{"ARCART_F", QLatin1Char('F'), false, false}};
+        if (r.preventivi)
+            fonti.push_back(Fonte{"ARCART_P", QLatin1Char('P'), false, false});
+        fonti.push_back(Fonte{"ARCART_V", QLatin1Char('V'), false, false});
+        if (banco)
+            fonti.push_back(Fonte{"ARCART_D", QLatin1Char('D'), false, false});
+        for (const Fonte &f : fonti)
+            raccogli(db, f, r, t1, s);
+        if (s.quantita != 0)
+            medie.vendita = s.importo / s.quantita;
+    }
+
+    std::vector<Testata> testate;
+    if (vendite) {
+        testate.push_back({"BOLLE", QLatin1Char('B'), false});
+        testate.push_back({"VENDITE", QLatin1Char('V'), false});
+        testate.push_back({"RICEVUTE", QLatin1Char('F'), false});
+        if (r.preventivi)
+            testate.push_back({"PREVENTI", QLatin1Char('P'), false});
+        if (banco)
+            testate.push_back({"BANCO", QLatin1Char('D'), false});
+    }
+    if (acquisti) {
+        testate.push_back({"ACQUISTI", QLatin1Char('A'), true});
+        testate.push_back({"BOLLEACQ", QLatin1Char('C'), true});
+    }
+    for (const Testata &h : testate)
+        completa(db, h, t1, t2);
+    return medie;
+}
+
+db::Filter FiltroStorico(bool vendite, PeriodoStorico periodo, const QString &anno, const QString &mese,
+                         const QString &dal, const QString &al)
+{
+    db::Filter f = vendite ? db::Filter::ne(QStringLiteral("TD"), QStringLiteral("A"))
+                           : db::Filter::eq(QStringLiteral("TD"), QStringLiteral("A"));
+    QString da, a;
+    switch (periodo) {
+    case PeriodoStorico::Qualsiasi:
+        return f;
+    case PeriodoStorico::AnnoCorrente:
+        da = anno + QStringLiteral("0101");
+        a = anno + QStringLiteral("1231");
+        break;
+    case PeriodoStorico::MeseCorrente:
+        da = anno + mese + QStringLiteral("01");
+        a = anno + mese + QStringLiteral("31");
+        break;
+    case PeriodoStorico::DalAl:
+        da = dal;
+        a = al;
+        break;
+    }
+    return f && db::Filter::ge(QStringLiteral("MYDATA"), da) && db::Filter::le(QStringLiteral("MYDATA"), a);
+}
+
+QString TotaleStorico(double somma)
+{
+    return FormatNumero(somma, somma == std::trunc(somma) ? 0 : 2);
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+// The till: the counter sale "VENDITA AL BANCO". Articles are rung up by barcode, user code,
+// description or the picker at VAT-inclusive prices; the sale is saved, printed as a slip or
+// handed to the fiscal register. The caller sets Testata (the BANCO table) and Nuovo and shows
+// the form; it sets itself up when shown. The receipt editor is built on this form and changes
+// what differs through the virtual routines.
+
+#include "db/Table.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace plat {
+class DBCheckBox;
+class DBEdit;
+class DBGrid;
+} // namespace plat
+class CashRegister;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+struct RigaBanco;
+
+class TFBanco : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TFBanco(QWidget *parent = nullptr); // FormCreate
+    ~TFBanco() override;
+
+    // Set by the caller before showing.
+    db::Table *Testata = nullptr;
+    int Nuovo = 1;
+
+    // Grid columns.
+    enum { cBarcode, cCodedue, cDescrizione, cMisura, cQuantita, cPrezzo, cSconto, cImporto, cDeposito };
+
+    void FormShow();
+    void FormHide();
+    void LayoutGrid();
+    virtual void OpenSale();
+    void RecalcTable();
+    virtual void BUscitaClick();      // "&Salva"
+    void bannullaClick();             // "&Annulla"
+    void BCassaClick();               // "S&contrino"
+    virtual void SpeedButton3Click(); // "Stam&pa"
+    void SpeedButton2Click();         // "Elimina"
+    void RxSpeedButton3Click();       // "Articoli"
+    void AddPicked(int codice);       // a choice of the picker
+    void IMClick();
+    void CPrezzoChange();
+    void ccategorieChange();
+    void bclearClick();
+    void LookupScelto(int codice);      // a description chosen
+    void LookCodedueScelto(int codice); // a user code chosen
+    void LookUpCodiceInvio();           // Enter in the barcode box
+
+    // State.
+    int NumReg = 0;
+    int Loading = 0;
+    bool ShowStock = false;
+    bool PrnBCode = false;
+    double SaleTotal = 0;
+    double AmountTendered = 0;
+    int ReturnColumn = 0;
+    double ImpoSpe = 0;
+    bool VendBanco = false;
+
+    db::Table TElementi, TArticoli, TCodice, TBarcode;
+
+    QLabel *lname;
+    plat::DBEdit *NumFat, *datafat;
+    QToolButton *BCassa, *BStampa, *BUscita, *bannulla;
+    plat::DBGrid *gvendita;
+    QToolButton *RxSpeedButton3, *RxSpeedButton2, *bclear;
+    QCheckBox *IM;
+    QLabel *lprezzo;
+    QComboBox *CPrezzo, *ccategorie;
+    QComboBox *lookup, *LookCodedue;
+    QLineEdit *LookUpCodice;
+    QWidget *PUtile;
+    plat::DBEdit *dbutile, *dbpezzi, *dbtotale;
+    plat::DBCheckBox *isbanca;
+    CashRegister *m_cassa;
+
+  protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // What the receipt editor changes.
+    virtual QString tabellaRighe() const { return QStringLiteral("ARCART_D"); }
+    virtual bool conReparto() const { return true; }
+    // The end-of-sale code and the in-store price labels are read.
+    virtual bool codiciNegozio() const { return true; }
+    virtual int listino() const;
+    // The price of an article for a new line; `dalPicker` when the picker chose it.
+    virtual double prezzoArticolo(db::Table &articolo, bool dalPicker);
+    // False (after its message) when lines may not be entered yet.
+    virtual bool righeAmmesse() { return true; }
+    // Handles a scanned code the till treats specially; true when it did.
+    virtual bool codiceSpeciale(const QString &codice);
+    virtual void scriviTestata();
+    virtual void chiudiTabelle();
+
+    // The shared pieces of the set-up and the save.
+    void apriTabelle();
+    void proponiNuovo();
+    void finisciApertura();
+    bool salvaRighe(); // lines and header in one transaction; false after the error box
+    void CloseEditor(bool modifica);
+    void postaRiga();
+    void nascondiOverlay();
+    void coloriPrezzo(int lista);
+    void setComandi(bool attivi);
+    std::vector<RigaBanco> righeTotali();
+    void aggiungiArticolo(db::Table &articolo, double prezzo, double quantita, int colonna);
+
+  private:
+    void piazzaOverlay();
+    void scegliArticolo(int codice, int colonna); // a description or user-code choice
+    void rigaDopo();
+    void caricaLookup();
+    void caricaCategorie();
+
+    std::vector<int> m_codiciDescr, m_codiciCodedue;
+    bool m_listePronte = false;
+    int m_listaColori = 1;
+    std::unique_ptr<db::Table> m_lettore;
+};
+
+extern TFBanco *FBanco;

@@ -1,0 +1,65 @@
+#pragma once
+
+// The document preview: the sales editor's document drawn page by page on a page image of
+// 776 x 1150, waiting for the next-page button between pages. The same drawing renders the
+// pages for the e-mail form (SuFile), which attaches them as monochrome bitmaps.
+
+#include <QDialog>
+#include <QImage>
+
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QEventLoop;
+namespace plat {
+class Canvas;
+}
+
+class TFPaint : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TFPaint(QWidget *parent = nullptr);
+    ~TFPaint() override;
+
+    // 0, 1 or 2: the sales editor's document. 3 and 4 (deferred invoice, credit note) have their
+    // own routines; any other value draws nothing.
+    int Modo = 0;
+    // False: shown on screen. True: each page goes to PaginaSuFile instead.
+    bool SuFile = false;
+    std::function<void(const QImage &page)> PaginaSuFile;
+
+    // Draws the pages of the sales editor's open document (FVendPage). On screen a failure shows
+    // its error; with SuFile it is thrown to the caller, so no partial set of pages goes out.
+    void PaintDocumento();
+    // The company header on the page image; returns the y at which the page goes on.
+    int PaintIntestazione(int Top);
+
+    void FormActivate();
+    void bsuccClick();
+
+    QLabel *Image = nullptr;
+    QToolButton *bsucc = nullptr;
+    bool InAttesa = false;
+
+    // The page shown, as drawn.
+    QImage pagina() const { return m_pagina; }
+    bool disegnando() const { return m_canvas != nullptr; }
+
+  protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void done(int r) override;
+
+  private:
+    void mostra(const QImage &page);
+    void attendi();
+    QScrollArea *m_area = nullptr;
+    QImage m_pagina;
+    QEventLoop *m_attesa = nullptr;
+    plat::Canvas *m_canvas = nullptr; // the page being drawn
+    bool m_chiuso = false;
+};
+
+extern TFPaint *FPaint;

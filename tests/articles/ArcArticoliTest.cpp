@@ -1,0 +1,392 @@
+// The article archive: its price and stock columns, duplicating and deleting articles and the
+// price-list export read back with Python's csv; duplicated barcodes checked with python-stdnum.
+
+#include "articles/ArcArticoli.h"
+#include "../foundation/Golden.h"
+#include "Peers.h"
+#include "StartupFixture.h"
+#include "articles/Etichette.h"
+#include "articles/Giacenze.h"
+#include "articles/Inventar.h"
+#include "articles/articoli.h"
+#include "foundation/Counters.h"
+#include "platform/Clock.h"
+#include "platform/DBGrid.h"
+#include "platform/PrintJob.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+class ArcArticoliTest : public StartupFixture {
+  protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        makeConfig();
+        std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
+        std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
+    }
+    void TearDown() override
+    {
+        delete archivio;
+        StartupFixture::TearDown();
+    }
+
+    // An article with its numbers; every other column as given.
+    void articolo(int numero, const QString &descrizione,
+                  const std::vector<std::pair<QString, QVariant>> &valori = {})
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        t.append();
+        t["NUMREG"].setInteger(numero);
+        t["CODICE"].setString(QString::number(numero));
+        t["CODEDUE"].setString(QStringLiteral("%1").arg(numero, 4, 10, QLatin1Char('0')));
+        t["DESCRIZION"].setString(descrizione);
+        for (const auto &[c, v] : valori)
+            t[c].setValue(v);
+        t.post();
+        SetCounter(FDB->Database, QStringLiteral("ARTICOLI"), numero);
+    }
+
+    void apri(int set)
+    {
+        QRadioButton *r[] = {FConfig->rlistino1, FConfig->rlistino2, FConfig->rlistino3, FConfig->rlistino4};
+        r[set - 1]->setChecked(true);
+        archivio = new TFArcArticoli(&FDB->Database);
+        archivio->FormShow();
+    }
+
+    QStringList riga(int r)
+    {
+        QStringList out;
+        for (int c = 0; c < 7; ++c)
+            out << archivio->gArticoli->cellText(r, c);
+        return out;
+    }
+
+    plat::Clock::Fixed clock{QDateTime(QDate(2026, 5, 20), QTime(10, 0))};
+    TFArcArticoli *archivio = nullptr;
+};
+
+const std::vector<std::pair<QString, QVariant>> kPrezzi = {
+    {"IVA", 22},          {"PREZZOACQ", 10.0},    {"SCOACQ", 10.0},
+    {"SCONTO", 50.0},     {"PREZZO1", 20.0},      {"PRZBASE1", 24.40},
+    {"CHECKIVA1", true},  {"PREZZO2", 30.0},      {"CHECKIVA2", false},
+    {"PREZZO3", 40.0},    {"UBICAZIONE", "B3"},   {"CARICO", 7.0},
+    {"CATEGORIA", "BAR"}, {"FORNITORE", "ROSSI"}, {"NOTE", "tostatura media – 250 g"},
+};
+
+} // namespace
+
+TEST_F(ArcArticoliTest, ColumnSetsWithVatAndDiscount)
+{
+    articolo(1, QStringLiteral("CAFFÈ"), kPrezzi);
+    Accum1[1] = 5;
+    Accum2[1] = 2.5;
+    struct Case {
+        int set;
+        bool iva, sconto;
+        const char *c3, *c4, *c5;
+    };
+    for (const Case &k : {
+             Case{1, false, false, "20,00", "30,00", "40,00"},
+             Case{1, true, false, "24,40", "36,60", "48,80"}, // the typed price when its flag is set
+             Case{1, false, true, "10,00", "15,00", "20,00"}, // every list less SCONTO
+             Case{2, false, false, "10,00", "20,00", "30,00"},
+             Case{2, true, false, "12,20", "24,40", "36,60"},
+             Case{2, false, true, "9,00", "10,00", "15,00"}, // the purchase price less SCOACQ
+             Case{3, false, false, "20,00", "9,5", "B3"},
+             Case{4, true, true, "10,98", "12,20", "9,5"},
+         }) {
+        delete archivio;
+        writeIni(QStringLiteral("[GENERALI]\r\nVIEWCONIVA=%1\r\nPRSCONTATI=%2\r\n")
+                     .arg(k.iva ? 1 : 0)
+                     .arg(k.sconto ? 1 : 0)
+                     .toLatin1());
+        apri(k.set);
+        if (k.set >= 3) { // the stock sets recount; put back the movements of this case
+            Accum1[1] = 5;
+            Accum2[1] = 2.5;
+            archivio->gArticoli->cursorModel()->reload();
+        }
+        EXPECT_EQ(riga(0).mid(3, 3), QStringList({k.c3, k.c4, k.c5}))
+            << "set " << k.set << " iva " << k.iva << " sconto " << k.sconto;
+    }
+    EXPECT_EQ(riga(0).at(6), "BAR");
+    archivio->rFornitori->setChecked(true);
+    EXPECT_EQ(riga(0).at(6), "ROSSI");
+}
+
+TEST_F(ArcArticoliTest, FiltersBySupplierAndTypedPrefixes)
+{
+    articolo(1, QStringLiteral("CAFFÈ"), {{"NUMFOR", "5"}, {"BARCODE", "800123"}});
+    articolo(2, QStringLiteral("CACAO D'ORO"), {{"NUMFOR", "9"}});
+    articolo(3, QStringLiteral("TÈ"), {{"NUMFOR", "5"}});
+    {
+        db::Table f(&FDB->Database, QStringLiteral("FORNITOR"));
+        f.open();
+        for (const auto &[codice, nome] : {std::pair{5, "ROSSI"}, std::pair{9, "BIANCHI"}}) {
+            f.append();
+            f["CODICE"].setInteger(codice);
+            f["NOME"].setString(QLatin1String(nome));
+            f.post();
+        }
+    }
+    apri(1);
+    EXPECT_EQ(archivio->gArticoli->model()->rowCount(), 3);
+    archivio->cFornitore->setCurrentIndex(archivio->cFornitore->findText(QStringLiteral("ROSSI")));
+    EXPECT_EQ(archivio->gArticoli->model()->rowCount(), 2);
+    EXPECT_TRUE(archivio->BRimuoviFornitore->isEnabled());
+    archivio->ECerca->setText(QStringLiteral("CA"));
+    EXPECT_EQ(archivio->gArticoli->model()->rowCount(), 1);
+    archivio->BRimuoviFornitore->click();
+    EXPECT_EQ(archivio->gArticoli->model()->rowCount(), 2);
+    archivio->ECerca->setText(QStringLiteral("CACAO D'"));
+    EXPECT_EQ(archivio->gArticoli->model()->rowCount(), 1); // a quote typed stays a quote
+    archivio->ECerca->clear();
+    archivio->EBarcode->setText(QStringLiteral("8001"));
+    EXPECT_EQ(riga(0).at(2), "CAFFÈ");
+}
+
+TEST_F(ArcArticoliTest, DuplicateGetsNewNumbersAndKeepsTheRest)
+{
+    FConfig->AutoBarCode->setChecked(true);
+    articolo(1, QStringLiteral("CAFFÈ"), kPrezzi);
+    articolo(27, QStringLiteral("ZUCCHERO"));
+    apri(1);
+    ASSERT_EQ(riga(0).at(2), "CAFFÈ");
+    dialogs.expectConfirm(QStringLiteral("Duplicare l'articolo selezionato?"), true);
+    archivio->BDuplicaClick();
+    dialogs.expectConfirm(QStringLiteral("Duplicare"), true);
+    archivio->BDuplicaClick();
+    EXPECT_EQ(NextCounter(FDB->Database, QStringLiteral("ARTICOLI"), 0), 30);
+    EXPECT_EQ(archivio->gArticoli->model()->rowCount(), 4);
+
+    const peers::Result r = peers::python(QStringLiteral(R"(
+import sys, dbfread
+from stdnum import ean
+for a in dbfread.DBF(sys.argv[1] + '/ARTICOLI.DBF', encoding='cp1252'):
+    print(a['NUMREG'], a['CODICE'], a['CODEDUE'], a['BARCODE'], ean.is_valid(a['BARCODE']) if a['BARCODE'] else '-',
+          a['DESCRIZION'], a['PREZZO1'], a['PRZBASE1'], a['CHECKIVA1'], a['UBICAZIONE'], a['CATEGORIA'], a['NOTE'])
+)"),
+                                          {dir.dati()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out).toStdString(),
+              "1 1 0001  - CAFFÈ 20.0 24.4 True B3 BAR tostatura media – 250 g\n"
+              "27 27 0027  - ZUCCHERO None None None   None\n"
+              "28 28 0028 8000000100283 True CAFFÈ 20.0 24.4 True B3 BAR tostatura media – 250 g\n"
+              "29 29 0029 8000000100290 True CAFFÈ 20.0 24.4 True B3 BAR tostatura media – 250 g\n");
+}
+
+TEST_F(ArcArticoliTest, DuplicateRefusesPastTheLastNumberAndStoredCodes)
+{
+    articolo(29999, QStringLiteral("ULTIMO"));
+    apri(1);
+    dialogs.expectConfirm(QStringLiteral("Duplicare"), true)
+        .expectError(QStringLiteral("Raggiunto il massimo numero di articoli!\rContattare il fornitore"));
+    archivio->BDuplicaClick();
+    EXPECT_EQ(archivio->gArticoli->model()->rowCount(), 1);
+    EXPECT_EQ(NextCounter(FDB->Database, QStringLiteral("ARTICOLI"), 0), 30000);
+
+    // Without automatic barcodes the barcode is the number, which another article may carry.
+    delete archivio;
+    archivio = nullptr;
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        t.emptyTable();
+    }
+    SetCounter(FDB->Database, QStringLiteral("ARTICOLI"), 0);
+    {
+        db::Table c(&FDB->Database, QStringLiteral("COUNTERS"));
+        c.open();
+        c.first();
+        c.edit();
+        c["ARTICOLI"].setInteger(4);
+        c.post();
+    }
+    articolo(5, QStringLiteral("PANE"), {{"BARCODE", "6"}});
+    {
+        db::Table c(&FDB->Database, QStringLiteral("COUNTERS"));
+        c.open();
+        c.first();
+        c.edit();
+        c["ARTICOLI"].setInteger(4);
+        c.post();
+    }
+    FConfig->AutoBarCode->setChecked(false);
+    apri(1);
+    dialogs.expectConfirm(QStringLiteral("Duplicare"), true)
+        .expectError(QStringLiteral("Il Barcode assegnato all'articolo è già presente in archivio"));
+    archivio->BDuplicaClick(); // 5 is taken, so 6: its barcode "6" is PANE's
+    EXPECT_EQ(archivio->gArticoli->model()->rowCount(), 1);
+}
+
+TEST_F(ArcArticoliTest, DeleteAsksAgainOnlyForArticlesWithPurchases)
+{
+    articolo(1, QStringLiteral("A SENZA BARCODE"));
+    articolo(2, QStringLiteral("B CARICATO"), {{"BARCODE", "8001"}});
+    articolo(3, QStringLiteral("C VENDUTO"), {{"BARCODE", "8002"}});
+    {
+        db::Table l(&FDB->Database, QStringLiteral("ARCART_A"));
+        l.open();
+        for (const char *b : {"", "8001"}) { // a purchase line without barcode, and one of B
+            l.append();
+            l["NUMREG"].setInteger(1);
+            l["BARCODE"].setString(QLatin1String(b));
+            l["DESCRIZION"].setString(QStringLiteral("riga"));
+            l.post();
+        }
+    }
+    apri(1);
+    dialogs.expectConfirm(QStringLiteral("Eliminare l'articolo selezionato?"), true);
+    archivio->BEliminaClick(); // A: the blank barcode of the line does not count
+    ASSERT_EQ(riga(0).at(2), "B CARICATO");
+    dialogs.expectConfirm(QStringLiteral("Eliminare"), true)
+        .expectConfirm(QStringLiteral("L'articolo presenta dei carichi in archivio!\rEliminare comunque?"),
+                       false);
+    archivio->BEliminaClick();
+    EXPECT_EQ(archivio->gArticoli->model()->rowCount(), 2);
+    dialogs.expectConfirm(QStringLiteral("Eliminare"), false);
+    archivio->BEliminaClick();
+    EXPECT_EQ(archivio->gArticoli->model()->rowCount(), 2);
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(ArcArticoliTest, ExportReadsBackWithTheFiguresOfTheGrid)
+{
+    articolo(1, QStringLiteral("CAFFÈ\tTAB"), kPrezzi);
+    articolo(2, QStringLiteral("ZUCCHERO"), {{"CARICO", 1.5}, {"PREZZO1", 1234.5}, {"CATEGORIA", "DOLCI"}});
+    Accum1[1] = 5;
+    writeIni("[GENERALI]\r\nVIEWCONIVA=1\r\n");
+    apri(4);
+    Accum1[1] = 5;
+    const QString file = dir.file(QStringLiteral("listino.XLS"));
+    dialogs.expectSaveFile(file).expectInformation(
+        QStringLiteral("Esportazione dati eseguita con successo."));
+    archivio->BEsportaClick();
+    const peers::Result r = peers::python(QStringLiteral(R"(
+import sys, csv
+with open(sys.argv[1], encoding='cp1252', newline='') as f:
+    for row in csv.reader(f, delimiter='\t'):
+        print('|'.join(row))
+)"),
+                                          {file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out).toStdString(),
+              "Listino Articoli - (prezzi IVA inclusa) 20/05/2026\n"
+              " \n"
+              "CODICE|ARTICOLO|Prezzo A.|Listino 1|Giacenza|CATEGORIA\n"
+              "'0001|CAFFÈ TAB|12,20|24,40|12|BAR\n"
+              "'0002|ZUCCHERO|0,00|1.234,50|1,5|DOLCI\n");
+}
+
+TEST_F(ArcArticoliTest, StockColumnIsRecountedWhenTheInventoryCloses)
+{
+    articolo(1, QStringLiteral("CAFFÈ"), {{"CARICO", 2.0}});
+    {
+        db::Table l(&FDB->Database, QStringLiteral("ARCART_A"));
+        l.open();
+        for (const char *data : {"10/03/2025", "10/03/2026"}) {
+            l.append();
+            l["NUMREG"].setInteger(1);
+            l["CODICE"].setInteger(1);
+            l["QUANTITA"].setFloat(5);
+            l["DATAREG"].setString(QLatin1String(data));
+            l["DESCRIZION"].setString(QStringLiteral("riga"));
+            l.post();
+        }
+    }
+    QWidget pannello;
+    pannello.resize(800, 600);
+    FInventario = new TFInventario(&FDB->Database, &pannello);
+    FConfig->rlistino4->setChecked(true);
+    archivio = new TFArcArticoli(&FDB->Database, &pannello);
+    pannello.show();
+    archivio->show();
+    EXPECT_EQ(riga(0).at(5), "12");
+    archivio->BInventarioClick();
+    ASSERT_TRUE(FInventario->isVisible());
+    FInventario->BUscitaClick();                    // its recount split the year: this year's load alone is 5
+    archivio->ECerca->setText(QStringLiteral("C")); // the grid read again
+    EXPECT_EQ(riga(0).at(5), "12");
+    delete archivio;
+    archivio = nullptr;
+    delete FInventario;
+    FInventario = nullptr;
+}
+
+TEST_F(ArcArticoliTest, PriceListPrintedAndSettingsKept)
+{
+    FConfig->Ragione = QStringLiteral("BOTTEGA VERDI");
+    FConfig->PIva = QStringLiteral("01234567890");
+    articolo(1, QStringLiteral("CAFFÈ"), kPrezzi);
+    articolo(2, QStringLiteral("ZUCCHERO"),
+             {{"PREZZO1", 1.5}, {"PREZZO2", 1.8}, {"PREZZO3", 2.0}, {"CATEGORIA", "DOLCI"}});
+    writeIni("[GENERALI]\r\nVIEWCONIVA=0\r\n");
+    apri(1);
+    const QString pdf = dir.file(QStringLiteral("listino.pdf"));
+    QString errore;
+    ASSERT_TRUE(
+        archivio->LayoutStampa().report(archivio->TArticoli).print(plat::PrintDestination::pdf(pdf), &errore))
+        << errore.toStdString();
+    const peers::Result r = peers::run(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", pdf, "-"});
+    expectGolden(QStringLiteral("articles/golden/listino-articoli.txt"), QString::fromUtf8(r.out));
+
+    archivio->chkconiva->click();
+    archivio->BUscitaClick();
+    QFile ini(dir.file(QStringLiteral("Dati.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromLatin1(ini.readAll());
+    EXPECT_TRUE(testo.contains(QStringLiteral("VIEWCONIVA=1"))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QStringLiteral("[ARCART]"))) << testo.toStdString();
+}
+
+TEST_F(ArcArticoliTest, ModificaHandsTheCurrentRowToTheCard)
+{
+    articolo(1, QStringLiteral("CAFFÈ"), kPrezzi);
+    articolo(2, QStringLiteral("ZUCCHERO"));
+    apri(1);
+    archivio->TArticoli->last();
+    QString inScheda;
+    int nuovo = -1;
+    const auto cartella = TFArticoli::ApriCartella;
+    TFArticoli::ApriCartella = [&](int n) {
+        nuovo = n;
+        db::Table lavoro(&FDB->Database, QStringLiteral("ARTICOLO"));
+        lavoro.open();
+        lavoro.first();
+        inScheda = lavoro["DESCRIZION"].asString();
+    };
+    archivio->BModificaClick();
+    EXPECT_EQ(nuovo, 0);
+    EXPECT_EQ(inScheda, "ZUCCHERO");
+    archivio->BNuovoClick();
+    EXPECT_EQ(nuovo, 1);
+    TFArticoli::ApriCartella = cartella;
+}
+
+TEST_F(ArcArticoliTest, EtichetteOpensTheLabelsScreenWithEveryArticle)
+{
+    articolo(1, QStringLiteral("CAFFÈ"), {});
+    QWidget pannello;
+    pannello.resize(800, 600);
+    FBarcode = new TFBarcode(&FDB->Database, &pannello);
+    FBarcode->chow->setChecked(false);
+    archivio = new TFArcArticoli(&FDB->Database, &pannello);
+    pannello.show();
+    archivio->show();
+    archivio->BEtichette->click();
+    EXPECT_TRUE(FBarcode->isVisible());
+    EXPECT_TRUE(FBarcode->chow->isChecked());
+    delete archivio;
+    archivio = nullptr;
+    delete FBarcode;
+    FBarcode = nullptr;
+}

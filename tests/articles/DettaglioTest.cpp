@@ -1,0 +1,306 @@
+// The under-stock list: the fill from the article archive and the supplier orders written from
+// the quantities typed, read back with python3-dbfread.
+
+#include "articles/Dettaglio.h"
+#include "../foundation/Golden.h"
+#include "Peers.h"
+#include "StartupFixture.h"
+#include "articles/ArchivioArticoli.h"
+#include "articles/Cartella.h"
+#include "articles/Giacenze.h"
+#include "articles/OrdiniSottoscorta.h"
+#include "articles/articoli.h"
+#include "foundation/Counters.h"
+#include "platform/Clock.h"
+#include "platform/DBGrid.h"
+#include "platform/PrintJob.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+struct Scorta {
+    QString codice, descrizione;
+    QVariant numfor; // invalid: no supplier
+    QVariant ordine; // invalid: nothing typed
+    double prezzo = 0;
+    int iva = 22;
+};
+
+class DettaglioTest : public StartupFixture {
+  protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        makeConfig();
+        lista = new TFDettaglio(&FDB->Database);
+    }
+    void TearDown() override
+    {
+        delete lista;
+        StartupFixture::TearDown();
+    }
+
+    void scorta(const std::vector<Scorta> &rows)
+    {
+        db::Table t(&FDB->Database, QStringLiteral("SSCORTA"));
+        t.open();
+        for (const Scorta &s : rows) {
+            t.append();
+            t["CODICE"].setString(s.codice);
+            t["CODEDUE"].setString(QStringLiteral("C") + s.codice);
+            t["BARCODE"].setString(QStringLiteral("80") + s.codice);
+            t["DESCRIZION"].setString(s.descrizione);
+            t["MISURA"].setString(QStringLiteral("PZ"));
+            if (s.numfor.isValid())
+                t["NUMFOR"].setValue(s.numfor);
+            if (s.ordine.isValid())
+                t["ORDINE"].setValue(s.ordine);
+            t["PREZZOACQ"].setFloat(s.prezzo);
+            t["IVA"].setInteger(s.iva);
+            t.post();
+        }
+    }
+
+    void fornitore(int codice, const QString &nome)
+    {
+        db::Table t(&FDB->Database, QStringLiteral("FORNITOR"));
+        t.open();
+        t.append();
+        t["CODICE"].setInteger(codice);
+        t["NOME"].setString(nome);
+        t["ADDRESS"].setString(QStringLiteral("Via Roma 1"));
+        t["CAP"].setInteger(20100);
+        t["CITTA"].setString(QStringLiteral("Milano"));
+        t["PIVACF"].setString(QStringLiteral("01234567890"));
+        t["PAGAMENTO"].setString(QStringLiteral("30 gg"));
+        t.post();
+    }
+
+    // Headers and lines of the orders as python3-dbfread reads them.
+    QString ordiniLetti()
+    {
+        const peers::Result r = peers::python(QStringLiteral(R"(
+import sys, dbfread
+d = sys.argv[1] + '/'
+n = lambda v: v if v is None else '%.4f' % v
+for h in dbfread.DBF(d + 'ORDINI.DBF', encoding='cp1252'):
+    print('H', h['NUMFAT'], h['NUMREG'], repr(h['NUMFOR'].strip()), h['TIPO'], h['DATAFAT'], h['MYDATA'],
+          repr(h['FORNITORE']), h['CAP'], h['AUTOMATICO'], n(h['IMPONIBILE']), n(h['IMPOSTA']), n(h['TOTALE']))
+for l in dbfread.DBF(d + 'ARCART_O.DBF', encoding='cp1252'):
+    print('L', l['NUMREG'], l['CODICE'], l['CODEDUE'], l['QUANTITA'], l['PREZZO'], l['IMPORTO'], l['IVA'],
+          repr(l['NUMCLI'].strip()), l['DATAREG'])
+for c in dbfread.DBF(d + 'COUNTERS.DBF'):
+    print('C', c['ACQUISTI'])
+)"),
+                                              {dir.dati()});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return QString::fromUtf8(r.out);
+    }
+
+    plat::Clock::Fixed clock{QDateTime(QDate(2026, 5, 20), QTime(10, 0))};
+    TFDettaglio *lista = nullptr;
+};
+
+} // namespace
+
+TEST_F(DettaglioTest, OneOrderPerSupplierWithTheQuantitiesTyped)
+{
+    fornitore(5, QStringLiteral("CAFFÈ ROSSI"));
+    SetCounter(FDB->Database, QStringLiteral("ACQUISTI"), 40);
+    {
+        db::Table o(&FDB->Database, QStringLiteral("ORDINI"));
+        o.open();
+        o.append();
+        o["NUMFAT"].setInteger(7);
+        o["NUMREG"].setInteger(12);
+        o.post();
+    }
+    // Supplier 5's rows are split by one without quantity; supplier 9 has no card; two articles
+    // have no supplier, one of them with 0 typed on purpose.
+    scorta({{"1", "ALFA", 5, 2, 10.0, 22},
+            {"2", "BETA", 5, QVariant(), 3.0, 22},
+            {"3", "GAMMA", 5, 1.5, 4.0, 10},
+            {"4", "DELTA", 9, 6, 1.0, 4},
+            {"5", "EPSILON", QVariant(), 0, 2.0, 22},
+            {"6", "ZETA", QVariant(), 1, 3.0, 22},
+            {"7", "ETA", 9, QVariant(), 8.0, 22}});
+    lista->FormShow();
+    EXPECT_EQ(lista->PTotale->text(), "35,00"); // 20 + 6 + 6 + 0 + 3
+
+    dialogs.expectConfirm(QStringLiteral("Generare gli Ordini di Acquisto?"), true)
+        .expectInformation(QStringLiteral("Sono stati generati 3 Ordini!"));
+    lista->BOrdinaClick();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_FALSE(lista->chkordinati->isChecked());
+
+    const QStringList righe = ordiniLetti().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList attese = {
+        "H 7 12 ''    '' None None None None None", // the order that was there
+        "H 8 41 '' O 20/05/2026 20260520 '' None None 3.0000 0.6600 3.6600",
+        "H 9 42 '5' O 20/05/2026 20260520 'CAFFÈ ROSSI' 20100 True 26.0000 5.0000 31.0000",
+        "H 10 43 '9' O 20/05/2026 20260520 '' None None 6.0000 0.2400 6.2400",
+        "L 41 5 C5 0.0 2.0 0.0 22.0 '' 20/05/2026",
+        "L 41 6 C6 1.0 3.0 3.0 22.0 '' 20/05/2026",
+        "L 42 1 C1 2.0 10.0 20.0 22.0 '5' 20/05/2026",
+        "L 42 3 C3 1.5 4.0 6.0 10.0 '5' 20/05/2026",
+        "L 43 4 C4 6.0 1.0 6.0 4.0 '9' 20/05/2026",
+        "C 43",
+    };
+    EXPECT_EQ(righe.join('\n').toStdString(), attese.join('\n').toStdString());
+}
+
+TEST_F(DettaglioTest, NothingTypedWritesNoOrder)
+{
+    scorta({{"1", "ALFA", 5, QVariant(), 10.0, 22}});
+    lista->FormShow();
+    lista->chkordinati->setChecked(true);
+    dialogs.expectError(QStringLiteral("Nessuna quantità è stata specificata!"));
+    lista->BOrdinaClick();
+    EXPECT_TRUE(lista->chkordinati->isChecked()); // kept as it was
+
+    // Declining the question writes nothing either.
+    lista->chkordinati->setChecked(false);
+    db::Table t(&FDB->Database, QStringLiteral("SSCORTA"));
+    t.open();
+    t.first();
+    t.edit();
+    t["ORDINE"].setFloat(3);
+    t.post();
+    lista->FormShow();
+    dialogs.expectConfirm(QStringLiteral("Generare"), false);
+    lista->BOrdinaClick();
+    db::Table o(&FDB->Database, QStringLiteral("ORDINI"));
+    o.open();
+    EXPECT_TRUE(o.isEmpty());
+    EXPECT_EQ(NextCounter(FDB->Database, QStringLiteral("ACQUISTI"), 0), 1);
+}
+
+TEST_F(DettaglioTest, FiltersIgnoreCaseAndAzzeraEmptiesOnlyTheRowsInView)
+{
+    scorta({{"1", "Alfa", 5, 2, 1.0},
+            {"2", "BETA", 5, 3, 1.0},
+            {"3", "beta due", 9, 0, 1.0},
+            {"4", "GAMMA", 9, QVariant(), 1.0}});
+    lista->FormShow();
+    lista->chkordinati->setChecked(true);
+    EXPECT_EQ(lista->gScorta->model()->rowCount(), 3); // 0 typed counts as a quantity
+    lista->ECerca->setText(QStringLiteral("be"));
+    EXPECT_EQ(lista->gScorta->model()->rowCount(), 2);
+    lista->BAzzeraClick();
+    lista->ECerca->clear();
+    lista->chkordinati->setChecked(false);
+    db::Table t(&FDB->Database, QStringLiteral("SSCORTA"), QStringLiteral("DESCRIZION"));
+    t.open();
+    QStringList ordini;
+    for (t.first(); !t.eof(); t.next())
+        ordini << (t["ORDINE"].isNull() ? QStringLiteral("-") : t["ORDINE"].asString());
+    EXPECT_EQ(ordini.join(' '), "2 - - -");
+}
+
+TEST_F(DettaglioTest, FillTakesTheFilteredArticlesUnderTheirMinimum)
+{
+    db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"));
+    a.open();
+    struct Art {
+        const char *codice, *descr, *numfor;
+        double carico, scorta;
+    };
+    for (const Art &x : {Art{"1", "CAFFE", "5", 2, 5}, Art{"2", "CACAO", "", 10, 5},
+                         Art{"3", "CANNELLA", "", 1, 4}, Art{"4", "ZUCCHERO", "5", 0, 3}}) {
+        a.append();
+        a["CODICE"].setString(QLatin1String(x.codice));
+        a["DESCRIZION"].setString(QLatin1String(x.descr));
+        a["NUMFOR"].setString(QLatin1String(x.numfor));
+        a["CARICO"].setFloat(x.carico);
+        a["SCORTA"].setFloat(x.scorta);
+        a["PREZZOACQ"].setFloat(1.25);
+        a["IVA"].setInteger(10);
+        a.post();
+    }
+    std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
+    std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
+    Accum2[2] = 6; // CACAO down to 4, under its 5
+    a.setFilter(db::Filter::prefix(QStringLiteral("DESCRIZION"), QStringLiteral("CA")));
+    ASSERT_TRUE(RiempiSottoscorta(FDB->Database, a));
+
+    db::Table s(&FDB->Database, QStringLiteral("SSCORTA"), QStringLiteral("DESCRIZION"));
+    s.open();
+    QStringList righe;
+    for (s.first(); !s.eof(); s.next())
+        righe << s["DESCRIZION"].asString() + QLatin1Char(' ') + s["DEPOSITO"].asString() + QLatin1Char(' ') +
+                     (s["NUMFOR"].isNull() ? QStringLiteral("-") : s["NUMFOR"].asString()) +
+                     QLatin1Char(' ') + (s["ORDINE"].isNull() ? QStringLiteral("-") : s["ORDINE"].asString());
+    EXPECT_EQ(righe.join(" | ").toStdString(), "CACAO 4 - - | CAFFE 2 5 - | CANNELLA 1 - -");
+}
+
+TEST_F(DettaglioTest, PrintOfTheRowsInView)
+{
+    FConfig->Ragione = QStringLiteral("BOTTEGA VERDI");
+    {
+        db::Table t(&FDB->Database, QStringLiteral("SSCORTA"));
+        t.open();
+        t.append();
+        t["CODICE"].setString(QStringLiteral("1"));
+        t["CODEDUE"].setString(QStringLiteral("0001"));
+        t["DESCRIZION"].setString(QStringLiteral("CAFFÈ MOKA IN GRANI TOSTATURA MEDIA CONFEZIONE RISPARMIO"));
+        t["FORNITORE"].setString(QStringLiteral("TORREFAZIONE ROSSI E FIGLI"));
+        t["DEPOSITO"].setFloat(-2);
+        t["SCORTA"].setFloat(5);
+        t["PREZZOACQ"].setFloat(4.5);
+        t["ORDINE"].setFloat(12);
+        t.post();
+    }
+    lista->FormShow();
+    const QString pdf = dir.file(QStringLiteral("scorta.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    lista->BStampaClick();
+    plat::PrintJob::setCurrent(plat::PrintDestination{});
+    const peers::Result r = peers::run(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", pdf, "-"});
+    expectGolden(QStringLiteral("articles/golden/sottoscorta.txt"), QString::fromUtf8(r.out));
+}
+
+TEST_F(DettaglioTest, ModificaTakesBackWhatTheCardSaved)
+{
+    {
+        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"));
+        a.open();
+        a.append();
+        a["CODICE"].setString(QStringLiteral("4"));
+        a["DESCRIZION"].setString(QStringLiteral("CACAO"));
+        a.post();
+    }
+    scorta({{"4", "CACAO", 5, 2, 1.0}});
+    Fcartella = new TFcartella;
+    const auto cartella = TFArticoli::ApriCartella;
+    QString inScheda;
+    TFArticoli::ApriCartella = [&](int nuovo) {
+        EXPECT_EQ(nuovo, 0);
+        db::Table lavoro(&FDB->Database, QStringLiteral("ARTICOLO"));
+        lavoro.open();
+        lavoro.first();
+        inScheda = lavoro["DESCRIZION"].asString();
+        Fcartella->Descrizione = QStringLiteral("CACAO AMARO");
+        Fcartella->CodeDue = QStringLiteral("K4");
+        Fcartella->BarCode = QStringLiteral("8004");
+        Fcartella->Fornitore.clear();
+        Fcartella->NumFor.clear(); // no supplier any more
+        Fcartella->PrezzoAcq = 2.5;
+    };
+    lista->FormShow();
+    lista->BModificaClick();
+    TFArticoli::ApriCartella = cartella;
+    delete Fcartella;
+    Fcartella = nullptr;
+    EXPECT_EQ(inScheda, "CACAO");
+    db::Table s(&FDB->Database, QStringLiteral("SSCORTA"));
+    s.open();
+    s.first();
+    EXPECT_EQ(s["DESCRIZION"].asString(), "CACAO AMARO");
+    EXPECT_EQ(s["CODEDUE"].asString(), "K4");
+    EXPECT_TRUE(s["NUMFOR"].isNull());
+    EXPECT_DOUBLE_EQ(s["PREZZOACQ"].asFloat(), 2.5);
+    EXPECT_DOUBLE_EQ(s["ORDINE"].asFloat(), 2); // the quantity typed stays
+}
