@@ -1,5 +1,6 @@
 #include "Notaccr.h"
 
+#include "Paint.h"
 #include "RigheDocumento.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
@@ -635,5 +636,11 @@ void TFNotaAccredito::bantepClick()
 {
     postaRiga();
     RecalcTable();
-    MostraPagine(this, PaintNota(DatiStampa()));
+    if (FPaint) {
+        FPaint->SuFile = false;
+        FPaint->Modo = 4;
+        FPaint->exec();
+    } else {
+        MostraPagine(this, PaintNota(DatiStampa()));
+    }
 }

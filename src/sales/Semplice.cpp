@@ -1,6 +1,7 @@
 #include "Semplice.h"
 
 #include "PagamentoPanel.h"
+#include "Paint.h"
 #include "RigheDocumento.h"
 #include "Totali.h"
 #include "foundation/AccontiRoutines.h"
@@ -883,7 +884,13 @@ void TFSemplice::bantepClick()
     postaVoce();
     CalcoloFattura();
     PP->RecalcRate();
-    MostraPagine(this, PaintFattura(DatiStampa()));
+    if (FPaint) {
+        FPaint->SuFile = false;
+        FPaint->Modo = 3;
+        FPaint->exec();
+    } else {
+        MostraPagine(this, PaintFattura(DatiStampa()));
+    }
 }
 
 void TFSemplice::RxSpeedButton14Click()

@@ -461,14 +461,21 @@ void DisegnaFatturaDifferita(plat::Canvas &canvas, const PageStyle &style, const
     }
 }
 
-QList<QImage> PaintFattura(const DatiFatturaDifferita &dati)
+void PaintFattura(const DatiFatturaDifferita &dati, const PaginaDisegnata &pagina)
 {
     const PageStyle style = PageStyle::preview();
     const ConfigStampa cfg = ConfigStampaCorrente(style);
-    QList<QImage> pagine;
     plat::ImageCanvas canvas;
-    canvas.onPageFinished = [&](const QImage &pagina, int) { pagine << pagina.copy(); };
+    bool ultima = false; // a page ended by newPage always has another after it
+    canvas.onPageFinished = [&](const QImage &p, int) { pagina(p, ultima); };
     DisegnaFatturaDifferita(canvas, style, cfg, dati);
+    ultima = true;
     canvas.finish();
+}
+
+QList<QImage> PaintFattura(const DatiFatturaDifferita &dati)
+{
+    QList<QImage> pagine;
+    PaintFattura(dati, [&](const QImage &p, bool) { pagine << p.copy(); });
     return pagine;
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 // One printed line. `codice` is the code column's text (barcode or user code, as the editor chose).
 struct RigaFoglio {
@@ -66,7 +67,10 @@ ConfigStampa ConfigStampaCorrente(const PageStyle &style);
 void DisegnaFatturaDifferita(plat::Canvas &canvas, const PageStyle &style, const ConfigStampa &cfg,
                              const DatiFatturaDifferita &dati);
 
-// The preview's pages of the deferred invoice: drawn on page images with PageStyle::preview().
+// The preview's pages of the deferred invoice, drawn on page images with PageStyle::preview():
+// each handed on when it is done, with whether it is the last.
+using PaginaDisegnata = std::function<void(const QImage &pagina, bool ultima)>;
+void PaintFattura(const DatiFatturaDifferita &dati, const PaginaDisegnata &pagina);
 QList<QImage> PaintFattura(const DatiFatturaDifferita &dati);
 
 // Parts shared with the credit note's page.

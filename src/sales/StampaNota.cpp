@@ -200,14 +200,21 @@ void DisegnaNota(plat::Canvas &canvas, const PageStyle &style, const ConfigStamp
     }
 }
 
-QList<QImage> PaintNota(const DatiNota &dati)
+void PaintNota(const DatiNota &dati, const PaginaDisegnata &pagina)
 {
     const PageStyle style = PageStyle::preview();
     const ConfigStampa cfg = ConfigStampaCorrente(style);
-    QList<QImage> pagine;
     plat::ImageCanvas canvas;
-    canvas.onPageFinished = [&](const QImage &pagina, int) { pagine << pagina.copy(); };
+    bool ultima = false;
+    canvas.onPageFinished = [&](const QImage &p, int) { pagina(p, ultima); };
     DisegnaNota(canvas, style, cfg, dati);
+    ultima = true;
     canvas.finish();
+}
+
+QList<QImage> PaintNota(const DatiNota &dati)
+{
+    QList<QImage> pagine;
+    PaintNota(dati, [&](const QImage &p, bool) { pagine << p.copy(); });
     return pagine;
 }

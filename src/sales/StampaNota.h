@@ -16,5 +16,6 @@ struct DatiNota {
 
 void DisegnaNota(plat::Canvas &canvas, const PageStyle &style, const ConfigStampa &cfg, const DatiNota &dati);
 
-// The preview's pages of the credit note (PageStyle::preview()).
+// The preview's pages of the credit note (PageStyle::preview()), each handed on when done.
+void PaintNota(const DatiNota &dati, const PaginaDisegnata &pagina);
 QList<QImage> PaintNota(const DatiNota &dati);

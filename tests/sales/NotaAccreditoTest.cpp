@@ -13,6 +13,7 @@
 #include "platform/RecordingCanvas.h"
 #include "sales/NotaAccreditoRoutines.h"
 #include "sales/Notaccr.h"
+#include "sales/Paint.h"
 #include "sales/Semplice.h"
 #include "sales/Vendita.h"
 
@@ -295,4 +296,29 @@ TEST_F(NotaAccreditoTest, TheSalesMenuOpensBothEditors)
     delete FNotaAccredito;
     FVendita = nullptr;
     EXPECT_TRUE(leggi(QStringLiteral("VENDITE")).isEmpty());
+}
+
+TEST_F(NotaAccreditoTest, ThePreviewFormShowsTheNote)
+{
+    fattura();
+    notaSuFattura();
+    FPaint = new TFPaint;
+    bool attesa = false;
+    QTimer chiudi;
+    QObject::connect(&chiudi, &QTimer::timeout, FPaint, [&] {
+        attesa = attesa || FPaint->InAttesa;
+        if (!FPaint->disegnando() && FPaint->isVisible() && !FPaint->pagina().isNull())
+            FPaint->accept();
+    });
+    chiudi.start(0);
+    nota->RxSpeedButton7->click();
+    chiudi.stop();
+    EXPECT_FALSE(attesa); // one page: nothing to wait for
+    EXPECT_EQ(FPaint->Modo, 4);
+    const QList<QImage> attese = PaintNota(nota->DatiStampa());
+    ASSERT_EQ(attese.size(), 1);
+    EXPECT_EQ(FPaint->pagina(), attese[0]);
+    EXPECT_EQ(nota->NumReg, 0); // the preview saves nothing
+    delete FPaint;
+    FPaint = nullptr;
 }

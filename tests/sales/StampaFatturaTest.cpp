@@ -11,6 +11,7 @@
 #include "platform/ImageCanvas.h"
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
+#include "sales/Paint.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -268,4 +269,41 @@ TEST_F(StampaFatturaTest, MailedWithItsPagesAsImages)
     EXPECT_FALSE(TFSend::DisegnaPagine);
     delete FSend;
     FSend = nullptr;
+}
+
+TEST_F(StampaFatturaTest, ThePreviewFormShowsThePagesOneByOne)
+{
+    fatturaTreBolle();
+    FPaint = new TFPaint;
+    std::vector<bool> visibile;
+    QTimer utente;
+    QObject::connect(&utente, &QTimer::timeout, FPaint, [&] {
+        if (!FPaint->InAttesa)
+            return;
+        visibile.push_back(FPaint->bsucc->isVisible());
+        EXPECT_TRUE(FPaint->isVisible());
+        FPaint->bsucc->click();
+    });
+    utente.start(0);
+    // The last page stays on screen without waiting: the user closes it.
+    QTimer chiudi;
+    QObject::connect(&chiudi, &QTimer::timeout, FPaint, [&] {
+        if (visibile.size() == 1 && !FPaint->disegnando() && FPaint->isVisible())
+            FPaint->accept();
+    });
+    chiudi.start(0);
+    semplice->RxSpeedButton7->click();
+    utente.stop();
+    chiudi.stop();
+    EXPECT_EQ(visibile, std::vector<bool>{true});
+    EXPECT_FALSE(FPaint->bsucc->isVisible());
+    EXPECT_EQ(FPaint->Modo, 3);
+    const QList<QImage> attese = PaintFattura(semplice->DatiStampa());
+    ASSERT_EQ(attese.size(), 2);
+    EXPECT_EQ(FPaint->pagina(), attese[1]);
+    // The preview neither saves nor closes the editor.
+    EXPECT_TRUE(semplice->isVisible());
+    EXPECT_TRUE(leggi(QStringLiteral("VENDITE")).isEmpty());
+    delete FPaint;
+    FPaint = nullptr;
 }
