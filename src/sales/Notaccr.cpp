@@ -103,6 +103,14 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
     g->addWidget(new QLabel(QStringLiteral("Cliente"), this), 1, 3);
     g->addWidget(DBCliente, 1, 4);
     g->addWidget(isacconti, 1, 5);
+    saldata = new plat::DBCheckBox(QStringLiteral("saldata"), QStringLiteral("Saldata"), this);
+    isbanca = new plat::DBCheckBox(QStringLiteral("isbanca"), QStringLiteral("Prelev. in Banca"), this);
+    g->addWidget(saldata, 0, 5);
+    g->addWidget(isbanca, 0, 6);
+    ldatafattura = new QLabel(this);
+    ldatafattura->setObjectName(QStringLiteral("ldatafattura"));
+    g->addWidget(new QLabel(QStringLiteral("Data Fattura"), this), 2, 0);
+    g->addWidget(ldatafattura, 2, 1);
     col->addLayout(g);
 
     auto *liste = new QGridLayout;
@@ -181,6 +189,14 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
     connect(dbsuffisso, &QComboBox::activated, this, &TFNotaAccredito::dbsuffissoChange);
     connect(&TElementi, &db::Table::fieldChanged, this, [this](int) { RecalcTable(); });
     connect(datafat, &QLineEdit::editingFinished, this, &TFNotaAccredito::DataFatExit);
+    connect(isacconti, &QCheckBox::clicked, this, &TFNotaAccredito::isaccontiClick);
+}
+
+void TFNotaAccredito::isaccontiClick()
+{
+    const bool acconti = isacconti->isChecked();
+    saldata->setVisible(!acconti);
+    isbanca->setVisible(!acconti);
 }
 
 void TFNotaAccredito::DataFatExit()
@@ -263,6 +279,9 @@ void TFNotaAccredito::FormActivate()
         DBCliente->setDataSource(&TVendita, QStringLiteral("NUMCLI"));
         DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
         isacconti->setDataSource(&TVendita, QStringLiteral("ISACCONTI"));
+        saldata->setDataSource(&TVendita, QStringLiteral("SRATA1"));
+        isbanca->setDataSource(&TVendita, QStringLiteral("ISBANCA"));
+        ldatafattura->clear();
         dbsconto->setDataSource(&TVendita, QStringLiteral("SCONTO"));
         dbimponibile->setDataSource(&TVendita, QStringLiteral("IMPONIBILE"));
         dbimposta->setDataSource(&TVendita, QStringLiteral("IMPOSTA"));
@@ -314,6 +333,7 @@ void TFNotaAccredito::FormActivate()
     TElementi.first();
     Caricamento = 0;
     RecalcTable();
+    isaccontiClick();
 }
 
 void TFNotaAccredito::ENumFatChange()
@@ -327,6 +347,7 @@ void TFNotaAccredito::ENumFatChange()
         Fattura =
             TrovaFatturaRiferita(FDB->Database, enumfat->text(), TVendita.fieldByName("SUFFISSO").asString(),
                                  plat::Clock::today().year());
+        ldatafattura->setText(Fattura ? Fattura->value(QStringLiteral("DATAFAT")).toString() : QString());
         if (!Fattura) {
             TElementi.refresh();
             TNota.refresh();

@@ -36,6 +36,7 @@ class TFNotaAccredito : public QDialog {
     void DBClienteChange();
     void dbsuffissoChange();
     void DataFatExit();
+    void isaccontiClick();
     void BAddClick();
     void BDelClick();
     void RecalcTable();
@@ -62,7 +63,8 @@ class TFNotaAccredito : public QDialog {
     plat::DBEdit *numfat, *datafat, *enumfat, *dbimponibile, *dbimposta, *dbtotale, *dbsconto;
     plat::DBComboBox *dbsuffisso;
     plat::DBLookupCombo *DBCliente;
-    plat::DBCheckBox *isacconti;
+    plat::DBCheckBox *isacconti, *saldata, *isbanca;
+    QLabel *ldatafattura;
     plat::DBGrid *gnota, *gelementi;
     QToolButton *b1, *b2, *BAnnulla, *bsalva, *RxSpeedButton6, *RxSpeedButton7;
     QLineEdit *des[2], *qta[2], *prz[2], *iva[2];

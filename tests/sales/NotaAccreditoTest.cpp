@@ -7,6 +7,7 @@
 #include "articles/Giacenze.h"
 #include "db/Journal.h"
 #include "foundation/Iva.h"
+#include "platform/DBCheckBox.h"
 #include "platform/DBEdit.h"
 #include "platform/ImageCanvas.h"
 #include "platform/PrintJob.h"
@@ -321,4 +322,23 @@ TEST_F(NotaAccreditoTest, ThePreviewFormShowsTheNote)
     EXPECT_EQ(nota->NumReg, 0); // the preview saves nothing
     delete FPaint;
     FPaint = nullptr;
+}
+
+TEST_F(NotaAccreditoTest, PaidByDownPaymentHidesSettledAndBank)
+{
+    fattura();
+    notaSuFattura();
+    EXPECT_EQ(nota->ldatafattura->text(), QStringLiteral("10/03/2026"));
+    nota->show();
+    EXPECT_TRUE(nota->saldata->isVisible());
+    nota->isacconti->click();
+    EXPECT_FALSE(nota->saldata->isVisible());
+    EXPECT_FALSE(nota->isbanca->isVisible());
+    nota->bsalva->click();
+    QJsonObject h;
+    for (const QJsonValue &v : leggi(QStringLiteral("VENDITE")))
+        if (v.toObject()["TIPO"].toString() == QLatin1String("N"))
+            h = v.toObject();
+    EXPECT_TRUE(h["ISACCONTI"].toBool());
+    EXPECT_FALSE(h["SRATA1"].toBool()); // paid by down payment: not settled
 }
