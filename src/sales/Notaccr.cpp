@@ -29,8 +29,6 @@
 
 TFNotaAccredito *FNotaAccredito = nullptr;
 
-void MostraPagine(QWidget *parent, const QList<QImage> &pagine); // Semplice.cpp
-
 namespace {
 
 plat::GridColumn colonna(const QString &campo, const QString &titolo, int larghezza)
@@ -657,11 +655,9 @@ void TFNotaAccredito::bantepClick()
 {
     postaRiga();
     RecalcTable();
-    if (FPaint) {
-        FPaint->SuFile = false;
-        FPaint->Modo = 4;
-        FPaint->exec();
-    } else {
-        MostraPagine(this, PaintNota(DatiStampa()));
-    }
+    if (!FPaint)
+        return;
+    FPaint->SuFile = false;
+    FPaint->Modo = 4;
+    FPaint->exec();
 }

@@ -26,13 +26,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialog>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QToolButton>
@@ -75,26 +73,6 @@ plat::DBEdit *campo(const QString &nome, QWidget *parent, QGridLayout *g, int ri
 }
 
 } // namespace
-
-// Shows the preview's pages one under the other in a modal window.
-void MostraPagine(QWidget *parent, const QList<QImage> &pagine)
-{
-    QDialog d(parent);
-    d.setWindowTitle(QStringLiteral("Anteprima Documento"));
-    auto *area = new QScrollArea(&d);
-    auto *interno = new QWidget;
-    auto *col = new QVBoxLayout(interno);
-    for (const QImage &p : pagine) {
-        auto *l = new QLabel(interno);
-        l->setPixmap(QPixmap::fromImage(p));
-        col->addWidget(l);
-    }
-    area->setWidget(interno);
-    auto *lay = new QVBoxLayout(&d);
-    lay->addWidget(area);
-    d.resize(820, 600);
-    d.exec();
-}
 
 TFSemplice::TFSemplice(QWidget *parent)
     : QWidget(parent), TClienti(&FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("NOME")),
@@ -884,13 +862,11 @@ void TFSemplice::bantepClick()
     postaVoce();
     CalcoloFattura();
     PP->RecalcRate();
-    if (FPaint) {
-        FPaint->SuFile = false;
-        FPaint->Modo = 3;
-        FPaint->exec();
-    } else {
-        MostraPagine(this, PaintFattura(DatiStampa()));
-    }
+    if (!FPaint)
+        return;
+    FPaint->SuFile = false;
+    FPaint->Modo = 3;
+    FPaint->exec();
 }
 
 void TFSemplice::RxSpeedButton14Click()
