@@ -1,7 +1,7 @@
 // Database (the connection on a folder) and Table (a cursor over one shared table).
 #include "Table.h"
-#include "NumberText.h"
 #include "Journal.h"
+#include "NumberText.h"
 #include "SharedTable.h"
 #include "Values.h"
 
@@ -62,7 +62,18 @@ struct Table::Impl {
     mutable uint64_t countVersion = 0;
 
     // Set while open: the file's columns, so that a field read needs no call into the file layer.
-    const std::vector<FieldDef> *defs = nullptr;
+    // A reload (after a rollback) gives the file a new list, so it is taken again when the
+    // table's version moves.
+    mutable const std::vector<FieldDef> *defs = nullptr;
+    mutable uint64_t defsVersion = 0;
+    const std::vector<FieldDef> &columns() const
+    {
+        if (defsVersion != st->version()) {
+            defs = &st->file().fields();
+            defsVersion = st->version();
+        }
+        return *defs;
+    }
     // The current row's bytes in the file, valid while recno and the table's version are unchanged
     // (rows never move in memory until the row set is rebuilt, which changes the version).
     mutable const char *rowPtr = nullptr;
@@ -758,6 +769,7 @@ void Table::open()
     d->blank.assign(size_t(d->file().recordLength()), ' ');
     d->names = {};
     d->defs = &d->file().fields();
+    d->defsVersion = d->st->version();
     d->forgetRow();
     d->texts.clear();
     d->state = State::Browse;
@@ -1286,12 +1298,12 @@ const FieldDef &Field::def() const
 {
     if (!m_table || !m_table->d->defs)
         throw DbError(QStringLiteral("Campo di una tabella non aperta"));
-    return (*m_table->d->defs)[size_t(m_index)];
+    return m_table->d->columns()[size_t(m_index)];
 }
 
 QString Table::Impl::text(int index, const char *record) const
 {
-    const FieldDef &f = (*defs)[size_t(index)];
+    const FieldDef &f = columns()[size_t(index)];
     const char *p = record + f.offset;
     int end = f.width;
     while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0'))
@@ -1309,7 +1321,7 @@ QString Table::Impl::text(int index, const char *record) const
             reinterpret_cast<const QChar *>(&kOne[2 * size_t(static_cast<unsigned char>(p[0]))]), 1);
     }
     if (size_t(index) >= texts.size())
-        texts.resize(defs->size());
+        texts.resize(columns().size());
     TextCache &c = texts[size_t(index)];
     if (!c.value.isNull() && c.bytes.size() == end && std::memcmp(c.bytes.constData(), p, size_t(end)) == 0)
         return c.value;

@@ -5,6 +5,7 @@
 
 #include "PagamentoPanel.h"
 #include "RigheDocumento.h"
+#include "TestataAperta.h"
 #include "foundation/AccontiRoutines.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Counters.h"
@@ -19,6 +20,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <optional>
 
 namespace {
 
@@ -44,6 +47,15 @@ double valore(db::Table &t, const char *colonna)
     } catch (const db::DbError &) {
         return 0;
     }
+}
+
+// The header put back, then the save's error (and the putting back's, if any).
+void segnala(const db::DbError &e, TestataAperta *aperta)
+{
+    const QString errore = aperta ? aperta->ripristina() : QString();
+    plat::dialogs().error(e.message());
+    if (!errore.isEmpty())
+        plat::dialogs().error(errore);
 }
 
 } // namespace
@@ -173,6 +185,7 @@ void TFVendPage::scriviTestata()
 bool TFVendPage::WriteDocumentHead()
 {
     const int numRegPrima = NumReg;
+    TestataAperta aperta(*Testata);
     try {
         db::Transaction tx(FDB->Database);
         if (Nuovo == 1 && NumReg == 0)
@@ -181,7 +194,7 @@ bool TFVendPage::WriteDocumentHead()
         tx.commit();
     } catch (const db::DbError &e) {
         NumReg = numRegPrima;
-        plat::dialogs().error(e.message());
+        segnala(e, &aperta);
         return false;
     }
     Emesso = 1;
@@ -206,6 +219,7 @@ void TFVendPage::BSalvaClick()
     }
     numfat->setFocus();
     const int numRegPrima = NumReg;
+    std::optional<TestataAperta> aperta;
     try {
         if (!Emesso) {
             postaRiga();
@@ -220,17 +234,22 @@ void TFVendPage::BSalvaClick()
         const QList<QVariantMap> righe = RigheDaSalvare(TElementi, dati, DecDet);
 
         // Header, old lines out, new lines in, counter and down payment: all or nothing.
+        aperta.emplace(*Testata);
         db::Transaction tx(FDB->Database);
         if (!Emesso) {
             if (Nuovo == 1 && NumReg == 0)
                 NumReg = NextCounter(FDB->Database, QStringLiteral("VENDITE"), 1);
             scriviTestata();
+        } else if (Testata->state() == db::Table::State::Edit) {
+            // Printed or mailed: the head is not written again, but what changed in it since goes
+            // with the lines rather than at closing, after the save has said it is done.
+            Testata->post();
         }
         RiscriviRighe(FDB->Database, TabellaRighe, NumReg, righe);
         tx.commit();
     } catch (const db::DbError &e) {
         NumReg = numRegPrima;
-        plat::dialogs().error(e.message());
+        segnala(e, aperta ? &*aperta : nullptr);
         return;
     }
     Emesso = 1;

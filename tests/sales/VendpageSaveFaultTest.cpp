@@ -1,0 +1,533 @@
+// The sales editor's "Salva" is all-or-nothing: interrupted at every write step it leaves every
+// table as before, shows the error and keeps the document open to be saved again; a process
+// saving documents and killed at random moments leaves every document whole.
+#include "FileBytes.h"
+#include "VenditaFixture.h"
+#include "db/Journal.h"
+#include "platform/DBCheckBox.h"
+#include "platform/DBEdit.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <random>
+
+#include <unistd.h>
+
+namespace {
+
+enum { cDescrizione = 2, cQuantita = 4, cPrezzo = 5 };
+
+using Snapshot = std::map<QString, QByteArray>;
+
+// Every file of a DATI folder but the journal. With `maskDates`, the day of the last write in each
+// table's header is left out (the same save done on another day writes another date).
+Snapshot snapshot(const QString &folder, bool maskDates = false)
+{
+    Snapshot s;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        if (name == db::Journal::fileName())
+            continue;
+        QByteArray bytes = readAll(dir.filePath(name));
+        if (maskDates && name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive) && bytes.size() > 4)
+            bytes.replace(1, 3, "\0\0\0", 3);
+        s[name] = bytes;
+    }
+    return s;
+}
+
+::testing::AssertionResult same(const Snapshot &a, const Snapshot &b)
+{
+    QStringList differ;
+    for (const auto &[name, bytes] : a)
+        if (!b.count(name) || b.at(name) != bytes)
+            differ << name;
+    for (const auto &[name, bytes] : b)
+        if (!a.count(name))
+            differ << name;
+    if (differ.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "files differ: " << differ.join(QLatin1Char(' ')).toStdString();
+}
+
+// A cursor's current row (or edit buffer) as "COLUMN=value|..." text.
+std::string campi(db::Table &t)
+{
+    QStringList out;
+    for (int i = 0; i < t.fieldCount(); ++i)
+        out << t.field(i).name() + QLatin1Char('=') + t.field(i).asString();
+    return out.join(QLatin1Char('|')).toStdString();
+}
+
+class SaveFault : public VenditaFixture {
+  protected:
+    void SetUp() override
+    {
+        VenditaFixture::SetUp();
+        // Invoice 1: three lines, no down payment.
+        apri(0);
+        scegliCliente(QStringLiteral("ROSSI MARIO"));
+        perBarcode(QStringLiteral("8001234567890"));
+        perBarcode(QStringLiteral("8009999999990"));
+        perBarcode(QStringLiteral("PENN01"));
+        page->BSalvaClick();
+        ASSERT_TRUE(page->isHidden());
+        FDB->Database.close();
+        const QDir dati(dir.dati());
+        for (const QString &name : dati.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(dati.filePath(name), QDir(base.path()).filePath(name)));
+        FDB->FDBCreate();
+    }
+
+  public:
+    // Back to the archive of SetUp, as the program finds it when it starts.
+    void ripristina()
+    {
+        delete page;
+        page = nullptr;
+        testata.reset();
+        FDB->Database.close();
+        const QDir dati(dir.dati());
+        for (const QString &name : dati.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(dati.filePath(name)));
+        const QDir src(base.path());
+        for (const QString &name : src.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(src.filePath(name), dati.filePath(name)));
+        FDB->FDBCreate();
+    }
+
+    // A new invoice: three lines, one of them free, and a down payment (both counters move).
+    void nuova()
+    {
+        apri(0);
+        scegliCliente(QStringLiteral("BIANCHI SRL"));
+        perBarcode(QStringLiteral("8009999999990"));
+        page->AddPicked(3);
+        primaRigaVuota();
+        page->cmanuale->setChecked(true);
+        cella(cDescrizione, QStringLiteral("MANODOPERA"));
+        cella(cQuantita, 3);
+        cella(cPrezzo, 18.5);
+        cella(8, 22);
+        page->TElementi.post();
+        page->ppagamento->isacconti->click();
+        type(page->ppagamento->eacconto, QStringLiteral("20"));
+        type(page->dbannotaz, QStringLiteral("Consegna al magazzino"));
+    }
+
+    // Invoice 1 changed: a line removed, two added, a down payment added (only the down payments'
+    // counter moves).
+    void modifica()
+    {
+        apri(0, 0, 1);
+        page->TElementi.first();
+        page->bEliminaClick();
+        primaRigaVuota();
+        perBarcode(QStringLiteral("8001234567890"));
+        page->AddPicked(3);
+        page->ppagamento->isacconti->click();
+        type(page->ppagamento->eacconto, QStringLiteral("15"));
+    }
+
+    // The new invoice printed (its head written), then a line added: the head is not written
+    // again, its changed totals go with the lines.
+    void stampataPoiCambiata()
+    {
+        nuova();
+        ASSERT_TRUE(page->WriteDocumentHead());
+        primaRigaVuota();
+        perBarcode(QStringLiteral("8001234567890"));
+    }
+
+    // Nothing left half-typed: what "Salva" reads is in place before the snapshot.
+    void assesta()
+    {
+        if (page->TElementi.state() != db::Table::State::Browse)
+            page->TElementi.post();
+        page->RecalcTable();
+        page->ppagamento->RecalcRate();
+    }
+
+  protected:
+    // What the editor shows of the header.
+    std::string schermo()
+    {
+        return QStringList{page->numfat->text(),           page->datafat->text(),
+                           page->DBCliente->currentText(), page->dbannotaz->text(),
+                           page->dbtotale->text(),         page->ppagamento->eacconto->text()}
+            .join(QLatin1Char('|'))
+            .toStdString();
+    }
+
+    std::vector<std::string> righe()
+    {
+        std::vector<std::string> out;
+        const db::Bookmark qui = page->TElementi.bookmark();
+        for (page->TElementi.first(); !page->TElementi.eof(); page->TElementi.next())
+            out.push_back(campi(page->TElementi));
+        page->TElementi.gotoBookmark(qui);
+        return out;
+    }
+
+    bool journalLeft() const { return QFileInfo::exists(QDir(dir.dati()).filePath(db::Journal::fileName())); }
+
+    QTemporaryDir base;
+};
+
+} // namespace
+
+TEST_F(SaveFault, AnErrorAtAnyStepLeavesTheTablesAsBeforeAndTheDocumentOpen)
+{
+    struct Case {
+        const char *nome;
+        void (SaveFault::*prepara)();
+    };
+    for (const Case &c :
+         {Case{"new invoice", &SaveFault::nuova}, Case{"changed invoice", &SaveFault::modifica},
+          Case{"printed invoice changed", &SaveFault::stampataPoiCambiata}}) {
+        SCOPED_TRACE(c.nome);
+        // The save uninterrupted, counting its write steps.
+        ripristina();
+        (this->*c.prepara)();
+        assesta();
+        const Snapshot before = snapshot(dir.dati());
+        db::faults::arm(LONG_MAX, db::faults::Mode::Throw);
+        page->BSalvaClick();
+        const long steps = db::faults::passed();
+        db::faults::disarm();
+        ASSERT_TRUE(page->isHidden());
+        const Snapshot saved = snapshot(dir.dati(), true);
+        ASSERT_FALSE(same(snapshot(dir.dati()), before));
+        ASSERT_GE(steps, 5);
+
+        for (long k = 1; k <= steps; ++k) {
+            ripristina();
+            (this->*c.prepara)();
+            assesta();
+            ASSERT_FALSE(HasFatalFailure());
+            const Snapshot prima = snapshot(dir.dati());
+            const std::string testataPrima = campi(*testata);
+            const std::vector<std::string> righePrima = righe();
+            const db::Table::State statoPrima = testata->state();
+            const std::string schermoPrima = schermo();
+
+            dialogs.expectError();
+            db::faults::arm(k, db::faults::Mode::Throw);
+            page->BSalvaClick();
+            db::faults::disarm();
+            EXPECT_EQ(dialogs.pending(), 0) << "step " << k;
+            dialogs.clear();
+            EXPECT_FALSE(page->isHidden()) << "step " << k;
+            EXPECT_TRUE(same(snapshot(dir.dati()), prima)) << "step " << k;
+            EXPECT_FALSE(journalLeft()) << "step " << k;
+            // The document is still there to be saved: header as typed, lines, number not drawn.
+            EXPECT_EQ(testata->state(), statoPrima) << "step " << k;
+            EXPECT_EQ(campi(*testata), testataPrima) << "step " << k;
+            EXPECT_EQ(righe(), righePrima) << "step " << k;
+            EXPECT_EQ(schermo(), schermoPrima) << "step " << k;
+
+            page->BSalvaClick();
+            EXPECT_TRUE(page->isHidden()) << "step " << k;
+            EXPECT_TRUE(same(snapshot(dir.dati(), true), saved)) << "step " << k;
+        }
+    }
+}
+
+TEST_F(SaveFault, HeadWrittenForAPrintKeepsTheDocumentWhenItFails)
+{
+    ripristina();
+    nuova();
+    assesta();
+    const Snapshot prima = snapshot(dir.dati());
+    const std::string testataPrima = campi(*testata);
+    dialogs.expectError();
+    db::faults::arm(2, db::faults::Mode::Throw);
+    EXPECT_FALSE(page->WriteDocumentHead());
+    db::faults::disarm();
+    EXPECT_TRUE(same(snapshot(dir.dati()), prima));
+    EXPECT_EQ(page->Emesso, 0);
+    EXPECT_EQ(campi(*testata), testataPrima);
+    // Written again it is the next number, and the first invoice is untouched.
+    ASSERT_TRUE(page->WriteDocumentHead());
+    page->BSalvaClick();
+    EXPECT_TRUE(page->isHidden());
+    const QJsonArray teste = leggi(QStringLiteral("VENDITE"));
+    ASSERT_EQ(teste.size(), 2);
+    EXPECT_EQ(teste[0].toObject()["CLIENTE"].toString(), QStringLiteral("ROSSI MARIO"));
+    EXPECT_EQ(teste[1].toObject()["CLIENTE"].toString(), QStringLiteral("BIANCHI SRL"));
+    EXPECT_EQ(teste[1].toObject()["NUMREG"].toInt(), 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Processes ended while saving: at each write step, and killed at random moments.
+
+namespace {
+
+// This test program run again as a child that saves through the editor in the program folder
+// given by the environment: the new invoice of SaveFault ended at a given step
+// (ZEST_SAVE_JOB "fail-at n"), or documents in a loop until it is killed.
+class SaveChild : public SaveFault {
+  protected:
+    void SetUp() override
+    {
+        const QString folder = QString::fromLocal8Bit(qgetenv("ZEST_SAVE_FOLDER"));
+        if (folder.isEmpty())
+            GTEST_SKIP() << "runs only as the child of the tests that end it";
+        PathProgramma = folder;
+        dialogs.setFailureHandler([](const QString &m) {
+            std::printf("FAILED %s\n", qPrintable(m));
+            std::fflush(stdout);
+            ::_exit(3);
+        });
+        dialogs.install();
+        FDB = new TFDB;
+        FDB->FDBCreate();
+        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+        makeConfig();
+        pannello.resize(1000, 640);
+    }
+};
+
+using SaveKilled = VenditaFixture;
+
+[[noreturn]] void fallito(const char *cosa)
+{
+    std::printf("FAILED %s\n", cosa);
+    std::fflush(stdout);
+    ::_exit(3);
+}
+
+QProcess *avviaFiglio(const QString &cartella, const QString &lavoro, const QString &seme = {})
+{
+    auto *figlio = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEST_SAVE_FOLDER"), cartella);
+    env.insert(QStringLiteral("ZEST_SAVE_JOB"), lavoro);
+    env.insert(QStringLiteral("ZEST_SAVE_SEED"), seme);
+    figlio->setProcessEnvironment(env);
+    figlio->start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=SaveChild.*")});
+    return figlio;
+}
+
+} // namespace
+
+TEST_F(SaveFault, AProcessEndedAtAnyStepLeavesTheInvoiceWholeOrAbsent)
+{
+    // The save uninterrupted, counting its write steps.
+    ripristina();
+    nuova();
+    assesta();
+    const Snapshot before = snapshot(dir.dati(), true);
+    db::faults::arm(LONG_MAX, db::faults::Mode::Throw);
+    page->BSalvaClick();
+    const long steps = db::faults::passed();
+    db::faults::disarm();
+    ASSERT_TRUE(page->isHidden());
+    const Snapshot saved = snapshot(dir.dati(), true);
+    ASSERT_FALSE(same(saved, before));
+    ASSERT_GE(steps, 5);
+
+    bool reachedSaved = false;
+    for (long k = 1; k <= steps + 1; ++k) {
+        ripristina();
+        FDB->Database.close(); // the child owns the folder
+        std::unique_ptr<QProcess> figlio(avviaFiglio(dir.path(), QStringLiteral("fail-at %1").arg(k)));
+        ASSERT_TRUE(figlio->waitForFinished(120000)) << "step " << k;
+        const QByteArray out = figlio->readAllStandardOutput();
+        ASSERT_FALSE(out.contains("FAILED")) << "step " << k << ": " << out.toStdString();
+        ASSERT_EQ(figlio->exitCode(), k <= steps ? 77 : 0) << "step " << k;
+        {
+            db::Database db(dir.dati());
+            db.open(); // rolls back what the ended save left
+        }
+        EXPECT_FALSE(journalLeft()) << "step " << k;
+        const Snapshot now = snapshot(dir.dati(), true);
+        if (same(now, before)) {
+            EXPECT_FALSE(reachedSaved) << "step " << k << ": back to before after a finished save";
+        } else {
+            EXPECT_TRUE(same(now, saved)) << "step " << k;
+            reachedSaved = true;
+        }
+    }
+    EXPECT_TRUE(reachedSaved);
+}
+
+TEST_F(SaveChild, Run)
+{
+    const QStringList lavoro = QString::fromLocal8Bit(qgetenv("ZEST_SAVE_JOB")).split(QLatin1Char(' '));
+    if (lavoro[0] == QLatin1String("fail-at")) {
+        nuova();
+        assesta();
+        if (HasFatalFailure())
+            fallito("typing the document");
+        db::faults::arm(lavoro[1].toLong(), db::faults::Mode::Exit);
+        page->BSalvaClick();
+        db::faults::disarm();
+        if (!page->isHidden())
+            fallito("the editor stayed open after saving");
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+    const unsigned seed = qgetenv("ZEST_SAVE_SEED").toUInt();
+    std::mt19937 rng(seed);
+    for (int i = 1;; ++i) {
+        const int variante = int(seed) * 10000 + i;
+        int ultimo = 0;
+        {
+            db::Table contatori(&FDB->Database, QStringLiteral("COUNTERS"));
+            contatori.open();
+            ultimo = contatori["VENDITE"].asInteger();
+        }
+        const bool nuovo = ultimo == 0 || rng() % 3 == 0;
+        const int numero = nuovo ? 0 : int(1 + rng() % unsigned(ultimo));
+        if (nuovo) {
+            apri(0);
+            scegliCliente(QStringLiteral("ROSSI MARIO"));
+        } else {
+            apri(0, 0, numero);
+            // Every old line out.
+            page->TElementi.first();
+            while (!page->TElementi["DESCRIZION"].asString().isEmpty())
+                page->bEliminaClick();
+        }
+        if (HasFatalFailure())
+            fallito("opening the document");
+        const int quante = int(rng() % 7);
+        page->cmanuale->setChecked(true);
+        page->TElementi.first();
+        for (int r = 1; r <= quante; ++r) {
+            cella(cDescrizione, QStringLiteral("V%1 R%2").arg(variante).arg(r));
+            cella(cQuantita, r);
+            cella(cPrezzo, 1.5);
+            page->TElementi.post();
+            page->TElementi.next();
+        }
+        type(page->dbannotaz, QStringLiteral("V%1 N%2").arg(variante).arg(quante));
+        if (!page->ppagamento->isacconti->isChecked())
+            page->ppagamento->isacconti->click();
+        type(page->ppagamento->eacconto, QString::number(variante % 1000 + 1));
+        if (HasFatalFailure())
+            fallito("typing the document");
+        std::printf("SAVING\n");
+        std::fflush(stdout);
+        page->BSalvaClick();
+        if (!page->isHidden())
+            fallito("the editor stayed open after saving");
+        std::printf("SAVED %d %d\n", page->NumReg, variante);
+        std::fflush(stdout);
+    }
+}
+
+TEST_F(SaveKilled, EveryDocumentStaysWhole)
+{
+    FDB->Database.close(); // the children own the folder
+    const QString dati = dir.dati();
+    const QString check = QStringLiteral(R"PY(
+import sys, re, dbfread
+d = sys.argv[1]
+def rows(n):
+    return list(dbfread.DBF(d + '/' + n + '.DBF', encoding='cp1252', char_decode_errors='strict'))
+heads, lines, counters, deposits = rows('VENDITE'), rows('ARCART_V'), rows('COUNTERS'), rows('ACCONTI')
+errors = []
+last = int(counters[0]['VENDITE'] or 0)
+numbers = sorted(int(h['NUMREG']) for h in heads)
+if numbers != list(range(1, last + 1)):
+    errors.append('documents %s, counter %d' % (numbers, last))
+if deposits and max(int(a['NUMREG']) for a in deposits) > int(counters[0]['ACCONTI'] or 0):
+    errors.append('down payment numbers past their counter')
+by_doc = {}
+for l in lines:
+    by_doc.setdefault(int(l['NUMREG']), []).append(l['DESCRIZION'])
+done = []
+for h in heads:
+    n = int(h['NUMREG'])
+    m = re.fullmatch(r'V(\d+) N(\d+)', h['ANNOTAZ'] or '')
+    if not m:
+        errors.append('document %d: note %r' % (n, h['ANNOTAZ']))
+        continue
+    v, count = int(m.group(1)), int(m.group(2))
+    mine = sorted(by_doc.pop(n, []))
+    if mine != sorted('V%d R%d' % (v, r) for r in range(1, count + 1)):
+        errors.append('document %d of save %d: lines %s' % (n, v, mine))
+    dep = [a for a in deposits if int(a['NUMREG']) == int(h['NUMACC'] or 0)]
+    if not h['ISACCONTI'] or len(dep) != 1 or round(float(dep[0]['ACCONTO'])) != v % 1000 + 1:
+        errors.append('document %d of save %d: down payment %s' % (n, v, [a['ACCONTO'] for a in dep]))
+    done.append('%d %d' % (n, v))
+if by_doc:
+    errors.append('lines without a document: %s' % sorted(by_doc))
+print('\n'.join(errors) or 'OK')
+if not errors:
+    print('\n'.join(done))
+)PY");
+    std::mt19937 rng(20261214);
+    std::map<int, int> reported; // document -> the last save the child reported done
+    int documenti = 0;
+    for (int round = 1; round <= 40; ++round) {
+        std::unique_ptr<QProcess> figlio(
+            avviaFiglio(dir.path(), QStringLiteral("loop"), QString::number(round)));
+        QProcess &child = *figlio;
+        ASSERT_TRUE(child.waitForStarted());
+        // Once it has saved, let it run on a little and kill it wherever it is; in three rounds of
+        // four soon after it starts a save, where the writes are.
+        QByteArray out;
+        const auto aspetta = [&](const char *riga, qsizetype da) {
+            for (int attesa = 0;
+                 attesa < 24 && out.indexOf(riga, da) < 0 && child.state() == QProcess::Running; ++attesa) {
+                child.waitForReadyRead(5000);
+                out += child.readAllStandardOutput();
+            }
+            return out.indexOf(riga, da) >= 0;
+        };
+        ASSERT_TRUE(aspetta("SAVED", 0)) << out.toStdString() << child.readAllStandardError().toStdString();
+        if (round % 4 != 1) {
+            ASSERT_TRUE(aspetta("SAVING", out.indexOf("SAVED"))) << out.toStdString();
+            ::usleep(useconds_t(rng() % 40000));
+        } else {
+            ::usleep(useconds_t(rng() % 400000));
+        }
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(30000));
+        out += child.readAllStandardOutput();
+        ASSERT_FALSE(out.contains("FAILED")) << "round " << round << ": " << out.toStdString();
+        for (const QByteArray &l : out.split('\n')) {
+            const QList<QByteArray> w = l.split(' ');
+            if (w.size() == 3 && w[0] == "SAVED")
+                reported[w[1].toInt()] = w[2].toInt();
+        }
+
+        {
+            db::Database db(dati);
+            db.open(); // rolls back what the killed save left
+            // Only the scratch table of the lines being typed may be caught mid-write.
+            QStringList riparate = db.repairedTables();
+            riparate.removeAll(QStringLiteral("ELEMENTI"));
+            EXPECT_TRUE(riparate.isEmpty())
+                << "round " << round << ": " << riparate.join(QLatin1Char(' ')).toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(QDir(dati).filePath(db::Journal::fileName())));
+        const peers::Result res = peers::python(check, {dati});
+        ASSERT_EQ(res.exitCode, 0) << res.err.toStdString();
+        ASSERT_TRUE(res.out.startsWith("OK")) << "round " << round << ":\n" << res.out.toStdString();
+        std::map<int, int> stored;
+        for (const QByteArray &l : res.out.split('\n').mid(1)) {
+            const QList<QByteArray> w = l.split(' ');
+            if (w.size() == 2)
+                stored[w[0].toInt()] = w[1].toInt();
+        }
+        // A save reported done is on disk: its document holds that save or a later one.
+        for (const auto &[numreg, variante] : reported)
+            EXPECT_GE(stored[numreg], variante) << "round " << round << ", document " << numreg;
+        documenti = int(stored.size());
+    }
+    EXPECT_GT(documenti, 5);
+}
