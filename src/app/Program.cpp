@@ -28,6 +28,7 @@
 #include "foundation/arccli.h"
 #include "foundation/quit.h"
 #include "platform/Dialogs.h"
+#include "sales/Notaccr.h"
 #include "sales/Paint.h"
 #include "sales/Vendita.h"
 
@@ -83,6 +84,8 @@ int runProgram(int argc, char **argv)
     FLabels = new TFLabels(FMain);
     passMessages();
     FSend = new TFSend(FMain);
+    passMessages();
+    FNotaAccredito = new TFNotaAccredito(FMain);
     passMessages();
     FPaint = new TFPaint(FMain);
     passMessages();

@@ -1,6 +1,9 @@
 #include "Paint.h"
 
+#include "Notaccr.h"
+#include "Semplice.h"
 #include "StampaDocumento.h"
+#include "StampaNota.h"
 #include "Vendpage.h"
 #include "foundation/Config.h"
 #include "foundation/Send.h"
@@ -111,7 +114,46 @@ void TFPaint::FormActivate()
         return;
     if (Modo >= 0 && Modo <= 2)
         PaintDocumento();
-    // 3 and 4 are the deferred invoice's and the credit note's.
+    else if (Modo == 3)
+        PaintFattura();
+    else if (Modo == 4)
+        PaintNota();
+}
+
+void TFPaint::pagine(const std::function<void(const std::function<void(const QImage &, bool)> &)> &disegna)
+{
+    m_disegno = true;
+    struct Fine {
+        bool &b;
+        ~Fine() { b = false; }
+    } fine{m_disegno};
+    try {
+        disegna([this](const QImage &page, bool ultima) {
+            mostra(page);
+            if (!ultima)
+                attendi();
+        });
+    } catch (const AnteprimaChiusa &) {
+    } catch (const std::exception &e) {
+        bsucc->hide();
+        plat::dialogs().error(QStringLiteral("Errore durante l'anteprima: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TFPaint::PaintFattura()
+{
+    if (!FSemplice || !FSemplice->Testata)
+        return;
+    const DatiFatturaDifferita dati = FSemplice->DatiStampa();
+    pagine([&](const PaginaDisegnata &pagina) { ::PaintFattura(dati, pagina); });
+}
+
+void TFPaint::PaintNota()
+{
+    if (!FNotaAccredito)
+        return;
+    const DatiNota dati = FNotaAccredito->DatiStampa();
+    pagine([&](const PaginaDisegnata &pagina) { ::PaintNota(dati, pagina); });
 }
 
 void TFPaint::bsuccClick()

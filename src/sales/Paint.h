@@ -33,6 +33,9 @@ class TFPaint : public QDialog {
     // Draws the pages of the sales editor's open document (FVendPage). On screen a failure shows
     // its error; with SuFile it is thrown to the caller, so no partial set of pages goes out.
     void PaintDocumento();
+    // The deferred invoice (FSemplice) and the credit note (FNotaAccredito), the same way.
+    void PaintFattura();
+    void PaintNota();
     // The company header on the page image; returns the y at which the page goes on.
     int PaintIntestazione(int Top);
 
@@ -45,7 +48,7 @@ class TFPaint : public QDialog {
 
     // The page shown, as drawn.
     QImage pagina() const { return m_pagina; }
-    bool disegnando() const { return m_canvas != nullptr; }
+    bool disegnando() const { return m_canvas != nullptr || m_disegno; }
 
   protected:
     void showEvent(QShowEvent *event) override;
@@ -53,6 +56,8 @@ class TFPaint : public QDialog {
     void done(int r) override;
 
   private:
+    // Shows each page drawn by `disegna`, waiting for the next-page button after all but the last.
+    void pagine(const std::function<void(const std::function<void(const QImage &, bool)> &)> &disegna);
     void mostra(const QImage &page);
     void attendi();
     QScrollArea *m_area = nullptr;
@@ -60,6 +65,7 @@ class TFPaint : public QDialog {
     QEventLoop *m_attesa = nullptr;
     plat::Canvas *m_canvas = nullptr; // the page being drawn
     bool m_chiuso = false;
+    bool m_disegno = false; // a deferred invoice or credit note being drawn
 };
 
 extern TFPaint *FPaint;

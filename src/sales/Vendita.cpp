@@ -1,7 +1,9 @@
 #include "Vendita.h"
 
 #include "Banco.h"
+#include "Notaccr.h"
 #include "Ricepage.h"
+#include "Semplice.h"
 #include "Vendpage.h"
 #include "foundation/Config.h"
 #include "foundation/Data.h"
@@ -159,9 +161,35 @@ void TFVendita::b42Click()
     ApriVendPage(3);
 }
 
-// The deferred invoice and the credit note open here as their editors come.
-void TFVendita::b21Click() {}
-void TFVendita::b12Click() {}
+void TFVendita::b21Click()
+{
+    delete FSemplice; // the previous editor: its unsaved new row goes with it
+    FSemplice = nullptr;
+    try {
+        TVendita.close();
+        TVendita.setTableName(QStringLiteral("VENDITE"));
+        TVendita.open();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    QWidget *pannello = FMain && FMain->pm ? FMain->pm : parentWidget();
+    FSemplice = new TFSemplice(pannello);
+    FSemplice->Testata = &TVendita;
+    FSemplice->Nuovo = 1;
+    if (pannello)
+        FSemplice->setGeometry(0, 0, pannello->width(), pannello->height());
+    FSemplice->show();
+    FSemplice->raise();
+}
+
+void TFVendita::b12Click()
+{
+    if (!FNotaAccredito)
+        FNotaAccredito = new TFNotaAccredito(this);
+    FNotaAccredito->NumReg = 0;
+    FNotaAccredito->exec();
+}
 
 namespace {
 

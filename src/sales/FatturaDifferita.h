@@ -1,0 +1,106 @@
+#pragma once
+
+// The deferred invoice without its form: which delivery notes can still be billed, their lines,
+// the totals and VAT summary of the invoice, and its save. The editor TFSemplice, its print and
+// the tests share these.
+//
+// The goods of a deferred invoice are the stored lines of its delivery notes (ARCART_B), which stay
+// where they are; its own lines are the extra lines in ARCART_S. A delivery note is billed when its
+// NRIFPERBOL holds the invoice's NUMREG (NUMDOC its number as text); 0 means not billed.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+#include <vector>
+
+namespace db {
+class Database;
+class Filter;
+class Table;
+} // namespace db
+
+// A delivery note gathered into the invoice (a row of SEMPLICE).
+struct BollaInFattura {
+    int numFat = 0;
+    int numReg = 0;
+    double totale = 0;
+    QString data; // DATAFAT of the note, "dd/mm/yyyy"
+};
+
+// A stored goods line as the totals read it.
+struct RigaMerceDifferita {
+    double importo = 0;
+    double iva = 0;
+    double provvigio = 0;
+    double prezzoAcq = 0;
+    double quantita = 0;
+};
+
+// An extra line: its computed amount (empty without quantity) and rate.
+struct VoceDifferita {
+    std::optional<double> importo;
+    double iva = 0;
+};
+
+struct TestataDifferita {
+    double sconto = 0;
+    double speseIncasso = 0;
+    double speseTrasporto = 0;
+    double impoSpe = 0;
+};
+
+struct TotaliDifferita {
+    double netto = 0;    // goods and extra lines after the head discount, without expenses
+    double parziale = 0; // the extra lines' part of it
+    double imponibile = 0;
+    double imposta = 0;
+    double totale = 0;
+    double utile = 0;
+    double provvigione = 0; // not rounded
+};
+
+// Not-billed notes: NRIFPERBOL 0, of the customer with that code, and, when given, of one
+// numbering suffix. The suffix is compared as a value.
+db::Filter FiltroBolleDaFatturare(int numCli, const std::optional<QString> &suffisso);
+
+// The notes whose NRIFPERBOL is NumReg, in tag order (a stored invoice's notes).
+QList<BollaInFattura> BolleDellaFattura(db::Database &db, int NumReg);
+
+// The goods lines of the notes, notes in the given order, lines in stored order.
+std::vector<RigaMerceDifferita> RigheMerce(db::Database &db, const QList<BollaInFattura> &bolle);
+
+// The amount of an extra line: (1 - SCONTO%) x (QUANTITA x PREZZO) rounded to decDet; empty when
+// the quantity is 0.
+std::optional<double> ImportoVoce(double quantita, double prezzo, double sconto, int decDet);
+
+TotaliDifferita CalcolaFatturaDifferita(const TestataDifferita &t,
+                                        const std::vector<RigaMerceDifferita> &merce,
+                                        const std::vector<VoceDifferita> &voci, int decDet, int decTot);
+
+// The VAT summary into the slots of Iva.h: the expenses first on slot 1, then the goods lines
+// (their stored amount unrounded) and the extra lines, each after the head discount.
+void RiepilogoIvaDifferita(const TestataDifferita &t, const std::vector<RigaMerceDifferita> &merce,
+                           const std::vector<VoceDifferita> &voci);
+
+// Everything the save writes besides the head row's own fields.
+struct SalvataggioDifferita {
+    bool nuova = true;
+    int numReg = 0;              // the stored invoice's; 0 for a new one
+    QString numeroTesto;         // the number field's text
+    QList<BollaInFattura> bolle; // in NUMFAT order
+    QList<QVariantMap> voci;     // extra lines as stored (without NUMREG)
+    QString nomeCliente;
+    bool acconto = false;
+    double importoAcconto = 0;
+    QString notaAcconto;
+    bool bancaAcconto = false;
+};
+
+// The save as one all-or-nothing group: the counter for a new invoice, the notes it held unlinked
+// and the gathered ones linked, the head row (in append or edit on `testata`) keyed and posted,
+// the down payment and the extra lines. Returns the invoice's NUMREG. A DbError leaves every
+// table as it was.
+int SalvaFatturaDifferita(db::Database &db, db::Table &testata, const SalvataggioDifferita &s);

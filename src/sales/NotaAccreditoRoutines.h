@@ -1,0 +1,73 @@
+#pragma once
+
+// The credit note without its form: the invoice it refers to and that invoice's lines, the totals
+// and VAT summary, and the save. Quantities and amounts are stored positive; the readers that
+// total documents count a credit note (TIPO "N") negative.
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Database;
+class Table;
+} // namespace db
+
+// A goods line of the note as the totals read it.
+struct RigaNota {
+    double quantita = 0;
+    double prezzo = 0;
+    double sconto = 0;
+    double iva = 0;
+    double provvigio = 0;
+};
+
+// One of the two free lines.
+struct VoceLibera {
+    QString descrizione;
+    double quantita = 0;
+    double prezzo = 0;
+    double iva = 0;
+};
+
+struct TotaliNota {
+    double netto = 0; // goods before the head discount and free lines
+    double imponibile = 0;
+    double imposta = 0;
+    double totale = 0;
+    double provvigione = 0;
+};
+
+// (1 - SCONTO%) x (QUANTITA x PREZZO), not rounded.
+double ImportoRigaNota(const RigaNota &r);
+// A free line's amount: quantity x price rounded to decDet (0 when either is 0).
+double ImportoVoceLibera(const VoceLibera &v, int decDet);
+
+TotaliNota CalcolaNota(double sconto, const std::vector<RigaNota> &righe,
+                       const std::array<VoceLibera, 2> &liberi, int decDet, int decTot);
+// The VAT summary into the slots of Iva.h: goods lines after the head discount, then the free
+// lines with a price. No expense slot.
+void RiepilogoIvaNota(double sconto, const std::vector<RigaNota> &righe,
+                      const std::array<VoceLibera, 2> &liberi);
+
+// The invoice a note can refer to: of this year, with the suffix, by its number typed as text;
+// its head row as column -> value. Empty when the text is no number or nothing matches.
+std::optional<QVariantMap> TrovaFatturaRiferita(db::Database &db, const QString &numero,
+                                                const QString &suffisso, int anno);
+// The lines a note can take back from an invoice: its own lines for an immediate invoice ("F"),
+// the lines of its delivery notes for a deferred one.
+QList<QVariantMap> RigheFatturaRiferita(db::Database &db, int numReg, const QString &tipo);
+
+struct SalvataggioNota {
+    QList<QVariantMap> righe; // goods lines as stored (without NUMREG)
+    std::array<VoceLibera, 2> liberi;
+    int decDet = 2;
+};
+
+// One all-or-nothing save: NUMREG from the counter for a new note, the head keyed and posted,
+// the free lines into ARCART_S with their amount, the goods lines into ARCART_V. Returns NUMREG.
+int SalvaNota(db::Database &db, db::Table &testata, const SalvataggioNota &s);

@@ -1,0 +1,344 @@
+// The credit note: against a saved invoice, its lines taken back with a free line, stored positive,
+// stock returned, printed and previewed.
+
+#include "../foundation/Golden.h"
+#include "../platform/PdfWords.h"
+#include "VenditaFixture.h"
+#include "articles/Giacenze.h"
+#include "db/Journal.h"
+#include "foundation/Iva.h"
+#include "platform/DBCheckBox.h"
+#include "platform/DBEdit.h"
+#include "platform/ImageCanvas.h"
+#include "platform/PrintJob.h"
+#include "platform/RecordingCanvas.h"
+#include "sales/NotaAccreditoRoutines.h"
+#include "sales/Notaccr.h"
+#include "sales/Paint.h"
+#include "sales/Semplice.h"
+#include "sales/Vendita.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QString describe(const std::vector<plat::RecordedPage> &pages)
+{
+    QString out;
+    for (size_t p = 0; p < pages.size(); ++p)
+        for (const plat::RecordedText &t : pages[p].texts)
+            out += QStringLiteral("%1 %2 %3 %4%5 %6\n")
+                       .arg(p + 1)
+                       .arg(t.x)
+                       .arg(t.y)
+                       .arg(t.font.size)
+                       .arg(t.font.bold ? QStringLiteral("b") : QString())
+                       .arg(t.text);
+    return out;
+}
+
+QString describe(const std::vector<std::vector<PdfWord>> &pages)
+{
+    QString out;
+    for (size_t p = 0; p < pages.size(); ++p)
+        for (const PdfWord &w : pages[p])
+            out += QStringLiteral("%1 %2 %3 %4\n")
+                       .arg(p + 1)
+                       .arg(w.xMin, 0, 'f', 0)
+                       .arg(w.yMin, 0, 'f', 0)
+                       .arg(w.text);
+    return out;
+}
+
+class NotaAccreditoTest : public VenditaFixture {
+  protected:
+    void TearDown() override
+    {
+        plat::PrintJob::setCurrent(plat::PrintDestination{});
+        delete nota;
+        nota = nullptr;
+        VenditaFixture::TearDown();
+    }
+
+    // An immediate invoice of two articles, saved in the sales editor.
+    void fattura()
+    {
+        apri(0);
+        scegliCliente(QStringLiteral("ROSSI MARIO"));
+        perBarcode(QStringLiteral("8001234567890")); // VITE 10 MM, 10.00 at 22%
+        perBarcode(QStringLiteral("8009999999990")); // DADO 5 MM, 2.50 at 10%
+        page->BSalvaClick();
+    }
+
+    double giacenza(int articolo)
+    {
+        CalcolaGiacenze(FDB->Database, false, false, 2026);
+        return Accum1[articolo] - Accum2[articolo];
+    }
+
+    // A new note against invoice 1: both its lines, one returned in part, and a free line.
+    void notaSuFattura()
+    {
+        nota = new TFNotaAccredito;
+        FNotaAccredito = nota;
+        nota->NumReg = 0;
+        nota->FormActivate();
+        type(nota->enumfat, QStringLiteral("1"));
+        ASSERT_EQ(nota->TNota.recordCount(), 2);
+        EXPECT_EQ(nota->TVendita["CLIENTE"].asString(), QStringLiteral("ROSSI MARIO"));
+        nota->b1->click();
+        nota->b1->click();
+        nota->b1->click(); // the same line again adds nothing
+        ASSERT_EQ(nota->TElementi.recordCount(), 2);
+        nota->TElementi.first();
+        nota->TElementi.edit();
+        nota->TElementi["QUANTITA"].setFloat(0.5);
+        nota->TElementi.post();
+        nota->des[0]->setText(QStringLiteral("RIMBORSO TRASPORTO"));
+        nota->qta[0]->setText(QStringLiteral("2"));
+        nota->prz[0]->setText(QStringLiteral("2,50"));
+        nota->iva[0]->setText(QStringLiteral("22"));
+    }
+
+    TFNotaAccredito *nota = nullptr;
+};
+
+} // namespace
+
+TEST_F(NotaAccreditoTest, StoredPositiveAgainstTheInvoiceAndTheStockComesBack)
+{
+    fattura();
+    EXPECT_DOUBLE_EQ(giacenza(1), -1);
+    EXPECT_DOUBLE_EQ(giacenza(2), -1);
+    notaSuFattura();
+    // 5.00 + 2.50 goods and 5.00 free; VAT 1.10 + 0.25 + 1.10.
+    EXPECT_DOUBLE_EQ(nota->TVendita["IMPONIBILE"].asFloat(), 12.5);
+    EXPECT_DOUBLE_EQ(nota->TVendita["IMPOSTA"].asFloat(), 2.45);
+    EXPECT_EQ(nota->limp[0]->text().trimmed(), QStringLiteral("5,00"));
+    nota->bsalva->click();
+    ASSERT_GT(nota->NumReg, 0);
+
+    QJsonObject h;
+    for (const QJsonValue &v : leggi(QStringLiteral("VENDITE")))
+        if (v.toObject()["TIPO"].toString() == QLatin1String("N"))
+            h = v.toObject();
+    ASSERT_FALSE(h.isEmpty());
+    EXPECT_EQ(h["NUMREG"].toInt(), nota->NumReg);
+    EXPECT_EQ(h["COLLI"].toInt(), 1);
+    EXPECT_EQ(h["NUMFAT"].toInt(), 1);
+    EXPECT_DOUBLE_EQ(h["TOTALE"].toDouble(), 14.95);
+    EXPECT_DOUBLE_EQ(h["PRATA1"].toDouble(), 14.95);
+    EXPECT_EQ(h["NUMANNO"].toDouble(), 2026100001.0);
+    EXPECT_EQ(h["NUMCLI"].toString(), QStringLiteral("5"));
+    QList<QJsonObject> righe;
+    for (const QJsonValue &v : leggi(QStringLiteral("ARCART_V")))
+        if (v.toObject()["NUMREG"].toInt() == nota->NumReg)
+            righe << v.toObject();
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_EQ(righe[0]["TIPO"].toString(), QStringLiteral("N"));
+    EXPECT_DOUBLE_EQ(righe[0]["QUANTITA"].toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(righe[0]["IMPORTO"].toDouble(), 5);
+    EXPECT_DOUBLE_EQ(righe[1]["QUANTITA"].toDouble(), 1);
+    const QJsonArray liberi = leggi(QStringLiteral("ARCART_S"));
+    ASSERT_EQ(liberi.size(), 1);
+    EXPECT_EQ(liberi[0].toObject()["DESCRIZION"].toString(), QStringLiteral("RIMBORSO TRASPORTO"));
+    EXPECT_DOUBLE_EQ(liberi[0].toObject()["IMPORTO"].toDouble(), 5); // the amount is stored
+    EXPECT_EQ(liberi[0].toObject()["NUMREG"].toInt(), nota->NumReg);
+
+    // The stock routines count the returned goods back in.
+    EXPECT_DOUBLE_EQ(giacenza(1), -0.5);
+    EXPECT_DOUBLE_EQ(giacenza(2), 0);
+
+    // Opened again: its lines and free line come back.
+    const int numReg = nota->NumReg;
+    nota->NumReg = numReg;
+    nota->FormActivate();
+    EXPECT_EQ(nota->TElementi.recordCount(), 2);
+    EXPECT_EQ(nota->des[0]->text(), QStringLiteral("RIMBORSO TRASPORTO"));
+    EXPECT_DOUBLE_EQ(nota->TVendita["TOTALE"].asFloat(), 14.95);
+}
+
+TEST_F(NotaAccreditoTest, OnlyInvoicesOfThisYearWithTheNotesSuffixAreFound)
+{
+    fattura();
+    EXPECT_TRUE(TrovaFatturaRiferita(FDB->Database, QStringLiteral("1"), QString(), 2026));
+    EXPECT_FALSE(TrovaFatturaRiferita(FDB->Database, QStringLiteral("1"), QStringLiteral("B"), 2026));
+    EXPECT_FALSE(TrovaFatturaRiferita(FDB->Database, QStringLiteral("1"), QString(), 2027));
+    EXPECT_FALSE(TrovaFatturaRiferita(FDB->Database, QStringLiteral("1'"), QString(), 2026));
+    EXPECT_FALSE(TrovaFatturaRiferita(FDB->Database, QStringLiteral("2"), QString(), 2026));
+}
+
+TEST_F(NotaAccreditoTest, TotalsAndVatSummary)
+{
+    // A head discount of 10 discounts the goods lines, not the free ones.
+    const std::vector<RigaNota> righe{{2, 10, 0, 22, 5}, {1, 3.333, 10, 10, 0}};
+    const std::array<VoceLibera, 2> liberi{VoceLibera{QStringLiteral("X"), 1, 10, 22}, VoceLibera{}};
+    const TotaliNota t = CalcolaNota(10, righe, liberi, 2, 2);
+    EXPECT_DOUBLE_EQ(t.netto, 20 + 3 + 10);
+    EXPECT_DOUBLE_EQ(t.imponibile, 18 + 2.7 + 10);
+    EXPECT_DOUBLE_EQ(t.imposta, 3.96 + 0.27 + 2.2);
+    EXPECT_DOUBLE_EQ(t.totale, t.imponibile + t.imposta);
+    RiepilogoIvaNota(10, righe, liberi);
+    EXPECT_EQ(IvaAliquota[1], 22);
+    EXPECT_DOUBLE_EQ(IvaImponibile[1], 28);
+    EXPECT_EQ(IvaAliquota[2], 10);
+    EXPECT_NEAR(IvaImponibile[2], 3.333 * 0.9 * 0.9, 1e-9);
+    // A free line with a description and price 0 stays out of the summary.
+    RiepilogoIvaNota(0, {}, {VoceLibera{QStringLiteral("OMAGGIO"), 1, 0, 4}, VoceLibera{}});
+    EXPECT_EQ(IvaAliquota[1], -1);
+}
+
+TEST_F(NotaAccreditoTest, PrintedAndPreviewed)
+{
+    fattura();
+    notaSuFattura();
+    // The preview from the same routine.
+    const DatiNota dati = nota->DatiStampa();
+    plat::RecordingCanvas c(QSize(plat::ImageCanvas::PreviewWidth, plat::ImageCanvas::PreviewHeight),
+                            plat::ImageCanvas::ScreenDpi);
+    const PageStyle style = PageStyle::preview();
+    DisegnaNota(c, style, ConfigStampaCorrente(style), dati);
+    ASSERT_EQ(c.pages().size(), 1u);
+    EXPECT_TRUE(c.pages()[0].contains(QStringLiteral("NOTA DI ACCREDITO")));
+    EXPECT_TRUE(
+        c.pages()[0].contains(QStringLiteral("dedurre dalla fattura N° 1 del 10/03/2026 come segue")));
+    expectGolden(QStringLiteral("sales/golden/nota-anteprima.txt"), describe(c.pages()));
+    EXPECT_EQ(PaintNota(dati).size(), 1);
+
+    const QString pdf = dir.file(QStringLiteral("nota.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    dialogs.expectInput(QStringLiteral("Numero Copie"), QStringLiteral("1"));
+    nota->RxSpeedButton6->click();
+    EXPECT_GT(nota->NumReg, 0); // saved after the print
+    const auto words = pdfWords(pdf);
+    ASSERT_EQ(words.size(), 1u);
+    const QString testo = pageText(words[0]);
+    EXPECT_TRUE(testo.contains(QStringLiteral("TOTALE NOTA D'ACCREDITO (EURO)")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("RIMBORSO TRASPORTO")));
+    EXPECT_TRUE(findWord(words[0], QStringLiteral("14,95")));
+    EXPECT_TRUE(findWord(words[0], QStringLiteral("0,50"))); // a fractional quantity with two decimals
+    EXPECT_FALSE(findWord(words[0], QStringLiteral("SEGUE")));
+    expectGolden(QStringLiteral("sales/golden/nota-pdf.txt"), describe(words));
+}
+
+TEST_F(NotaAccreditoTest, ACancelledCopiesPromptPrintsAndSavesNothing)
+{
+    fattura();
+    notaSuFattura();
+    dialogs.expectCancel(plat::DialogKind::Input, QStringLiteral("Numero Copie"));
+    nota->RxSpeedButton6->click();
+    EXPECT_EQ(nota->Emesso, 0);
+    EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 1);
+}
+
+TEST_F(NotaAccreditoTest, AnInterruptedSaveLeavesNothingHalfWritten)
+{
+    fattura();
+    notaSuFattura();
+    const int vendite = leggi(QStringLiteral("VENDITE")).size();
+    const int righe = leggi(QStringLiteral("ARCART_V")).size();
+    SalvataggioNota s;
+    s.righe = {QVariantMap{{QStringLiteral("DESCRIZION"), QStringLiteral("VITE 10 MM")},
+                           {QStringLiteral("QUANTITA"), 1.0},
+                           {QStringLiteral("TIPO"), QStringLiteral("N")}}};
+    s.liberi[0] = {QStringLiteral("RIMBORSO"), 1, 5, 22};
+    int passo = 1;
+    for (;; ++passo) {
+        db::faults::arm(passo, db::faults::Mode::Throw);
+        bool fatto = false;
+        try {
+            SalvaNota(FDB->Database, nota->TVendita, s);
+            fatto = true;
+        } catch (const db::DbError &) {
+        }
+        db::faults::disarm();
+        if (fatto)
+            break;
+        ASSERT_EQ(leggi(QStringLiteral("VENDITE")).size(), vendite) << "step " << passo;
+        ASSERT_EQ(leggi(QStringLiteral("ARCART_V")).size(), righe) << "step " << passo;
+        ASSERT_TRUE(leggi(QStringLiteral("ARCART_S")).isEmpty()) << "step " << passo;
+        ASSERT_EQ(nota->TVendita.state(), db::Table::State::Insert) << "step " << passo;
+        ASSERT_EQ(nota->TVendita["COLLI"].asInteger(), 1) << "step " << passo;
+        ASSERT_LT(passo, 500);
+    }
+    EXPECT_GT(passo, 3);
+    EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), vendite + 1);
+    EXPECT_EQ(leggi(QStringLiteral("ARCART_S")).size(), 1);
+}
+
+TEST_F(NotaAccreditoTest, TheSalesMenuOpensBothEditors)
+{
+    TFVendita menu(&pannello);
+    FVendita = &menu;
+    pannello.show();
+    menu.show();
+    menu.b21->click();
+    ASSERT_TRUE(FSemplice);
+    EXPECT_TRUE(FSemplice->isVisible());
+    EXPECT_EQ(FSemplice->lname->text(), QStringLiteral("FATTURA DIFFERITA"));
+    EXPECT_EQ(FSemplice->windowTitle(), QStringLiteral("Nuova Fattura"));
+    FSemplice->BUscitaClick();
+    EXPECT_FALSE(FSemplice->isVisible());
+    delete FSemplice;
+    bool aperta = false;
+    QTimer::singleShot(0, [&] {
+        aperta = FNotaAccredito && FNotaAccredito->isVisible();
+        if (FNotaAccredito)
+            FNotaAccredito->BUscitaClick();
+    });
+    menu.b12->click();
+    EXPECT_TRUE(aperta);
+    ASSERT_TRUE(FNotaAccredito);
+    EXPECT_EQ(FNotaAccredito->windowTitle(), QStringLiteral("Nuova Nota accredito"));
+    delete FNotaAccredito;
+    FVendita = nullptr;
+    EXPECT_TRUE(leggi(QStringLiteral("VENDITE")).isEmpty());
+}
+
+TEST_F(NotaAccreditoTest, ThePreviewFormShowsTheNote)
+{
+    fattura();
+    notaSuFattura();
+    FPaint = new TFPaint;
+    bool attesa = false;
+    QTimer chiudi;
+    QObject::connect(&chiudi, &QTimer::timeout, FPaint, [&] {
+        attesa = attesa || FPaint->InAttesa;
+        if (!FPaint->disegnando() && FPaint->isVisible() && !FPaint->pagina().isNull())
+            FPaint->accept();
+    });
+    chiudi.start(0);
+    nota->RxSpeedButton7->click();
+    chiudi.stop();
+    EXPECT_FALSE(attesa); // one page: nothing to wait for
+    EXPECT_EQ(FPaint->Modo, 4);
+    const QList<QImage> attese = PaintNota(nota->DatiStampa());
+    ASSERT_EQ(attese.size(), 1);
+    EXPECT_EQ(FPaint->pagina(), attese[0]);
+    EXPECT_EQ(nota->NumReg, 0); // the preview saves nothing
+    delete FPaint;
+    FPaint = nullptr;
+}
+
+TEST_F(NotaAccreditoTest, PaidByDownPaymentHidesSettledAndBank)
+{
+    fattura();
+    notaSuFattura();
+    EXPECT_EQ(nota->ldatafattura->text(), QStringLiteral("10/03/2026"));
+    nota->show();
+    EXPECT_TRUE(nota->saldata->isVisible());
+    nota->isacconti->click();
+    EXPECT_FALSE(nota->saldata->isVisible());
+    EXPECT_FALSE(nota->isbanca->isVisible());
+    nota->bsalva->click();
+    QJsonObject h;
+    for (const QJsonValue &v : leggi(QStringLiteral("VENDITE")))
+        if (v.toObject()["TIPO"].toString() == QLatin1String("N"))
+            h = v.toObject();
+    EXPECT_TRUE(h["ISACCONTI"].toBool());
+    EXPECT_FALSE(h["SRATA1"].toBool()); // paid by down payment: not settled
+}

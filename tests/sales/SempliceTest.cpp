@@ -1,0 +1,265 @@
+// The deferred invoice: notes gathered and linked, extra lines, modification, save faults.
+
+#include "DifferitaFixture.h"
+#include "db/Journal.h"
+#include "db/Query.h"
+#include "foundation/Counters.h"
+#include "foundation/Iva.h"
+#include "platform/DBComboBox.h"
+#include "platform/DBEdit.h"
+#include "sales/FatturaDifferita.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+class SempliceTest : public DifferitaFixture {};
+
+QList<int> numeriBolle(db::Table &t)
+{
+    QList<int> out;
+    for (t.first(); !t.eof(); t.next())
+        out << t["NUMFAT"].asInteger();
+    t.first();
+    return out;
+}
+
+} // namespace
+
+TEST_F(SempliceTest, GathersTheCustomersNotesLinksThemAndUnlinksARemovedOne)
+{
+    const int b1 = bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8001234567890")});
+    const int b2 = bolla(QStringLiteral("ROSSI MARIO"), QString(),
+                         {QStringLiteral("8009999999990"), QStringLiteral("8001234567890")});
+    const int b3 =
+        bolla(QStringLiteral("ROSSI MARIO"), QStringLiteral("B"), {QStringLiteral("8009999999990")});
+    const int b4 = bolla(QStringLiteral("BIANCHI SRL"), QString(), {QStringLiteral("8001234567890")});
+
+    apriFattura();
+    EXPECT_EQ(semplice->lname->text(), QStringLiteral("FATTURA DIFFERITA"));
+    EXPECT_FALSE(semplice->TArcFat.active()); // nothing listed before a customer is chosen
+    scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
+    // Only the customer's notes of the invoice's suffix, not yet billed.
+    EXPECT_EQ(numeriBolle(semplice->TArcFat), (QList<int>{1, 2}));
+    semplice->b1->click();
+    semplice->b1->click();
+    semplice->b1->click(); // the cursor stays on the last note: nothing more
+    EXPECT_EQ(numeriBolle(semplice->TBolle), (QList<int>{1, 2}));
+    // The detail follows the note under the cursor: note 2's two lines.
+    EXPECT_EQ(semplice->TArcFat["NUMFAT"].asInteger(), 2);
+    EXPECT_EQ(semplice->TArcArt.recordCount(), 2);
+    voce(QStringLiteral("TRASPORTO A DOMICILIO"), 1, 15, 22);
+    voce(QStringLiteral("MONTAGGIO"), 2, 20, 22, 10);
+    semplice->CalcoloFattura();
+    // Goods: 10 + 2.5 + 10 at the base price list; extra lines 15 + 36.
+    EXPECT_DOUBLE_EQ((*fatture)["IMPONIBILE"].asFloat(), 73.5);
+    EXPECT_EQ(semplice->pparziale->text(), QStringLiteral("51,00"));
+    semplice->bsalva->click();
+    EXPECT_FALSE(semplice->isVisible());
+    const int numReg = semplice->NumReg;
+    ASSERT_GT(numReg, 0);
+
+    const QJsonObject h = perNumReg(QStringLiteral("VENDITE"), numReg);
+    EXPECT_EQ(h["TIPO"].toString(), QStringLiteral("S"));
+    EXPECT_EQ(h["NUMFAT"].toInt(), 1);
+    EXPECT_EQ(h["CLIENTE"].toString(), QStringLiteral("ROSSI MARIO"));
+    EXPECT_EQ(h["NUMANNO"].toDouble(), 2026100001.0);
+    for (int b : {b1, b2}) {
+        const QJsonObject n = perNumReg(QStringLiteral("BOLLE"), b);
+        EXPECT_EQ(n["NRIFPERBOL"].toInt(), numReg);
+        EXPECT_EQ(n["NUMDOC"].toString(), QStringLiteral("1"));
+    }
+    for (int b : {b3, b4}) {
+        const QJsonObject n = perNumReg(QStringLiteral("BOLLE"), b);
+        EXPECT_EQ(n["NRIFPERBOL"].toInt(), 0);
+        EXPECT_EQ(n["NUMDOC"].toString(), QString());
+    }
+    QList<QJsonObject> voci;
+    for (const QJsonValue &v : leggi(QStringLiteral("ARCART_S")))
+        if (v.toObject()["NUMREG"].toInt() == numReg)
+            voci << v.toObject();
+    ASSERT_EQ(voci.size(), 2);
+    EXPECT_EQ(voci[0]["DESCRIZION"].toString(), QStringLiteral("TRASPORTO A DOMICILIO"));
+    EXPECT_DOUBLE_EQ(voci[0]["IMPORTO"].toDouble(), 15);
+    EXPECT_DOUBLE_EQ(voci[1]["IMPORTO"].toDouble(), 36);
+    EXPECT_DOUBLE_EQ(voci[1]["SCONTO"].toDouble(), 10);
+    EXPECT_EQ(voci[1]["NUMCLI"].toString(), QStringLiteral("5"));
+
+    // Modifying: the invoice's notes come back, the list shows unbilled notes of every suffix.
+    apriFattura(0, numReg);
+    EXPECT_EQ(numeriBolle(semplice->TBolle), (QList<int>{1, 2}));
+    EXPECT_EQ(numeriBolle(semplice->TArcFat), (QList<int>{1})); // note 1 of suffix B
+    EXPECT_EQ(semplice->TElementi.recordCount(), 50);
+    EXPECT_EQ(semplice->TElementi["DESCRIZION"].asString(), QStringLiteral("TRASPORTO A DOMICILIO"));
+    semplice->TBolle.first();
+    semplice->b2->click(); // note 1 out
+    semplice->bsalva->click();
+    EXPECT_EQ(perNumReg(QStringLiteral("BOLLE"), b1)["NRIFPERBOL"].toInt(), 0);
+    EXPECT_EQ(perNumReg(QStringLiteral("BOLLE"), b1)["NUMDOC"].toString(), QString());
+    EXPECT_EQ(perNumReg(QStringLiteral("BOLLE"), b2)["NRIFPERBOL"].toInt(), numReg);
+    EXPECT_EQ(perNumReg(QStringLiteral("BOLLE"), b4)["NRIFPERBOL"].toInt(), 0);
+    // The removed note is offered again.
+    apriFattura();
+    scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
+    EXPECT_EQ(numeriBolle(semplice->TArcFat), (QList<int>{1}));
+}
+
+TEST_F(SempliceTest, ASuffixWithAQuoteIsComparedAsAValue)
+{
+    const QString suffisso = QStringLiteral("A'");
+    bolla(QStringLiteral("ROSSI MARIO"), suffisso, {QStringLiteral("8001234567890")});
+    bolla(QStringLiteral("ROSSI MARIO"), QStringLiteral("A"), {QStringLiteral("8001234567890")});
+    bolla(QStringLiteral("ROSSI MARIO"), QStringLiteral("B' OR 'B"), {QStringLiteral("8001234567890")});
+    db::Table t(&FDB->Database, QStringLiteral("BOLLE"));
+    t.open();
+    const auto conta = [&](const QString &s) {
+        t.setFilter(FiltroBolleDaFatturare(5, s));
+        return t.recordCount();
+    };
+    EXPECT_EQ(conta(suffisso), 1);
+    EXPECT_EQ(conta(QStringLiteral("A")), 1);
+    EXPECT_EQ(conta(QStringLiteral("B' OR 'B")), 1);
+    EXPECT_EQ(conta(QStringLiteral("Z")), 0);
+    t.setFilter(FiltroBolleDaFatturare(5, std::nullopt));
+    EXPECT_EQ(t.recordCount(), 3);
+}
+
+TEST_F(SempliceTest, ExtraLinesAfterBlankRowsAreKept)
+{
+    bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8001234567890")});
+    apriFattura();
+    scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
+    semplice->b1->click();
+    // A described row after six blank ones.
+    db::Table &e = semplice->TElementi;
+    e.first();
+    e.moveBy(7);
+    e.edit();
+    e["DESCRIZION"].setString(QStringLiteral("VOCE IN FONDO"));
+    e["QUANTITA"].setFloat(1);
+    e["PREZZO"].setFloat(3);
+    e.post();
+    semplice->bsalva->click();
+    const QJsonArray s = leggi(QStringLiteral("ARCART_S"));
+    ASSERT_EQ(s.size(), 1);
+    EXPECT_EQ(s[0].toObject()["DESCRIZION"].toString(), QStringLiteral("VOCE IN FONDO"));
+}
+
+TEST_F(SempliceTest, NoCustomerOrNumberStopsTheSave)
+{
+    apriFattura();
+    dialogs.expectError(QStringLiteral("Devi scegliere un cliente!"));
+    semplice->bsalva->click();
+    EXPECT_TRUE(semplice->isVisible());
+    scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
+    semplice->numfat->setText(QString());
+    dialogs.expectError(QStringLiteral("Devi inserire il Numero!"));
+    semplice->bsalva->click();
+    EXPECT_TRUE(semplice->isVisible());
+    EXPECT_TRUE(leggi(QStringLiteral("VENDITE")).isEmpty());
+}
+
+// Every step of a save made to fail in turn: the notes' links and the invoice stay as they were,
+// and the editor's pending row is still there to save again.
+TEST_F(SempliceTest, AnInterruptedSaveLeavesLinksAndInvoiceConsistent)
+{
+    const int b1 = bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8001234567890")});
+    const int b2 = bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8009999999990")});
+    const int b3 = bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8009999999990")});
+    // A stored invoice holding notes 1 and 2.
+    apriFattura();
+    scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
+    semplice->b1->click();
+    semplice->b1->click();
+    voce(QStringLiteral("VOCE"), 1, 5, 22);
+    semplice->bsalva->click();
+    const int numReg = semplice->NumReg;
+
+    const auto stato = [&] {
+        QStringList s;
+        for (int b : {b1, b2, b3}) {
+            const QJsonObject n = perNumReg(QStringLiteral("BOLLE"), b);
+            s << QStringLiteral("%1:%2:%3").arg(b).arg(n["NRIFPERBOL"].toInt()).arg(n["NUMDOC"].toString());
+        }
+        s << QString::number(leggi(QStringLiteral("VENDITE")).size());
+        s << QString::number(leggi(QStringLiteral("ARCART_S")).size());
+        return s.join(QLatin1Char(' '));
+    };
+    // The modified invoice: note 1 out, note 3 in, one more extra line.
+    const auto prepara = [&] {
+        SalvataggioDifferita s;
+        s.nuova = false;
+        s.numReg = numReg;
+        s.numeroTesto = QStringLiteral("1");
+        s.bolle = {{2, b2, 0, QStringLiteral("02/03/2026")}, {3, b3, 0, QStringLiteral("02/03/2026")}};
+        s.nomeCliente = QStringLiteral("ROSSI MARIO");
+        for (const char *d : {"UNO", "DUE"})
+            s.voci << QVariantMap{{QStringLiteral("DESCRIZION"), QLatin1String(d)}};
+        return s;
+    };
+    const QString prima = stato();
+    db::Table t(&FDB->Database, QStringLiteral("VENDITE"), QStringLiteral("NUMREG"));
+    t.open();
+    ASSERT_TRUE(t.findKey(numReg));
+    t.edit();
+    t["ANNOTAZ"].setString(QStringLiteral("CAMBIATA"));
+    int passo = 1;
+    for (;; ++passo) {
+        db::faults::arm(passo, db::faults::Mode::Throw);
+        bool fatto = false;
+        try {
+            SalvaFatturaDifferita(FDB->Database, t, prepara());
+            fatto = true;
+        } catch (const db::DbError &) {
+        }
+        db::faults::disarm();
+        if (fatto)
+            break;
+        ASSERT_EQ(stato(), prima) << "step " << passo;
+        // The pending edit is back for the next try.
+        ASSERT_EQ(t.state(), db::Table::State::Edit) << "step " << passo;
+        ASSERT_EQ(t["ANNOTAZ"].asString(), QStringLiteral("CAMBIATA")) << "step " << passo;
+        ASSERT_LT(passo, 500);
+    }
+    EXPECT_GT(passo, 5);
+    EXPECT_EQ(stato(), QStringLiteral("%1:0: %2:%4:1 %3:%4:1 1 2").arg(b1).arg(b2).arg(b3).arg(numReg));
+    EXPECT_EQ(perNumReg(QStringLiteral("VENDITE"), numReg)["ANNOTAZ"].toString(), QStringLiteral("CAMBIATA"));
+}
+
+TEST_F(SempliceTest, ANewInvoiceInterruptedTakesNoNumberAndLinksNothing)
+{
+    const int b1 = bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8001234567890")});
+    db::Table t(&FDB->Database, QStringLiteral("VENDITE"));
+    t.open();
+    t.append();
+    t["DATAFAT"].setString(QStringLiteral("10/03/2026"));
+    t["NUMFAT"].setInteger(1);
+    t["NUMCLI"].setString(QStringLiteral("5"));
+    SalvataggioDifferita s;
+    s.numeroTesto = QStringLiteral("1");
+    s.bolle = {{1, b1, 0, QString()}};
+    int passo = 1;
+    for (;; ++passo) {
+        db::faults::arm(passo, db::faults::Mode::Throw);
+        bool fatto = false;
+        try {
+            SalvaFatturaDifferita(FDB->Database, t, s);
+            fatto = true;
+        } catch (const db::DbError &) {
+        }
+        db::faults::disarm();
+        if (fatto)
+            break;
+        ASSERT_TRUE(leggi(QStringLiteral("VENDITE")).isEmpty()) << "step " << passo;
+        ASSERT_EQ(perNumReg(QStringLiteral("BOLLE"), b1)["NRIFPERBOL"].toInt(), 0) << "step " << passo;
+        ASSERT_EQ(t.state(), db::Table::State::Insert) << "step " << passo;
+        ASSERT_LT(passo, 500);
+    }
+    const QJsonArray v = leggi(QStringLiteral("VENDITE"));
+    ASSERT_EQ(v.size(), 1);
+    const int numReg = v[0].toObject()["NUMREG"].toInt();
+    EXPECT_EQ(perNumReg(QStringLiteral("BOLLE"), b1)["NRIFPERBOL"].toInt(), numReg);
+    // The counter moved once: the failed tries gave no number away.
+    EXPECT_EQ(NextCounter(FDB->Database, QStringLiteral("VENDITE"), 0), numReg + 1);
+}
