@@ -83,6 +83,7 @@ class TFVendPage : public QWidget {
     void bRimuoviCategoriaClick();
     void dbprezzoScelto(int indice);
     void dbprezzoInvio();
+    void prezzoDigitato(); // the price typed into dbprezzo, onto its row
     void ShowListino();
 
     // Tool bar.

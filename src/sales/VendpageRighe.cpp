@@ -14,6 +14,7 @@
 #include "foundation/Routines.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/TypedNumber.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -97,6 +97,8 @@ void TFVendPage::creaRighe(QWidget *page)
     dbprezzo->setObjectName(QStringLiteral("dbprezzo"));
     dbprezzo->setEditable(true); // a price may also be typed
     dbprezzo->setInsertPolicy(QComboBox::NoInsert);
+    // The combo holds the focus for its text box: keys and the focus leaving reach it, not the box.
+    dbprezzo->installEventFilter(this);
     dbprezzo->lineEdit()->installEventFilter(this);
     dbprezzo->hide();
 
@@ -307,10 +309,13 @@ void TFVendPage::aggiungiArticolo(db::Table &articolo, double quantita, int colo
 
 bool TFVendPage::eventFilter(QObject *watched, QEvent *event)
 {
+    // A price typed and left by Tab or a click stays, as a bound combo wrote it when left.
+    if (event->type() == QEvent::FocusOut && watched == dbprezzo && dbprezzo->isVisible())
+        prezzoDigitato();
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         const bool invio = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (watched == dbprezzo->lineEdit() && invio) {
+        if ((watched == dbprezzo || watched == dbprezzo->lineEdit()) && invio) {
             dbprezzoInvio();
             return true;
         }
@@ -352,8 +357,11 @@ void TFVendPage::cellaCambiata()
     m_colonna = gvendita->currentIndex().column();
     if (prima != m_colonna && prima != cDescrizione && prima != cBarcode && prima != cCodedue) {
         // Leaving any other column posts the row.
-        if (prima == cPrezzo)
+        if (prima == cPrezzo) {
+            if (dbprezzo->isVisible())
+                prezzoDigitato();
             dbprezzo->hide();
+        }
     }
     piazzaOverlay();
 }
@@ -396,6 +404,8 @@ void TFVendPage::piazzaOverlay()
             dbprezzo->setCurrentIndex(-1);
             dbprezzo->setEditText(
                 LTrim(FormatNumero(TElementi.fieldByName("PREZZO").asFloat(), DecDet, false)));
+            dbprezzo->setProperty("iniziale", dbprezzo->currentText());
+            dbprezzo->setProperty("riga", TElementi.recNo());
             dbprezzo->setGeometry(r.adjusted(0, -1, 0, 2));
             dbprezzo->show();
             dbprezzo->setFocus();
@@ -597,6 +607,28 @@ void TFVendPage::dbprezzoScelto(int indice)
             TElementi.edit();
         TElementi.fieldByName("PREZZO").setFloat(
             TElementi.fieldByName(colonne[std::clamp(indice, 0, 2)]).asFloat());
+        dbprezzo->setProperty("iniziale", dbprezzo->itemText(indice)); // what the row now holds
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void TFVendPage::prezzoDigitato()
+{
+    // Only onto the row the combo was placed on, and only a text the user changed.
+    const QString testo = dbprezzo->currentText();
+    if (!TElementi.active() || TElementi.recNo() != dbprezzo->property("riga").toInt() ||
+        testo == dbprezzo->property("iniziale").toString())
+        return;
+    bool ok = false;
+    const double digitato = plat::readTypedNumber(testo, &ok);
+    if (!ok)
+        return;
+    try {
+        if (TElementi.state() == db::Table::State::Browse)
+            TElementi.edit();
+        TElementi.fieldByName("PREZZO").setFloat(digitato);
+        dbprezzo->setProperty("iniziale", testo);
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }
@@ -604,17 +636,7 @@ void TFVendPage::dbprezzoScelto(int indice)
 
 void TFVendPage::dbprezzoInvio()
 {
-    bool ok = false;
-    const double digitato = QLocale().toDouble(dbprezzo->currentText().trimmed(), &ok);
-    if (ok && TElementi.active()) {
-        try {
-            if (TElementi.state() == db::Table::State::Browse)
-                TElementi.edit();
-            TElementi.fieldByName("PREZZO").setFloat(digitato);
-        } catch (const db::DbError &e) {
-            plat::dialogs().error(e.message());
-        }
-    }
+    prezzoDigitato();
     nascondiOverlay();
     InMovimento = 1;
     gvendita->setFocus();
