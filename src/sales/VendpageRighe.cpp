@@ -16,6 +16,7 @@
 #include "platform/Dialogs.h"
 #include "platform/TypedNumber.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,6 +135,12 @@ void TFVendPage::creaRighe(QWidget *page)
     connect(bRimuoviCategoria, &QToolButton::clicked, this, &TFVendPage::bRimuoviCategoriaClick);
     connect(gvendita->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TFVendPage::cellaCambiata);
+    // Enter that takes a value typed into a cell moves on as Enter in the grid does.
+    connect(gvendita->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache && !cmanuale->isChecked())
+                    invioGriglia();
+            });
     connect(gvendita, &plat::DBGrid::writeFailed, this, [](const QString &m) { plat::dialogs().error(m); });
     connect(&TElementi, &db::Table::fieldChanged, this, [this](int) {
         if (!Caricamento)
@@ -334,35 +341,36 @@ bool TFVendPage::eventFilter(QObject *watched, QEvent *event)
         // Enter typed in an overlay reaches the grid too once the overlay is done with it.
         if (watched == gvendita && invio && !cmanuale->isChecked() &&
             QApplication::focusWidget() == gvendita) {
-            const QModelIndex i = gvendita->currentIndex();
-            if (i.column() >= cSconto) {
-                try {
-                    rigaDopo();
-                } catch (const db::DbError &e) {
-                    plat::dialogs().error(e.message());
-                }
-                gvendita->setCurrentIndex(gvendita->model()->index(TElementi.recNo() - 1, ColonnaInvio));
-            } else {
-                gvendita->setCurrentIndex(gvendita->model()->index(i.row(), i.column() + 1));
-            }
+            invioGriglia();
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
+void TFVendPage::invioGriglia()
+{
+    const QModelIndex i = gvendita->currentIndex();
+    if (i.column() >= cSconto) {
+        try {
+            rigaDopo();
+        } catch (const db::DbError &e) {
+            plat::dialogs().error(e.message());
+        }
+        gvendita->setCurrentIndex(gvendita->model()->index(TElementi.recNo() - 1, ColonnaInvio));
+    } else {
+        gvendita->setCurrentIndex(gvendita->model()->index(i.row(), i.column() + 1));
+    }
+}
+
 void TFVendPage::cellaCambiata()
 {
     const int prima = m_colonna;
     m_colonna = gvendita->currentIndex().column();
-    if (prima != m_colonna && prima != cDescrizione && prima != cBarcode && prima != cCodedue) {
-        // Leaving any other column posts the row.
-        if (prima == cPrezzo) {
-            if (dbprezzo->isVisible())
-                prezzoDigitato();
-            dbprezzo->hide();
-        }
-    }
+    // The price typed goes onto the row before its overlay is hidden (by piazzaOverlay, which
+    // hands the focus to the grid first: a focused overlay hidden alone moves the cell as Tab does).
+    if (prima != m_colonna && prima == cPrezzo && dbprezzo->isVisible())
+        prezzoDigitato();
     piazzaOverlay();
 }
 

@@ -16,7 +16,7 @@ class VendpageTastiTest : public VenditaFixture {
     // An invoice for ROSSI MARIO with a line of VITE 10 MM (list price 10.00 at 22%) and the given
     // further lines, the window active so that the overlays take the keyboard focus, the price
     // cell of the first line current.
-    void fatturaConUnaRiga(const QStringList &altri = {})
+    void fatturaConUnaRiga(const QStringList &altri = {}, int colonna = cPrezzo)
     {
         apri(0);
         QApplication::setActiveWindow(&pannello);
@@ -24,9 +24,10 @@ class VendpageTastiTest : public VenditaFixture {
         perBarcode(QStringLiteral("8001234567890"));
         for (const QString &b : altri)
             perBarcode(b);
+        QCoreApplication::processEvents(); // the grid follows the new rows
         page->gvendita->setFocus();
-        page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cPrezzo));
-        ASSERT_TRUE(page->dbprezzo->isVisible());
+        page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, colonna));
+        ASSERT_EQ(page->dbprezzo->isVisible(), colonna == cPrezzo);
     }
     // Types over the price overlay's text, key by key.
     void digitaPrezzo(const QString &testo)
@@ -36,6 +37,12 @@ class VendpageTastiTest : public VenditaFixture {
         page->dbprezzo->lineEdit()->selectAll();
         QTest::keyClicks(dove, testo);
         ASSERT_EQ(page->dbprezzo->currentText(), testo);
+    }
+    // Enter where the focus is; the grid's editor commits once the queued events have run.
+    void invio()
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
     }
     double prezzoRiga1()
     {
@@ -100,4 +107,30 @@ TEST_F(VendpageTastiTest, PriceTypedBackAfterAListChoiceIsTaken)
     digitaPrezzo(QStringLiteral("10,00"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_DOUBLE_EQ(prezzoRiga1(), 10);
+}
+
+TEST_F(VendpageTastiTest, EnterAfterTypingInACellMovesOnAsInTheGrid)
+{
+    fatturaConUnaRiga();
+    // Back from the price to the quantity, typed and taken with Enter: on to the price again.
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cQuantita));
+    EXPECT_EQ(page->gvendita->currentIndex().column(), int(cQuantita));
+    QTest::keyClicks(page->gvendita, QStringLiteral("3"));
+    invio();
+    EXPECT_DOUBLE_EQ(prezzoRiga1(), 10);
+    page->TElementi.first();
+    EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 3);
+    EXPECT_EQ(page->gvendita->currentIndex().column(), int(cPrezzo));
+    EXPECT_EQ(page->gvendita->currentIndex().row(), 0);
+    // The discount typed and taken with Enter: on to the next row, where the last entry began.
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cSconto));
+    page->gvendita->setFocus();
+    QTest::keyClick(page->gvendita, Qt::Key_1); // opens the cell's editor
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_0);
+    invio();
+    EXPECT_EQ(page->gvendita->currentIndex().row(), 1);
+    EXPECT_EQ(page->gvendita->currentIndex().column(), int(cBarcode));
+    page->TElementi.first();
+    EXPECT_DOUBLE_EQ(page->TElementi["SCONTO"].asFloat(), 10);
+    EXPECT_DOUBLE_EQ(page->Totale, 32.94); // 3 x 10.00 - 10% at 22%
 }
