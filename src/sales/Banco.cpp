@@ -22,6 +22,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -208,6 +209,12 @@ TFBanco::TFBanco(QWidget *parent)
     connect(ccategorie, &QComboBox::activated, this, &TFBanco::ccategorieChange);
     connect(bclear, &QToolButton::clicked, this, &TFBanco::bclearClick);
     connect(gvendita->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFBanco::piazzaOverlay);
+    // Enter that takes a value typed into a cell moves on as Enter in the grid does.
+    connect(gvendita->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache && !IM->isChecked())
+                    invioGriglia();
+            });
     connect(gvendita, &plat::DBGrid::writeFailed, this, [](const QString &m) { plat::dialogs().error(m); });
     connect(&TElementi, &db::Table::fieldChanged, this, [this](int) {
         if (!Loading)

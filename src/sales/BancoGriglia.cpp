@@ -234,21 +234,26 @@ bool TFBanco::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (watched == gvendita && invio && !IM->isChecked() && QApplication::focusWidget() == gvendita) {
-            const QModelIndex i = gvendita->currentIndex();
-            if (i.column() >= cSconto) {
-                try {
-                    rigaDopo();
-                } catch (const db::DbError &e) {
-                    plat::dialogs().error(e.message());
-                }
-                gvendita->setCurrentIndex(gvendita->model()->index(TElementi.recNo() - 1, ReturnColumn));
-            } else {
-                gvendita->setCurrentIndex(gvendita->model()->index(i.row(), i.column() + 1));
-            }
+            invioGriglia();
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TFBanco::invioGriglia()
+{
+    const QModelIndex i = gvendita->currentIndex();
+    if (i.column() >= cSconto) {
+        try {
+            rigaDopo();
+        } catch (const db::DbError &e) {
+            plat::dialogs().error(e.message());
+        }
+        gvendita->setCurrentIndex(gvendita->model()->index(TElementi.recNo() - 1, ReturnColumn));
+    } else {
+        gvendita->setCurrentIndex(gvendita->model()->index(i.row(), i.column() + 1));
+    }
 }
 
 void TFBanco::LookupScelto(int codice)

@@ -83,6 +83,8 @@ class TFVendPage : public QWidget {
     void bRimuoviCategoriaClick();
     void dbprezzoScelto(int indice);
     void dbprezzoInvio();
+    void prezzoDigitato(); // the price typed into dbprezzo, onto its row
+    void invioGriglia();   // Enter in the grid: next column, or next row from the discount on
     void ShowListino();
 
     // Tool bar.

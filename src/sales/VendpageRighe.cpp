@@ -14,7 +14,9 @@
 #include "foundation/Routines.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/TypedNumber.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +26,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -97,6 +98,8 @@ void TFVendPage::creaRighe(QWidget *page)
     dbprezzo->setObjectName(QStringLiteral("dbprezzo"));
     dbprezzo->setEditable(true); // a price may also be typed
     dbprezzo->setInsertPolicy(QComboBox::NoInsert);
+    // The combo holds the focus for its text box: keys and the focus leaving reach it, not the box.
+    dbprezzo->installEventFilter(this);
     dbprezzo->lineEdit()->installEventFilter(this);
     dbprezzo->hide();
 
@@ -132,6 +135,12 @@ void TFVendPage::creaRighe(QWidget *page)
     connect(bRimuoviCategoria, &QToolButton::clicked, this, &TFVendPage::bRimuoviCategoriaClick);
     connect(gvendita->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TFVendPage::cellaCambiata);
+    // Enter that takes a value typed into a cell moves on as Enter in the grid does.
+    connect(gvendita->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache && !cmanuale->isChecked())
+                    invioGriglia();
+            });
     connect(gvendita, &plat::DBGrid::writeFailed, this, [](const QString &m) { plat::dialogs().error(m); });
     connect(&TElementi, &db::Table::fieldChanged, this, [this](int) {
         if (!Caricamento)
@@ -307,10 +316,13 @@ void TFVendPage::aggiungiArticolo(db::Table &articolo, double quantita, int colo
 
 bool TFVendPage::eventFilter(QObject *watched, QEvent *event)
 {
+    // A price typed and left by Tab or a click stays, as a bound combo wrote it when left.
+    if (event->type() == QEvent::FocusOut && watched == dbprezzo && dbprezzo->isVisible())
+        prezzoDigitato();
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         const bool invio = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (watched == dbprezzo->lineEdit() && invio) {
+        if ((watched == dbprezzo || watched == dbprezzo->lineEdit()) && invio) {
             dbprezzoInvio();
             return true;
         }
@@ -329,32 +341,36 @@ bool TFVendPage::eventFilter(QObject *watched, QEvent *event)
         // Enter typed in an overlay reaches the grid too once the overlay is done with it.
         if (watched == gvendita && invio && !cmanuale->isChecked() &&
             QApplication::focusWidget() == gvendita) {
-            const QModelIndex i = gvendita->currentIndex();
-            if (i.column() >= cSconto) {
-                try {
-                    rigaDopo();
-                } catch (const db::DbError &e) {
-                    plat::dialogs().error(e.message());
-                }
-                gvendita->setCurrentIndex(gvendita->model()->index(TElementi.recNo() - 1, ColonnaInvio));
-            } else {
-                gvendita->setCurrentIndex(gvendita->model()->index(i.row(), i.column() + 1));
-            }
+            invioGriglia();
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
+void TFVendPage::invioGriglia()
+{
+    const QModelIndex i = gvendita->currentIndex();
+    if (i.column() >= cSconto) {
+        try {
+            rigaDopo();
+        } catch (const db::DbError &e) {
+            plat::dialogs().error(e.message());
+        }
+        gvendita->setCurrentIndex(gvendita->model()->index(TElementi.recNo() - 1, ColonnaInvio));
+    } else {
+        gvendita->setCurrentIndex(gvendita->model()->index(i.row(), i.column() + 1));
+    }
+}
+
 void TFVendPage::cellaCambiata()
 {
     const int prima = m_colonna;
     m_colonna = gvendita->currentIndex().column();
-    if (prima != m_colonna && prima != cDescrizione && prima != cBarcode && prima != cCodedue) {
-        // Leaving any other column posts the row.
-        if (prima == cPrezzo)
-            dbprezzo->hide();
-    }
+    // The price typed goes onto the row before its overlay is hidden (by piazzaOverlay, which
+    // hands the focus to the grid first: a focused overlay hidden alone moves the cell as Tab does).
+    if (prima != m_colonna && prima == cPrezzo && dbprezzo->isVisible())
+        prezzoDigitato();
     piazzaOverlay();
 }
 
@@ -396,6 +412,8 @@ void TFVendPage::piazzaOverlay()
             dbprezzo->setCurrentIndex(-1);
             dbprezzo->setEditText(
                 LTrim(FormatNumero(TElementi.fieldByName("PREZZO").asFloat(), DecDet, false)));
+            dbprezzo->setProperty("iniziale", dbprezzo->currentText());
+            dbprezzo->setProperty("riga", TElementi.recNo());
             dbprezzo->setGeometry(r.adjusted(0, -1, 0, 2));
             dbprezzo->show();
             dbprezzo->setFocus();
@@ -597,6 +615,28 @@ void TFVendPage::dbprezzoScelto(int indice)
             TElementi.edit();
         TElementi.fieldByName("PREZZO").setFloat(
             TElementi.fieldByName(colonne[std::clamp(indice, 0, 2)]).asFloat());
+        dbprezzo->setProperty("iniziale", dbprezzo->itemText(indice)); // what the row now holds
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void TFVendPage::prezzoDigitato()
+{
+    // Only onto the row the combo was placed on, and only a text the user changed.
+    const QString testo = dbprezzo->currentText();
+    if (!TElementi.active() || TElementi.recNo() != dbprezzo->property("riga").toInt() ||
+        testo == dbprezzo->property("iniziale").toString())
+        return;
+    bool ok = false;
+    const double digitato = plat::readTypedNumber(testo, &ok);
+    if (!ok)
+        return;
+    try {
+        if (TElementi.state() == db::Table::State::Browse)
+            TElementi.edit();
+        TElementi.fieldByName("PREZZO").setFloat(digitato);
+        dbprezzo->setProperty("iniziale", testo);
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }
@@ -604,17 +644,7 @@ void TFVendPage::dbprezzoScelto(int indice)
 
 void TFVendPage::dbprezzoInvio()
 {
-    bool ok = false;
-    const double digitato = QLocale().toDouble(dbprezzo->currentText().trimmed(), &ok);
-    if (ok && TElementi.active()) {
-        try {
-            if (TElementi.state() == db::Table::State::Browse)
-                TElementi.edit();
-            TElementi.fieldByName("PREZZO").setFloat(digitato);
-        } catch (const db::DbError &e) {
-            plat::dialogs().error(e.message());
-        }
-    }
+    prezzoDigitato();
     nascondiOverlay();
     InMovimento = 1;
     gvendita->setFocus();

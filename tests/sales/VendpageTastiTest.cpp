@@ -1,0 +1,136 @@
+// The document editor driven by real key presses, as a user types into the grid's overlays.
+
+#include "VenditaFixture.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+enum { cBarcode, cCodedue, cDescrizione, cMisura, cQuantita, cPrezzo, cSconto };
+
+class VendpageTastiTest : public VenditaFixture {
+  protected:
+    // An invoice for ROSSI MARIO with a line of VITE 10 MM (list price 10.00 at 22%) and the given
+    // further lines, the window active so that the overlays take the keyboard focus, the price
+    // cell of the first line current.
+    void fatturaConUnaRiga(const QStringList &altri = {}, int colonna = cPrezzo)
+    {
+        apri(0);
+        QApplication::setActiveWindow(&pannello);
+        scegliCliente(QStringLiteral("ROSSI MARIO"));
+        perBarcode(QStringLiteral("8001234567890"));
+        for (const QString &b : altri)
+            perBarcode(b);
+        QCoreApplication::processEvents(); // the grid follows the new rows
+        page->gvendita->setFocus();
+        page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, colonna));
+        ASSERT_EQ(page->dbprezzo->isVisible(), colonna == cPrezzo);
+    }
+    // Types over the price overlay's text, key by key.
+    void digitaPrezzo(const QString &testo)
+    {
+        QWidget *dove = QApplication::focusWidget();
+        ASSERT_TRUE(dove == page->dbprezzo || dove == page->dbprezzo->lineEdit());
+        page->dbprezzo->lineEdit()->selectAll();
+        QTest::keyClicks(dove, testo);
+        ASSERT_EQ(page->dbprezzo->currentText(), testo);
+    }
+    // Enter where the focus is; the grid's editor commits once the queued events have run.
+    void invio()
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    double prezzoRiga1()
+    {
+        page->TElementi.first();
+        return page->TElementi["PREZZO"].asFloat();
+    }
+};
+
+} // namespace
+
+TEST_F(VendpageTastiTest, TypedPriceTakenByEnterStaysAndReachesTheStoredLine)
+{
+    fatturaConUnaRiga();
+    digitaPrezzo(QStringLiteral("1.234,50"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(page->dbprezzo->isVisible());
+    EXPECT_EQ(page->TElementi.recNo(), 2); // on to the next row
+    EXPECT_DOUBLE_EQ(prezzoRiga1(), 1234.5);
+    EXPECT_DOUBLE_EQ(page->Totale, 1506.09);
+    page->BSalvaClick();
+    const QJsonObject r = leggi(QStringLiteral("ARCART_V"))[0].toObject();
+    EXPECT_NEAR(r["PREZZO"].toDouble(), 1234.5, 1e-6);
+}
+
+TEST_F(VendpageTastiTest, TypedPriceStaysWhenTheCellIsLeftWithTab)
+{
+    fatturaConUnaRiga();
+    digitaPrezzo(QStringLiteral("12,50"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cSconto));
+    EXPECT_FALSE(page->dbprezzo->isVisible());
+    EXPECT_DOUBLE_EQ(prezzoRiga1(), 12.5);
+    EXPECT_DOUBLE_EQ(page->Totale, 15.25);
+}
+
+TEST_F(VendpageTastiTest, TypedPriceStaysOnItsOwnRowWhenAnotherRowIsClicked)
+{
+    fatturaConUnaRiga({QStringLiteral("8009999999990")}); // and DADO 5 MM, 2.50 at 10%
+    digitaPrezzo(QStringLiteral("12,50"));
+    // A click elsewhere in the grid: the grid takes the focus first, then the cell moves.
+    page->gvendita->setFocus(Qt::MouseFocusReason);
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(1, cQuantita));
+    EXPECT_DOUBLE_EQ(prezzoRiga1(), 12.5);
+    page->TElementi.next();
+    EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 2.5);
+    EXPECT_DOUBLE_EQ(page->Totale, 18.00);
+}
+
+TEST_F(VendpageTastiTest, PriceTextThatIsNoNumberLeavesThePriceAsItWas)
+{
+    fatturaConUnaRiga();
+    digitaPrezzo(QStringLiteral("12,5x"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(prezzoRiga1(), 10);
+}
+
+TEST_F(VendpageTastiTest, PriceTypedBackAfterAListChoiceIsTaken)
+{
+    fatturaConUnaRiga();
+    page->dbprezzo->setCurrentIndex(2);
+    emit page->dbprezzo->activated(2); // list 3: 8.00
+    digitaPrezzo(QStringLiteral("10,00"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(prezzoRiga1(), 10);
+}
+
+TEST_F(VendpageTastiTest, EnterAfterTypingInACellMovesOnAsInTheGrid)
+{
+    fatturaConUnaRiga();
+    // Back from the price to the quantity, typed and taken with Enter: on to the price again.
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cQuantita));
+    EXPECT_EQ(page->gvendita->currentIndex().column(), int(cQuantita));
+    QTest::keyClicks(page->gvendita, QStringLiteral("3"));
+    invio();
+    EXPECT_DOUBLE_EQ(prezzoRiga1(), 10);
+    page->TElementi.first();
+    EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 3);
+    EXPECT_EQ(page->gvendita->currentIndex().column(), int(cPrezzo));
+    EXPECT_EQ(page->gvendita->currentIndex().row(), 0);
+    // The discount typed and taken with Enter: on to the next row, where the last entry began.
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cSconto));
+    page->gvendita->setFocus();
+    QTest::keyClick(page->gvendita, Qt::Key_1); // opens the cell's editor
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_0);
+    invio();
+    EXPECT_EQ(page->gvendita->currentIndex().row(), 1);
+    EXPECT_EQ(page->gvendita->currentIndex().column(), int(cBarcode));
+    page->TElementi.first();
+    EXPECT_DOUBLE_EQ(page->TElementi["SCONTO"].asFloat(), 10);
+    EXPECT_DOUBLE_EQ(page->Totale, 32.94); // 3 x 10.00 - 10% at 22%
+}
