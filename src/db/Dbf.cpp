@@ -763,6 +763,51 @@ bool DbfFile::scanRows(const QString &dbfPath, const RowReader &row)
     return scan.repaired;
 }
 
+bool DbfFile::anyDeleted(const QString &dbfPath, bool *repaired)
+{
+    Impl scan;
+    scan.loadHeader(dbfPath, false);
+    if (repaired)
+        *repaired = scan.repaired;
+    const size_t rl = size_t(scan.recordLength);
+    const size_t perPiece = std::max<size_t>(1, (256u << 10) / rl);
+    const size_t pieces = (size_t(scan.count) + perPiece - 1) / perPiece;
+    std::atomic<bool> found{false};
+    std::atomic<bool> readFailed{false};
+    std::atomic<int> readErrno{0};
+    auto look = [&](size_t from, size_t step) {
+        std::vector<char> buf(perPiece * rl);
+        for (size_t p = from; p < pieces && !found && !readFailed; p += step) {
+            const size_t first = p * perPiece;
+            const size_t n = std::min(perPiece, size_t(scan.count) - first);
+            if (!preadAll(scan.fd, buf.data(), n * rl, off_t(scan.headerLength) + off_t(first * rl))) {
+                readErrno = errno;
+                readFailed = true;
+                return;
+            }
+            for (size_t at = 0; at < n * rl; at += rl)
+                if (buf[at] == '*') {
+                    found = true;
+                    return;
+                }
+        }
+    };
+    // Most of the time goes into the kernel copying pages, which spreads over cores.
+    const size_t workers =
+        pieces >= 64 ? std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())) : 1;
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w)
+        threads.emplace_back(look, w, workers);
+    look(0, workers);
+    for (auto &t : threads)
+        t.join();
+    if (readFailed && !found) {
+        errno = readErrno;
+        scan.fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+    }
+    return found;
+}
+
 bool DbfFile::repaired() const
 {
     return d->repaired;

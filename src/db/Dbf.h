@@ -83,6 +83,9 @@ public:
     // The end is checked and put right first as open() does; true when it was repaired.
     using RowReader = std::function<bool(const std::vector<FieldDef> &, uint32_t, const char *)>;
     static bool scanRows(const QString &dbfPath, const RowReader &row);
+    // Whether any row is marked deleted, read the same way (big files by a few threads); the end
+    // is put right first and `repaired` says whether it was.
+    static bool anyDeleted(const QString &dbfPath, bool *repaired = nullptr);
     bool repaired() const;   // this open repaired the file
     QString cutFile() const; // the side file this open wrote; empty when none
 

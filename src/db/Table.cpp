@@ -593,12 +593,8 @@ void Database::packTable(const QString &tableName)
     refuseInTransaction(*this, tableName);
     // A table nobody has read is only read whole when it has rows to drop.
     if (const QString path = notInMemory(tableName); !path.isEmpty()) {
-        bool deleted = false;
-        const bool repaired =
-            DbfFile::scanRows(path, [&](const std::vector<FieldDef> &, uint32_t, const char *row) {
-                deleted = row[0] == '*';
-                return !deleted;
-            });
+        bool repaired = false;
+        const bool deleted = DbfFile::anyDeleted(path, &repaired);
         if (repaired)
             d->noteRepaired(QFileInfo(path).completeBaseName().toUpper());
         if (!deleted)

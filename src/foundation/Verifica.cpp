@@ -74,10 +74,10 @@ std::optional<qint64> plainWhole(std::string_view cell)
 // Deletes, in stored order, the rows condemned by their cell in `column`: `plain` judges a number
 // cell holding plain digits by its value, `field` any other cell through a cursor standing on the
 // row. The rows are read straight from the file and a cursor is opened only for a row that needs
-// one. A verdict depends on the cell alone, so it is kept by the cell's bytes: the lines of one
-// document share their NUMREG and a line table holds a few thousand articles. Returns how many
-// went.
-int removeRows(db::Database &database, const QString &table, const char *column,
+// one. A verdict depends on the cell alone, so it is kept by the cell's bytes (for plain cells only
+// when `rememberPlain`, a plain verdict costing a search): the lines of one document share their
+// NUMREG and a line table holds a few thousand articles. Returns how many went.
+int removeRows(db::Database &database, const QString &table, const char *column, bool rememberPlain,
                const std::function<bool(qint64)> &plain, const std::function<bool(const db::Field &)> &field)
 {
     std::unique_ptr<db::Table> cursor;
@@ -117,10 +117,12 @@ int removeRows(db::Database &database, const QString &table, const char *column,
             verdict = lastGoes;
         } else {
             last.assign(cell);
-            if (auto it = verdicts.find(cell); it != verdicts.end()) {
+            const std::optional<qint64> v = def->isNumber() ? plainWhole(cell) : std::nullopt;
+            if (v && !rememberPlain) {
+                verdict = plain(*v);
+            } else if (auto it = verdicts.find(cell); it != verdicts.end()) {
                 verdict = it->second;
             } else {
-                const std::optional<qint64> v = def->isNumber() ? plainWhole(cell) : std::nullopt;
                 if (v) {
                     verdict = plain(*v);
                 } else {
@@ -148,7 +150,7 @@ int removeRows(db::Database &database, const QString &table, const char *column,
 int removeEmptyKeys(db::Database &database, const QString &table, const char *column)
 {
     return removeRows(
-        database, table, column, [](qint64 v) { return v == 0; },
+        database, table, column, false, [](qint64 v) { return v == 0; },
         [](const db::Field &key) {
             const std::optional<qint64> v = key.isNull() ? std::optional<qint64>(0) : wholeNumber(key);
             return !v || *v == 0;
@@ -160,7 +162,7 @@ int removeOrphans(db::Database &database, const QString &lines, const QString &h
     db::Table headers(&database, header, QStringLiteral("NUMREG"));
     headers.open();
     return removeRows(
-        database, lines, "NUMREG", [&](qint64 v) { return !headers.findKey(double(v)); },
+        database, lines, "NUMREG", true, [&](qint64 v) { return !headers.findKey(double(v)); },
         [&](const db::Field &numreg) { return !headers.findKey(numreg.asFloat()); });
 }
 

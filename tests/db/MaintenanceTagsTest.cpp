@@ -160,7 +160,7 @@ TEST(DbfDeletedCount, CountedAsTheFileIsRead)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("LARGE.DBF"));
     DbfFile::create(path, {col("TESTO", FieldType::Character, 250)});
-    const uint32_t rows = 40000; // about 10 MB: several blocks, each read in several pieces
+    const uint32_t rows = 70000; // about 17 MB: several blocks, each read in several pieces
     const std::vector<uint32_t> marked = {0, 1, 1043, 1044, 1045, 16383, 16384, 30000, rows - 1};
     {
         auto f = DbfFile::open(path);
@@ -175,4 +175,15 @@ TEST(DbfDeletedCount, CountedAsTheFileIsRead)
     EXPECT_EQ(f->deletedCount(), uint32_t(marked.size()));
     for (const uint32_t r : marked)
         EXPECT_TRUE(f->isDeleted(r)) << r;
+
+    // Looked for without keeping the rows, by a few readers: only the last row, then none.
+    EXPECT_TRUE(DbfFile::anyDeleted(path));
+    for (const uint32_t r : marked)
+        if (r != rows - 1)
+            f->setDeleted(r, false);
+    EXPECT_TRUE(DbfFile::anyDeleted(path));
+    f->setDeleted(rows - 1, false);
+    bool repaired = true;
+    EXPECT_FALSE(DbfFile::anyDeleted(path, &repaired));
+    EXPECT_FALSE(repaired);
 }
