@@ -632,6 +632,7 @@ void DbfFile::Impl::loadRows()
     blocks.resize(nBlocks);
     std::atomic<bool> readFailed{false};
     std::atomic<int> readErrno{0};
+    std::atomic<uint32_t> deleted{0};
     auto readBlocks = [&](size_t from, size_t step) {
         try {
             for (size_t b = from; b < nBlocks && !readFailed; b += step) {
@@ -639,11 +640,22 @@ void DbfFile::Impl::loadRows()
                 const uint32_t n = std::min(kBlockRows, count - first);
                 const size_t bytes = size_t(n) * size_t(recordLength);
                 Block blk(recordLength, bytes, count >= kBlockRows);
-                if (!preadAll(fd, blk.data, bytes,
-                              off_t(headerLength) + off_t(first) * off_t(recordLength))) {
-                    readErrno = errno;
-                    readFailed = true;
+                // Read in pieces that stay in the cache, so the deleted rows are counted on the
+                // way: a pack or a scan asks for the count later without walking the rows again.
+                const size_t rl = size_t(recordLength);
+                const size_t piece = std::max<size_t>(1, (256u << 10) / rl) * rl;
+                uint32_t marked = 0;
+                for (size_t done = 0; done < bytes && !readFailed; done += piece) {
+                    const size_t len = std::min(piece, bytes - done);
+                    if (!preadAll(fd, blk.data + done, len,
+                                  off_t(headerLength) + off_t(first) * off_t(rl) + off_t(done))) {
+                        readErrno = errno;
+                        readFailed = true;
+                    }
+                    for (size_t at = done; at < done + len; at += rl)
+                        marked += blk.data[at] == '*';
                 }
+                deleted += marked;
                 blocks[b] = std::move(blk);
             }
         } catch (...) {
@@ -663,8 +675,7 @@ void DbfFile::Impl::loadRows()
         errno = readErrno;
         fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
     }
-    if (count == 0)
-        deletedRows = 0;
+    deletedRows = deleted;
 
     if (hasBlobs(fields)) {
         dbtPath = findMemoFile(path);
@@ -731,6 +742,70 @@ bool DbfFile::repairEnd(const QString &dbfPath, QString *cutFile)
     if (cutFile)
         *cutFile = check.cutPath;
     return check.repaired;
+}
+
+bool DbfFile::scanRows(const QString &dbfPath, const RowReader &row)
+{
+    Impl scan;
+    scan.loadHeader(dbfPath, false);
+    const size_t rl = size_t(scan.recordLength);
+    const size_t perPiece = std::max<size_t>(1, (256u << 10) / rl);
+    std::vector<char> buf(perPiece * rl);
+    for (uint32_t first = 0; first < scan.count;) {
+        const uint32_t n = uint32_t(std::min<size_t>(perPiece, scan.count - first));
+        if (!preadAll(scan.fd, buf.data(), n * rl, off_t(scan.headerLength) + off_t(first) * off_t(rl)))
+            scan.fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+        for (uint32_t i = 0; i < n; ++i)
+            if (!row(scan.fields, first + i, buf.data() + i * rl))
+                return scan.repaired;
+        first += n;
+    }
+    return scan.repaired;
+}
+
+bool DbfFile::anyDeleted(const QString &dbfPath, bool *repaired)
+{
+    Impl scan;
+    scan.loadHeader(dbfPath, false);
+    if (repaired)
+        *repaired = scan.repaired;
+    const size_t rl = size_t(scan.recordLength);
+    const size_t perPiece = std::max<size_t>(1, (256u << 10) / rl);
+    const size_t pieces = (size_t(scan.count) + perPiece - 1) / perPiece;
+    std::atomic<bool> found{false};
+    std::atomic<bool> readFailed{false};
+    std::atomic<int> readErrno{0};
+    auto look = [&](size_t from, size_t step) {
+        std::vector<char> buf(perPiece * rl);
+        for (size_t p = from; p < pieces && !found && !readFailed; p += step) {
+            const size_t first = p * perPiece;
+            const size_t n = std::min(perPiece, size_t(scan.count) - first);
+            if (!preadAll(scan.fd, buf.data(), n * rl, off_t(scan.headerLength) + off_t(first * rl))) {
+                readErrno = errno;
+                readFailed = true;
+                return;
+            }
+            for (size_t at = 0; at < n * rl; at += rl)
+                if (buf[at] == '*') {
+                    found = true;
+                    return;
+                }
+        }
+    };
+    // Most of the time goes into the kernel copying pages, which spreads over cores.
+    const size_t workers =
+        pieces >= 64 ? std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())) : 1;
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w)
+        threads.emplace_back(look, w, workers);
+    look(0, workers);
+    for (auto &t : threads)
+        t.join();
+    if (readFailed && !found) {
+        errno = readErrno;
+        scan.fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+    }
+    return found;
 }
 
 bool DbfFile::repaired() const

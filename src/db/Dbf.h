@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,14 @@ public:
     // That check and repair alone, without reading the rows. True when the file was repaired;
     // `cutFile` gets the side file written (empty when none). DbError as open().
     static bool repairEnd(const QString &dbfPath, QString *cutFile = nullptr);
+    // Every row straight from the file, a piece at a time, nothing kept: `row` gets the columns,
+    // the record number and the bytes (deleted rows too, byte 0 '*') and answers false to stop.
+    // The end is checked and put right first as open() does; true when it was repaired.
+    using RowReader = std::function<bool(const std::vector<FieldDef> &, uint32_t, const char *)>;
+    static bool scanRows(const QString &dbfPath, const RowReader &row);
+    // Whether any row is marked deleted, read the same way (big files by a few threads); the end
+    // is put right first and `repaired` says whether it was.
+    static bool anyDeleted(const QString &dbfPath, bool *repaired = nullptr);
     bool repaired() const;   // this open repaired the file
     QString cutFile() const; // the side file this open wrote; empty when none
 

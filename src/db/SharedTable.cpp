@@ -342,18 +342,37 @@ void Tag::remove(const DbfFile &file, uint32_t recno, const char *record)
 SharedTable::SharedTable(std::unique_ptr<DbfFile> file, std::vector<TagDef> tagDefs)
     : m_file(std::move(file)), m_name(m_file->tableName()), m_tagDefs(std::move(tagDefs))
 {
-    rebuildTags();
 }
 
-Tag *SharedTable::tag(const QString &name) const
+Tag *SharedTable::tag(const QString &name)
 {
+    buildTagsIfNeeded();
     for (const auto &t : m_tags)
         if (t->name().compare(name, Qt::CaseInsensitive) == 0)
             return t.get();
     return nullptr;
 }
 
+void SharedTable::buildTagsIfNeeded()
+{
+    if (!m_tagsBuilt)
+        buildTags();
+}
+
 void SharedTable::rebuildTags()
+{
+    // With no cursor open nobody holds a tag: they are dropped and built again on first use, so
+    // maintenance on a table read in order only never sorts its keys.
+    if (m_tagsBuilt && cursors.empty()) {
+        m_tags.clear();
+        m_tagsBuilt = false;
+    }
+    if (m_tagsBuilt)
+        buildTags();
+    ++m_version;
+}
+
+void SharedTable::buildTags()
 {
     // Tag objects are rebuilt in place: cursors keep pointers to them.
     std::vector<std::unique_ptr<Tag>> next;
@@ -409,8 +428,10 @@ void SharedTable::rebuildTags()
             w.join();
     }
     for (const auto &f : collectFailures)
-        if (f)
-            std::rethrow_exception(f);
+        if (f) {
+            m_tags = std::move(next); // empty, but where cursors point
+            failed(f);
+        }
     std::vector<Tag::Keys> keys = std::move(parts[0]);
     uint32_t deleted = deletedIn[0];
     for (uint32_t sl = 1; sl < slices; ++sl) {
@@ -443,10 +464,21 @@ void SharedTable::rebuildTags()
     for (auto &t : threads)
         t.join();
     m_tags = std::move(next);
+    m_tagsBuilt = true;
     ++m_version;
     for (const auto &f : failures)
         if (f)
-            std::rethrow_exception(f);
+            failed(f);
+}
+
+void SharedTable::failed(const std::exception_ptr &failure)
+{
+    if (cursors.empty()) { // tried again on next use rather than left half built
+        m_tags.clear();
+        m_tagsBuilt = false;
+    }
+    ++m_version;
+    std::rethrow_exception(failure);
 }
 
 void SharedTable::addTag(const TagDef &def)
@@ -461,6 +493,10 @@ void SharedTable::addTag(const TagDef &def)
     std::erase_if(m_tagDefs,
                   [&](const TagDef &d) { return d.name.compare(def.name, Qt::CaseInsensitive) == 0; });
     m_tagDefs.push_back(def);
+    if (!m_tagsBuilt) {
+        ++m_version; // built with the others on first use
+        return;
+    }
     if (Tag *t = tag(def.name)) {
         *t = Tag(def, field, f); // in place: cursors keep pointers to tags
         t->build(*m_file);

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -109,9 +110,11 @@ class SharedTable {
     const DbfFile &file() const { return *m_file; }
     const QString &name() const { return m_name; }
 
-    Tag *tag(const QString &name) const; // case-insensitive; nullptr when unknown
-    void addTag(const TagDef &def);      // replaces a tag of the same name
-    void rebuildTags();
+    // Tags are built from the rows on first use (a table only read in order never sorts keys);
+    // until then changes to rows leave them alone.
+    Tag *tag(const QString &name);  // case-insensitive; nullptr when unknown
+    void addTag(const TagDef &def); // replaces a tag of the same name
+    void rebuildTags();             // dropped when no cursor is open, built again on next use
     const std::vector<TagDef> &tagDefs() const { return m_tagDefs; }
 
     // Changes the row set or an order: cursors re-find their row when it moves on, and let go of
@@ -138,7 +141,12 @@ class SharedTable {
     std::unique_ptr<DbfFile> m_file;
     QString m_name;
     std::vector<TagDef> m_tagDefs;
+    void buildTagsIfNeeded();
+    void buildTags();
+    [[noreturn]] void failed(const std::exception_ptr &failure);
+
     std::vector<std::unique_ptr<Tag>> m_tags;
+    bool m_tagsBuilt = false;
     uint64_t m_version = 1;
 };
 

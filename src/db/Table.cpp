@@ -559,12 +559,27 @@ std::shared_ptr<SharedTable> Database::acquire(const QString &tableName, bool ex
     return st;
 }
 
+QString Database::notInMemory(const QString &tableName) const
+{
+    if (!d || !d->connected)
+        return {};
+    const QString path = resolve(tableName);
+    if (path.isEmpty() || d->tables.contains(QFileInfo(path).fileName().toUpper()))
+        return {};
+    return path;
+}
+
 namespace {
-std::shared_ptr<SharedTable> forMaintenance(Database &db, const QString &tableName)
+void refuseInTransaction(const Database &db, const QString &tableName)
 {
     if (db.inTransaction())
         throw DbError(
             QStringLiteral("Tabella %1: manutenzione non consentita durante un salvataggio").arg(tableName));
+}
+
+std::shared_ptr<SharedTable> forMaintenance(Database &db, const QString &tableName)
+{
+    refuseInTransaction(db, tableName);
     auto st = db.acquire(tableName);
     if (!st->cursors.empty())
         throw DbError(
@@ -575,13 +590,31 @@ std::shared_ptr<SharedTable> forMaintenance(Database &db, const QString &tableNa
 
 void Database::packTable(const QString &tableName)
 {
+    refuseInTransaction(*this, tableName);
+    // A table nobody has read is only read whole when it has rows to drop.
+    if (const QString path = notInMemory(tableName); !path.isEmpty()) {
+        bool repaired = false;
+        const bool deleted = DbfFile::anyDeleted(path, &repaired);
+        if (repaired)
+            d->noteRepaired(QFileInfo(path).completeBaseName().toUpper());
+        if (!deleted)
+            return;
+    }
     auto st = forMaintenance(*this, tableName);
+    // With no deleted row the file would only be written again unchanged.
+    if (st->deletedCount() == 0) {
+        st->rebuildTags();
+        return;
+    }
     st->file().rewrite(st->file().fields(), true);
     st->reloaded();
 }
 
 void Database::rebuildTags(const QString &tableName)
 {
+    refuseInTransaction(*this, tableName);
+    if (!notInMemory(tableName).isEmpty())
+        return; // its tags are built when it is read
     auto st = forMaintenance(*this, tableName);
     st->rebuildTags();
 }

@@ -68,6 +68,7 @@ private:
     friend class Table;
     void registerCursor(Table *t);
     void unregisterCursor(Table *t);
+    QString notInMemory(const QString &tableName) const; // its file when nobody has read it yet
     struct Impl;
     std::unique_ptr<Impl> d;
 };

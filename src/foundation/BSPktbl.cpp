@@ -45,10 +45,7 @@ bool TBSPktbl::run(bool pack)
     bool ok = true;
     try {
         m_table.close(); // the engine works on a table nobody has open
-        // With no deleted row the file would only be written again unchanged.
-        if (pack && !hasDeletedRows())
-            m_database->rebuildTags(m_table.tableName());
-        else if (pack)
+        if (pack)
             m_database->packTable(m_table.tableName());
         else
             m_database->rebuildTags(m_table.tableName());
@@ -66,11 +63,4 @@ bool TBSPktbl::run(bool pack)
         }
     }
     return ok;
-}
-
-bool TBSPktbl::hasDeletedRows()
-{
-    db::Table probe(m_database, m_table.tableName());
-    probe.open();
-    return probe.file().deletedCount() > 0;
 }

@@ -27,7 +27,6 @@ class TBSPktbl {
 
   private:
     bool run(bool pack);
-    bool hasDeletedRows();
     db::Database *m_database;
     db::Table m_table;
     QString m_name;

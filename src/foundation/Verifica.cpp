@@ -7,7 +7,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -45,44 +50,120 @@ std::optional<qint64> wholeNumber(const db::Field &f)
     return v;
 }
 
-// Rows whose key is 0, blank or not a whole number go. Returns how many went.
-int removeEmptyKeys(db::Database &database, const QString &table, const QString &column)
+// A number cell holding a whole number as plain digits (the usual case), read without a cursor.
+std::optional<qint64> plainWhole(std::string_view cell)
 {
-    int removed = 0;
-    db::Table t(&database, table);
-    t.open();
-    const db::Field key = t.fieldByName(column);
-    t.first();
-    while (!t.eof()) {
-        const std::optional<qint64> v = key.isNull() ? std::optional<qint64>(0) : wholeNumber(key);
-        if (!v || *v == 0) {
-            t.deleteRecord(); // the next row comes up
-            ++removed;
-        } else {
-            t.next();
-        }
+    size_t i = 0;
+    while (i < cell.size() && cell[i] == ' ')
+        ++i;
+    const bool negative = i < cell.size() && cell[i] == '-';
+    if (negative)
+        ++i;
+    const size_t digits = cell.size() - i;
+    if (digits == 0 || digits > 15)
+        return std::nullopt;
+    qint64 v = 0;
+    for (; i < cell.size(); ++i) {
+        if (cell[i] < '0' || cell[i] > '9')
+            return std::nullopt;
+        v = v * 10 + (cell[i] - '0');
     }
+    return negative ? -v : v;
+}
+
+// Deletes, in stored order, the rows condemned by their cell in `column`: `plain` judges a number
+// cell holding plain digits by its value, `field` any other cell through a cursor standing on the
+// row. The rows are read straight from the file and a cursor is opened only for a row that needs
+// one. A verdict depends on the cell alone, so it is kept by the cell's bytes (for plain cells only
+// when `rememberPlain`, a plain verdict costing a search): the lines of one document share their
+// NUMREG and a line table holds a few thousand articles. Returns how many went.
+int removeRows(db::Database &database, const QString &table, const char *column, bool rememberPlain,
+               const std::function<bool(qint64)> &plain, const std::function<bool(const db::Field &)> &field)
+{
+    std::unique_ptr<db::Table> cursor;
+    auto open = [&]() -> db::Table & {
+        if (!cursor) {
+            cursor = std::make_unique<db::Table>(&database, table);
+            cursor->open();
+        }
+        return *cursor;
+    };
+    const QString path = database.resolve(table);
+    if (path.isEmpty())
+        open(); // says the file is missing
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    std::unordered_map<std::string, bool, Hash, std::equal_to<>> verdicts;
+    const db::FieldDef *def = nullptr;
+    std::string last;
+    bool lastGoes = false;
+    bool haveLast = false;
+    int removed = 0;
+    db::DbfFile::scanRows(path, [&](const std::vector<db::FieldDef> &fields, uint32_t r, const char *rec) {
+        if (!def) {
+            for (const db::FieldDef &f : fields)
+                if (f.name == QLatin1String(column))
+                    def = &f;
+            if (!def)
+                open().fieldByName(column); // says the column is missing
+        }
+        if (rec[0] == '*')
+            return true;
+        const std::string_view cell(rec + def->offset, size_t(def->width));
+        bool verdict = false;
+        if (haveLast && cell == last) {
+            verdict = lastGoes;
+        } else {
+            last.assign(cell);
+            const std::optional<qint64> v = def->isNumber() ? plainWhole(cell) : std::nullopt;
+            if (v && !rememberPlain) {
+                verdict = plain(*v);
+            } else if (auto it = verdicts.find(cell); it != verdicts.end()) {
+                verdict = it->second;
+            } else {
+                if (v) {
+                    verdict = plain(*v);
+                } else {
+                    db::Table &t = open();
+                    t.gotoBookmark(r);
+                    verdict = field(t.fieldByName(column));
+                }
+                verdicts.emplace(last, verdict);
+            }
+            lastGoes = verdict;
+            haveLast = true;
+        }
+        if (verdict) {
+            db::Table &t = open();
+            t.gotoBookmark(r);
+            t.deleteRecord();
+            ++removed;
+        }
+        return true;
+    });
     return removed;
+}
+
+// Rows whose key is 0, blank or not a whole number go. Returns how many went.
+int removeEmptyKeys(db::Database &database, const QString &table, const char *column)
+{
+    return removeRows(
+        database, table, column, false, [](qint64 v) { return v == 0; },
+        [](const db::Field &key) {
+            const std::optional<qint64> v = key.isNull() ? std::optional<qint64>(0) : wholeNumber(key);
+            return !v || *v == 0;
+        });
 }
 
 int removeOrphans(db::Database &database, const QString &lines, const QString &header)
 {
-    int removed = 0;
     db::Table headers(&database, header, QStringLiteral("NUMREG"));
     headers.open();
-    db::Table t(&database, lines);
-    t.open();
-    const db::Field numreg = t.fieldByName("NUMREG");
-    t.first();
-    while (!t.eof()) {
-        if (!headers.findKey(numreg.asFloat())) {
-            t.deleteRecord();
-            ++removed;
-        } else {
-            t.next();
-        }
-    }
-    return removed;
+    return removeRows(
+        database, lines, "NUMREG", true, [&](qint64 v) { return !headers.findKey(double(v)); },
+        [&](const db::Field &numreg) { return !headers.findKey(numreg.asFloat()); });
 }
 
 // The highest key of a table through the tag of that column; 0 when empty.
@@ -162,7 +243,7 @@ QStringList VerificaArchivi(db::Database &database, const std::function<void(int
     };
     for (const KeyColumn &k : kEmptyKeys) {
         const QString table = QLatin1String(k.table);
-        attempt(table, [&] { note(table, removeEmptyKeys(database, table, QLatin1String(k.column))); });
+        attempt(table, [&] { note(table, removeEmptyKeys(database, table, k.column)); });
         step();
     }
 

@@ -106,19 +106,41 @@ TEST_F(VerificaTest, CleansTheArchiveAndNeverLowersCounters)
     EXPECT_TRUE(form.PG->isHidden());
     EXPECT_TRUE(FDB->TCategorie.active());
     FDB->Database.close();
-    EXPECT_EQ(dbfreadReport().toStdString(), "VENDITE deleted=0 rows=3\n"
-                               "ARCART_V deleted=0 rows=1\n"
-                               "ARCART_S deleted=0 rows=1\n"
-                               "ARCART_A deleted=0 rows=1\n"
-                               "ARCART_R deleted=0 rows=0\n"
-                               "ARTICOLI deleted=0 rows=2\n"
-                               "CLIENTI deleted=0 rows=1\n"
-                               "ACQUISTI deleted=0 rows=1\n"
-                               "V orphans=0\n"
-                               "V lines=TIENE\n"
-                               "S lines=SCADENZA\n"
-                               "articles=5,12\n"
-                               "counters ARTICOLI=40 VENDITE=9 ACQUISTI=4 CLIENTI=8 ACCONTI=3 CATEGORIE=2");
+    EXPECT_EQ(dbfreadReport().toStdString(),
+              "VENDITE deleted=0 rows=3\n"
+              "ARCART_V deleted=0 rows=1\n"
+              "ARCART_S deleted=0 rows=1\n"
+              "ARCART_A deleted=0 rows=1\n"
+              "ARCART_R deleted=0 rows=0\n"
+              "ARTICOLI deleted=0 rows=2\n"
+              "CLIENTI deleted=0 rows=1\n"
+              "ACQUISTI deleted=0 rows=1\n"
+              "V orphans=0\n"
+              "V lines=TIENE\n"
+              "S lines=SCADENZA\n"
+              "articles=5,12\n"
+              "counters ARTICOLI=40 VENDITE=9 ACQUISTI=4 CLIENTI=8 ACCONTI=3 CATEGORIE=2");
+}
+
+// Lines of several documents mixed together, a deleted one among them: each line is judged by
+// its own document, and every key seen again gets the same answer.
+TEST_F(VerificaTest, MixedLinesAreEachJudgedByTheirOwnDocument)
+{
+    for (const char *n : {"1", "2"})
+        add("VENDITE", {{"NUMREG", n}});
+    const std::vector<std::pair<const char *, const char *>> lines = {{"1", "A"}, {"7", "B"}, {"1", "C"},
+                                                                      {"7", "D"}, {"2", "E"}, {"1", "F"},
+                                                                      {"0", "G"}, {"2", "H"}, {"7", "I"}};
+    for (const auto &[numreg, descr] : lines)
+        add("ARCART_V", {{"NUMREG", numreg}, {"CODICE", "5"}, {"DESCRIZION", descr}});
+    add("ARCART_V", {{"NUMREG", "2"}, {"CODICE", "0"}, {"DESCRIZION", "J"}});
+    add("ARCART_V", {{"NUMREG", "2"}, {"CODICE", "5"}, {"DESCRIZION", "K"}});
+    remove("ARCART_V", "DESCRIZION", "C");
+    EXPECT_TRUE(VerificaArchivi(FDB->Database).isEmpty());
+    FDB->Database.close();
+    const QString report = dbfreadReport();
+    EXPECT_TRUE(report.contains("ARCART_V deleted=0 rows=5\n")) << report.toStdString();
+    EXPECT_TRUE(report.contains("V lines=A,E,F,H,K\n")) << report.toStdString();
 }
 
 TEST_F(VerificaTest, FailuresAreReportedAndTheOtherStepsStillRun)
