@@ -5,6 +5,8 @@
 #include "FiltriArticoli.h"
 #include "Giacenze.h"
 #include "Inventar.h"
+#include "RicercaArticoli.h"
+#include "SchedaLavoro.h"
 #include "Storico.h"
 #include "articoli.h"
 #include "db/Table.h"
@@ -119,52 +121,16 @@ TFArcArticoli::TFArcArticoli(db::Database *db, QWidget *parent)
     tutto->addWidget(corpo, 1);
     auto *cl = new QVBoxLayout(corpo);
 
-    EBarcode = new QLineEdit(corpo);
-    EBarcode->setObjectName(QStringLiteral("EBarcode"));
-    EBarcode->setMaxLength(15);
-    ECodice = new QLineEdit(corpo);
-    ECodice->setObjectName(QStringLiteral("ECodice"));
-    ECodice->setMaxLength(15);
-    ECerca = new QLineEdit(corpo);
-    ECerca->setObjectName(QStringLiteral("ECerca"));
-    ECerca->setMaxLength(100);
-    for (QLineEdit *e : {EBarcode, ECodice, ECerca})
-        plat::FocusHighlight::install(e, plat::FocusHighlight::EditColor);
+    CampiRicercaArticoli(corpo, 100, EBarcode, ECodice, ECerca);
 
-    auto *ordinaBox = new QGroupBox(QStringLiteral("Ordina per"), corpo);
-    rCodice = new QRadioButton(QStringLiteral("Codice"), ordinaBox);
-    rCodice->setObjectName(QStringLiteral("rCodice"));
-    rBarcode = new QRadioButton(QStringLiteral("Barcode"), ordinaBox);
-    rBarcode->setObjectName(QStringLiteral("rBarcode"));
-    rDescrizione = new QRadioButton(QStringLiteral("Descrizione"), ordinaBox);
-    rDescrizione->setObjectName(QStringLiteral("rDescrizione"));
-    rDescrizione->setChecked(true);
-    auto *ol = new QHBoxLayout(ordinaBox);
-    for (QRadioButton *r : {rCodice, rBarcode, rDescrizione})
-        ol->addWidget(r);
+    QGroupBox *ordinaBox = GruppoOrdinaPer(corpo, rCodice, rBarcode, rDescrizione);
 
-    const auto filtroCombo = [&](const QString &titolo, const char *nome, const char *nomeBottone,
-                                 const QString &hint, QComboBox *&combo, QToolButton *&pulisci) {
-        auto *box = new QGroupBox(titolo, corpo);
-        combo = new QComboBox(box);
-        combo->setObjectName(QLatin1String(nome));
-        combo->installEventFilter(this);
-        pulisci = new QToolButton(box);
-        pulisci->setObjectName(QLatin1String(nomeBottone));
-        pulisci->setText(QStringLiteral("X"));
-        pulisci->setToolTip(hint);
-        pulisci->setEnabled(false);
-        auto *l = new QHBoxLayout(box);
-        l->addWidget(combo, 1);
-        l->addWidget(pulisci);
-        return box;
-    };
-    QGroupBox *fornBox = filtroCombo(QStringLiteral("Filtro Fornitore"), "cFornitore", "BRimuoviFornitore",
-                                     QStringLiteral("Rimuove il filtro sul fornitore selezionato"),
-                                     cFornitore, BRimuoviFornitore);
-    QGroupBox *catBox = filtroCombo(QStringLiteral("Filtro Categoria"), "cCategoria", "BRimuoviCategoria",
-                                    QStringLiteral("Rimuove il filtro sulla categoria selezionata"),
-                                    cCategoria, BRimuoviCategoria);
+    QGroupBox *fornBox = GruppoFiltroCombo(
+        corpo, this, QStringLiteral("Filtro Fornitore"), "cFornitore", "BRimuoviFornitore",
+        QStringLiteral("Rimuove il filtro sul fornitore selezionato"), cFornitore, BRimuoviFornitore);
+    QGroupBox *catBox = GruppoFiltroCombo(
+        corpo, this, QStringLiteral("Filtro Categoria"), "cCategoria", "BRimuoviCategoria",
+        QStringLiteral("Rimuove il filtro sulla categoria selezionata"), cCategoria, BRimuoviCategoria);
 
     auto *visBox = new QGroupBox(QStringLiteral("Visualizza"), corpo);
     rCategorie = new QRadioButton(QStringLiteral("Categorie"), visBox);
@@ -388,23 +354,13 @@ void TFArcArticoli::ECercaChange()
         return;
     const db::Filter f = FiltroArticoli(EBarcode->text(), ECodice->text(), ECerca->text(),
                                         SceltaCombo(cFornitore), SceltaCombo(cCategoria));
-    try {
-        if (f.isEmpty())
-            TArticoli->clearFilter();
-        else
-            TArticoli->setFilter(f);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    ApplicaFiltroArticoli(*TArticoli, f);
 }
 
 bool TFArcArticoli::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == cFornitore || watched == cCategoria) && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace) {
-        static_cast<QComboBox *>(watched)->setCurrentIndex(-1);
+    if (SvuotaComboConBackspace(watched, event, {cFornitore, cCategoria}))
         return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -412,16 +368,7 @@ void TFArcArticoli::ordina()
 {
     if (!TArticoli->active())
         return;
-    QString tag = QStringLiteral("DESCRIZION");
-    if (rCodice->isChecked())
-        tag = QStringLiteral("CODEDUE");
-    else if (rBarcode->isChecked())
-        tag = QStringLiteral("BARCODE");
-    try {
-        TArticoli->setIndexName(tag);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    OrdinaArticoli(*TArticoli, rCodice, rBarcode);
     gArticoli->cursorModel()->reload();
 }
 
@@ -462,16 +409,7 @@ void TFArcArticoli::BModificaClick()
     if (vuoto())
         return;
     try {
-        db::Table lavoro(m_db, QStringLiteral("ARTICOLO"));
-        lavoro.open();
-        lavoro.emptyTable();
-        lavoro.append();
-        for (int i = 0; i < lavoro.fieldCount(); ++i) {
-            const QString nome = lavoro.field(i).name();
-            if (TArticoli->hasField(nome))
-                CopiaValore(TArticoli->fieldByName(nome), lavoro.field(i));
-        }
-        lavoro.post();
+        CopiaInSchedaLavoro(m_db, *TArticoli);
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;

@@ -3,6 +3,7 @@
 #include "Cartella.h"
 #include "FiltriArticoli.h"
 #include "OrdiniSottoscorta.h"
+#include "RicercaArticoli.h"
 #include "Storico.h"
 #include "articoli.h"
 #include "db/Table.h"
@@ -79,17 +80,7 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     tutto->addWidget(corpo, 1);
     auto *cl = new QVBoxLayout(corpo);
 
-    EBarcode = new QLineEdit(corpo);
-    EBarcode->setObjectName(QStringLiteral("EBarcode"));
-    EBarcode->setMaxLength(15);
-    ECodice = new QLineEdit(corpo);
-    ECodice->setObjectName(QStringLiteral("ECodice"));
-    ECodice->setMaxLength(15);
-    ECerca = new QLineEdit(corpo);
-    ECerca->setObjectName(QStringLiteral("ECerca"));
-    ECerca->setMaxLength(30);
-    for (QLineEdit *e : {EBarcode, ECodice, ECerca})
-        plat::FocusHighlight::install(e, plat::FocusHighlight::EditColor);
+    CampiRicercaArticoli(corpo, 30, EBarcode, ECodice, ECerca);
     auto *fornBox = new QGroupBox(QStringLiteral("Filtro Fornitore"), corpo);
     cFornitore = new QComboBox(fornBox);
     cFornitore->setObjectName(QStringLiteral("cFornitore"));
@@ -485,10 +476,7 @@ void TFDettaglio::BUscitaClick()
 
 bool TFDettaglio::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cFornitore && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace) {
-        cFornitore->setCurrentIndex(-1);
+    if (SvuotaComboConBackspace(watched, event, {cFornitore}))
         return true;
-    }
     return QWidget::eventFilter(watched, event);
 }

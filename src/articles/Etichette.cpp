@@ -1,6 +1,7 @@
 #include "Etichette.h"
 
 #include "EtichetteStampa.h"
+#include "RicercaArticoli.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/FormParts.h"
@@ -355,11 +356,8 @@ void TFBarcode::bclearCClick()
 bool TFBarcode::eventFilter(QObject *watched, QEvent *event)
 {
     // CFornitoreKeyPress / ccategorieKeyPress: Backspace empties the choice.
-    if ((watched == cfornitore || watched == ccategorie) && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace) {
-        static_cast<QComboBox *>(watched)->setCurrentIndex(-1);
+    if (SvuotaComboConBackspace(watched, event, {cfornitore, ccategorie}))
         return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ArchivioArticoli.h"
 #include "FiltriArticoli.h"
+#include "RicercaArticoli.h"
 #include "RigheInventario.h"
 #include "db/Table.h"
 #include "foundation/Config.h"
@@ -80,51 +81,15 @@ TFInventario::TFInventario(db::Database *db, QWidget *parent)
     tutto->addWidget(corpo, 1);
     auto *cl = new QVBoxLayout(corpo);
 
-    EBarcode = new QLineEdit(corpo);
-    EBarcode->setObjectName(QStringLiteral("EBarcode"));
-    EBarcode->setMaxLength(15);
-    ECodice = new QLineEdit(corpo);
-    ECodice->setObjectName(QStringLiteral("ECodice"));
-    ECodice->setMaxLength(15);
-    ECerca = new QLineEdit(corpo);
-    ECerca->setObjectName(QStringLiteral("ECerca"));
-    ECerca->setMaxLength(100);
-    for (QLineEdit *e : {EBarcode, ECodice, ECerca})
-        plat::FocusHighlight::install(e, plat::FocusHighlight::EditColor);
+    CampiRicercaArticoli(corpo, 100, EBarcode, ECodice, ECerca);
 
-    const auto filtroCombo = [&](const QString &titolo, const char *nome, const char *nomeBottone,
-                                 const QString &hint, QComboBox *&combo, QToolButton *&pulisci) {
-        auto *box = new QGroupBox(titolo, corpo);
-        combo = new QComboBox(box);
-        combo->setObjectName(QLatin1String(nome));
-        combo->installEventFilter(this);
-        pulisci = new QToolButton(box);
-        pulisci->setObjectName(QLatin1String(nomeBottone));
-        pulisci->setText(QStringLiteral("X"));
-        pulisci->setToolTip(hint);
-        pulisci->setEnabled(false);
-        auto *l = new QHBoxLayout(box);
-        l->addWidget(combo, 1);
-        l->addWidget(pulisci);
-        return box;
-    };
-    QGroupBox *fornBox = filtroCombo(QStringLiteral("Filtro Fornitore"), "cFornitore", "BRimuoviFornitore",
-                                     QStringLiteral("Rimuove il filtro sul fornitore selezionato"),
-                                     cFornitore, BRimuoviFornitore);
-    QGroupBox *catBox = filtroCombo(QStringLiteral("Filtro Categoria"), "cCategoria", "BRimuoviCategoria",
-                                    QStringLiteral("Rimuove il filtro sulla categoria selezionata"),
-                                    cCategoria, BRimuoviCategoria);
-    auto *ordinaBox = new QGroupBox(QStringLiteral("Ordina per"), corpo);
-    rCodice = new QRadioButton(QStringLiteral("Codice"), ordinaBox);
-    rCodice->setObjectName(QStringLiteral("rCodice"));
-    rBarcode = new QRadioButton(QStringLiteral("Barcode"), ordinaBox);
-    rBarcode->setObjectName(QStringLiteral("rBarcode"));
-    rDescrizione = new QRadioButton(QStringLiteral("Descrizione"), ordinaBox);
-    rDescrizione->setObjectName(QStringLiteral("rDescrizione"));
-    rDescrizione->setChecked(true);
-    auto *ol = new QHBoxLayout(ordinaBox);
-    for (QRadioButton *r : {rCodice, rBarcode, rDescrizione})
-        ol->addWidget(r);
+    QGroupBox *fornBox = GruppoFiltroCombo(
+        corpo, this, QStringLiteral("Filtro Fornitore"), "cFornitore", "BRimuoviFornitore",
+        QStringLiteral("Rimuove il filtro sul fornitore selezionato"), cFornitore, BRimuoviFornitore);
+    QGroupBox *catBox = GruppoFiltroCombo(
+        corpo, this, QStringLiteral("Filtro Categoria"), "cCategoria", "BRimuoviCategoria",
+        QStringLiteral("Rimuove il filtro sulla categoria selezionata"), cCategoria, BRimuoviCategoria);
+    QGroupBox *ordinaBox = GruppoOrdinaPer(corpo, rCodice, rBarcode, rDescrizione);
     auto *opzioni = new QHBoxLayout;
     opzioni->addWidget(ordinaBox);
     opzioni->addWidget(fornBox, 1);
@@ -265,14 +230,7 @@ void TFInventario::ECercaChange()
         return;
     const db::Filter f = FiltroArticoli(EBarcode->text(), ECodice->text(), ECerca->text(),
                                         SceltaCombo(cFornitore), SceltaCombo(cCategoria));
-    try {
-        if (f.isEmpty())
-            TArticoli->clearFilter();
-        else
-            TArticoli->setFilter(f);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    ApplicaFiltroArticoli(*TArticoli, f);
     Totali();
 }
 
@@ -297,26 +255,14 @@ void TFInventario::ordina()
 {
     if (!TArticoli->active())
         return;
-    QString tag = QStringLiteral("DESCRIZION");
-    if (rCodice->isChecked())
-        tag = QStringLiteral("CODEDUE");
-    else if (rBarcode->isChecked())
-        tag = QStringLiteral("BARCODE");
-    try {
-        TArticoli->setIndexName(tag);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    OrdinaArticoli(*TArticoli, rCodice, rBarcode);
     gInventario->cursorModel()->reload();
 }
 
 bool TFInventario::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == cFornitore || watched == cCategoria) && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace) {
-        static_cast<QComboBox *>(watched)->setCurrentIndex(-1);
+    if (SvuotaComboConBackspace(watched, event, {cFornitore, cCategoria}))
         return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 

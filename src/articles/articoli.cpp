@@ -2,6 +2,8 @@
 
 #include "Cartella.h"
 #include "Giacenze.h"
+#include "RicercaArticoli.h"
+#include "SchedaLavoro.h"
 #include "db/Table.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Counters.h"
@@ -376,11 +378,8 @@ void TFArticoli::BRimuoviCategoriaClick()
 
 bool TFArticoli::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cCategoria && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace) {
-        cCategoria->setCurrentIndex(-1);
+    if (SvuotaComboConBackspace(watched, event, {cCategoria}))
         return true;
-    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -454,18 +453,7 @@ void TFArticoli::BModificaClick()
     if (!TArticoli->active() || TArticoli->isEmpty())
         return;
     try {
-        // The current row into the card's one-row work copy.
-        db::Table lavoro(m_db, QStringLiteral("ARTICOLO"));
-        lavoro.open();
-        lavoro.emptyTable();
-        lavoro.append();
-        for (int i = 0; i < lavoro.fieldCount(); ++i) {
-            const QString nome = lavoro.field(i).name();
-            if (TArticoli->hasField(nome))
-                CopiaValore(TArticoli->fieldByName(nome), lavoro.field(i));
-        }
-        lavoro.post();
-        lavoro.close();
+        CopiaInSchedaLavoro(m_db, *TArticoli);
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;

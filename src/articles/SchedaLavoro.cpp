@@ -1,0 +1,18 @@
+#include "SchedaLavoro.h"
+#include "db/Table.h"
+#include "foundation/Counters.h"
+
+void CopiaInSchedaLavoro(db::Database *db, db::Table &articoli)
+{
+    db::Table lavoro(db, QStringLiteral("ARTICOLO"));
+    lavoro.open();
+    lavoro.emptyTable();
+    lavoro.append();
+    for (int i = 0; i < lavoro.fieldCount(); ++i) {
+        const QString nome = lavoro.field(i).name();
+        if (articoli.hasField(nome))
+            CopiaValore(articoli.fieldByName(nome), lavoro.field(i));
+    }
+    lavoro.post();
+    lavoro.close();
+}
