@@ -462,20 +462,11 @@ void TFClienti::statement(bool anteprima)
     if (!client1.isEmpty())
         nome += QLatin1Char(' ') + client1;
     TotaliEstratto totali;
-    QString dal = dei->text();
     db::Table primanota(&FDB->Database, QStringLiteral("PRIMANOT"), QStringLiteral("MYDATA"));
-    try {
-        plat::BusyCursor busy;
-        const bool buoni = FConfig && FConfig->buonicons && FConfig->buonicons->isChecked();
-        totali =
-            BuildEstrattoConto(FDB->Database, true, TTable.fieldByName(QStringLiteral("CODICE")).asString(),
-                               TTable.fieldByName(QStringLiteral("DARE")).asFloat(), dal, def->text(), buoni);
-        dei->setText(dal);
-        primanota.open();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+    const bool buoni = FConfig && FConfig->buonicons && FConfig->buonicons->isChecked();
+    if (!preparaEstratto(FDB->Database, TTable, true, QStringLiteral("DARE"), dei, def, buoni, primanota,
+                         totali))
         return;
-    }
     const plat::ListReport report = LayoutEstratto(dei->text(), def->text(), nome, totali).report(&primanota);
     if (anteprima) {
         report.preview(this);

@@ -1,6 +1,7 @@
 #include "ContiParts.h"
 
 #include "ArchivioConti.h"
+#include "EstrattoConto.h"
 #include "Stampa.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
@@ -189,4 +190,22 @@ void stampaElenco(const QString &documento, const std::function<ElencoConti()> &
         return;
     const ElencoConti e = elenco();
     EseguiStampa(*dest, 1, documento, [&e](plat::Canvas &c) { DisegnaElencoConti(c, e); });
+}
+
+bool preparaEstratto(db::Database &database, db::Table &conti, bool IsCliente, const QString &apertura,
+                     QLineEdit *dei, QLineEdit *def, bool buoni, db::Table &primanota, TotaliEstratto &totali)
+{
+    QString dal = dei->text();
+    try {
+        plat::BusyCursor busy;
+        totali =
+            BuildEstrattoConto(database, IsCliente, conti.fieldByName(QStringLiteral("CODICE")).asString(),
+                               conti.fieldByName(apertura).asFloat(), dal, def->text(), buoni);
+        dei->setText(dal);
+        primanota.open();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return false;
+    }
+    return true;
 }

@@ -22,6 +22,7 @@ class DBGrid;
 } // namespace plat
 class SaldiConti;
 struct ElencoConti;
+struct TotaliEstratto;
 
 // A caption and a read-only field on `table`'s column at row `riga` of the detail grid.
 plat::DBEdit *campoDettaglio(QGridLayout *griglia, int riga, const QString &etichetta, db::Table *table,
@@ -60,3 +61,10 @@ void filtraConti(db::Table &tabella, const QString &nome, const QString &codice)
 
 // Asks for the printer and prints the list `elenco` builds as the job `documento`.
 void stampaElenco(const QString &documento, const std::function<ElencoConti()> &elenco);
+
+// Builds the statement of the current row of `conti` (its CODICE, the opening balance in column
+// `apertura`) over the period of the edits `dei` and `def`, and opens `primanota` on it; `dei`
+// takes the start date the build settled on. False after the error box when a table cannot be read.
+bool preparaEstratto(db::Database &database, db::Table &conti, bool IsCliente, const QString &apertura,
+                     QLineEdit *dei, QLineEdit *def, bool buoni, db::Table &primanota,
+                     TotaliEstratto &totali);

@@ -328,19 +328,10 @@ void TFFornitori::RxSpeedButton4Click()
                                        : plat::PrintDestination::pdf(d.outputFileName()));
     }
     TotaliEstratto totali;
-    QString dal = dei->text();
     db::Table primanota(&FDB->Database, QStringLiteral("PRIMANOT"), QStringLiteral("MYDATA"));
-    try {
-        plat::BusyCursor busy;
-        totali = BuildEstrattoConto(
-            FDB->Database, false, TTable.fieldByName(QStringLiteral("CODICE")).asString(),
-            TTable.fieldByName(QStringLiteral("AVERE")).asFloat(), dal, def->text(), false);
-        dei->setText(dal);
-        primanota.open();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+    if (!preparaEstratto(FDB->Database, TTable, false, QStringLiteral("AVERE"), dei, def, false, primanota,
+                         totali))
         return;
-    }
     LayoutEstratto(dei->text(), def->text(), TTable.fieldByName(QStringLiteral("NOME")).asString(), totali)
         .report(&primanota)
         .preview(this);
