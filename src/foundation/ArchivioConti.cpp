@@ -153,3 +153,16 @@ void DisegnaElencoConti(plat::Canvas &canvas, const ElencoConti &e)
     canvas.textOut(x0 + 10, y, QStringLiteral("TOTALI"));
     importi(totDare, totAvere);
 }
+
+void TotaliInVista(db::Table &tabella, const SaldiConti &saldi, const QString &apertura, double &fatturato,
+                   double &pagato)
+{
+    fatturato = pagato = 0;
+    PerOgniRigaInVista(tabella, [&](db::Table &t) {
+        double f = 0, p = 0;
+        if (saldi.saldo(t, apertura, f, p)) {
+            fatturato += f;
+            pagato += p;
+        }
+    });
+}

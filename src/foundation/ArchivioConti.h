@@ -45,6 +45,10 @@ db::Filter FiltroConti(const QString &nome, const QString &codice);
 // cursor is back on its row afterwards.
 void PerOgniRigaInVista(db::Table &tabella, const std::function<void(db::Table &)> &fai);
 
+// The sums of `saldi.saldo` over the rows in view (rows without values left out).
+void TotaliInVista(db::Table &tabella, const SaldiConti &saldi, const QString &apertura, double &fatturato,
+                   double &pagato);
+
 // One row of the list print.
 struct RigaElenco {
     QString nome;

@@ -256,10 +256,7 @@ void TFClienti::resizeEvent(QResizeEvent *event)
 
 void TFClienti::LayoutArchive()
 {
-    const int altre = g1->columnWidth(0) + g1->columnWidth(2) + g1->columnWidth(3) + g1->columnWidth(4);
-    const int nome = std::max(120, g1->width() - altre - 34);
-    g1->setColumnWidth(1, nome);
-    ENome->setFixedWidth(nome);
+    allargaNome(g1, ENome);
     posaNote(m_dettaglio, m_rigaNote, m_didascalia, m_note, height() > 700);
 }
 
@@ -273,24 +270,7 @@ void TFClienti::FormShow()
 
 void TFClienti::OpenArchive()
 {
-    QCoreApplication::processEvents();
-    {
-        plat::BusyCursor busy;
-        m_saldi.calcola(FDB->Database, true);
-    }
-    try {
-        TTable.close();
-        TTable.setIndexName(QStringLiteral("NOME"));
-        TTable.open();
-        ENome->blockSignals(true);
-        ENome->clear();
-        ENome->blockSignals(false);
-        const db::Filter f = FiltroConti(QString(), Ecodice->text());
-        if (!f.isEmpty())
-            TTable.setFilter(f);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    riapriConti(FDB->Database, TTable, m_saldi, true, ENome, Ecodice->text());
     g1->cursorModel()->reload();
     LayoutArchive();
     RecalcTotals();
@@ -304,13 +284,7 @@ bool TFClienti::saldoCorrente(double &dare, double &avere)
 void TFClienti::RecalcTotals()
 {
     double dare = 0, avere = 0;
-    PerOgniRigaInVista(TTable, [&](db::Table &t) {
-        double f = 0, p = 0;
-        if (m_saldi.saldo(t, QStringLiteral("DARE"), f, p)) {
-            dare += f;
-            avere += p;
-        }
-    });
+    TotaliInVista(TTable, m_saldi, QStringLiteral("DARE"), dare, avere);
     pd->setText(FormatNumero(dare, DecTot));
     pa->setText(FormatNumero(avere, DecTot));
     ps->setText(FormatNumero(dare - avere, DecTot));
@@ -320,15 +294,7 @@ void TFClienti::ECodiceChange()
 {
     if (!TTable.active())
         return;
-    try {
-        const db::Filter f = FiltroConti(ENome->text(), Ecodice->text());
-        if (f.isEmpty())
-            TTable.clearFilter();
-        else
-            TTable.setFilter(f);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    filtraConti(TTable, ENome->text(), Ecodice->text());
     RecalcTotals();
 }
 
@@ -496,20 +462,11 @@ void TFClienti::statement(bool anteprima)
     if (!client1.isEmpty())
         nome += QLatin1Char(' ') + client1;
     TotaliEstratto totali;
-    QString dal = dei->text();
     db::Table primanota(&FDB->Database, QStringLiteral("PRIMANOT"), QStringLiteral("MYDATA"));
-    try {
-        plat::BusyCursor busy;
-        const bool buoni = FConfig && FConfig->buonicons && FConfig->buonicons->isChecked();
-        totali =
-            BuildEstrattoConto(FDB->Database, true, TTable.fieldByName(QStringLiteral("CODICE")).asString(),
-                               TTable.fieldByName(QStringLiteral("DARE")).asFloat(), dal, def->text(), buoni);
-        dei->setText(dal);
-        primanota.open();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+    const bool buoni = FConfig && FConfig->buonicons && FConfig->buonicons->isChecked();
+    if (!preparaEstratto(FDB->Database, TTable, true, QStringLiteral("DARE"), dei, def, buoni, primanota,
+                         totali))
         return;
-    }
     const plat::ListReport report = LayoutEstratto(dei->text(), def->text(), nome, totali).report(&primanota);
     if (anteprima) {
         report.preview(this);
@@ -561,12 +518,7 @@ void TFClienti::bprintClick()
 {
     if (!TTable.active())
         return;
-    const std::optional<plat::PrintDestination> dest = SceltaStampante();
-    if (!dest)
-        return;
-    const ElencoConti e = elenco();
-    EseguiStampa(*dest, 1, QStringLiteral("Archivio clienti"),
-                 [&e](plat::Canvas &c) { DisegnaElencoConti(c, e); });
+    stampaElenco(QStringLiteral("Archivio clienti"), [this] { return elenco(); });
 }
 
 QStringList TFClienti::righeExport()

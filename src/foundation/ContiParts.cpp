@@ -1,7 +1,15 @@
 #include "ContiParts.h"
 
+#include "ArchivioConti.h"
+#include "EstrattoConto.h"
+#include "Stampa.h"
+#include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
+#include "platform/Dialogs.h"
+
+#include <QCoreApplication>
 
 #include <QFrame>
 #include <QGridLayout>
@@ -11,6 +19,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 plat::DBEdit *campoDettaglio(QGridLayout *griglia, int riga, const QString &etichetta, db::Table *table,
                              const QString &colonna)
@@ -126,4 +136,76 @@ void apriPeriodo(QWidget *archivio, QFrame *pannello, QLineEdit *dei, QLineEdit 
                    archivio->height() / 2 - pannello->height() / 2 - 48);
     pannello->show();
     pannello->raise();
+}
+
+void allargaNome(plat::DBGrid *griglia, QLineEdit *nome)
+{
+    const int altre =
+        griglia->columnWidth(0) + griglia->columnWidth(2) + griglia->columnWidth(3) + griglia->columnWidth(4);
+    const int larghezza = std::max(120, griglia->width() - altre - 34);
+    griglia->setColumnWidth(1, larghezza);
+    nome->setFixedWidth(larghezza);
+}
+
+void riapriConti(db::Database &database, db::Table &tabella, SaldiConti &saldi, bool IsCliente,
+                 QLineEdit *nome, const QString &codice)
+{
+    QCoreApplication::processEvents();
+    {
+        plat::BusyCursor busy;
+        saldi.calcola(database, IsCliente);
+    }
+    try {
+        tabella.close();
+        tabella.setIndexName(QStringLiteral("NOME"));
+        tabella.open();
+        nome->blockSignals(true);
+        nome->clear();
+        nome->blockSignals(false);
+        const db::Filter f = FiltroConti(QString(), codice);
+        if (!f.isEmpty())
+            tabella.setFilter(f);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void filtraConti(db::Table &tabella, const QString &nome, const QString &codice)
+{
+    try {
+        const db::Filter f = FiltroConti(nome, codice);
+        if (f.isEmpty())
+            tabella.clearFilter();
+        else
+            tabella.setFilter(f);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void stampaElenco(const QString &documento, const std::function<ElencoConti()> &elenco)
+{
+    const std::optional<plat::PrintDestination> dest = SceltaStampante();
+    if (!dest)
+        return;
+    const ElencoConti e = elenco();
+    EseguiStampa(*dest, 1, documento, [&e](plat::Canvas &c) { DisegnaElencoConti(c, e); });
+}
+
+bool preparaEstratto(db::Database &database, db::Table &conti, bool IsCliente, const QString &apertura,
+                     QLineEdit *dei, QLineEdit *def, bool buoni, db::Table &primanota, TotaliEstratto &totali)
+{
+    QString dal = dei->text();
+    try {
+        plat::BusyCursor busy;
+        totali =
+            BuildEstrattoConto(database, IsCliente, conti.fieldByName(QStringLiteral("CODICE")).asString(),
+                               conti.fieldByName(apertura).asFloat(), dal, def->text(), buoni);
+        dei->setText(dal);
+        primanota.open();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return false;
+    }
+    return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The pieces the customer and supplier archives build alike: the read-only detail fields, the
-// amount columns of the grid, the totals panels and the period panel with its two dates.
+// amount columns of the grid, the totals panels, the period panel with its two dates, and the
+// opening, filtering and list print of the archive.
 
 #include "platform/CursorModel.h"
 
@@ -17,7 +18,11 @@ class QWidget;
 
 namespace plat {
 class DBEdit;
-}
+class DBGrid;
+} // namespace plat
+class SaldiConti;
+struct ElencoConti;
+struct TotaliEstratto;
 
 // A caption and a read-only field on `table`'s column at row `riga` of the detail grid.
 plat::DBEdit *campoDettaglio(QGridLayout *griglia, int riga, const QString &etichetta, db::Table *table,
@@ -41,3 +46,25 @@ QFrame *pannelloPeriodo(QWidget *parent, QLabel *&pr1, QLineEdit *&dei, QLineEdi
 // Shows the panel: "DAL" the first of January of this year, "AL" today; centred on `archivio`,
 // 10 pixels left of centre and 48 above it.
 void apriPeriodo(QWidget *archivio, QFrame *pannello, QLineEdit *dei, QLineEdit *def);
+
+// The name column of the archive grid takes the width the other four leave (at least 120), and
+// the name search edit above it follows.
+void allargaNome(plat::DBGrid *griglia, QLineEdit *nome);
+
+// Recomputes the balances and reopens `tabella` by name with the name edit emptied and the code
+// filter of `codice`; a table that cannot be opened shows the standard error box.
+void riapriConti(db::Database &database, db::Table &tabella, SaldiConti &saldi, bool IsCliente,
+                 QLineEdit *nome, const QString &codice);
+
+// Filters `tabella` by the two search edits, or clears its filter when both are empty.
+void filtraConti(db::Table &tabella, const QString &nome, const QString &codice);
+
+// Asks for the printer and prints the list `elenco` builds as the job `documento`.
+void stampaElenco(const QString &documento, const std::function<ElencoConti()> &elenco);
+
+// Builds the statement of the current row of `conti` (its CODICE, the opening balance in column
+// `apertura`) over the period of the edits `dei` and `def`, and opens `primanota` on it; `dei`
+// takes the start date the build settled on. False after the error box when a table cannot be read.
+bool preparaEstratto(db::Database &database, db::Table &conti, bool IsCliente, const QString &apertura,
+                     QLineEdit *dei, QLineEdit *def, bool buoni, db::Table &primanota,
+                     TotaliEstratto &totali);

@@ -216,10 +216,7 @@ void TFFornitori::resizeEvent(QResizeEvent *event)
 
 void TFFornitori::LayoutArchive()
 {
-    const int altre = g1->columnWidth(0) + g1->columnWidth(2) + g1->columnWidth(3) + g1->columnWidth(4);
-    const int nome = std::max(120, g1->width() - altre - 34);
-    g1->setColumnWidth(1, nome);
-    ENome->setFixedWidth(nome);
+    allargaNome(g1, ENome);
     posaNote(m_dettaglio, m_rigaNote, m_didascalia, m_note, height() > 700);
 }
 
@@ -233,24 +230,7 @@ void TFFornitori::FormShow()
 
 void TFFornitori::OpenArchive()
 {
-    QCoreApplication::processEvents();
-    {
-        plat::BusyCursor busy;
-        m_saldi.calcola(FDB->Database, false);
-    }
-    try {
-        TTable.close();
-        TTable.setIndexName(QStringLiteral("NOME"));
-        TTable.open();
-        ENome->blockSignals(true);
-        ENome->clear();
-        ENome->blockSignals(false);
-        const db::Filter f = FiltroConti(QString(), Ecodice->text());
-        if (!f.isEmpty())
-            TTable.setFilter(f);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    riapriConti(FDB->Database, TTable, m_saldi, false, ENome, Ecodice->text());
     g1->cursorModel()->reload();
     LayoutArchive();
     RecalcTotals();
@@ -259,13 +239,7 @@ void TFFornitori::OpenArchive()
 void TFFornitori::RecalcTotals()
 {
     double dare = 0, avere = 0;
-    PerOgniRigaInVista(TTable, [&](db::Table &t) {
-        double f = 0, p = 0;
-        if (m_saldi.saldo(t, QStringLiteral("AVERE"), f, p)) {
-            avere += f;
-            dare += p;
-        }
-    });
+    TotaliInVista(TTable, m_saldi, QStringLiteral("AVERE"), avere, dare);
     pd->setText(FormatNumero(dare, DecTot));
     pa->setText(FormatNumero(avere, DecTot));
     ps->setText(FormatNumero(avere - dare, DecTot));
@@ -275,15 +249,7 @@ void TFFornitori::ENomeChange()
 {
     if (!TTable.active())
         return;
-    try {
-        const db::Filter f = FiltroConti(ENome->text(), Ecodice->text());
-        if (f.isEmpty())
-            TTable.clearFilter();
-        else
-            TTable.setFilter(f);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    filtraConti(TTable, ENome->text(), Ecodice->text());
     RecalcTotals();
 }
 
@@ -362,19 +328,10 @@ void TFFornitori::RxSpeedButton4Click()
                                        : plat::PrintDestination::pdf(d.outputFileName()));
     }
     TotaliEstratto totali;
-    QString dal = dei->text();
     db::Table primanota(&FDB->Database, QStringLiteral("PRIMANOT"), QStringLiteral("MYDATA"));
-    try {
-        plat::BusyCursor busy;
-        totali = BuildEstrattoConto(
-            FDB->Database, false, TTable.fieldByName(QStringLiteral("CODICE")).asString(),
-            TTable.fieldByName(QStringLiteral("AVERE")).asFloat(), dal, def->text(), false);
-        dei->setText(dal);
-        primanota.open();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+    if (!preparaEstratto(FDB->Database, TTable, false, QStringLiteral("AVERE"), dei, def, false, primanota,
+                         totali))
         return;
-    }
     LayoutEstratto(dei->text(), def->text(), TTable.fieldByName(QStringLiteral("NOME")).asString(), totali)
         .report(&primanota)
         .preview(this);
@@ -409,12 +366,7 @@ void TFFornitori::bprintClick()
 {
     if (!TTable.active())
         return;
-    const std::optional<plat::PrintDestination> dest = SceltaStampante();
-    if (!dest)
-        return;
-    const ElencoConti e = elenco();
-    EseguiStampa(*dest, 1, QStringLiteral("Archivio fornitori"),
-                 [&e](plat::Canvas &c) { DisegnaElencoConti(c, e); });
+    stampaElenco(QStringLiteral("Archivio fornitori"), [this] { return elenco(); });
 }
 
 QStringList TFFornitori::righeExport()

@@ -43,19 +43,7 @@ class ClientiTest : public StartupFixture {
         FClienti->OpenArchive();
         return *FClienti;
     }
-    // The shown rows: code, name, Dare, Avere, Saldo.
-    std::vector<QStringList> righe()
-    {
-        std::vector<QStringList> r;
-        const plat::DBGrid *g = FClienti->g1;
-        for (int i = 0; i < g->cursorModel()->rowCount(); ++i) {
-            QStringList cells;
-            for (int c = 0; c < 5; ++c)
-                cells << g->cellText(i, c);
-            r.push_back(cells);
-        }
-        return r;
-    }
+    std::vector<QStringList> righe() { return righeGriglia(FClienti->g1); }
     QString corrente() { return FClienti->TTable.fieldByName("NOME").asString(); }
 
     // A small archive: opening balances, immediate and deferred invoices with paid and unpaid

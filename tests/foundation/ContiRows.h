@@ -5,6 +5,9 @@
 
 #include "StartupFixture.h"
 #include "db/Table.h"
+#include "platform/DBGrid.h"
+
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -37,6 +40,19 @@ inline void documento(const QString &table, Celle cells, const std::vector<Rata>
         cells.push_back({"SRATA" + n, rate[k].pagata ? "True" : "False"});
     }
     aggiungi(table, cells);
+}
+
+// The rows an archive grid shows: code, name, Dare, Avere, Saldo.
+inline std::vector<QStringList> righeGriglia(const plat::DBGrid *g)
+{
+    std::vector<QStringList> r;
+    for (int i = 0; i < g->cursorModel()->rowCount(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < 5; ++c)
+            cells << g->cellText(i, c);
+        r.push_back(cells);
+    }
+    return r;
 }
 
 inline void PrintTo(const QString &s, std::ostream *os)

@@ -46,18 +46,7 @@ class FornitoriTest : public StartupFixture {
         FFornitori->OpenArchive();
         return *FFornitori;
     }
-    std::vector<QStringList> righe()
-    {
-        std::vector<QStringList> r;
-        const plat::DBGrid *g = FFornitori->g1;
-        for (int i = 0; i < g->cursorModel()->rowCount(); ++i) {
-            QStringList cells;
-            for (int c = 0; c < 5; ++c)
-                cells << g->cellText(i, c);
-            r.push_back(cells);
-        }
-        return r;
-    }
+    std::vector<QStringList> righe() { return righeGriglia(FFornitori->g1); }
     void archivio()
     {
         // AVERE 200, purchases 300, a return of 50, 100 paid.
