@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -45,6 +46,23 @@ inline QString scratchArchive(const QString &name)
         std::fprintf(stderr, "%s\n", e.what());
         return {};
     }
+}
+
+// A fresh work folder `name` beside the archive, holding a copy of the archive's tables in DATI;
+// returns the folder with a trailing separator, or empty when the copy fails.
+inline QString workFolder(const QString &name)
+{
+    const QString source = ensureArchive();
+    const QString root = archiveFolder() + QLatin1Char('/') + name + QLatin1Char('/');
+    QDir(root).removeRecursively();
+    QDir().mkpath(root);
+    QProcess cp;
+    cp.setStandardOutputFile(QProcess::nullDevice());
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-r"), source, root + QStringLiteral("DATI")});
+    cp.waitForFinished(-1);
+    if (cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0)
+        return {};
+    return root;
 }
 
 // Opens the database module and the configuration on the scratch folder; returns the work panel.
