@@ -6,6 +6,7 @@
 // The work runs on a copy of the archive in a scratch program folder, so the cached archive is
 // left as it was.
 #include "generator.h"
+#include "program.h"
 #include "report.h"
 
 #include "foundation/ConfigGlobals.h"
@@ -212,11 +213,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString source = bench::ensureArchive();
-    g_root = bench::archiveFolder() + QStringLiteral("/maintenance/");
-    QDir(g_root).removeRecursively();
-    QDir().mkpath(g_root);
-    if (run(QStringLiteral("cp"), {QStringLiteral("-r"), source, dati()}) != 0) {
+    g_root = bench::workFolder(QStringLiteral("maintenance"));
+    if (g_root.isEmpty()) {
         std::printf("cannot copy the archive\n");
         return 1;
     }

@@ -85,26 +85,14 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString scratch;
-    try {
-        const QString dati = bench::ensureArchive();
-        scratch = bench::scratchCopy(dati, QStringLiteral("banco"));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    const QString scratch = bench::scratchArchive(QStringLiteral("banco"));
+    if (scratch.isEmpty())
         return 1;
-    }
     plat::ScriptedDialogs dialogs([](const QString &) {});
     dialogs.install();
     g_pannello = bench::openProgram(scratch);
-    {
-        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE"));
-        a.open();
-        // Codes of the shop's own price labels begin with "2": the plain list price is compared.
-        for (a.first(); !a.eof() && g_barcodes.size() < 50; a.next())
-            if (!a["BARCODE"].asString().isEmpty() && !a["BARCODE"].asString().startsWith(QLatin1Char('2')) &&
-                !a["DESCRIZION"].asString().isEmpty())
-                g_barcodes << a["BARCODE"].asString();
-    }
+    // Codes of the shop's own price labels begin with "2": the plain list price is compared.
+    g_barcodes = bench::describedBarcodes(50, QStringLiteral("2"));
 
     benchmark::Initialize(&argc, argv);
     const auto add = bench::addMedianCase;

@@ -7,6 +7,7 @@
 // targets are absolute and the ratios are shown beside them. The work runs on a copy of the
 // archive, so the cached archive is left as it was.
 #include "generator.h"
+#include "program.h"
 #include "report.h"
 
 #include "foundation/Clienti.h"
@@ -171,14 +172,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString source = bench::ensureArchive();
-    g_root = bench::archiveFolder() + QStringLiteral("/clienti/");
-    QDir(g_root).removeRecursively();
-    QDir().mkpath(g_root);
-    QProcess cp;
-    cp.start(QStringLiteral("cp"), {QStringLiteral("-r"), source, dati()});
-    cp.waitForFinished(-1);
-    if (cp.exitCode() != 0) {
+    g_root = bench::workFolder(QStringLiteral("clienti"));
+    if (g_root.isEmpty()) {
         std::printf("cannot copy the archive\n");
         return 1;
     }

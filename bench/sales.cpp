@@ -209,24 +209,13 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString scratch;
-    try {
-        const QString dati = bench::ensureArchive();
-        scratch = bench::scratchCopy(dati, QStringLiteral("sales"));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    const QString scratch = bench::scratchArchive(QStringLiteral("sales"));
+    if (scratch.isEmpty())
         return 1;
-    }
     plat::ScriptedDialogs dialogs([](const QString &) {});
     dialogs.install();
     g_pannello = bench::openProgram(scratch);
-    {
-        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE"));
-        a.open();
-        for (a.first(); !a.eof() && g_barcodes.size() < 50; a.next())
-            if (!a["BARCODE"].asString().isEmpty() && !a["DESCRIZION"].asString().isEmpty())
-                g_barcodes << a["BARCODE"].asString();
-    }
+    g_barcodes = bench::describedBarcodes(50);
 
     benchmark::Initialize(&argc, argv);
     const auto add = bench::addMedianCase;

@@ -5,6 +5,7 @@
 #include "../platform/PdfWords.h"
 #include "FileBytes.h"
 #include "Golden.h"
+#include "PageText.h"
 #include "StartupFixture.h"
 #include "platform/IniFile.h"
 #include "platform/RecordingCanvas.h"
@@ -37,21 +38,6 @@ QString describe(const RecordedPage &page)
                    .arg(t.font.size)
                    .arg(t.font.bold ? QStringLiteral("b") : QString())
                    .arg(t.text);
-    return out;
-}
-
-QString describe(const std::vector<std::vector<PdfWord>> &pages)
-{
-    QString out;
-    for (size_t p = 0; p < pages.size(); ++p)
-        for (const PdfWord &w : pages[p])
-            out += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-                       .arg(p + 1)
-                       .arg(w.xMin, 0, 'f', 1)
-                       .arg(w.yMin, 0, 'f', 1)
-                       .arg(w.xMax, 0, 'f', 1)
-                       .arg(w.yMax, 0, 'f', 1)
-                       .arg(w.text);
     return out;
 }
 
@@ -336,7 +322,7 @@ TEST_F(StampaTest, TextHeaderPrintedToPdf)
         }));
     const auto words = pdfWords(pdf);
     ASSERT_EQ(words.size(), 2u);
-    expectGolden(QStringLiteral("foundation/stampa/header-text-pdf.txt"), describe(words));
+    expectGolden(QStringLiteral("foundation/stampa/header-text-pdf.txt"), pdfBoxesText(words));
     EXPECT_TRUE(pageText(words[0]).contains(QStringLiteral("SEGUE")));
     EXPECT_FALSE(pageText(words[0]).contains(QStringLiteral("1.234,56")));
     EXPECT_TRUE(pageText(words[1]).contains(QStringLiteral("1.234,56")));
@@ -359,7 +345,7 @@ TEST_F(StampaTest, LogoHeaderPrintedToPdf)
         }));
     const auto words = pdfWords(pdf);
     ASSERT_EQ(words.size(), 1u);
-    expectGolden(QStringLiteral("foundation/stampa/header-logo-pdf.txt"), describe(words));
+    expectGolden(QStringLiteral("foundation/stampa/header-logo-pdf.txt"), pdfBoxesText(words));
     EXPECT_TRUE(pageText(words[0]).contains(QStringLiteral("Ferramenta Rossi di Mario Rossi")));
 
     // The logo fills its box on the sheet: rasterise at 60 dpi (a tenth of the printer's pixels).

@@ -5,6 +5,7 @@
 
 #include "../foundation/Golden.h"
 #include "../platform/PdfWords.h"
+#include "PageText.h"
 #include "VenditaFixture.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Routines.h"
@@ -127,21 +128,6 @@ class BancoFixture : public VenditaFixture {
         for (const QJsonValue &v : leggi(tabella))
             if (v.toObject()["NUMREG"].toInt() == numReg)
                 out << v.toObject();
-        return out;
-    }
-
-    static QString describe(const std::vector<std::vector<PdfWord>> &pages)
-    {
-        QString out;
-        for (size_t p = 0; p < pages.size(); ++p)
-            for (const PdfWord &w : pages[p])
-                out += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-                           .arg(p + 1)
-                           .arg(w.xMin, 0, 'f', 1)
-                           .arg(w.yMin, 0, 'f', 1)
-                           .arg(w.xMax, 0, 'f', 1)
-                           .arg(w.yMax, 0, 'f', 1)
-                           .arg(w.text);
         return out;
     }
 

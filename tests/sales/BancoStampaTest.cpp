@@ -63,7 +63,7 @@ TEST_F(BancoStampaTest, SlipPrintedThenSaleSaved)
 
     const auto words = pdfWords(pdf);
     ASSERT_EQ(words.size(), 1u);
-    expectGolden(QStringLiteral("sales/golden/bolletta.txt"), describe(words));
+    expectGolden(QStringLiteral("sales/golden/bolletta.txt"), pdfBoxesText(words));
     const QString testo = pageText(words[0]);
     EXPECT_TRUE(testo.contains(QStringLiteral("BOLLETTA DI VENDITA AL BANCO")));
     EXPECT_TRUE(testo.contains(QStringLiteral("Scontrino N. _____")));
@@ -89,7 +89,7 @@ TEST_F(BancoStampaTest, LongSaleGoesOnASecondPageWithTheHeaderAgain)
     const QString pdf = stampa(f);
     const auto words = pdfWords(pdf);
     ASSERT_EQ(words.size(), 2u);
-    expectGolden(QStringLiteral("sales/golden/bolletta-due-pagine.txt"), describe(words));
+    expectGolden(QStringLiteral("sales/golden/bolletta-due-pagine.txt"), pdfBoxesText(words));
     for (const auto &pagina : words)
         EXPECT_TRUE(pageText(pagina).contains(QStringLiteral("DESCRIZIONE ARTICOLO")));
     EXPECT_FALSE(pageText(words[1]).contains(QStringLiteral("BOLLETTA")));

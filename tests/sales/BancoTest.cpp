@@ -292,17 +292,7 @@ TEST_F(BancoTest, PriceListChoiceAndPickerPricesAndCategoryFilter)
 
 TEST_F(BancoTest, ArticlesWithZeroPaddedCodesAreFoundByPickerAndLists)
 {
-    {
-        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"));
-        a.open();
-        a.append();
-        a["CODICE"].setString(QStringLiteral("000017"));
-        a["CODEDUE"].setString(QStringLiteral("SEGA"));
-        a["DESCRIZION"].setString(QStringLiteral("SEGHETTO"));
-        a["IVA"].setFloat(22);
-        a["PREZZO1"].setFloat(5);
-        a.post();
-    }
+    seghettoConZeri();
     TFBanco *f = apriBanco();
     f->AddPicked(17);
     f->AddPicked(17);

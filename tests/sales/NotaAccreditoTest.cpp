@@ -3,6 +3,7 @@
 
 #include "../foundation/Golden.h"
 #include "../platform/PdfWords.h"
+#include "PageText.h"
 #include "VenditaFixture.h"
 #include "articles/Giacenze.h"
 #include "db/Journal.h"
@@ -25,34 +26,6 @@
 #include <QToolButton>
 
 namespace {
-
-QString describe(const std::vector<plat::RecordedPage> &pages)
-{
-    QString out;
-    for (size_t p = 0; p < pages.size(); ++p)
-        for (const plat::RecordedText &t : pages[p].texts)
-            out += QStringLiteral("%1 %2 %3 %4%5 %6\n")
-                       .arg(p + 1)
-                       .arg(t.x)
-                       .arg(t.y)
-                       .arg(t.font.size)
-                       .arg(t.font.bold ? QStringLiteral("b") : QString())
-                       .arg(t.text);
-    return out;
-}
-
-QString describe(const std::vector<std::vector<PdfWord>> &pages)
-{
-    QString out;
-    for (size_t p = 0; p < pages.size(); ++p)
-        for (const PdfWord &w : pages[p])
-            out += QStringLiteral("%1 %2 %3 %4\n")
-                       .arg(p + 1)
-                       .arg(w.xMin, 0, 'f', 0)
-                       .arg(w.yMin, 0, 'f', 0)
-                       .arg(w.text);
-    return out;
-}
 
 class NotaAccreditoTest : public VenditaFixture {
   protected:
@@ -206,7 +179,7 @@ TEST_F(NotaAccreditoTest, PrintedAndPreviewed)
     EXPECT_TRUE(c.pages()[0].contains(QStringLiteral("NOTA DI ACCREDITO")));
     EXPECT_TRUE(
         c.pages()[0].contains(QStringLiteral("dedurre dalla fattura N° 1 del 10/03/2026 come segue")));
-    expectGolden(QStringLiteral("sales/golden/nota-anteprima.txt"), describe(c.pages()));
+    expectGolden(QStringLiteral("sales/golden/nota-anteprima.txt"), recordedText(c.pages()));
     EXPECT_EQ(PaintNota(dati).size(), 1);
 
     const QString pdf = dir.file(QStringLiteral("nota.pdf"));
@@ -222,7 +195,7 @@ TEST_F(NotaAccreditoTest, PrintedAndPreviewed)
     EXPECT_TRUE(findWord(words[0], QStringLiteral("14,95")));
     EXPECT_TRUE(findWord(words[0], QStringLiteral("0,50"))); // a fractional quantity with two decimals
     EXPECT_FALSE(findWord(words[0], QStringLiteral("SEGUE")));
-    expectGolden(QStringLiteral("sales/golden/nota-pdf.txt"), describe(words));
+    expectGolden(QStringLiteral("sales/golden/nota-pdf.txt"), pdfWordsText(words, 0));
 }
 
 TEST_F(NotaAccreditoTest, ACancelledCopiesPromptPrintsAndSavesNothing)

@@ -13,7 +13,21 @@
 
 namespace {
 
-using PagamentoTest = VenditaFixture;
+class PagamentoTest : public VenditaFixture {
+  protected:
+    // A new invoice for `cliente` with one line of 1000 entered by hand.
+    void fatturaDaMille(const QString &cliente)
+    {
+        apri(0);
+        scegliCliente(cliente);
+        page->cmanuale->setChecked(true);
+        page->TElementi.first();
+        cella(2, QStringLiteral("MERCE"));
+        cella(4, 1);
+        cella(5, 1000);
+        page->TElementi.post();
+    }
+};
 
 double importo(db::Table &t, int k)
 {
@@ -37,14 +51,7 @@ TEST(MarcaRiba, BankReceiptTerms)
 TEST_F(PagamentoTest, CustomerTermDrivesTheInstalments)
 {
     clienti({{8, QStringLiteral("VERDI SNC"), QStringLiteral("RIBA 30 60 GG")}});
-    apri(0);
-    scegliCliente(QStringLiteral("VERDI SNC"));
-    page->cmanuale->setChecked(true);
-    page->TElementi.first();
-    cella(2, QStringLiteral("MERCE"));
-    cella(4, 1);
-    cella(5, 1000);
-    page->TElementi.post();
+    fatturaDaMille(QStringLiteral("VERDI SNC"));
     page->TabSet1->setCurrentIndex(3); // the page change recomputes the plan
     db::Table &t = *testata;
     EXPECT_EQ(t["TP"].asString(), QStringLiteral("RB"));
@@ -68,14 +75,7 @@ TEST_F(PagamentoTest, CustomerTermDrivesTheInstalments)
 
 TEST_F(PagamentoTest, HandMadePlanAndBackToAutomatic)
 {
-    apri(0);
-    scegliCliente(QStringLiteral("ROSSI MARIO"));
-    page->cmanuale->setChecked(true);
-    page->TElementi.first();
-    cella(2, QStringLiteral("MERCE"));
-    cella(4, 1);
-    cella(5, 1000);
-    page->TElementi.post();
+    fatturaDaMille(QStringLiteral("ROSSI MARIO"));
     TPagamentoPanel *p = page->ppagamento;
     db::Table &t = *testata;
     p->automatico->click();

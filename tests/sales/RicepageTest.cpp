@@ -103,7 +103,7 @@ TEST_F(RicepageTest, ReceiptPrintedWithCopiesThenSaved)
     EXPECT_TRUE(r->isHidden());
     const auto words = pdfWords(pdf);
     ASSERT_EQ(words.size(), 2u); // two copies of one page
-    expectGolden(QStringLiteral("sales/golden/ricevuta.txt"), describe(words));
+    expectGolden(QStringLiteral("sales/golden/ricevuta.txt"), pdfBoxesText(words));
     for (const auto &pagina : words) {
         const QString testo = pageText(pagina);
         EXPECT_TRUE(testo.contains(QStringLiteral("RICEVUTA FISCALE")));
@@ -123,7 +123,7 @@ TEST_F(RicepageTest, DeliveryVoucherShowsPaymentAndSignature)
     const QString pdf = stampa(r, QStringLiteral("1"));
     const auto words = pdfWords(pdf);
     ASSERT_EQ(words.size(), 1u);
-    expectGolden(QStringLiteral("sales/golden/buono.txt"), describe(words));
+    expectGolden(QStringLiteral("sales/golden/buono.txt"), pdfBoxesText(words));
     const QString testo = pageText(words[0]);
     EXPECT_TRUE(testo.contains(QStringLiteral("BUONO DI CONSEGNA")));
     EXPECT_TRUE(testo.contains(QStringLiteral("PAGAMENTO")));

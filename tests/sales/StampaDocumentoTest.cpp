@@ -6,6 +6,7 @@
 #include "../foundation/Golden.h"
 #include "../platform/PdfWords.h"
 #include "FileBytes.h"
+#include "PageText.h"
 #include "Peers.h"
 #include "VenditaFixture.h"
 #include "foundation/Iva.h"
@@ -35,34 +36,6 @@
 #include <cmath>
 
 namespace {
-
-QString describe(const std::vector<std::vector<PdfWord>> &pages)
-{
-    QString out;
-    for (size_t p = 0; p < pages.size(); ++p)
-        for (const PdfWord &w : pages[p])
-            out += QStringLiteral("%1 %2 %3 %4\n")
-                       .arg(p + 1)
-                       .arg(w.xMin, 0, 'f', 1)
-                       .arg(w.yMin, 0, 'f', 1)
-                       .arg(w.text);
-    return out;
-}
-
-QString describe(const std::vector<plat::RecordedPage> &pages)
-{
-    QString out;
-    for (size_t p = 0; p < pages.size(); ++p)
-        for (const plat::RecordedText &t : pages[p].texts)
-            out += QStringLiteral("%1 %2 %3 %4%5 %6\n")
-                       .arg(p + 1)
-                       .arg(t.x)
-                       .arg(t.y)
-                       .arg(t.font.size)
-                       .arg(t.font.bold ? QStringLiteral("b") : QString())
-                       .arg(t.text);
-    return out;
-}
 
 // The words of a page as lines of text: words on one baseline joined left to right, lines top
 // to bottom, one per row of the output.
@@ -258,7 +231,7 @@ TEST_F(StampaDocumentoTest, ThreePageInvoicePrintsHeadingLinesSegueAndFooterAndI
 
     const auto pages = pdfWords(pdf);
     ASSERT_EQ(pages.size(), 3u);
-    expectGolden(QStringLiteral("sales/stampa/fattura-3-pagine.txt"), describe(pages));
+    expectGolden(QStringLiteral("sales/stampa/fattura-3-pagine.txt"), pdfWordsText(pages, 1));
     const QString testo[] = {lines(pages[0]), lines(pages[1]), lines(pages[2])};
     for (int p = 0; p < 3; ++p) {
         for (const char *riga : {"Ferramenta Rossi", "ROSSI MARIO", "\nUfficio acquisti\n", "\nMagazzino\n"})
@@ -322,7 +295,7 @@ TEST_F(StampaDocumentoTest, DeliveryNoteQuoteAndOrderPrintTheirOwnLayouts)
         EXPECT_TRUE(page->isHidden());
         const auto pages = pdfWords(pdf);
         ASSERT_EQ(pages.size(), 1u) << k.modo;
-        expectGolden(QStringLiteral("sales/stampa/%1.txt").arg(k.golden), describe(pages));
+        expectGolden(QStringLiteral("sales/stampa/%1.txt").arg(k.golden), pdfWordsText(pages, 1));
         const QString t = lines(pages[0]);
         for (const QString &s : k.presenti)
             EXPECT_TRUE(t.contains(s)) << k.modo << " " << s.toStdString();
@@ -338,7 +311,7 @@ TEST_F(StampaDocumentoTest, LogoHeaderEndsInvoiceWithCompanyLineAndPrivacy)
     stampa();
     const auto pages = pdfWords(pdf);
     ASSERT_EQ(pages.size(), 1u);
-    expectGolden(QStringLiteral("sales/stampa/fattura-logo.txt"), describe(pages));
+    expectGolden(QStringLiteral("sales/stampa/fattura-logo.txt"), pdfWordsText(pages, 1));
     const QString t = lines(pages[0]);
     EXPECT_FALSE(t.contains(QStringLiteral("Vi preghiamo")));
     EXPECT_TRUE(
@@ -385,7 +358,7 @@ TEST_F(StampaDocumentoTest, PreviewPagesOfEachKindMatchTheirGoldenFiles)
         page->StampaPrezzi = k.prezzi;
         const auto pages = anteprima();
         ASSERT_EQ(pages.size(), k.pagine) << k.modo;
-        expectGolden(QStringLiteral("sales/stampa/%1.txt").arg(k.golden), describe(pages));
+        expectGolden(QStringLiteral("sales/stampa/%1.txt").arg(k.golden), recordedText(pages));
         for (size_t p = 0; p < pages.size(); ++p) {
             EXPECT_TRUE(pages[p].contains(QStringLiteral("PAG. N°")));
             EXPECT_EQ(pages[p].contains(QStringLiteral("SEGUE")), p + 1 < pages.size());

@@ -5,6 +5,7 @@
 #include "../foundation/Golden.h"
 #include "../platform/PdfWords.h"
 #include "DifferitaFixture.h"
+#include "PageText.h"
 #include "foundation/Counters.h"
 #include "foundation/Routines.h"
 #include "foundation/Send.h"
@@ -19,34 +20,6 @@
 #include <QToolButton>
 
 namespace {
-
-QString describe(const std::vector<std::vector<PdfWord>> &pages)
-{
-    QString out;
-    for (size_t p = 0; p < pages.size(); ++p)
-        for (const PdfWord &w : pages[p])
-            out += QStringLiteral("%1 %2 %3 %4\n")
-                       .arg(p + 1)
-                       .arg(w.xMin, 0, 'f', 0)
-                       .arg(w.yMin, 0, 'f', 0)
-                       .arg(w.text);
-    return out;
-}
-
-QString describe(const std::vector<plat::RecordedPage> &pages)
-{
-    QString out;
-    for (size_t p = 0; p < pages.size(); ++p)
-        for (const plat::RecordedText &t : pages[p].texts)
-            out += QStringLiteral("%1 %2 %3 %4%5 %6\n")
-                       .arg(p + 1)
-                       .arg(t.x)
-                       .arg(t.y)
-                       .arg(t.font.size)
-                       .arg(t.font.bold ? QStringLiteral("b") : QString())
-                       .arg(t.text);
-    return out;
-}
 
 // The y of each delivery-note heading, page by page, with the note's number.
 QList<QPair<int, QString>> intestazioni(const std::vector<std::vector<PdfWord>> &pages)
@@ -186,7 +159,7 @@ TEST_F(StampaFatturaTest, PrintedToPdfWithNotesGroupedAndTheFootOnTheLastPage)
         EXPECT_TRUE(findWord(ultima, d.toString(QStringLiteral("dd/MM/yyyy")))) << k;
     }
     EXPECT_TRUE(findWord(ultima, FormatImporto(false, v[0].toObject()["PRATA1"].toDouble())));
-    expectGolden(QStringLiteral("sales/golden/fattura-differita-pdf.txt"), describe(words));
+    expectGolden(QStringLiteral("sales/golden/fattura-differita-pdf.txt"), pdfWordsText(words, 0));
 }
 
 TEST_F(StampaFatturaTest, ThePreviewDrawsTheSamePages)
@@ -202,7 +175,7 @@ TEST_F(StampaFatturaTest, ThePreviewDrawsTheSamePages)
     EXPECT_TRUE(c.pages()[0].contains(QStringLiteral("SEGUE")));
     EXPECT_FALSE(c.pages().back().contains(QStringLiteral("SEGUE")));
     EXPECT_TRUE(c.pages()[0].contains(QStringLiteral("PAGINA N°")));
-    expectGolden(QStringLiteral("sales/golden/fattura-differita-anteprima.txt"), describe(c.pages()));
+    expectGolden(QStringLiteral("sales/golden/fattura-differita-anteprima.txt"), recordedText(c.pages()));
     // The page images of the preview and of the mail.
     const QList<QImage> immagini = PaintFattura(dati);
     EXPECT_EQ(size_t(immagini.size()), c.pages().size());

@@ -108,6 +108,20 @@ class VenditaFixture : public StartupFixture {
         }
     }
 
+    // Article 17 stored under the zero-padded code "000017", with no register number.
+    void seghettoConZeri()
+    {
+        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"));
+        a.open();
+        a.append();
+        a["CODICE"].setString(QStringLiteral("000017"));
+        a["CODEDUE"].setString(QStringLiteral("SEGA"));
+        a["DESCRIZION"].setString(QStringLiteral("SEGHETTO"));
+        a["IVA"].setFloat(22);
+        a["PREZZO1"].setFloat(5);
+        a.post();
+    }
+
     // Opens the editor as the sales menu does: a new document, or the row of `numReg`.
     void apri(int modo, int nuovo = 1, int numReg = 0)
     {

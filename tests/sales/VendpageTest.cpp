@@ -647,17 +647,7 @@ TEST_F(VendpageTest, PickersChooseTheCustomerAndTheArticles)
 
 TEST_F(VendpageTest, ArticlesWithPaddedCodesAreFoundByThePickerAndTheLists)
 {
-    {
-        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"));
-        a.open();
-        a.append();
-        a["CODICE"].setString(QStringLiteral("000017"));
-        a["CODEDUE"].setString(QStringLiteral("SEGA"));
-        a["DESCRIZION"].setString(QStringLiteral("SEGHETTO"));
-        a["IVA"].setFloat(22);
-        a["PREZZO1"].setFloat(5);
-        a.post();
-    }
+    seghettoConZeri();
     apri(0);
     scegliCliente(QStringLiteral("ROSSI MARIO"));
     page->AddPicked(17);
