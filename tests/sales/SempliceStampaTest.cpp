@@ -4,6 +4,8 @@
 #include "platform/DBGrid.h"
 #include "platform/PrintJob.h"
 #include "sales/Paint.h"
+#include "sales/Vendita.h"
+#include "sales/Vendpage.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -117,4 +119,80 @@ TEST_F(SempliceStampaTest, PrintedWithALineStillInTheGridsEditor)
     for (const QJsonValue &v : leggi(QStringLiteral("ARCART_S")))
         voci << v.toObject()["DESCRIZION"].toString();
     EXPECT_TRUE(voci.contains(QStringLiteral("TRASPORTO"))) << voci.join(u',').toStdString();
+}
+
+TEST_F(SempliceStampaTest, ALongInvoicePreviewedClosedHalfwayThenPrinted)
+{
+    fatturaConDueBolle();
+    for (int i = 0; i < 45; ++i)
+        voce(QStringLiteral("VOCE %1").arg(i + 1), 1, 1, 22);
+    anteprima(); // every page, one after the other
+    // Closed by the user while the first page waits for the next.
+    QTimer chiudi;
+    bool attesa = false;
+    QObject::connect(&chiudi, &QTimer::timeout, FPaint, [&] {
+        if (FPaint->InAttesa) {
+            attesa = true;
+            FPaint->reject();
+        }
+    });
+    chiudi.start(0);
+    semplice->RxSpeedButton7->click();
+    chiudi.stop();
+    EXPECT_TRUE(attesa);
+    EXPECT_FALSE(FPaint->isVisible());
+    const QString pdf = dir.file(QStringLiteral("fattura.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    dialogs.expectInput(QStringLiteral("Numero Copie"), QStringLiteral("2"));
+    semplice->RxSpeedButton6->click();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(semplice->isVisible());
+    EXPECT_GT(semplice->NumReg, 0);
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+}
+
+TEST_F(SempliceStampaTest, FromTheSalesMenuBetweenDeliveryNoteEditors)
+{
+    bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8001234567890")});
+    bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8009999999990")});
+    delete page;
+    page = nullptr;
+    FVendita = new TFVendita(&pannello);
+    FVendita->resize(pannello.size());
+    FVendita->show();
+    // A delivery note editor left without saving stays behind, hidden, on the menu's table.
+    FVendita->b31->click();
+    ASSERT_TRUE(FVendPage);
+    FVendPage->BUscita->click();
+    FVendita->b21->click();
+    ASSERT_TRUE(FSemplice);
+    semplice = FSemplice;
+    scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
+    semplice->b1->click();
+    semplice->b1->click();
+    voce(QStringLiteral("TRASPORTO A DOMICILIO"), 1, 15, 22);
+    anteprima();
+    const QString pdf = dir.file(QStringLiteral("fattura.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    dialogs.expectInput(QStringLiteral("Numero Copie"), QStringLiteral("1"));
+    semplice->RxSpeedButton6->click();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(semplice->isVisible());
+    EXPECT_GT(semplice->NumReg, 0);
+    // The next documents from the menu, with the printed invoice's editor still behind.
+    FVendita->b31->click();
+    ASSERT_TRUE(FVendPage);
+    FVendPage->BUscita->click();
+    semplice = nullptr;
+    FVendita->b21->click(); // the previous invoice editor goes
+    ASSERT_TRUE(FSemplice);
+    FSemplice->BAnnulla->click();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    delete FSemplice;
+    delete FVendita;
+    EXPECT_EQ(FVendita, nullptr);
 }
