@@ -196,3 +196,32 @@ TEST_F(SempliceStampaTest, FromTheSalesMenuBetweenDeliveryNoteEditors)
     delete FVendita;
     EXPECT_EQ(FVendita, nullptr);
 }
+
+// A press on the menu that arrives while an editor is loading: the loading editor stays.
+TEST_F(SempliceStampaTest, ASecondPressWhileAnEditorOpensIsDropped)
+{
+    FVendita = new TFVendita(&pannello);
+    FVendita->resize(pannello.size());
+    pannello.show();
+    FVendita->show();
+    for (QToolButton *b : {FVendita->b21, FVendita->b31, FVendita->b22}) {
+        QMetaObject::invokeMethod(
+            FVendita, [b] { b->click(); }, Qt::QueuedConnection);
+        FVendita->b21->click();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        ASSERT_TRUE(FSemplice);
+        EXPECT_TRUE(FSemplice->isVisible());
+        FSemplice->BAnnulla->click();
+    }
+    QMetaObject::invokeMethod(
+        FVendita, [] { FVendita->b21->click(); }, Qt::QueuedConnection);
+    FVendita->b31->click();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(FVendPage);
+    EXPECT_TRUE(FVendPage->isVisible());
+    FVendPage->BUscita->click();
+    delete FSemplice;
+    delete FVendita;
+}
