@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -120,6 +121,9 @@ void TFVendita::LayoutButtons(int W, int H)
 void TFVendita::ApriVendPage(int Modo)
 {
     static const char *const tabelle[] = {"VENDITE", "BOLLE", "PREVENTI", "ORDINICL"};
+    if (m_apertura)
+        return;
+    const QScopedValueRollback<bool> apertura(m_apertura, true);
     delete FVendPage; // the previous editor: its unsaved new row goes with it
     FVendPage = nullptr;
     try {
@@ -163,6 +167,9 @@ void TFVendita::b42Click()
 
 void TFVendita::b21Click()
 {
+    if (m_apertura)
+        return;
+    const QScopedValueRollback<bool> apertura(m_apertura, true);
     delete FSemplice; // the previous editor: its unsaved new row goes with it
     FSemplice = nullptr;
     try {
@@ -218,11 +225,17 @@ template <class Editor> void apriBanco(Editor *&istanza, db::Table &testata, QWi
 
 void TFVendita::b41Click()
 {
+    if (m_apertura)
+        return;
+    const QScopedValueRollback<bool> apertura(m_apertura, true);
     apriBanco(FRicepage, FDB->TRicevuta, FMain && FMain->pm ? FMain->pm : parentWidget());
 }
 
 void TFVendita::b22Click()
 {
+    if (m_apertura)
+        return;
+    const QScopedValueRollback<bool> apertura(m_apertura, true);
     apriBanco(FBanco, FDB->TBanco, FMain && FMain->pm ? FMain->pm : parentWidget());
 }
 

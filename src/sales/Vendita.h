@@ -36,6 +36,11 @@ class TFVendita : public QWidget {
 
   protected:
     void showEvent(QShowEvent *event) override;
+
+  private:
+    // An editor being opened lets events through while it loads; a second press meanwhile
+    // would delete it under its own show.
+    bool m_apertura = false;
 };
 
 extern TFVendita *FVendita;
