@@ -4,6 +4,7 @@
 
 #include "Vendpage.h"
 
+#include "ElenchiVendita.h"
 #include "RigaArticolo.h"
 #include "RigheDocumento.h"
 #include "articles/articoli.h"
@@ -223,32 +224,13 @@ void TFVendPage::caricaLookup()
     if (m_listePronte)
         return;
     m_listePronte = true;
-    const auto riempi = [](QComboBox *c, db::Table &t, const char *colonna, std::vector<int> &codici) {
-        c->clear();
-        codici.clear();
-        QStringList voci;
-        for (t.first(); !t.eof(); t.next()) {
-            voci << t.fieldByName(colonna).asString();
-            codici.push_back(CodiceArticolo(t));
-        }
-        c->addItems(voci);
-        c->setCurrentIndex(-1);
-    };
-    riempi(Lookup, TArticoli, "DESCRIZION", m_codiciDescr);
-    riempi(LookCodedue, TCodice, "CODEDUE", m_codiciCodedue);
+    RiempiElencoArticoli(Lookup, TArticoli, "DESCRIZION", m_codiciDescr);
+    RiempiElencoArticoli(LookCodedue, TCodice, "CODEDUE", m_codiciCodedue);
 }
 
 void TFVendPage::caricaCategorie()
 {
-    const QString scelta = cbcategoria->currentText();
-    cbcategoria->clear();
-    cbcategoria->addItem(QString(), -1);
-    db::Table &cat = FDB->TCategorie;
-    if (!cat.active())
-        cat.open();
-    for (cat.first(); !cat.eof(); cat.next())
-        cbcategoria->addItem(cat.fieldByName("NOME").asString(), cat.fieldByName("NUMREG").asInteger());
-    cbcategoria->setCurrentIndex(std::max(0, cbcategoria->findText(scelta)));
+    RiempiElencoCategorie(cbcategoria, FDB->TCategorie);
 }
 
 ListinoCliente TFVendPage::listino() const
@@ -509,20 +491,9 @@ void TFVendPage::AddPicked(int codice)
         if (!TrovaCodice(articolo, QStringLiteral("CODICE"), codice))
             return;
         postaRiga();
-        double quantita = 1;
-        for (TElementi.first(); !TElementi.eof(); TElementi.next()) {
-            if (TElementi.fieldByName("DESCRIZION").asString().isEmpty())
-                break;
-            if (TElementi.fieldByName("CODICE").asInteger() == codice) {
-                quantita = TElementi.fieldByName("QUANTITA").asFloat() + 1;
-                break;
-            }
-        }
-        if (TElementi.eof()) {
-            TElementi.append();
-            TElementi.post();
-            TElementi.last();
-        }
+        const double quantita = RigaPerArticolo(TElementi, codice, [](db::Table &e) {
+            return !e.fieldByName("DESCRIZION").asString().isEmpty();
+        });
         aggiungiArticolo(articolo, quantita, cBarcode, true);
     } catch (const db::DbError &e) {
         Caricamento = 0;
