@@ -406,15 +406,21 @@ void TFVendPage::piazzaOverlay()
     }
 }
 
+bool TFVendPage::rigaSenzaCliente()
+{
+    if (!nessunCliente())
+        return false;
+    gvendita->setFocus();
+    if (TElementi.state() != db::Table::State::Browse)
+        TElementi.cancel();
+    return true;
+}
+
 void TFVendPage::LookupScelto(int codice)
 {
     nascondiOverlay();
-    if (nessunCliente()) {
-        gvendita->setFocus();
-        if (TElementi.state() != db::Table::State::Browse)
-            TElementi.cancel();
+    if (rigaSenzaCliente())
         return;
-    }
     // Codes may be stored padded ("000017"): found by value.
     if (codice != 0 && TrovaCodice(TArticoli, QStringLiteral("CODICE"), codice))
         aggiungiArticolo(TArticoli, 1, cDescrizione, false);
@@ -423,12 +429,8 @@ void TFVendPage::LookupScelto(int codice)
 void TFVendPage::LookCodedueScelto(int codice)
 {
     nascondiOverlay();
-    if (nessunCliente()) {
-        gvendita->setFocus();
-        if (TElementi.state() != db::Table::State::Browse)
-            TElementi.cancel();
+    if (rigaSenzaCliente())
         return;
-    }
     if (codice != 0 && TrovaCodice(TCodice, QStringLiteral("CODICE"), codice))
         aggiungiArticolo(TCodice, 1, cCodedue, false);
 }
@@ -439,12 +441,8 @@ void TFVendPage::LookUpCodiceInvio()
     if (testo.isEmpty())
         return;
     nascondiOverlay();
-    if (nessunCliente()) {
-        gvendita->setFocus();
-        if (TElementi.state() != db::Table::State::Browse)
-            TElementi.cancel();
+    if (rigaSenzaCliente())
         return;
-    }
     bool trovato = false;
     try {
         trovato = TBarcode.findKey(testo);
@@ -464,12 +462,8 @@ void TFVendPage::LookUpCodiceInvio()
 void TFVendPage::bArticoliClick()
 {
     nascondiOverlay();
-    if (nessunCliente()) {
-        gvendita->setFocus();
-        if (TElementi.state() != db::Table::State::Browse)
-            TElementi.cancel();
+    if (rigaSenzaCliente())
         return;
-    }
     if (!FArticoli)
         return;
     FArticoli->Listino = Listino;
