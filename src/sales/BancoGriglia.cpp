@@ -4,6 +4,7 @@
 #include "Banco.h"
 
 #include "BancoRighe.h"
+#include "ElenchiVendita.h"
 #include "RigaArticolo.h"
 #include "RigheDocumento.h"
 #include "Totali.h"
@@ -99,32 +100,13 @@ void TFBanco::caricaLookup()
     if (m_listePronte)
         return;
     m_listePronte = true;
-    const auto riempi = [](QComboBox *c, db::Table &t, const char *colonna, std::vector<int> &codici) {
-        c->clear();
-        codici.clear();
-        QStringList voci;
-        for (t.first(); !t.eof(); t.next()) {
-            voci << t.fieldByName(colonna).asString();
-            codici.push_back(CodiceArticolo(t));
-        }
-        c->addItems(voci);
-        c->setCurrentIndex(-1);
-    };
-    riempi(lookup, TArticoli, "DESCRIZION", m_codiciDescr);
-    riempi(LookCodedue, TCodice, "CODEDUE", m_codiciCodedue);
+    RiempiElencoArticoli(lookup, TArticoli, "DESCRIZION", m_codiciDescr);
+    RiempiElencoArticoli(LookCodedue, TCodice, "CODEDUE", m_codiciCodedue);
 }
 
 void TFBanco::caricaCategorie()
 {
-    const QString scelta = ccategorie->currentText();
-    ccategorie->clear();
-    ccategorie->addItem(QString(), -1);
-    db::Table &cat = FDB->TCategorie;
-    if (!cat.active())
-        cat.open();
-    for (cat.first(); !cat.eof(); cat.next())
-        ccategorie->addItem(cat.fieldByName("NOME").asString(), cat.fieldByName("NUMREG").asInteger());
-    ccategorie->setCurrentIndex(std::max(0, ccategorie->findText(scelta)));
+    RiempiElencoCategorie(ccategorie, FDB->TCategorie);
     if (ccategorie->currentIndex() > 0)
         ccategorieChange();
 }
@@ -348,20 +330,7 @@ void TFBanco::AddPicked(int codice)
         if (!TrovaCodice(articolo, QStringLiteral("CODICE"), codice))
             return;
         postaRiga();
-        double quantita = 1;
-        for (TElementi.first(); !TElementi.eof(); TElementi.next()) {
-            if (!RigaDescritta(TElementi))
-                break;
-            if (TElementi.fieldByName("CODICE").asInteger() == codice) {
-                quantita = TElementi.fieldByName("QUANTITA").asFloat() + 1;
-                break;
-            }
-        }
-        if (TElementi.eof()) {
-            TElementi.append();
-            TElementi.post();
-            TElementi.last();
-        }
+        const double quantita = RigaPerArticolo(TElementi, codice, RigaDescritta);
         aggiungiArticolo(articolo, prezzoArticolo(articolo, true), quantita, cBarcode);
     } catch (const db::DbError &e) {
         Loading = 0;

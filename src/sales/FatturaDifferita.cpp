@@ -1,6 +1,6 @@
 #include "FatturaDifferita.h"
 
-#include "TestataAperta.h"
+#include "SalvaRipristinando.h"
 #include "Totali.h"
 #include "db/Query.h"
 #include "db/Table.h"
@@ -114,18 +114,7 @@ int salva(db::Database &db, db::Table &testata, const SalvataggioDifferita &s);
 
 int SalvaFatturaDifferita(db::Database &db, db::Table &testata, const SalvataggioDifferita &s)
 {
-    TestataAperta buffer(testata);
-    try {
-        return salva(db, testata, s);
-    } catch (const db::DbError &e) {
-        const QString nonRipristinata = buffer.ripristina();
-        if (!nonRipristinata.isEmpty())
-            throw db::DbError(e.message() + QLatin1Char('\n') + nonRipristinata);
-        throw;
-    } catch (...) {
-        buffer.ripristina();
-        throw;
-    }
+    return SalvaRipristinando(testata, [&] { return salva(db, testata, s); });
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "NotaAccreditoRoutines.h"
 
-#include "TestataAperta.h"
+#include "SalvaRipristinando.h"
 #include "db/Table.h"
 #include "foundation/Counters.h"
 #include "foundation/Documenti.h"
@@ -130,18 +130,7 @@ int salvaNota(db::Database &db, db::Table &testata, const SalvataggioNota &s);
 
 int SalvaNota(db::Database &db, db::Table &testata, const SalvataggioNota &s)
 {
-    TestataAperta buffer(testata);
-    try {
-        return salvaNota(db, testata, s);
-    } catch (const db::DbError &e) {
-        const QString nonRipristinata = buffer.ripristina();
-        if (!nonRipristinata.isEmpty())
-            throw db::DbError(e.message() + QLatin1Char('\n') + nonRipristinata);
-        throw;
-    } catch (...) {
-        buffer.ripristina();
-        throw;
-    }
+    return SalvaRipristinando(testata, [&] { return salvaNota(db, testata, s); });
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #include "Notaccr.h"
 
+#include "ElenchiVendita.h"
 #include "Paint.h"
 #include "RigheDocumento.h"
+#include "TestataLetta.h"
 #include "foundation/Config.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Counters.h"
@@ -47,15 +49,6 @@ double numero(const QLineEdit *e)
     if (ok)
         return v;
     return e->text().trimmed().toDouble();
-}
-
-double valore(db::Table &t, const char *c)
-{
-    try {
-        return t.fieldByName(c).asFloat();
-    } catch (const db::DbError &) {
-        return 0;
-    }
 }
 
 const char *const kCopiati[] = {"BARCODE", "CODEDUE", "CODICE", "DESCRIZION", "QUANTITA",  "PREZZO",
@@ -254,14 +247,7 @@ void TFNotaAccredito::FormActivate()
         iva[i]->setText(QStringLiteral("0"));
     }
     try {
-        QStringList suffissi{QString()};
-        {
-            db::Table s(&FDB->Database, QStringLiteral("SUFFISSI"), QStringLiteral("SUFFISSO"));
-            s.open();
-            for (s.first(); !s.eof(); s.next())
-                suffissi << s.fieldByName("SUFFISSO").asString();
-        }
-        dbsuffisso->setItems(suffissi);
+        dbsuffisso->setItems(ElencoSuffissi(FDB->Database));
         for (db::Table *t : {&TClienti, &TVendita, &TElementi, &TNota}) {
             t->close();
             t->open();
@@ -472,7 +458,7 @@ void TFNotaAccredito::RecalcTable()
         const double a = l[size_t(i)].quantita * l[size_t(i)].prezzo;
         limp[i]->setText(a == 0 ? QString() : QStringLiteral("%1 ").arg(FormatNumero(a, DecDet, false), 13));
     }
-    const TotaliNota t = CalcolaNota(valore(TVendita, "SCONTO"), righe(), l, DecDet, DecTot);
+    const TotaliNota t = CalcolaNota(ValoreTestata(TVendita, "SCONTO"), righe(), l, DecDet, DecTot);
     Netto = FormatImporto(false, t.netto);
     TVendita.fieldByName("PROVVIGIO").setFloat(t.provvigione);
     TVendita.fieldByName("IMPONIBILE").setFloat(t.imponibile);
@@ -482,7 +468,7 @@ void TFNotaAccredito::RecalcTable()
 
 void TFNotaAccredito::RecalcIVA()
 {
-    RiepilogoIvaNota(valore(TVendita, "SCONTO"), righe(), liberi());
+    RiepilogoIvaNota(ValoreTestata(TVendita, "SCONTO"), righe(), liberi());
 }
 
 void TFNotaAccredito::LoadMatrix()
@@ -573,30 +559,17 @@ DatiNota TFNotaAccredito::DatiStampa()
     DatiNota d;
     db::Table &h = TVendita;
     TestataStampa &t = d.testata;
-    const auto s = [&](const char *c) { return h.fieldByName(c).asString(); };
+    LeggiTestataStampa(t, h);
     t.cliente = DBCliente->currentText();
-    t.client1 = s("CLIENT1");
-    t.address = s("ADDRESS");
-    t.cap = s("CAP");
-    t.citta = s("CITTA");
-    t.prov = s("PROV");
     t.numero = numfat->text();
     t.suffisso = dbsuffisso->currentText();
     t.data = datafat->text();
-    t.pivacf = s("PIVACF");
-    t.codfisc = s("CODFISC");
-    t.agente = s("AGENTE");
-    t.esiva = s("ESIVA");
-    t.sconto = s("SCONTO");
-    t.imponibile = valore(h, "IMPONIBILE");
-    t.imposta = valore(h, "IMPOSTA");
-    t.totale = valore(h, "TOTALE");
     t.netto = Netto;
     RecalcIVA();
     t.ivaAliquota = IvaAliquota;
     t.ivaImponibile = IvaImponibile;
     t.ivaImposta = IvaImposta;
-    const double colli = valore(h, "COLLI");
+    const double colli = ValoreTestata(h, "COLLI");
     d.riferimento = colli == 0 ? QString() : TestoNumero(colli);
     if (Fattura)
         d.dataRiferimento = Fattura->value(QStringLiteral("DATAFAT")).toString();

@@ -28,6 +28,25 @@ void PerOgniRiga(db::Table &elementi, const std::function<void(db::Table &)> &vi
     elementi.first();
 }
 
+double RigaPerArticolo(db::Table &elementi, int codice, const std::function<bool(db::Table &)> &occupata)
+{
+    double quantita = 1;
+    for (elementi.first(); !elementi.eof(); elementi.next()) {
+        if (!occupata(elementi))
+            break;
+        if (elementi.fieldByName("CODICE").asInteger() == codice) {
+            quantita = elementi.fieldByName("QUANTITA").asFloat() + 1;
+            break;
+        }
+    }
+    if (elementi.eof()) {
+        elementi.append();
+        elementi.post();
+        elementi.last();
+    }
+    return quantita;
+}
+
 QVariantMap RigaDaSalvare(db::Table &e, const DatiRiga &dati, int decDet)
 {
     const double iva = e.fieldByName("IVA").asFloat();

@@ -23,6 +23,11 @@ bool RigaDescritta(db::Table &elementi);
 // The cursor is left on the first row.
 void PerOgniRiga(db::Table &elementi, const std::function<void(db::Table &)> &visita);
 
+// Where a picked article goes: the work table is left on the line that already holds `codice`
+// (the result is its quantity plus one) or else on the first row `occupata` calls free, a new row
+// at the end when there is none (the result is 1).
+double RigaPerArticolo(db::Table &elementi, int codice, const std::function<bool(db::Table &)> &occupata);
+
 // What the save writes into every line of a document.
 struct DatiRiga {
     QString tipo;       // the document's letter

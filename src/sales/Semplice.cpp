@@ -1,8 +1,10 @@
 #include "Semplice.h"
 
+#include "ElenchiVendita.h"
 #include "PagamentoPanel.h"
 #include "Paint.h"
 #include "RigheDocumento.h"
+#include "TestataLetta.h"
 #include "Totali.h"
 #include "foundation/AccontiRoutines.h"
 #include "foundation/Config.h"
@@ -53,15 +55,6 @@ QString numeroTesto(db::Table &t, const char *col, int dec)
 {
     const db::Field f = t.fieldByName(col);
     return f.isNull() ? QString() : FormatNumero(f.asFloat(), dec);
-}
-
-double valore(db::Table &t, const char *col)
-{
-    try {
-        return t.fieldByName(col).asFloat();
-    } catch (const db::DbError &) {
-        return 0;
-    }
 }
 
 plat::DBEdit *campo(const QString &nome, QWidget *parent, QGridLayout *g, int riga, const QString &etichetta)
@@ -323,14 +316,7 @@ void TFSemplice::OpenDocument()
         TClienti.open();
         TArcFat.close();
         TArcArt.close();
-        QStringList suffissi{QString()};
-        {
-            db::Table s(&FDB->Database, QStringLiteral("SUFFISSI"), QStringLiteral("SUFFISSO"));
-            s.open();
-            for (s.first(); !s.eof(); s.next())
-                suffissi << s.fieldByName("SUFFISSO").asString();
-        }
-        dbsuffisso->setItems(suffissi);
+        dbsuffisso->setItems(ElencoSuffissi(FDB->Database));
         PP->setTestata(Testata, &FDB->TPagamento);
         PP->setAcconto(0, QString(), false);
         numfat->setDataSource(Testata, QStringLiteral("NUMFAT"));
@@ -623,10 +609,10 @@ QList<BollaInFattura> TFSemplice::bolleInFattura()
 TestataDifferita TFSemplice::testataDifferita()
 {
     TestataDifferita t;
-    t.sconto = valore(*Testata, "SCONTO");
-    t.speseIncasso = valore(*Testata, "SPESEI");
-    t.speseTrasporto = valore(*Testata, "SPESET");
-    t.impoSpe = valore(*Testata, "IMPOSPE");
+    t.sconto = ValoreTestata(*Testata, "SCONTO");
+    t.speseIncasso = ValoreTestata(*Testata, "SPESEI");
+    t.speseTrasporto = ValoreTestata(*Testata, "SPESET");
+    t.impoSpe = ValoreTestata(*Testata, "IMPOSPE");
     return t;
 }
 
@@ -765,30 +751,18 @@ DatiFatturaDifferita TFSemplice::DatiStampa()
     DatiFatturaDifferita d;
     db::Table &h = *Testata;
     TestataStampa &t = d.testata;
+    LeggiTestataStampa(t, h);
     t.cliente = DBCliente->currentText();
-    const auto s = [&](const char *c) { return h.fieldByName(c).asString(); };
-    t.client1 = s("CLIENT1");
-    t.address = s("ADDRESS");
-    t.cap = s("CAP");
-    t.citta = s("CITTA");
-    t.prov = s("PROV");
     t.numero = numfat->text();
     t.suffisso = dbsuffisso->currentText();
     t.data = datafat->text();
-    t.pivacf = s("PIVACF");
-    t.codfisc = s("CODFISC");
-    t.agente = s("AGENTE");
+    const auto s = [&](const char *c) { return h.fieldByName(c).asString(); };
     t.banca = s("BANCA");
     t.pagamento = s("PAGAMENTO");
     t.annotaz = s("ANNOTAZ");
-    t.esiva = s("ESIVA");
-    t.sconto = s("SCONTO");
-    t.speseIncasso = valore(h, "SPESEI");
-    t.speseTrasporto = valore(h, "SPESET");
-    t.impoSpe = valore(h, "IMPOSPE");
-    t.imponibile = valore(h, "IMPONIBILE");
-    t.imposta = valore(h, "IMPOSTA");
-    t.totale = valore(h, "TOTALE");
+    t.speseIncasso = ValoreTestata(h, "SPESEI");
+    t.speseTrasporto = ValoreTestata(h, "SPESET");
+    t.impoSpe = ValoreTestata(h, "IMPOSPE");
     t.netto = Netto;
     RecalcIVA();
     t.ivaAliquota = IvaAliquota;
@@ -823,7 +797,7 @@ DatiFatturaDifferita TFSemplice::DatiStampa()
     PerOgniRiga(TElementi, [&](db::Table &e) { d.voci << riga(e, false); });
     for (int k = 1; k <= 4; ++k) {
         d.dataRata[size_t(k)] = s(QStringLiteral("DRATA%1").arg(k).toLatin1().constData());
-        d.importoRata[size_t(k)] = valore(h, QStringLiteral("PRATA%1").arg(k).toLatin1().constData());
+        d.importoRata[size_t(k)] = ValoreTestata(h, QStringLiteral("PRATA%1").arg(k).toLatin1().constData());
     }
     return d;
 }

@@ -173,6 +173,27 @@ void Chiusura(plat::Canvas &canvas, const Colonne &c, int y)
         canvas.line(c.x[0], y + i, c.x[8], y + i);
 }
 
+int AltezzaTesto(plat::Canvas &canvas, int punti, bool grassetto)
+{
+    canvas.setFontSize(punti);
+    canvas.setBold(grassetto);
+    const int h = canvas.textHeight(X);
+    canvas.setBold(false);
+    return h;
+}
+
+void DisegnaAnteprima(const PaginaDisegnata &pagina, const Disegno &disegna)
+{
+    const PageStyle style = PageStyle::preview();
+    const ConfigStampa cfg = ConfigStampaCorrente(style);
+    plat::ImageCanvas canvas;
+    bool ultima = false; // a page ended by newPage always has another after it
+    canvas.onPageFinished = [&](const QImage &p, int) { pagina(p, ultima); };
+    disegna(canvas, style, cfg);
+    ultima = true;
+    canvas.finish();
+}
+
 } // namespace stampadoc
 
 using namespace stampadoc;
@@ -199,17 +220,6 @@ ConfigStampa ConfigStampaCorrente(const PageStyle &style)
 
 namespace {
 
-const QString X = QStringLiteral("X");
-
-int alt(plat::Canvas &c, int punti, bool grassetto = false)
-{
-    c.setFontSize(punti);
-    c.setBold(grassetto);
-    const int h = c.textHeight(X);
-    c.setBold(false);
-    return h;
-}
-
 // "%10.2n": two decimals with thousands separators, right-aligned in 10.
 QString formato2n(double v)
 {
@@ -228,11 +238,11 @@ void piedeFattura(plat::Canvas &canvas, const PageStyle &style, const ConfigStam
     const TestataStampa &t = d.testata;
     const int m = style.margin;
     canvas.setItalic(false);
-    const int h10 = alt(canvas, 10);
-    const int h9 = alt(canvas, 9);
-    const int h12 = alt(canvas, 12, true);
-    const int h5 = alt(canvas, 5);
-    const int h7 = alt(canvas, 7);
+    const int h10 = AltezzaTesto(canvas, 10);
+    const int h9 = AltezzaTesto(canvas, 9);
+    const int h12 = AltezzaTesto(canvas, 12, true);
+    const int h5 = AltezzaTesto(canvas, 5);
+    const int h7 = AltezzaTesto(canvas, 7);
     const int fondo = anteprima ? int(B) + 1 : int(std::lround(B));
     Chiusura(canvas, c, fondo);
     const int yF = fondo + 4 + (anteprima ? 1 : 0) + h9;
@@ -368,8 +378,8 @@ void DisegnaFatturaDifferita(plat::Canvas &canvas, const PageStyle &style, const
         }
         canvas.setFontName(cfg.carattere);
         const int yH = TestaPagina(canvas, style, cfg, t, top, QStringLiteral("FATTURA"), pagina);
-        const int h10 = alt(canvas, 10);
-        const int h9 = alt(canvas, 9);
+        const int h10 = AltezzaTesto(canvas, 10);
+        const int h9 = AltezzaTesto(canvas, 9);
         const int u10 = (W - 2 * m) / 10;
         const int y3 = yH + 4 * h10 + 15;
         QString banca = t.banca;
@@ -389,7 +399,7 @@ void DisegnaFatturaDifferita(plat::Canvas &canvas, const PageStyle &style, const
                  t.pagamento);
 
         const int yT = y3 + 3 * h10 + 5;
-        const int h6 = alt(canvas, 6);
+        const int h6 = AltezzaTesto(canvas, 6);
         const int R0 = yT + h6 + 10;
         const int fondoColonne = cfg.csepcol ? int(std::lround(B)) + 5 : (anteprima ? R0 - 3 : R0);
         const int R = TestaTabella(canvas, style, c, yT, fondoColonne);
@@ -463,14 +473,9 @@ void DisegnaFatturaDifferita(plat::Canvas &canvas, const PageStyle &style, const
 
 void PaintFattura(const DatiFatturaDifferita &dati, const PaginaDisegnata &pagina)
 {
-    const PageStyle style = PageStyle::preview();
-    const ConfigStampa cfg = ConfigStampaCorrente(style);
-    plat::ImageCanvas canvas;
-    bool ultima = false; // a page ended by newPage always has another after it
-    canvas.onPageFinished = [&](const QImage &p, int) { pagina(p, ultima); };
-    DisegnaFatturaDifferita(canvas, style, cfg, dati);
-    ultima = true;
-    canvas.finish();
+    DisegnaAnteprima(pagina, [&](plat::Canvas &canvas, const PageStyle &style, const ConfigStampa &cfg) {
+        DisegnaFatturaDifferita(canvas, style, cfg, dati);
+    });
 }
 
 QList<QImage> PaintFattura(const DatiFatturaDifferita &dati)

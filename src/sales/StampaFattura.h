@@ -106,4 +106,12 @@ void Destra(plat::Canvas &canvas, int x, int y, const QString &testo, int punti,
 // Short text of a number (no trailing zeros), with the locale's separator.
 QString TestoValore(double v);
 
+// The text height at `punti` points, bold when asked; bold is off again afterwards.
+int AltezzaTesto(plat::Canvas &canvas, int punti, bool grassetto = false);
+
+// Hands on the preview's pages that `disegna` draws with PageStyle::preview() and the current
+// configuration, each with whether it is the last.
+using Disegno = std::function<void(plat::Canvas &canvas, const PageStyle &style, const ConfigStampa &cfg)>;
+void DisegnaAnteprima(const PaginaDisegnata &pagina, const Disegno &disegna);
+
 } // namespace stampadoc

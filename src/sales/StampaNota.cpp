@@ -2,7 +2,6 @@
 
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Routines.h"
-#include "platform/ImageCanvas.h"
 
 #include <cmath>
 
@@ -11,15 +10,6 @@ using namespace stampadoc;
 namespace {
 
 const QString X = QStringLiteral("X");
-
-int alt(plat::Canvas &c, int punti, bool grassetto = false)
-{
-    c.setFontSize(punti);
-    c.setBold(grassetto);
-    const int h = c.textHeight(X);
-    c.setBold(false);
-    return h;
-}
 
 // "%8.*n" with two decimals when there is a fraction, none otherwise.
 QString quantitaNota(double q, bool anteprima)
@@ -37,10 +27,10 @@ void piedeNota(plat::Canvas &canvas, const PageStyle &style, const ConfigStampa 
     const TestataStampa &t = d.testata;
     const int m = style.margin;
     canvas.setItalic(false);
-    const int h10 = alt(canvas, 10);
-    const int h9 = alt(canvas, 9);
-    const int h5 = alt(canvas, 5);
-    const int h7 = alt(canvas, 7);
+    const int h10 = AltezzaTesto(canvas, 10);
+    const int h9 = AltezzaTesto(canvas, 9);
+    const int h5 = AltezzaTesto(canvas, 5);
+    const int h7 = AltezzaTesto(canvas, 7);
     const int fondo = int(std::lround(B));
     Chiusura(canvas, c, fondo);
     const int yF = fondo + 4 + h9;
@@ -143,8 +133,8 @@ void DisegnaNota(plat::Canvas &canvas, const PageStyle &style, const ConfigStamp
         canvas.setFontName(cfg.carattere);
         const int yH =
             TestaPagina(canvas, style, cfg, d.testata, u.Y0, QStringLiteral("NOTA DI ACCREDITO"), pagina);
-        const int h10 = alt(canvas, 10);
-        const int h9 = alt(canvas, 9);
+        const int h10 = AltezzaTesto(canvas, 10);
+        const int h9 = AltezzaTesto(canvas, 9);
         const int y2 = yH + 2 * h10 + 10;
         int y = y2 + 3 * h10 + 5 - (anteprima ? 10 : 0);
         if (!d.riferimento.isEmpty()) {
@@ -159,7 +149,7 @@ void DisegnaNota(plat::Canvas &canvas, const PageStyle &style, const ConfigStamp
         }
         y += h10;
         const int yT = y;
-        const int h6 = alt(canvas, 6);
+        const int h6 = AltezzaTesto(canvas, 6);
         const int R0 = yT + h6 + 10;
         const int fondoColonne = cfg.csepcol ? int(std::lround(B)) + 5 : (anteprima ? R0 - 3 : R0);
         TestaTabella(canvas, style, c, yT, fondoColonne);
@@ -202,14 +192,9 @@ void DisegnaNota(plat::Canvas &canvas, const PageStyle &style, const ConfigStamp
 
 void PaintNota(const DatiNota &dati, const PaginaDisegnata &pagina)
 {
-    const PageStyle style = PageStyle::preview();
-    const ConfigStampa cfg = ConfigStampaCorrente(style);
-    plat::ImageCanvas canvas;
-    bool ultima = false;
-    canvas.onPageFinished = [&](const QImage &p, int) { pagina(p, ultima); };
-    DisegnaNota(canvas, style, cfg, dati);
-    ultima = true;
-    canvas.finish();
+    DisegnaAnteprima(pagina, [&](plat::Canvas &canvas, const PageStyle &style, const ConfigStampa &cfg) {
+        DisegnaNota(canvas, style, cfg, dati);
+    });
 }
 
 QList<QImage> PaintNota(const DatiNota &dati)

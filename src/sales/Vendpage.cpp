@@ -1,5 +1,6 @@
 #include "Vendpage.h"
 
+#include "ElenchiVendita.h"
 #include "Pagamento.h"
 #include "PagamentoPanel.h"
 #include "RigheDocumento.h"
@@ -330,14 +331,7 @@ void TFVendPage::caricaListe()
     dbcausale->setItems(voci(FDB->TOggetto));
     dbaspetto->setItems(voci(FDB->TMerce));
     dbvettore->setItems(voci(FDB->Tvettori));
-    QStringList suffissi{QString()};
-    {
-        db::Table s(&FDB->Database, QStringLiteral("SUFFISSI"), QStringLiteral("SUFFISSO"));
-        s.open();
-        for (s.first(); !s.eof(); s.next())
-            suffissi << s.fieldByName("SUFFISSO").asString();
-    }
-    dbsuffisso->setItems(suffissi);
+    dbsuffisso->setItems(ElencoSuffissi(FDB->Database));
 }
 
 void TFVendPage::OpenDocument()

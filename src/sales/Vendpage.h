@@ -179,6 +179,7 @@ class TFVendPage : public QWidget {
     void rigaDopo();
     void aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima);
     bool nessunCliente();              // the message when no customer is chosen; true then
+    bool rigaSenzaCliente();           // as nessunCliente, and the line typed is dropped
     bool controlliStampa(QDate &data); // date, customer and number, with their messages
     void preparaStampa();              // the typed line posted and every total recomputed
     void editTestata();

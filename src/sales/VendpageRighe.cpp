@@ -4,6 +4,7 @@
 
 #include "Vendpage.h"
 
+#include "ElenchiVendita.h"
 #include "RigaArticolo.h"
 #include "RigheDocumento.h"
 #include "articles/articoli.h"
@@ -223,32 +224,13 @@ void TFVendPage::caricaLookup()
     if (m_listePronte)
         return;
     m_listePronte = true;
-    const auto riempi = [](QComboBox *c, db::Table &t, const char *colonna, std::vector<int> &codici) {
-        c->clear();
-        codici.clear();
-        QStringList voci;
-        for (t.first(); !t.eof(); t.next()) {
-            voci << t.fieldByName(colonna).asString();
-            codici.push_back(CodiceArticolo(t));
-        }
-        c->addItems(voci);
-        c->setCurrentIndex(-1);
-    };
-    riempi(Lookup, TArticoli, "DESCRIZION", m_codiciDescr);
-    riempi(LookCodedue, TCodice, "CODEDUE", m_codiciCodedue);
+    RiempiElencoArticoli(Lookup, TArticoli, "DESCRIZION", m_codiciDescr);
+    RiempiElencoArticoli(LookCodedue, TCodice, "CODEDUE", m_codiciCodedue);
 }
 
 void TFVendPage::caricaCategorie()
 {
-    const QString scelta = cbcategoria->currentText();
-    cbcategoria->clear();
-    cbcategoria->addItem(QString(), -1);
-    db::Table &cat = FDB->TCategorie;
-    if (!cat.active())
-        cat.open();
-    for (cat.first(); !cat.eof(); cat.next())
-        cbcategoria->addItem(cat.fieldByName("NOME").asString(), cat.fieldByName("NUMREG").asInteger());
-    cbcategoria->setCurrentIndex(std::max(0, cbcategoria->findText(scelta)));
+    RiempiElencoCategorie(cbcategoria, FDB->TCategorie);
 }
 
 ListinoCliente TFVendPage::listino() const
@@ -424,15 +406,21 @@ void TFVendPage::piazzaOverlay()
     }
 }
 
+bool TFVendPage::rigaSenzaCliente()
+{
+    if (!nessunCliente())
+        return false;
+    gvendita->setFocus();
+    if (TElementi.state() != db::Table::State::Browse)
+        TElementi.cancel();
+    return true;
+}
+
 void TFVendPage::LookupScelto(int codice)
 {
     nascondiOverlay();
-    if (nessunCliente()) {
-        gvendita->setFocus();
-        if (TElementi.state() != db::Table::State::Browse)
-            TElementi.cancel();
+    if (rigaSenzaCliente())
         return;
-    }
     // Codes may be stored padded ("000017"): found by value.
     if (codice != 0 && TrovaCodice(TArticoli, QStringLiteral("CODICE"), codice))
         aggiungiArticolo(TArticoli, 1, cDescrizione, false);
@@ -441,12 +429,8 @@ void TFVendPage::LookupScelto(int codice)
 void TFVendPage::LookCodedueScelto(int codice)
 {
     nascondiOverlay();
-    if (nessunCliente()) {
-        gvendita->setFocus();
-        if (TElementi.state() != db::Table::State::Browse)
-            TElementi.cancel();
+    if (rigaSenzaCliente())
         return;
-    }
     if (codice != 0 && TrovaCodice(TCodice, QStringLiteral("CODICE"), codice))
         aggiungiArticolo(TCodice, 1, cCodedue, false);
 }
@@ -457,12 +441,8 @@ void TFVendPage::LookUpCodiceInvio()
     if (testo.isEmpty())
         return;
     nascondiOverlay();
-    if (nessunCliente()) {
-        gvendita->setFocus();
-        if (TElementi.state() != db::Table::State::Browse)
-            TElementi.cancel();
+    if (rigaSenzaCliente())
         return;
-    }
     bool trovato = false;
     try {
         trovato = TBarcode.findKey(testo);
@@ -482,12 +462,8 @@ void TFVendPage::LookUpCodiceInvio()
 void TFVendPage::bArticoliClick()
 {
     nascondiOverlay();
-    if (nessunCliente()) {
-        gvendita->setFocus();
-        if (TElementi.state() != db::Table::State::Browse)
-            TElementi.cancel();
+    if (rigaSenzaCliente())
         return;
-    }
     if (!FArticoli)
         return;
     FArticoli->Listino = Listino;
@@ -509,20 +485,9 @@ void TFVendPage::AddPicked(int codice)
         if (!TrovaCodice(articolo, QStringLiteral("CODICE"), codice))
             return;
         postaRiga();
-        double quantita = 1;
-        for (TElementi.first(); !TElementi.eof(); TElementi.next()) {
-            if (TElementi.fieldByName("DESCRIZION").asString().isEmpty())
-                break;
-            if (TElementi.fieldByName("CODICE").asInteger() == codice) {
-                quantita = TElementi.fieldByName("QUANTITA").asFloat() + 1;
-                break;
-            }
-        }
-        if (TElementi.eof()) {
-            TElementi.append();
-            TElementi.post();
-            TElementi.last();
-        }
+        const double quantita = RigaPerArticolo(TElementi, codice, [](db::Table &e) {
+            return !e.fieldByName("DESCRIZION").asString().isEmpty();
+        });
         aggiungiArticolo(articolo, quantita, cBarcode, true);
     } catch (const db::DbError &e) {
         Caricamento = 0;

@@ -6,6 +6,7 @@
 #include "PagamentoPanel.h"
 #include "RigheDocumento.h"
 #include "TestataAperta.h"
+#include "TestataLetta.h"
 #include "foundation/AccontiRoutines.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Counters.h"
@@ -37,16 +38,6 @@ RigaTotali rigaTotali(db::Table &e)
     r.peso = e.fieldByName("PESO").asFloat();
     r.imballo = e.fieldByName("IMBALLO").asFloat();
     return r;
-}
-
-// A header number that cannot be read counts 0.
-double valore(db::Table &t, const char *colonna)
-{
-    try {
-        return t.fieldByName(colonna).asFloat();
-    } catch (const db::DbError &) {
-        return 0;
-    }
 }
 
 // The header put back, then the save's error (and the putting back's, if any).
@@ -84,11 +75,11 @@ std::vector<RigaTotali> TFVendPage::righeTotali()
 TestataTotali TFVendPage::testataTotali()
 {
     TestataTotali t;
-    t.sconto = valore(*Testata, "SCONTO");
-    t.speseIncasso = valore(*Testata, "SPESEI");
-    t.speseTrasporto = valore(*Testata, "SPESET");
+    t.sconto = ValoreTestata(*Testata, "SCONTO");
+    t.speseIncasso = ValoreTestata(*Testata, "SPESEI");
+    t.speseTrasporto = ValoreTestata(*Testata, "SPESET");
     t.porto = Testata->fieldByName("PORTO").asString();
-    t.impoSpe = valore(*Testata, "IMPOSPE");
+    t.impoSpe = ValoreTestata(*Testata, "IMPOSPE");
     t.modo = Modo;
     t.ivato = IsIvato;
     t.calcPeso = IsCalcPeso;
