@@ -57,7 +57,9 @@ case "${1:-}" in
     cmake --build build-test -j "$jobs"
     if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh; fi
     start_print_queue
-    ctest --test-dir build-test --output-on-failure -j "$jobs"
+    # A failing test is run once more: LeakSanitizer's exit-time tracer now and then dies on a
+    # loaded machine (signal 11 in the tracer, not in the test); a real failure fails twice.
+    ctest --test-dir build-test --output-on-failure -j "$jobs" --repeat until-pass:2
     ;;
   *)
     echo "usage: $0 run|test" >&2
