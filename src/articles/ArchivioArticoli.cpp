@@ -2,6 +2,7 @@
 
 #include "Cartella.h"
 #include "Giacenze.h"
+#include "SchedaLavoro.h"
 #include "db/Table.h"
 #include "foundation/ConfigGlobals.h"
 #include "foundation/Counters.h"
@@ -166,21 +167,12 @@ int DuplicaArticolo(db::Database &db, db::Table &articoli, bool barcodeAutomatic
             return 0;
         }
 
-        db::Table lavoro(&db, QStringLiteral("ARTICOLO"));
-        lavoro.open();
-        lavoro.emptyTable();
-        lavoro.append();
-        for (int i = 0; i < lavoro.fieldCount(); ++i) {
-            const QString nome = lavoro.field(i).name();
-            if (articoli.hasField(nome))
-                CopiaValore(articoli.fieldByName(nome), lavoro.field(i));
-        }
-        lavoro.fieldByName(campo("NUMREG")).setInteger(numero);
-        lavoro.fieldByName(campo("CODICE")).setString(QString::number(numero));
-        lavoro.fieldByName(campo("BARCODE")).setString(barcode);
-        lavoro.fieldByName(campo("CODEDUE")).setString(codice);
-        lavoro.post();
-        lavoro.close();
+        CopiaInSchedaLavoro(&db, articoli, [&](db::Table &lavoro) {
+            lavoro.fieldByName(campo("NUMREG")).setInteger(numero);
+            lavoro.fieldByName(campo("CODICE")).setString(QString::number(numero));
+            lavoro.fieldByName(campo("BARCODE")).setString(barcode);
+            lavoro.fieldByName(campo("CODEDUE")).setString(codice);
+        });
         SetCounter(db, QStringLiteral("ARTICOLI"), numero);
         WorkToArchive(db, QStringLiteral("ARTICOLI"), QStringLiteral("ARTICOLO"), numero,
                       QStringLiteral("CODICE"));

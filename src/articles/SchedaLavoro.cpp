@@ -2,7 +2,8 @@
 #include "db/Table.h"
 #include "foundation/Counters.h"
 
-void CopiaInSchedaLavoro(db::Database *db, db::Table &articoli)
+void CopiaInSchedaLavoro(db::Database *db, db::Table &articoli,
+                         const std::function<void(db::Table &)> &completa)
 {
     db::Table lavoro(db, QStringLiteral("ARTICOLO"));
     lavoro.open();
@@ -13,6 +14,8 @@ void CopiaInSchedaLavoro(db::Database *db, db::Table &articoli)
         if (articoli.hasField(nome))
             CopiaValore(articoli.fieldByName(nome), lavoro.field(i));
     }
+    if (completa)
+        completa(lavoro);
     lavoro.post();
     lavoro.close();
 }
