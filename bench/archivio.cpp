@@ -9,10 +9,10 @@
 #include "program.h"
 #include "report.h"
 
-#include "foundation/ConfigGlobals.h"
-#include "foundation/Data.h"
-#include "foundation/Salvataggio.h"
-#include "foundation/Verifica.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "foundation/maintenance/Salvataggio.h"
+#include "foundation/maintenance/Verifica.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -15,9 +15,9 @@
 #include "articles/Storico.h"
 #include "articles/StoricoArticolo.h"
 #include "db/Table.h"
-#include "foundation/ConfigGlobals.h"
-#include "foundation/Data.h"
-#include "foundation/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "foundation/shared/Routines.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 

@@ -7,12 +7,12 @@
 #include "program.h"
 #include "report.h"
 
-#include "foundation/Config.h"
-#include "foundation/ConfigGlobals.h"
-#include "foundation/Data.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
 #include "platform/ScriptedDialogs.h"
-#include "sales/Banco.h"
-#include "sales/BancoRighe.h"
+#include "sales/till/Banco.h"
+#include "sales/till/BancoRighe.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,11 +10,11 @@
 #include "program.h"
 #include "report.h"
 
-#include "foundation/Clienti.h"
-#include "foundation/ConfigGlobals.h"
-#include "foundation/Data.h"
-#include "foundation/EstrattoConto.h"
-#include "foundation/Routines.h"
+#include "foundation/accounts/Clienti.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "foundation/accounts/EstrattoConto.h"
+#include "foundation/shared/Routines.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

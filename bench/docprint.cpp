@@ -7,12 +7,12 @@
 
 #include "report.h"
 
-#include "foundation/ConfigGlobals.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "platform/ImageCanvas.h"
 #include "platform/PainterCanvas.h"
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
-#include "sales/StampaDocumento.h"
+#include "sales/prints/StampaDocumento.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 
 #include "generator.h"
 
-#include "foundation/Config.h"
-#include "foundation/ConfigGlobals.h"
-#include "foundation/Data.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,14 +11,14 @@
 #include "report.h"
 
 #include "articles/articoli.h"
-#include "foundation/Config.h"
-#include "foundation/ConfigGlobals.h"
-#include "foundation/Data.h"
-#include "foundation/Documenti.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "foundation/shared/Documenti.h"
 #include "platform/DBLookupCombo.h"
 #include "platform/ScriptedDialogs.h"
-#include "sales/RigheDocumento.h"
-#include "sales/Vendpage.h"
+#include "sales/editor/RigheDocumento.h"
+#include "sales/editor/Vendpage.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,12 +3,12 @@
 // builds them; the archive is only read.
 #include "generator.h"
 
-#include "foundation/Aboutr.h"
-#include "foundation/Config.h"
-#include "foundation/ConfigGlobals.h"
-#include "foundation/Data.h"
-#include "foundation/Main.h"
-#include "foundation/quit.h"
+#include "foundation/startup/Aboutr.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "foundation/startup/Main.h"
+#include "foundation/startup/quit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

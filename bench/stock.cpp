@@ -10,8 +10,8 @@
 #include "articles/Giacenze.h"
 #include "articles/articoli.h"
 #include "db/Table.h"
-#include "foundation/ConfigGlobals.h"
-#include "foundation/Data.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
 #include "platform/DBGrid.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 // inventory, the under-stock list and the history.
 
 #include "ArchivioArticoli.h"
-#include "foundation/ARCPREP.h"
+#include "foundation/printing/ARCPREP.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "Barcd2.h"
 #include "db/Table.h"
-#include "foundation/Routines.h"
+#include "foundation/shared/Routines.h"
 #include "platform/Canvas.h"
 #include "platform/Pictures.h"
 

@@ -1,7 +1,7 @@
 #include "FiltriArticoli.h"
 
 #include "db/Table.h"
-#include "foundation/ConfigGlobals.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 

@@ -3,7 +3,7 @@
 #include "db/Dbf.h"
 #include "db/NumberText.h"
 #include "db/Table.h"
-#include "foundation/Routines.h"
+#include "foundation/shared/Routines.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "ImportPalmare.h"
 
 #include "db/Table.h"
-#include "foundation/Config.h"
-#include "foundation/Counters.h"
-#include "foundation/Routines.h"
+#include "foundation/startup/Config.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/shared/Routines.h"
 #include "platform/Clock.h"
 
 #include <QCheckBox>

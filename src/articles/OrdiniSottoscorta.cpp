@@ -1,8 +1,8 @@
 #include "OrdiniSottoscorta.h"
 
 #include "db/Table.h"
-#include "foundation/Counters.h"
-#include "foundation/Routines.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/shared/Routines.h"
 #include "platform/Clock.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "SchedaLavoro.h"
 #include "db/Table.h"
-#include "foundation/Counters.h"
+#include "foundation/shared/Counters.h"
 
 void CopiaInSchedaLavoro(db::Database *db, db::Table &articoli,
                          const std::function<void(db::Table &)> &completa)

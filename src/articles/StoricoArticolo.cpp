@@ -1,7 +1,7 @@
 #include "StoricoArticolo.h"
 
 #include "db/Table.h"
-#include "foundation/Routines.h"
+#include "foundation/shared/Routines.h"
 
 #include <cmath>
 #include <vector>

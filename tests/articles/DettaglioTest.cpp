@@ -10,7 +10,7 @@
 #include "articles/Giacenze.h"
 #include "articles/OrdiniSottoscorta.h"
 #include "articles/articoli.h"
-#include "foundation/Counters.h"
+#include "foundation/shared/Counters.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/PrintJob.h"

@@ -9,7 +9,7 @@
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "articles/EtichetteStampa.h"
-#include "foundation/Routines.h"
+#include "foundation/shared/Routines.h"
 #include "platform/DBGrid.h"
 #include "platform/IniFile.h"
 #include "platform/PrintJob.h"

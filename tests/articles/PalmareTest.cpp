@@ -5,10 +5,10 @@
 #include "FileBytes.h"
 #include "Peers.h"
 #include "StartupFixture.h"
-#include "foundation/Archivio.h"
-#include "foundation/Counters.h"
-#include "foundation/Main.h"
-#include "foundation/Services.h"
+#include "foundation/maintenance/Archivio.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/startup/Main.h"
+#include "foundation/startup/Services.h"
 #include "platform/Clock.h"
 
 #include <QCheckBox>

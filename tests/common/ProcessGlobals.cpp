@@ -2,11 +2,11 @@
 
 #include "articles/Giacenze.h"
 #include "articles/articoli.h"
-#include "foundation/ConfigGlobals.h"
-#include "foundation/Iva.h"
-#include "foundation/Rate.h"
-#include "foundation/Services.h"
-#include "foundation/Stampa.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/shared/Iva.h"
+#include "foundation/shared/Rate.h"
+#include "foundation/startup/Services.h"
+#include "foundation/printing/Stampa.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // program has them after start, with scripted dialogs.
 
 #include "TempFolder.h"
-#include "foundation/Config.h"
-#include "foundation/ConfigGlobals.h"
-#include "foundation/Data.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
 #include "platform/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>

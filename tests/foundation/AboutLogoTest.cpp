@@ -1,5 +1,5 @@
 #include "StartupFixture.h"
-#include "foundation/Aboutr.h"
+#include "foundation/startup/Aboutr.h"
 #include "platform/DBImage.h"
 
 #include <QTest>

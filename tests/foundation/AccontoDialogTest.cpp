@@ -1,11 +1,11 @@
 // The down-payment dialog driven by its component names, on fresh tables.
 #include "TempFolder.h"
 #include "db/Table.h"
-#include "foundation/AccontiRoutines.h"
+#include "foundation/shared/AccontiRoutines.h"
 #include "platform/Clock.h"
 #include "platform/DBCheckBox.h"
 #include "platform/ScriptedDialogs.h"
-#include "sales/Acconti.h"
+#include "sales/payment/Acconti.h"
 
 #include <QApplication>
 #include <QKeyEvent>

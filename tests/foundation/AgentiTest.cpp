@@ -1,10 +1,10 @@
 // The agent card and archive: numbering from the settings file and the stored agents, the
 // refusal of an unreadable setting, the 30-character note, and deleting an agent customers use.
-#include "foundation/Agenti.h"
+#include "foundation/cards/Agenti.h"
 #include "FormInput.h"
 #include "Peers.h"
 #include "StartupFixture.h"
-#include "foundation/Agente.h"
+#include "foundation/cards/Agente.h"
 #include "platform/DBEdit.h"
 #include "platform/IniFile.h"
 

@@ -1,7 +1,7 @@
-#include "foundation/Altri.h"
+#include "foundation/maintenance/Altri.h"
 #include "StartupFixture.h"
 #include "articles/Cartella.h"
-#include "foundation/Counters.h"
+#include "foundation/shared/Counters.h"
 #include "platform/DBGrid.h"
 #include "platform/DBLookupCombo.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/arccli.h"
+#include "foundation/cards/arccli.h"
 #include "StartupFixture.h"
 #include "platform/DBGrid.h"
 

@@ -1,6 +1,6 @@
 #include "Peers.h"
 #include "StartupFixture.h"
-#include "foundation/Archivio.h"
+#include "foundation/maintenance/Archivio.h"
 
 using BackupTest = StartupFixture;
 

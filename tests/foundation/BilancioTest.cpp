@@ -1,5 +1,5 @@
 // The archive summary against an independent sum of the tables by python3-dbfread.
-#include "foundation/Bilancio.h"
+#include "foundation/maintenance/Bilancio.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "platform/Clock.h"

@@ -1,10 +1,10 @@
 // The customer card driven through its controls: VAT check, town list, zones and agents, codes
 // taken while the card is open, entries that must fit their columns, and what CLIENTI holds after.
-#include "foundation/Cliente.h"
+#include "foundation/cards/Cliente.h"
 #include "FormInput.h"
 #include "Peers.h"
 #include "StartupFixture.h"
-#include "foundation/Counters.h"
+#include "foundation/shared/Counters.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"

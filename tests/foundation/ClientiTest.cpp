@@ -1,12 +1,12 @@
 // The customer archive: balances against the balance routine, filters, searches, delete, the
 // export read back by Python's csv and the list print read back by pdftotext.
-#include "foundation/Clienti.h"
+#include "foundation/accounts/Clienti.h"
 #include "ContiRows.h"
 #include "FileBytes.h"
 #include "Golden.h"
 #include "Peers.h"
 #include "articles/Giacenze.h"
-#include "foundation/Routines.h"
+#include "foundation/shared/Routines.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/PrintJob.h"

@@ -1,6 +1,6 @@
 #include "FormInput.h"
 #include "StartupFixture.h"
-#include "foundation/Passwords.h"
+#include "foundation/startup/Passwords.h"
 #include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"
 #include "platform/IniFile.h"

@@ -1,11 +1,11 @@
 // Counters, document numbers, line rewrites, record copies and down payments on a fresh DATI.
-#include "foundation/Counters.h"
+#include "foundation/shared/Counters.h"
 #include "Peers.h"
 #include "TempFolder.h"
 #include "db/Table.h"
-#include "foundation/AccontiRoutines.h"
-#include "foundation/Documenti.h"
-#include "foundation/Routines.h"
+#include "foundation/shared/AccontiRoutines.h"
+#include "foundation/shared/Documenti.h"
+#include "foundation/shared/Routines.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedDialogs.h"
 

@@ -1,5 +1,5 @@
 // The shared export writer: cells cleaned, lines in the code page with CR LF, failures told.
-#include "foundation/Esporta.h"
+#include "foundation/shared/Esporta.h"
 #include "FileBytes.h"
 #include "StartupFixture.h"
 #include "platform/Clock.h"

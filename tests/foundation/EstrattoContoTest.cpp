@@ -1,7 +1,7 @@
 // The account statement: the worked example, credit notes, the period rules, the order of one
 // date, generated customers and suppliers against an independent dbfread computation, and the
 // statement printed and previewed.
-#include "foundation/EstrattoConto.h"
+#include "foundation/accounts/EstrattoConto.h"
 #include "ContiRows.h"
 #include "Golden.h"
 #include "Peers.h"

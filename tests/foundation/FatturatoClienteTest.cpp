@@ -1,10 +1,10 @@
 // The customer turnover: immediate and deferred invoices, credit notes and free lines, printed
 // through the archive's period panel and read back by pdftotext, and drawn for the preview.
-#include "foundation/FatturatoCliente.h"
+#include "foundation/accounts/FatturatoCliente.h"
 #include "ContiRows.h"
 #include "Golden.h"
 #include "Peers.h"
-#include "foundation/Clienti.h"
+#include "foundation/accounts/Clienti.h"
 #include "platform/ListPreview.h"
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"

@@ -1,12 +1,12 @@
 // The supplier archive: balances, filters, delete, the export read back by Python's csv and the
 // list print read back by pdftotext.
-#include "foundation/Fornitori.h"
+#include "foundation/accounts/Fornitori.h"
 #include "ContiRows.h"
 #include "FileBytes.h"
 #include "Golden.h"
 #include "Peers.h"
 #include "articles/Giacenze.h"
-#include "foundation/Routines.h"
+#include "foundation/shared/Routines.h"
 #include "platform/DBGrid.h"
 #include "platform/ListPreview.h"
 #include "platform/PrintJob.h"

@@ -1,10 +1,10 @@
 // Customer labels: the starting place, the sheet and the label printer read back from the PDF with
 // pdftotext -bbox, the counts that make labels, "Azzera" and the settings.
-#include "foundation/Labels.h"
+#include "foundation/accounts/Labels.h"
 #include "ContiRows.h"
 #include "FileBytes.h"
 #include "Peers.h"
-#include "foundation/EtichetteClienti.h"
+#include "foundation/accounts/EtichetteClienti.h"
 #include "platform/IniFile.h"
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"

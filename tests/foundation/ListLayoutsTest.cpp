@@ -1,9 +1,9 @@
 // The three list layouts printed to PDF and read back with pdftotext, against golden texts.
 #include "Peers.h"
 #include "StartupFixture.h"
-#include "foundation/ARCPREP.h"
-#include "foundation/ESTRCONT.h"
-#include "foundation/Simprep.h"
+#include "foundation/printing/ARCPREP.h"
+#include "foundation/printing/ESTRCONT.h"
+#include "foundation/printing/Simprep.h"
 
 namespace {
 

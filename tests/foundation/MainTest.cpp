@@ -1,8 +1,8 @@
-#include "foundation/Main.h"
+#include "foundation/startup/Main.h"
 #include "StartupFixture.h"
-#include "foundation/Passwords.h"
-#include "foundation/Services.h"
-#include "foundation/quit.h"
+#include "foundation/startup/Passwords.h"
+#include "foundation/startup/Services.h"
+#include "foundation/startup/quit.h"
 
 #include <QCheckBox>
 #include <QLabel>

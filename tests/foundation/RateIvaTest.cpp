@@ -1,9 +1,9 @@
 // Instalment plans from payment-term texts, and the VAT slots.
 #include "Peers.h"
-#include "foundation/ConfigGlobals.h"
-#include "foundation/Iva.h"
-#include "foundation/Rate.h"
-#include "foundation/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/shared/Iva.h"
+#include "foundation/shared/Rate.h"
+#include "foundation/shared/Routines.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Texts of amounts, quantities, postal codes, dates and document keys, with the Italian locale
 // the test program sets.
-#include "foundation/Routines.h"
-#include "foundation/ConfigGlobals.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedDialogs.h"
 

@@ -1,6 +1,6 @@
-#include "foundation/SchemaUpgrade.h"
+#include "foundation/startup/SchemaUpgrade.h"
 #include "TempFolder.h"
-#include "foundation/Passwords.h"
+#include "foundation/startup/Passwords.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The e-mail form handing its message to a capturing stand-in for sendmail, read back with
 // Python's email parser.
 
-#include "foundation/Send.h"
+#include "foundation/printing/Send.h"
 #include "FileBytes.h"
 #include "Peers.h"
 #include "StartupFixture.h"
-#include "foundation/Archivio.h"
+#include "foundation/maintenance/Archivio.h"
 #include "platform/Clock.h"
 #include "platform/ImageCanvas.h"
 #include "platform/Mail.h"

@@ -1,7 +1,7 @@
 // The printed page frame: the company header, the boxes, the copies prompt and the printer choice,
 // on the recording canvas and printed to PDF files read back with pdftotext and pdftoppm.
 
-#include "foundation/Stampa.h"
+#include "foundation/printing/Stampa.h"
 #include "../platform/PdfWords.h"
 #include "FileBytes.h"
 #include "Golden.h"

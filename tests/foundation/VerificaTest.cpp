@@ -1,12 +1,12 @@
 // "Verifica": packed tables, rows without a key and orphan lines removed, counters never lowered;
 // the pack-and-reindex table on its own.
-#include "foundation/Verifica.h"
+#include "foundation/maintenance/Verifica.h"
 #include "FileBytes.h"
 #include "Peers.h"
 #include "StartupFixture.h"
-#include "foundation/Archivio.h"
-#include "foundation/BSPktbl.h"
-#include "foundation/Counters.h"
+#include "foundation/maintenance/Archivio.h"
+#include "foundation/maintenance/BSPktbl.h"
+#include "foundation/shared/Counters.h"
 
 #include <QProgressBar>
 

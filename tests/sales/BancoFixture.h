@@ -7,14 +7,14 @@
 #include "../platform/PdfWords.h"
 #include "PageText.h"
 #include "VenditaFixture.h"
-#include "foundation/ConfigGlobals.h"
-#include "foundation/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/shared/Routines.h"
 #include "platform/DBEdit.h"
 #include "platform/PrintJob.h"
-#include "sales/Banco.h"
-#include "sales/BancoRighe.h"
-#include "sales/Ricepage.h"
-#include "sales/Totali.h"
+#include "sales/till/Banco.h"
+#include "sales/till/BancoRighe.h"
+#include "sales/receipt/Ricepage.h"
+#include "sales/editor/Totali.h"
 
 #include <QCheckBox>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 // "Stam&pa" of the till: the slip to PDF read back by pdftotext, then the save.
 #include "BancoFixture.h"
 #include "platform/Canvas.h"
-#include "sales/Bolletta.h"
+#include "sales/till/Bolletta.h"
 
 #include <QJsonArray>
 

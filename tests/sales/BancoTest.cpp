@@ -1,7 +1,7 @@
 // The till: entry by barcode, shop price labels, user code, picker and free lines; totals; the
 // save into BANCO and ARCART_D; the permanent mode and the numbering by year.
 #include "BancoFixture.h"
-#include "sales/BancoRighe.h"
+#include "sales/till/BancoRighe.h"
 
 #include <QApplication>
 #include <QJsonArray>

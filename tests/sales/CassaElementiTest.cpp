@@ -1,7 +1,7 @@
 // The sale rows the link sends, read from the counter sale's work table.
 #include "TempFolder.h"
 #include "db/Table.h"
-#include "sales/CassaSale.h"
+#include "sales/register/CassaSale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Frames, checks and number texts of the register records, against values worked out by hand.
 #include "CassaHarness.h"
-#include "sales/CashRegister.h"
-#include "sales/CassaText.h"
-#include "sales/DataprocessDriver.h"
-#include "sales/ElaDriver.h"
-#include "sales/MwcrDriver.h"
-#include "sales/OptimaDriver.h"
-#include "sales/RchDriver.h"
-#include "sales/RegisterIo.h"
+#include "sales/register/CashRegister.h"
+#include "sales/register/CassaText.h"
+#include "sales/register/DataprocessDriver.h"
+#include "sales/register/ElaDriver.h"
+#include "sales/register/MwcrDriver.h"
+#include "sales/register/OptimaDriver.h"
+#include "sales/register/RchDriver.h"
+#include "sales/register/RegisterIo.h"
 
 #include <gtest/gtest.h>
 

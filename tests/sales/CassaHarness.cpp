@@ -1,8 +1,8 @@
 #include "CassaHarness.h"
 
 #include "CassaPty.h"
-#include "sales/CashRegister.h"
-#include "sales/SerialRegisterIo.h"
+#include "sales/register/CashRegister.h"
+#include "sales/register/SerialRegisterIo.h"
 
 #include <QElapsedTimer>
 #include <QThread>

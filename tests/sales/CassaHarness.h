@@ -5,8 +5,8 @@
 // the link wrote and what it answered is waiting in the port, so no step depends on timing.
 
 #include "CassaRegisterSim.h"
-#include "sales/CassaDriver.h"
-#include "sales/CassaSale.h"
+#include "sales/register/CassaDriver.h"
+#include "sales/register/CassaSale.h"
 
 #include <QStringList>
 

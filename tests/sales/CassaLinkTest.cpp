@@ -4,7 +4,7 @@
 #include "CassaRegisterSim.h"
 #include "TempFolder.h"
 #include "platform/ScriptedDialogs.h"
-#include "sales/CashRegister.h"
+#include "sales/register/CashRegister.h"
 
 #include <QFile>
 #include <QTest>

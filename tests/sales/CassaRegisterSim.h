@@ -6,7 +6,7 @@
 // silence from one transmission on, a NAK, replies dribbled a byte per tick, the two answers of a
 // record merged into one burst, a short answer.
 
-#include "sales/CassaDriver.h"
+#include "sales/register/CassaDriver.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -4,7 +4,7 @@
 
 #include "VenditaFixture.h"
 #include "platform/DBEdit.h"
-#include "sales/Semplice.h"
+#include "sales/deferred/Semplice.h"
 
 #include <QJsonObject>
 

@@ -1,8 +1,8 @@
 // Totals and VAT summary of deferred invoices against an independent computation in Python.
 
 #include "Peers.h"
-#include "foundation/Iva.h"
-#include "sales/FatturaDifferita.h"
+#include "foundation/shared/Iva.h"
+#include "sales/deferred/FatturaDifferita.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

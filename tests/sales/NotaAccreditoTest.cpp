@@ -7,17 +7,17 @@
 #include "VenditaFixture.h"
 #include "articles/Giacenze.h"
 #include "db/Journal.h"
-#include "foundation/Iva.h"
+#include "foundation/shared/Iva.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBEdit.h"
 #include "platform/ImageCanvas.h"
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
-#include "sales/NotaAccreditoRoutines.h"
-#include "sales/Notaccr.h"
-#include "sales/Paint.h"
-#include "sales/Semplice.h"
-#include "sales/Vendita.h"
+#include "sales/creditnote/NotaAccreditoRoutines.h"
+#include "sales/creditnote/Notaccr.h"
+#include "sales/prints/Paint.h"
+#include "sales/deferred/Semplice.h"
+#include "sales/editor/Vendita.h"
 
 #include <QJsonObject>
 #include <QLabel>

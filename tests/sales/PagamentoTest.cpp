@@ -1,4 +1,4 @@
-#include "sales/Pagamento.h"
+#include "sales/payment/Pagamento.h"
 #include "VenditaFixture.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBComboBox.h"

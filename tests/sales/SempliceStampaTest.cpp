@@ -3,9 +3,9 @@
 #include "DifferitaFixture.h"
 #include "platform/DBGrid.h"
 #include "platform/PrintJob.h"
-#include "sales/Paint.h"
-#include "sales/Vendita.h"
-#include "sales/Vendpage.h"
+#include "sales/prints/Paint.h"
+#include "sales/editor/Vendita.h"
+#include "sales/editor/Vendpage.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

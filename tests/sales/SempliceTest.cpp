@@ -3,11 +3,11 @@
 #include "DifferitaFixture.h"
 #include "db/Journal.h"
 #include "db/Query.h"
-#include "foundation/Counters.h"
-#include "foundation/Iva.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/shared/Iva.h"
 #include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"
-#include "sales/FatturaDifferita.h"
+#include "sales/deferred/FatturaDifferita.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -2,23 +2,23 @@
 // printed to PDF files read back with pdftotext, drawn as preview pages on the recording canvas,
 // and mailed to a capturing stand-in for sendmail read back with Python's email parser.
 
-#include "sales/StampaDocumento.h"
+#include "sales/prints/StampaDocumento.h"
 #include "../foundation/Golden.h"
 #include "../platform/PdfWords.h"
 #include "FileBytes.h"
 #include "PageText.h"
 #include "Peers.h"
 #include "VenditaFixture.h"
-#include "foundation/Iva.h"
-#include "foundation/Routines.h"
-#include "foundation/Send.h"
+#include "foundation/shared/Iva.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/printing/Send.h"
 #include "platform/DBEdit.h"
 #include "platform/ImageCanvas.h"
 #include "platform/Mail.h"
 #include "platform/Pictures.h"
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
-#include "sales/Paint.h"
+#include "sales/prints/Paint.h"
 
 #include <QBuffer>
 

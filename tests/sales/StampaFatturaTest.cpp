@@ -1,18 +1,18 @@
 // The deferred invoice's page: printed to PDF from the editor and read back with pdftotext, and the
 // preview's pages from the same routine.
 
-#include "sales/StampaFattura.h"
+#include "sales/deferred/StampaFattura.h"
 #include "../foundation/Golden.h"
 #include "../platform/PdfWords.h"
 #include "DifferitaFixture.h"
 #include "PageText.h"
-#include "foundation/Counters.h"
-#include "foundation/Routines.h"
-#include "foundation/Send.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/printing/Send.h"
 #include "platform/ImageCanvas.h"
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
-#include "sales/Paint.h"
+#include "sales/prints/Paint.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -1,6 +1,6 @@
-#include "sales/Totali.h"
+#include "sales/editor/Totali.h"
 #include "Peers.h"
-#include "foundation/Iva.h"
+#include "foundation/shared/Iva.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -8,8 +8,8 @@
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/DBLookupCombo.h"
-#include "sales/PagamentoPanel.h"
-#include "sales/Vendpage.h"
+#include "sales/payment/PagamentoPanel.h"
+#include "sales/editor/Vendpage.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "sales/Vendita.h"
+#include "sales/editor/Vendita.h"
 #include "VenditaFixture.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "VenditaFixture.h"
 #include "articles/articoli.h"
-#include "foundation/Iva.h"
-#include "foundation/arccli.h"
+#include "foundation/shared/Iva.h"
+#include "foundation/cards/arccli.h"
 
 #include "platform/DBCheckBox.h"
 #include "platform/DBComboBox.h"

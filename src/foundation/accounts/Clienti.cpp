@@ -1,0 +1,560 @@
+#include "foundation/accounts/Clienti.h"
+
+#include "foundation/shared/AccontiRoutines.h"
+#include "foundation/cards/Cliente.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/accounts/ContiParts.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/startup/Data.h"
+#include "foundation/shared/Esporta.h"
+#include "foundation/accounts/EstrattoConto.h"
+#include "foundation/accounts/FatturatoCliente.h"
+#include "foundation/shared/FormParts.h"
+#include "foundation/accounts/Labels.h"
+#include "foundation/startup/Main.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/printing/Stampa.h"
+#include "platform/BusyCursor.h"
+#include "platform/DBCheckBox.h"
+#include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
+#include "platform/DBMemo.h"
+#include "platform/Dialogs.h"
+#include "platform/FocusHighlight.h"
+#include "platform/ImageCanvas.h"
+#include "platform/ListPreview.h"
+#include "platform/QuietCursor.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TFClienti *FClienti = nullptr;
+
+namespace {
+
+QToolButton *bottone(QWidget *parent, const char *name, const QString &text, const QString &hint = {})
+{
+    auto *b = toolButton(parent, name, text);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(hint);
+    return b;
+}
+
+QString importo(bool ha, double valore)
+{
+    return ha ? FormatNumero(valore, DecTot) : QString();
+}
+
+} // namespace
+
+TFClienti::TFClienti(QWidget *parent)
+    : QWidget(parent), TTable(&FDB->Database, QStringLiteral("CLIENTI.DBF"), QStringLiteral("NOME")),
+      TVendite(&FDB->Database, QStringLiteral("VENDITE.DBF"), QStringLiteral("CLIENTE"))
+{
+    setObjectName(QStringLiteral("FClienti"));
+    setWindowTitle(QStringLiteral("Archivio Clienti"));
+    setAutoFillBackground(true);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Header = headerBand(QStringLiteral("ARCHIVIO CLIENTI"), this);
+    outer->addWidget(Header);
+
+    ToolBar = new QWidget(this);
+    auto *bar = new QHBoxLayout(ToolBar);
+    bar->setContentsMargins(8, 4, 8, 4);
+    RxSpeedButton5 = bottone(ToolBar, "RxSpeedButton5", QStringLiteral("Nuovo"));
+    RxSpeedButton6 = bottone(ToolBar, "RxSpeedButton6", QStringLiteral("Modifica"));
+    RxSpeedButton7 = bottone(ToolBar, "RxSpeedButton7", QStringLiteral("Elimina"));
+    RxSpeedButton8 = bottone(ToolBar, "RxSpeedButton8", QStringLiteral("Estr. Conto"));
+    RxSpeedButton9 = bottone(ToolBar, "RxSpeedButton9", QStringLiteral("Fatturato"));
+    Bistogramma =
+        bottone(ToolBar, "Bistogramma", QStringLiteral("Grafico"), QStringLiteral("Grafico del Fatturato"));
+    bacconti = bottone(ToolBar, "bacconti", QStringLiteral("Acconti"));
+    BArcRiba = bottone(ToolBar, "BArcRiba", QStringLiteral("Pagamenti"));
+    bvendite =
+        bottone(ToolBar, "bvendite", QStringLiteral("Vendite"), QStringLiteral("Statistico delle Vendite"));
+    bstampa = bottone(ToolBar, "bstampa", QStringLiteral("Etichette"));
+    bprint = bottone(ToolBar, "bprint", QStringLiteral("Stampa"));
+    RxSpeedButton3 = bottone(ToolBar, "RxSpeedButton3", QStringLiteral("Esporta"),
+                             QStringLiteral("Esporta i clienti in un file Excel"));
+    RxSpeedButton4 = bottone(ToolBar, "RxSpeedButton4", QStringLiteral("Uscita"));
+    for (QToolButton *b : {RxSpeedButton5, RxSpeedButton6, RxSpeedButton7, RxSpeedButton8, RxSpeedButton9,
+                           Bistogramma, bacconti, BArcRiba, bvendite, bstampa, bprint, RxSpeedButton3})
+        bar->addWidget(b);
+    bar->addStretch();
+    bar->addWidget(RxSpeedButton4);
+    outer->addWidget(ToolBar);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(8, 0, 8, 8);
+    auto *left = new QVBoxLayout;
+    auto *ricerca = new QHBoxLayout;
+    ENome = new QLineEdit(this);
+    ENome->setObjectName(QStringLiteral("ENome"));
+    ENome->setMaxLength(30);
+    Ecodice = new QLineEdit(this);
+    Ecodice->setObjectName(QStringLiteral("Ecodice"));
+    Ecodice->setMaxLength(30);
+    Ecodice->setFixedWidth(80);
+    plat::FocusHighlight::install(ENome, plat::FocusHighlight::EditColor);
+    plat::FocusHighlight::install(Ecodice, plat::FocusHighlight::EditColor);
+    ricerca->addWidget(Ecodice);
+    ricerca->addWidget(ENome);
+    ricerca->addStretch();
+    left->addLayout(ricerca);
+
+    g1 = new plat::DBGrid(QStringLiteral("g1"), this);
+    g1->setDataSource(&TTable);
+    g1->setReadOnly(true);
+    g1->setRowSelect(true);
+    std::vector<plat::GridColumn> colonne;
+    plat::GridColumn codice;
+    codice.field = QStringLiteral("CODICE");
+    codice.caption = QStringLiteral("Codice");
+    codice.width = 60;
+    codice.titleColor = Qt::gray;
+    colonne.push_back(codice);
+    plat::GridColumn nome;
+    nome.field = QStringLiteral("NOME");
+    nome.caption = QStringLiteral("Ragione Sociale");
+    nome.width = 300;
+    colonne.push_back(nome);
+    colonne.push_back(
+        colonnaImporto(QStringLiteral("Dare"), Qt::red, QColor(255, 210, 210), [this](db::Table &t) {
+            double f = 0, p = 0;
+            const bool ha = m_saldi.saldo(t, QStringLiteral("DARE"), f, p);
+            return importo(ha, f);
+        }));
+    colonne.push_back(colonnaImporto(QStringLiteral("Avere"), QColor(0, 0, 128), QColor(210, 225, 255),
+                                     [this](db::Table &t) {
+                                         double f = 0, p = 0;
+                                         const bool ha = m_saldi.saldo(t, QStringLiteral("DARE"), f, p);
+                                         return importo(ha, p);
+                                     }));
+    colonne.push_back(colonnaImporto(QStringLiteral("Saldo"), QColor(0, 128, 0), QColor(210, 255, 210),
+                                     [this](db::Table &t) {
+                                         double f = 0, p = 0;
+                                         const bool ha = m_saldi.saldo(t, QStringLiteral("DARE"), f, p);
+                                         return importo(ha, f - p);
+                                     }));
+    g1->setColumns(std::move(colonne));
+    left->addWidget(g1, 1);
+    auto *totali = new QHBoxLayout;
+    totali->addStretch();
+    pd = pannelloTotale("pd", this);
+    pa = pannelloTotale("pa", this);
+    ps = pannelloTotale("ps", this);
+    totali->addWidget(pd);
+    totali->addWidget(pa);
+    totali->addWidget(ps);
+    totali->addSpacing(20);
+    left->addLayout(totali);
+    body->addLayout(left, 1);
+
+    auto *destra = new QWidget(this);
+    auto *det = new QGridLayout(destra);
+    int r = 0;
+    campoDettaglio(det, r++, QStringLiteral("Via/P.zza"), &TTable, QStringLiteral("ADDRESS"));
+    campoDettaglio(det, r++, QStringLiteral("C.A.P."), &TTable, QStringLiteral("CAP"));
+    campoDettaglio(det, r++, QStringLiteral("Città"), &TTable, QStringLiteral("CITTA"));
+    campoDettaglio(det, r++, QString(), &TTable, QStringLiteral("PROV"));
+    campoDettaglio(det, r++, QStringLiteral("Part.Iva"), &TTable, QStringLiteral("PIVACF"));
+    campoDettaglio(det, r++, QStringLiteral("Telefono"), &TTable, QStringLiteral("TELEFONO"));
+    campoDettaglio(det, r++, QStringLiteral("Cellulare"), &TTable, QStringLiteral("MOBILE"));
+    campoDettaglio(det, r++, QStringLiteral("Fax"), &TTable, QStringLiteral("FAX"));
+    campoDettaglio(det, r++, QStringLiteral("E-Mail"), &TTable, QStringLiteral("EMAIL"));
+    campoDettaglio(det, r++, QStringLiteral("Pagamento"), &TTable, QStringLiteral("PAGAMENTO"));
+    campoDettaglio(det, r++, QStringLiteral("Banca"), &TTable, QStringLiteral("BANCA"));
+    campoDettaglio(det, r++, QStringLiteral("Sconto %"), &TTable, QStringLiteral("SCONTO"));
+    campoDettaglio(det, r++, QStringLiteral("Zona"), &TTable, QStringLiteral("ZONA"));
+    campoDettaglio(det, r++, QStringLiteral("Listino"), &TTable, QStringLiteral("LISTINO"));
+    auto *esente = new plat::DBCheckBox(QStringLiteral("ISESIVA"), QStringLiteral("IVA esente"), destra);
+    esente->setDataSource(&TTable, QStringLiteral("ISESIVA"));
+    esente->setReadOnly(true);
+    det->addWidget(esente, r++, 1);
+    m_didascalia = new QLabel(QStringLiteral("NOTE"), destra);
+    auto *note = new plat::DBMemo(QStringLiteral("NOTE"), destra);
+    note->setDataSource(&TTable, QStringLiteral("NOTE"));
+    note->setReadOnly(true);
+    m_note = note;
+    m_dettaglio = det;
+    m_rigaNote = r;
+    posaNote(det, r, m_didascalia, m_note, true);
+    r += 2;
+    auto *cerche = new QHBoxLayout;
+    bcerca = bottone(destra, "bcerca", QStringLiteral("P.IVA"));
+    RxSpeedButton2 = bottone(destra, "RxSpeedButton2", QStringLiteral("Tel."));
+    b2 = bottone(destra, "b2", QStringLiteral("Cell."));
+    b3 = bottone(destra, "b3", QStringLiteral("Fax"));
+    for (QToolButton *b : {bcerca, RxSpeedButton2, b2, b3})
+        cerche->addWidget(b);
+    det->addLayout(cerche, r++, 0, 1, 2);
+    destra->setFixedWidth(270);
+    body->addWidget(destra);
+    outer->addLayout(body, 1);
+
+    QWidget *pulsanti = nullptr;
+    PnFatturato = pannelloPeriodo(this, pr1, dei, def, pulsanti);
+    RxSpeedButton1 = bottone(pulsanti, "RxSpeedButton1", QStringLiteral("Stampa"));
+    bantep = bottone(pulsanti, "bantep", QStringLiteral("Anteprima"));
+    btncancel = bottone(pulsanti, "btncancel", QStringLiteral("Annulla"));
+    for (QToolButton *b : {RxSpeedButton1, bantep, btncancel})
+        pulsanti->layout()->addWidget(b);
+
+    connect(RxSpeedButton5, &QToolButton::clicked, this, &TFClienti::SpeedButton3Click);
+    connect(RxSpeedButton6, &QToolButton::clicked, this, &TFClienti::BModificaClick);
+    connect(g1, &QAbstractItemView::doubleClicked, this, &TFClienti::BModificaClick);
+    connect(RxSpeedButton7, &QToolButton::clicked, this, &TFClienti::SpeedButton4Click);
+    connect(RxSpeedButton8, &QToolButton::clicked, this, [this] { btnfatturatoClick(0); });
+    connect(RxSpeedButton9, &QToolButton::clicked, this, [this] { btnfatturatoClick(1); });
+    connect(Bistogramma, &QToolButton::clicked, this, &TFClienti::BistogrammaClick);
+    connect(bacconti, &QToolButton::clicked, this, &TFClienti::baccontiClick);
+    connect(BArcRiba, &QToolButton::clicked, this, &TFClienti::BArcRidiClick);
+    connect(bvendite, &QToolButton::clicked, this, &TFClienti::bvenditeClick);
+    connect(bstampa, &QToolButton::clicked, this, &TFClienti::RxSpeedButton9Click);
+    connect(bprint, &QToolButton::clicked, this, &TFClienti::bprintClick);
+    connect(RxSpeedButton3, &QToolButton::clicked, this, &TFClienti::BEsportaClick);
+    connect(RxSpeedButton4, &QToolButton::clicked, this, &TFClienti::BUscitaClick);
+    connect(bcerca, &QToolButton::clicked, this, &TFClienti::bcercaClick);
+    connect(RxSpeedButton2, &QToolButton::clicked, this, &TFClienti::RxSpeedButton2Click);
+    connect(b2, &QToolButton::clicked, this, &TFClienti::b2Click);
+    connect(b3, &QToolButton::clicked, this, &TFClienti::b3Click);
+    connect(RxSpeedButton1, &QToolButton::clicked, this, [this] { BCliForClick(0); });
+    connect(bantep, &QToolButton::clicked, this, [this] { BCliForClick(1); });
+    connect(btncancel, &QToolButton::clicked, this, &TFClienti::btncancelClick);
+    connect(ENome, &QLineEdit::textChanged, this, &TFClienti::ECodiceChange);
+    connect(Ecodice, &QLineEdit::textChanged, this, &TFClienti::ECodiceChange);
+}
+
+TFClienti::~TFClienti()
+{
+    if (FClienti == this)
+        FClienti = nullptr;
+}
+
+void TFClienti::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TFClienti::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayoutArchive();
+}
+
+void TFClienti::LayoutArchive()
+{
+    allargaNome(g1, ENome);
+    posaNote(m_dettaglio, m_rigaNote, m_didascalia, m_note, height() > 700);
+}
+
+void TFClienti::FormShow()
+{
+    if (FMain && FMain->pm && parentWidget() == FMain->pm)
+        setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    LayoutArchive();
+    OpenArchive();
+}
+
+void TFClienti::OpenArchive()
+{
+    riapriConti(FDB->Database, TTable, m_saldi, true, ENome, Ecodice->text());
+    g1->cursorModel()->reload();
+    LayoutArchive();
+    RecalcTotals();
+}
+
+bool TFClienti::saldoCorrente(double &dare, double &avere)
+{
+    return m_saldi.saldo(TTable, QStringLiteral("DARE"), dare, avere);
+}
+
+void TFClienti::RecalcTotals()
+{
+    double dare = 0, avere = 0;
+    TotaliInVista(TTable, m_saldi, QStringLiteral("DARE"), dare, avere);
+    pd->setText(FormatNumero(dare, DecTot));
+    pa->setText(FormatNumero(avere, DecTot));
+    ps->setText(FormatNumero(dare - avere, DecTot));
+}
+
+void TFClienti::ECodiceChange()
+{
+    if (!TTable.active())
+        return;
+    filtraConti(TTable, ENome->text(), Ecodice->text());
+    RecalcTotals();
+}
+
+void TFClienti::cerca(const QString &prompt, const QString &colonna)
+{
+    QString testo;
+    if (!plat::dialogs().input(QStringLiteral("Ricerca Cliente"), prompt, testo) || !TTable.active())
+        return;
+    db::Bookmark trovato = -1;
+    PerOgniRigaInVista(TTable, [&](db::Table &t) {
+        if (trovato < 0 && t.fieldByName(colonna).asString() == testo)
+            trovato = t.bookmark();
+    });
+    if (trovato < 0) {
+        plat::dialogs().information(QStringLiteral("Cliente inesistente!"));
+        return;
+    }
+    TTable.gotoBookmark(trovato);
+}
+
+void TFClienti::bcercaClick()
+{
+    cerca(QStringLiteral("Inserisci la P.IVA"), QStringLiteral("PIVACF"));
+}
+void TFClienti::RxSpeedButton2Click()
+{
+    cerca(QStringLiteral("Inserisci il N° Telefono"), QStringLiteral("TELEFONO"));
+}
+void TFClienti::b2Click()
+{
+    cerca(QStringLiteral("Inserisci il N° Cellulare"), QStringLiteral("MOBILE"));
+}
+void TFClienti::b3Click()
+{
+    cerca(QStringLiteral("Inserisci il N° Fax"), QStringLiteral("FAX"));
+}
+
+void TFClienti::SpeedButton3Click()
+{
+    if (!FCliente)
+        return;
+    FCliente->Nuovo = 1;
+    FCliente->exec();
+    TTable.refresh();
+    RecalcTotals();
+}
+
+void TFClienti::BModificaClick()
+{
+    if (!TTable.active() || TTable.isEmpty() || !FCliente)
+        return;
+    try {
+        ArchiveToWork(FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("CLIENTE"),
+                      TTable.fieldByName(QStringLiteral("CODICE")).asInteger(), QStringLiteral("CODICE"));
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    FCliente->Nuovo = 0;
+    FCliente->exec();
+    TTable.refresh();
+    RecalcTotals();
+}
+
+void TFClienti::SpeedButton4Click()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    if (!plat::dialogs().confirm(QStringLiteral("Eliminare il cliente selezionato?")))
+        return;
+    try {
+        const QString nome = TTable.fieldByName(QStringLiteral("NOME")).asString();
+        const int codice = TTable.fieldByName(QStringLiteral("CODICE")).asInteger();
+        if (!TVendite.active())
+            TVendite.open();
+        TVendite.setIndexName(QStringLiteral("CLIENTE"));
+        if (TVendite.findKey(nome) &&
+            !plat::dialogs().confirm(QStringLiteral(
+                "Il cliente è legato a documenti di vendita in archivio!\rEliminare comunque?")))
+            return;
+        TTable.deleteRecord();
+        DeleteAcconti(FDB->Database, codice);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    RecalcTotals();
+}
+
+void TFClienti::abilita(bool on)
+{
+    Header->setEnabled(on);
+    ToolBar->setEnabled(on);
+    g1->setEnabled(on);
+}
+
+void TFClienti::btnfatturatoClick(int tag)
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    ModoEstratto = tag == 0;
+    pr1->setText(ModoEstratto ? QStringLiteral("ESTRATTO CONTO") : QStringLiteral("FATTURATO CLIENTE"));
+    abilita(false);
+    apriPeriodo(this, PnFatturato, dei, def);
+}
+
+void TFClienti::btncancelClick()
+{
+    abilita(true);
+    PnFatturato->hide();
+    TVendite.close();
+}
+
+void TFClienti::BCliForClick(int tag)
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    if (ModoEstratto) {
+        statement(tag == 1);
+        return;
+    }
+    if (tag == 1) {
+        std::vector<QImage> pagine;
+        {
+            plat::ImageCanvas canvas;
+            canvas.onPageFinished = [&](const QImage &page, int) { pagine.push_back(page); };
+            disegnaFatturato(canvas);
+            canvas.finish();
+        }
+        plat::ListPreview anteprima(std::move(pagine), this);
+        anteprima.exec();
+        return;
+    }
+    // The turnover goes to the current printer without asking.
+    plat::PrintDestination dest = plat::PrintJob::current();
+    if (!dest.isValid()) {
+        const std::optional<plat::PrintDestination> scelta = SceltaStampante();
+        if (!scelta)
+            return;
+        dest = *scelta;
+    }
+    EseguiStampa(dest, 1, QStringLiteral("Fatturato cliente"),
+                 [this](plat::Canvas &c) { disegnaFatturato(c); });
+    btncancelClick();
+}
+
+void TFClienti::disegnaFatturato(plat::Canvas &canvas)
+{
+    const QString ragione = FConfig ? FConfig->Ragione : QString();
+    const QString ragion2 = FConfig ? FConfig->Ragion2 : QString();
+    DisegnaFatturato(canvas, FDB->Database, TTable.fieldByName(QStringLiteral("CODICE")).asString(),
+                     TTable.fieldByName(QStringLiteral("NOME")).asString(), dei->text(), def->text(), ragione,
+                     ragion2);
+}
+
+void TFClienti::statement(bool anteprima)
+{
+    std::optional<plat::PrintDestination> dest;
+    if (!anteprima) {
+        dest = SceltaStampante();
+        if (!dest)
+            return;
+    }
+    QString nome = TTable.fieldByName(QStringLiteral("NOME")).asString();
+    const QString client1 = TTable.fieldByName(QStringLiteral("CLIENT1")).asString();
+    if (!client1.isEmpty())
+        nome += QLatin1Char(' ') + client1;
+    TotaliEstratto totali;
+    db::Table primanota(&FDB->Database, QStringLiteral("PRIMANOT"), QStringLiteral("MYDATA"));
+    const bool buoni = FConfig && FConfig->buonicons && FConfig->buonicons->isChecked();
+    if (!preparaEstratto(FDB->Database, TTable, true, QStringLiteral("DARE"), dei, def, buoni, primanota,
+                         totali))
+        return;
+    const plat::ListReport report = LayoutEstratto(dei->text(), def->text(), nome, totali).report(&primanota);
+    if (anteprima) {
+        report.preview(this);
+        return;
+    }
+    QString errore;
+    if (!report.print(*dest, &errore))
+        plat::dialogs().error(errore);
+}
+
+// The chart, down payments, instalments and sales statistics open here once they are built.
+void TFClienti::BistogrammaClick() {}
+void TFClienti::baccontiClick() {}
+void TFClienti::BArcRidiClick() {}
+void TFClienti::bvenditeClick() {}
+
+void TFClienti::RxSpeedButton9Click()
+{
+    if (FLabels)
+        FLabels->exec();
+    TTable.refresh();
+}
+
+ElencoConti TFClienti::elenco()
+{
+    ElencoConti e;
+    e.titolo = QStringLiteral("- ARCHIVIO CLIENTI -");
+    e.unita = 19;
+    e.larghezza = 1;
+    e.colonna = QStringLiteral("Zona");
+    e.differenza = QStringLiteral("Credito");
+    if (FConfig) {
+        e.ragione = FConfig->Ragione;
+        e.ragion2 = FConfig->Ragion2;
+    }
+    PerOgniRigaInVista(TTable, [&](db::Table &t) {
+        RigaElenco r;
+        r.nome = t.fieldByName(QStringLiteral("NOME")).asString() + QLatin1Char(' ') +
+                 t.fieldByName(QStringLiteral("CLIENT1")).asString();
+        r.colonna = t.fieldByName(QStringLiteral("ZONA")).asString();
+        if (!m_saldi.saldo(t, QStringLiteral("DARE"), r.dare, r.avere))
+            r.dare = r.avere = 0;
+        e.righe.push_back(r);
+    });
+    return e;
+}
+
+void TFClienti::bprintClick()
+{
+    if (!TTable.active())
+        return;
+    stampaElenco(QStringLiteral("Archivio clienti"), [this] { return elenco(); });
+}
+
+QStringList TFClienti::righeExport()
+{
+    QStringList righe = {QStringLiteral("ARCHIVIO CLIENTI"), QStringLiteral(" "),
+                         QStringLiteral("RAGIONE SOCIALE\tCITTA\tZONA\tP.IVA\tCOD.FISC.\tDARE\tAVERE")};
+    PerOgniRigaInVista(TTable, [&](db::Table &t) {
+        double f = 0, p = 0;
+        const bool ha = m_saldi.saldo(t, QStringLiteral("DARE"), f, p);
+        righe << RigaExport({t.fieldByName(QStringLiteral("NOME")).asString() + QLatin1Char(' ') +
+                                 t.fieldByName(QStringLiteral("CLIENT1")).asString(),
+                             t.fieldByName(QStringLiteral("CITTA")).asString(),
+                             t.fieldByName(QStringLiteral("ZONA")).asString(),
+                             t.fieldByName(QStringLiteral("PIVACF")).asString(),
+                             t.fieldByName(QStringLiteral("CODFISC")).asString(),
+                             ha ? LTrim(FormatImporto(false, f)) : QString(),
+                             ha ? LTrim(FormatImporto(false, p)) : QString()});
+    });
+    return righe;
+}
+
+void TFClienti::BEsportaClick()
+{
+    const QString file = ScegliFileExport(QStringLiteral("CL"));
+    if (file.isEmpty())
+        return;
+    ScriviExport(file, righeExport());
+}
+
+void TFClienti::BUscitaClick()
+{
+    TTable.close();
+    TVendite.close();
+    if (FDB)
+        FDB->TPrimaNota.close();
+    PnFatturato->hide();
+    abilita(true);
+    hide();
+}

@@ -1,0 +1,289 @@
+#include "foundation/maintenance/Salvataggio.h"
+
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "platform/BusyCursor.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "platform/Zip.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// The tables of the backup, in archive order, with the files each one has.
+struct BackupTable {
+    const char *name;
+    const char *extensions;
+};
+const BackupTable kBackup[] = {
+    {"ACCONTI", "DBF MDX"},     {"ACQUISTI", "DBF MDX"},     {"AGENTI", "DBF MDX"},
+    {"ARCART_A", "DBF MDX"},    {"ARCART_B", "DBF MDX"},     {"ARCART_C", "DBF MDX"},
+    {"ARCART_D", "DBF MDX"},    {"ARCART_F", "DBF MDX"},     {"ARCART_O", "DBF MDX"},
+    {"ARCART_P", "DBF MDX"},    {"ARCART_R", "DBF MDX"},     {"ARCART_S", "DBF MDX"},
+    {"ARCART_V", "DBF MDX"},    {"ARTICOLI", "DBF MDX DBT"}, {"ARTICOLO", "DBF DBT"},
+    {"BANCO", "DBF MDX"},       {"BANK0", "DBF MDX"},        {"BANK1", "DBF MDX"},
+    {"BANK2", "DBF MDX"},       {"BANK3", "DBF MDX"},        {"BOLLE", "DBF MDX"},
+    {"BOLLEACQ", "DBF MDX"},    {"CATEGOR", "DBF MDX"},      {"CLIENTE", "DBF DBT"},
+    {"CLIENTI", "DBF MDX DBT"}, {"CONFIG", "DBF DBT"},       {"COUNTERS", "DBF"},
+    {"ELEMENTI", "DBF"},        {"FORNITOR", "DBF MDX DBT"}, {"NOTAM", "DBF MDX"},
+    {"OGGETTO", "DBF MDX"},     {"ORDINI", "DBF MDX"},       {"PAGAMENT", "DBF MDX"},
+    {"PREVENTI", "DBF MDX"},    {"PRIMANOT", "DBF MDX"},     {"RICEVUTE", "DBF MDX"},
+    {"SCADIVAA", "DBF MDX"},    {"SEMPLICE", "DBF MDX"},     {"SSCORTA", "DBF MDX"},
+    {"SUFFISSI", "DBF MDX"},    {"TABLE1", "DBF MDX"},       {"TABLE2", "DBF MDX"},
+    {"TABLE3", "DBF MDX"},      {"TABLE4", "DBF MDX"},       {"TABLE5", "DBF MDX"},
+    {"TABLE6", "DBF DBT"},      {"TIPMERCE", "DBF MDX"},     {"TNOTA", "DBF"},
+    {"VENDITE", "DBF MDX"},     {"VETTORI", "DBF MDX"},      {"ARCART_L", "DBF MDX"},
+    {"ORDINICL", "DBF MDX"},
+};
+
+// A file of `folder` whatever the case of its name; empty when there is none.
+QString findFile(const QDir &folder, const QString &name)
+{
+    const QString exact = folder.filePath(name);
+    if (QFileInfo::exists(exact))
+        return exact;
+    for (const QString &entry : folder.entryList(QDir::Files))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    return {};
+}
+
+// Every file the backup may hold, upper case.
+QStringList allNames()
+{
+    QStringList names;
+    for (const BackupTable &t : kBackup)
+        for (const QString &ext : QString::fromLatin1(t.extensions).split(QLatin1Char(' ')))
+            names << QLatin1String(t.name) + QLatin1Char('.') + ext;
+    names << QStringLiteral("DATI.INI");
+    return names;
+}
+
+void reopenDatabase()
+{
+    if (!FDB)
+        return;
+    FDB->Database.open();
+    FDB->OpenTables();
+}
+
+// Files moved aside while the new ones are put in place, so that a failure can put them back.
+struct Swap {
+    QString incoming; // the file read from the archive
+    QString target;   // where it goes
+    QString saved;    // the old file, moved aside; empty when there was none
+    bool placed = false;
+};
+
+bool moveFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Replaces every target by its incoming file, or none of them.
+bool swapIn(std::vector<Swap> &swaps, const QString &asideFolder, QString &error)
+{
+    bool ok = true;
+    for (Swap &s : swaps) {
+        if (QFileInfo::exists(s.target)) {
+            s.saved = asideFolder + QLatin1Char('/') + QFileInfo(s.target).fileName();
+            if (!moveFile(s.target, s.saved)) {
+                s.saved.clear();
+                error = QStringLiteral("Impossibile sostituire %1.").arg(s.target);
+                ok = false;
+                break;
+            }
+        }
+        if (!moveFile(s.incoming, s.target)) {
+            error = QStringLiteral("Impossibile scrivere %1.").arg(s.target);
+            ok = false;
+            break;
+        }
+        s.placed = true;
+    }
+    if (ok)
+        return true;
+    for (auto it = swaps.rbegin(); it != swaps.rend(); ++it) {
+        if (it->placed)
+            QFile::remove(it->target);
+        if (!it->saved.isEmpty())
+            moveFile(it->saved, it->target);
+    }
+    return false;
+}
+
+} // namespace
+
+int BackupArchivi(const QString &archivePath, bool report)
+{
+    plat::BusyCursor busy;
+    QCoreApplication::processEvents();
+
+    const QDir dati(PathProgramma + QStringLiteral("DATI"));
+    const QDir program(PathProgramma);
+    std::vector<plat::Zip::Entry> entries;
+    for (const BackupTable &t : kBackup) {
+        for (const QString &ext : QString::fromLatin1(t.extensions).split(QLatin1Char(' '))) {
+            const QString name = QLatin1String(t.name) + QLatin1Char('.') + ext;
+            const QString path = findFile(dati, name);
+            // Index files are never written by this program; a table file that is missing is.
+            if (path.isEmpty() && ext == QLatin1String("DBF"))
+                throw std::runtime_error(("Tabella mancante: " + name).toStdString());
+            if (!path.isEmpty())
+                entries.push_back({path, name});
+        }
+    }
+    const QString ini = findFile(program, QStringLiteral("Dati.ini"));
+    if (!ini.isEmpty())
+        entries.push_back({ini, QStringLiteral("DATI.INI")});
+
+    QDir().mkpath(QFileInfo(archivePath).absolutePath());
+    if (FDB)
+        FDB->Database.close();
+    const plat::Zip::Result result = plat::Zip::write(archivePath, entries);
+    reopenDatabase();
+    if (!result)
+        throw std::runtime_error(result.error.toStdString());
+    if (report)
+        plat::dialogs().information(
+            QStringLiteral("Salvataggio dati eseguito con successo!\r\rSono stati archiviati %1 "
+                           "files in:\r\r%2")
+                .arg(result.files)
+                .arg(archivePath));
+    return result.files;
+}
+
+QStringList BackupFileNames()
+{
+    return allNames();
+}
+
+QString NomeArchivioBackup(const QString &chosen)
+{
+    const QFileInfo fi(chosen);
+    QString name = fi.fileName().toUpper();
+    if (!name.contains(QLatin1String(".QVK")))
+        name += QStringLiteral(".QVK");
+    const QString folder = chosen.left(chosen.size() - fi.fileName().size());
+    return folder + name;
+}
+
+RestoreResult RipristinaArchivio(const QString &archivePath)
+{
+    plat::BusyCursor busy;
+    RestoreResult r;
+    if (FDB)
+        FDB->Database.close();
+
+    // Anything that ends the restore early opens the database again.
+    struct Reopen {
+        RestoreResult &r;
+        ~Reopen()
+        {
+            if (r.status != RestoreResult::Restored) {
+                try {
+                    reopenDatabase();
+                } catch (...) {
+                }
+            }
+        }
+    } reopen{r};
+
+    QStringList names;
+    if (!plat::Zip::list(archivePath, names, &r.error)) {
+        r.error += QStringLiteral("\rNessun file è stato ripristinato.");
+        return r;
+    }
+    if (names.isEmpty()) {
+        r.status = RestoreResult::Empty;
+        return r;
+    }
+
+    // Only the files a backup holds, each once: anything else could write where it must not.
+    const QStringList expected = allNames();
+    QSet<QString> seen;
+    for (const QString &name : names) {
+        const QString upper = name.toUpper();
+        if (!plat::Zip::isBareName(name) || !expected.contains(upper)) {
+            r.error = QStringLiteral("L'archivio contiene un file non previsto: \"%1\".\r"
+                                     "Nessun file è stato ripristinato.")
+                          .arg(name);
+            return r;
+        }
+        if (seen.contains(upper)) {
+            r.error = QStringLiteral("Il file \"%1\" compare due volte nell'archivio.\r"
+                                     "Nessun file è stato ripristinato.")
+                          .arg(name);
+            return r;
+        }
+        seen.insert(upper);
+    }
+
+    // Everything is read into a folder beside DATI first.
+    const QDir dati(PathProgramma + QStringLiteral("DATI"));
+    const QDir program(PathProgramma);
+    QTemporaryDir work(PathProgramma + QStringLiteral("DATI-ripristino-XXXXXX"));
+    if (!work.isValid()) {
+        r.error = QStringLiteral("Impossibile creare una cartella di lavoro in %1.").arg(PathProgramma);
+        return r;
+    }
+    const QDir incoming(work.path());
+    const plat::Zip::Result extracted = plat::Zip::extractAll(
+        archivePath, [&](const QString &name) { return incoming.filePath(name.toUpper()); });
+    if (!extracted) {
+        r.error = extracted.error + QStringLiteral("\rNessun file è stato ripristinato.");
+        return r;
+    }
+
+    std::vector<Swap> swaps;
+    for (const QString &name : names) {
+        const QString upper = name.toUpper();
+        Swap s;
+        s.incoming = incoming.filePath(upper);
+        if (upper == QLatin1String("DATI.INI")) {
+            s.target = findFile(program, QStringLiteral("Dati.ini"));
+            if (s.target.isEmpty())
+                s.target = program.filePath(QStringLiteral("Dati.ini"));
+        } else {
+            s.target = findFile(dati, upper);
+            if (s.target.isEmpty())
+                s.target = dati.filePath(upper);
+        }
+        swaps.push_back(s);
+    }
+    const QString aside = work.path() + QStringLiteral("/aside");
+    if (!QDir().mkpath(aside)) {
+        r.error = QStringLiteral("Impossibile creare una cartella di lavoro in %1.").arg(PathProgramma);
+        return r;
+    }
+    QString error;
+    if (!swapIn(swaps, aside, error)) {
+        r.error = error + QStringLiteral("\rNessun file è stato ripristinato.");
+        return r;
+    }
+    r.status = RestoreResult::Restored;
+    r.files = extracted.files;
+    return r;
+}
+
+bool InizioAnno()
+{
+    plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
+    const char *const keys[][2] = {{"FATTURA", "RIBA"},   {"NOTACCREDITO", "NUMERO"}, {"BANCO", "DAILY"},
+                                   {"BANCO", "GLOBAL"},   {"RESOMERCE", "NUMERO"},    {"ACQUISTI", "NUMERO"},
+                                   {"BOLLEACQ", "NUMERO"}};
+    bool ok = true;
+    for (const auto &k : keys)
+        ok = ini.writeString(QLatin1String(k[0]), QLatin1String(k[1]), QStringLiteral("0")) && ok;
+    return ok;
+}

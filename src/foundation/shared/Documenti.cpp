@@ -1,0 +1,109 @@
+#include "foundation/shared/Documenti.h"
+
+#include "foundation/shared/Counters.h"
+#include "foundation/shared/Routines.h"
+#include "db/Table.h"
+
+#include <QStringList>
+
+double NumAnno(const QString &chiaveData, const QString &NumFat)
+{
+    return (chiaveData.left(4) + FormatNumAnno(NumFat)).toDouble();
+}
+
+int SegnoDocumento(const QString &Tipo)
+{
+    return Tipo.trimmed() == QLatin1String("N") ? -1 : 1;
+}
+
+int ScriviChiaviTestata(db::Database &db, db::Table &testata, const QString &Contatore)
+{
+    db::Field numReg = testata.fieldByName(QStringLiteral("NUMREG"));
+    int n = numReg.isNull() ? 0 : numReg.asInteger();
+    if (n == 0) {
+        n = NextCounter(db, Contatore, 1);
+        numReg.setInteger(n);
+    }
+    const QString chiaveFat = MakeMyData(testata.fieldByName(QStringLiteral("DATAFAT")).asString());
+    const bool ordine = testata.tableName().compare(QLatin1String("ORDINICL"), Qt::CaseInsensitive) == 0;
+    testata.fieldByName(QStringLiteral("MYDATA"))
+        .setString(ordine ? MakeMyData(testata.fieldByName(QStringLiteral("DATAT")).asString()) : chiaveFat);
+    testata.fieldByName(QStringLiteral("NUMANNO"))
+        .setFloat(NumAnno(chiaveFat, testata.fieldByName(QStringLiteral("NUMFAT")).asString()));
+    return n;
+}
+
+QList<QVariantMap> LeggiRighe(db::Database &db, const QString &Tabella, int NumReg)
+{
+    db::Table t(&db, Tabella, QStringLiteral("NUMREG"));
+    t.open();
+    QList<QVariantMap> out;
+    t.setRange(NumReg, NumReg);
+    for (t.first(); !t.eof(); t.next()) {
+        QVariantMap riga;
+        for (int i = 0; i < t.fieldCount(); ++i) {
+            db::Field f = t.field(i);
+            QVariant v;
+            if (!f.isNull()) {
+                switch (f.type()) {
+                case db::FieldType::Numeric:
+                case db::FieldType::Float:
+                    v = f.asFloat();
+                    break;
+                case db::FieldType::Logical:
+                    v = f.asBoolean();
+                    break;
+                case db::FieldType::Date:
+                    v = f.asDate();
+                    break;
+                case db::FieldType::Binary:
+                    v = f.asBytes();
+                    break;
+                default:
+                    v = f.asString();
+                    break;
+                }
+            }
+            riga.insert(f.name(), v);
+        }
+        out << riga;
+    }
+    t.close();
+    return out;
+}
+
+void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const QList<QVariantMap> &righe)
+{
+    db::Table t(&db, Tabella);
+    t.open();
+    QStringList ignote;
+    for (const QVariantMap &r : righe)
+        for (auto it = r.cbegin(); it != r.cend(); ++it)
+            if (!t.hasField(it.key()) && !ignote.contains(it.key()))
+                ignote << it.key();
+    t.close();
+    if (!ignote.isEmpty())
+        throw db::DbError(
+            QStringLiteral("%1: colonne sconosciute %2").arg(Tabella, ignote.join(QStringLiteral(", "))));
+
+    DeleteRighe(db, Tabella, NumReg);
+    t.open();
+    try {
+        for (const QVariantMap &r : righe) {
+            t.append();
+            for (auto it = r.cbegin(); it != r.cend(); ++it)
+                t.fieldByName(it.key()).setValue(it.value());
+            t.fieldByName(QStringLiteral("NUMREG")).setInteger(NumReg);
+            db::Field prezzo = t.fieldByName(QStringLiteral("PREZZO"));
+            if (!prezzo.isNull() && prezzo.asFloat() == 0)
+                prezzo.clear();
+            t.post();
+        }
+    } catch (...) {
+        if (t.state() == db::Table::State::Insert)
+            t.cancel();
+        t.close();
+        throw;
+    }
+    t.close();
+}

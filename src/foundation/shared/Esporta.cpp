@@ -1,0 +1,64 @@
+#include "foundation/shared/Esporta.h"
+
+#include "foundation/startup/ConfigGlobals.h"
+#include "db/Dbf.h"
+#include "platform/BusyCursor.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+QString CellaExport(const QString &value)
+{
+    QString cell = value;
+    for (QChar &c : cell) {
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return cell;
+}
+
+QString RigaExport(const QStringList &cells)
+{
+    QStringList clean;
+    clean.reserve(cells.size());
+    for (const QString &c : cells)
+        clean << CellaExport(c);
+    return clean.join(u'\t');
+}
+
+QString ScegliFileExport(const QString &prefix)
+{
+    const QString folder = PathProgramma + QStringLiteral("archivio/");
+    QDir().mkpath(folder);
+    plat::FileRequest request;
+    request.filter = QStringLiteral("XLS Formato EXCEL|*.XLS");
+    request.initialFolder = folder;
+    request.fileName =
+        prefix + plat::Clock::today().toString(QStringLiteral("ddMMyy")) + QStringLiteral(".XLS");
+    QString chosen;
+    if (!plat::dialogs().saveFile(request, chosen))
+        return {};
+    return chosen;
+}
+
+bool ScriviExport(const QString &fileName, const QStringList &lines)
+{
+    bool written = false;
+    {
+        const plat::BusyCursor busy;
+        QSaveFile file(fileName);
+        if (file.open(QIODevice::WriteOnly)) {
+            for (const QString &line : lines)
+                file.write(db::toCodepage(line) + "\r\n");
+            written = file.commit();
+        }
+    }
+    if (!written) {
+        plat::dialogs().message(QStringLiteral("ERRORE creazione file\r") + fileName);
+        return false;
+    }
+    plat::dialogs().information(QStringLiteral("Esportazione dati eseguita con successo."));
+    return true;
+}

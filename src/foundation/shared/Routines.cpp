@@ -1,0 +1,290 @@
+#include "foundation/shared/Routines.h"
+
+#include "foundation/startup/ConfigGlobals.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+const QString MsgDataNonValida = QStringLiteral("Data documento non valida!\rusare il formato: GG/MM/AAAA");
+
+namespace {
+
+void mostraInfo(const QString &testo)
+{
+    plat::dialogs().information(testo);
+}
+
+// Fixed notation with exactly `decimali` decimals, '.' as separator, the binary value rounded
+// correctly (as printf "%.*f" does). Empty for NaN and infinities.
+std::string fisso(double valore, int decimali)
+{
+    if (!std::isfinite(valore))
+        return {};
+    if (decimali < 0)
+        decimali = 0;
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, valore, std::chars_format::fixed, decimali);
+    if (r.ec != std::errc())
+        return {};
+    return std::string(buf, r.ptr);
+}
+
+// Splits the text of a date on "/" as the documents do; false when a piece is missing.
+bool pezziData(const QString &testo, QString &giorno, QString &mese, QString &anno)
+{
+    const int p1 = testo.indexOf(QLatin1Char('/'));
+    if (p1 < 0)
+        return false;
+    giorno = testo.left(p1);
+    const QString resto = testo.mid(p1 + 1, 10);
+    const int p2 = resto.indexOf(QLatin1Char('/'));
+    if (p2 < 0)
+        return false;
+    mese = resto.left(p2);
+    anno = resto.mid(p2 + 1, 10).left(4);
+    return true;
+}
+
+bool interoData(const QString &t, int &v)
+{
+    qint64 n = 0;
+    if (!LeggiIntero(t, n) || n < -100000 || n > 100000)
+        return false;
+    v = int(n);
+    return true;
+}
+
+QDate dataDoc(const QString &testo)
+{
+    QString g, m, a;
+    int gi = 0, mi = 0, ai = 0;
+    if (!pezziData(testo, g, m, a) || !interoData(g, gi) || !interoData(m, mi) || !interoData(a, ai))
+        return {};
+    if (ai < 1 || ai > 9999)
+        return {};
+    return QDate(ai, mi, gi); // invalid when impossible
+}
+
+QString chiave(const QDate &d)
+{
+    return QStringLiteral("%1%2%3")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+bool soloCifre(const QString &t, int minimo, int massimo)
+{
+    if (t.size() < minimo || t.size() > massimo)
+        return false;
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+double Arrotonda(double valore, int decimali)
+{
+    const std::string t = fisso(valore, decimali);
+    if (t.empty())
+        return valore;
+    double letto = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), letto);
+    if (r.ec != std::errc())
+        return valore;
+    return letto == 0 ? 0.0 : letto; // no negative zero
+}
+
+QString FormatNumero(double valore, int decimali, bool migliaia)
+{
+    std::string t = fisso(valore, decimali);
+    if (t.empty())
+        return QString::number(valore);
+    bool negativo = false;
+    if (!t.empty() && t[0] == '-') {
+        negativo = true;
+        t.erase(0, 1);
+    }
+    if (t.find_first_not_of("0.") == std::string::npos)
+        negativo = false;
+    const auto punto = t.find('.');
+    const std::string intera = t.substr(0, punto);
+    const std::string decimali_ = punto == std::string::npos ? std::string() : t.substr(punto + 1);
+    const QLocale loc;
+    QString out;
+    if (negativo)
+        out += loc.negativeSign();
+    const QString gruppo = loc.groupSeparator();
+    for (size_t i = 0; i < intera.size(); ++i) {
+        if (migliaia && i > 0 && (intera.size() - i) % 3 == 0)
+            out += gruppo;
+        out += QLatin1Char(intera[i]);
+    }
+    if (!decimali_.empty()) {
+        out += loc.decimalPoint();
+        out += QString::fromLatin1(decimali_.data(), qsizetype(decimali_.size()));
+    }
+    return out;
+}
+
+QString TestoNumero(double valore)
+{
+    if (!std::isfinite(valore))
+        return QStringLiteral("0");
+    char buf[400];
+    std::to_chars_result r;
+    if (valore == std::trunc(valore) && std::fabs(valore) < 1e18)
+        r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(valore));
+    else
+        r = std::to_chars(buf, buf + sizeof buf, valore, std::chars_format::fixed); // shortest
+    return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+bool LeggiIntero(const QString &testo, qint64 &valore)
+{
+    const QString t = testo.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    if (i == t.size() || t.size() > 18)
+        return false;
+    for (int k = i; k < t.size(); ++k)
+        if (t[k] < QLatin1Char('0') || t[k] > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    valore = t.toLongLong(&ok);
+    return ok;
+}
+
+QString FormatImporto(bool Dettaglio, double Valore)
+{
+    return LTrim(FormatNumero(Valore, Dettaglio ? DecDet : DecTot));
+}
+
+QString DecFormat(int Totali)
+{
+    return QStringLiteral(",0.") + QString(Totali != 0 ? DecTot : DecDet, QLatin1Char('0'));
+}
+
+QString FormatQuantita(double quantita)
+{
+    const bool intero = std::isfinite(quantita) && quantita == std::trunc(quantita);
+    return FormatNumero(quantita, intero ? 0 : DecQta).rightJustified(8, QLatin1Char(' '));
+}
+
+QString LTrim(const QString &testo)
+{
+    int i = 0;
+    while (i < testo.size() && testo[i] == QLatin1Char(' '))
+        ++i;
+    return testo.mid(i);
+}
+
+QString FormatCap(const QString &cap)
+{
+    if (cap.isEmpty() || cap.size() > 5)
+        return {};
+    return cap.rightJustified(5, QLatin1Char('0')) + QLatin1Char(' ');
+}
+
+QString EscapeApici(const QString &testo)
+{
+    QString out = testo;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return out;
+}
+
+bool ParseDataDoc(QDate &DataDoc, const QString &testo)
+{
+    const QDate d = dataDoc(testo);
+    if (!d.isValid()) {
+        mostraInfo(MsgDataNonValida);
+        return false;
+    }
+    DataDoc = d;
+    return true;
+}
+
+QString MakeMyData(const QString &testo)
+{
+    QDate d;
+    if (!ParseDataDoc(d, testo))
+        d = plat::Clock::today();
+    QString k = chiave(d);
+    if (k.startsWith(QLatin1String("19")) || k.startsWith(QLatin1String("00")))
+        k.replace(0, 2, QStringLiteral("20"));
+    return k;
+}
+
+QString DataToMyData(const QString &testo)
+{
+    const QDate d = dataDoc(testo);
+    return d.isValid() ? chiave(d) : QStringLiteral("10000000");
+}
+
+QDate LeggiData(const QString &testo)
+{
+    const QStringList p = testo.trimmed().split(QLatin1Char('/'));
+    if (p.size() != 3 || !soloCifre(p[0], 1, 2) || !soloCifre(p[1], 1, 2))
+        return {};
+    int anno = 0;
+    if (soloCifre(p[2], 4, 4))
+        anno = p[2].toInt();
+    else if (soloCifre(p[2], 2, 2))
+        anno = 2000 + p[2].toInt();
+    else
+        return {};
+    if (anno < 1)
+        return {};
+    return QDate(anno, p[1].toInt(), p[0].toInt());
+}
+
+bool CheckData(const QString &testo)
+{
+    if (LeggiData(testo).isValid())
+        return true;
+    mostraInfo(MsgDataNonValida);
+    return false;
+}
+
+QString TestoData(const QDate &data)
+{
+    if (!data.isValid())
+        return {};
+    return QStringLiteral("%1/%2/%3")
+        .arg(data.day(), 2, 10, QLatin1Char('0'))
+        .arg(data.month(), 2, 10, QLatin1Char('0'))
+        .arg(data.year(), 4, 10, QLatin1Char('0'));
+}
+
+QString FormatNumAnno(const QString &numero)
+{
+    qint64 n = 0;
+    if (!LeggiIntero(numero, n) || n > 1000000000000LL || n < -1000000000000LL)
+        return QStringLiteral("1");
+    return QString::number(n + 100000);
+}
+
+int SeqNumAnno(double valore)
+{
+    if (!std::isfinite(valore))
+        return 1;
+    if (valore >= 100000) {
+        const QString t = TestoNumero(valore);
+        qint64 n = 0;
+        if (!LeggiIntero(t.mid(5, 5), n))
+            return 1;
+        return int(n);
+    }
+    const double intera = std::trunc(valore);
+    if (intera < -2147483647.0)
+        return 1;
+    return int(intera);
+}

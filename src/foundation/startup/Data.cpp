@@ -1,0 +1,39 @@
+#include "foundation/startup/Data.h"
+
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/SchemaUpgrade.h"
+#include "platform/Dialogs.h"
+
+TFDB *FDB = nullptr;
+
+TFDB::TFDB(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("FDB"));
+}
+
+TFDB::~TFDB() = default;
+
+void TFDB::FDBCreate()
+{
+    Database.close();
+    QString folder = PathProgramma + QStringLiteral("DATI");
+    Database.setFolder(folder);
+    Database.open();
+    upgradeStatements = SchemaUpgrade::run(Database);
+    OpenTables();
+    const QStringList repaired = Database.repairedTables();
+    if (!repaired.isEmpty())
+        plat::dialogs().information(
+            QStringLiteral("Le seguenti tabelle erano danneggiate e sono state riparate: %1.\rLe "
+                           "eventuali righe incomplete sono state spostate nei file .CUT della "
+                           "cartella DATI.")
+                .arg(repaired.join(QStringLiteral(", "))));
+}
+
+void TFDB::OpenTables()
+{
+    for (db::Table *t : {&TMerce, &TOggetto, &Tvettori, &TPagamento, &TCategorie, &TFornitori}) {
+        t->close();
+        t->open();
+    }
+}

@@ -1,0 +1,636 @@
+#include "sales/creditnote/Notaccr.h"
+
+#include "sales/editor/ElenchiVendita.h"
+#include "sales/prints/Paint.h"
+#include "sales/editor/RigheDocumento.h"
+#include "sales/editor/TestataLetta.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/startup/Data.h"
+#include "foundation/shared/Documenti.h"
+#include "foundation/shared/FormParts.h"
+#include "foundation/shared/Iva.h"
+#include "foundation/shared/Routines.h"
+#include "platform/Clock.h"
+#include "platform/DBCheckBox.h"
+#include "platform/DBComboBox.h"
+#include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
+#include "platform/DBLookupCombo.h"
+#include "platform/Dialogs.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFNotaAccredito *FNotaAccredito = nullptr;
+
+namespace {
+
+plat::GridColumn colonna(const QString &campo, const QString &titolo, int larghezza)
+{
+    plat::GridColumn c;
+    c.field = campo;
+    c.caption = titolo;
+    c.width = larghezza;
+    return c;
+}
+
+double numero(const QLineEdit *e)
+{
+    bool ok = false;
+    const double v = QLocale().toDouble(e->text().trimmed(), &ok);
+    if (ok)
+        return v;
+    return e->text().trimmed().toDouble();
+}
+
+const char *const kCopiati[] = {"BARCODE", "CODEDUE", "CODICE", "DESCRIZION", "QUANTITA",  "PREZZO",
+                                "SCONTO",  "IVA",     "MISURA", "PESO",       "PROVVIGIO", "PREZZOACQ"};
+
+} // namespace
+
+TFNotaAccredito::TFNotaAccredito(QWidget *parent)
+    : QDialog(parent), TVendita(&FDB->Database, QStringLiteral("VENDITE"), QStringLiteral("NUMREG")),
+      TNota(&FDB->Database, QStringLiteral("TNOTA")), TElementi(&FDB->Database, QStringLiteral("ELEMENTI")),
+      TClienti(&FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("NOME"))
+{
+    setObjectName(QStringLiteral("FNotaAccredito"));
+    setWindowTitle(QStringLiteral("Nota Accredito"));
+    resize(800, 600);
+    setMinimumSize(700, 500);
+    auto *col = new QVBoxLayout(this);
+    auto *testa = new QHBoxLayout;
+    testa->addWidget(titleLabel(QStringLiteral("NOTA DI ACCREDITO"), this));
+    testa->addStretch();
+    BAnnulla = toolButton(this, "BAnnulla", QStringLiteral("Annulla"));
+    bsalva = toolButton(this, "bsalva", QStringLiteral("Salva"));
+    RxSpeedButton6 = toolButton(this, "RxSpeedButton6", QStringLiteral("Stampa"));
+    RxSpeedButton7 = toolButton(this, "RxSpeedButton7", QStringLiteral("Anteprima"));
+    for (QToolButton *b : {BAnnulla, bsalva, RxSpeedButton6, RxSpeedButton7})
+        testa->addWidget(b);
+    col->addLayout(testa);
+
+    auto *g = new QGridLayout;
+    numfat = new plat::DBEdit(QStringLiteral("numfat"), this);
+    dbsuffisso = new plat::DBComboBox(QStringLiteral("dbsuffisso"), this);
+    datafat = new plat::DBEdit(QStringLiteral("DataFat"), this);
+    enumfat = new plat::DBEdit(QStringLiteral("enumfat"), this);
+    DBCliente = new plat::DBLookupCombo(QStringLiteral("DBCliente"), this);
+    isacconti = new plat::DBCheckBox(QStringLiteral("isacconti"), QStringLiteral("Pagata con acconti"), this);
+    g->addWidget(new QLabel(QStringLiteral("Numero"), this), 0, 0);
+    g->addWidget(numfat, 0, 1);
+    g->addWidget(dbsuffisso, 0, 2);
+    g->addWidget(new QLabel(QStringLiteral("Data"), this), 0, 3);
+    g->addWidget(datafat, 0, 4);
+    g->addWidget(new QLabel(QStringLiteral("Relativa alla Fatt Nr"), this), 1, 0);
+    g->addWidget(enumfat, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Cliente"), this), 1, 3);
+    g->addWidget(DBCliente, 1, 4);
+    g->addWidget(isacconti, 1, 5);
+    saldata = new plat::DBCheckBox(QStringLiteral("saldata"), QStringLiteral("Saldata"), this);
+    isbanca = new plat::DBCheckBox(QStringLiteral("isbanca"), QStringLiteral("Prelev. in Banca"), this);
+    g->addWidget(saldata, 0, 5);
+    g->addWidget(isbanca, 0, 6);
+    ldatafattura = new QLabel(this);
+    ldatafattura->setObjectName(QStringLiteral("ldatafattura"));
+    g->addWidget(new QLabel(QStringLiteral("Data Fattura"), this), 2, 0);
+    g->addWidget(ldatafattura, 2, 1);
+    col->addLayout(g);
+
+    auto *liste = new QGridLayout;
+    liste->addWidget(new QLabel(QStringLiteral("Dettaglio Fattura"), this), 0, 0);
+    liste->addWidget(new QLabel(QStringLiteral("Articoli in restituzione"), this), 0, 2);
+    gnota = new plat::DBGrid(QStringLiteral("gnota"), this);
+    gnota->setReadOnly(true);
+    gelementi = new plat::DBGrid(QStringLiteral("gelementi"), this);
+    liste->addWidget(gnota, 1, 0);
+    auto *bottoni = new QVBoxLayout;
+    b1 = toolButton(this, "b1", QStringLiteral("Aggiungi"));
+    b2 = toolButton(this, "b2", QStringLiteral("Rimuovi"));
+    bottoni->addWidget(b1);
+    bottoni->addWidget(b2);
+    bottoni->addStretch();
+    liste->addLayout(bottoni, 1, 1);
+    liste->addWidget(gelementi, 1, 2);
+    col->addLayout(liste, 1);
+
+    auto *lib = new QGridLayout;
+    const QString titoli[5] = {QStringLiteral("Descrizione"), QStringLiteral("Q.tà"),
+                               QStringLiteral("Prezzo"), QStringLiteral("Iva"), QStringLiteral("Importo")};
+    for (int k = 0; k < 5; ++k)
+        lib->addWidget(new QLabel(titoli[k], this), 0, k);
+    for (int i = 0; i < 2; ++i) {
+        const QString n = QString::number(i + 1);
+        des[i] = new QLineEdit(this);
+        des[i]->setObjectName(QStringLiteral("des") + n);
+        qta[i] = new QLineEdit(this);
+        qta[i]->setObjectName(QStringLiteral("qta") + n);
+        prz[i] = new QLineEdit(this);
+        prz[i]->setObjectName(QStringLiteral("prz") + n);
+        iva[i] = new QLineEdit(this);
+        iva[i]->setObjectName(QStringLiteral("iva") + n);
+        limp[i] = new QLabel(this);
+        limp[i]->setObjectName(QStringLiteral("limp") + n);
+        lib->addWidget(des[i], i + 1, 0);
+        lib->addWidget(qta[i], i + 1, 1);
+        lib->addWidget(prz[i], i + 1, 2);
+        lib->addWidget(iva[i], i + 1, 3);
+        lib->addWidget(limp[i], i + 1, 4);
+        for (QLineEdit *e : {qta[i], prz[i], iva[i]})
+            connect(e, &QLineEdit::textChanged, this, &TFNotaAccredito::RecalcTable);
+    }
+    lib->setColumnStretch(0, 1);
+    col->addLayout(lib);
+
+    auto *piede = new QHBoxLayout;
+    piede->addStretch();
+    const auto totale = [&](const char *nome, const QString &etichetta) {
+        piede->addWidget(new QLabel(etichetta, this));
+        auto *e = new plat::DBEdit(QLatin1String(nome), this);
+        e->setMaximumWidth(110);
+        piede->addWidget(e);
+        return e;
+    };
+    dbsconto = totale("dbsconto", QStringLiteral("Sconto %"));
+    dbimponibile = totale("dbimponibile", QStringLiteral("Imponibile"));
+    dbimposta = totale("dbimposta", QStringLiteral("IVA"));
+    dbtotale = totale("dbtotale", QStringLiteral("Totale "));
+    for (plat::DBEdit *e : {dbimponibile, dbimposta, dbtotale}) {
+        e->setReadOnly(true);
+        e->setDisplayFormat(
+            [](const db::Field &f) { return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot); });
+    }
+    col->addLayout(piede);
+
+    connect(bsalva, &QToolButton::clicked, this, &TFNotaAccredito::BSalvaClick);
+    connect(BAnnulla, &QToolButton::clicked, this, &TFNotaAccredito::BUscitaClick);
+    connect(RxSpeedButton6, &QToolButton::clicked, this, &TFNotaAccredito::SpeedButton3Click);
+    connect(RxSpeedButton7, &QToolButton::clicked, this, &TFNotaAccredito::bantepClick);
+    connect(b1, &QToolButton::clicked, this, &TFNotaAccredito::BAddClick);
+    connect(b2, &QToolButton::clicked, this, &TFNotaAccredito::BDelClick);
+    connect(enumfat, &QLineEdit::textEdited, this, &TFNotaAccredito::ENumFatChange);
+    connect(DBCliente, &QComboBox::activated, this, &TFNotaAccredito::DBClienteChange);
+    connect(dbsuffisso, &QComboBox::activated, this, &TFNotaAccredito::dbsuffissoChange);
+    connect(&TElementi, &db::Table::fieldChanged, this, [this](int) { RecalcTable(); });
+    connect(datafat, &QLineEdit::editingFinished, this, &TFNotaAccredito::DataFatExit);
+    connect(isacconti, &QCheckBox::clicked, this, &TFNotaAccredito::isaccontiClick);
+}
+
+void TFNotaAccredito::isaccontiClick()
+{
+    const bool acconti = isacconti->isChecked();
+    saldata->setVisible(!acconti);
+    isbanca->setVisible(!acconti);
+}
+
+void TFNotaAccredito::DataFatExit()
+{
+    if (Caricamento || !isVisible())
+        return;
+    if (!CheckData(datafat->text()))
+        datafat->setFocus();
+}
+
+TFNotaAccredito::~TFNotaAccredito()
+{
+    if (FNotaAccredito == this)
+        FNotaAccredito = nullptr;
+}
+
+int TFNotaAccredito::exec()
+{
+    FormActivate();
+    return QDialog::exec();
+}
+
+void TFNotaAccredito::editTestata()
+{
+    if (TVendita.state() == db::Table::State::Browse)
+        TVendita.edit();
+}
+
+void TFNotaAccredito::postaRiga()
+{
+    if (TElementi.active() && TElementi.state() != db::Table::State::Browse)
+        TElementi.post();
+}
+
+bool TFNotaAccredito::posizionaCliente()
+{
+    qint64 codice = 0;
+    if (!LeggiIntero(TVendita.fieldByName("NUMCLI").asString(), codice))
+        return false;
+    TClienti.setIndexName(QStringLiteral("CODICE"));
+    const bool trovato = TClienti.findKey(double(codice));
+    TClienti.setIndexName(QStringLiteral("NOME"));
+    return trovato;
+}
+
+void TFNotaAccredito::FormActivate()
+{
+    Emesso = 0;
+    Caricamento = 1;
+    NotaNuova = NumReg == 0;
+    IsPrnBCode = FConfig && FConfig->PrnBCode && FConfig->PrnBCode->isChecked();
+    Fattura.reset();
+    for (int i = 0; i < 2; ++i) {
+        des[i]->clear();
+        qta[i]->setText(QStringLiteral("0"));
+        prz[i]->setText(QStringLiteral("0"));
+        iva[i]->setText(QStringLiteral("0"));
+    }
+    try {
+        dbsuffisso->setItems(ElencoSuffissi(FDB->Database));
+        for (db::Table *t : {&TClienti, &TVendita, &TElementi, &TNota}) {
+            t->close();
+            t->open();
+        }
+        TElementi.emptyTable();
+        TNota.emptyTable();
+        for (QWidget *w : std::initializer_list<QWidget *>{numfat, datafat, enumfat, dbsuffisso})
+            w->setEnabled(NotaNuova);
+        numfat->setDataSource(&TVendita, QStringLiteral("NUMFAT"));
+        dbsuffisso->setDataSource(&TVendita, QStringLiteral("SUFFISSO"));
+        datafat->setDataSource(&TVendita, QStringLiteral("DATAFAT"));
+        enumfat->setDataSource(&TVendita, QStringLiteral("COLLI"));
+        DBCliente->setDataSource(&TVendita, QStringLiteral("NUMCLI"));
+        DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
+        isacconti->setDataSource(&TVendita, QStringLiteral("ISACCONTI"));
+        saldata->setDataSource(&TVendita, QStringLiteral("SRATA1"));
+        isbanca->setDataSource(&TVendita, QStringLiteral("ISBANCA"));
+        ldatafattura->clear();
+        dbsconto->setDataSource(&TVendita, QStringLiteral("SCONTO"));
+        dbimponibile->setDataSource(&TVendita, QStringLiteral("IMPONIBILE"));
+        dbimposta->setDataSource(&TVendita, QStringLiteral("IMPOSTA"));
+        dbtotale->setDataSource(&TVendita, QStringLiteral("TOTALE"));
+        if (NotaNuova) {
+            setWindowTitle(QStringLiteral("Nuova Nota accredito"));
+            const QString suffisso = FConfig ? FConfig->Suffisso : QString();
+            NumFat = NextNumero(FDB->Database, QStringLiteral("VENDITE"), suffisso, true);
+            TVendita.append();
+            TVendita.fieldByName("SUFFISSO").setString(suffisso);
+            TVendita.fieldByName("DATAFAT").setString(TestoData(plat::Clock::today()));
+            TVendita.fieldByName("NUMFAT").setInteger(NumFat);
+            TVendita.fieldByName("NUMREG").setInteger(0);
+            TVendita.fieldByName("TIPO").setString(QStringLiteral("N"));
+            TVendita.fieldByName("PAGATO").setBoolean(true);
+            TVendita.fieldByName("AUTOMATICO").setBoolean(true);
+            TVendita.fieldByName("ISACCONTI").setBoolean(false);
+            TVendita.fieldByName("LRATA1").setBoolean(true);
+            TVendita.fieldByName("SRATA1").setBoolean(true);
+            TVendita.fieldByName("ISBANCA").setBoolean(false);
+        } else {
+            setWindowTitle(QStringLiteral("Modifica Nota accredito"));
+            if (!TVendita.findKey(NumReg)) {
+                Caricamento = 0;
+                return;
+            }
+            TVendita.edit();
+            Caricamento = 0;
+            ENumFatChange();
+            Caricamento = 1;
+            LoadMatrix();
+        }
+    } catch (const db::DbError &e) {
+        Caricamento = 0;
+        plat::dialogs().error(e.message());
+        return;
+    }
+    std::vector<plat::GridColumn> cn(3);
+    cn[0] = colonna(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), 80);
+    cn[1] = colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 200);
+    cn[2] = colonna(QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 50);
+    gnota->setColumns(cn);
+    gnota->setDataSource(&TNota);
+    std::vector<plat::GridColumn> ce = cn;
+    ce[0].readOnly = true;
+    ce[1].readOnly = true;
+    gelementi->setColumns(ce);
+    gelementi->setDataSource(&TElementi);
+    TElementi.first();
+    Caricamento = 0;
+    RecalcTable();
+    isaccontiClick();
+}
+
+void TFNotaAccredito::ENumFatChange()
+{
+    if (Caricamento)
+        return;
+    try {
+        DBCliente->setEnabled(true);
+        TElementi.emptyTable();
+        TNota.emptyTable();
+        Fattura =
+            TrovaFatturaRiferita(FDB->Database, enumfat->text(), TVendita.fieldByName("SUFFISSO").asString(),
+                                 plat::Clock::today().year());
+        ldatafattura->setText(Fattura ? Fattura->value(QStringLiteral("DATAFAT")).toString() : QString());
+        if (!Fattura) {
+            TElementi.refresh();
+            TNota.refresh();
+            return;
+        }
+        editTestata();
+        const QVariantMap &f = *Fattura;
+        for (const char *c : {"CLIENTE", "CLIENT1", "NUMCLI", "ADDRESS", "CAP", "CITTA", "PROV", "PIVACF",
+                              "CODFISC", "ZONA", "AGENTE", "BANCA", "ABI", "CAB", "TP", "ESIVA"})
+            TVendita.fieldByName(c).setValue(f.value(QLatin1String(c)));
+        for (const char *c : {"SPESEI", "SPESET", "NUMAGE", "SCONTO"})
+            TVendita.fieldByName(c).setValue(f.value(QLatin1String(c)));
+        TVendita.fieldByName("BOLLIE").setBoolean(f.value(QStringLiteral("BOLLIE")).toBool());
+        if (NotaNuova) {
+            TVendita.fieldByName("ISBANCA").setBoolean(f.value(QStringLiteral("ISBANCA")).toBool());
+            TVendita.fieldByName("ISACCONTI").setBoolean(f.value(QStringLiteral("ISACCONTI")).toBool());
+        }
+        DBCliente->setEnabled(false);
+        for (const QVariantMap &r :
+             RigheFatturaRiferita(FDB->Database, f.value(QStringLiteral("NUMREG")).toInt(),
+                                  f.value(QStringLiteral("TIPO")).toString())) {
+            TNota.append();
+            for (const char *c : kCopiati)
+                TNota.fieldByName(c).setValue(r.value(QLatin1String(c)));
+            TNota.post();
+        }
+        TNota.first();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    RecalcTable();
+}
+
+void TFNotaAccredito::DBClienteChange()
+{
+    if (Caricamento || !posizionaCliente())
+        return;
+    editTestata();
+    db::Table &c = TClienti;
+    TVendita.fieldByName("CLIENTE").setString(c.fieldByName("NOME").asString());
+    for (const char *col : {"CLIENT1", "ADDRESS", "CAP", "CITTA", "PROV", "PIVACF", "CODFISC", "AGENTE",
+                            "ZONA", "BANCA", "ABI", "CAB"})
+        TVendita.fieldByName(col).setString(c.fieldByName(col).asString());
+    TVendita.fieldByName("NUMAGE").setFloat(c.fieldByName("NUMAGE").asFloat());
+    TVendita.fieldByName("SCONTO").setFloat(c.fieldByName("SCONTO").asFloat());
+    TVendita.fieldByName("BOLLIE").setBoolean(c.fieldByName("BOLLI").asBoolean());
+    if (c.fieldByName("ISESIVA").asBoolean()) {
+        TVendita.fieldByName("ESIVA").setString(c.fieldByName("MOTESIVA").asString());
+        TVendita.fieldByName("IMPOSPE").setFloat(0);
+    }
+    RecalcTable();
+}
+
+void TFNotaAccredito::dbsuffissoChange()
+{
+    if (!NotaNuova || Caricamento)
+        return;
+    NumFat = NextNumero(FDB->Database, QStringLiteral("VENDITE"), TVendita.fieldByName("SUFFISSO").asString(),
+                        true);
+    editTestata();
+    TVendita.fieldByName("NUMFAT").setInteger(NumFat);
+    ENumFatChange();
+}
+
+void TFNotaAccredito::BAddClick()
+{
+    if (TNota.isEmpty() || TNota.eof())
+        return;
+    try {
+        postaRiga();
+        const QString descrizione = TNota.fieldByName("DESCRIZION").asString();
+        if (!TElementi.locate(QStringLiteral("DESCRIZION"), descrizione)) {
+            TElementi.append();
+            for (const char *c : kCopiati)
+                CopiaValore(TNota.fieldByName(c), TElementi.fieldByName(c));
+            TElementi.post();
+        }
+        if (TNota.recNo() < TNota.recordCount())
+            TNota.next(); // on the last line the cursor stays
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    RecalcTable();
+}
+
+void TFNotaAccredito::BDelClick()
+{
+    postaRiga();
+    if (!TElementi.isEmpty() && !TElementi.eof())
+        TElementi.deleteRecord();
+    RecalcTable();
+}
+
+std::vector<RigaNota> TFNotaAccredito::righe()
+{
+    std::vector<RigaNota> out;
+    db::Table l(&FDB->Database, QStringLiteral("ELEMENTI"));
+    l.open();
+    for (l.first(); !l.eof(); l.next()) {
+        db::Table &r = TElementi.state() == db::Table::State::Edit && l.bookmark() == TElementi.bookmark()
+                           ? TElementi
+                           : l;
+        out.push_back({r.fieldByName("QUANTITA").asFloat(), r.fieldByName("PREZZO").asFloat(),
+                       r.fieldByName("SCONTO").asFloat(), r.fieldByName("IVA").asFloat(),
+                       r.fieldByName("PROVVIGIO").asFloat()});
+    }
+    return out;
+}
+
+std::array<VoceLibera, 2> TFNotaAccredito::liberi()
+{
+    std::array<VoceLibera, 2> out;
+    for (int i = 0; i < 2; ++i)
+        out[size_t(i)] = {des[i]->text(), numero(qta[i]), numero(prz[i]), numero(iva[i])};
+    return out;
+}
+
+void TFNotaAccredito::RecalcTable()
+{
+    if (Caricamento || !TVendita.active() || TVendita.state() == db::Table::State::Browse)
+        return;
+    const std::array<VoceLibera, 2> l = liberi();
+    for (int i = 0; i < 2; ++i) {
+        const double a = l[size_t(i)].quantita * l[size_t(i)].prezzo;
+        limp[i]->setText(a == 0 ? QString() : QStringLiteral("%1 ").arg(FormatNumero(a, DecDet, false), 13));
+    }
+    const TotaliNota t = CalcolaNota(ValoreTestata(TVendita, "SCONTO"), righe(), l, DecDet, DecTot);
+    Netto = FormatImporto(false, t.netto);
+    TVendita.fieldByName("PROVVIGIO").setFloat(t.provvigione);
+    TVendita.fieldByName("IMPONIBILE").setFloat(t.imponibile);
+    TVendita.fieldByName("IMPOSTA").setFloat(t.imposta);
+    TVendita.fieldByName("TOTALE").setFloat(t.totale);
+}
+
+void TFNotaAccredito::RecalcIVA()
+{
+    RiepilogoIvaNota(ValoreTestata(TVendita, "SCONTO"), righe(), liberi());
+}
+
+void TFNotaAccredito::LoadMatrix()
+{
+    db::Table s(&FDB->Database, QStringLiteral("ARCART_S"), QStringLiteral("NUMREG"));
+    s.open();
+    s.setRange(NumReg, NumReg);
+    for (int i = 0; i < 2 && !s.eof(); ++i, s.next()) {
+        des[i]->setText(s.fieldByName("DESCRIZION").asString());
+        qta[i]->setText(s.fieldByName("QUANTITA").asString());
+        prz[i]->setText(s.fieldByName("PREZZO").asString());
+        iva[i]->setText(s.fieldByName("IVA").asString());
+    }
+    ::LoadMatrix(FDB->Database, QStringLiteral("ARCART_V"), NumReg, TElementi);
+}
+
+bool TFNotaAccredito::controlli()
+{
+    QDate d;
+    if (!ParseDataDoc(d, TVendita.fieldByName("DATAFAT").asString())) {
+        datafat->setFocus();
+        return false;
+    }
+    if (TVendita.fieldByName("NUMCLI").asString().trimmed().isEmpty()) {
+        plat::dialogs().error(QStringLiteral("Devi scegliere un cliente!"));
+        return false;
+    }
+    if (numfat->text().trimmed().isEmpty()) {
+        plat::dialogs().error(QStringLiteral("Devi inserire il Numero!"));
+        numfat->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TFNotaAccredito::salva()
+{
+    try {
+        postaRiga();
+        RecalcTable();
+        DatiRiga dati;
+        dati.tipo = QStringLiteral("N");
+        dati.dataReg = TVendita.fieldByName("DATAFAT").asString();
+        dati.numCli = TVendita.fieldByName("NUMCLI").asString().trimmed();
+        SalvataggioNota s;
+        s.righe = RigheDaSalvare(TElementi, dati, DecDet);
+        s.liberi = liberi();
+        s.decDet = DecDet;
+        NumReg = SalvaNota(FDB->Database, TVendita, s);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return false;
+    }
+    return true;
+}
+
+void TFNotaAccredito::chiudi()
+{
+    Caricamento = 1;
+    gnota->setDataSource(nullptr);
+    gelementi->setDataSource(nullptr);
+    for (db::Table *t : {&TElementi, &TVendita, &TNota})
+        t->close();
+    accept();
+}
+
+void TFNotaAccredito::BSalvaClick()
+{
+    if (!controlli() || !salva())
+        return;
+    chiudi();
+}
+
+void TFNotaAccredito::BUscitaClick()
+{
+    if (Emesso) {
+        BSalvaClick();
+        return;
+    }
+    Caricamento = 1;
+    if (TVendita.active() && TVendita.state() != db::Table::State::Browse)
+        TVendita.cancel();
+    chiudi();
+}
+
+DatiNota TFNotaAccredito::DatiStampa()
+{
+    DatiNota d;
+    db::Table &h = TVendita;
+    TestataStampa &t = d.testata;
+    LeggiTestataStampa(t, h);
+    t.cliente = DBCliente->currentText();
+    t.numero = numfat->text();
+    t.suffisso = dbsuffisso->currentText();
+    t.data = datafat->text();
+    t.netto = Netto;
+    RecalcIVA();
+    t.ivaAliquota = IvaAliquota;
+    t.ivaImponibile = IvaImponibile;
+    t.ivaImposta = IvaImposta;
+    const double colli = ValoreTestata(h, "COLLI");
+    d.riferimento = colli == 0 ? QString() : TestoNumero(colli);
+    if (Fattura)
+        d.dataRiferimento = Fattura->value(QStringLiteral("DATAFAT")).toString();
+    postaRiga();
+    for (TElementi.first(); !TElementi.eof(); TElementi.next()) {
+        if (TElementi.fieldByName("DESCRIZION").asString().isEmpty())
+            continue;
+        RigaFoglio r;
+        r.codice = TElementi.fieldByName(IsPrnBCode ? "BARCODE" : "CODEDUE").asString();
+        r.descrizione = TElementi.fieldByName("DESCRIZION").asString();
+        r.misura = TElementi.fieldByName("MISURA").asString();
+        r.quantita = TElementi.fieldByName("QUANTITA").asFloat();
+        r.prezzo = TElementi.fieldByName("PREZZO").asFloat();
+        r.sconto = TElementi.fieldByName("SCONTO").asFloat();
+        r.iva = TElementi.fieldByName("IVA").asFloat();
+        r.importo = ImportoRigaNota({r.quantita, r.prezzo, r.sconto, r.iva, 0});
+        d.righe << r;
+    }
+    TElementi.first();
+    for (const VoceLibera &v : liberi()) {
+        if (v.descrizione.isEmpty())
+            continue;
+        RigaFoglio r;
+        r.descrizione = v.descrizione;
+        r.quantita = v.quantita;
+        r.prezzo = v.prezzo;
+        r.iva = v.iva;
+        r.importo = v.quantita * v.prezzo;
+        d.liberi << r;
+    }
+    return d;
+}
+
+void TFNotaAccredito::SpeedButton3Click()
+{
+    if (!controlli())
+        return;
+    Copie = AskCopie();
+    if (Copie <= 0)
+        return;
+    const std::optional<plat::PrintDestination> dest = SceltaStampante();
+    if (!dest)
+        return;
+    postaRiga();
+    RecalcTable();
+    Emesso = 1;
+    const DatiNota dati = DatiStampa();
+    const ConfigStampa cfg = ConfigStampaCorrente(PageStyle::printer());
+    // A failed copy is shown by EseguiStampa and ends the copies; the note is saved all the same.
+    EseguiStampa(*dest, Copie, QStringLiteral("Nota di accredito"),
+                 [&](plat::Canvas &c) { DisegnaNota(c, PageStyle::printer(), cfg, dati); });
+    BSalvaClick();
+}
+
+void TFNotaAccredito::bantepClick()
+{
+    postaRiga();
+    RecalcTable();
+    if (!FPaint)
+        return;
+    FPaint->SuFile = false;
+    FPaint->Modo = 4;
+    FPaint->exec();
+}

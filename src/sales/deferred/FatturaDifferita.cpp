@@ -1,0 +1,183 @@
+#include "sales/deferred/FatturaDifferita.h"
+
+#include "sales/editor/SalvaRipristinando.h"
+#include "sales/editor/Totali.h"
+#include "db/Query.h"
+#include "db/Table.h"
+#include "foundation/shared/AccontiRoutines.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/shared/Documenti.h"
+#include "foundation/shared/Iva.h"
+#include "foundation/shared/Routines.h"
+
+db::Filter FiltroBolleDaFatturare(int numCli, const std::optional<QString> &suffisso)
+{
+    db::Filter f =
+        db::Filter::eq(QStringLiteral("NRIFPERBOL"), 0) && db::Filter::eq(QStringLiteral("NUMCLI"), numCli);
+    if (suffisso)
+        f = f && db::Filter::eq(QStringLiteral("SUFFISSO"), *suffisso);
+    return f;
+}
+
+QList<BollaInFattura> BolleDellaFattura(db::Database &db, int NumReg)
+{
+    QList<BollaInFattura> out;
+    if (NumReg == 0)
+        return out;
+    db::Table t(&db, QStringLiteral("BOLLE"), QStringLiteral("NRIFPERBOL"));
+    t.open();
+    t.setRange(NumReg, NumReg);
+    for (; !t.eof(); t.next())
+        out.push_back({t["NUMFAT"].asInteger(), t["NUMREG"].asInteger(), t["TOTALE"].asFloat(),
+                       t["DATAFAT"].asString()});
+    return out;
+}
+
+std::vector<RigaMerceDifferita> RigheMerce(db::Database &db, const QList<BollaInFattura> &bolle)
+{
+    std::vector<RigaMerceDifferita> out;
+    db::Table t(&db, QStringLiteral("ARCART_B"), QStringLiteral("NUMREG"));
+    t.open();
+    for (const BollaInFattura &b : bolle) {
+        t.setRange(b.numReg, b.numReg);
+        for (; !t.eof(); t.next())
+            out.push_back({t["IMPORTO"].asFloat(), t["IVA"].asFloat(), t["PROVVIGIO"].asFloat(),
+                           t["PREZZOACQ"].asFloat(), t["QUANTITA"].asFloat()});
+    }
+    return out;
+}
+
+std::optional<double> ImportoVoce(double quantita, double prezzo, double sconto, int decDet)
+{
+    if (quantita == 0)
+        return std::nullopt;
+    return Arrotonda((1 - sconto * 0.01) * (quantita * prezzo), decDet);
+}
+
+TotaliDifferita CalcolaFatturaDifferita(const TestataDifferita &t,
+                                        const std::vector<RigaMerceDifferita> &merce,
+                                        const std::vector<VoceDifferita> &voci, int decDet, int decTot)
+{
+    const double spese = t.speseIncasso + t.speseTrasporto;
+    const double fattore = 1 - t.sconto * 0.01;
+    double comm = 0, net = 0, marg = 0;
+    double tax = spese;
+    double vat = t.impoSpe * 0.01 * spese;
+    for (const RigaMerceDifferita &r : merce) {
+        const double a = Arrotonda(r.importo, decDet) * fattore;
+        net += a;
+        comm += a * r.provvigio * 0.01;
+        tax += a;
+        vat += a * r.iva * 0.01;
+        marg += a - r.quantita * r.prezzoAcq;
+    }
+    const double part = net;
+    for (const VoceDifferita &v : voci) {
+        const double a = v.importo.value_or(0) * fattore;
+        net += a;
+        tax += a;
+        vat += a * v.iva * 0.01;
+    }
+    TotaliDifferita out;
+    out.netto = net;
+    out.parziale = net - part;
+    out.imponibile = Arrotonda(tax, decTot);
+    out.imposta = Arrotonda(vat, decTot);
+    out.utile = Arrotonda(marg, decTot);
+    out.totale = out.imponibile + out.imposta;
+    out.provvigione = comm;
+    return out;
+}
+
+void RiepilogoIvaDifferita(const TestataDifferita &t, const std::vector<RigaMerceDifferita> &merce,
+                           const std::vector<VoceDifferita> &voci)
+{
+    AzzeraIva();
+    const double spese = t.speseIncasso + t.speseTrasporto;
+    if (spese > 0) {
+        IvaAliquota[1] = t.impoSpe;
+        IvaImponibile[1] = spese;
+        IvaImposta[1] = spese * t.impoSpe * 0.01;
+    }
+    const double fattore = 1 - t.sconto * 0.01;
+    for (const RigaMerceDifferita &r : merce)
+        AddIva(r.importo * fattore, r.iva);
+    for (const VoceDifferita &v : voci)
+        AddIva(v.importo.value_or(0) * fattore, v.iva);
+}
+
+namespace {
+
+int salva(db::Database &db, db::Table &testata, const SalvataggioDifferita &s);
+
+} // namespace
+
+int SalvaFatturaDifferita(db::Database &db, db::Table &testata, const SalvataggioDifferita &s)
+{
+    return SalvaRipristinando(testata, [&] { return salva(db, testata, s); });
+}
+
+namespace {
+
+int salva(db::Database &db, db::Table &testata, const SalvataggioDifferita &s)
+{
+    db::Transaction tx(db);
+    int numReg = s.numReg;
+    if (s.nuova && numReg == 0)
+        numReg = NextCounter(db, QStringLiteral("VENDITE"), 1);
+    if (testata.state() == db::Table::State::Browse)
+        testata.edit();
+    int numFat = testata["NUMFAT"].asInteger();
+    qint64 letto = 0;
+    if (LeggiIntero(s.numeroTesto, letto))
+        numFat = int(letto);
+    const QString numero = QString::number(numFat);
+
+    if (!s.nuova) {
+        // The notes this invoice held before; the ones still gathered are linked again below.
+        db::Query q(&db);
+        q.setSql(QStringLiteral("UPDATE BOLLE SET NRIFPERBOL = 0, NUMDOC = '' WHERE NRIFPERBOL = :NUMREG"));
+        q.bind(QStringLiteral("NUMREG"), numReg);
+        q.exec();
+    }
+    {
+        db::Table bolle(&db, QStringLiteral("BOLLE"), QStringLiteral("NUMREG"));
+        bolle.open();
+        for (const BollaInFattura &b : s.bolle) {
+            if (!bolle.findKey(b.numReg))
+                continue; // deleted meanwhile
+            bolle.edit();
+            bolle["NRIFPERBOL"].setInteger(numReg);
+            bolle["NUMDOC"].setString(numero);
+            bolle.post();
+        }
+    }
+
+    const QString chiave = MakeMyData(testata["DATAFAT"].asString());
+    testata["NUMFAT"].setInteger(numFat);
+    testata["MYDATA"].setString(chiave);
+    testata["CLIENTE"].setString(s.nomeCliente);
+    testata["NUMREG"].setInteger(numReg);
+    testata["NUMANNO"].setFloat(NumAnno(chiave, numero));
+    testata["TIPO"].setString(QStringLiteral("S"));
+    testata.post();
+
+    if (testata["ISACCONTI"].asBoolean()) {
+        const QString nota =
+            s.notaAcconto.isEmpty() ? QStringLiteral("Acconto Fattura Diff. N° ") + numero : s.notaAcconto;
+        qint64 numcli = 0;
+        LeggiIntero(testata["NUMCLI"].asString(), numcli);
+        const int numacc = SaveAcconto(db, testata["NUMACC"].asInteger(), int(numcli), s.importoAcconto,
+                                       testata["CLIENTE"].asString(), nota, testata["DATAFAT"].asString(),
+                                       true, s.bancaAcconto);
+        testata.edit();
+        testata["NUMACC"].setInteger(numacc);
+        testata.post();
+    }
+
+    RiscriviRighe(db, QStringLiteral("ARCART_S"), numReg, s.voci);
+    tx.commit();
+    return numReg;
+}
+
+} // namespace

@@ -1,0 +1,875 @@
+#include "sales/deferred/Semplice.h"
+
+#include "sales/editor/ElenchiVendita.h"
+#include "sales/payment/PagamentoPanel.h"
+#include "sales/prints/Paint.h"
+#include "sales/editor/RigheDocumento.h"
+#include "sales/editor/TestataLetta.h"
+#include "sales/editor/Totali.h"
+#include "foundation/shared/AccontiRoutines.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/startup/Data.h"
+#include "foundation/shared/FormParts.h"
+#include "foundation/shared/Iva.h"
+#include "foundation/startup/Main.h"
+#include "foundation/shared/Rate.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/printing/Send.h"
+#include "foundation/cards/arccli.h"
+#include "platform/BusyCursor.h"
+#include "platform/Clock.h"
+#include "platform/DBComboBox.h"
+#include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
+#include "platform/DBLookupCombo.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFSemplice *FSemplice = nullptr;
+
+namespace {
+
+plat::GridColumn colonna(const QString &campo, const QString &titolo, int larghezza)
+{
+    plat::GridColumn c;
+    c.field = campo;
+    c.caption = titolo;
+    c.width = larghezza;
+    return c;
+}
+
+QString numeroTesto(db::Table &t, const char *col, int dec)
+{
+    const db::Field f = t.fieldByName(col);
+    return f.isNull() ? QString() : FormatNumero(f.asFloat(), dec);
+}
+
+plat::DBEdit *campo(const QString &nome, QWidget *parent, QGridLayout *g, int riga, const QString &etichetta)
+{
+    auto *e = new plat::DBEdit(nome, parent);
+    g->addWidget(new QLabel(etichetta, parent), riga, 0);
+    g->addWidget(e, riga, 1);
+    return e;
+}
+
+} // namespace
+
+TFSemplice::TFSemplice(QWidget *parent)
+    : QWidget(parent), TClienti(&FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("NOME")),
+      TArcFat(&FDB->Database, QStringLiteral("BOLLE"), QStringLiteral("NUMCLI")),
+      TArcArt(&FDB->Database, QStringLiteral("ARCART_B"), QStringLiteral("NUMREG")),
+      TBolle(&FDB->Database, QStringLiteral("SEMPLICE"), QStringLiteral("NUMFAT")),
+      TElementi(&FDB->Database, QStringLiteral("ELEMENTI"))
+{
+    setObjectName(QStringLiteral("FSemplice"));
+    setWindowTitle(QStringLiteral("Fattura"));
+    setAutoFillBackground(true);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(4, 0, 4, 4);
+
+    auto *testa = new QHBoxLayout;
+    testa->addWidget(headerPicture(this));
+    lname = titleLabel(QStringLiteral("FATTURA DIFFERITA"), this);
+    testa->addWidget(lname);
+    testa->addStretch();
+    BAnnulla = toolButton(this, "BAnnulla", QStringLiteral("Annulla"));
+    bsalva = toolButton(this, "bsalva", QStringLiteral("Salva"));
+    RxSpeedButton6 = toolButton(this, "RxSpeedButton6", QStringLiteral("Stampa"));
+    RxSpeedButton7 = toolButton(this, "RxSpeedButton7", QStringLiteral("Anteprima"));
+    RxSpeedButton14 = toolButton(this, "RxSpeedButton14", QStringLiteral("Invia"));
+    for (QToolButton *b : {BAnnulla, bsalva, RxSpeedButton6, RxSpeedButton7, RxSpeedButton14}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        testa->addWidget(b);
+    }
+    col->addLayout(testa);
+
+    auto *striscia = new QHBoxLayout;
+    striscia->addWidget(new QLabel(QStringLiteral("Numero"), this));
+    numfat = new plat::DBEdit(QStringLiteral("numfat"), this);
+    numfat->setFixedWidth(70);
+    striscia->addWidget(numfat);
+    dbsuffisso = new plat::DBComboBox(QStringLiteral("dbsuffisso"), this);
+    dbsuffisso->setFixedWidth(60);
+    striscia->addWidget(dbsuffisso);
+    striscia->addWidget(new QLabel(QStringLiteral("Data"), this));
+    datafat = new plat::DBEdit(QStringLiteral("datafat"), this);
+    datafat->setFixedWidth(90);
+    striscia->addWidget(datafat);
+    striscia->addWidget(new QLabel(QStringLiteral("Cliente"), this));
+    DBCliente = new plat::DBLookupCombo(QStringLiteral("DBCliente"), this);
+    DBCliente->setMaxVisibleItems(20);
+    striscia->addWidget(DBCliente, 1);
+    bc1 = toolButton(this, "bc1", QStringLiteral("Clienti"));
+    striscia->addWidget(bc1);
+    col->addLayout(striscia);
+
+    ts = new QTabWidget(this);
+    ts->setObjectName(QStringLiteral("ts"));
+    PD = new QWidget(ts);
+    PC = new QWidget(ts);
+    PP = new TPagamentoPanel(ts);
+    pe = new QWidget(ts);
+    ts->addTab(PD, QStringLiteral("Dettaglio Vendita"));
+    ts->addTab(PC, QStringLiteral("Dati Cliente"));
+    ts->addTab(PP, QStringLiteral("Pagamento"));
+    ts->addTab(pe, QStringLiteral("Altre Voci"));
+    col->addWidget(ts, 1);
+
+    // Delivery notes.
+    {
+        auto *g = new QGridLayout(PD);
+        g->addWidget(new QLabel(QStringLiteral("elenco DDT emessi"), PD), 0, 0);
+        g->addWidget(new QLabel(QStringLiteral("DDT in fattura"), PD), 0, 2);
+        gfatture = new plat::DBGrid(QStringLiteral("gfatture"), PD);
+        gbolle = new plat::DBGrid(QStringLiteral("gbolle"), PD);
+        gdettaglio = new plat::DBGrid(QStringLiteral("gdettaglio"), PD);
+        for (plat::DBGrid *gr : {gfatture, gbolle, gdettaglio}) {
+            gr->setReadOnly(true);
+            gr->setRowSelect(true);
+        }
+        g->addWidget(gfatture, 1, 0, 2, 1);
+        auto *bottoni = new QVBoxLayout;
+        b1 = toolButton(PD, "b1", QStringLiteral("Aggiungi"));
+        b2 = toolButton(PD, "b2", QStringLiteral("Rimuovi"));
+        bottoni->addWidget(b1);
+        bottoni->addWidget(b2);
+        bottoni->addStretch();
+        g->addLayout(bottoni, 1, 1);
+        g->addWidget(gbolle, 1, 2, 2, 1);
+        g->addWidget(new QLabel(QStringLiteral("dettaglio DDT"), PD), 3, 0);
+        g->addWidget(gdettaglio, 4, 0, 1, 3);
+    }
+    // Customer.
+    {
+        auto *g = new QGridLayout(PC);
+        dbaddress = campo(QStringLiteral("dbaddress"), PC, g, 0, QStringLiteral("Via/P.zza"));
+        dbcap = campo(QStringLiteral("dbcap"), PC, g, 1, QStringLiteral("CAP"));
+        dbcitta = campo(QStringLiteral("dbcitta"), PC, g, 2, QStringLiteral("Città"));
+        dbprov = campo(QStringLiteral("dbprov"), PC, g, 3, QStringLiteral("Prov."));
+        dbpivacf = campo(QStringLiteral("dbpivacf"), PC, g, 4, QStringLiteral("Part. IVA"));
+        dbcodfisc = campo(QStringLiteral("dbcodfisc"), PC, g, 5, QStringLiteral("Cod. Fiscale"));
+        dbagente = campo(QStringLiteral("dbagente"), PC, g, 6, QStringLiteral("Agente"));
+        dbagente->setReadOnly(true);
+        dbannotaz = campo(QStringLiteral("dbannotaz"), PC, g, 7, QStringLiteral("ANNOTAZIONI E VARIAZIONI"));
+        dbspesei = campo(QStringLiteral("dbspesei"), PC, g, 8, QStringLiteral("Spese Incasso"));
+        dbspeset = campo(QStringLiteral("dbspeset"), PC, g, 9, QStringLiteral("Spese Trasp."));
+        g->setRowStretch(10, 1);
+    }
+    // Extra lines.
+    {
+        auto *v = new QVBoxLayout(pe);
+        v->addWidget(new QLabel(QStringLiteral("ULTERIORI VOCI DA INSERIRE IN FATTURA"), pe));
+        gelementi = new plat::DBGrid(QStringLiteral("gelementi"), pe);
+        v->addWidget(gelementi, 1);
+        auto *h = new QHBoxLayout;
+        RxSpeedButton2 = toolButton(pe, "RxSpeedButton2", QStringLiteral("Elimina"));
+        h->addWidget(RxSpeedButton2);
+        h->addStretch();
+        pparziale = new QLabel(pe);
+        pparziale->setObjectName(QStringLiteral("pparziale"));
+        h->addWidget(pparziale);
+        v->addLayout(h);
+    }
+
+    auto *piede = new QHBoxLayout;
+    PUtile = new QWidget(this);
+    auto *u = new QHBoxLayout(PUtile);
+    u->setContentsMargins(0, 0, 0, 0);
+    u->addWidget(new QLabel(QStringLiteral("Utile"), PUtile));
+    dbutile = new plat::DBEdit(QStringLiteral("dbutile"), PUtile);
+    u->addWidget(dbutile);
+    piede->addWidget(PUtile);
+    piede->addStretch();
+    const auto totale = [&](const char *nome, const QString &etichetta) {
+        piede->addWidget(new QLabel(etichetta, this));
+        auto *e = new plat::DBEdit(QLatin1String(nome), this);
+        e->setMaximumWidth(110);
+        e->setAlignment(Qt::AlignRight);
+        piede->addWidget(e);
+        return e;
+    };
+    dbsconto = totale("dbsconto", QStringLiteral("Sconto %"));
+    dbimponibile = totale("dbimponibile", QStringLiteral("Imponibile"));
+    dbimposta = totale("dbimposta", QStringLiteral("Imposta"));
+    dbtotale = totale("dbtotale", QStringLiteral("Totale "));
+    for (plat::DBEdit *e : {dbutile, dbimponibile, dbimposta, dbtotale}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setDisplayFormat(
+            [](const db::Field &f) { return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot); });
+    }
+    col->addLayout(piede);
+
+    connect(bsalva, &QToolButton::clicked, this, &TFSemplice::BSalvaClick);
+    connect(BAnnulla, &QToolButton::clicked, this, &TFSemplice::BUscitaClick);
+    connect(RxSpeedButton6, &QToolButton::clicked, this, &TFSemplice::SpeedButton3Click);
+    connect(RxSpeedButton7, &QToolButton::clicked, this, &TFSemplice::bantepClick);
+    connect(RxSpeedButton14, &QToolButton::clicked, this, &TFSemplice::RxSpeedButton14Click);
+    connect(bc1, &QToolButton::clicked, this, &TFSemplice::bc1Click);
+    connect(b1, &QToolButton::clicked, this, &TFSemplice::BAddClick);
+    connect(b2, &QToolButton::clicked, this, &TFSemplice::BDelClick);
+    connect(RxSpeedButton2, &QToolButton::clicked, this, &TFSemplice::RxSpeedButton2Click);
+    connect(DBCliente, &QComboBox::activated, this, &TFSemplice::DBClienteChange);
+    connect(dbsuffisso, &QComboBox::activated, this, &TFSemplice::dbsuffissoChange);
+    connect(ts, &QTabWidget::currentChanged, this, &TFSemplice::tsChange);
+    for (plat::DBEdit *e : {dbsconto, dbspesei, dbspeset})
+        connect(e, &QLineEdit::textEdited, this, &TFSemplice::totaliChange);
+    connect(&TArcFat, &db::Table::afterScroll, this, &TFSemplice::dettaglio);
+    connect(&TElementi, &db::Table::fieldChanged, this, [this](int) { totaliChange(); });
+
+    PP->Totale = [this] { return Totale; };
+    PP->Caricamento = [this] { return Caricamento != 0; };
+    PP->PagamentoCliente = [this] { return pagamentoCliente(); };
+}
+
+TFSemplice::~TFSemplice()
+{
+    if (FSemplice == this)
+        FSemplice = nullptr;
+}
+
+void TFSemplice::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        OpenDocument();
+}
+
+void TFSemplice::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        FormHide();
+}
+
+void TFSemplice::FormHide()
+{
+    gfatture->setDataSource(nullptr);
+    gbolle->setDataSource(nullptr);
+    gdettaglio->setDataSource(nullptr);
+    gelementi->setDataSource(nullptr);
+}
+
+void TFSemplice::editTestata()
+{
+    if (Testata->state() == db::Table::State::Browse)
+        Testata->edit();
+}
+
+QString TFSemplice::pagamentoCliente()
+{
+    if (!TClienti.active() || TClienti.isEmpty() || TClienti.eof())
+        return {};
+    return TClienti.fieldByName("PAGAMENTO").asString();
+}
+
+bool TFSemplice::posizionaCliente()
+{
+    qint64 codice = 0;
+    if (!LeggiIntero(Testata->fieldByName("NUMCLI").asString(), codice))
+        return false;
+    TClienti.setIndexName(QStringLiteral("CODICE"));
+    const bool trovato = TClienti.findKey(double(codice));
+    TClienti.setIndexName(QStringLiteral("NOME"));
+    return trovato;
+}
+
+void TFSemplice::OpenDocument()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    if (!Testata)
+        return;
+    plat::BusyCursor clessidra;
+    if (FMain && FMain->pm && parentWidget() == FMain->pm)
+        setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    ts->setCurrentIndex(0);
+    Totale = 0;
+    Emesso = 0;
+    Caricamento = 1;
+    const bool nuova = Nuovo == 1;
+    bc1->setVisible(nuova);
+    DBCliente->setEnabled(nuova);
+    dbsuffisso->setEnabled(nuova);
+    PUtile->setVisible(FConfig && FConfig->VisUtile && FConfig->VisUtile->isChecked());
+    IsPrnBCode = FConfig && FConfig->PrnBCode && FConfig->PrnBCode->isChecked();
+    try {
+        for (db::Table *t : {&TBolle, &TElementi}) {
+            t->close();
+            t->open();
+            t->emptyTable();
+        }
+        TClienti.close();
+        TClienti.open();
+        TArcFat.close();
+        TArcArt.close();
+        dbsuffisso->setItems(ElencoSuffissi(FDB->Database));
+        PP->setTestata(Testata, &FDB->TPagamento);
+        PP->setAcconto(0, QString(), false);
+        numfat->setDataSource(Testata, QStringLiteral("NUMFAT"));
+        dbsuffisso->setDataSource(Testata, QStringLiteral("SUFFISSO"));
+        datafat->setDataSource(Testata, QStringLiteral("DATAFAT"));
+        DBCliente->setDataSource(Testata, QStringLiteral("NUMCLI"));
+        DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
+        const std::pair<plat::DBEdit *, const char *> campi[] = {
+            {dbaddress, "ADDRESS"},       {dbcap, "CAP"},
+            {dbcitta, "CITTA"},           {dbprov, "PROV"},
+            {dbpivacf, "PIVACF"},         {dbcodfisc, "CODFISC"},
+            {dbagente, "AGENTE"},         {dbannotaz, "ANNOTAZ"},
+            {dbsconto, "SCONTO"},         {dbspesei, "SPESEI"},
+            {dbspeset, "SPESET"},         {dbutile, "UTILE"},
+            {dbimponibile, "IMPONIBILE"}, {dbimposta, "IMPOSTA"},
+            {dbtotale, "TOTALE"}};
+        for (const auto &[e, c] : campi)
+            e->setDataSource(Testata, QLatin1String(c));
+
+        if (nuova) {
+            lname->setText(QStringLiteral("FATTURA DIFFERITA"));
+            setWindowTitle(QStringLiteral("Nuova Fattura"));
+            NumReg = 0;
+            const QString suffisso = FConfig ? FConfig->Suffisso : QString();
+            NumFat = NextNumero(FDB->Database, Testata->tableName(), suffisso, false);
+            Testata->append();
+            Testata->fieldByName("SUFFISSO").setString(suffisso);
+            Testata->fieldByName("DATAFAT").setString(TestoData(plat::Clock::today()));
+            Testata->fieldByName("NUMFAT").setInteger(NumFat);
+            Testata->fieldByName("TIPO").setString(QStringLiteral("S"));
+            Testata->fieldByName("IMPOSPE").setFloat(FConfig ? FConfig->ImpoSpe : 0);
+            Testata->fieldByName("ASPETTO").setString(QStringLiteral("VISTA"));
+            Testata->fieldByName("CONSEGNA").setString(QStringLiteral("Mittente"));
+            Testata->fieldByName("BOLLIE").setBoolean(false);
+            Testata->fieldByName("PAGATO").setBoolean(false);
+            Testata->fieldByName("ESIVA").setString(FConfig ? FConfig->Esiva : QString());
+            Testata->fieldByName("PAGAMENTO").setString(QStringLiteral("Rimessa Diretta"));
+            Testata->fieldByName("ANNOTAZ").setString(FConfig ? FConfig->NewAnnota : QString());
+            TClienti.first();
+            PP->DefaultPagamento();
+            PP->RecalcRate();
+        } else {
+            setWindowTitle(QStringLiteral("Modifica Fattura"));
+            NumReg = Testata->fieldByName("NUMREG").asInteger();
+            NumFat = Testata->fieldByName("NUMFAT").asInteger();
+            if (Testata->fieldByName("ISACCONTI").asBoolean()) {
+                double importo = 0;
+                QString nota;
+                bool banca = false;
+                LoadAcconto(FDB->Database, Testata->fieldByName("NUMACC").asInteger(), importo, nota, banca);
+                PP->setAcconto(importo, nota, banca);
+            }
+            editTestata();
+            for (const BollaInFattura &b : BolleDellaFattura(FDB->Database, NumReg)) {
+                TBolle.append();
+                TBolle.fieldByName("NUMFAT").setInteger(b.numFat);
+                TBolle.fieldByName("NUMREG").setInteger(b.numReg);
+                TBolle.fieldByName("TOTALE").setFloat(b.totale);
+                TBolle.fieldByName("DATA").setString(b.data);
+                TBolle.post();
+            }
+            posizionaCliente();
+            apriBolle(false);
+            LoadMatrix(FDB->Database, QStringLiteral("ARCART_S"), NumReg, TElementi);
+        }
+        PadElementi(TElementi, 50);
+        TElementi.first();
+    } catch (const db::DbError &e) {
+        Caricamento = 0;
+        plat::dialogs().error(e.message());
+        return;
+    }
+    std::vector<plat::GridColumn> cb(2);
+    cb[0] = colonna(QStringLiteral("NUMFAT"), QStringLiteral("DDT N°"), 70);
+    cb[1] = colonna(QStringLiteral("DATA"), QStringLiteral("Data"), 90);
+    gbolle->setColumns(cb);
+    gbolle->setDataSource(&TBolle);
+    std::vector<plat::GridColumn> ce(7);
+    ce[0] = colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 360);
+    ce[1] = colonna(QStringLiteral("MISURA"), QStringLiteral("U.M. "), 40);
+    ce[2] = colonna(QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 60);
+    ce[3] = colonna(QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 80);
+    ce[3].text = [](db::Table &t) { return numeroTesto(t, "PREZZO", DecDet); };
+    ce[4] = colonna(QStringLiteral("SCONTO"), QStringLiteral("Sc."), 40);
+    ce[5] = colonna(QString(), QStringLiteral("Importo"), 80);
+    ce[5].readOnly = true;
+    ce[5].text = [](db::Table &t) {
+        const std::optional<double> a =
+            ImportoVoce(t.fieldByName("QUANTITA").asFloat(), t.fieldByName("PREZZO").asFloat(),
+                        t.fieldByName("SCONTO").asFloat(), DecDet);
+        return a ? FormatNumero(*a, DecDet) : QString();
+    };
+    ce[6] = colonna(QStringLiteral("IVA"), QStringLiteral("IVA"), 40);
+    gelementi->setColumns(ce);
+    gelementi->setDataSource(&TElementi);
+    Caricamento = 0;
+    PP->automaticoClick();
+    PP->mostraAcconto(Testata->fieldByName("ISACCONTI").asBoolean());
+    CalcoloFattura();
+    if (nuova)
+        DBCliente->setFocus();
+}
+
+void TFSemplice::apriBolle(bool conSuffisso)
+{
+    qint64 codice = 0;
+    LeggiIntero(Testata->fieldByName("NUMCLI").asString(), codice);
+    TArcFat.close();
+    TArcFat.open();
+    std::optional<QString> suffisso;
+    if (conSuffisso)
+        suffisso = Testata->fieldByName("SUFFISSO").asString();
+    TArcFat.setFilter(FiltroBolleDaFatturare(int(codice), suffisso));
+    TArcFat.first();
+    std::vector<plat::GridColumn> c(3);
+    c[0] = colonna(QStringLiteral("NUMFAT"), QStringLiteral("DDT N°"), 70);
+    c[1] = colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 90);
+    c[2] = colonna(QStringLiteral("TOTALE"), QStringLiteral("Totale"), 90);
+    c[2].text = [](db::Table &t) { return numeroTesto(t, "TOTALE", DecTot); };
+    gfatture->setColumns(c);
+    gfatture->setDataSource(&TArcFat);
+    TArcArt.close();
+    TArcArt.open();
+    std::vector<plat::GridColumn> d(4);
+    d[0] = colonna(QStringLiteral("CODEDUE"), QStringLiteral(" Codice"), 90);
+    d[1] = colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 360);
+    d[2] = colonna(QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 60);
+    d[3] = colonna(QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 80);
+    gdettaglio->setColumns(d);
+    gdettaglio->setDataSource(&TArcArt);
+    dettaglio();
+}
+
+void TFSemplice::dettaglio()
+{
+    if (!TArcArt.active() || !TArcFat.active())
+        return;
+    const int numreg = TArcFat.isEmpty() || TArcFat.eof() ? -1 : TArcFat.fieldByName("NUMREG").asInteger();
+    TArcArt.setRange(numreg, numreg);
+}
+
+void TFSemplice::svuotaBolle()
+{
+    TBolle.emptyTable();
+    TBolle.refresh();
+}
+
+void TFSemplice::DBClienteChange()
+{
+    if (Caricamento || !Testata || !posizionaCliente())
+        return;
+    plat::BusyCursor clessidra;
+    try {
+        editTestata();
+        db::Table &c = TClienti;
+        Testata->fieldByName("CLIENTE").setString(c.fieldByName("NOME").asString());
+        for (const char *col : {"CLIENT1", "ADDRESS", "CAP", "CITTA", "PROV", "PIVACF", "CODFISC", "ZONA",
+                                "AGENTE", "BANCA", "DESTINAZIO", "DESTINAZI1", "ABI", "CAB"})
+            Testata->fieldByName(col).setString(c.fieldByName(col).asString());
+        for (const char *col : {"SPESEI", "SPESET", "NUMAGE", "SCONTO"})
+            Testata->fieldByName(col).setFloat(c.fieldByName(col).asFloat());
+        Testata->fieldByName("BOLLIE").setBoolean(c.fieldByName("BOLLI").asBoolean());
+        const QString pagamento = c.fieldByName("PAGAMENTO").asString();
+        Testata->fieldByName("PAGAMENTO")
+            .setString(pagamento.isEmpty() ? QStringLiteral("Rimessa Diretta") : pagamento);
+        Testata->fieldByName("AUTOMATICO").setBoolean(true);
+        if (c.fieldByName("ISESIVA").asBoolean()) {
+            Testata->fieldByName("IMPOSPE").setFloat(0);
+            Testata->fieldByName("ESIVA").setString(c.fieldByName("MOTESIVA").asString());
+        }
+        svuotaBolle();
+        apriBolle(true);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    CalcoloFattura();
+    PP->DBPagamentoChange();
+}
+
+void TFSemplice::bc1Click()
+{
+    if (!FArccli)
+        return;
+    FArccli->CodiceScelto.clear();
+    FArccli->exec();
+    TClienti.refresh();
+    DBCliente->reloadList();
+    qint64 n = 0;
+    if (!LeggiIntero(FArccli->CodiceScelto, n))
+        return;
+    editTestata();
+    Testata->fieldByName("NUMCLI").setString(QString::number(n));
+    DBClienteChange();
+}
+
+void TFSemplice::dbsuffissoChange()
+{
+    if (Nuovo != 1 || Caricamento)
+        return;
+    try {
+        NumFat = NextNumero(FDB->Database, Testata->tableName(), Testata->fieldByName("SUFFISSO").asString(),
+                            false);
+        editTestata();
+        Testata->fieldByName("NUMFAT").setInteger(NumFat);
+        svuotaBolle();
+        if (posizionaCliente())
+            apriBolle(true);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    CalcoloFattura();
+}
+
+void TFSemplice::BAddClick()
+{
+    if (!TArcFat.active() || TArcFat.isEmpty() || TArcFat.eof())
+        return;
+    try {
+        const int numfat = TArcFat.fieldByName("NUMFAT").asInteger();
+        if (!TBolle.findKey(numfat)) {
+            TBolle.append();
+            TBolle.fieldByName("NUMFAT").setInteger(numfat);
+            TBolle.fieldByName("NUMREG").setInteger(TArcFat.fieldByName("NUMREG").asInteger());
+            TBolle.fieldByName("TOTALE").setFloat(TArcFat.fieldByName("TOTALE").asFloat());
+            TBolle.fieldByName("DATA").setString(TArcFat.fieldByName("DATAFAT").asString());
+            TBolle.post();
+        }
+        if (TArcFat.recNo() < TArcFat.recordCount())
+            TArcFat.next(); // on the last note the cursor stays
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    CalcoloFattura();
+}
+
+void TFSemplice::BDelClick()
+{
+    if (TBolle.active() && !TBolle.isEmpty() && !TBolle.eof())
+        TBolle.deleteRecord();
+    CalcoloFattura();
+}
+
+void TFSemplice::RxSpeedButton2Click()
+{
+    if (!TElementi.active() || TElementi.isEmpty() || TElementi.eof())
+        return;
+    if (TElementi.state() != db::Table::State::Browse)
+        TElementi.post();
+    if (!TElementi.fieldByName("DESCRIZION").asString().trimmed().isEmpty())
+        TElementi.deleteRecord();
+    CalcoloFattura();
+}
+
+void TFSemplice::tsChange(int)
+{
+    if (Caricamento || !Testata)
+        return;
+    postaVoce();
+    CalcoloFattura();
+    PP->RecalcRate();
+}
+
+void TFSemplice::totaliChange()
+{
+    if (!Caricamento)
+        CalcoloFattura();
+}
+
+void TFSemplice::postaVoce()
+{
+    if (TElementi.active() && TElementi.state() != db::Table::State::Browse)
+        TElementi.post();
+}
+
+QList<BollaInFattura> TFSemplice::bolleInFattura()
+{
+    QList<BollaInFattura> out;
+    if (!TBolle.active())
+        return out;
+    const db::Bookmark b = TBolle.isEmpty() || TBolle.eof() ? -1 : TBolle.bookmark();
+    for (TBolle.first(); !TBolle.eof(); TBolle.next())
+        out.push_back({TBolle.fieldByName("NUMFAT").asInteger(), TBolle.fieldByName("NUMREG").asInteger(),
+                       TBolle.fieldByName("TOTALE").asFloat(), TBolle.fieldByName("DATA").asString()});
+    if (b >= 0)
+        TBolle.gotoBookmark(b);
+    return out;
+}
+
+TestataDifferita TFSemplice::testataDifferita()
+{
+    TestataDifferita t;
+    t.sconto = ValoreTestata(*Testata, "SCONTO");
+    t.speseIncasso = ValoreTestata(*Testata, "SPESEI");
+    t.speseTrasporto = ValoreTestata(*Testata, "SPESET");
+    t.impoSpe = ValoreTestata(*Testata, "IMPOSPE");
+    return t;
+}
+
+std::vector<VoceDifferita> TFSemplice::voci()
+{
+    std::vector<VoceDifferita> out;
+    if (!TElementi.active())
+        return out;
+    db::Table lettore(&FDB->Database, QStringLiteral("ELEMENTI"));
+    lettore.open();
+    for (lettore.first(); !lettore.eof(); lettore.next()) {
+        db::Table &r =
+            (TElementi.state() == db::Table::State::Edit && lettore.bookmark() == TElementi.bookmark())
+                ? TElementi
+                : lettore;
+        out.push_back({ImportoVoce(r.fieldByName("QUANTITA").asFloat(), r.fieldByName("PREZZO").asFloat(),
+                                   r.fieldByName("SCONTO").asFloat(), DecDet),
+                       r.fieldByName("IVA").asFloat()});
+    }
+    return out;
+}
+
+void TFSemplice::CalcoloFattura()
+{
+    if (Caricamento || !Testata || !Testata->active())
+        return;
+    try {
+        const TotaliDifferita r = CalcolaFatturaDifferita(
+            testataDifferita(), RigheMerce(FDB->Database, bolleInFattura()), voci(), DecDet, DecTot);
+        pparziale->setText(FormatImporto(false, r.parziale));
+        Netto = FormatImporto(false, r.netto);
+        Totale = r.totale;
+        editTestata();
+        Testata->fieldByName("PROVVIGIO").setFloat(r.provvigione);
+        Testata->fieldByName("IMPONIBILE").setFloat(r.imponibile);
+        Testata->fieldByName("IMPOSTA").setFloat(r.imposta);
+        Testata->fieldByName("TOTALE").setFloat(r.totale);
+        Testata->fieldByName("UTILE").setFloat(r.utile);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void TFSemplice::RecalcIVA()
+{
+    if (Caricamento || !Testata)
+        return;
+    RiepilogoIvaDifferita(testataDifferita(), RigheMerce(FDB->Database, bolleInFattura()), voci());
+}
+
+bool TFSemplice::controlli()
+{
+    QDate d;
+    if (!ParseDataDoc(d, Testata->fieldByName("DATAFAT").asString())) {
+        datafat->setFocus();
+        return false;
+    }
+    if (Testata->fieldByName("NUMCLI").asString().trimmed().isEmpty() || !posizionaCliente()) {
+        plat::dialogs().error(QStringLiteral("Devi scegliere un cliente!"));
+        return false;
+    }
+    if (numfat->text().trimmed().isEmpty()) {
+        plat::dialogs().error(QStringLiteral("Devi inserire il Numero!"));
+        numfat->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TFSemplice::salva()
+{
+    try {
+        postaVoce();
+        CalcoloFattura();
+        PP->RecalcRate();
+        SalvataggioDifferita s;
+        s.nuova = NumReg == 0;
+        s.numReg = NumReg;
+        s.numeroTesto = numfat->text();
+        s.bolle = bolleInFattura();
+        s.nomeCliente = TClienti.fieldByName("NOME").asString();
+        s.importoAcconto = PP->importoAcconto();
+        s.notaAcconto = PP->enoteacconto->text();
+        s.bancaAcconto = PP->cbancaacconto->isChecked();
+        DatiRiga dati;
+        dati.tipo = QString();
+        dati.numCli = Testata->fieldByName("NUMCLI").asString().trimmed();
+        for (const QVariantMap &r : RigheDaSalvare(TElementi, dati, DecDet)) {
+            QVariantMap v;
+            for (const char *c :
+                 {"DESCRIZION", "QUANTITA", "PREZZO", "IVA", "SCONTO", "IMPORTO", "MISURA", "NUMCLI"})
+                v.insert(QLatin1String(c), r.value(QLatin1String(c)));
+            s.voci << v;
+        }
+        NumReg = SalvaFatturaDifferita(FDB->Database, *Testata, s);
+        NumFat = Testata->fieldByName("NUMFAT").asInteger();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return false;
+    }
+    return true;
+}
+
+void TFSemplice::BSalvaClick()
+{
+    if (!controlli())
+        return;
+    if (!salva())
+        return;
+    Caricamento = 1;
+    CloseEditor();
+}
+
+void TFSemplice::BUscitaClick()
+{
+    if (Emesso) {
+        BSalvaClick();
+        return;
+    }
+    Caricamento = 1;
+    if (Testata && Testata->active() && Testata->state() != db::Table::State::Browse)
+        Testata->cancel();
+    CloseEditor();
+}
+
+void TFSemplice::CloseEditor()
+{
+    FormHide();
+    for (db::Table *t : {&TArcFat, &TArcArt, &TClienti, &TBolle, &TElementi})
+        t->close();
+    hide();
+}
+
+DatiFatturaDifferita TFSemplice::DatiStampa()
+{
+    DatiFatturaDifferita d;
+    db::Table &h = *Testata;
+    TestataStampa &t = d.testata;
+    LeggiTestataStampa(t, h);
+    t.cliente = DBCliente->currentText();
+    t.numero = numfat->text();
+    t.suffisso = dbsuffisso->currentText();
+    t.data = datafat->text();
+    const auto s = [&](const char *c) { return h.fieldByName(c).asString(); };
+    t.banca = s("BANCA");
+    t.pagamento = s("PAGAMENTO");
+    t.annotaz = s("ANNOTAZ");
+    t.speseIncasso = ValoreTestata(h, "SPESEI");
+    t.speseTrasporto = ValoreTestata(h, "SPESET");
+    t.impoSpe = ValoreTestata(h, "IMPOSPE");
+    t.netto = Netto;
+    RecalcIVA();
+    t.ivaAliquota = IvaAliquota;
+    t.ivaImponibile = IvaImponibile;
+    t.ivaImposta = IvaImposta;
+    db::Table righe(&FDB->Database, QStringLiteral("ARCART_B"), QStringLiteral("NUMREG"));
+    righe.open();
+    const auto riga = [&](db::Table &r, bool merce) {
+        RigaFoglio x;
+        if (merce)
+            x.codice = r.fieldByName(IsPrnBCode ? "BARCODE" : "CODEDUE").asString();
+        x.descrizione = r.fieldByName("DESCRIZION").asString();
+        x.misura = r.fieldByName("MISURA").asString();
+        x.quantita = r.fieldByName("QUANTITA").asFloat();
+        x.prezzo = r.fieldByName("PREZZO").asFloat();
+        x.sconto = r.fieldByName("SCONTO").asFloat();
+        x.iva = r.fieldByName("IVA").asFloat();
+        x.importo = merce ? r.fieldByName("IMPORTO").asFloat()
+                          : ImportoVoce(x.quantita, x.prezzo, x.sconto, DecDet).value_or(0);
+        return x;
+    };
+    for (const BollaInFattura &b : bolleInFattura()) {
+        BollaStampa bs;
+        bs.numFat = b.numFat;
+        bs.data = b.data;
+        righe.setRange(b.numReg, b.numReg);
+        for (; !righe.eof(); righe.next())
+            bs.righe << riga(righe, true);
+        d.bolle << bs;
+    }
+    postaVoce();
+    PerOgniRiga(TElementi, [&](db::Table &e) { d.voci << riga(e, false); });
+    for (int k = 1; k <= 4; ++k) {
+        d.dataRata[size_t(k)] = s(QStringLiteral("DRATA%1").arg(k).toLatin1().constData());
+        d.importoRata[size_t(k)] = ValoreTestata(h, QStringLiteral("PRATA%1").arg(k).toLatin1().constData());
+    }
+    return d;
+}
+
+void TFSemplice::SpeedButton3Click()
+{
+    if (!controlli())
+        return;
+    const std::optional<plat::PrintDestination> dest = SceltaStampante();
+    if (!dest)
+        return;
+    numfat->setFocus();
+    postaVoce();
+    CalcoloFattura();
+    Emesso = 1;
+    PP->RecalcRate();
+    Copie = AskCopie();
+    if (Copie <= 0)
+        return;
+    gfatture->setEnabled(false);
+    const DatiFatturaDifferita dati = DatiStampa();
+    const ConfigStampa cfg = ConfigStampaCorrente(PageStyle::printer());
+    // A failed copy is shown by EseguiStampa and ends the copies; the invoice is saved all the same.
+    EseguiStampa(*dest, Copie, QStringLiteral("Fattura"),
+                 [&](plat::Canvas &c) { DisegnaFatturaDifferita(c, PageStyle::printer(), cfg, dati); });
+    gfatture->setEnabled(true);
+    BSalvaClick();
+}
+
+void TFSemplice::bantepClick()
+{
+    QDate d;
+    if (!ParseDataDoc(d, Testata->fieldByName("DATAFAT").asString()))
+        return;
+    numfat->setFocus();
+    postaVoce();
+    CalcoloFattura();
+    PP->RecalcRate();
+    if (!FPaint)
+        return;
+    FPaint->SuFile = false;
+    FPaint->Modo = 3;
+    FPaint->exec();
+}
+
+void TFSemplice::RxSpeedButton14Click()
+{
+    if (!controlli() || !FSend)
+        return;
+    numfat->setFocus();
+    postaVoce();
+    CalcoloFattura();
+    Emesso = 1;
+    PP->RecalcRate();
+    const DatiFatturaDifferita dati = DatiStampa();
+    // The e-mail form draws the pages of mode 1 through the preview's routine; the other modes
+    // stay with whoever set it.
+    auto prima = TFSend::DisegnaPagine;
+    TFSend::DisegnaPagine = [&, prima](int modo, const TFSend::PaginaPronta &pagina) -> qint64 {
+        if (modo != 1)
+            return prima ? prima(modo, pagina)
+                         : throw db::DbError(QStringLiteral("Documento non disponibile"));
+        for (const QImage &p : PaintFattura(dati))
+            pagina(p);
+        qint64 numero = NumFat;
+        LeggiIntero(numfat->text(), numero);
+        return numero;
+    };
+    FSend->InviaDocumento(1, TClienti.fieldByName("EMAIL").asString(),
+                          QStringLiteral("FATTURA N. ") + numfat->text() + QStringLiteral(" DEL ") +
+                              datafat->text(),
+                          DBCliente->currentText());
+    TFSend::DisegnaPagine = prima;
+    BSalvaClick();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+// The page of the deferred invoice, drawn once for paper and preview: the company header, the
+// customer box, three rows of heading boxes, the lines grouped under a heading per delivery note
+// followed by the extra lines, and the foot with totals, VAT summary, instalments, signature and
+// annotation. The credit note's page (StampaNota) is built from the same parts.
+
+#include "foundation/printing/Stampa.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+// One printed line. `codice` is the code column's text (barcode or user code, as the editor chose).
+struct RigaFoglio {
+    QString codice;
+    QString descrizione;
+    QString misura;
+    double quantita = 0;
+    double prezzo = 0;
+    double sconto = 0;
+    double importo = 0;
+    double iva = 0;
+};
+
+struct BollaStampa {
+    int numFat = 0;
+    QString data;
+    QList<RigaFoglio> righe;
+};
+
+// The head of a document page as both prints read it.
+struct TestataStampa {
+    QString cliente, client1, address, cap, citta, prov;
+    QString numero, suffisso, data, pivacf, codfisc, agente;
+    QString banca, pagamento, annotaz, esiva;
+    QString sconto; // the head discount as text
+    double speseIncasso = 0, speseTrasporto = 0, impoSpe = 0;
+    double imposta = 0, imponibile = 0, totale = 0;
+    QString netto; // the goods net text (LNetto)
+    // The VAT summary slots 1 to 5 as the editor's VAT recomputation left them.
+    std::array<double, 6> ivaAliquota{}, ivaImponibile{}, ivaImposta{};
+};
+
+struct DatiFatturaDifferita {
+    TestataStampa testata;
+    QList<BollaStampa> bolle;
+    QList<RigaFoglio> voci; // the described extra lines, in order
+    std::array<QString, 5> dataRata;
+    std::array<double, 5> importoRata{};
+};
+
+// What the document pages read from the configuration.
+struct ConfigStampa {
+    QString carattere = QStringLiteral("Arial");
+    QString infoInFatt, banca, abi, cab, ncc, privacy;
+    bool bancapp = false;
+    bool csepcol = false;
+    CompanyHeader header;
+};
+ConfigStampa ConfigStampaCorrente(const PageStyle &style);
+
+// Draws every page of one copy (newPage between pages).
+void DisegnaFatturaDifferita(plat::Canvas &canvas, const PageStyle &style, const ConfigStampa &cfg,
+                             const DatiFatturaDifferita &dati);
+
+// The preview's pages of the deferred invoice, drawn on page images with PageStyle::preview():
+// each handed on when it is done, with whether it is the last.
+using PaginaDisegnata = std::function<void(const QImage &pagina, bool ultima)>;
+void PaintFattura(const DatiFatturaDifferita &dati, const PaginaDisegnata &pagina);
+QList<QImage> PaintFattura(const DatiFatturaDifferita &dati);
+
+// Parts shared with the credit note's page.
+namespace stampadoc {
+
+// The pieces a description is printed in: cut at the last blank that makes the piece narrower than
+// `larghezza` (at any character when none comes before the tenth); an empty text is one piece.
+QStringList PezziDescrizione(plat::Canvas &canvas, const QString &testo, int larghezza);
+
+struct Colonne {
+    int x[9] = {}; // left edges of the eight columns and the table's right edge
+    int larghezza(int k) const { return x[k + 1] - x[k]; }
+};
+Colonne ColonneTabella(const PageUnits &u, int m);
+
+// Customer box and the first two heading rows; returns yH (the y the rows hang from).
+int TestaPagina(plat::Canvas &canvas, const PageStyle &style, const ConfigStampa &cfg, const TestataStampa &t,
+                int top, const QString &tipoDocumento, int pagina);
+
+// The column boxes, captions and the bar under them; returns R = the captions' bottom.
+int TestaTabella(plat::Canvas &canvas, const PageStyle &style, const Colonne &c, int yT, int fondoColonne);
+
+// One line at 9 points from y; returns the y after it.
+int RigaTabella(plat::Canvas &canvas, const PageStyle &style, const Colonne &c, int y, const RigaFoglio &r,
+                const QString &quantita, const QString &importo);
+
+// Five rule lines across the table from y.
+void Chiusura(plat::Canvas &canvas, const Colonne &c, int y);
+
+// A text whose right end is `inset` pixels left of x, at `punti` points.
+void Destra(plat::Canvas &canvas, int x, int y, const QString &testo, int punti, int inset = 10);
+
+// Short text of a number (no trailing zeros), with the locale's separator.
+QString TestoValore(double v);
+
+// The text height at `punti` points, bold when asked; bold is off again afterwards.
+int AltezzaTesto(plat::Canvas &canvas, int punti, bool grassetto = false);
+
+// Hands on the preview's pages that `disegna` draws with PageStyle::preview() and the current
+// configuration, each with whether it is the last.
+using Disegno = std::function<void(plat::Canvas &canvas, const PageStyle &style, const ConfigStampa &cfg)>;
+void DisegnaAnteprima(const PaginaDisegnata &pagina, const Disegno &disegna);
+
+} // namespace stampadoc

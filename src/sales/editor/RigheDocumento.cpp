@@ -1,0 +1,115 @@
+#include "sales/editor/RigheDocumento.h"
+
+#include "sales/editor/Totali.h"
+#include "db/Table.h"
+
+namespace {
+
+const char *const kCopiati[] = {"CODICE", "BARCODE", "CODEDUE", "DESCRIZION", "QUANTITA",  "PREZZO", "SCONTO",
+                                "IVA",    "MISURA",  "PESO",    "PROVVIGIO",  "PREZZOACQ", "IMBALLO"};
+
+} // namespace
+
+bool RigaDescritta(db::Table &elementi)
+{
+    if (!elementi.fieldByName("DESCRIZION").asString().trimmed().isEmpty())
+        return true;
+    if (elementi.fieldByName("CODICE").asFloat() != 0)
+        return true;
+    return !elementi.fieldByName("CODEDUE").asString().trimmed().isEmpty() ||
+           !elementi.fieldByName("BARCODE").asString().trimmed().isEmpty();
+}
+
+void PerOgniRiga(db::Table &elementi, const std::function<void(db::Table &)> &visita)
+{
+    for (elementi.first(); !elementi.eof(); elementi.next())
+        if (RigaDescritta(elementi))
+            visita(elementi);
+    elementi.first();
+}
+
+double RigaPerArticolo(db::Table &elementi, int codice, const std::function<bool(db::Table &)> &occupata)
+{
+    double quantita = 1;
+    for (elementi.first(); !elementi.eof(); elementi.next()) {
+        if (!occupata(elementi))
+            break;
+        if (elementi.fieldByName("CODICE").asInteger() == codice) {
+            quantita = elementi.fieldByName("QUANTITA").asFloat() + 1;
+            break;
+        }
+    }
+    if (elementi.eof()) {
+        elementi.append();
+        elementi.post();
+        elementi.last();
+    }
+    return quantita;
+}
+
+QVariantMap RigaDaSalvare(db::Table &e, const DatiRiga &dati, int decDet)
+{
+    const double iva = e.fieldByName("IVA").asFloat();
+    double prezzo = e.fieldByName("PREZZO").asFloat();
+    const double quantita = e.fieldByName("QUANTITA").asFloat();
+    double importo = ImportoRiga(quantita, prezzo, e.fieldByName("SCONTO").asFloat(), decDet).value_or(0);
+    if (dati.ivato) {
+        prezzo = prezzo / (iva * 0.01 + 1);
+        importo = importo / (iva * 0.01 + 1);
+    }
+    const double codice = e.fieldByName("CODICE").asFloat();
+    QVariantMap r;
+    r.insert(QStringLiteral("BARCODE"), e.fieldByName("BARCODE").asString());
+    r.insert(QStringLiteral("CODEDUE"), e.fieldByName("CODEDUE").asString().left(15));
+    r.insert(QStringLiteral("DESCRIZION"), e.fieldByName("DESCRIZION").asString());
+    r.insert(QStringLiteral("QUANTITA"), quantita);
+    r.insert(QStringLiteral("CODICE"), codice == 0 ? 30000.0 : codice);
+    r.insert(QStringLiteral("PREZZO"), prezzo == 0 ? QVariant() : QVariant(prezzo));
+    r.insert(QStringLiteral("IVA"), iva);
+    r.insert(QStringLiteral("SCONTO"), e.fieldByName("SCONTO").asFloat());
+    r.insert(QStringLiteral("IMPORTO"), importo);
+    r.insert(QStringLiteral("TIPO"), dati.tipo);
+    r.insert(QStringLiteral("MISURA"), e.fieldByName("MISURA").asString());
+    r.insert(QStringLiteral("PESO"), e.fieldByName("PESO").asFloat());
+    r.insert(QStringLiteral("PROVVIGIO"), e.fieldByName("PROVVIGIO").asFloat());
+    r.insert(QStringLiteral("PREZZOACQ"), e.fieldByName("PREZZOACQ").asFloat());
+    r.insert(QStringLiteral("IMBALLO"), e.fieldByName("IMBALLO").asFloat());
+    r.insert(QStringLiteral("DATAREG"), dati.dataReg);
+    r.insert(QStringLiteral("NUMCLI"), dati.numCli);
+    return r;
+}
+
+QList<QVariantMap> RigheDaSalvare(db::Table &elementi, const DatiRiga &dati, int decDet)
+{
+    QList<QVariantMap> out;
+    PerOgniRiga(elementi, [&](db::Table &e) { out << RigaDaSalvare(e, dati, decDet); });
+    return out;
+}
+
+int LoadMatrix(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi)
+{
+    db::Table righe(&db, tabella, QStringLiteral("NUMREG"));
+    righe.open();
+    righe.setRange(NumReg, NumReg);
+    int n = 0;
+    for (righe.first(); !righe.eof(); righe.next()) {
+        elementi.append();
+        for (const char *c : kCopiati) {
+            const db::Field da = righe.fieldByName(c);
+            if (!da.isNull())
+                elementi.fieldByName(c).setString(da.asString());
+        }
+        elementi.post();
+        ++n;
+    }
+    righe.close();
+    return n + 1;
+}
+
+void PadElementi(db::Table &elementi, int righe)
+{
+    for (int n = elementi.recordCount(); n < righe; ++n) {
+        elementi.append();
+        elementi.post();
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// What the sales editors read from a document header row for printing.
+
+#include "sales/deferred/StampaFattura.h"
+
+namespace db {
+class Table;
+}
+
+// A header number that cannot be read counts 0.
+double ValoreTestata(db::Table &testata, const char *colonna);
+
+// The customer's address, tax codes, agent, VAT exemption, head discount and the totals of the
+// current header row; the editor adds what comes from its own fields.
+void LeggiTestataStampa(TestataStampa &t, db::Table &testata);

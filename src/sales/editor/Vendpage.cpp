@@ -1,0 +1,729 @@
+#include "sales/editor/Vendpage.h"
+
+#include "sales/editor/ElenchiVendita.h"
+#include "sales/payment/Pagamento.h"
+#include "sales/payment/PagamentoPanel.h"
+#include "sales/editor/RigheDocumento.h"
+#include "articles/Giacenze.h"
+#include "articles/articoli.h"
+#include "foundation/shared/AccontiRoutines.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/startup/Data.h"
+#include "foundation/shared/FormParts.h"
+#include "foundation/startup/Main.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/cards/arccli.h"
+#include "platform/BusyCursor.h"
+#include "platform/Clock.h"
+#include "platform/DBComboBox.h"
+#include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
+#include "platform/DBLookupCombo.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFVendPage *FVendPage = nullptr;
+
+namespace {
+
+bool opzione(QCheckBox *TFConfig::*box)
+{
+    return FConfig && (FConfig->*box) && (FConfig->*box)->isChecked();
+}
+
+QString importoTotali(const db::Field &f)
+{
+    return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot);
+}
+
+plat::DBEdit *campo(const QString &nome, QWidget *parent, QGridLayout *g, int riga, int col,
+                    const QString &etichetta)
+{
+    auto *e = new plat::DBEdit(nome, parent);
+    g->addWidget(new QLabel(etichetta, parent), riga, col);
+    g->addWidget(e, riga, col + 1);
+    return e;
+}
+
+} // namespace
+
+TFVendPage::TFVendPage(QWidget *parent)
+    : QWidget(parent), TElementi(&FDB->Database, QStringLiteral("ELEMENTI")),
+      TArticoli(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION")),
+      TCodice(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODEDUE")),
+      TBarcode(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE")),
+      TClienti(&FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("NOME"))
+{
+    setObjectName(QStringLiteral("FVendPage"));
+    setAutoFillBackground(true);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(4, 0, 4, 4);
+    col->setSpacing(4);
+
+    auto *testa = new QHBoxLayout;
+    QLabel *striscia0 = headerPicture(this);
+    striscia0->setScaledContents(true); // a narrow strip, so the longest heading fits beside the tools
+    striscia0->setFixedSize(100, 40);
+    testa->addWidget(striscia0);
+    lname = titleLabel(QStringLiteral("FATTURA IMMEDIATA"), this);
+    lname->setObjectName(QStringLiteral("lname"));
+    testa->addWidget(lname);
+    testa->addStretch();
+    BUscita = toolButton(this, "BUscita", QStringLiteral("Annulla"));
+    BSalva = toolButton(this, "BSalva", QStringLiteral("Salva"));
+    BStampa = toolButton(this, "BStampa", QStringLiteral("Stampa"));
+    BAnteprima = toolButton(this, "BAnteprima", QStringLiteral("Anteprima"));
+    BInvia = toolButton(this, "BInvia", QStringLiteral("Invia"));
+    for (QToolButton *b : {BUscita, BSalva, BStampa, BAnteprima, BInvia}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        testa->addWidget(b);
+    }
+    col->addLayout(testa);
+
+    auto *striscia = new QHBoxLayout;
+    striscia->addWidget(new QLabel(QStringLiteral("Numero"), this));
+    numfat = new plat::DBEdit(QStringLiteral("numfat"), this);
+    numfat->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), numfat));
+    numfat->setFixedWidth(70);
+    striscia->addWidget(numfat);
+    dbsuffisso = new plat::DBComboBox(QStringLiteral("dbsuffisso"), this);
+    dbsuffisso->setFixedWidth(60);
+    striscia->addWidget(dbsuffisso);
+    striscia->addWidget(new QLabel(QStringLiteral("Data"), this));
+    datafat = new plat::DBEdit(QStringLiteral("datafat"), this);
+    const int larghezzaData = datafat->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12;
+    datafat->setFixedWidth(larghezzaData);
+    striscia->addWidget(datafat);
+    striscia->addWidget(new QLabel(QStringLiteral("Cliente"), this));
+    DBCliente = new plat::DBLookupCombo(QStringLiteral("DBCliente"), this);
+    DBCliente->setMinimumWidth(140);
+    striscia->addWidget(DBCliente, 1);
+    bclienti = toolButton(this, "bclienti", QStringLiteral("Clienti"));
+    bclienti->setToolTip(QStringLiteral("Archivio Clienti"));
+    striscia->addWidget(bclienti);
+    ldatacons = new QLabel(QStringLiteral("Data Consegna"), this);
+    striscia->addWidget(ldatacons);
+    datacons = new plat::DBEdit(QStringLiteral("datacons"), this);
+    datacons->setFixedWidth(larghezzaData);
+    striscia->addWidget(datacons);
+    col->addLayout(striscia);
+
+    TabSet1 = new QTabWidget(this);
+    TabSet1->setObjectName(QStringLiteral("TabSet1"));
+    plinee = new QWidget(TabSet1);
+    pcliente = new QWidget(TabSet1);
+    pspedizione = new QWidget(TabSet1);
+    ppagamento = new TPagamentoPanel(TabSet1);
+    creaRighe(plinee);
+    creaCliente(pcliente);
+    creaSpedizione(pspedizione);
+    col->addWidget(TabSet1, 1);
+
+    auto *piede = new QHBoxLayout;
+    putile = new QWidget(this);
+    auto *u = new QHBoxLayout(putile);
+    u->setContentsMargins(0, 0, 0, 0);
+    u->addWidget(new QLabel(QStringLiteral("Utile"), putile));
+    dbutile = new plat::DBEdit(QStringLiteral("dbutile"), putile);
+    u->addWidget(dbutile);
+    piede->addWidget(putile);
+    piede->addStretch();
+    bAbbuono = toolButton(this, "bAbbuono", QStringLiteral("Abbuono"));
+    bAbbuono->setToolTip(QStringLiteral("Arrotonda il totale della fattura"));
+    piede->addWidget(bAbbuono);
+    const auto totale = [&](const char *nome, const QString &etichetta) {
+        piede->addWidget(new QLabel(etichetta, this));
+        auto *e = new plat::DBEdit(QLatin1String(nome), this);
+        e->setMaximumWidth(110);
+        e->setAlignment(Qt::AlignRight);
+        piede->addWidget(e);
+        return e;
+    };
+    dbsconto = totale("dbsconto", QStringLiteral("Sconto %"));
+    dbimponibile = totale("dbimponibile", QStringLiteral("Imponibile"));
+    dbimposta = totale("dbimposta", QStringLiteral("IVA"));
+    dbtotale = totale("dbtotale", QStringLiteral("Totale "));
+    for (plat::DBEdit *e : {dbutile, dbimponibile, dbimposta, dbtotale}) {
+        e->setReadOnly(true);
+        e->setDisplayFormat(importoTotali);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    LNetto = new QLabel(this);
+    LNetto->setObjectName(QStringLiteral("LNetto"));
+    LNetto->hide();
+    col->addLayout(piede);
+
+    connect(BSalva, &QToolButton::clicked, this, &TFVendPage::BSalvaClick);
+    connect(BUscita, &QToolButton::clicked, this, &TFVendPage::BUscitaClick);
+    connect(BAnteprima, &QToolButton::clicked, this, &TFVendPage::BAnteprimaClick);
+    connect(BStampa, &QToolButton::clicked, this, &TFVendPage::BStampaClick);
+    connect(BInvia, &QToolButton::clicked, this, &TFVendPage::BInviaClick);
+    connect(bclienti, &QToolButton::clicked, this, &TFVendPage::bclientiClick);
+    connect(DBCliente, &QComboBox::activated, this, &TFVendPage::DBClienteChange);
+    connect(dbsuffisso, &QComboBox::activated, this, &TFVendPage::dbsuffissoChange);
+    connect(TabSet1, &QTabWidget::currentChanged, this, &TFVendPage::TabSet1Change);
+    connect(bAbbuono, &QToolButton::clicked, this, &TFVendPage::bAbbuonoClick);
+    for (plat::DBEdit *e : {dbsconto, dbspesei, dbspeset})
+        connect(e, &QLineEdit::textEdited, this, &TFVendPage::totaliChange);
+
+    ppagamento->Totale = [this] { return Totale; };
+    ppagamento->Caricamento = [this] { return Caricamento != 0; };
+    ppagamento->PagamentoCliente = [this] { return pagamentoCliente(); };
+}
+
+TFVendPage::~TFVendPage()
+{
+    if (FVendPage == this)
+        FVendPage = nullptr;
+}
+
+void TFVendPage::creaCliente(QWidget *page)
+{
+    auto *g = new QGridLayout(page);
+    dbaddress = campo(QStringLiteral("dbaddress"), page, g, 0, 0, QStringLiteral("Via/P.zza"));
+    dbcap = campo(QStringLiteral("dbcap"), page, g, 1, 0, QStringLiteral("CAP"));
+    dbcitta = campo(QStringLiteral("dbcitta"), page, g, 2, 0, QStringLiteral("Città"));
+    dbprov = campo(QStringLiteral("dbprov"), page, g, 3, 0, QStringLiteral("Prov."));
+    dbpivacf = campo(QStringLiteral("dbpivacf"), page, g, 4, 0, QStringLiteral("Part. IVA"));
+    dbcodfisc = campo(QStringLiteral("dbcodfisc"), page, g, 5, 0, QStringLiteral("Cod. Fiscale"));
+    dbagente = campo(QStringLiteral("dbagente"), page, g, 6, 0, QStringLiteral("Agente"));
+    dbagente->setReadOnly(true);
+    g->addWidget(new QLabel(QStringLiteral("DIVERSA DESTINAZIONE"), page), 0, 2, 1, 2);
+    dbdestinazio = new plat::DBEdit(QStringLiteral("dbdestinazio"), page);
+    dbdestinazi1 = new plat::DBEdit(QStringLiteral("dbdestinazi1"), page);
+    g->addWidget(dbdestinazio, 1, 2, 1, 2);
+    g->addWidget(dbdestinazi1, 2, 2, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("ANNOTAZIONI E VARIAZIONI"), page), 3, 2, 1, 2);
+    dbannotaz = new plat::DBEdit(QStringLiteral("dbannotaz"), page);
+    g->addWidget(dbannotaz, 4, 2, 1, 2);
+    g->setRowStretch(7, 1);
+}
+
+void TFVendPage::creaSpedizione(QWidget *page)
+{
+    auto *g = new QGridLayout(page);
+    const auto combo = [&](const char *nome, const QString &etichetta, int riga, bool modificabile) {
+        g->addWidget(new QLabel(etichetta, page), riga, 0);
+        auto *c = new plat::DBComboBox(QLatin1String(nome), page);
+        c->setEditable(modificabile);
+        g->addWidget(c, riga, 1);
+        return c;
+    };
+    const auto nuovo = [&](const char *nome, const QString &hint, int riga) {
+        QToolButton *b = toolButton(page, nome, QStringLiteral("..."));
+        b->setToolTip(hint);
+        g->addWidget(b, riga, 2);
+        return b;
+    };
+    dbcausale = combo("dbcausale", QStringLiteral("Causale"), 0, true);
+    bcausale = nuovo("bcausale", QStringLiteral("Nuova Causale di vendita"), 0);
+    dbaspetto = combo("dbaspetto", QStringLiteral("Aspetto"), 1, true);
+    baspetto = nuovo("baspetto", QStringLiteral("Nuovo Aspetto merci"), 1);
+    dbconsegna = combo("dbconsegna", QStringLiteral("Consegna"), 2, false);
+    dbconsegna->setItems(
+        {QStringLiteral("Mittente"), QStringLiteral("Destinatario"), QStringLiteral("Vettore")});
+    dbvettore = combo("dbvettore", QStringLiteral("Vettore"), 3, true);
+    bvettore = nuovo("bvettore", QStringLiteral("Nuovo Vettore"), 3);
+    dbporto = combo("dbporto", QStringLiteral("Porto"), 4, false);
+    dbporto->setItems({QString(), QStringLiteral("Franco"), QStringLiteral("Assegnato")});
+    dbdatat = campo(QStringLiteral("dbdatat"), page, g, 0, 3, QStringLiteral("Data Trasporto"));
+    dboratr = campo(QStringLiteral("dboratr"), page, g, 1, 3, QStringLiteral("Ora Trasporto"));
+    dbcolli = campo(QStringLiteral("dbcolli"), page, g, 2, 3, QStringLiteral("Colli (Nr)"));
+    dbpeso = campo(QStringLiteral("dbpeso"), page, g, 3, 3, QStringLiteral("Peso (Kg)"));
+    dbspesei = campo(QStringLiteral("dbspesei"), page, g, 4, 3, QStringLiteral("Spese Incasso"));
+    dbspeset = campo(QStringLiteral("dbspeset"), page, g, 5, 3, QStringLiteral("Spese Trasp."));
+    g->setRowStretch(6, 1);
+
+    connect(dbconsegna, &QComboBox::activated, this, &TFVendPage::dbconsegnaChange);
+    connect(dbporto, &QComboBox::activated, this, &TFVendPage::dbportoChange);
+    connect(bcausale, &QToolButton::clicked, this, &TFVendPage::bcausaleClick);
+    connect(baspetto, &QToolButton::clicked, this, &TFVendPage::baspettoClick);
+    connect(bvettore, &QToolButton::clicked, this, &TFVendPage::bvettoreClick);
+}
+
+void TFVendPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFVendPage::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        FormHide();
+}
+
+void TFVendPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible() && TElementi.active()) {
+        plinee->layout()->activate();
+        colonneGriglia(); // the columns share out the grid's new width
+    }
+}
+
+void TFVendPage::FormShow()
+{
+    FitToPanel();
+    OpenDocument();
+}
+
+void TFVendPage::FormHide()
+{
+    if (!Testata)
+        return;
+    try {
+        if (Testata->active() &&
+            (Testata->state() == db::Table::State::Edit || Testata->state() == db::Table::State::Insert))
+            Testata->post();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void TFVendPage::FitToPanel()
+{
+    IsDisponibilita = opzione(&TFConfig::AvvScorta);
+    if (FMain && FMain->pm && parentWidget() == FMain->pm)
+        setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    layout()->activate(); // the grid's width is what the columns are made from
+    plinee->layout()->activate();
+    colonneGriglia();
+    if (FArticoli)
+        FArticoli->SetDisponibilita(IsDisponibilita);
+}
+
+void TFVendPage::editTestata()
+{
+    if (Testata->state() == db::Table::State::Browse)
+        Testata->edit();
+}
+
+void TFVendPage::caricaListe()
+{
+    const auto voci = [](db::Table &t) {
+        QStringList v;
+        if (!t.active())
+            t.open();
+        for (t.first(); !t.eof(); t.next())
+            v << t.fieldByName("DESCRIZION").asString();
+        return v;
+    };
+    dbcausale->setItems(voci(FDB->TOggetto));
+    dbaspetto->setItems(voci(FDB->TMerce));
+    dbvettore->setItems(voci(FDB->Tvettori));
+    dbsuffisso->setItems(ElencoSuffissi(FDB->Database));
+}
+
+void TFVendPage::OpenDocument()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    if (!Testata)
+        return;
+    plat::BusyCursor clessidra;
+    Totale = 0;
+    cmanuale->hide();
+    Caricamento = 1;
+    try {
+        Listino = QStringLiteral("1");
+        IsEsente = false;
+        dbsconto->setEnabled(Modo != 1);
+        ldatacons->setVisible(Modo == 2 || Modo == 3);
+        datacons->setVisible(Modo == 2 || Modo == 3);
+
+        // The tabs of the kind.
+        IsVocisped = opzione(&TFConfig::Vocisped);
+        while (TabSet1->count() > 0)
+            TabSet1->removeTab(0);
+        TabSet1->addTab(plinee, QStringLiteral("Dettaglio Vendita"));
+        TabSet1->addTab(pcliente, QStringLiteral("Dati Cliente"));
+        const bool spedizione = (Modo == 0 && !IsVocisped) || Modo == 1;
+        const bool pagamento = Modo == 0;
+        pspedizione->setVisible(spedizione);
+        ppagamento->setVisible(pagamento);
+        if (spedizione)
+            TabSet1->addTab(pspedizione, QStringLiteral("Spedizione"));
+        if (pagamento)
+            TabSet1->addTab(ppagamento, QStringLiteral("Pagamento"));
+        TabSet1->setCurrentIndex(0);
+        static const char *const titoli[] = {"FATTURA IMMEDIATA", "DOCUMENTO DI TRASPORTO", "PREVENTIVO",
+                                             "CONFERMA D'ORDINE"};
+        static const char *const righe[] = {"ARCART_V", "ARCART_B", "ARCART_P", "ARCART_L"};
+        static const char *const tipi[] = {"F", "B", "P", "L"};
+        const int m = std::clamp(Modo, 0, 3);
+        lname->setText(m == 0 && IsVocisped ? QStringLiteral("FATTURA") : QString::fromUtf8(titoli[m]));
+        TabellaRighe = QLatin1String(righe[m]);
+        Tipo = QLatin1String(tipi[m]);
+
+        putile->setVisible(opzione(&TFConfig::VisUtile));
+        StampaPrezzi = opzione(&TFConfig::PrezzoDDT);
+        IsCalcPeso = opzione(&TFConfig::CalcPeso);
+        IsPrnBCode = opzione(&TFConfig::PrnBCode);
+        dbcolli->setReadOnly(IsCalcPeso);
+        dbpeso->setReadOnly(IsCalcPeso);
+
+        Emesso = 0;
+        NumReg = 0;
+        TElementi.close();
+        TElementi.open();
+        TElementi.emptyTable();
+        for (db::Table *t : {&TClienti, &TArticoli, &TCodice, &TBarcode}) {
+            t->close();
+            t->open();
+        }
+        m_lettore = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("ELEMENTI"));
+        m_lettore->open();
+        caricaListe();
+        m_listePronte = false;
+        caricaCategorie();
+        ppagamento->setTestata(Testata, &FDB->TPagamento);
+        ppagamento->setAcconto(0, QString(), false);
+
+        // The header fields.
+        numfat->setDataSource(Testata, QStringLiteral("NUMFAT"));
+        dbsuffisso->setDataSource(Testata, QStringLiteral("SUFFISSO"));
+        datafat->setDataSource(Testata, QStringLiteral("DATAFAT"));
+        datacons->setDataSource(Testata, QStringLiteral("DATAT"));
+        DBCliente->setDataSource(Testata, QStringLiteral("NUMCLI"));
+        DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
+        const std::pair<plat::DBEdit *, const char *> campi[] = {
+            {dbaddress, "ADDRESS"},       {dbcap, "CAP"},
+            {dbcitta, "CITTA"},           {dbprov, "PROV"},
+            {dbpivacf, "PIVACF"},         {dbcodfisc, "CODFISC"},
+            {dbagente, "AGENTE"},         {dbdestinazio, "DESTINAZIO"},
+            {dbdestinazi1, "DESTINAZI1"}, {dbannotaz, "ANNOTAZ"},
+            {dbdatat, "DATAT"},           {dboratr, "ORATR"},
+            {dbcolli, "COLLI"},           {dbpeso, "PESO"},
+            {dbspesei, "SPESEI"},         {dbspeset, "SPESET"},
+            {dbutile, "UTILE"},           {dbsconto, "SCONTO"},
+            {dbimponibile, "IMPONIBILE"}, {dbimposta, "IMPOSTA"},
+            {dbtotale, "TOTALE"}};
+        for (const auto &[e, c] : campi)
+            e->setDataSource(Testata, QLatin1String(c));
+        const std::pair<plat::DBComboBox *, const char *> combo[] = {{dbcausale, "CASUALE"},
+                                                                     {dbaspetto, "ASPETTO"},
+                                                                     {dbconsegna, "CONSEGNA"},
+                                                                     {dbvettore, "VETTORE"},
+                                                                     {dbporto, "PORTO"}};
+        for (const auto &[c, col] : combo)
+            c->setDataSource(Testata, QLatin1String(col));
+
+        if (Nuovo == 1) {
+            setWindowTitle(QStringLiteral("Nuova"));
+            DataOggi = TestoData(plat::Clock::today());
+            const QString suffisso = FConfig ? FConfig->Suffisso : QString();
+            NumFat = NextNumero(FDB->Database, Testata->tableName(), suffisso, false);
+            Testata->append();
+            Testata->fieldByName("SUFFISSO").setString(suffisso);
+            Testata->fieldByName("DATAFAT").setString(DataOggi);
+            Testata->fieldByName("DATAT").setString(DataOggi);
+            Testata->fieldByName("ORATR").setString(plat::Clock::now().toString(QStringLiteral("hh:mm")));
+            Testata->fieldByName("NUMFAT").setInteger(NumFat);
+            Testata->fieldByName("TIPO").setString(Tipo);
+            Testata->fieldByName("IMPOSPE").setFloat(FConfig ? FConfig->ImpoSpe : 0);
+            Testata->fieldByName("ASPETTO").setString(QStringLiteral("VISTA"));
+            Testata->fieldByName("CASUALE").setString(QStringLiteral("VENDITA"));
+            Testata->fieldByName("CONSEGNA").setString(QStringLiteral("Mittente"));
+            Testata->fieldByName("BOLLIE").setBoolean(false);
+            Testata->fieldByName("PAGATO").setBoolean(false);
+            Testata->fieldByName("ESIVA").setString(FConfig ? FConfig->Esiva : QString());
+            Testata->fieldByName("NRIFPERBOL").setInteger(0);
+            Testata->fieldByName("ANNOTAZ").setString(FConfig ? FConfig->NewAnnota : QString());
+            TClienti.first();
+            ppagamento->DefaultPagamento();
+            ppagamento->RecalcRate();
+        } else {
+            setWindowTitle(QStringLiteral("Modifica"));
+            NumReg = Testata->fieldByName("NUMREG").asInteger();
+            if (Modo == 0 && Testata->fieldByName("ISACCONTI").asBoolean()) {
+                double importo = 0;
+                QString nota;
+                bool banca = false;
+                LoadAcconto(FDB->Database, Testata->fieldByName("NUMACC").asInteger(), importo, nota, banca);
+                ppagamento->setAcconto(importo, nota, banca);
+            }
+            editTestata();
+            if (posizionaCliente()) {
+                Listino = TClienti.fieldByName("LISTINO").asString();
+                IsEsente = TClienti.fieldByName("ISESIVA").asBoolean();
+            }
+            LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
+            dbconsegnaChange();
+            ShowListino();
+        }
+        PadElementi(TElementi, 250);
+        TElementi.first();
+        cmanuale->setChecked(false);
+        cmanuale->show();
+        if (IsDisponibilita)
+            CalcolaGiacenze(FDB->Database, false, opzione(&TFConfig::scaprev), plat::Clock::today().year());
+    } catch (const db::DbError &e) {
+        Caricamento = 0;
+        plat::dialogs().error(e.message());
+        return;
+    }
+    Caricamento = 0;
+    gvendita->setDataSource(&TElementi);
+    ppagamento->automaticoClick();
+    ppagamento->mostraAcconto(Testata->fieldByName("ISACCONTI").asBoolean());
+    abilitaSpedizione();
+
+    IsIvato = opzione(&TFConfig::privati);
+    if (FArticoli)
+        FArticoli->chkconiva->setChecked(IsIvato);
+    civato->setChecked(IsIvato);
+    if (IsIvato) {
+        IsIvato = false; // the loaded prices are net: the box converts them
+        civatoClick();
+    }
+    RecalcTable();
+    TotaleIniziale = Totale;
+    AccontoIniziale = ppagamento->importoAcconto();
+    gvendita->setFocus();
+    QTimer::singleShot(0, this, [this] {
+        if (TElementi.active())
+            colonneGriglia(); // once the page has its final size
+    });
+}
+
+bool TFVendPage::posizionaCliente()
+{
+    const QString numcli = Testata->fieldByName("NUMCLI").asString().trimmed();
+    qint64 codice = 0;
+    if (numcli.isEmpty() || !LeggiIntero(numcli, codice))
+        return false;
+    TClienti.setIndexName(QStringLiteral("CODICE"));
+    const bool trovato = TClienti.findKey(double(codice));
+    TClienti.setIndexName(QStringLiteral("NOME"));
+    return trovato;
+}
+
+bool TFVendPage::clienteScelto()
+{
+    return !Testata->fieldByName("NUMCLI").asString().trimmed().isEmpty() && posizionaCliente();
+}
+
+QString TFVendPage::pagamentoCliente()
+{
+    if (!TClienti.active() || TClienti.isEmpty() || TClienti.eof())
+        return {};
+    return TClienti.fieldByName("PAGAMENTO").asString();
+}
+
+void TFVendPage::DBClienteChange()
+{
+    if (Caricamento || !Testata)
+        return;
+    if (!posizionaCliente())
+        return;
+    try {
+        editTestata();
+        db::Table &c = TClienti;
+        const auto copia = [&](const char *da, const char *a) {
+            Testata->fieldByName(a).setString(c.fieldByName(da).asString());
+        };
+        copia("NOME", "CLIENTE");
+        for (const char *col : {"CLIENT1", "ADDRESS", "CAP", "CITTA", "PROV", "PIVACF", "CODFISC", "AGENTE",
+                                "ZONA", "BANCA", "DESTINAZIO", "DESTINAZI1", "ABI", "CAB"})
+            copia(col, col);
+        Testata->fieldByName("NUMAGE").setFloat(c.fieldByName("NUMAGE").asFloat());
+        Testata->fieldByName("BOLLIE").setBoolean(c.fieldByName("BOLLI").asBoolean());
+        Testata->fieldByName("SCONTO").setFloat(c.fieldByName("SCONTO").asFloat());
+        const QString pagamento = c.fieldByName("PAGAMENTO").asString();
+        Testata->fieldByName("PAGAMENTO")
+            .setString(pagamento.isEmpty() ? QStringLiteral("Rimessa Diretta") : pagamento);
+        if (c.fieldByName("ISESIVA").asBoolean()) {
+            Testata->fieldByName("ESIVA").setString(c.fieldByName("MOTESIVA").asString());
+            Testata->fieldByName("IMPOSPE").setFloat(0);
+        }
+        if (Modo != 1) {
+            Testata->fieldByName("SPESEI").setFloat(c.fieldByName("SPESEI").asFloat());
+            Testata->fieldByName("SPESET").setFloat(c.fieldByName("SPESET").asFloat());
+        }
+        Listino = c.fieldByName("LISTINO").asString();
+        IsEsente = c.fieldByName("ISESIVA").asBoolean();
+        Testata->fieldByName("AUTOMATICO").setBoolean(true);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    ShowListino();
+    // What the bound controls set off by themselves before: the term's instalments and the totals
+    // of the customer's discount and expenses.
+    RecalcTable();
+    ppagamento->DBPagamentoChange();
+}
+
+void TFVendPage::bclientiClick()
+{
+    if (!FArccli)
+        return;
+    FArccli->CodiceScelto.clear();
+    FArccli->exec();
+    TClienti.refresh();
+    DBCliente->reloadList();
+    const QString codice = FArccli->CodiceScelto.trimmed();
+    if (codice.isEmpty())
+        return;
+    qint64 n = 0;
+    if (!LeggiIntero(codice, n))
+        return;
+    editTestata();
+    Testata->fieldByName("NUMCLI").setString(QString::number(n));
+    DBClienteChange();
+}
+
+void TFVendPage::dbsuffissoChange()
+{
+    if (Nuovo != 1 || Caricamento)
+        return;
+    try {
+        NumFat = NextNumero(FDB->Database, Testata->tableName(), Testata->fieldByName("SUFFISSO").asString(),
+                            false);
+        editTestata();
+        Testata->fieldByName("NUMFAT").setInteger(NumFat);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void TFVendPage::abilitaSpedizione()
+{
+    const bool vettore = Testata->fieldByName("CONSEGNA").asString() == QLatin1String("Vettore");
+    dbvettore->setEnabled(vettore);
+    bvettore->setEnabled(vettore);
+}
+
+void TFVendPage::dbconsegnaChange()
+{
+    if (Testata->fieldByName("CONSEGNA").asString().left(4).toUpper() == QLatin1String("DEST")) {
+        editTestata();
+        Testata->fieldByName("SPESET").setFloat(0);
+    }
+    abilitaSpedizione();
+    if (!Caricamento)
+        RecalcTable();
+}
+
+void TFVendPage::dbportoChange()
+{
+    if (Testata->fieldByName("PORTO").asString().left(6).toUpper() == QLatin1String("FRANCO")) {
+        editTestata();
+        Testata->fieldByName("SPESET").setFloat(0);
+    }
+    if (!Caricamento)
+        RecalcTable();
+}
+
+void TFVendPage::totaliChange()
+{
+    if (!Caricamento)
+        RecalcTable();
+}
+
+void TFVendPage::TabSet1Change(int)
+{
+    if (Caricamento || !Testata)
+        return;
+    postaRiga();
+    RecalcTable();
+    ppagamento->RecalcRate();
+}
+
+void TFVendPage::nuovaVoce(db::Table &lista, const QString &titolo, const QString &prompt,
+                           const QString &colonna)
+{
+    QString testo;
+    const bool ok = plat::dialogs().input(titolo, prompt, testo);
+    try {
+        if (ok && !testo.isEmpty()) {
+            if (!lista.active())
+                lista.open();
+            lista.append();
+            lista.fieldByName("DESCRIZION").setString(testo);
+            lista.post();
+            lista.refresh();
+            caricaListe();
+        }
+        editTestata();
+        if (ok || testo.isEmpty())
+            Testata->fieldByName(colonna).setString(ok ? testo : QString());
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void TFVendPage::bcausaleClick()
+{
+    nuovaVoce(FDB->TOggetto, QStringLiteral("Nuova Causale Fattura"), QStringLiteral("Inserisci la voce"),
+              QStringLiteral("CASUALE"));
+}
+
+void TFVendPage::baspettoClick()
+{
+    nuovaVoce(FDB->TMerce, QStringLiteral("Nuovo Aspetto Merce"), QStringLiteral("Inserisci la voce"),
+              QStringLiteral("ASPETTO"));
+}
+
+void TFVendPage::bvettoreClick()
+{
+    nuovaVoce(FDB->Tvettori, QStringLiteral("Nuovo Vettore"), QStringLiteral("Inserisci il nominativo"),
+              QStringLiteral("VETTORE"));
+}
+
+bool TFVendPage::nessunCliente()
+{
+    if (clienteScelto())
+        return false;
+    plat::dialogs().error(QStringLiteral("Devi scegliere un cliente!"));
+    return true;
+}
+
+void TFVendPage::BUscitaClick()
+{
+    if (Emesso) {
+        BSalvaClick();
+        return;
+    }
+    if (Totale != TotaleIniziale || ppagamento->importoAcconto() != AccontoIniziale) {
+        if (plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?"))) {
+            BSalvaClick();
+            return;
+        }
+    }
+    Caricamento = 1;
+    if (Testata && Testata->active() &&
+        (Testata->state() == db::Table::State::Edit || Testata->state() == db::Table::State::Insert))
+        Testata->cancel();
+    CloseEditor();
+}
+
+void TFVendPage::CloseEditor()
+{
+    nascondiOverlay();
+    gvendita->setDataSource(nullptr);
+    m_lettore.reset();
+    for (db::Table *t : {&TElementi, &TArticoli, &TClienti, &TCodice, &TBarcode})
+        t->close();
+    hide();
+}

@@ -1,0 +1,249 @@
+// Totals and saving of the sales document editor: RecalcTable, RecalcIVA, "Abbuono", the head
+// write and "Salva".
+
+#include "sales/editor/Vendpage.h"
+
+#include "sales/payment/PagamentoPanel.h"
+#include "sales/editor/RigheDocumento.h"
+#include "sales/editor/TestataAperta.h"
+#include "sales/editor/TestataLetta.h"
+#include "foundation/shared/AccontiRoutines.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/startup/Data.h"
+#include "foundation/shared/Documenti.h"
+#include "foundation/shared/Routines.h"
+#include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
+#include "platform/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <optional>
+
+namespace {
+
+RigaTotali rigaTotali(db::Table &e)
+{
+    RigaTotali r;
+    r.quantita = e.fieldByName("QUANTITA").asFloat();
+    r.importo =
+        ImportoRiga(r.quantita, e.fieldByName("PREZZO").asFloat(), e.fieldByName("SCONTO").asFloat(), DecDet);
+    r.iva = e.fieldByName("IVA").asFloat();
+    r.provvigio = e.fieldByName("PROVVIGIO").asFloat();
+    r.prezzoAcq = e.fieldByName("PREZZOACQ").asFloat();
+    r.peso = e.fieldByName("PESO").asFloat();
+    r.imballo = e.fieldByName("IMBALLO").asFloat();
+    return r;
+}
+
+// The header put back, then the save's error (and the putting back's, if any).
+void segnala(const db::DbError &e, TestataAperta *aperta)
+{
+    const QString errore = aperta ? aperta->ripristina() : QString();
+    plat::dialogs().error(e.message());
+    if (!errore.isEmpty())
+        plat::dialogs().error(errore);
+}
+
+} // namespace
+
+std::vector<RigaTotali> TFVendPage::righeTotali()
+{
+    std::vector<RigaTotali> out;
+    if (!TElementi.active() || !m_lettore)
+        return out;
+    const bool inModifica = TElementi.state() == db::Table::State::Edit;
+    const db::Bookmark corrente = inModifica ? TElementi.bookmark() : -1;
+    out.reserve(size_t(m_lettore->recordCount()) + 1);
+    m_lettore->refresh();
+    for (m_lettore->first(); !m_lettore->eof(); m_lettore->next()) {
+        // The row being typed is read from its edit buffer, the others as stored.
+        if (inModifica && m_lettore->bookmark() == corrente)
+            out.push_back(rigaTotali(TElementi));
+        else
+            out.push_back(rigaTotali(*m_lettore));
+    }
+    if (TElementi.state() == db::Table::State::Insert)
+        out.push_back(rigaTotali(TElementi));
+    return out;
+}
+
+TestataTotali TFVendPage::testataTotali()
+{
+    TestataTotali t;
+    t.sconto = ValoreTestata(*Testata, "SCONTO");
+    t.speseIncasso = ValoreTestata(*Testata, "SPESEI");
+    t.speseTrasporto = ValoreTestata(*Testata, "SPESET");
+    t.porto = Testata->fieldByName("PORTO").asString();
+    t.impoSpe = ValoreTestata(*Testata, "IMPOSPE");
+    t.modo = Modo;
+    t.ivato = IsIvato;
+    t.calcPeso = IsCalcPeso;
+    return t;
+}
+
+void TFVendPage::RecalcTable()
+{
+    if (Caricamento || !TElementi.active() || !Testata || !Testata->active())
+        return;
+    try {
+        const TotaliDocumento r = CalcolaTotali(testataTotali(), righeTotali(), DecTot);
+        LNetto->setText(FormatImporto(false, r.netto));
+        Totale = r.totale;
+        editTestata();
+        Testata->fieldByName("PROVVIGIO").setFloat(r.provvigione);
+        Testata->fieldByName("IMPONIBILE").setFloat(r.imponibile);
+        Testata->fieldByName("IMPOSTA").setFloat(r.imposta);
+        Testata->fieldByName("TOTALE").setFloat(Totale);
+        Testata->fieldByName("UTILE").setFloat(r.utile);
+        if (IsCalcPeso) {
+            Testata->fieldByName("COLLI").setInteger(r.colli);
+            Testata->fieldByName("PESO").setFloat(r.peso);
+        }
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void TFVendPage::RecalcIVA()
+{
+    if (Caricamento || !TElementi.active())
+        return;
+    TestataTotali t = testataTotali();
+    t.ivato = civato->isChecked();
+    CalcolaRiepilogoIva(t, righeTotali());
+}
+
+void TFVendPage::bAbbuonoClick()
+{
+    if (Totale == 0 || !Testata)
+        return;
+    nascondiOverlay();
+    // The total without head discount and the expenses exactly as the totals count them.
+    TestataTotali t = testataTotali();
+    t.sconto = 0;
+    const double senzaSconto = CalcolaTotali(t, righeTotali(), DecTot).totale;
+    const std::optional<double> sconto = ScontoAbbuono(senzaSconto, SpeseConIva(t));
+    if (!sconto) {
+        plat::dialogs().information(
+            QStringLiteral("Impossibile arrotondare il totale: la merce non ha un importo positivo."));
+        return;
+    }
+    try {
+        editTestata();
+        Testata->fieldByName("SCONTO").setFloat(*sconto);
+        TElementi.first();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    RecalcTable();
+}
+
+void TFVendPage::scriviTestata()
+{
+    const QString chiave = MakeMyData(Testata->fieldByName("DATAFAT").asString());
+    editTestata();
+    Testata->fieldByName("MYDATA").setString(Modo == 3 ? MakeMyData(Testata->fieldByName("DATAT").asString())
+                                                       : chiave);
+    posizionaCliente();
+    Testata->fieldByName("CLIENTE").setString(TClienti.fieldByName("NOME").asString());
+    Testata->fieldByName("NUMREG").setInteger(NumReg);
+    // The key is built from the stored whole number, never from a display text.
+    const QString numero = TestoNumero(Testata->fieldByName("NUMFAT").asFloat());
+    Testata->fieldByName("NUMANNO").setFloat(NumAnno(chiave, numero));
+    Testata->post();
+    if (Testata->fieldByName("ISACCONTI").asBoolean()) {
+        QString nota = ppagamento->enoteacconto->text();
+        if (nota.isEmpty())
+            nota = QStringLiteral("Acconto Fattura Imm. N° ") + numero;
+        qint64 numcli = 0;
+        LeggiIntero(Testata->fieldByName("NUMCLI").asString(), numcli);
+        const int numacc = SaveAcconto(
+            FDB->Database, Testata->fieldByName("NUMACC").asInteger(), int(numcli),
+            ppagamento->importoAcconto(), Testata->fieldByName("CLIENTE").asString(), nota,
+            Testata->fieldByName("DATAFAT").asString(), true, ppagamento->cbancaacconto->isChecked());
+        editTestata();
+        Testata->fieldByName("NUMACC").setInteger(numacc);
+        Testata->post();
+    }
+}
+
+bool TFVendPage::WriteDocumentHead()
+{
+    const int numRegPrima = NumReg;
+    TestataAperta aperta(*Testata);
+    try {
+        db::Transaction tx(FDB->Database);
+        if (Nuovo == 1 && NumReg == 0)
+            NumReg = NextCounter(FDB->Database, QStringLiteral("VENDITE"), 1);
+        scriviTestata();
+        tx.commit();
+    } catch (const db::DbError &e) {
+        NumReg = numRegPrima;
+        segnala(e, &aperta);
+        return false;
+    }
+    Emesso = 1;
+    return true;
+}
+
+void TFVendPage::BSalvaClick()
+{
+    QDate data;
+    if (!ParseDataDoc(data, Testata->fieldByName("DATAFAT").asString())) {
+        datafat->setFocus();
+        return;
+    }
+    if (!clienteScelto()) {
+        plat::dialogs().error(QStringLiteral("Devi scegliere un cliente!"));
+        return;
+    }
+    if (Testata->fieldByName("NUMFAT").isNull() || numfat->text().trimmed().isEmpty()) {
+        plat::dialogs().error(QStringLiteral("Devi inserire il Numero!"));
+        numfat->setFocus();
+        return;
+    }
+    numfat->setFocus();
+    const int numRegPrima = NumReg;
+    std::optional<TestataAperta> aperta;
+    try {
+        if (!Emesso) {
+            postaRiga();
+            RecalcTable();
+        }
+        ppagamento->RecalcRate();
+        DatiRiga dati;
+        dati.tipo = Tipo;
+        dati.dataReg = Testata->fieldByName(Modo == 3 ? "DATAT" : "DATAFAT").asString();
+        dati.numCli = Testata->fieldByName("NUMCLI").asString().trimmed();
+        dati.ivato = IsIvato;
+        const QList<QVariantMap> righe = RigheDaSalvare(TElementi, dati, DecDet);
+
+        // Header, old lines out, new lines in, counter and down payment: all or nothing.
+        aperta.emplace(*Testata);
+        db::Transaction tx(FDB->Database);
+        if (!Emesso) {
+            if (Nuovo == 1 && NumReg == 0)
+                NumReg = NextCounter(FDB->Database, QStringLiteral("VENDITE"), 1);
+            scriviTestata();
+        } else if (Testata->state() == db::Table::State::Edit) {
+            // Printed or mailed: the head is not written again, but what changed in it since goes
+            // with the lines rather than at closing, after the save has said it is done.
+            Testata->post();
+        }
+        RiscriviRighe(FDB->Database, TabellaRighe, NumReg, righe);
+        tx.commit();
+    } catch (const db::DbError &e) {
+        NumReg = numRegPrima;
+        segnala(e, aperta ? &*aperta : nullptr);
+        return;
+    }
+    Emesso = 1;
+    Caricamento = 1;
+    CloseEditor();
+}

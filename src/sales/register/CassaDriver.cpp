@@ -1,0 +1,89 @@
+#include "sales/register/CassaDriver.h"
+
+#include "sales/register/CassaText.h"
+#include "sales/register/RegisterIo.h"
+
+#include <algorithm>
+
+namespace cassa {
+
+namespace {
+constexpr int ReplyBufferSize = 2000;
+}
+
+CassaDriver::CassaDriver(RegisterIo &io, const CassaSale &sale, const DriverOptions &options)
+    : m_io(io), m_sale(sale), m_options(options)
+{
+}
+
+CassaDriver::~CassaDriver() = default;
+
+CassaDriver::State CassaDriver::tick()
+{
+    if (m_state != State::Running)
+        return m_state;
+    work();
+    if (m_state != State::Running)
+        return m_state;
+    if (m_silent > silentLimit()) {
+        fail(QStringLiteral("Il Reg. di Cassa non risponde!"));
+        return m_state;
+    }
+    ++m_silent;
+    return m_state;
+}
+
+bool CassaDriver::readReply()
+{
+    const int n = m_io.inputQueued();
+    if (n <= 0)
+        return false;
+    if (n != m_lastQueued) {
+        m_lastQueued = n; // still arriving
+        return false;
+    }
+    m_lastQueued = 0;
+    m_reply = m_io.read(std::min(n, ReplyBufferSize));
+    m_silent = m_options.timeout;
+    if (!m_reply.isEmpty() && m_reply.at(0) == NAK) {
+        fail(QStringLiteral("Il Reg. di Cassa ha rifiutato il comando (NAK)!\rLo scontrino non è stato "
+                            "completato."));
+        return false;
+    }
+    replyRead();
+    return m_state == State::Running;
+}
+
+void CassaDriver::send(const QByteArray &bytes)
+{
+    if (!m_io.write(bytes))
+        fail(QStringLiteral("Scrittura sulla porta seriale non riuscita!"));
+}
+
+void CassaDriver::finish()
+{
+    if (m_state == State::Running)
+        m_state = State::Done;
+}
+
+void CassaDriver::fail(const QString &message)
+{
+    if (m_state != State::Running)
+        return;
+    m_state = State::Failed;
+    m_error = message;
+}
+
+bool CassaDriver::walk()
+{
+    while (m_row < m_sale.lines.size() && m_sale.lines[m_row].description.trimmed().isEmpty())
+        ++m_row;
+    return m_row < m_sale.lines.size();
+}
+
+QByteArray CassaDriver::text(const QString &s, int width, bool pad, const QByteArray &delimiters) const
+{
+    return field(s, width, pad, delimiters, m_options.sevenBit);
+}
+
+} // namespace cassa

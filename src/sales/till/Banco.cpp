@@ -1,0 +1,554 @@
+#include "sales/till/Banco.h"
+
+#include "sales/till/BancoRighe.h"
+#include "sales/register/CashRegister.h"
+#include "sales/register/CassaSale.h"
+#include "sales/editor/RigheDocumento.h"
+#include "articles/Giacenze.h"
+#include "articles/articoli.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/startup/Data.h"
+#include "foundation/shared/Documenti.h"
+#include "foundation/shared/FormParts.h"
+#include "foundation/startup/Main.h"
+#include "foundation/shared/Routines.h"
+#include "platform/BusyCursor.h"
+#include "platform/Clock.h"
+#include "platform/DBCheckBox.h"
+#include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFBanco *FBanco = nullptr;
+
+namespace {
+
+bool opzione(QCheckBox *TFConfig::*box)
+{
+    return FConfig && (FConfig->*box) && (FConfig->*box)->isChecked();
+}
+
+QString importoTotali(const db::Field &f)
+{
+    return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot);
+}
+
+} // namespace
+
+TFBanco::TFBanco(QWidget *parent)
+    : QWidget(parent), TElementi(&FDB->Database, QStringLiteral("ELEMENTI")),
+      TArticoli(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION")),
+      TCodice(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODEDUE")),
+      TBarcode(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE")),
+      m_cassa(new CashRegister(this))
+{
+    setObjectName(QStringLiteral("FBanco"));
+    setWindowTitle(QStringLiteral("Vendita al banco"));
+    setAutoFillBackground(true);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(4, 0, 4, 4);
+    col->setSpacing(4);
+
+    auto *testa = new QHBoxLayout;
+    QLabel *striscia = headerPicture(this);
+    striscia->setScaledContents(true);
+    striscia->setFixedSize(100, 40);
+    testa->addWidget(striscia);
+    lname = titleLabel(QStringLiteral("VENDITA AL BANCO"), this);
+    lname->setObjectName(QStringLiteral("lname"));
+    testa->addWidget(lname);
+    testa->addStretch();
+    // The number and the date get a row of their own: the tool bar is narrow on a small screen.
+    auto *dati = new QHBoxLayout;
+    dati->setObjectName(QStringLiteral("dati"));
+    dati->addWidget(new QLabel(QStringLiteral("Numero"), this));
+    NumFat = new plat::DBEdit(QStringLiteral("NumFat"), this);
+    NumFat->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), NumFat));
+    NumFat->setFixedWidth(70);
+    dati->addWidget(NumFat);
+    dati->addWidget(new QLabel(QStringLiteral("Data"), this));
+    datafat = new plat::DBEdit(QStringLiteral("datafat"), this);
+    datafat->setMaxLength(10);
+    datafat->setFixedWidth(datafat->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
+    dati->addWidget(datafat);
+    dati->addStretch();
+    BCassa = toolButton(this, "BCassa", QStringLiteral("S&contrino"));
+    BCassa->setToolTip(QStringLiteral("Inoltra la vendita al Reg. di Cassa"));
+    BStampa = toolButton(this, "SpeedButton3", QStringLiteral("Stam&pa"));
+    BUscita = toolButton(this, "BUscita", QStringLiteral("&Salva"));
+    bannulla = toolButton(this, "bannulla", QStringLiteral("&Annulla"));
+    for (QToolButton *b : {BCassa, BStampa, BUscita, bannulla}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        testa->addWidget(b);
+    }
+    col->addLayout(testa);
+    col->addLayout(dati);
+
+    gvendita = new plat::DBGrid(QStringLiteral("gvendita"), this);
+    gvendita->installEventFilter(this);
+    col->addWidget(gvendita, 1);
+    lookup = new QComboBox(gvendita->viewport());
+    lookup->setObjectName(QStringLiteral("lookup"));
+    lookup->setMaxVisibleItems(18);
+    LookCodedue = new QComboBox(gvendita->viewport());
+    LookCodedue->setObjectName(QStringLiteral("LookCodedue"));
+    for (QComboBox *c : {lookup, LookCodedue}) {
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->hide();
+        c->lineEdit()->installEventFilter(this);
+    }
+    LookUpCodice = new QLineEdit(gvendita->viewport());
+    LookUpCodice->setObjectName(QStringLiteral("LookUpCodice"));
+    LookUpCodice->setMaxLength(20);
+    LookUpCodice->hide();
+    LookUpCodice->installEventFilter(this);
+
+    auto *barra = new QHBoxLayout;
+    RxSpeedButton3 = toolButton(this, "RxSpeedButton3", QStringLiteral("Articoli"));
+    RxSpeedButton2 = toolButton(this, "RxSpeedButton2", QStringLiteral("Elimina"));
+    RxSpeedButton2->setToolTip(QStringLiteral("Elimina articolo selezionato"));
+    IM = new QCheckBox(QStringLiteral("Inserimento manuale"), this);
+    IM->setObjectName(QStringLiteral("IM"));
+    lprezzo = new QLabel(QStringLiteral("USA IL"), this);
+    CPrezzo = new QComboBox(this);
+    CPrezzo->setObjectName(QStringLiteral("CPrezzo"));
+    CPrezzo->addItems({QStringLiteral("Listino1"), QStringLiteral("Listino2"), QStringLiteral("Listino3")});
+    ccategorie = new QComboBox(this);
+    ccategorie->setObjectName(QStringLiteral("ccategorie"));
+    ccategorie->setMinimumWidth(160);
+    ccategorie->installEventFilter(this); // Backspace clears the filter
+    bclear = toolButton(this, "bclear", QStringLiteral("X"));
+    bclear->setEnabled(false);
+    for (QToolButton *b : {RxSpeedButton3, RxSpeedButton2, bclear})
+        b->setFocusPolicy(Qt::NoFocus);
+    barra->addWidget(RxSpeedButton3);
+    barra->addWidget(RxSpeedButton2);
+    barra->addWidget(IM);
+    barra->addStretch();
+    barra->addWidget(lprezzo);
+    barra->addWidget(CPrezzo);
+    barra->addWidget(new QLabel(QStringLiteral("Filtro Categoria"), this));
+    barra->addWidget(ccategorie);
+    barra->addWidget(bclear);
+    col->addLayout(barra);
+
+    auto *piede = new QHBoxLayout;
+    PUtile = new QWidget(this);
+    PUtile->setObjectName(QStringLiteral("PUtile"));
+    auto *u = new QHBoxLayout(PUtile);
+    u->setContentsMargins(0, 0, 0, 0);
+    u->addWidget(new QLabel(QStringLiteral("Utile"), PUtile));
+    dbutile = new plat::DBEdit(QStringLiteral("dbutile"), PUtile);
+    u->addWidget(dbutile);
+    piede->addWidget(PUtile);
+    piede->addStretch();
+    piede->addWidget(new QLabel(QStringLiteral("Numero Pezzi"), this));
+    dbpezzi = new plat::DBEdit(QStringLiteral("dbpezzi"), this);
+    piede->addWidget(dbpezzi);
+    piede->addWidget(new QLabel(QStringLiteral("Totale"), this));
+    dbtotale = new plat::DBEdit(QStringLiteral("dbtotale"), this);
+    QFont grande = dbtotale->font();
+    grande.setPointSize(16);
+    grande.setBold(true);
+    dbtotale->setFont(grande);
+    dbtotale->setMinimumWidth(160);
+    piede->addWidget(dbtotale);
+    isbanca = new plat::DBCheckBox(QStringLiteral("isbanca"), QStringLiteral("Versamento in Banca"), this);
+    piede->addWidget(isbanca);
+    for (plat::DBEdit *e : {dbutile, dbpezzi, dbtotale}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setAlignment(Qt::AlignRight);
+    }
+    dbutile->setDisplayFormat(importoTotali);
+    dbtotale->setDisplayFormat(importoTotali);
+    dbpezzi->setMaximumWidth(80);
+    col->addLayout(piede);
+
+    const auto scelta = [](QComboBox *c, const std::vector<int> &codici, int i) {
+        if (!c->isVisible() || i < 0 || i >= int(codici.size()))
+            return 0;
+        return codici[size_t(i)];
+    };
+    connect(lookup, &QComboBox::activated, this, [this, scelta](int i) {
+        if (const int codice = scelta(lookup, m_codiciDescr, i))
+            LookupScelto(codice);
+    });
+    connect(LookCodedue, &QComboBox::activated, this, [this, scelta](int i) {
+        if (const int codice = scelta(LookCodedue, m_codiciCodedue, i))
+            LookCodedueScelto(codice);
+    });
+    connect(LookUpCodice, &QLineEdit::textEdited, this,
+            [this](const QString &t) { LookUpCodice->setText(t.toUpper()); });
+    connect(BUscita, &QToolButton::clicked, this, &TFBanco::BUscitaClick);
+    connect(bannulla, &QToolButton::clicked, this, &TFBanco::bannullaClick);
+    connect(BCassa, &QToolButton::clicked, this, &TFBanco::BCassaClick);
+    connect(BStampa, &QToolButton::clicked, this, &TFBanco::SpeedButton3Click);
+    connect(RxSpeedButton2, &QToolButton::clicked, this, &TFBanco::SpeedButton2Click);
+    connect(RxSpeedButton3, &QToolButton::clicked, this, &TFBanco::RxSpeedButton3Click);
+    connect(IM, &QCheckBox::clicked, this, &TFBanco::IMClick);
+    connect(CPrezzo, &QComboBox::activated, this, &TFBanco::CPrezzoChange);
+    connect(ccategorie, &QComboBox::activated, this, &TFBanco::ccategorieChange);
+    connect(bclear, &QToolButton::clicked, this, &TFBanco::bclearClick);
+    connect(gvendita->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFBanco::piazzaOverlay);
+    // Enter that takes a value typed into a cell moves on as Enter in the grid does.
+    connect(gvendita->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache && !IM->isChecked())
+                    invioGriglia();
+            });
+    connect(gvendita, &plat::DBGrid::writeFailed, this, [](const QString &m) { plat::dialogs().error(m); });
+    connect(&TElementi, &db::Table::fieldChanged, this, [this](int) {
+        if (!Loading)
+            RecalcTable();
+    });
+    connect(&TElementi, &db::Table::stateChanged, this, [this] {
+        if (!Loading && TElementi.active() && TElementi.state() == db::Table::State::Browse)
+            RecalcTable();
+    });
+    connect(m_cassa, &CashRegister::runningChanged, this, [this](bool inCorso) {
+        setComandi(!inCorso);
+        if (!inCorso && TElementi.active())
+            TElementi.first();
+    });
+    connect(m_cassa, &CashRegister::saveRequested, this, &TFBanco::BUscitaClick);
+    Loading = 1;
+}
+
+TFBanco::~TFBanco()
+{
+    if (FBanco == this)
+        FBanco = nullptr;
+}
+
+void TFBanco::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFBanco::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        FormHide();
+}
+
+void TFBanco::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible() && TElementi.active())
+        LayoutGrid();
+}
+
+void TFBanco::FormShow()
+{
+    CPrezzo->setCurrentIndex(0);
+    if (FMain && FMain->pm && parentWidget() == FMain->pm)
+        setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    layout()->activate();
+    LayoutGrid();
+    OpenSale();
+}
+
+void TFBanco::FormHide()
+{
+    if (Testata && Testata->active())
+        Testata->refresh();
+    for (plat::DBEdit *e : {NumFat, datafat, dbutile, dbpezzi, dbtotale})
+        e->setDataSource(nullptr, {});
+    isbanca->setDataSource(nullptr, {});
+}
+
+void TFBanco::setComandi(bool attivi)
+{
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{BCassa, BStampa, BUscita, bannulla, gvendita, RxSpeedButton3,
+                                          RxSpeedButton2, IM, CPrezzo, ccategorie, NumFat, datafat})
+        w->setEnabled(attivi);
+}
+
+int TFBanco::listino() const
+{
+    return CPrezzo->currentIndex() + 1;
+}
+
+double TFBanco::prezzoArticolo(db::Table &articolo, bool dalPicker)
+{
+    return PrezzoBanco(articolo, listino(), DecDet, !dalPicker);
+}
+
+void TFBanco::apriTabelle()
+{
+    if (Testata) {
+        for (plat::DBEdit *e : {NumFat, datafat, dbutile, dbpezzi, dbtotale})
+            e->setDataSource(nullptr, {});
+        isbanca->setDataSource(nullptr, {});
+    }
+    IM->hide();
+    Loading = 1;
+    PUtile->setVisible(opzione(&TFConfig::VisUtile));
+    PrnBCode = opzione(&TFConfig::PrnBCode);
+    ImpoSpe = FConfig ? FConfig->ImpoSpe : 0;
+    AmountTendered = 0;
+    const plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
+    VendBanco = ini.readBool(QStringLiteral("GENERALI"), QStringLiteral("VENDBANCO"), false);
+    if (FArticoli)
+        FArticoli->chkconiva->setChecked(
+            ini.readBool(QStringLiteral("GENERALI"), QStringLiteral("VIEWCONIVA"), true));
+    for (db::Table *t : {&TArticoli, &TCodice, &TBarcode}) {
+        t->close();
+        t->open();
+    }
+    gvendita->setDataSource(nullptr);
+    TElementi.close();
+    TElementi.open();
+    TElementi.emptyTable();
+    m_lettore = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("ELEMENTI"));
+    m_lettore->open();
+    m_listePronte = false;
+    caricaCategorie();
+    NumReg = 0;
+}
+
+void TFBanco::proponiNuovo()
+{
+    setWindowTitle(QStringLiteral("Nuova Vendita"));
+    const QDate oggi = plat::Clock::today();
+    const int numero = ProssimoNumeroAnno(FDB->Database, Testata->tableName(), oggi.year());
+    Testata->append();
+    Testata->fieldByName("NUMERO").setInteger(numero);
+    Testata->fieldByName("DATA").setString(TestoData(oggi));
+    Testata->fieldByName("PEZZI").setInteger(0);
+    Testata->fieldByName("ISBANCA").setBoolean(false);
+}
+
+void TFBanco::finisciApertura()
+{
+    PadElementi(TElementi, 250);
+    TElementi.first();
+    NumFat->setDataSource(Testata, QStringLiteral("NUMERO"));
+    datafat->setDataSource(Testata, QStringLiteral("DATA"));
+    dbutile->setDataSource(Testata, QStringLiteral("UTILE"));
+    dbpezzi->setDataSource(Testata, QStringLiteral("PEZZI"));
+    dbtotale->setDataSource(Testata, QStringLiteral("TOTALE"));
+    isbanca->setDataSource(Testata, QStringLiteral("ISBANCA"));
+    gvendita->setDataSource(&TElementi);
+    LayoutGrid();
+    setComandi(true);
+    Loading = 0;
+    RecalcTable();
+    gvendita->setFocus();
+    IM->setChecked(false);
+    IM->show();
+    if (ShowStock) {
+        QCoreApplication::processEvents();
+        plat::BusyCursor clessidra;
+        CalcolaGiacenze(FDB->Database, false, opzione(&TFConfig::scaprev), plat::Clock::today().year());
+    }
+}
+
+void TFBanco::OpenSale()
+{
+    if (!Testata)
+        return;
+    try {
+        apriTabelle();
+        if (Nuovo != 0) {
+            proponiNuovo();
+        } else {
+            setWindowTitle(QStringLiteral("Modifica Vendita"));
+            NumReg = Testata->fieldByName("NUMREG").asInteger();
+            Testata->edit();
+            LoadMatrixBanco(FDB->Database, tabellaRighe(), NumReg, TElementi, conReparto());
+        }
+        finisciApertura();
+    } catch (const db::DbError &e) {
+        Loading = 0;
+        plat::dialogs().error(e.message());
+    }
+}
+
+void TFBanco::postaRiga()
+{
+    if (TElementi.active() &&
+        (TElementi.state() == db::Table::State::Edit || TElementi.state() == db::Table::State::Insert))
+        TElementi.post();
+}
+
+std::vector<RigaBanco> TFBanco::righeTotali()
+{
+    std::vector<RigaBanco> out;
+    if (!TElementi.active() || !m_lettore)
+        return out;
+    const bool inModifica = TElementi.state() == db::Table::State::Edit;
+    const db::Bookmark corrente = inModifica ? TElementi.bookmark() : -1;
+    m_lettore->refresh();
+    for (m_lettore->first(); !m_lettore->eof(); m_lettore->next()) {
+        // The row being typed is read from its edit buffer, the others as stored.
+        db::Table &t = inModifica && m_lettore->bookmark() == corrente ? TElementi : *m_lettore;
+        if (RigaDescritta(t))
+            out.push_back(LeggiRigaBanco(t, DecDet));
+    }
+    if (TElementi.state() == db::Table::State::Insert && RigaDescritta(TElementi))
+        out.push_back(LeggiRigaBanco(TElementi, DecDet));
+    return out;
+}
+
+void TFBanco::RecalcTable()
+{
+    if (Loading || !TElementi.active() || !Testata || !Testata->active())
+        return;
+    try {
+        const TotaliBanco t = CalcolaTotaliBanco(righeTotali(), ImpoSpe, DecTot);
+        SaleTotal = t.totale;
+        if (Testata->state() == db::Table::State::Browse)
+            Testata->edit();
+        Testata->fieldByName("TOTALE").setFloat(t.totale);
+        Testata->fieldByName("IMPONIBILE").setFloat(t.imponibile);
+        Testata->fieldByName("IMPOSTA").setFloat(t.imposta);
+        Testata->fieldByName("PEZZI").setInteger(t.pezzi);
+        Testata->fieldByName("UTILE").setFloat(t.utile);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void TFBanco::scriviTestata()
+{
+    const QString chiave = MakeMyData(Testata->fieldByName("DATA").asString());
+    if (Testata->state() == db::Table::State::Browse)
+        Testata->edit();
+    Testata->fieldByName("MYDATA").setString(chiave);
+    Testata->fieldByName("NUMREG").setInteger(NumReg);
+    Testata->fieldByName("NUMANNO").setFloat(
+        NumAnno(chiave, TestoNumero(Testata->fieldByName("NUMERO").asFloat())));
+    Testata->post();
+}
+
+bool TFBanco::salvaRighe()
+{
+    const int numRegPrima = NumReg;
+    try {
+        const QString data = Testata->fieldByName("DATA").asString();
+        QList<QVariantMap> righe;
+        PerOgniRiga(TElementi, [&](db::Table &e) {
+            righe << RigaBancoDaSalvare(e, data, ImpoSpe, DecDet, conReparto());
+        });
+        // Counter, old lines out, new lines in and the header: all or nothing.
+        db::Transaction tx(FDB->Database);
+        if (Nuovo != 0 && NumReg == 0)
+            NumReg = NextCounter(FDB->Database, QStringLiteral("VENDITE"), 1);
+        RiscriviRighe(FDB->Database, tabellaRighe(), NumReg, righe);
+        scriviTestata();
+        tx.commit();
+    } catch (const db::DbError &e) {
+        NumReg = numRegPrima;
+        plat::dialogs().error(e.message());
+        return false;
+    }
+    return true;
+}
+
+void TFBanco::BUscitaClick()
+{
+    if (!Testata || !TElementi.active())
+        return;
+    try {
+        postaRiga();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    if (!VenditaConRighe(TElementi))
+        return;
+    QDate data;
+    if (!ParseDataDoc(data, Testata->fieldByName("DATA").asString())) {
+        datafat->setFocus();
+        return;
+    }
+    RecalcTable();
+    if (!salvaRighe())
+        return;
+    CloseEditor(Nuovo == 0);
+}
+
+void TFBanco::chiudiTabelle()
+{
+    gvendita->setDataSource(nullptr);
+    m_lettore.reset();
+    for (db::Table *t : {&TElementi, &TArticoli, &TCodice, &TBarcode})
+        t->close();
+}
+
+void TFBanco::CloseEditor(bool modifica)
+{
+    Loading = 1;
+    nascondiOverlay();
+    chiudiTabelle();
+    bannulla->setEnabled(true);
+    if (!modifica && VendBanco) {
+        OpenSale();
+        return;
+    }
+    hide();
+}
+
+void TFBanco::bannullaClick()
+{
+    if (m_cassa->isRunning())
+        return;
+    Loading = 1;
+    try {
+        if (Testata && Testata->active() &&
+            (Testata->state() == db::Table::State::Edit || Testata->state() == db::Table::State::Insert))
+            Testata->cancel();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    CloseEditor(true);
+}
+
+void TFBanco::BCassaClick()
+{
+    if (!Testata || !TElementi.active() || m_cassa->isRunning())
+        return;
+    QDate data;
+    if (!ParseDataDoc(data, Testata->fieldByName("DATA").asString())) {
+        datafat->setFocus();
+        return;
+    }
+    try {
+        postaRiga();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    if (!VenditaConRighe(TElementi))
+        return;
+    nascondiOverlay();
+    RecalcTable();
+    CassaSale sale;
+    sale.lines = CassaLinesFromElementi(TElementi, DecDet);
+    m_cassa->setSettings(CashRegister::readSettings(PathProgramma + QStringLiteral("Dati.ini")));
+    m_cassa->Scontrino(sale, SaleTotal);
+}

@@ -1,0 +1,86 @@
+// "Stam&pa" of the till: the sale slip, then the save.
+
+#include "sales/till/Banco.h"
+
+#include "sales/till/BancoRighe.h"
+#include "sales/till/Bolletta.h"
+#include "sales/register/CashRegister.h"
+#include "sales/editor/RigheDocumento.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/printing/Stampa.h"
+#include "platform/DBEdit.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+DatiBolletta datiBolletta(db::Table &elementi, db::Table &testata, bool barcode)
+{
+    DatiBolletta d;
+    db::Table config(&FDB->Database, QStringLiteral("CONFIG"));
+    config.open();
+    config.first();
+    const auto testo = [&](const char *c) { return config.fieldByName(c).asString(); };
+    d.ragione = testo("RAGIONE");
+    d.ragion2 = testo("RAGION2");
+    d.address = testo("ADDRESS");
+    d.citta = testo("CITTA");
+    d.piva = testo("PIVA");
+    d.tel = testo("TEL");
+    d.fax = testo("FAX");
+    d.data = testata.fieldByName("DATA").asString();
+    d.totale = testata.fieldByName("TOTALE").asFloat();
+    const int ultima = elementi.recordCount();
+    PerOgniRiga(elementi, [&](db::Table &e) {
+        RigaStampata r;
+        r.codice = e.fieldByName(barcode ? "BARCODE" : "CODEDUE").asString();
+        r.descrizione = e.fieldByName("DESCRIZION").asString();
+        r.misura = e.fieldByName("MISURA").asString();
+        const RigaBanco riga = LeggiRigaBanco(e, DecDet);
+        r.quantita = riga.quantita;
+        r.prezzo = e.fieldByName("PREZZO").asFloat();
+        r.sconto = e.fieldByName("SCONTO").asFloat();
+        r.importo = riga.importo.value_or(0);
+        r.altreRighe = e.recNo() < ultima;
+        d.righe.push_back(r);
+    });
+    return d;
+}
+
+} // namespace
+
+void TFBanco::SpeedButton3Click()
+{
+    if (!Testata || !TElementi.active() || m_cassa->isRunning())
+        return;
+    try {
+        postaRiga();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    if (!VenditaConRighe(TElementi))
+        return;
+    const std::optional<plat::PrintDestination> destinazione = SceltaStampante();
+    if (!destinazione)
+        return;
+    QDate data;
+    if (!ParseDataDoc(data, Testata->fieldByName("DATA").asString())) {
+        datafat->setFocus();
+        return;
+    }
+    RecalcTable();
+    DatiBolletta dati;
+    try {
+        dati = datiBolletta(TElementi, *Testata, PrnBCode);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    // A printer error is shown by the print; the sale is stored all the same.
+    EseguiStampa(*destinazione, 1, QStringLiteral("Vendita al banco"),
+                 [&dati](plat::Canvas &c) { DisegnaBolletta(c, dati); });
+    TElementi.first();
+    BUscitaClick();
+}
