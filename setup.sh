@@ -14,6 +14,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libclang-rt-14-dev
   python3 python3-dbfread python3-dbf python3-stdnum
   unzip zip zbar-tools zint poppler-utils imagemagick
+  cups printer-driver-cups-pdf
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -30,18 +31,26 @@ install_packages() {
 }
 
 # A private CUPS server with a PDF-writing queue, so the printer path is tested on a real queue.
-# It listens only on its own socket and is stopped when the script ends.
+# It listens only on its own socket and is stopped when the script ends. As root (CI) a queue that
+# does not start stops the run; otherwise the queue's test is skipped unless CUPS_SERVER names one.
 start_print_queue() {
-  [ "$(id -u)" -eq 0 ] && [ -x /usr/sbin/cupsd ] || return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "not root: no private print queue is started" >&2
+    return 0
+  fi
   local folder
   folder=$(mktemp -d /tmp/zest-cups.XXXXXX)
   trap "pkill -f '$folder/root/cupsd.conf' || true" EXIT
-  if sh tests/foundation/cups-pdf-queue.sh "$folder" >"$folder/start.log" 2>&1; then
-    export CUPS_SERVER="$folder/run/cups.sock"
-  else
-    echo "private print queue not started (see $folder/start.log); its test is skipped" >&2
+  if ! sh tests/foundation/cups-pdf-queue.sh "$folder" >"$folder/start.log" 2>&1; then
+    cat "$folder/start.log" >&2
+    echo "the private print queue did not start" >&2
+    exit 1
   fi
+  export CUPS_SERVER="$folder/run/cups.sock"
 }
+
+# Minutes and seconds since the script started, for the stage lines of the log.
+elapsed() { printf '%d:%02d' $((SECONDS / 60)) $((SECONDS % 60)); }
 
 jobs=$(nproc)
 case "${1:-}" in
@@ -55,11 +64,14 @@ case "${1:-}" in
     install_packages "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEST_SANITIZE=ON -DZEST_BENCH=ON
     cmake --build build-test -j "$jobs"
-    if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh; fi
+    echo "== built ($(elapsed))"
+    if [ -x tests/fuzz/run.sh ]; then
+      ZEST_FUZZ_JOBS="$jobs" tests/fuzz/run.sh
+      echo "== fuzzed ($(elapsed))"
+    fi
     start_print_queue
-    # A failing test is run once more: LeakSanitizer's exit-time tracer now and then dies on a
-    # loaded machine (signal 11 in the tracer, not in the test); a real failure fails twice.
-    ctest --test-dir build-test --output-on-failure -j "$jobs" --repeat until-pass:2
+    ctest --test-dir build-test --output-on-failure -j "$jobs"
+    echo "== tested ($(elapsed))"
     ;;
   *)
     echo "usage: $0 run|test" >&2

@@ -536,6 +536,11 @@ QRect inkBox(const QImage &page)
 TEST_F(StampaTest, HeaderPrintedThroughACupsPdfQueue)
 {
     const QString queue = cupsPdfQueue();
+    // The set-up starts a private queue and names its server; in CI or with a server named, a
+    // missing queue is a failure, not a reason to skip.
+    if (queue.isEmpty() && (qEnvironmentVariableIsSet("CUPS_SERVER") || qEnvironmentVariableIsSet("CI")))
+        FAIL() << "no CUPS queue with the cups-pdf back end on "
+               << qEnvironmentVariable("CUPS_SERVER", QStringLiteral("the default server")).toStdString();
     if (queue.isEmpty())
         GTEST_SKIP()
             << "no CUPS queue with the cups-pdf back end: install cups and printer-driver-cups-pdf, start "
