@@ -1,5 +1,7 @@
 // bench_archivio: the archive maintenance on the ten-year archive, against the command-line
-// tools doing the same file work, measured in the same run (median of three each):
+// tools doing the same file work, measured in the same run (median of three each, of five for
+// "Verifica" and its yardstick, both started with the archive's files in the page cache and nothing
+// left to write back):
 //   "Salva"    BackupArchivi            vs `zip -9 -j` of the same files    (<= 1.2x)
 //   "Carica"   RipristinaArchivio       vs `unzip -o` of that archive       (<= 1.5x)
 //   "Verifica" VerificaArchivi          vs `cp -r` of DATI                  (<= 3x)
@@ -22,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <map>
 #include <string>
 
@@ -160,9 +163,27 @@ void unzipYardstick(benchmark::State &state)
     QDir(out).removeRecursively();
 }
 
+// Before each run of "Verifica" and of `cp -r`: every file of DATI read once (both start from the
+// page cache) and the writes of earlier runs flushed, so neither pays for the other's leftovers.
+void settle()
+{
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    QDirIterator it(dati(), QDir::Files);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            while (f.read(buffer.data(), buffer.size()) > 0) {
+            }
+    }
+    ::sync();
+}
+
 void verifica(benchmark::State &state)
 {
     for (auto _ : state) {
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         const QStringList failures = VerificaArchivi(FDB->Database);
@@ -178,6 +199,9 @@ void cpYardstick(benchmark::State &state)
     const QString out = g_root + QStringLiteral("cp-yardstick");
     for (auto _ : state) {
         QDir(out).removeRecursively();
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         const int rc = run(QStringLiteral("cp"), {QStringLiteral("-r"), dati(), out});
@@ -195,8 +219,11 @@ CASE(salva);
 CASE(zipYardstick);
 CASE(carica);
 CASE(unzipYardstick);
-CASE(verifica);
-CASE(cpYardstick);
+#define CASE5(f)                                                                                             \
+    BENCHMARK(f)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(          \
+        benchmark::kMillisecond)
+CASE5(verifica);
+CASE5(cpYardstick);
 
 void line(const char *what, const char *mine, const char *yard, double limit)
 {
@@ -230,7 +257,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     bench::MedianRecorder reporter(g_median);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nArchive maintenance, median of three, against the tools in the same run:\n");
+    std::printf("\nArchive maintenance, medians, against the tools in the same run:\n");
     line("Salva", "salva", "zipYardstick", 1.2);
     line("Carica", "carica", "unzipYardstick", 1.5);
     line("Verifica", "verifica", "cpYardstick", 3.0);

@@ -161,8 +161,8 @@ CASE(estrattoPython);
 void line(const char *what, const char *mine, const char *yard, double limitSeconds)
 {
     const double a = g_median[mine], b = g_median[yard];
-    std::printf("  %-9s %8.3f s (target < %.3f s, %s)  python3-dbfread %8.3f s  ratio %.3f\n", what, a,
-                limitSeconds, a > 0 && a < limitSeconds ? "met" : "MISSED", b, b > 0 ? a / b : 0);
+    std::printf("  %-9s %8.3f s  python3-dbfread %8.3f s  ratio %.3f  (target < %.3f s)  %s\n", what, a, b,
+                b > 0 ? a / b : 0, limitSeconds, a > 0 && a < limitSeconds ? "met" : "MISSED");
 }
 
 } // namespace

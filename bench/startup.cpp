@@ -15,11 +15,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-double g_last = 0;
+std::vector<double> g_starts; // seconds of every start
 
 void startOnce()
 {
@@ -54,7 +56,7 @@ void BM_StartToMainWindow(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         startOnce();
-        g_last = t.nsecsElapsed() / 1e9;
+        g_starts.push_back(t.nsecsElapsed() / 1e9);
         state.PauseTiming();
         stop();
         state.ResumeTiming();
@@ -73,8 +75,10 @@ int main(int argc, char **argv)
     PathProgramma = QFileInfo(dati).absolutePath() + QLatin1Char('/');
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("start-up to the shown main window: %.3f s (target < 1 s)%s\n", g_last,
-                g_last < 1.0 ? "" : "  ** over target **");
+    std::sort(g_starts.begin(), g_starts.end());
+    const double median = g_starts.empty() ? 0 : g_starts[g_starts.size() / 2];
+    std::printf("start-up to the shown main window: %.3f s, median of %zu (target < 1 s)  %s\n", median,
+                g_starts.size(), median > 0 && median < 1.0 ? "met" : "MISSED");
     benchmark::Shutdown();
     return 0;
 }
