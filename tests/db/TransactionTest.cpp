@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,6 +21,7 @@
 #include <map>
 #include <random>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace db;
@@ -184,16 +184,82 @@ QStringList walk(Table &t)
     return out;
 }
 
-// This test program run again as a child that saves in the folder given by the environment.
-QProcess *startChild(QObject *parent, const QString &folder, const QString &job)
+// A copy of this process made by fork() that saves documents in the folder until it is killed:
+// new documents and new versions of old ones, each finished save reported on the pipe it is read
+// through ("SAVED <document> <variant>"). The parent holds no table of the folder open.
+struct Saver {
+    pid_t pid = -1;
+    int out = -1;
+};
+
+Saver startSaver(const QString &folder, int seed)
 {
-    auto *child = new QProcess(parent);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZEST_TX_FOLDER"), folder);
-    env.insert(QStringLiteral("ZEST_TX_JOB"), job);
-    child->setProcessEnvironment(env);
-    child->start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=TransactionChild.*")});
-    return child;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        try {
+            Database db(folder);
+            std::mt19937 rng{unsigned(seed)};
+            for (int i = 1;; ++i) {
+                Table counters(&db, QStringLiteral("COUNTERS"));
+                counters.open();
+                const int last = counters["VENDITE"].asInteger();
+                counters.close();
+                const bool fresh = rng() % 3 == 0;
+                const Doc doc{fresh ? last + 1 : int(1 + rng() % last), int(rng() % 9), seed * 10000 + i};
+                saveDocument(db, doc);
+                ::dprintf(fds[1], "SAVED %d %d\n", doc.numreg, doc.variant);
+            }
+        } catch (const DbError &e) {
+            ::dprintf(fds[1], "FAILED %s\n", qPrintable(e.message()));
+        }
+        ::_exit(3);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return {};
+    }
+    return {pid, fds[0]};
+}
+
+// Appends what the saver has written, waiting for at least one read; false at its end.
+bool readSaver(const Saver &saver, QByteArray &out)
+{
+    char buffer[4096];
+    const ssize_t n = ::read(saver.out, buffer, sizeof buffer);
+    if (n <= 0)
+        return false;
+    out.append(buffer, n);
+    return true;
+}
+
+// The save of kResave in a copy of this process made by fork(), ended on the spot at write step k:
+// its exit code, 77 when it was ended and 0 when the save finished. A fork is ready at once where a
+// new run of this program spends most of a second loading.
+int saveEndedAt(const QString &folder, long k)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            Database db(folder);
+            db.open();
+            faults::arm(k, faults::Mode::Exit);
+            saveDocument(db, kResave);
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class SaveTest : public ::testing::Test {
@@ -223,37 +289,6 @@ class SaveTest : public ::testing::Test {
 };
 
 } // namespace
-
-TEST(TransactionChild, Run)
-{
-    const QString folder = QString::fromLocal8Bit(qgetenv("ZEST_TX_FOLDER"));
-    const QStringList job = QString::fromLocal8Bit(qgetenv("ZEST_TX_JOB")).split(QLatin1Char(' '));
-    if (folder.isEmpty())
-        GTEST_SKIP() << "runs only as the child of the save tests";
-    Database db(folder);
-    if (job[0] == QLatin1String("fail-at")) {
-        db.open();
-        faults::arm(job[1].toLong(), faults::Mode::Exit);
-        saveDocument(db, kResave);
-        faults::disarm();
-        std::fflush(stdout);
-        ::_exit(0);
-    }
-    // Saves until killed: new documents and new versions of old ones, reporting each.
-    std::mt19937 rng(job[1].toUInt());
-    for (int i = 1;; ++i) {
-        Table counters(&db, QStringLiteral("COUNTERS"));
-        counters.open();
-        const int last = counters["VENDITE"].asInteger();
-        counters.close();
-        const bool fresh = rng() % 3 == 0;
-        const Doc doc{fresh ? last + 1 : int(1 + rng() % last), int(rng() % 9),
-                      int(job[1].toInt() * 10000 + i)};
-        saveDocument(db, doc);
-        std::printf("SAVED %d %d\n", doc.numreg, doc.variant);
-        std::fflush(stdout);
-    }
-}
 
 TEST_F(SaveTest, AnErrorAtAnyStepLeavesEveryTableAsBefore)
 {
@@ -292,10 +327,7 @@ TEST_F(SaveTest, AProcessEndedAtAnyStepLeavesTheSaveWholeOrAbsent)
     for (long k = 1; k <= steps + 1; ++k) {
         QTemporaryDir dir;
         copyFolder(archive.path(), dir.path());
-        QProcess *child = startChild(nullptr, dir.path(), QStringLiteral("fail-at %1").arg(k));
-        ASSERT_TRUE(child->waitForFinished(60000));
-        const int code = child->exitCode();
-        delete child;
+        const int code = saveEndedAt(dir.path(), k);
         ASSERT_EQ(code, k <= steps ? 77 : 0) << "step " << k;
         const Snapshot crashed = snapshot(dir.path());
         const bool hadJournal = journalLeft(dir.path());
@@ -398,20 +430,20 @@ if not errors:
         print(int(h['NUMREG']), int(h['VARIANTE']))
 )PY");
     for (int round = 1; round <= 50; ++round) {
-        QProcess *child = startChild(nullptr, dir.path(), QStringLiteral("loop %1").arg(round));
-        ASSERT_TRUE(child->waitForStarted());
+        const Saver saver = startSaver(dir.path(), round);
+        ASSERT_GT(saver.pid, 0);
         // Once it has saved, let it run on a little and kill it wherever it is.
         QByteArray out;
-        while (!out.contains("SAVED") && child->state() == QProcess::Running) {
-            child->waitForReadyRead(5000);
-            out += child->readAllStandardOutput();
+        while (!out.contains("SAVED") && readSaver(saver, out)) {
         }
-        ASSERT_TRUE(out.contains("SAVED")) << child->readAllStandardError().toStdString();
         ::usleep(useconds_t(rng() % 150000));
-        ::kill(pid_t(child->processId()), SIGKILL);
-        child->waitForFinished();
-        out += child->readAllStandardOutput();
-        delete child;
+        ::kill(saver.pid, SIGKILL);
+        ::waitpid(saver.pid, nullptr, 0);
+        while (readSaver(saver, out)) {
+        }
+        ::close(saver.out);
+        ASSERT_TRUE(out.contains("SAVED")) << out.toStdString();
+        ASSERT_FALSE(out.contains("FAILED")) << out.toStdString();
         // A save reported done is on disk: its document holds that save or a later one.
         for (const QByteArray &l : out.split('\n')) {
             const QList<QByteArray> w = l.split(' ');
