@@ -20,6 +20,7 @@ struct Database::Impl {
     std::vector<Table *> cursors;                        // every cursor on this database
     bool inTransaction = false;
     QStringList repaired; // tables put right on open
+    QString undone;       // the save rolled back on open
 
     void noteRepaired(const QString &tableName)
     {
@@ -52,7 +53,7 @@ struct Database::Impl {
     }
 };
 
-void Database::beginTransaction()
+void Database::beginTransaction(const QString &label)
 {
     if (!d)
         d = std::make_unique<Impl>();
@@ -60,7 +61,7 @@ void Database::beginTransaction()
         throw DbError(QStringLiteral("Transazione già aperta"));
     if (!d->connected)
         open();
-    d->journal = std::make_unique<Journal>(d->folder);
+    d->journal = std::make_unique<Journal>(d->folder, label);
     d->inTransaction = true;
     for (const auto &st : d->tables)
         d->enlist(st);
@@ -145,6 +146,7 @@ void Database::setFolder(const QString &folder)
         d = std::make_unique<Impl>();
     close();
     d->folder = folder;
+    d->undone.clear();
 }
 
 QString Database::folder() const
@@ -164,8 +166,12 @@ void Database::open()
         throw DbError(
             QStringLiteral("Cartella dei dati %1 inesistente").arg(QDir::toNativeSeparators(d->folder)));
     // A save that never finished is undone before any table is read or repaired.
-    if (!d->inTransaction)
-        Journal::recover(d->folder);
+    if (!d->inTransaction) {
+        QString undone;
+        Journal::recover(d->folder, &undone);
+        if (!undone.isEmpty())
+            d->undone = undone;
+    }
     d->repaired.clear();
     const QDir dir(d->folder);
     const QStringList files = dir.entryList({QStringLiteral("*.dbf")}, QDir::Files);
@@ -183,6 +189,11 @@ void Database::open()
 QStringList Database::repairedTables() const
 {
     return d ? d->repaired : QStringList();
+}
+
+QString Database::undoneSave() const
+{
+    return d ? d->undone : QString();
 }
 
 void Database::close()

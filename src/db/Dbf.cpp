@@ -86,6 +86,7 @@ void DbfFile::writeRecord(uint32_t recno, const char *data)
         d->journal->beforeWrite(*this, recno);
         d->markDirty(recno);
     } else {
+        d->syncMemo();
         faults::point();
         const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
         if (!pwriteAll(d->fd, data, size_t(d->recordLength), at))
@@ -114,6 +115,7 @@ uint32_t DbfFile::appendRecord(const char *data)
         d->journal->beforeWrite(*this, Journal::kGrow);
         d->appendedFrom = std::min(d->appendedFrom, recno);
     } else {
+        d->syncMemo();
         faults::point();
         const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
         if (!pwriteAll(d->fd, buf.data(), buf.size(), at))
@@ -262,6 +264,7 @@ uint32_t DbfFile::writeBlob(const QByteArray &data)
     faults::point();
     if (!pwriteAll(d->dbtFd, mh, 4, 0))
         d->failMemo(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    d->memoUnsynced = !d->journal; // a transaction flushes at its commit, its journal undoing first
     return first;
 }
 
@@ -302,7 +305,8 @@ void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
         const std::vector<unsigned char> mh = dbtHeader(d->path, 1);
         const bool ok = pwriteAll(mfd, mh.data(), mh.size(), 0) && ::fsync(mfd) == 0;
         ::close(mfd);
-        if (!ok || ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(newDbt).constData()) != 0) {
+        if (!ok || ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(newDbt).constData()) != 0 ||
+            !syncFolder(folder)) {
             ::unlink(QFile::encodeName(tmp).constData());
             throw fileError(newDbt, QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
         }
@@ -362,10 +366,14 @@ void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
     ok = ok && ::fsync(tfd) == 0;
     ::close(tfd);
     if (!ok || ::rename(tmpl.constData(), QFile::encodeName(d->path).constData()) != 0) {
-        const QString why = errnoText();
+        const int err = errno;
         ::unlink(tmpl.constData());
-        d->fail(QStringLiteral("riscrittura non riuscita (%1)").arg(why));
+        errno = err;
+        d->fail(QStringLiteral("errore di scrittura: riscrittura non riuscita (%1)").arg(errnoText()));
     }
+    // The new name must survive a power cut as the new bytes do.
+    if (!syncFolder(folder))
+        d->fail(QStringLiteral("errore di scrittura: cartella non registrata (%1)").arg(errnoText()));
     const QString path = d->path;
     const bool ro = d->readOnly;
     auto fresh = std::make_unique<Impl>();
@@ -438,10 +446,25 @@ void DbfFile::dropRowsFrom(uint32_t count)
     d->remember();
 }
 
+bool DbfFile::reopenForWriting()
+{
+    if (!d->readOnly)
+        return true;
+    if (!d->fellBack)
+        return false;
+    auto fresh = std::make_unique<Impl>();
+    fresh->load(d->path, false);
+    if (fresh->readOnly)
+        return false;
+    fresh->journal = d->journal;
+    d = std::move(fresh);
+    return true;
+}
+
 void DbfFile::reload()
 {
     auto fresh = std::make_unique<Impl>();
-    fresh->load(d->path, d->readOnly);
+    fresh->load(d->path, d->readOnly && !d->fellBack);
     fresh->journal = d->journal;
     d = std::move(fresh);
 }

@@ -30,13 +30,13 @@ namespace dbfio {
 inline constexpr int kDbtBlock = 512;
 inline constexpr uint32_t kMaxRecords = 0x7FFFFFFF;
 
-inline QString errnoText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
+// A failed write the shop owner can act on is said in plain words, the others name the file.
 inline DbError fileError(const QString &path, const QString &what)
 {
+    if (what.startsWith(QLatin1String("errore di scrittura")) ||
+        what.startsWith(QLatin1String("scrittura su disco")))
+        if (auto trouble = writeTrouble())
+            return *trouble;
     return DbError(QStringLiteral("Tabella %1: %2").arg(QDir::toNativeSeparators(path), what));
 }
 
@@ -199,6 +199,7 @@ struct DbfFile::Impl {
     int fd = -1;
     int dbtFd = -1;
     bool readOnly = false;
+    bool fellBack = false; // read-only because the system refused writing, not asked
     unsigned char version = 0x03;
     int headerLength = 0;
     int recordLength = 0;
@@ -304,6 +305,18 @@ struct DbfFile::Impl {
     {
         if (recno < appendedFrom)
             dirty.push_back(recno);
+    }
+    // Outside a transaction a row that points at new memo blocks reaches the file only once
+    // those blocks are on disk: a power cut never leaves a row pointing past the memo file.
+    bool memoUnsynced = false;
+    void syncMemo()
+    {
+        if (!memoUnsynced)
+            return;
+        faults::point();
+        if (::fdatasync(dbtFd) != 0)
+            failMemo(QStringLiteral("scrittura su disco non riuscita (%1)").arg(errnoText()));
+        memoUnsynced = false;
     }
     void refuseInTransaction() const
     {

@@ -21,7 +21,7 @@ void DbfFile::Impl::loadHeader(const QString &dbfPath, bool ro)
     readOnly = ro;
     fd = ::open(QFile::encodeName(path).constData(), (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0 && !ro && (errno == EACCES || errno == EROFS)) {
-        readOnly = true;
+        readOnly = fellBack = true;
         fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     }
     if (fd < 0)
@@ -141,7 +141,9 @@ void DbfFile::Impl::settleEnd(uint64_t fileSize)
         QByteArray bytes(qsizetype(rest), Qt::Uninitialized);
         if (!preadAll(fd, bytes.data(), size_t(rest), off_t(end)))
             fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
-        cutPath = setAside(bytes);
+        // The end-of-file mark alone is no piece of a row: nothing to set aside.
+        if (bytes != QByteArray(1, '\x1A'))
+            cutPath = setAside(bytes);
         const char eof = 0x1A;
         if (::ftruncate(fd, off_t(end)) != 0 || !pwriteAll(fd, &eof, 1, off_t(end)))
             fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
@@ -165,7 +167,9 @@ QString DbfFile::Impl::setAside(const QByteArray &bytes) const
             continue;
         if (sfd < 0)
             throw fileError(side, QStringLiteral("impossibile creare il file (%1)").arg(errnoText()));
-        const bool ok = pwriteAll(sfd, bytes.constData(), size_t(bytes.size()), 0) && ::fsync(sfd) == 0;
+        // The side file and its name are on disk before the table is cut.
+        const bool ok = pwriteAll(sfd, bytes.constData(), size_t(bytes.size()), 0) && ::fsync(sfd) == 0 &&
+                        syncFolder(fi.absolutePath());
         ::close(sfd);
         if (!ok)
             throw fileError(side, QStringLiteral("errore di scrittura (%1)").arg(errnoText()));

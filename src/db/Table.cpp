@@ -525,8 +525,9 @@ void Table::append()
 {
     if (!active())
         notOpen(d->tableName);
-    if (d->readOnly || d->file().isReadOnly())
-        throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()));
+    if (d->readOnly || !d->st->reopenForWriting())
+        throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()),
+                      DbError::Cause::ReadOnly);
     if (d->state != State::Browse)
         post();
     d->buffer.assign(size_t(d->file().recordLength()), ' ');
@@ -544,8 +545,9 @@ void Table::edit()
         notOpen(d->tableName);
     if (d->state == State::Edit || d->state == State::Insert)
         return;
-    if (d->readOnly || d->file().isReadOnly())
-        throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()));
+    if (d->readOnly || !d->st->reopenForWriting())
+        throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()),
+                      DbError::Cause::ReadOnly);
     if (d->recno < 0 || uint32_t(d->recno) >= d->file().recordCount() ||
         d->file().isDeleted(uint32_t(d->recno)))
         throw DbError(QStringLiteral("Tabella %1: nessuna riga da modificare").arg(d->st->name()));
@@ -606,8 +608,9 @@ void Table::deleteRecord()
     }
     if (d->state == State::Edit)
         cancel();
-    if (d->readOnly || d->file().isReadOnly())
-        throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()));
+    if (d->readOnly || !d->st->reopenForWriting())
+        throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()),
+                      DbError::Cause::ReadOnly);
     if (d->recno < 0 || d->file().isDeleted(uint32_t(d->recno)))
         throw DbError(QStringLiteral("Tabella %1: nessuna riga da cancellare").arg(d->st->name()));
     d->st->remove(uint32_t(d->recno));
@@ -629,8 +632,9 @@ void Table::emptyTable()
 {
     if (!active())
         notOpen(d->tableName);
-    if (d->readOnly || d->file().isReadOnly())
-        throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()));
+    if (d->readOnly || !d->st->reopenForWriting())
+        throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()),
+                      DbError::Cause::ReadOnly);
     cancel();
     d->st->empty();
     d->recno = -1;
