@@ -702,7 +702,11 @@ void TFcartella::BSalvaClick()
         return;
     const plat::BusyCursor clessidra;
     auto f = [this](const char *c) { return Tarticolo.fieldByName(testo(c)); };
+    const QVariantList digitati = ValoriRiga(Tarticolo);
     try {
+        // Counter, work row, memo and article row: all on disk or none.
+        db::Transaction salva(FDB->Database, QStringLiteral("scheda articolo \"%1\"")
+                                                 .arg(f("DESCRIZION").asString().trimmed()));
         if (Nuovo == 1) {
             // The number is taken now: an article created since the card opened keeps its own.
             const int numero = numeroLibero(NextCounter(FDB->Database, QStringLiteral("ARTICOLI"), 0));
@@ -756,16 +760,28 @@ void TFcartella::BSalvaClick()
         Tarticolo.close();
         WorkToArchive(FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("ARTICOLO"), Codice,
                       QStringLiteral("CODICE"));
+        salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         Descrizione.clear();
         m_caricamento = false;
         m_chiusura = false;
-        if (!Tarticolo.active()) { // saved into the work table but not copied: edit it again
-            Tarticolo.open();
-            Tarticolo.first();
-            if (!Tarticolo.isEmpty())
-                Tarticolo.edit();
+        try {
+            // The save was undone, the work row with it: the card holds what was typed again.
+            if (!Tarticolo.active())
+                Tarticolo.open();
+            if (!inModifica()) {
+                Tarticolo.first();
+                if (Tarticolo.isEmpty())
+                    Tarticolo.append();
+                else
+                    Tarticolo.edit();
+                m_caricamento = true; // the values as typed, nothing worked out again
+                RimettiValori(Tarticolo, digitati);
+                m_caricamento = false;
+            }
+        } catch (const db::DbError &) {
+            m_caricamento = false; // the first message said what failed; the card stays as it is
         }
         return;
     }
@@ -804,6 +820,7 @@ void TFcartella::BNuovaCategoriaClick()
                                nome))
         return;
     try {
+        db::Transaction salva(FDB->Database, QStringLiteral("categoria \"%1\"").arg(nome));
         const int numero = NextCounter(FDB->Database, QStringLiteral("CATEGORIE"), 1);
         db::Table &categorie = FDB->TCategorie;
         if (!categorie.active())
@@ -812,6 +829,7 @@ void TFcartella::BNuovaCategoriaClick()
         categorie.fieldByName(QStringLiteral("NOME")).setString(nome);
         categorie.fieldByName(QStringLiteral("NUMREG")).setInteger(numero);
         categorie.post();
+        salva.commit();
         CCategoria->reloadList();
         Tarticolo.fieldByName(QStringLiteral("CATEGORIA")).setString(nome);
         Tarticolo.fieldByName(QStringLiteral("NUMCAT")).setInteger(numero);

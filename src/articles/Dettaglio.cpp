@@ -273,6 +273,7 @@ void TFDettaglio::BAzzeraClick()
         for (TScorta->first(); !TScorta->eof(); TScorta->next())
             righe.push_back(TScorta->bookmark());
         m_guardia = true;
+        db::Transaction salva(*m_db, QStringLiteral("azzeramento degli ordini"));
         for (db::Bookmark b : righe) {
             db::Table t(m_db, QStringLiteral("SSCORTA"));
             t.open();
@@ -281,6 +282,7 @@ void TFDettaglio::BAzzeraClick()
             t.fieldByName(campo("ORDINE")).clear();
             t.post();
         }
+        salva.commit();
         m_guardia = false;
         TScorta->refresh();
         TScorta->first();

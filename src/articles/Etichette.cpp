@@ -368,8 +368,11 @@ void TFBarcode::postaGriglia()
         emit g1->itemDelegate()->commitData(editor);
         emit g1->itemDelegate()->closeEditor(editor);
     }
-    if (TArticoli.state() == db::Table::State::Edit || TArticoli.state() == db::Table::State::Insert)
+    if (TArticoli.state() == db::Table::State::Edit || TArticoli.state() == db::Table::State::Insert) {
+        db::SaveScope salva(*m_db, QStringLiteral("numero di etichette"));
         TArticoli.post();
+        salva.commit();
+    }
 }
 
 void TFBarcode::abilita(bool on)

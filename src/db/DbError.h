@@ -9,12 +9,17 @@ namespace db {
 // The text names the file and what is wrong; the forms show it in the standard error box.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    // Why a write failed, where the screens say it in their own words.
+    enum class Cause { Other, DiskFull, ReadOnly };
+
+    explicit DbError(const QString &message, Cause cause = Cause::Other)
+        : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause) {}
     const QString &message() const { return m_message; }
+    Cause cause() const { return m_cause; }
 
 private:
     QString m_message;
+    Cause m_cause;
 };
 
 } // namespace db

@@ -106,6 +106,9 @@ public:
     void noteDeletedCount(uint32_t n) const; // from a pass that has read every row
     bool hasMemoFile() const;
     bool isReadOnly() const; // opened read-only, or the file is not writable
+    // A file opened read-only because the system refused writing (its permissions, say) is tried
+    // again for writing and, when that works now, read again: true when the table is writable.
+    bool reopenForWriting();
     // True when the file on disk is no longer what this object last read or wrote
     // (replaced by a restore, written by another program).
     bool changedOnDisk() const;

@@ -1,6 +1,11 @@
 #include "FileIo.h"
 
+#include <QFile>
+
 #include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace db {
@@ -35,6 +40,59 @@ bool pwriteAll(int fd, const void *buf, size_t n, off_t at)
         at += r;
     }
     return true;
+}
+
+QString errnoText()
+{
+    switch (errno) {
+    case ENOSPC:
+        return QStringLiteral("disco pieno");
+    case EDQUOT:
+        return QStringLiteral("spazio su disco esaurito per l'utente");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("accesso negato");
+    case EROFS:
+        return QStringLiteral("disco in sola lettura");
+    case EIO:
+        return QStringLiteral("errore del disco");
+    case ENOENT:
+        return QStringLiteral("file inesistente");
+    default:
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+}
+
+std::optional<DbError> writeTrouble()
+{
+    switch (errno) {
+    case ENOSPC:
+    case EDQUOT:
+        return DbError(QStringLiteral("Salvataggio non riuscito: il disco è pieno.\rNulla è stato "
+                                      "salvato: liberare spazio sul disco e riprovare."),
+                       DbError::Cause::DiskFull);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return DbError(QStringLiteral("Salvataggio non riuscito: l'archivio è in sola lettura.\rNulla "
+                                      "è stato salvato: controllare i permessi della cartella DATI."),
+                       DbError::Cause::ReadOnly);
+    default:
+        return std::nullopt;
+    }
+}
+
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Some network and user-space file systems cannot flush a folder; they keep names as they go.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return ok;
 }
 
 } // namespace db

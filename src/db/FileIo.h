@@ -1,6 +1,13 @@
 #pragma once
 
-// Whole reads and writes at an offset, retried when a signal interrupts them.
+// Whole reads and writes at an offset, retried when a signal interrupts them, and the words for
+// what the system answered when they fail.
+
+#include "DbError.h"
+
+#include <QString>
+
+#include <optional>
 
 #include <sys/types.h>
 
@@ -11,5 +18,15 @@ namespace db {
 // False when the file ends first or the system refuses.
 bool preadAll(int fd, void *buf, size_t n, off_t at);
 bool pwriteAll(int fd, const void *buf, size_t n, off_t at);
+
+// The system's error (errno) in Italian for the usual ones, in the system's words otherwise.
+QString errnoText();
+// After a failed write: the failure a shop owner can act on (a full disk, an archive that cannot
+// be written), without file paths; nothing for the other failures.
+std::optional<DbError> writeTrouble();
+
+// Flushes a folder, so that names created, renamed or removed in it survive a power cut.
+// False (errno set) when the system cannot; file systems that cannot flush a folder count as done.
+bool syncFolder(const QString &folder);
 
 } // namespace db

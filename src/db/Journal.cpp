@@ -78,7 +78,8 @@ namespace {
 
 constexpr char kMark[8] = {'Z', 'E', 'S', 'T', 'J', 'N', 'L', '1'};
 
-uint32_t crc32(const char *data, size_t n)
+// CRC-32 of `n` bytes, going on from the sum of what came before (0 for a start).
+uint32_t crc32(const char *data, size_t n, uint32_t before = 0)
 {
     static const std::array<uint32_t, 256> table = [] {
         std::array<uint32_t, 256> t{};
@@ -90,7 +91,7 @@ uint32_t crc32(const char *data, size_t n)
         }
         return t;
     }();
-    uint32_t c = 0xFFFFFFFFu;
+    uint32_t c = before ^ 0xFFFFFFFFu;
     for (size_t i = 0; i < n; ++i)
         c = table[(c ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
@@ -152,13 +153,11 @@ struct Reader {
     }
 };
 
-QString errnoText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 DbError journalError(const QString &path, const QString &what)
 {
+    if (what.startsWith(QLatin1String("errore di scrittura")))
+        if (auto trouble = writeTrouble())
+            return *trouble;
     return DbError(
         QStringLiteral("Giornale dei salvataggi %1: %2").arg(QDir::toNativeSeparators(path), what));
 }
@@ -168,16 +167,9 @@ QByteArray encoded(const QString &path)
     return QFile::encodeName(path);
 }
 
-void syncFolder(const QString &folder)
+void syncFolderOrThrow(const QString &folder)
 {
-    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // Some network and user-space file systems cannot flush a folder; they keep names as they go.
-    const bool ok = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS);
-    const int err = errno;
-    if (fd >= 0)
-        ::close(fd);
-    errno = err;
-    if (!ok)
+    if (!syncFolder(folder))
         throw journalError(folder,
                            QStringLiteral("impossibile registrare la cartella (%1)").arg(errnoText()));
 }
@@ -249,43 +241,69 @@ struct Plan {
         std::vector<std::pair<uint32_t, QByteArray>> rows;
     };
     std::map<uint32_t, Table> tables;
+    QString label;         // which save it was
+    bool complete = false; // at least one write of the journal reached the disk whole
 };
 
-// The records after the mark, up to the first one cut short or damaged.
+// The records after the mark that a closing record vouches for: each write of the journal ends
+// with one holding the checksum of every record before it, and the tables are written only once
+// that write is on disk. Records after the last good closing record belong to a write the disk
+// never finished (a power cut can lose any of its pages), so no table was touched on their
+// account and they are left out.
 Plan parse(const QByteArray &log)
 {
-    Plan plan;
+    struct Record {
+        char kind;
+        uint32_t id;
+        QByteArray payload;
+    };
+    std::vector<Record> records;
+    size_t vouched = 0;
+    uint32_t sum = 0; // of the records so far
     qsizetype at = 0;
     while (at + 8 <= log.size()) {
         Reader frame{log, at};
         const uint32_t length = uint32_t(frame.number(4));
-        const uint32_t sum = uint32_t(frame.number(4));
-        if (length == 0 || at + 8 + qsizetype(length) > log.size())
+        const uint32_t check = uint32_t(frame.number(4));
+        if (length < 5 || at + 8 + qsizetype(length) > log.size())
             break;
         const QByteArray payload = log.mid(at + 8, qsizetype(length));
-        if (crc32(payload.constData(), size_t(payload.size())) != sum)
+        if (crc32(payload.constData(), size_t(payload.size())) != check)
             break;
         Reader r{payload};
         const auto kind = char(r.number(1));
         const auto id = uint32_t(r.number(4));
-        if (kind == 'T') {
+        if (kind == 'E') {
+            if (id != sum)
+                break;
+            vouched = records.size();
+        }
+        records.push_back({kind, id, payload.mid(5)});
+        sum = crc32(log.constData() + at, size_t(8 + length), sum);
+        at += 8 + qsizetype(length);
+    }
+    Plan plan;
+    for (size_t i = 0; i < vouched; ++i) {
+        const Record &rec = records[i];
+        Reader r{rec.payload};
+        if (rec.kind == 'L') {
+            plan.label = QString::fromUtf8(rec.payload);
+        } else if (rec.kind == 'T') {
             Plan::Table t;
             t.dbf = readState(r);
             t.hasMemo = r.number(1) != 0;
             if (t.hasMemo)
                 t.dbt = readState(r);
             if (r.ok)
-                plan.tables.emplace(id, std::move(t));
-        } else if (kind == 'R') {
+                plan.tables.emplace(rec.id, std::move(t));
+        } else if (rec.kind == 'R') {
             const auto recno = uint32_t(r.number(4));
             QByteArray row = r.bytes();
-            auto it = plan.tables.find(id);
+            auto it = plan.tables.find(rec.id);
             if (r.ok && it != plan.tables.end())
                 it->second.rows.emplace_back(recno, std::move(row));
         }
-        if (!r.ok)
-            break;
-        at += 8 + qsizetype(length);
+        plan.complete = true;
     }
     return plan;
 }
@@ -364,7 +382,10 @@ QString Journal::fileName()
     return QStringLiteral("ZEST.JNL");
 }
 
-Journal::Journal(const QString &folder) : m_folder(folder), m_path(QDir(folder).filePath(fileName())) {}
+Journal::Journal(const QString &folder, const QString &label)
+    : m_folder(folder), m_path(QDir(folder).filePath(fileName())), m_label(label)
+{
+}
 
 Journal::~Journal()
 {
@@ -452,9 +473,31 @@ void Journal::append(const QByteArray &records)
             throw journalError(m_path, QStringLiteral("impossibile crearlo (%1)").arg(errnoText()));
         ::flock(m_fd, LOCK_EX | LOCK_NB); // tells another program opening the folder that this save is alive
     }
-    // Until something is on disk, the write starts the file (a first attempt may have failed).
+    // Until something is on disk, the write starts the file (a first attempt may have failed),
+    // with the name of the save. Every write ends with its closing record.
     const bool fresh = m_log.isEmpty();
-    const QByteArray data = fresh ? QByteArray(kMark, sizeof kMark) + records : records;
+    QByteArray body;
+    if (fresh) {
+        QString label = m_label;
+        if (label.isEmpty()) {
+            QStringList tables;
+            for (const DbfFile *f : m_order)
+                tables << f->tableName();
+            label = QStringLiteral("tabelle %1").arg(tables.join(QStringLiteral(", ")));
+        }
+        QByteArray p;
+        p.append('L');
+        put32(p, 0);
+        p.append(label.toUtf8());
+        body = framed(p);
+    }
+    body += records;
+    const uint32_t sum = crc32(body.constData(), size_t(body.size()), m_sum);
+    QByteArray close;
+    close.append('E');
+    put32(close, sum);
+    body += framed(close);
+    const QByteArray data = fresh ? QByteArray(kMark, sizeof kMark) + body : body;
     if (faults::due()) {
         if (faults::mode() == faults::Mode::Exit) // killed in the middle of the journal write
             pwriteAll(m_fd, data.constData(), size_t(data.size() / 2), off_t(m_log.size()));
@@ -466,7 +509,7 @@ void Journal::append(const QByteArray &records)
     if (fresh) {
         folder = std::thread([&] {
             try {
-                syncFolder(m_folder);
+                syncFolderOrThrow(m_folder);
             } catch (...) {
                 folderFailure = std::current_exception();
             }
@@ -474,14 +517,17 @@ void Journal::append(const QByteArray &records)
     }
     const bool ok =
         pwriteAll(m_fd, data.constData(), size_t(data.size()), off_t(m_log.size())) && ::fdatasync(m_fd) == 0;
+    const int err = errno;
     const QString why = errnoText();
     if (folder.joinable())
         folder.join();
+    errno = err;
     if (!ok)
         throw journalError(m_path, QStringLiteral("errore di scrittura (%1)").arg(why));
     if (folderFailure)
         std::rethrow_exception(folderFailure);
     m_log += data;
+    m_sum = crc32(body.constData(), size_t(body.size()), m_sum);
 }
 
 void Journal::removeFile()
@@ -490,10 +536,11 @@ void Journal::removeFile()
     if (::unlink(encoded(m_path).constData()) != 0 && errno != ENOENT)
         throw journalError(m_path, QStringLiteral("impossibile rimuoverlo (%1)").arg(errnoText()));
     faults::point();
-    syncFolder(m_folder);
+    syncFolderOrThrow(m_folder);
     ::close(m_fd);
     m_fd = -1;
     m_log.clear();
+    m_sum = 0;
     m_pending.clear();
     m_touched.clear();
     m_order.clear();
@@ -538,8 +585,10 @@ void Journal::rollback()
     removeFile();
 }
 
-bool Journal::recover(const QString &folder)
+bool Journal::recover(const QString &folder, QString *undone)
 {
+    if (undone)
+        undone->clear();
     const QString path = QDir(folder).filePath(fileName());
     const int fd = ::open(encoded(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
@@ -561,17 +610,27 @@ bool Journal::recover(const QString &folder)
     try {
         if (!ok)
             throw journalError(path, QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+        // A first page that never reached the disk reads as zeros (or nothing): that write was not
+        // finished, so no table was touched yet.
         const QByteArray mark(kMark, sizeof kMark);
+        const QByteArray start = log.left(mark.size());
+        const bool unwritten = start.count('\0') == start.size();
         const bool cutInMark = log.size() < mark.size() && mark.startsWith(log);
-        if (!cutInMark && !log.startsWith(mark))
+        if (!unwritten && !cutInMark && !log.startsWith(mark))
             throw journalError(path, QStringLiteral("contenuto non riconosciuto"));
-        if (!cutInMark)
-            undo(folder, parse(log.mid(mark.size())));
+        if (!unwritten && !cutInMark) {
+            const Plan plan = parse(log.mid(mark.size()));
+            if (plan.complete) {
+                undo(folder, plan);
+                if (undone)
+                    *undone = plan.label.isEmpty() ? QStringLiteral("salvataggio") : plan.label;
+            }
+        }
         faults::point();
         if (::unlink(encoded(path).constData()) != 0 && errno != ENOENT)
             throw journalError(path, QStringLiteral("impossibile rimuoverlo (%1)").arg(errnoText()));
         faults::point();
-        syncFolder(folder);
+        syncFolderOrThrow(folder);
     } catch (...) {
         ::close(fd);
         throw;

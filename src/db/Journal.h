@@ -8,8 +8,9 @@
 // and is rolled back.
 //
 // File layout: an 8-byte mark, then records of [length u32][CRC-32 u32][payload], little endian.
-// A record cut short or failing its checksum ends the journal: the table write it preceded
-// never happened.
+// The first record names the save; every write of the journal ends with a closing record holding
+// the checksum of all records before it. Records that no good closing record follows belong to a
+// write never finished on disk: the table writes it preceded never happened.
 
 #include "DbError.h"
 
@@ -48,7 +49,9 @@ class Journal {
   public:
     static QString fileName(); // "ZEST.JNL", a name no table or backup uses
 
-    explicit Journal(const QString &folder);
+    // `label` says which save this is, for the message after a rollback at the next opening;
+    // empty names the tables written.
+    explicit Journal(const QString &folder, const QString &label = {});
     ~Journal();
     Journal(const Journal &) = delete;
     Journal &operator=(const Journal &) = delete;
@@ -78,7 +81,9 @@ class Journal {
 
     // Rolls back a journal left in `folder` by a process that did not finish its save. False when
     // there is none (or it belongs to a save still running). DbError when it cannot be undone.
-    static bool recover(const QString &folder);
+    // `undone` gets the name of the save rolled back; it stays empty when the journal was never
+    // whole on disk and was dropped without touching any table.
+    static bool recover(const QString &folder, QString *undone = nullptr);
 
   private:
     struct Touched {
@@ -92,6 +97,8 @@ class Journal {
 
     QString m_folder;
     QString m_path;
+    QString m_label;
+    uint32_t m_sum = 0; // checksum of the records on disk
     int m_fd = -1;
     QByteArray m_log;     // everything written to the journal, for an in-process rollback
     QByteArray m_pending; // records not written yet

@@ -513,6 +513,16 @@ void SharedTable::reloaded()
     rebuildTags();
 }
 
+bool SharedTable::reopenForWriting()
+{
+    if (!m_file->isReadOnly())
+        return true;
+    if (!m_file->reopenForWriting())
+        return false;
+    reloaded();
+    return true;
+}
+
 uint32_t SharedTable::append(const char *record)
 {
     const uint32_t recno = m_file->appendRecord(record);

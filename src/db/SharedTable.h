@@ -129,6 +129,8 @@ class SharedTable {
     void empty();
     // After a rewrite of the file (pack, new columns).
     void reloaded();
+    // The file opened read-only by the system's refusal, tried for writing again (see DbfFile).
+    bool reopenForWriting();
     // After a rollback: rows from `rowsBefore` on are forgotten and each image puts its row back,
     // the tags following row by row.
     void undo(uint32_t rowsBefore, const std::vector<std::pair<uint32_t, QByteArray>> &images);

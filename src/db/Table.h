@@ -44,6 +44,9 @@ public:
 
     // Tables (upper-case names, "VENDITE") whose file was repaired since the folder was opened.
     QStringList repairedTables() const;
+    // The save a process left unfinished and the last opening rolled back ("scheda articolo
+    // 00012"); empty when none.
+    QString undoneSave() const;
 
     // Shared table object for a name; throws DbError naming the file when it cannot be opened.
     std::shared_ptr<SharedTable> acquire(const QString &tableName, bool exclusive = false);
@@ -59,7 +62,8 @@ public:
     // All-or-nothing group of writes over several tables (a document save): after commit()
     // returns, every write since beginTransaction() is on disk; after rollback(), a failure or a
     // killed process, none is. Use the Transaction guard below rather than these directly.
-    void beginTransaction(); // DbError when one is already open
+    // `label` names the save for the message shown when a later opening has to undo it.
+    void beginTransaction(const QString &label = {}); // DbError when one is already open
     void commit();
     void rollback();
     bool inTransaction() const;
@@ -216,7 +220,7 @@ private:
 //   db::Transaction tx(database); ...writes...; tx.commit();
 class Transaction {
 public:
-    explicit Transaction(Database &db) : m_db(db) { m_db.beginTransaction(); }
+    explicit Transaction(Database &db, const QString &label = {}) : m_db(db) { m_db.beginTransaction(label); }
     ~Transaction()
     {
         if (!m_done) {
@@ -236,6 +240,39 @@ public:
 
 private:
     Database &m_db;
+    bool m_done = false;
+};
+
+// The same guard for a save that may run inside a larger one: it joins a transaction already open
+// (whose owner commits or rolls back) and otherwise opens its own.
+class SaveScope {
+public:
+    explicit SaveScope(Database &db, const QString &label = {}) : m_db(db), m_own(!db.inTransaction())
+    {
+        if (m_own)
+            m_db.beginTransaction(label);
+    }
+    ~SaveScope()
+    {
+        if (m_own && !m_done) {
+            try {
+                m_db.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    SaveScope(const SaveScope &) = delete;
+    SaveScope &operator=(const SaveScope &) = delete;
+    void commit()
+    {
+        if (m_own)
+            m_db.commit();
+        m_done = true;
+    }
+
+private:
+    Database &m_db;
+    bool m_own;
     bool m_done = false;
 };
 

@@ -242,3 +242,23 @@ TEST_F(TableEnd, AMemoPointerThatIsNoBlockReadsEmpty)
         EXPECT_EQ(t[QStringLiteral("NOTE")].asString(), QStringLiteral("nota 0"));
     }
 }
+
+// A header that counts a row the file never got, the file ending with its end-of-file mark: the
+// count is put right and no side file holds the mark alone.
+TEST_F(TableEnd, ACountPastTheRowsWithOnlyTheEndMarkWritesNoSideFile)
+{
+    make(4);
+    QByteArray b = bytes();
+    ASSERT_EQ(b.size(), headerLength + 4 * recordLength + 1);
+    ASSERT_EQ(b.back(), '\x1A');
+    b.replace(4, 4, le32(5));
+    writeBytes(b);
+
+    Database base(dir.path());
+    base.open();
+    EXPECT_EQ(base.repairedTables(), QStringList{QStringLiteral("VENDITE")});
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("VENDITE.CUT"))));
+    EXPECT_EQ(headerCount(), 4u);
+    EXPECT_EQ(bytes().size(), headerLength + 4 * recordLength + 1);
+    EXPECT_EQ(dbfread(), expected(4));
+}

@@ -5,6 +5,7 @@
 #include "Peers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -14,6 +15,9 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+
+#include <grp.h>
+#include <unistd.h>
 
 using namespace db;
 
@@ -704,4 +708,91 @@ TEST(TableTags, LongTextKeysOrderByAllTheirBytes)
             EXPECT_EQ(t[QStringLiteral("BARCODE")].asString(), QString::fromLatin1(keys[i]));
         }
     }
+}
+
+namespace {
+
+// A table whose permissions forbid writing: the cursor opens it for reading; once the owner has
+// mended the permissions, the next attempt writes.
+int readOnlyTableMended(const QString &folder)
+{
+    int failures = 0;
+    auto check = [&](bool ok, const char *what) {
+        if (!ok) {
+            ++failures;
+            std::fprintf(stderr, "failed: %s\n", what);
+        }
+    };
+    const QString dbf = folder + QStringLiteral("/CLIENTI.DBF");
+    const QString dbt = folder + QStringLiteral("/CLIENTI.DBT");
+    DbfFile::create(dbf, {col("CODICE", FieldType::Numeric, 6), col("NOTE", FieldType::Memo)});
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QFile::setPermissions(dbf, readOnly);
+    QFile::setPermissions(dbt, readOnly);
+
+    Database db(folder);
+    Table t(&db, QStringLiteral("CLIENTI"));
+    t.open();
+    bool refused = false;
+    try {
+        t.append();
+    } catch (const DbError &) {
+        refused = true;
+    }
+    check(refused, "a read-only table takes a row");
+    check(t.state() == Table::State::Browse, "the refused append left the cursor editing");
+
+    QFile::setPermissions(dbf, readOnly | QFile::WriteOwner);
+    QFile::setPermissions(dbt, readOnly | QFile::WriteOwner);
+    try {
+        t.append();
+        t[QStringLiteral("CODICE")].setInteger(7);
+        t[QStringLiteral("NOTE")].setString(QStringLiteral("dopo i permessi"));
+        t.post();
+        check(t.recordCount() == 1, "the row is in view");
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        check(false, "the mended table still refuses");
+    }
+    return failures;
+}
+
+} // namespace
+
+TEST(ReadOnlyTableChild, Run)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("ZEST_RO_FOLDER"));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the read-only test";
+    std::fflush(stdout);
+    ::_exit(readOnlyTableMended(folder));
+}
+
+TEST(ReadOnlyTable, WritesOnceThePermissionsAreMended)
+{
+    QTemporaryDir dir;
+    if (::geteuid() != 0) {
+        EXPECT_EQ(readOnlyTableMended(dir.path()), 0);
+    } else {
+        // Permissions bind the superuser only in name: the test runs as an ordinary user.
+        ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), 65534, 65534), 0);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEST_RO_FOLDER"), dir.path());
+        child.setProcessEnvironment(env);
+        child.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(90);
+        });
+        child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                    {QStringLiteral("--gtest_filter=ReadOnlyTableChild.*")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    }
+    const auto rows = peers::python(QStringLiteral("import sys, dbfread\n"
+                                                   "for r in dbfread.DBF(sys.argv[1] + '/CLIENTI.DBF'):\n"
+                                                   "    print(int(r['CODICE']), r['NOTE'])\n"),
+                                    {dir.path()});
+    EXPECT_EQ(rows.out, QByteArray("7 dopo i permessi\n")) << rows.err.toStdString();
 }

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,7 +59,7 @@ struct Doc {
 // counter, the down payment.
 void saveDocument(Database &db, const Doc &doc)
 {
-    Transaction tx(db);
+    Transaction tx(db, QStringLiteral("salvataggio di prova"));
     Table head(&db, QStringLiteral("VENDITE"), QStringLiteral("NUMREG"));
     head.open();
     if (head.findKey(doc.numreg)) {
@@ -341,6 +343,8 @@ TEST_F(SaveTest, AProcessEndedAtAnyStepLeavesTheSaveWholeOrAbsent)
         lines.setRange(2, 2);
         EXPECT_FALSE(journalLeft(dir.path())) << "step " << k;
         const Snapshot now = snapshot(dir.path());
+        if (crashed != now) // undone: the opening says which save
+            EXPECT_EQ(db.undoneSave(), QStringLiteral("salvataggio di prova")) << "step " << k;
         EXPECT_EQ(lines.recordCount(), now == before ? 3 : kResave.lines) << "step " << k;
         if (now == before) {
             EXPECT_FALSE(reachedSaved) << "step " << k << ": back to before after a finished save";
@@ -672,4 +676,117 @@ TEST(Transactions, ACommitTriedAgainAfterItsJournalFailedStillUndoes)
     EXPECT_TRUE(same(snapshot(dir.path()), before));
     EXPECT_FALSE(journalLeft(dir.path()));
     EXPECT_EQ(lines.recordCount(), 6);
+}
+
+// A power cut keeps only what was flushed: a journal whose write never finished can miss any of
+// its sectors (a fresh file reads zeros there). No table was touched on its account, so the next
+// opening drops it and says nothing; a whole one is undone and named.
+TEST_F(SaveTest, AJournalMissingASectorIsDroppedAndAWholeOneIsNamed)
+{
+    // The first kill that leaves a whole journal and the tables untouched: the moment between the
+    // journal's flush and the first table write.
+    QTemporaryDir whole;
+    QByteArray log;
+    for (long k = 1; k <= steps && log.isEmpty(); ++k) {
+        QTemporaryDir dir;
+        copyFolder(archive.path(), dir.path());
+        QProcess *child = startChild(nullptr, dir.path(), QStringLiteral("fail-at %1").arg(k));
+        ASSERT_TRUE(child->waitForFinished(60000));
+        delete child;
+        if (!journalLeft(dir.path()) || !same(snapshot(dir.path()), before))
+            continue;
+        QTemporaryDir probe;
+        copyFolder(dir.path(), probe.path());
+        Database db(probe.path());
+        db.open();
+        if (db.undoneSave().isEmpty())
+            continue; // cut inside the journal's own write
+        EXPECT_EQ(db.undoneSave(), QStringLiteral("salvataggio di prova"));
+        copyFolder(dir.path(), whole.path());
+        log = readAll(QDir(dir.path()).filePath(Journal::fileName()));
+    }
+    ASSERT_FALSE(log.isEmpty());
+
+    std::vector<std::pair<qsizetype, qsizetype>> lost; // from, bytes
+    for (qsizetype at = 0; at < log.size(); at += 512)
+        lost.emplace_back(at, 512);
+    lost.emplace_back(0, 4096); // the whole first page
+    for (const auto &[from, bytes] : lost) {
+        QTemporaryDir dir;
+        copyFolder(whole.path(), dir.path());
+        QByteArray cut = log;
+        const qsizetype n = std::min(bytes, cut.size() - from);
+        cut.replace(from, n, QByteArray(n, '\0'));
+        writeAll(QDir(dir.path()).filePath(Journal::fileName()), cut);
+        Database db(dir.path());
+        ASSERT_NO_THROW(db.open()) << "bytes from " << from;
+        EXPECT_FALSE(journalLeft(dir.path())) << "bytes from " << from;
+        EXPECT_TRUE(same(snapshot(dir.path()), before)) << "bytes from " << from;
+        EXPECT_TRUE(db.undoneSave().isEmpty()) << "bytes from " << from;
+    }
+}
+
+// A save on a full disk: nothing changes, the message says so in plain words without any path,
+// and the same save goes through once there is room. The disk is a small memory file system of
+// the child's own (a private mount namespace).
+TEST(DiskFullChild, Run)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("ZEST_FULL_FOLDER"));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the full disk test";
+    int failures = 0;
+    auto check = [&](bool ok, const std::string &what) {
+        if (!ok) {
+            ++failures;
+            std::printf("failed: %s\n", what.c_str());
+        }
+    };
+    makeArchive(folder);
+    const Snapshot before = snapshot(folder);
+    {
+        QFile filler(folder + QStringLiteral("/filler"));
+        check(filler.open(QIODevice::WriteOnly), "filler");
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    Database db(folder);
+    try {
+        saveDocument(db, kResave);
+        check(false, "the save on a full disk went through");
+    } catch (const DbError &e) {
+        check(e.cause() == DbError::Cause::DiskFull, "cause: " + e.message().toStdString());
+        check(e.message().contains(QStringLiteral("disco è pieno")), "message: " + e.message().toStdString());
+        check(e.message().contains(QStringLiteral("Nulla è stato salvato")),
+              "message: " + e.message().toStdString());
+        check(!e.message().contains(QLatin1Char('/')), "a path in: " + e.message().toStdString());
+    }
+    check(bool(same(snapshot(folder), before)), "the tables changed");
+    check(!journalLeft(folder), "a journal left");
+    QFile::remove(folder + QStringLiteral("/filler"));
+    try {
+        saveDocument(db, kResave);
+    } catch (const DbError &e) {
+        check(false, "the save with room: " + e.message().toStdString());
+    }
+    check(!bool(same(snapshot(folder), before)), "the save with room wrote nothing");
+    std::fflush(stdout);
+    ::_exit(failures);
+}
+
+TEST(Transactions, AFullDiskSaysNothingWasSavedInPlainWords)
+{
+    QTemporaryDir dir;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEST_FULL_FOLDER"), dir.path());
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount -t tmpfs -o size=256k zest \"$0\" && exec \"$1\" "
+                                "--gtest_filter=DiskFullChild.*"),
+                 dir.path(), QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
+                                   << child.readAllStandardError().toStdString();
 }

@@ -1,5 +1,6 @@
 // The database module at start: tables repaired on opening are named to the user once.
 #include "StartupFixture.h"
+#include "db/Journal.h"
 
 #include <QFile>
 
@@ -51,6 +52,30 @@ TEST_F(DataModule, TablesRepairedOnOpeningAreNamedAtStart)
     EXPECT_EQ(FDB->TMerce.recordCount(), 2);
 
     // Once repaired, the next start is silent.
+    delete FDB;
+    FDB = new TFDB;
+    FDB->FDBCreate();
+    EXPECT_EQ(dialogs.texts().size(), 1);
+}
+
+TEST_F(DataModule, ASaveUndoneAtStartIsNamedOnce)
+{
+    delete FDB;
+    FDB = nullptr;
+    {
+        // A save whose journal reached the disk, then the process ended.
+        auto vettori = db::DbfFile::open(dir.dati() + QStringLiteral("/VETTORI.DBF"));
+        db::Journal journal(dir.dati(), QStringLiteral("scheda articolo 7"));
+        journal.beforeDiskWrite(*vettori);
+    }
+    ASSERT_TRUE(QFile::exists(dir.dati() + QLatin1Char('/') + db::Journal::fileName()));
+
+    dialogs.expectInformation(QStringLiteral("scheda articolo 7"));
+    FDB = new TFDB;
+    FDB->FDBCreate();
+    dialogs.checkAllUsed();
+    EXPECT_FALSE(QFile::exists(dir.dati() + QLatin1Char('/') + db::Journal::fileName()));
+
     delete FDB;
     FDB = new TFDB;
     FDB->FDBCreate();

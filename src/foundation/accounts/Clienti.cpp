@@ -375,8 +375,10 @@ void TFClienti::SpeedButton4Click()
             !plat::dialogs().confirm(QStringLiteral(
                 "Il cliente è legato a documenti di vendita in archivio!\rEliminare comunque?")))
             return;
+        db::Transaction salva(FDB->Database, QStringLiteral("eliminazione del cliente \"%1\"").arg(nome));
         TTable.deleteRecord();
         DeleteAcconti(FDB->Database, codice);
+        salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

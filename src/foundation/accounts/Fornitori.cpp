@@ -282,8 +282,10 @@ void TFFornitori::SpeedButton4Click()
         return;
     try {
         const int codice = TTable.fieldByName(QStringLiteral("CODICE")).asInteger();
+        db::Transaction salva(FDB->Database, QStringLiteral("eliminazione del fornitore %1").arg(codice));
         TTable.deleteRecord();
         DeleteAcconti(FDB->Database, codice);
+        salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

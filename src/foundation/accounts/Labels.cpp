@@ -198,9 +198,12 @@ void TFLabels::postaModifica()
     if (!TTable.active() || TTable.state() == db::Table::State::Browse)
         return;
     try {
+        db::Transaction salva(FDB->Database, QStringLiteral("numero di etichette"));
         TTable.post();
+        salva.commit();
     } catch (const db::DbError &e) {
-        TTable.cancel();
+        if (TTable.state() != db::Table::State::Browse)
+            TTable.cancel();
         plat::dialogs().error(e.message());
     }
 }
@@ -213,11 +216,13 @@ void TFLabels::BtnCancelClick()
     plat::BusyCursor busy;
     PanelGrid->setEnabled(false);
     try {
+        db::Transaction salva(FDB->Database, QStringLiteral("azzeramento delle etichette"));
         PerOgniRigaInVista(TTable, [](db::Table &t) {
             t.edit();
             t.fieldByName(QStringLiteral("LABELS")).clear();
             t.post();
         });
+        salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

@@ -125,6 +125,7 @@ void TFAgente::BSalvaClick()
     if (!BSalva->isEnabled() || !TAgenti.active())
         return;
     try {
+        db::Transaction salva(FDB->Database, QStringLiteral("scheda agente"));
         if (TAgenti.state() == db::Table::State::Browse)
             TAgenti.edit();
         QString nuovo;
@@ -140,6 +141,7 @@ void TFAgente::BSalvaClick()
             TAgenti.fieldByName(QStringLiteral("NUMREG")).setInteger(numero);
         }
         TAgenti.post();
+        salva.commit();
         if (!nuovo.isEmpty())
             NumReg = nuovo;
     } catch (const db::DbError &e) {

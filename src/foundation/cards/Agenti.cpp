@@ -158,7 +158,9 @@ void TFAgenti::SpeedButton4Click()
                     "L'agente è legato ad un cliente presente in archivio!\rEliminare comunque?")))
                 return;
         }
+        db::Transaction salva(FDB->Database, QStringLiteral("eliminazione dell'agente \"%1\"").arg(nome));
         TTable.deleteRecord();
+        salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

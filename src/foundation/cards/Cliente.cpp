@@ -555,8 +555,13 @@ void TFCliente::BSalvaClick()
         dbpiva->setFocus();
         return;
     }
+    const QVariantList digitati = ValoriRiga(TTable);
     try {
         const plat::BusyCursor busy;
+        // Code, work row and customer row: all on disk or none.
+        db::Transaction salva(FDB->Database,
+                              QStringLiteral("scheda cliente \"%1\"")
+                                  .arg(TTable.fieldByName(QStringLiteral("NOME")).asString().trimmed()));
         QString agente, numero;
         TZona.close();
         TZona.open();
@@ -575,15 +580,20 @@ void TFCliente::BSalvaClick()
         TTable.close();
         WorkToArchive(FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("CLIENTE"), m_codice,
                       QStringLiteral("CODICE"));
+        salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
-        // The card stays open on the row as it is now.
+        // The save was undone, the work row with it: the card holds what was typed again.
         try {
-            if (!TTable.active()) {
+            if (!TTable.active())
                 TTable.open();
+            if (TTable.state() == db::Table::State::Browse) {
                 TTable.first();
-                if (!TTable.isEmpty())
+                if (TTable.isEmpty())
+                    TTable.append();
+                else
                     TTable.edit();
+                RimettiValori(TTable, digitati);
             }
         } catch (const db::DbError &) {
         }

@@ -181,6 +181,7 @@ void TFFornitore::BSalvaClick()
         if (!NumeroValido(e))
             return;
     try {
+        db::Transaction salva(FDB->Database, QStringLiteral("scheda fornitore \"%1\"").arg(DbNome->text().trimmed()));
         if (TTable.state() == db::Table::State::Browse)
             TTable.edit();
         if (Nuovo) {
@@ -189,6 +190,7 @@ void TFFornitore::BSalvaClick()
             TTable.fieldByName(QStringLiteral("CODICE")).setInteger(codice);
         }
         TTable.post();
+        salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;

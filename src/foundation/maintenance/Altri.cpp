@@ -315,6 +315,7 @@ void TFAltri::nuovaVoce(db::Table &tabella, const QString &titolo, const QString
     try {
         if (!tabella.active())
             tabella.open();
+        db::Transaction salva(FDB->Database, QStringLiteral("voce \"%1\"").arg(voce));
         const bool categoria = tabella.hasField(QStringLiteral("NOME"));
         const int numero = categoria ? NextCounter(FDB->Database, QStringLiteral("CATEGORIE"), 1) : 0;
         tabella.append();
@@ -325,6 +326,7 @@ void TFAltri::nuovaVoce(db::Table &tabella, const QString &titolo, const QString
             tabella.fieldByName(QStringLiteral("DESCRIZION")).setString(voce);
         }
         tabella.post();
+        salva.commit();
         if (categoria)
             caricaScelte();
     } catch (const db::DbError &e) {
@@ -341,7 +343,9 @@ void TFAltri::eliminaVoce(db::Table &tabella, const QString &domanda)
             return;
         if (!plat::dialogs().confirm(domanda))
             return;
+        db::Transaction salva(FDB->Database, QStringLiteral("eliminazione di una voce"));
         tabella.deleteRecord();
+        salva.commit();
         if (tabella.hasField(QStringLiteral("NOME")))
             caricaScelte();
     } catch (const db::DbError &e) {
@@ -468,6 +472,8 @@ void TFAltri::BEseguiClick()
             if (!TArticoli.fieldByName(QStringLiteral("IVA")).isNull())
                 righe.push_back(TArticoli.bookmark());
         TArticoli.clearFilter();
+        // Every article changes or none.
+        db::Transaction salva(FDB->Database, QStringLiteral("variazione dell'aliquota IVA"));
         for (db::Bookmark b : righe) {
             TArticoli.gotoBookmark(b);
             TArticoli.edit();
@@ -475,6 +481,7 @@ void TFAltri::BEseguiClick()
             TArticoli.post();
             ++modificati;
         }
+        salva.commit();
         TArticoli.close();
     } catch (const db::DbError &e) {
         if (TArticoli.active() && TArticoli.state() != db::Table::State::Browse)
@@ -568,6 +575,7 @@ void TFAltri::bvariazioniClick()
             modifiche.push_back(std::move(m));
         }
         TArticoli.clearFilter();
+        db::Transaction salva(FDB->Database, QStringLiteral("variazione dei prezzi"));
         for (const Modifica &m : modifiche) {
             TArticoli.gotoBookmark(m.riga);
             TArticoli.edit();
@@ -575,6 +583,7 @@ void TFAltri::bvariazioniClick()
                 TArticoli.fieldByName(colonna).setFloat(valore);
             TArticoli.post();
         }
+        salva.commit();
         Modificati = int(modifiche.size());
     } catch (const db::DbError &e) {
         if (TArticoli.active() && TArticoli.state() != db::Table::State::Browse)

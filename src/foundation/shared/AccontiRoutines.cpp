@@ -32,6 +32,7 @@ int SaveAcconto(db::Database &db, int NumReg, int NumCli, double Importo, const 
     db::Table t(&db, kAcconti, kNumReg);
     t.open();
     try {
+        db::SaveScope salva(db, QStringLiteral("acconto"));
         if (NumReg != 0 && t.findKey(NumReg)) {
             t.edit();
         } else {
@@ -48,6 +49,7 @@ int SaveAcconto(db::Database &db, int NumReg, int NumCli, double Importo, const 
         t.fieldByName(QStringLiteral("MYDATA")).setString(myData);
         t.fieldByName(QStringLiteral("DATA")).setString(Data);
         t.post();
+        salva.commit();
     } catch (...) {
         if (t.state() != db::Table::State::Browse && t.active())
             t.cancel();
@@ -64,10 +66,12 @@ void DeleteAcconti(db::Database &db, int NumCli)
     t.open();
     const QString codice = TestoNumero(NumCli);
     t.setRange(codice, codice);
+    db::SaveScope salva(db, QStringLiteral("acconti del conto %1").arg(NumCli));
     while (!t.isEmpty()) {
         t.first();
         t.deleteRecord();
     }
+    salva.commit();
     t.close();
 }
 

@@ -78,11 +78,39 @@ void CopiaValore(db::Field da, db::Field a)
         a.setString(da.asString());
 }
 
+QVariantList ValoriRiga(db::Table &t)
+{
+    QVariantList valori;
+    for (int i = 0; i < t.fieldCount(); ++i) {
+        const db::Field f = t.field(i);
+        if (f.isNull())
+            valori << QVariant();
+        else if (f.def().isNumber())
+            valori << f.asFloat();
+        else if (f.type() == db::FieldType::Logical)
+            valori << f.asBoolean();
+        else if (f.type() == db::FieldType::Date)
+            valori << f.asDate();
+        else if (f.type() == db::FieldType::Binary)
+            valori << f.asBytes();
+        else
+            valori << f.asString();
+    }
+    return valori;
+}
+
+void RimettiValori(db::Table &t, const QVariantList &valori)
+{
+    for (int i = 0; i < t.fieldCount() && i < valori.size(); ++i)
+        t.field(i).setValue(valori[i]);
+}
+
 int NextCounter(db::Database &db, const QString &Nome, int Commit)
 {
     db::Table t(&db, kCounters);
     t.open();
     Chiudi chiudi{t};
+    db::SaveScope salva(db, QStringLiteral("contatori"));
     int numero = 1;
     if (t.isEmpty()) {
         t.append();
@@ -101,6 +129,7 @@ int NextCounter(db::Database &db, const QString &Nome, int Commit)
         t.fieldByName(Nome).setInteger(numero);
         t.post();
     }
+    salva.commit();
     return numero;
 }
 
@@ -109,6 +138,7 @@ void SetCounter(db::Database &db, const QString &Nome, int Valore)
     db::Table t(&db, kCounters);
     t.open();
     Chiudi chiudi{t};
+    db::SaveScope salva(db, QStringLiteral("contatori"));
     if (t.isEmpty()) {
         t.append();
         for (int i = 0; i < t.fieldCount(); ++i)
@@ -122,6 +152,7 @@ void SetCounter(db::Database &db, const QString &Nome, int Valore)
     }
     t.fieldByName(Nome).setInteger(Valore);
     t.post();
+    salva.commit();
 }
 
 void DeleteRighe(db::Database &db, const QString &Tabella, int NumReg)
@@ -130,10 +161,12 @@ void DeleteRighe(db::Database &db, const QString &Tabella, int NumReg)
     t.open();
     Chiudi chiudi{t};
     t.setRange(NumReg, NumReg);
+    db::SaveScope salva(db, QStringLiteral("righe del documento %1").arg(NumReg));
     while (!t.isEmpty()) {
         t.first();
         t.deleteRecord();
     }
+    salva.commit();
 }
 
 int NextNumero(db::Database &db, const QString &Tabella, const QString &Suffisso, bool SoloNote)
@@ -179,6 +212,7 @@ void WorkToArchive(db::Database &db, const QString &Archivio, const QString &Lav
     if (lavoro.isEmpty())
         throw db::DbError(QStringLiteral("%1: nessun record da salvare").arg(lavoro.tableName()));
     lavoro.first();
+    db::SaveScope salva(db, QStringLiteral("%1 %2").arg(archivio.tableName()).arg(Chiave));
     if (TrovaCodice(archivio, Colonna, Chiave))
         archivio.edit();
     else
@@ -186,6 +220,7 @@ void WorkToArchive(db::Database &db, const QString &Archivio, const QString &Lav
     for (int i = 0; i < lavoro.fieldCount(); ++i)
         CopiaValore(lavoro.field(i), archivio.fieldByName(lavoro.field(i).name()));
     archivio.post();
+    salva.commit();
 }
 
 void ArchiveToWork(db::Database &db, const QString &Archivio, const QString &Lavoro, int Chiave,

@@ -9,6 +9,7 @@
 // db::DbError; nothing is left half-written.
 
 #include <QString>
+#include <QVariantList>
 
 namespace db {
 class Database;
@@ -47,3 +48,8 @@ void ArchiveToWork(db::Database &db, const QString &Archivio, const QString &Lav
 // date, memo or picture bytes; blank stays blank); between kinds through its text. The target's
 // cursor must be in edit or insert.
 void CopiaValore(db::Field da, db::Field a);
+
+// The typed values of the cursor's row (its edit buffer while editing), and the same put back
+// into a row in edit or insert: a card whose save was undone shows what was typed again.
+QVariantList ValoriRiga(db::Table &t);
+void RimettiValori(db::Table &t, const QVariantList &valori);

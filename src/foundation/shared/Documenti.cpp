@@ -86,6 +86,7 @@ void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const Q
         throw db::DbError(
             QStringLiteral("%1: colonne sconosciute %2").arg(Tabella, ignote.join(QStringLiteral(", "))));
 
+    db::SaveScope salva(db, QStringLiteral("righe del documento %1").arg(NumReg));
     DeleteRighe(db, Tabella, NumReg);
     t.open();
     try {
@@ -105,5 +106,6 @@ void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const Q
         t.close();
         throw;
     }
+    salva.commit();
     t.close();
 }

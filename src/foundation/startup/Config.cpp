@@ -423,9 +423,11 @@ void TFConfig::LoadConfig()
     db::Table t(&FDB->Database, QStringLiteral("CONFIG.DBF"));
     t.open();
     if (t.isEmpty()) {
+        db::SaveScope salva(FDB->Database, QStringLiteral("configurazione"));
         t.append();
         t.fieldByName(QStringLiteral("IMPOSPE")).setFloat(20);
         t.post();
+        salva.commit();
     }
     t.first();
     auto s = [&t](const char *col) { return t.fieldByName(QLatin1String(col)).asString(); };
@@ -532,8 +534,11 @@ void TFConfig::BSalvaClick()
             return;
         }
         m_carattereMostrato = FontCombo->currentFont().family();
-        if (TConfig.state() == db::Table::State::Edit || TConfig.state() == db::Table::State::Insert)
+        if (TConfig.state() == db::Table::State::Edit || TConfig.state() == db::Table::State::Insert) {
+            db::Transaction salva(FDB->Database, QStringLiteral("configurazione"));
             TConfig.post();
+            salva.commit();
+        }
         TConfig.close();
         MargSup = EmargSup->value();
         LoadConfig();
@@ -593,6 +598,7 @@ void TFConfig::BtnPasswdClick(int tag)
         db::Table direct(&FDB->Database, QStringLiteral("CONFIG.DBF"));
         direct.open();
         direct.first();
+        db::Transaction salva(FDB->Database, QStringLiteral("password"));
         direct.edit();
         direct.fieldByName(column).setString(value);
         direct.post();
@@ -600,14 +606,18 @@ void TFConfig::BtnPasswdClick(int tag)
         // matches: read it back, and put the old password back when it is not what was written.
         direct.first();
         if (direct.fieldByName(column).asString() != value) {
+            salva.commit(); // undone below by the old password, written the same way
+            db::Transaction indietro(FDB->Database, QStringLiteral("password"));
             direct.edit();
             direct.fieldByName(column).setString(stored);
             direct.post();
+            indietro.commit();
             direct.close();
             plat::dialogs().error(
                 QStringLiteral("La password non è stata cambiata: l'archivio non può contenerla!"));
             return;
         }
+        salva.commit();
         direct.close();
         TConfig.fieldByName(column).setString(value);
         (tag == 0 ? Passwd : Passar) = value;
@@ -704,9 +714,11 @@ bool TFConfig::AddSuffisso(const QString &suffisso)
             return true;
         }
     }
+    db::SaveScope salva(FDB->Database, QStringLiteral("suffisso \"%1\"").arg(suffisso));
     Table.append();
     Table.fieldByName(QStringLiteral("SUFFISSO")).setString(suffisso);
     Table.post();
+    salva.commit();
     Table.close();
     return false;
 }

@@ -21,6 +21,12 @@ void TFDB::FDBCreate()
     Database.open();
     upgradeStatements = SchemaUpgrade::run(Database);
     OpenTables();
+    const QString undone = Database.undoneSave();
+    if (!undone.isEmpty())
+        plat::dialogs().information(
+            QStringLiteral("Un salvataggio non concluso (%1) è stato annullato: gli archivi sono "
+                           "com'erano prima di quel salvataggio.")
+                .arg(undone));
     const QStringList repaired = Database.repairedTables();
     if (!repaired.isEmpty())
         plat::dialogs().information(

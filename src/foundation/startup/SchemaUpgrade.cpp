@@ -50,6 +50,7 @@ void forEachRow(db::Database &database, const QString &table, const std::functio
 {
     db::Table t(&database, table);
     t.open();
+    db::SaveScope salva(database, QStringLiteral("aggiornamento della tabella %1").arg(table));
     for (t.first(); !t.eof(); t.next()) {
         t.edit();
         if (change(t))
@@ -57,6 +58,7 @@ void forEachRow(db::Database &database, const QString &table, const std::functio
         else
             t.cancel();
     }
+    salva.commit();
     t.close();
 }
 
@@ -99,9 +101,11 @@ std::vector<Step> steps()
                       t.open();
                       t.first();
                       if (!t.eof()) {
+                          db::SaveScope salva(d, QStringLiteral("aggiornamento della configurazione"));
                           t.edit();
                           t.fieldByName("PRIVACY").setString(QString::fromUtf8(kPrivacyText));
                           t.post();
+                          salva.commit();
                       }
                       t.close();
                   })},

@@ -1,0 +1,392 @@
+// Database: the connection on a folder, its shared tables, maintenance and transactions.
+#include "Table.h"
+#include "Journal.h"
+#include "SharedTable.h"
+#include "TableImpl.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+
+namespace db {
+
+struct Database::Impl {
+    QString folder;
+    bool connected = false;
+    QHash<QString, std::shared_ptr<SharedTable>> tables; // by upper-case file name
+    QHash<QString, std::vector<TagDef>> addedTags;       // by upper-case table name
+    std::vector<Table *> cursors;                        // every cursor on this database
+    bool inTransaction = false;
+    QStringList repaired; // tables put right on open
+    QString undone;       // the save rolled back on open
+
+    void noteRepaired(const QString &tableName)
+    {
+        if (!repaired.contains(tableName))
+            repaired << tableName;
+    }
+
+    std::unique_ptr<Journal> journal;                   // while a transaction is open
+    std::vector<std::shared_ptr<SharedTable>> enlisted; // tables that write through it
+
+    void enlist(const std::shared_ptr<SharedTable> &st)
+    {
+        if (!journal || std::find(enlisted.begin(), enlisted.end(), st) != enlisted.end())
+            return;
+        st->file().setJournal(journal.get());
+        enlisted.push_back(st);
+    }
+
+    std::vector<TagDef> tagDefsFor(const QString &tableName) const
+    {
+        std::vector<TagDef> defs;
+        if (const TableDef *t = findTableDef(tableName))
+            defs = t->tags;
+        for (const TagDef &extra : addedTags.value(tableName.toUpper())) {
+            std::erase_if(
+                defs, [&](const TagDef &d) { return d.name.compare(extra.name, Qt::CaseInsensitive) == 0; });
+            defs.push_back(extra);
+        }
+        return defs;
+    }
+};
+
+void Database::beginTransaction(const QString &label)
+{
+    if (!d)
+        d = std::make_unique<Impl>();
+    if (d->inTransaction)
+        throw DbError(QStringLiteral("Transazione già aperta"));
+    if (!d->connected)
+        open();
+    d->journal = std::make_unique<Journal>(d->folder, label);
+    d->inTransaction = true;
+    for (const auto &st : d->tables)
+        d->enlist(st);
+}
+
+void Database::commit()
+{
+    if (!d || !d->inTransaction)
+        return;
+    d->journal->commit(); // on failure the transaction stays open for the rollback
+    for (const auto &st : d->enlisted)
+        st->file().setJournal(nullptr);
+    d->enlisted.clear();
+    d->journal.reset();
+    d->inTransaction = false;
+}
+
+void Database::rollback()
+{
+    if (!d || !d->inTransaction)
+        return;
+    std::vector<std::pair<std::shared_ptr<SharedTable>, Journal::TableUndo>> touched;
+    for (const auto &st : d->enlisted) {
+        st->file().setJournal(nullptr);
+        if (const Journal::TableUndo *undo = d->journal->undoFor(st->file()))
+            touched.emplace_back(st, *undo);
+    }
+    std::exception_ptr failure;
+    try {
+        d->journal->rollback();
+    } catch (...) {
+        failure = std::current_exception(); // the journal stays for the next opening
+    }
+    // What is in memory follows the files again: rows, tags, and every cursor's view. Undone in
+    // place, unless memo blocks were written or the files could not be put back: then read again.
+    for (const auto &[st, undo] : touched) {
+        try {
+            if (failure || undo.memoWritten) {
+                st->file().reload();
+                st->reloaded();
+            } else {
+                st->undo(undo.rowsBefore, undo.images);
+            }
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        for (Table *t : d->cursors)
+            if (t->d->st == st)
+                t->refresh();
+    }
+    d->enlisted.clear();
+    d->journal.reset();
+    d->inTransaction = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool Database::inTransaction() const
+{
+    return d && d->inTransaction;
+}
+
+Database::Database(const QString &folder) : d(std::make_unique<Impl>())
+{
+    d->folder = folder;
+}
+
+Database::~Database()
+{
+    if (!d)
+        return;
+    close();
+    const auto cursors = d->cursors;
+    for (Table *t : cursors)
+        t->d->db = nullptr;
+}
+
+void Database::setFolder(const QString &folder)
+{
+    if (!d)
+        d = std::make_unique<Impl>();
+    close();
+    d->folder = folder;
+    d->undone.clear();
+}
+
+QString Database::folder() const
+{
+    return d ? d->folder : QString();
+}
+bool Database::connected() const
+{
+    return d && d->connected;
+}
+
+void Database::open()
+{
+    if (!d)
+        d = std::make_unique<Impl>();
+    if (d->folder.isEmpty() || !QFileInfo(d->folder).isDir())
+        throw DbError(
+            QStringLiteral("Cartella dei dati %1 inesistente").arg(QDir::toNativeSeparators(d->folder)));
+    // A save that never finished is undone before any table is read or repaired.
+    if (!d->inTransaction) {
+        QString undone;
+        Journal::recover(d->folder, &undone);
+        if (!undone.isEmpty())
+            d->undone = undone;
+    }
+    d->repaired.clear();
+    const QDir dir(d->folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.dbf")}, QDir::Files);
+    for (const QString &f : files) {
+        try {
+            if (DbfFile::repairEnd(dir.filePath(f)))
+                d->noteRepaired(QFileInfo(f).completeBaseName().toUpper());
+        } catch (const DbError &) {
+            // reported when the table itself is opened
+        }
+    }
+    d->connected = true;
+}
+
+QStringList Database::repairedTables() const
+{
+    return d ? d->repaired : QStringList();
+}
+
+QString Database::undoneSave() const
+{
+    return d ? d->undone : QString();
+}
+
+void Database::close()
+{
+    if (!d)
+        return;
+    if (d->inTransaction) {
+        try {
+            rollback();
+        } catch (...) {
+            // the journal stays on disk and the next opening rolls it back
+        }
+    }
+    const auto cursors = d->cursors;
+    for (Table *t : cursors)
+        t->detachFromDatabase();
+    d->tables.clear();
+    d->connected = false;
+}
+
+QString Database::resolve(const QString &tableName) const
+{
+    if (!d || d->folder.isEmpty())
+        return {};
+    QString base =
+        QFileInfo(QString(tableName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName().trimmed();
+    if (base.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+        base.chop(4);
+    if (base.isEmpty())
+        return {};
+    const QDir dir(d->folder);
+    const QString exact = base.toUpper() + QStringLiteral(".DBF");
+    if (QFileInfo(dir.filePath(exact)).isFile())
+        return dir.filePath(exact);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &e : entries) {
+        if (e.size() == base.size() + 4 && e.startsWith(base, Qt::CaseInsensitive) &&
+            e.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+            return dir.filePath(e);
+    }
+    return {};
+}
+
+bool Database::tableExists(const QString &tableName) const
+{
+    return !resolve(tableName).isEmpty();
+}
+
+std::shared_ptr<SharedTable> Database::acquire(const QString &tableName, bool exclusive)
+{
+    if (!d)
+        d = std::make_unique<Impl>();
+    if (!d->connected)
+        open();
+    const QString path = resolve(tableName);
+    if (path.isEmpty())
+        throw DbError(QStringLiteral("Tabella %1: file inesistente in %2")
+                          .arg(tableName, QDir::toNativeSeparators(d->folder)));
+    const QString key = QFileInfo(path).fileName().toUpper();
+    auto it = d->tables.find(key);
+    if (it != d->tables.end()) {
+        std::shared_ptr<SharedTable> st = it.value();
+        if (st->cursors.empty() && st->file().changedOnDisk()) {
+            d->tables.erase(it); // written by someone else since: read it again
+        } else {
+            if (st->exclusive)
+                throw DbError(QStringLiteral("Tabella %1: aperta in modo esclusivo").arg(st->name()));
+            if (exclusive && !st->cursors.empty())
+                throw DbError(QStringLiteral("Tabella %1: già in uso, impossibile aprirla in modo esclusivo")
+                                  .arg(st->name()));
+            d->enlist(st);
+            return st;
+        }
+    }
+    auto file = DbfFile::open(path);
+    const QString name = file->tableName();
+    if (file->repaired())
+        d->noteRepaired(name);
+    auto st = std::make_shared<SharedTable>(std::move(file), d->tagDefsFor(name));
+    d->tables.insert(key, st);
+    d->enlist(st);
+    return st;
+}
+
+QString Database::notInMemory(const QString &tableName) const
+{
+    if (!d || !d->connected)
+        return {};
+    const QString path = resolve(tableName);
+    if (path.isEmpty() || d->tables.contains(QFileInfo(path).fileName().toUpper()))
+        return {};
+    return path;
+}
+
+namespace {
+void refuseInTransaction(const Database &db, const QString &tableName)
+{
+    if (db.inTransaction())
+        throw DbError(
+            QStringLiteral("Tabella %1: manutenzione non consentita durante un salvataggio").arg(tableName));
+}
+
+std::shared_ptr<SharedTable> forMaintenance(Database &db, const QString &tableName)
+{
+    refuseInTransaction(db, tableName);
+    auto st = db.acquire(tableName);
+    if (!st->cursors.empty())
+        throw DbError(
+            QStringLiteral("Tabella %1: in uso, chiuderla prima della manutenzione").arg(st->name()));
+    return st;
+}
+} // namespace
+
+void Database::packTable(const QString &tableName)
+{
+    refuseInTransaction(*this, tableName);
+    // A table nobody has read is only read whole when it has rows to drop.
+    if (const QString path = notInMemory(tableName); !path.isEmpty()) {
+        bool repaired = false;
+        const bool deleted = DbfFile::anyDeleted(path, &repaired);
+        if (repaired)
+            d->noteRepaired(QFileInfo(path).completeBaseName().toUpper());
+        if (!deleted)
+            return;
+    }
+    auto st = forMaintenance(*this, tableName);
+    // With no deleted row the file would only be written again unchanged.
+    if (st->deletedCount() == 0) {
+        st->rebuildTags();
+        return;
+    }
+    st->file().rewrite(st->file().fields(), true);
+    st->reloaded();
+}
+
+void Database::rebuildTags(const QString &tableName)
+{
+    refuseInTransaction(*this, tableName);
+    if (!notInMemory(tableName).isEmpty())
+        return; // its tags are built when it is read
+    auto st = forMaintenance(*this, tableName);
+    st->rebuildTags();
+}
+
+void Database::addColumns(const QString &tableName, const std::vector<FieldDef> &columns)
+{
+    auto st = forMaintenance(*this, tableName);
+    std::vector<FieldDef> fields = st->file().fields();
+    for (const FieldDef &c : columns) {
+        if (st->file().fieldIndex(c.name) >= 0)
+            throw DbError(QStringLiteral("Tabella %1: la colonna \"%2\" esiste già").arg(st->name(), c.name));
+        fields.push_back(c);
+    }
+    st->file().rewrite(fields, false);
+    st->reloaded();
+}
+
+void Database::alterColumns(const QString &tableName, const std::vector<FieldDef> &columns)
+{
+    auto st = forMaintenance(*this, tableName);
+    std::vector<FieldDef> fields = st->file().fields();
+    for (const FieldDef &c : columns) {
+        const int i = st->file().fieldIndex(c.name);
+        if (i < 0)
+            throw DbError(QStringLiteral("Tabella %1: colonna \"%2\" inesistente").arg(st->name(), c.name));
+        fields[i] = c;
+        fields[i].name = st->file().fields()[i].name;
+    }
+    st->file().rewrite(fields, false);
+    st->reloaded();
+}
+
+void Database::addTag(const QString &tableName, const TagDef &tag)
+{
+    auto st = forMaintenance(*this, tableName);
+    st->addTag(tag);
+    auto &extra = d->addedTags[st->name()];
+    std::erase_if(extra, [&](const TagDef &t) { return t.name.compare(tag.name, Qt::CaseInsensitive) == 0; });
+    extra.push_back(tag);
+}
+
+void Database::registerCursor(Table *t)
+{
+    if (!d)
+        d = std::make_unique<Impl>();
+    if (std::find(d->cursors.begin(), d->cursors.end(), t) == d->cursors.end())
+        d->cursors.push_back(t);
+}
+
+void Database::unregisterCursor(Table *t)
+{
+    if (d)
+        std::erase(d->cursors, t);
+}
+
+} // namespace db

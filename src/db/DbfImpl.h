@@ -1,0 +1,342 @@
+#pragma once
+
+// What the units of the file layer share: byte helpers, the header's layout and the state of one
+// open table.
+
+#include "Dbf.h"
+#include "FileIo.h"
+#include "Journal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace db {
+
+namespace dbfio {
+
+inline constexpr int kDbtBlock = 512;
+inline constexpr uint32_t kMaxRecords = 0x7FFFFFFF;
+
+// A failed write the shop owner can act on is said in plain words, the others name the file.
+inline DbError fileError(const QString &path, const QString &what)
+{
+    if (what.startsWith(QLatin1String("errore di scrittura")) ||
+        what.startsWith(QLatin1String("scrittura su disco")))
+        if (auto trouble = writeTrouble())
+            return *trouble;
+    return DbError(QStringLiteral("Tabella %1: %2").arg(QDir::toNativeSeparators(path), what));
+}
+
+inline uint16_t le16(const unsigned char *p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+inline uint32_t le32(const unsigned char *p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline void put16(unsigned char *p, uint32_t v)
+{
+    p[0] = v & 0xFF;
+    p[1] = (v >> 8) & 0xFF;
+}
+inline void put32(unsigned char *p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = (v >> (8 * i)) & 0xFF;
+}
+
+// The memo file beside a table, whatever the case of its name.
+inline QString findMemoFile(const QString &dbfPath)
+{
+    const QFileInfo fi(dbfPath);
+    const QString base = fi.completeBaseName();
+    const QString exact = fi.dir().filePath(base + (fi.suffix() == QLatin1String("dbf") ? ".dbt" : ".DBT"));
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries = fi.dir().entryList(QDir::Files | QDir::Hidden);
+    for (const QString &e : entries) {
+        if (e.size() == base.size() + 4 && e.startsWith(base, Qt::CaseInsensitive) &&
+            e.endsWith(QLatin1String(".dbt"), Qt::CaseInsensitive))
+            return fi.dir().filePath(e);
+    }
+    return {};
+}
+
+inline QString memoPathFor(const QString &dbfPath)
+{
+    const QFileInfo fi(dbfPath);
+    return fi.dir().filePath(fi.completeBaseName() + (fi.suffix() == QLatin1String("dbf") ? ".dbt" : ".DBT"));
+}
+
+inline void todayYmd(unsigned char *p)
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    p[0] = static_cast<unsigned char>(tm.tm_year % 256); // years since 1900, as dBASE counts
+    p[1] = static_cast<unsigned char>(tm.tm_mon + 1);
+    p[2] = static_cast<unsigned char>(tm.tm_mday);
+}
+
+inline std::vector<unsigned char> buildHeader(const std::vector<FieldDef> &fields, unsigned char version,
+                                       uint32_t count)
+{
+    const int headerLength = 32 + 32 * int(fields.size()) + 1;
+    int recordLength = 1;
+    for (const FieldDef &f : fields)
+        recordLength += f.width;
+    std::vector<unsigned char> h(size_t(headerLength), 0);
+    h[0] = version;
+    todayYmd(&h[1]);
+    put32(&h[4], count);
+    put16(&h[8], uint32_t(headerLength));
+    put16(&h[10], uint32_t(recordLength));
+    h[29] = 0x57; // language driver: Windows ANSI (code page 1252)
+    for (size_t i = 0; i < fields.size(); ++i) {
+        unsigned char *d = &h[32 + 32 * i];
+        const QByteArray name = fields[i].name.toUpper().toLatin1().left(10);
+        std::memcpy(d, name.constData(), size_t(name.size()));
+        d[11] = static_cast<unsigned char>(fields[i].type);
+        d[16] = static_cast<unsigned char>(fields[i].width);
+        d[17] = static_cast<unsigned char>(fields[i].isNumber() ? fields[i].decimals : 0);
+    }
+    h[size_t(headerLength) - 1] = 0x0D;
+    return h;
+}
+
+inline std::vector<FieldDef> normalised(std::vector<FieldDef> fields, const QString &path)
+{
+    int offset = 1;
+    QSet<QString> seen;
+    for (FieldDef &f : fields) {
+        f.name = f.name.toUpper();
+        if (f.name.isEmpty() || f.name.size() > 10)
+            throw fileError(path, QStringLiteral("nome di colonna non valido \"%1\"").arg(f.name));
+        if (seen.contains(f.name))
+            throw fileError(path, QStringLiteral("colonna \"%1\" ripetuta").arg(f.name));
+        seen.insert(f.name);
+        switch (f.type) {
+        case FieldType::Logical:
+            f.width = 1;
+            f.decimals = 0;
+            break;
+        case FieldType::Date:
+            f.width = 8;
+            f.decimals = 0;
+            break;
+        case FieldType::Memo:
+        case FieldType::Binary:
+            f.width = 10;
+            f.decimals = 0;
+            break;
+        case FieldType::Character:
+            f.decimals = 0;
+            break;
+        case FieldType::Numeric:
+        case FieldType::Float:
+            if (f.decimals < 0 || (f.decimals > 0 && f.decimals > f.width - 2))
+                throw fileError(path,
+                                QStringLiteral("decimali non validi per la colonna \"%1\"").arg(f.name));
+            break;
+        }
+        if (f.width < 1 || f.width > 254)
+            throw fileError(path, QStringLiteral("larghezza non valida per la colonna \"%1\"").arg(f.name));
+        f.offset = offset;
+        offset += f.width;
+    }
+    if (fields.empty())
+        throw fileError(path, QStringLiteral("una tabella ha almeno una colonna"));
+    if (offset > 65535)
+        throw fileError(path, QStringLiteral("riga troppo lunga"));
+    return fields;
+}
+
+inline bool hasBlobs(const std::vector<FieldDef> &fields)
+{
+    return std::any_of(fields.begin(), fields.end(), [](const FieldDef &f) { return f.isBlob(); });
+}
+
+inline std::vector<unsigned char> dbtHeader(const QString &dbfPath, uint32_t nextFree)
+{
+    std::vector<unsigned char> h(kDbtBlock, 0);
+    put32(&h[0], nextFree);
+    const QByteArray name = QFileInfo(dbfPath).completeBaseName().toUpper().toLatin1().left(8);
+    std::memcpy(&h[8], name.constData(), size_t(name.size()));
+    put16(&h[20], kDbtBlock);
+    return h;
+}
+
+inline int openOrThrow(const QString &path, int flags, const QString &what)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw fileError(path, what + QStringLiteral(" (") + errnoText() + QLatin1Char(')'));
+    return fd;
+}
+
+} // namespace dbfio
+
+using namespace dbfio;
+
+struct DbfFile::Impl {
+    QString path;
+    QString dbtPath;
+    QString name;
+    int fd = -1;
+    int dbtFd = -1;
+    bool readOnly = false;
+    bool fellBack = false; // read-only because the system refused writing, not asked
+    unsigned char version = 0x03;
+    int headerLength = 0;
+    int recordLength = 0;
+    uint32_t count = 0;
+    std::vector<FieldDef> fields;
+    QHash<QString, int> byName;
+    // The rows as on disk, in blocks of 16384 rows, each a private mapping of its full size whose
+    // pages appear as rows are read or appended: growing never copies rows, and a big table gets
+    // its pages in place (huge ones where the kernel offers them) before it is read.
+    static constexpr uint32_t kShift = 14;
+    static constexpr uint32_t kBlockRows = 1u << kShift;
+    struct Block {
+        char *data = nullptr;
+        size_t bytes = 0;
+        Block() = default;
+        Block(int recordLength, size_t filled, bool large) : bytes(size_t(kBlockRows) * size_t(recordLength))
+        {
+            void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            data = static_cast<char *>(p);
+#ifdef MADV_HUGEPAGE
+            if (large)
+                ::madvise(data, bytes, MADV_HUGEPAGE);
+#endif
+            if (filled > 0) {
+                constexpr int kPopulateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14
+                const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+                ::madvise(data, (filled + page - 1) / page * page, kPopulateWrite);
+            }
+        }
+        Block(Block &&o) noexcept
+        {
+            *this = std::move(o);
+        }
+        Block &operator=(Block &&o) noexcept
+        {
+            std::swap(data, o.data);
+            std::swap(bytes, o.bytes);
+            return *this;
+        }
+        ~Block()
+        {
+            if (data)
+                ::munmap(data, bytes);
+        }
+    };
+    std::vector<Block> blocks;
+    char *row(uint32_t r) const
+    {
+        return blocks[r >> kShift].data + size_t(r & (kBlockRows - 1)) * size_t(recordLength);
+    }
+    void makeRoom(uint32_t r)
+    {
+        while ((r >> kShift) >= blocks.size())
+            blocks.emplace_back(recordLength, 0, count >= kBlockRows);
+    }
+    // Rows marked deleted; counted when first asked (or told by a pass that reads every row).
+    mutable int64_t deletedRows = -1;
+    void countDeleted(int delta)
+    {
+        if (deletedRows >= 0)
+            deletedRows += delta;
+    }
+    // Memo file.
+    bool dbase3Memo = false;
+    uint32_t blockSize = kDbtBlock;
+    uint32_t nextBlock = 1;
+    // What the file looked like after our last write, to notice outside changes.
+    struct stat seen {};
+    Journal *journal = nullptr;
+
+    ~Impl()
+    {
+        closeFiles();
+    }
+    void closeFiles()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (dbtFd >= 0)
+            ::close(dbtFd);
+        fd = dbtFd = -1;
+    }
+    [[noreturn]] void fail(const QString &what) const
+    {
+        throw fileError(path, what);
+    }
+    [[noreturn]] void failMemo(const QString &what) const
+    {
+        throw fileError(dbtPath, what);
+    }
+    void checkWritable() const
+    {
+        if (readOnly)
+            fail(QStringLiteral("file in sola lettura"));
+    }
+    // Inside a transaction, row writes wait in memory for the commit, when the journal that undoes
+    // them is already on disk: rows changed in place, and every row from `appendedFrom` on.
+    std::vector<uint32_t> dirty;
+    uint32_t appendedFrom = UINT32_MAX;
+    void markDirty(uint32_t recno)
+    {
+        if (recno < appendedFrom)
+            dirty.push_back(recno);
+    }
+    // Outside a transaction a row that points at new memo blocks reaches the file only once
+    // those blocks are on disk: a power cut never leaves a row pointing past the memo file.
+    bool memoUnsynced = false;
+    void syncMemo()
+    {
+        if (!memoUnsynced)
+            return;
+        faults::point();
+        if (::fdatasync(dbtFd) != 0)
+            failMemo(QStringLiteral("scrittura su disco non riuscita (%1)").arg(errnoText()));
+        memoUnsynced = false;
+    }
+    void refuseInTransaction() const
+    {
+        if (journal)
+            fail(QStringLiteral("operazione non consentita durante un salvataggio"));
+    }
+    void remember()
+    {
+        ::fstat(fd, &seen);
+    }
+    // Set when opening put the end of the file right; cutPath names the side file of cut bytes.
+    bool repaired = false;
+    QString cutPath;
+
+    void load(const QString &dbfPath, bool ro);
+    void loadHeader(const QString &dbfPath, bool ro);
+    void loadRows();
+    void settleEnd(uint64_t fileSize);
+    QString setAside(const QByteArray &bytes) const;
+    void writeHeaderCount();
+};
+
+} // namespace db

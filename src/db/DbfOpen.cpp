@@ -1,0 +1,407 @@
+// Opening a table: its header, its rows, and putting right an end left by a kill or a cut copy.
+#include "DbfImpl.h"
+
+#include <QSet>
+
+#include <atomic>
+#include <thread>
+
+namespace db {
+
+void DbfFile::Impl::load(const QString &dbfPath, bool ro)
+{
+    loadHeader(dbfPath, ro);
+    loadRows();
+}
+
+void DbfFile::Impl::loadHeader(const QString &dbfPath, bool ro)
+{
+    path = dbfPath;
+    name = QFileInfo(dbfPath).completeBaseName().toUpper();
+    readOnly = ro;
+    fd = ::open(QFile::encodeName(path).constData(), (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0 && !ro && (errno == EACCES || errno == EROFS)) {
+        readOnly = fellBack = true;
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0)
+        fail(QStringLiteral("impossibile aprire il file (%1)").arg(errnoText()));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        fail(QStringLiteral("non è un file"));
+    const uint64_t fileSize = uint64_t(st.st_size);
+    unsigned char h[32];
+    if (fileSize < 32 || !preadAll(fd, h, 32, 0))
+        fail(QStringLiteral("file troncato: manca l'intestazione"));
+    version = h[0];
+    count = le32(h + 4);
+    headerLength = le16(h + 8);
+    recordLength = le16(h + 10);
+    if (headerLength < 33 || uint64_t(headerLength) > fileSize)
+        fail(QStringLiteral("lunghezza dell'intestazione (%1) non valida per un file di %2 byte")
+                 .arg(headerLength)
+                 .arg(fileSize));
+    if (recordLength < 2)
+        fail(QStringLiteral("lunghezza della riga (%1) non valida").arg(recordLength));
+    std::vector<unsigned char> desc(size_t(headerLength - 32));
+    if (!preadAll(fd, desc.data(), desc.size(), 32))
+        fail(QStringLiteral("file troncato nell'intestazione"));
+    int offset = 1;
+    for (size_t at = 0; at + 32 <= desc.size() && desc[at] != 0x0D; at += 32) {
+        const unsigned char *d = &desc[at];
+        FieldDef f;
+        int nameLen = 0;
+        while (nameLen < 11 && d[nameLen] != 0)
+            ++nameLen;
+        f.name = QString::fromLatin1(reinterpret_cast<const char *>(d), nameLen).trimmed().toUpper();
+        const char kind = char(d[11]);
+        f.width = d[16];
+        f.decimals = d[17];
+        switch (kind) {
+        case 'C':
+            f.type = FieldType::Character;
+            f.width = d[16] | (d[17] << 8); // Clipper and BDE keep long text widths in both bytes
+            f.decimals = 0;
+            break;
+        case 'N':
+            f.type = FieldType::Numeric;
+            break;
+        case 'F':
+            f.type = FieldType::Float;
+            break;
+        case 'L':
+            f.type = FieldType::Logical;
+            break;
+        case 'D':
+            f.type = FieldType::Date;
+            break;
+        case 'M':
+            f.type = FieldType::Memo;
+            break;
+        case 'B':
+            f.type = FieldType::Binary;
+            break;
+        default:
+            fail(QStringLiteral("colonna \"%1\" di tipo sconosciuto '%2'")
+                     .arg(f.name, QString::fromLatin1(QByteArray(1, kind).toHex())));
+        }
+        if (!f.isNumber())
+            f.decimals = 0;
+        if (f.width < 1 || (f.type == FieldType::Date && f.width != 8) || (f.isBlob() && f.width != 10))
+            fail(QStringLiteral("colonna \"%1\" di larghezza non valida (%2)").arg(f.name).arg(f.width));
+        if (f.name.isEmpty() || byName.contains(f.name))
+            fail(QStringLiteral("nome di colonna vuoto o ripetuto \"%1\"").arg(f.name));
+        f.offset = offset;
+        offset += f.width;
+        byName.insert(f.name, int(fields.size()));
+        fields.push_back(f);
+    }
+    if (fields.empty())
+        fail(QStringLiteral("intestazione senza colonne"));
+    if (offset != recordLength)
+        fail(QStringLiteral("la lunghezza della riga (%1) non corrisponde alle colonne (%2)")
+                 .arg(recordLength)
+                 .arg(offset));
+    if (count > kMaxRecords)
+        fail(QStringLiteral("numero di righe non valido (%1)").arg(count));
+    settleEnd(fileSize);
+}
+
+// The header's row count and the rows in the file can disagree after a kill or a cut copy. An
+// append writes its row before the count, so complete rows past the count are rows (dBASE readers
+// show them) and are counted, never overwritten. A file ending inside a row keeps its complete
+// rows; the bytes of the cut row go to a side file so that nothing is thrown away.
+void DbfFile::Impl::settleEnd(uint64_t fileSize)
+{
+    const uint64_t rl = uint64_t(recordLength);
+    const uint64_t complete = (fileSize - uint64_t(headerLength)) / rl;
+    auto startsRow = [&](uint64_t at) {
+        char flag = 0;
+        return preadAll(fd, &flag, 1, off_t(at)) && (flag == ' ' || flag == '*');
+    };
+    uint32_t rows = count;
+    if (complete < count) {
+        rows = uint32_t(complete);
+    } else {
+        while (rows < complete && rows < kMaxRecords && startsRow(headerLength + rows * rl))
+            ++rows;
+    }
+    const uint64_t end = uint64_t(headerLength) + rows * rl;
+    const uint64_t rest = fileSize - end;
+    // What follows the rows: nothing, the end-of-file mark, or (left alone) other programs' junk;
+    // a piece shorter than a row that starts as rows do is a row cut short.
+    const bool cut = rest > 0 && (rows < count || (rest < rl && startsRow(end)));
+    if (rows == count && !cut)
+        return;
+    if (readOnly) {
+        count = rows; // put right when the table is next opened for writing
+        return;
+    }
+    if (cut) {
+        QByteArray bytes(qsizetype(rest), Qt::Uninitialized);
+        if (!preadAll(fd, bytes.data(), size_t(rest), off_t(end)))
+            fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+        // The end-of-file mark alone is no piece of a row: nothing to set aside.
+        if (bytes != QByteArray(1, '\x1A'))
+            cutPath = setAside(bytes);
+        const char eof = 0x1A;
+        if (::ftruncate(fd, off_t(end)) != 0 || !pwriteAll(fd, &eof, 1, off_t(end)))
+            fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    }
+    count = rows;
+    writeHeaderCount();
+    ::fsync(fd);
+    repaired = true;
+}
+
+// Writes the bytes of a cut row beside the table ("VENDITE.CUT", then "VENDITE-2.CUT", ...).
+QString DbfFile::Impl::setAside(const QByteArray &bytes) const
+{
+    const QFileInfo fi(path);
+    for (int n = 1;; ++n) {
+        const QString side = fi.dir().filePath(name + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) +
+                                               QStringLiteral(".CUT"));
+        const int sfd =
+            ::open(QFile::encodeName(side).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (sfd < 0 && errno == EEXIST)
+            continue;
+        if (sfd < 0)
+            throw fileError(side, QStringLiteral("impossibile creare il file (%1)").arg(errnoText()));
+        // The side file and its name are on disk before the table is cut.
+        const bool ok = pwriteAll(sfd, bytes.constData(), size_t(bytes.size()), 0) && ::fsync(sfd) == 0 &&
+                        syncFolder(fi.absolutePath());
+        ::close(sfd);
+        if (!ok)
+            throw fileError(side, QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+        return side;
+    }
+}
+
+void DbfFile::Impl::loadRows()
+{
+    // A big table is read by a few threads at once: most of the time goes into the kernel
+    // preparing and filling pages, which spreads over cores.
+    const size_t nBlocks = (size_t(count) + kBlockRows - 1) / kBlockRows;
+    blocks.resize(nBlocks);
+    std::atomic<bool> readFailed{false};
+    std::atomic<int> readErrno{0};
+    std::atomic<uint32_t> deleted{0};
+    auto readBlocks = [&](size_t from, size_t step) {
+        try {
+            for (size_t b = from; b < nBlocks && !readFailed; b += step) {
+                const uint32_t first = uint32_t(b) * kBlockRows;
+                const uint32_t n = std::min(kBlockRows, count - first);
+                const size_t bytes = size_t(n) * size_t(recordLength);
+                Block blk(recordLength, bytes, count >= kBlockRows);
+                // Read in pieces that stay in the cache, so the deleted rows are counted on the
+                // way: a pack or a scan asks for the count later without walking the rows again.
+                const size_t rl = size_t(recordLength);
+                const size_t piece = std::max<size_t>(1, (256u << 10) / rl) * rl;
+                uint32_t marked = 0;
+                for (size_t done = 0; done < bytes && !readFailed; done += piece) {
+                    const size_t len = std::min(piece, bytes - done);
+                    if (!preadAll(fd, blk.data + done, len,
+                                  off_t(headerLength) + off_t(first) * off_t(rl) + off_t(done))) {
+                        readErrno = errno;
+                        readFailed = true;
+                    }
+                    for (size_t at = done; at < done + len; at += rl)
+                        marked += blk.data[at] == '*';
+                }
+                deleted += marked;
+                blocks[b] = std::move(blk);
+            }
+        } catch (...) {
+            readErrno = ENOMEM;
+            readFailed = true;
+        }
+    };
+    const size_t workers =
+        nBlocks >= 8 ? std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())) : 1;
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w)
+        threads.emplace_back(readBlocks, w, workers);
+    readBlocks(0, workers);
+    for (auto &t : threads)
+        t.join();
+    if (readFailed) {
+        errno = readErrno;
+        fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+    }
+    deletedRows = deleted;
+
+    if (hasBlobs(fields)) {
+        dbtPath = findMemoFile(path);
+        if (dbtPath.isEmpty()) {
+            dbtPath = memoPathFor(path);
+            failMemo(QStringLiteral("file dei memo mancante"));
+        }
+        dbtFd = ::open(QFile::encodeName(dbtPath).constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+        if (dbtFd < 0)
+            failMemo(QStringLiteral("impossibile aprire il file dei memo (%1)").arg(errnoText()));
+        struct stat ms {};
+        ::fstat(dbtFd, &ms);
+        unsigned char mh[32];
+        if (ms.st_size < 24 || !preadAll(dbtFd, mh, sizeof mh, 0))
+            failMemo(QStringLiteral("file dei memo troncato: manca l'intestazione"));
+        nextBlock = le32(mh);
+        dbase3Memo = version == 0x83;
+        blockSize = kDbtBlock;
+        if (!dbase3Memo) {
+            const uint32_t bs = le16(mh + 20);
+            if (bs >= 64 && bs % 64 == 0)
+                blockSize = bs;
+        }
+        const uint64_t dbtSize = uint64_t(ms.st_size);
+        if (dbtSize < blockSize && dbtSize < kDbtBlock)
+            failMemo(QStringLiteral("file dei memo troncato: manca l'intestazione"));
+        const uint64_t blocksInFile = (dbtSize + blockSize - 1) / blockSize;
+        if (nextBlock < 1 || nextBlock < blocksInFile)
+            nextBlock = uint32_t(std::min<uint64_t>(std::max<uint64_t>(blocksInFile, 1), 0xFFFFFFFFu));
+        // Every block a row points at must be inside the memo file.
+        for (uint32_t r = 0; r < count; ++r) {
+            const char *rec = row(r);
+            for (const FieldDef &f : fields) {
+                if (!f.isBlob())
+                    continue;
+                const uint32_t b = cell::blockNumber(rec, f);
+                if (b != 0 && uint64_t(b) * blockSize >= dbtSize)
+                    failMemo(
+                        QStringLiteral("file dei memo troncato: la riga %1 punta al blocco %2 oltre la fine")
+                            .arg(r + 1)
+                            .arg(b));
+            }
+        }
+    }
+    remember();
+}
+
+void DbfFile::Impl::writeHeaderCount()
+{
+    unsigned char h[7];
+    todayYmd(h);
+    put32(h + 3, count);
+    if (!pwriteAll(fd, h, sizeof h, 1))
+        fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+}
+
+DbfFile::DbfFile() : d(std::make_unique<Impl>()) {}
+DbfFile::~DbfFile() = default;
+
+bool DbfFile::repairEnd(const QString &dbfPath, QString *cutFile)
+{
+    Impl check;
+    check.loadHeader(dbfPath, false);
+    if (cutFile)
+        *cutFile = check.cutPath;
+    return check.repaired;
+}
+
+bool DbfFile::scanRows(const QString &dbfPath, const RowReader &row)
+{
+    Impl scan;
+    scan.loadHeader(dbfPath, false);
+    const size_t rl = size_t(scan.recordLength);
+    const size_t perPiece = std::max<size_t>(1, (256u << 10) / rl);
+    std::vector<char> buf(perPiece * rl);
+    for (uint32_t first = 0; first < scan.count;) {
+        const uint32_t n = uint32_t(std::min<size_t>(perPiece, scan.count - first));
+        if (!preadAll(scan.fd, buf.data(), n * rl, off_t(scan.headerLength) + off_t(first) * off_t(rl)))
+            scan.fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+        for (uint32_t i = 0; i < n; ++i)
+            if (!row(scan.fields, first + i, buf.data() + i * rl))
+                return scan.repaired;
+        first += n;
+    }
+    return scan.repaired;
+}
+
+bool DbfFile::anyDeleted(const QString &dbfPath, bool *repaired)
+{
+    Impl scan;
+    scan.loadHeader(dbfPath, false);
+    if (repaired)
+        *repaired = scan.repaired;
+    const size_t rl = size_t(scan.recordLength);
+    const size_t perPiece = std::max<size_t>(1, (256u << 10) / rl);
+    const size_t pieces = (size_t(scan.count) + perPiece - 1) / perPiece;
+    std::atomic<bool> found{false};
+    std::atomic<bool> readFailed{false};
+    std::atomic<int> readErrno{0};
+    auto look = [&](size_t from, size_t step) {
+        std::vector<char> buf(perPiece * rl);
+        for (size_t p = from; p < pieces && !found && !readFailed; p += step) {
+            const size_t first = p * perPiece;
+            const size_t n = std::min(perPiece, size_t(scan.count) - first);
+            if (!preadAll(scan.fd, buf.data(), n * rl, off_t(scan.headerLength) + off_t(first * rl))) {
+                readErrno = errno;
+                readFailed = true;
+                return;
+            }
+            for (size_t at = 0; at < n * rl; at += rl)
+                if (buf[at] == '*') {
+                    found = true;
+                    return;
+                }
+        }
+    };
+    // Most of the time goes into the kernel copying pages, which spreads over cores.
+    const size_t workers =
+        pieces >= 64 ? std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())) : 1;
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w)
+        threads.emplace_back(look, w, workers);
+    look(0, workers);
+    for (auto &t : threads)
+        t.join();
+    if (readFailed && !found) {
+        errno = readErrno;
+        scan.fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+    }
+    return found;
+}
+
+bool DbfFile::repaired() const
+{
+    return d->repaired;
+}
+
+QString DbfFile::cutFile() const
+{
+    return d->cutPath;
+}
+
+std::unique_ptr<DbfFile> DbfFile::open(const QString &dbfPath, bool readOnly)
+{
+    std::unique_ptr<DbfFile> f(new DbfFile);
+    f->d->load(dbfPath, readOnly);
+    return f;
+}
+
+void DbfFile::create(const QString &dbfPath, const std::vector<FieldDef> &fieldsIn)
+{
+    const std::vector<FieldDef> fields = normalised(fieldsIn, dbfPath);
+    if (QFileInfo::exists(dbfPath))
+        throw fileError(dbfPath, QStringLiteral("il file esiste già"));
+    const bool memo = hasBlobs(fields);
+    std::vector<unsigned char> header = buildHeader(fields, memo ? 0x8B : 0x03, 0);
+    header.push_back(0x1A);
+    if (memo) {
+        const QString dbt = memoPathFor(dbfPath);
+        const int mfd = openOrThrow(dbt, O_WRONLY | O_CREAT | O_TRUNC,
+                                    QStringLiteral("impossibile creare il file dei memo"));
+        const std::vector<unsigned char> mh = dbtHeader(dbfPath, 1);
+        const bool ok = pwriteAll(mfd, mh.data(), mh.size(), 0);
+        ::close(mfd);
+        if (!ok)
+            throw fileError(dbt, QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    }
+    const int fd =
+        openOrThrow(dbfPath, O_WRONLY | O_CREAT | O_EXCL, QStringLiteral("impossibile creare il file"));
+    const bool ok = pwriteAll(fd, header.data(), header.size(), 0);
+    ::close(fd);
+    if (!ok)
+        throw fileError(dbfPath, QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+}
+
+} // namespace db

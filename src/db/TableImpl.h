@@ -1,0 +1,298 @@
+#pragma once
+
+// The state of one cursor, shared by the units of the cursor: navigation, editing and fields.
+
+#include "Table.h"
+#include "SharedTable.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace db {
+
+struct Table::Impl {
+    Database *db = nullptr;
+    QString tableName;
+    QString indexName;
+    bool exclusive = false;
+    bool readOnly = false;
+    bool caseInsensitive = false;
+
+    std::shared_ptr<SharedTable> st;
+    Tag *tag = nullptr;
+    State state = State::Inactive;
+
+    int64_t recno = -1; // current row in the file; -1 none
+    bool eof = true;
+    bool bof = true;
+    // Position of the current row in the active tag, valid while the table's version is unchanged.
+    Tag::Pos pos;
+    uint64_t posVersion = 0;
+    bool posExact = false;
+
+    bool ranged = false;
+    TagKey low, high;
+
+    Filter filter;
+    std::optional<Filter::Evaluator> eval;
+
+    std::vector<char> buffer;               // the row being edited or inserted
+    std::map<int, QByteArray> pendingBlobs; // memo and binary values until post
+    std::vector<char> blank;                // shown when there is no current row
+
+    // Column names given as C strings (literals, mostly), by address; checked by content.
+    struct CachedName {
+        const char *ptr = nullptr;
+        QByteArray name;
+        int index = -1;
+    };
+    std::array<CachedName, 64> names;
+
+    mutable int64_t countCache = -1;
+    mutable uint64_t countVersion = 0;
+
+    // Set while open: the file's columns, so that a field read needs no call into the file layer.
+    // A reload (after a rollback) gives the file a new list, so it is taken again when the
+    // table's version moves.
+    mutable const std::vector<FieldDef> *defs = nullptr;
+    mutable uint64_t defsVersion = 0;
+    const std::vector<FieldDef> &columns() const
+    {
+        if (defsVersion != st->version()) {
+            defs = &st->file().fields();
+            defsVersion = st->version();
+        }
+        return *defs;
+    }
+    // The current row's bytes in the file, valid while recno and the table's version are unchanged
+    // (rows never move in memory until the row set is rebuilt, which changes the version).
+    mutable const char *rowPtr = nullptr;
+    mutable int64_t rowRecno = -1;
+    mutable uint64_t rowVersion = 0;
+    // The last text read from each C column: scans meet the same values row after row, and a
+    // string nobody else holds any more is rewritten in place instead of allocated again.
+    struct TextCache {
+        QByteArray bytes;
+        QString value;
+    };
+    mutable std::vector<TextCache> texts;
+
+    DbfFile &file() const { return st->file(); }
+
+    bool accepts(uint32_t r) const
+    {
+        const char *rec = file().record(r);
+        return rec[0] != '*' && (!eval || eval->matches(rec));
+    }
+    bool belowLow(const Tag::Pos &p) const { return ranged && tag->compareAt(file(), p, low) < 0; }
+    bool aboveHigh(const Tag::Pos &p) const { return ranged && tag->compareAt(file(), p, high) > 0; }
+
+    // Re-finds the current row in the active tag after other changes.
+    void sync()
+    {
+        if (!tag || posVersion == st->version())
+            return;
+        posVersion = st->version();
+        if (recno < 0 || uint32_t(recno) >= file().recordCount()) {
+            pos = tag->end();
+            posExact = false;
+            return;
+        }
+        const char *rec = file().record(uint32_t(recno));
+        pos = tag->lowerBound(file(), tag->keyOf(rec), uint32_t(recno));
+        posExact = !tag->atEnd(pos) && tag->at(pos).recno == uint32_t(recno);
+    }
+    void place(const Tag::Pos &p)
+    {
+        pos = p;
+        posVersion = st->version();
+        posExact = true;
+        recno = tag->at(p).recno;
+    }
+
+    // Scans from a tag position in one direction for the first row in view.
+    bool scanTag(Tag::Pos p, bool forward)
+    {
+        if (forward) {
+            for (; !tag->atEnd(p); tag->advance(p)) {
+                if (!eval) {
+                    // Tag order is seldom file order: ask for the row read a few moves on.
+                    if (const Tag::Entry *e = tag->peek(p, kAheadRows); e && e->recno < file().recordCount())
+                        fetch(file().record(e->recno),
+                              std::min<size_t>(size_t(file().recordLength()), kAheadBytes));
+                }
+                if (aboveHigh(p))
+                    return false;
+                if (!eval || eval->matches(file().record(tag->at(p).recno))) {
+                    if (belowLow(p))
+                        continue;
+                    place(p);
+                    return true;
+                }
+            }
+            return false;
+        }
+        if (tag->atEnd(p) && !tag->retreat(p))
+            return false;
+        for (;;) {
+            if (belowLow(p))
+                return false;
+            if (!aboveHigh(p) && (!eval || eval->matches(file().record(tag->at(p).recno)))) {
+                place(p);
+                return true;
+            }
+            if (!tag->retreat(p))
+                return false;
+        }
+    }
+    bool scanRecords(int64_t from, bool forward)
+    {
+        const DbfFile &f = file();
+        const int64_t n = f.recordCount();
+        const int64_t step = forward ? 1 : -1;
+        // Rows mostly sit one after another: without a filter, every row is read, so ask for the
+        // ones read next while this one is (a hint only; an address past the rows is never
+        // touched). A filter reads a column or two of rows mostly left out: the rest is not fetched.
+        const size_t ahead = eval ? 0 : std::min<size_t>(size_t(f.recordLength()), kAheadBytes);
+        const intptr_t distance = intptr_t(step * kAheadRows * f.recordLength());
+        for (int64_t r = from; r >= 0 && r < n; r += step) {
+            const char *rec = f.record(uint32_t(r));
+            fetch(reinterpret_cast<const char *>(uintptr_t(rec) + uintptr_t(distance)), ahead);
+            if (rec[0] != '*' && (!eval || eval->matches(rec))) {
+                recno = r;
+                rowPtr = rec;
+                rowRecno = r;
+                rowVersion = st->version();
+                return true;
+            }
+        }
+        return false;
+    }
+    static constexpr int kAheadRows = 4;
+    static constexpr size_t kAheadBytes = 512;
+    // Asks the processor for `bytes` from `at` (a hint: nothing is read, any address will do).
+    static void fetch(const char *at, size_t bytes)
+    {
+        for (size_t b = 0; b < bytes; b += 64)
+            __builtin_prefetch(reinterpret_cast<const void *>(uintptr_t(at) + b));
+    }
+
+    bool gotoFirst()
+    {
+        if (tag)
+            return scanTag(ranged ? tag->lowerBound(file(), low, 0) : tag->begin(), true);
+        return scanRecords(0, true);
+    }
+    bool gotoLast()
+    {
+        if (tag) {
+            Tag::Pos p =
+                ranged ? tag->lowerBound(file(), high, std::numeric_limits<uint32_t>::max()) : tag->end();
+            return scanTag(p, false);
+        }
+        return scanRecords(int64_t(file().recordCount()) - 1, false);
+    }
+    bool gotoNext()
+    {
+        if (recno < 0)
+            return gotoFirst();
+        if (tag) {
+            sync();
+            Tag::Pos p = pos;
+            if (posExact && !tag->advance(p))
+                return false;
+            return scanTag(p, true);
+        }
+        return scanRecords(recno + 1, true);
+    }
+    bool gotoPrior()
+    {
+        if (recno < 0)
+            return false;
+        if (tag) {
+            sync();
+            Tag::Pos p = pos;
+            if (!tag->retreat(p))
+                return false;
+            return scanTag(p, false);
+        }
+        return scanRecords(recno - 1, false);
+    }
+
+    // The current row still in view (not deleted, not filtered out, in range).
+    bool currentInView()
+    {
+        if (recno < 0 || uint32_t(recno) >= file().recordCount() || !accepts(uint32_t(recno)))
+            return false;
+        if (tag) {
+            sync();
+            return posExact && !belowLow(pos) && !aboveHigh(pos);
+        }
+        return true;
+    }
+
+    int64_t countInView() const
+    {
+        if (countCache >= 0 && countVersion == st->version())
+            return countCache;
+        int64_t n = 0;
+        if (tag) {
+            Tag::Pos a = ranged ? tag->lowerBound(file(), low, 0) : tag->begin();
+            Tag::Pos b =
+                ranged ? tag->lowerBound(file(), high, std::numeric_limits<uint32_t>::max()) : tag->end();
+            const size_t ia = tag->ordinal(a), ib = tag->ordinal(b);
+            if (ib <= ia) {
+                n = 0; // a range given the wrong way round
+            } else if (!eval) {
+                n = int64_t(ib - ia);
+            } else {
+                for (Tag::Pos p = a; !tag->atEnd(p) && !(p == b); tag->advance(p))
+                    n += eval->matches(file().record(tag->at(p).recno));
+            }
+        } else if (!eval) {
+            n = st->liveCount();
+        } else {
+            for (uint32_t r = 0; r < file().recordCount(); ++r)
+                n += accepts(r);
+        }
+        countCache = n;
+        countVersion = st->version();
+        return n;
+    }
+
+    const char *row() const
+    {
+        if (rowPtr && recno == rowRecno && state == State::Browse && rowVersion == st->version())
+            return rowPtr;
+        return rowSlow();
+    }
+    const char *rowSlow() const
+    {
+        if (state == State::Edit || state == State::Insert)
+            return buffer.data();
+        if (st && recno >= 0 && uint32_t(recno) < file().recordCount()) {
+            rowPtr = file().record(uint32_t(recno));
+            rowRecno = recno;
+            rowVersion = st->version();
+            return rowPtr;
+        }
+        return blank.data();
+    }
+    void forgetRow()
+    {
+        rowPtr = nullptr;
+        rowRecno = -1;
+    }
+    QString text(int index, const char *record) const;
+
+    // Before the cursor moves: the table must be open, and an edit or insert under way is posted.
+    void readyToMove(Table &self);
+    // The same before a search by key, which also needs an active index: that index.
+    Tag *readyToSearch(Table &self);
+};
+
+} // namespace db
