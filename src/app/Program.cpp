@@ -6,14 +6,17 @@
 #include "articles/Etichette.h"
 #include "articles/Inventar.h"
 #include "articles/Palmare.h"
+#include "articles/PresaInCarico.h"
 #include "articles/Storico.h"
 #include "articles/articoli.h"
 #include "foundation/startup/Aboutr.h"
+#include "foundation/startup/ArchivioUnico.h"
 #include "foundation/cards/Agente.h"
 #include "foundation/cards/Agenti.h"
 #include "foundation/maintenance/Altri.h"
 #include "foundation/maintenance/Archivio.h"
 #include "foundation/maintenance/Bilancio.h"
+#include "foundation/maintenance/Ripristino.h"
 #include "foundation/cards/Cliente.h"
 #include "foundation/accounts/Clienti.h"
 #include "foundation/startup/Config.h"
@@ -52,6 +55,19 @@ int runProgram(int argc, char **argv)
     QApplication::setApplicationDisplayName(QApplication::applicationName());
     QLocale::setDefault(QLocale::system());
     PathProgramma = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    // A second copy on the same archive ends here, before any table is opened.
+    if (!PrendiArchivio())
+        return 1;
+    // A restore interrupted by a crash or a power cut is finished or undone before anything
+    // reads the settings or the tables.
+    try {
+        const QString esito = Ripristino::messaggio(Ripristino::recupera());
+        if (!esito.isEmpty())
+            plat::dialogs().information(esito);
+    } catch (const std::exception &e) {
+        plat::dialogs().error(QString::fromUtf8(e.what()));
+        return 1;
+    }
 
     // The start-up forms, in their fixed order, each after one pass of the message queue.
     passMessages();
@@ -60,6 +76,10 @@ int runProgram(int argc, char **argv)
     FDB = new TFDB(FMain);
     try {
         FDB->FDBCreate();
+        // A handheld import a crash interrupted is settled before the next one can start.
+        const QString palmare = TPresaInCarico::recupera(FDB->Database);
+        if (!palmare.isEmpty())
+            plat::dialogs().information(palmare);
     } catch (const std::exception &e) {
         plat::dialogs().error(QString::fromUtf8(e.what()));
         return 1;

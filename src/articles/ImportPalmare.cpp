@@ -63,14 +63,23 @@ TImportPalmare::~TImportPalmare() = default;
 void TImportPalmare::Leggi(const QByteArray &contenuto)
 {
     m_righe.clear();
-    const QList<QByteArray> linee = contenuto.split('\n');
+    // Lines end with CR LF, LF or CR alone, whatever the terminal writes.
+    QList<QByteArray> linee;
+    for (qsizetype at = 0; at < contenuto.size();) {
+        qsizetype end = at;
+        while (end < contenuto.size() && contenuto[end] != '\r' && contenuto[end] != '\n')
+            ++end;
+        linee << contenuto.mid(at, end - at);
+        if (end < contenuto.size() && contenuto[end] == '\r' && end + 1 < contenuto.size() &&
+            contenuto[end + 1] == '\n')
+            ++end;
+        at = end + 1;
+    }
     bool aperto = false;
     int precedente = 0;
     // Line 1 is the terminal's header; an empty line or the end of the file ends the data.
     for (int i = 1; i < linee.size(); ++i) {
-        QByteArray linea = linee[i];
-        if (linea.endsWith('\r'))
-            linea.chop(1);
+        const QByteArray &linea = linee[i];
         if (linea.isEmpty())
             break;
         Riga r;

@@ -50,7 +50,8 @@ class TImportPalmare {
     TImportPalmare(db::Database &db, Tipo tipo);
     ~TImportPalmare();
 
-    // Reads and checks the file's bytes (Windows code page); RigaNonValida for a bad line.
+    // Reads and checks the file's bytes (Windows code page, lines ended by CR LF, LF or CR);
+    // RigaNonValida for a bad line.
     void Leggi(const QByteArray &contenuto);
     // Writes the documents in one transaction. ArticoliEsauriti, before anything is written,
     // when the new articles would take the article counter past MassimoArticoli.

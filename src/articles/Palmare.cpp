@@ -1,6 +1,7 @@
 #include "Palmare.h"
 
 #include "ImportPalmare.h"
+#include "PresaInCarico.h"
 #include "db/Table.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
@@ -77,7 +78,11 @@ bool importa(db::Database &db, const QString &fileName, TImportPalmare::Tipo tip
         return false;
     }
     try {
+        // Taken before anything is stored: a file that cannot be taken is never imported twice.
+        TPresaInCarico presa(db, fileName,
+                             tipo == TImportPalmare::Tipo::Ordini ? s("VENDITE") : s("ACQUISTI"));
         import.Scrivi();
+        presa.concludi();
     } catch (const ArticoliEsauriti &e) {
         throw std::runtime_error(
             (QString::fromUtf8(e.what()) + QStringLiteral("\rIl file %1 non è stato importato.").arg(nome))

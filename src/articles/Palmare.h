@@ -22,8 +22,10 @@ bool ScriviAnags(db::Database &db, const QString &folder, int listino);
 void TrasferisciPalmare();
 
 // One order or load file of the handheld folder. False when the file cannot be opened (it stays
-// for the next poll); true otherwise, and the caller deletes it. A file with a bad line writes
+// for the next poll); true otherwise, and the file is gone. A file with a bad line writes
 // nothing: it is renamed with the extension ".err", the user is told the line, and false is
-// returned. NumArrivati (and for loads NumAggiunti) grow by what was imported.
+// returned. Before its documents are stored the file is taken (see PresaInCarico.h); a file that
+// cannot be taken, or whose documents cannot be stored, stays under its name and the error is
+// thrown. NumArrivati (and for loads NumAggiunti) grow by what was imported.
 bool ImportOrdini(db::Database &db, const QString &fileName);
 bool ImportCarichi(db::Database &db, const QString &fileName);

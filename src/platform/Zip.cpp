@@ -9,19 +9,93 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
 namespace {
 
+// The library's texts are English; the user reads ours.
+QString codeText(int code)
+{
+    switch (code) {
+    case ZIP_ER_MULTIDISK: return QStringLiteral("archivi su più dischi non gestiti");
+    case ZIP_ER_RENAME: return QStringLiteral("impossibile rinominare il file temporaneo");
+    case ZIP_ER_CLOSE: return QStringLiteral("impossibile chiudere l'archivio");
+    case ZIP_ER_SEEK: return QStringLiteral("errore di posizionamento nel file");
+    case ZIP_ER_READ: return QStringLiteral("errore di lettura");
+    case ZIP_ER_WRITE: return QStringLiteral("errore di scrittura");
+    case ZIP_ER_CRC: return QStringLiteral("dati danneggiati (controllo CRC non superato)");
+    case ZIP_ER_ZIPCLOSED: return QStringLiteral("l'archivio è stato chiuso");
+    case ZIP_ER_NOENT: return QStringLiteral("file inesistente");
+    case ZIP_ER_EXISTS: return QStringLiteral("il file esiste già");
+    case ZIP_ER_OPEN: return QStringLiteral("impossibile aprire il file");
+    case ZIP_ER_TMPOPEN: return QStringLiteral("impossibile creare il file temporaneo");
+    case ZIP_ER_ZLIB: return QStringLiteral("errore di compressione");
+    case ZIP_ER_MEMORY: return QStringLiteral("memoria insufficiente");
+    case ZIP_ER_CHANGED: return QStringLiteral("il file è stato modificato");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("metodo di compressione non gestito");
+    case ZIP_ER_EOF: return QStringLiteral("fine del file inattesa");
+    case ZIP_ER_INVAL: return QStringLiteral("parametro non valido");
+    case ZIP_ER_NOZIP: return QStringLiteral("non è un archivio ZIP");
+    case ZIP_ER_INTERNAL: return QStringLiteral("errore interno della libreria ZIP");
+    case ZIP_ER_INCONS: return QStringLiteral("archivio incoerente o danneggiato");
+    case ZIP_ER_REMOVE: return QStringLiteral("impossibile eliminare il file");
+    case ZIP_ER_DELETED: return QStringLiteral("il file è stato eliminato");
+    case ZIP_ER_ENCRNOTSUPP: return QStringLiteral("metodo di cifratura non gestito");
+    case ZIP_ER_RDONLY: return QStringLiteral("archivio in sola lettura");
+    case ZIP_ER_NOPASSWD: return QStringLiteral("archivio protetto da password");
+    case ZIP_ER_WRONGPASSWD: return QStringLiteral("password errata");
+    case ZIP_ER_OPNOTSUPP: return QStringLiteral("operazione non gestita");
+    case ZIP_ER_INUSE: return QStringLiteral("risorsa ancora in uso");
+    case ZIP_ER_TELL: return QStringLiteral("errore di posizionamento nel file");
+    case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("dati compressi non validi");
+    case ZIP_ER_CANCELLED: return QStringLiteral("operazione annullata");
+    default: return QStringLiteral("errore %1 della libreria ZIP").arg(code);
+    }
+}
+
+QString errorText(const zip_error_t *e)
+{
+    QString text = codeText(zip_error_code_zip(e));
+    if (zip_error_system_type(e) == ZIP_ET_SYS && zip_error_code_system(e) != 0)
+        text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(zip_error_code_system(e))));
+    return text;
+}
+
 QString zipMessage(int code)
 {
     zip_error_t e;
     zip_error_init_with_code(&e, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&e));
+    const QString text = errorText(&e);
     zip_error_fini(&e);
     return text;
+}
+
+QString archiveError(zip_t *z)
+{
+    return errorText(zip_get_error(z));
+}
+
+QString entryError(zip_file_t *f)
+{
+    return errorText(zip_file_get_error(f));
+}
+
+// Makes what was written in `folder` (new names, renames) survive a power cut.
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 struct ZipCloser {
@@ -48,7 +122,7 @@ bool readNames(zip_t *z, QStringList &names, QString &error, const QString &arch
     for (zip_int64_t i = 0; i < n; ++i) {
         const char *name = zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         if (!name) {
-            error = QStringLiteral("Archivio %1 danneggiato: %2").arg(archivePath, QString::fromLocal8Bit(zip_strerror(z)));
+            error = QStringLiteral("Archivio %1 danneggiato: %2").arg(archivePath, archiveError(z));
             return false;
         }
         names << QString::fromUtf8(name);
@@ -104,25 +178,25 @@ Zip::Result Zip::write(const QString &archivePath, const std::vector<Entry> &ent
     for (const Entry &e : entries) {
         zip_source_t *src = zip_source_file(z.get(), QFile::encodeName(e.sourcePath).constData(), 0, 0);
         if (!src) {
-            r.error = QStringLiteral("Impossibile leggere %1: %2").arg(e.sourcePath, QString::fromLocal8Bit(zip_strerror(z.get())));
+            r.error = QStringLiteral("Impossibile leggere %1: %2").arg(e.sourcePath, archiveError(z.get()));
             return r;
         }
         const zip_int64_t index = zip_file_add(z.get(), e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(src);
             r.error = QStringLiteral("Impossibile aggiungere %1 all'archivio: %2")
-                          .arg(e.name, QString::fromLocal8Bit(zip_strerror(z.get())));
+                          .arg(e.name, archiveError(z.get()));
             return r;
         }
         if (zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0) {
-            r.error = QStringLiteral("Compressione non disponibile: %1").arg(QString::fromLocal8Bit(zip_strerror(z.get())));
+            r.error = QStringLiteral("Compressione non disponibile: %1").arg(archiveError(z.get()));
             return r;
         }
     }
     zip_t *raw = z.release();
     if (zip_close(raw) != 0) {
         r.error = QStringLiteral("Impossibile scrivere l'archivio %1: %2")
-                      .arg(archivePath, QString::fromLocal8Bit(zip_strerror(raw)));
+                      .arg(archivePath, archiveError(raw));
         zip_discard(raw);
         return r;
     }
@@ -158,13 +232,28 @@ Zip::Result Zip::extractAll(const QString &archivePath, const std::function<QStr
     if (!readNames(z.get(), names, r.error, archivePath))
         return r;
 
-    // Every name is checked before anything is written.
-    for (const QString &name : names) {
+    // Every name and kind is checked before anything is written.
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names[i];
         if (!isBareName(name)) {
             r.error = QStringLiteral("L'archivio contiene un nome di file non ammesso: \"%1\".\r"
                                      "Nessun file è stato estratto.")
                           .arg(name);
             return r;
+        }
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(z.get(), zip_uint64_t(i), 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX) {
+            const mode_t mode = mode_t(attributes >> 16);
+            if (S_ISLNK(mode) || S_ISDIR(mode) || ((mode & S_IFMT) != 0 && !S_ISREG(mode))) {
+                r.error = QStringLiteral("L'archivio contiene \"%1\", che non è un file ma %2.\r"
+                                         "Nessun file è stato estratto.")
+                              .arg(name, S_ISLNK(mode)  ? QStringLiteral("un collegamento simbolico")
+                                         : S_ISDIR(mode) ? QStringLiteral("una cartella")
+                                                         : QStringLiteral("un file speciale"));
+                return r;
+            }
         }
     }
 
@@ -186,7 +275,7 @@ Zip::Result Zip::extractAll(const QString &archivePath, const std::function<QStr
         zip_file_t *f = zip_fopen_index(z.get(), static_cast<zip_uint64_t>(i), 0);
         if (!f) {
             r.error = QStringLiteral("Impossibile leggere \"%1\" dall'archivio: %2")
-                          .arg(names[i], QString::fromLocal8Bit(zip_strerror(z.get())));
+                          .arg(names[i], archiveError(z.get()));
             return r;
         }
         char buffer[65536];
@@ -195,7 +284,7 @@ Zip::Result Zip::extractAll(const QString &archivePath, const std::function<QStr
             const zip_int64_t got = zip_fread(f, buffer, sizeof buffer);
             if (got < 0) {
                 r.error = QStringLiteral("Impossibile leggere \"%1\" dall'archivio: %2")
-                              .arg(names[i], QString::fromLocal8Bit(zip_file_strerror(f)));
+                              .arg(names[i], entryError(f));
                 ok = false;
                 break;
             }
@@ -208,7 +297,7 @@ Zip::Result Zip::extractAll(const QString &archivePath, const std::function<QStr
             }
         }
         zip_fclose(f);
-        if (ok && !temp->flush()) {
+        if (ok && (!temp->flush() || ::fsync(temp->handle()) != 0)) {
             r.error = QStringLiteral("Impossibile scrivere %1: %2").arg(dest, temp->errorString());
             ok = false;
         }
@@ -232,6 +321,15 @@ Zip::Result Zip::extractAll(const QString &archivePath, const std::function<QStr
         }
         p.temp->setAutoRemove(false);
         ++r.files;
+    }
+    QSet<QString> folders;
+    for (const Pending &p : pending)
+        folders.insert(QFileInfo(p.target).absolutePath());
+    for (const QString &folder : folders) {
+        if (!syncFolder(folder)) {
+            r.error = QStringLiteral("Impossibile registrare su disco la cartella %1.").arg(folder);
+            return r;
+        }
     }
     r.ok = true;
     return r;

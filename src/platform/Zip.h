@@ -3,7 +3,9 @@
 // ZIP archives for the backup: files stored under bare names (no folder part) at deflate level 9,
 // the list of entries, and extraction with overwrite. An archive is outside input: extraction
 // refuses the whole archive, before writing anything, when an entry name is not a bare file name
-// ("../x", "a/b", "/etc/x", "a\\b"). Failures come back as an Italian message, never a crash.
+// ("../x", "a/b", "/etc/x", "a\\b") or an entry is not a plain file (a symbolic link, a folder).
+// Extracted files and their folders are flushed to disk. Failures come back as an Italian
+// message, never a crash.
 
 #include <QString>
 #include <QStringList>

@@ -2,6 +2,9 @@
 // documents that python3-dbfread reads back; failed files leave the tables as they were.
 
 #include "articles/Palmare.h"
+#include "articles/PresaInCarico.h"
+#include "db/Journal.h"
+#include "Children.h"
 #include "FileBytes.h"
 #include "Peers.h"
 #include "StartupFixture.h"
@@ -14,9 +17,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include <climits>
+#include <cstdio>
+#include <map>
+
+#include <unistd.h>
 
 namespace {
 
@@ -381,4 +392,224 @@ TEST_F(PalmareTest, PollImportsFinishedFilesOnly)
     EXPECT_FALSE(QFile::exists(folder + "OR7.txt"));
     EXPECT_EQ(dump("ORDINICL", "NUMREG,CLIENTE").mid(1), (QStringList{"11|Rossi Mario", "12|Rossi Mario"}));
     EXPECT_TRUE(FMain->Timer->isActive());
+}
+
+namespace {
+
+const QByteArray kDueOrdini = "TESTATA\r\n"
+                              "5;8001234567890;3;5;Rossi Mario;\r\n"
+                              "5;9999999999999;2;5;Rossi Mario;\r\n"
+                              "6;8001234567890;1;8;Bianchi Srl;\r\n";
+
+} // namespace
+
+TEST_F(PalmareTest, AnyLineEndReadsTheSameOrders)
+{
+    archive();
+    struct Case {
+        const char *what;
+        QByteArray lineEnd;
+    };
+    const Case cases[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray text = kDueOrdini;
+        text.replace("\r\n", c.lineEnd);
+        NumArrivati = 0;
+        const QString file = write("OR1.txt", text);
+        ASSERT_TRUE(ImportOrdini(FDB->Database, file));
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ(NumArrivati, 2);
+    }
+    // Each file gave the same two orders with the same lines.
+    QStringList righe = dump("ARCART_L", "NUMREG,CODICE,QUANTITA,NUMCLI");
+    EXPECT_EQ(righe.size(), 9);
+    EXPECT_EQ(dump("ORDINICL", "CLIENTE,TOTALE").mid(1),
+              (QStringList{"Rossi Mario|32.94", "Bianchi Srl|10.98", "Rossi Mario|32.94", "Bianchi Srl|10.98",
+                           "Rossi Mario|32.94", "Bianchi Srl|10.98"}));
+}
+
+TEST_F(PalmareTest, AFileThatCannotBeTakenIsNeverImportedTwice)
+{
+    archive();
+    writeIni(QStringLiteral("[PALMARE]\r\nENABLED=1\r\nFREQ=0\r\nPATH=%1\r\n").arg(folder).toUtf8());
+    Services::ImportOrdini = [](const QString &f) { return ImportOrdini(FDB->Database, f); };
+    Services::ImportCarichi = [](const QString &f) { return ImportCarichi(FDB->Database, f); };
+    const QString file = write("OR5.txt", kDueOrdini);
+    // Something in the way of the name the file is taken under: it cannot be renamed.
+    ASSERT_TRUE(QDir().mkpath(file + ".presa/occupato"));
+    const QStringList before = state();
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        FMain = new TFMain;
+        FMain->TimerTimer(); // first sight
+        dialogs.expectError("OR5.txt");
+        FMain->TimerTimer();
+        EXPECT_FALSE(FMain->Timer->isActive()); // the poll stops until the next start
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_EQ(state(), before);
+        delete FMain;
+        FMain = nullptr;
+    }
+    ASSERT_TRUE(QDir(file + ".presa").removeRecursively());
+    FMain = new TFMain;
+    FMain->TimerTimer();
+    dialogs.expectInformation("Sono arrivati 2 Ordini!");
+    FMain->TimerTimer();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(dump("ORDINICL", "NUMREG,CLIENTE").mid(1), (QStringList{"11|Rossi Mario", "12|Bianchi Srl"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// An import ended at each of its steps by the end of its process.
+
+namespace {
+
+using Snapshot = std::map<QString, QByteArray>;
+
+// Every file of DATI (the day of the last write in each table's header left out) and of the
+// handheld folder of a program folder.
+Snapshot snapshot(const QString &program)
+{
+    Snapshot s;
+    for (const char *folder : {"DATI", "palmare"}) {
+        const QDir dir(program + folder);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            QByteArray bytes = readAll(dir.filePath(name));
+            if (name.endsWith(".DBF", Qt::CaseInsensitive) && bytes.size() > 4)
+                bytes.replace(1, 3, "\0\0\0", 3);
+            s[QString::fromLatin1(folder) + "/" + name] = bytes;
+        }
+    }
+    return s;
+}
+
+::testing::AssertionResult same(const Snapshot &a, const Snapshot &b)
+{
+    QStringList differ;
+    for (const auto &[name, bytes] : a)
+        if (!b.count(name) || b.at(name) != bytes)
+            differ << name;
+    for (const auto &[name, bytes] : b)
+        if (!a.count(name))
+            differ << name;
+    if (differ.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "files differ: " << differ.join(' ').toStdString();
+}
+
+void putBack(const QString &program, const Snapshot &s)
+{
+    for (const char *folder : {"DATI", "palmare"}) {
+        QDir(program + folder).removeRecursively();
+        QDir().mkpath(program + folder);
+    }
+    for (const auto &[name, bytes] : s)
+        writeAll(program + name, bytes);
+}
+
+// This test program run again as the process that imports and is ended at a given step.
+class ImportChild : public ::testing::Test {
+  protected:
+    plat::ScriptedDialogs dialogs{[](const QString &m) {
+        std::printf("FAILED %s\n", qPrintable(m));
+        std::fflush(stdout);
+        ::_exit(3);
+    }};
+};
+
+} // namespace
+
+TEST_F(PalmareTest, EndedAtAnyStepTheNextStartLeavesTheOrdersOnceOrNotYet)
+{
+    archive();
+    const QString file = folder + "OR5.txt";
+    writeAll(file, kDueOrdini);
+    FDB->Database.close();
+    const Snapshot before = snapshot(dir.path());
+
+    // The import uninterrupted, counting its steps.
+    FDB->Database.open();
+    db::faults::arm(LONG_MAX, db::faults::Mode::Throw);
+    ASSERT_TRUE(ImportOrdini(FDB->Database, file));
+    const long steps = db::faults::passed();
+    db::faults::disarm();
+    FDB->Database.close();
+    const Snapshot after = snapshot(dir.path());
+    ASSERT_FALSE(same(after, before));
+    ASSERT_FALSE(QFile::exists(file));
+    ASSERT_GE(steps, 6);
+
+    // One copy of the program folder for each step, a process importing in each, ended at that step.
+    QTemporaryDir copies;
+    ASSERT_TRUE(copies.isValid());
+    std::vector<std::map<QString, QString>> jobs;
+    for (long k = 1; k <= steps + 1; ++k) {
+        const QString program = copies.path() + QStringLiteral("/%1/").arg(k);
+        putBack(program, before);
+        jobs.push_back({{"ZEST_IMPORT_FOLDER", program},
+                        {"ZEST_IMPORT_FILE", program + "palmare/OR5.txt"},
+                        {"ZEST_IMPORT_STEP", QString::number(k)}});
+    }
+    const std::vector<ChildResult> ended = runChildren("ImportChild.*", jobs);
+
+    bool reachedAfter = false;
+    for (long k = 1; k <= steps + 1; ++k) {
+        SCOPED_TRACE("step " + std::to_string(k));
+        const ChildResult &child = ended[size_t(k - 1)];
+        ASSERT_FALSE(child.out.contains("FAILED")) << child.out.toStdString();
+        ASSERT_EQ(child.exitCode, k <= steps ? 77 : 0) << child.out.toStdString();
+
+        // The next start: the database opened, then the import settled.
+        const QString program = jobs[size_t(k - 1)]["ZEST_IMPORT_FOLDER"];
+        db::Database database(program + "DATI");
+        database.open();
+        const QString told = TPresaInCarico::recupera(database);
+        const Snapshot now = snapshot(program);
+        if (same(now, before)) {
+            EXPECT_FALSE(reachedAfter) << "back to before after a finished import";
+            if (!told.isEmpty()) {
+                EXPECT_TRUE(told.contains("sarà importato di nuovo")) << told.toStdString();
+            }
+            // The next poll brings the orders in, once.
+            ASSERT_TRUE(ImportOrdini(database, jobs[size_t(k - 1)]["ZEST_IMPORT_FILE"]));
+            database.close();
+            EXPECT_TRUE(same(snapshot(program), after));
+        } else {
+            EXPECT_TRUE(same(now, after));
+            if (k <= steps) {
+                EXPECT_TRUE(told.contains("l'importazione è completa")) << told.toStdString();
+            }
+            reachedAfter = true;
+        }
+    }
+    EXPECT_TRUE(reachedAfter);
+    // The state after reads back whole: the two orders and their three lines.
+    EXPECT_EQ(dump("ORDINICL", "NUMREG,CLIENTE").mid(1), (QStringList{"11|Rossi Mario", "12|Bianchi Srl"}));
+    EXPECT_EQ(dump("ARCART_L", "NUMREG").size(), 3);
+    FDB->Database.open();
+}
+
+TEST_F(ImportChild, Run)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("ZEST_IMPORT_FOLDER"));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the test that ends it";
+    PathProgramma = folder;
+    dialogs.install();
+    plat::Clock::Fixed clock{QDateTime(QDate(2026, 5, 20), QTime(10, 7))};
+    db::Database database(folder + "DATI");
+    database.open();
+    db::faults::arm(qgetenv("ZEST_IMPORT_STEP").toLong(), db::faults::Mode::Exit);
+    const bool ok = ImportOrdini(database, QString::fromLocal8Bit(qgetenv("ZEST_IMPORT_FILE")));
+    db::faults::disarm();
+    if (!ok) {
+        std::printf("FAILED the import returned false\n");
+        std::fflush(stdout);
+        ::_exit(3);
+    }
+    std::fflush(stdout);
+    ::_exit(0);
 }

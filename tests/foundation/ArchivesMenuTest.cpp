@@ -16,6 +16,8 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include <map>
+
 namespace {
 
 class ArchivesMenuTest : public StartupFixture {
@@ -55,7 +57,7 @@ class ArchivesMenuTest : public StartupFixture {
         }
         EXPECT_EQ(peers::run("cmp", {copy + "/Dati.ini.copy", dir.file("Dati.ini")}).exitCode, 0);
         // No work folder is left beside DATI.
-        EXPECT_EQ(QDir(dir.path()).entryList({"DATI-*"}, QDir::Dirs | QDir::Hidden), QStringList());
+        EXPECT_EQ(QDir(dir.path()).entryList({"DATI?*"}, QDir::Dirs | QDir::Hidden), QStringList());
     }
     void addAgent(const QString &name)
     {
@@ -267,6 +269,92 @@ TEST_F(ArchivesMenuTest, HostileAndDamagedArchivesChangeNothing)
     expectSameAs(before);
     EXPECT_TRUE(FDB->Database.connected());
     EXPECT_TRUE(FDB->TFornitori.active());
+}
+
+TEST_F(ArchivesMenuTest, EntriesThatAreNotTablesOfTheirNameChangeNothing)
+{
+    for (const char *name : {"ROSSI", "BIANCHI", "VERDI"})
+        addAgent(name);
+    FDB->Database.close();
+    // Every file of DATI, the settings and the folders beside DATI, as bytes.
+    auto files = [this] {
+        std::map<QString, QByteArray> all;
+        for (const QString &f : QDir(dir.dati()).entryList(QDir::Files | QDir::Hidden))
+            all["DATI/" + f] = readAll(dir.dati() + "/" + f);
+        all["Dati.ini"] = readAll(dir.file("Dati.ini"));
+        for (const QString &f : QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            all["folder " + f] = {};
+        return all;
+    };
+    const auto before = files();
+    // A table cut inside its rows, and another table's file under a table's name.
+    const QByteArray agenti = readAll(dir.dati() + "/AGENTI.DBF");
+    const QString cut = dir.path() + "AGENTI-cut.DBF";
+    writeAll(cut, agenti.left(agenti.size() - 40));
+    const QString dati = dir.dati() + "/";
+
+    // Entries: "name=source file", "name@text" (the text as its bytes), "name->target" (a
+    // symbolic link, as `zip -y` stores one).
+    auto archive = [this](const QString &name, const QStringList &entries) {
+        const QString path = dir.path() + name;
+        const auto r = peers::python(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for e in sys.argv[2:]:
+        if '->' in e:
+            n, target = e.split('->')
+            info = zipfile.ZipInfo(n)
+            info.create_system = 3
+            info.external_attr = 0o120777 << 16
+            z.writestr(info, target.encode())
+        elif '@' in e:
+            n, text = e.split('@')
+            z.writestr(n, text.encode())
+        else:
+            n, source = e.split('=')
+            z.write(source, n)
+)",
+                                     QStringList{path} + entries);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return path;
+    };
+    struct Case {
+        const char *what;
+        QString archive;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"text named as a table", archive("t1.qvk", {"AGENTI.DBF=" + dati + "AGENTI.DBF", "CLIENTI.DBF@CLIENTI ROSSI\r\n"}),
+         "CLIENTI.DBF"},
+        {"symbolic link", archive("t2.qvk", {"AGENTI.DBF=" + dati + "AGENTI.DBF", "CLIENTI.DBF->../../etc/passwd"}),
+         "collegamento simbolico"},
+        {"table cut short", archive("t3.qvk", {"AGENTI.DBF=" + cut}), "AGENTI.DBF"},
+        {"another table's file", archive("t4.qvk", {"CLIENTI.DBF=" + dati + "VENDITE.DBF"}), "CLIENTI.DBF"},
+        {"memo file missing", archive("t5.qvk", {"CLIENTI.DBF=" + dati + "CLIENTI.DBF"}), "memo"},
+        {"memo file alone", archive("t6.qvk", {"CLIENTI.DBT=" + dati + "CLIENTI.DBT"}), "CLIENTI.DBT"},
+        {"memo file of another table",
+         archive("t7.qvk", {"CLIENTI.DBF=" + dati + "CLIENTI.DBF", "CLIENTI.DBT@short"}), "memo"},
+        {"path outside the folder", archive("t8.qvk", {"AGENTI.DBF=" + dati + "AGENTI.DBF", "../x@evil"}), "../x"},
+    };
+    FDB->Database.open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        restore(c.archive, plat::DialogKind::Error, "Nessun file");
+        ASSERT_FALSE(dialogs.shown().empty());
+        EXPECT_TRUE(dialogs.shown().back().text.contains(QString::fromUtf8(c.expected)))
+            << dialogs.shown().back().text.toStdString();
+        EXPECT_EQ(restarts, 0);
+        EXPECT_TRUE(FDB->TCategorie.active());
+        FDB->Database.close();
+        EXPECT_TRUE(files() == before);
+        EXPECT_FALSE(QFile::exists(dir.path() + "x"));
+        FDB->Database.open();
+    }
+    // The same tables whole are restored.
+    restore(archive("good.qvk", {"AGENTI.DBF=" + dati + "AGENTI.DBF", "CLIENTI.DBF=" + dati + "CLIENTI.DBF",
+                                 "CLIENTI.DBT=" + dati + "CLIENTI.DBT"}),
+            plat::DialogKind::Information, "Estratti 3 Files!");
+    EXPECT_EQ(restarts, 1);
 }
 
 TEST_F(ArchivesMenuTest, CaricaAskedNoOrCancelledDoesNothing)

@@ -145,3 +145,85 @@ TEST(Zip, FailuresComeBackAsMessages)
     EXPECT_FALSE(plat::Zip::write(archive, {{dir.file(QStringLiteral("f")), QStringLiteral("DATI/F")}}).ok);
     EXPECT_FALSE(plat::Zip::write(archive, {}).ok);
 }
+
+TEST(Zip, FailuresAreToldInItalian)
+{
+    TempFolder dir;
+    const QString good = dir.file(QStringLiteral("good.zip"));
+    writeAll(dir.file(QStringLiteral("T.DBF")), tableBytes());
+    ASSERT_TRUE(plat::Zip::write(good, {{dir.file(QStringLiteral("T.DBF")), QStringLiteral("T.DBF")}}).ok);
+    const QByteArray bytes = readAll(good);
+    QByteArray damaged = bytes;
+    for (int i = 60; i < 200; ++i)
+        damaged[i] = char(damaged[i] ^ 0x5a);
+    writeAll(dir.file(QStringLiteral("damaged.zip")), damaged);
+    writeAll(dir.file(QStringLiteral("cut.zip")), bytes.left(bytes.size() - 10));
+    writeAll(dir.file(QStringLiteral("text.zip")), "this is not an archive at all");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder.zip")));
+
+    struct Case {
+        const char *what;
+        plat::Zip::Result result;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"not an archive", plat::Zip::extractAll(dir.file(QStringLiteral("text.zip")), dir.path()),
+         "non è un archivio ZIP"},
+        {"missing", plat::Zip::extractAll(dir.file(QStringLiteral("missing.zip")), dir.path()), "file inesistente"},
+        {"cut", plat::Zip::extractAll(dir.file(QStringLiteral("cut.zip")), dir.path()), "non è un archivio ZIP"},
+        {"damaged", plat::Zip::extractAll(dir.file(QStringLiteral("damaged.zip")), dir.path()), "T.DBF"},
+        {"archive over a folder",
+         plat::Zip::write(dir.file(QStringLiteral("folder.zip")),
+                          {{dir.file(QStringLiteral("T.DBF")), QStringLiteral("T.DBF")}}),
+         "folder.zip"},
+    };
+    // The library's own English texts never reach the user.
+    const char *const english[] = {"already exists", "No such file", "Not a zip archive", "Premature end",
+                                   "inconsistent", "Read error", "CRC error", "Can't open", "Invalid argument",
+                                   "Is a directory", "Renaming temporary", "Zlib error", "Compressed data"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.result.ok);
+        EXPECT_TRUE(c.result.error.contains(QString::fromUtf8(c.expected))) << c.result.error.toStdString();
+        for (const char *e : english)
+            EXPECT_FALSE(c.result.error.contains(QLatin1String(e), Qt::CaseInsensitive))
+                << c.result.error.toStdString();
+    }
+}
+
+TEST(Zip, EntriesThatAreNotFilesAreRefusedWhole)
+{
+    struct Case {
+        const char *what;
+        int mode; // the entry's Unix mode
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"symbolic link", 0120777, "un collegamento simbolico"},
+        {"folder", 040755, "una cartella"},
+        {"device", 060644, "un file speciale"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const QString archive = dir.file(QStringLiteral("link.zip"));
+        const peers::Result made = peers::python(QStringLiteral(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr(zipfile.ZipInfo('GOOD.DBF'), b'good')
+    info = zipfile.ZipInfo('CLIENTI.DBF')
+    info.create_system = 3
+    info.external_attr = int(sys.argv[2]) << 16
+    z.writestr(info, b'/etc/passwd')
+)"),
+                                                 {archive, QString::number(c.mode)});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("target")));
+        const QString target = dir.file(QStringLiteral("target"));
+        const plat::Zip::Result r = plat::Zip::extractAll(archive, target);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(QStringLiteral("CLIENTI.DBF"))) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.expected))) << r.error.toStdString();
+        EXPECT_TRUE(QDir(target).isEmpty());
+    }
+}

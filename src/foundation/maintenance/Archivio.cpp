@@ -295,6 +295,11 @@ void TFArchivio::SpeedButton3Click()
     case RestoreResult::Refused:
         plat::dialogs().error(r.error);
         return;
+    case RestoreResult::Incomplete:
+        plat::dialogs().error(r.error);
+        if (Termina)
+            Termina();
+        return;
     case RestoreResult::Restored:
         plat::dialogs().information(
             QStringLiteral("Recupero Dati Effettuato con Successo!\rEstratti %1 Files!\r"

@@ -1,5 +1,6 @@
 #include "foundation/maintenance/Salvataggio.h"
 
+#include "foundation/maintenance/Ripristino.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
 #include "platform/BusyCursor.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <stdexcept>
@@ -75,51 +75,6 @@ void reopenDatabase()
         return;
     FDB->Database.open();
     FDB->OpenTables();
-}
-
-// Files moved aside while the new ones are put in place, so that a failure can put them back.
-struct Swap {
-    QString incoming; // the file read from the archive
-    QString target;   // where it goes
-    QString saved;    // the old file, moved aside; empty when there was none
-    bool placed = false;
-};
-
-bool moveFile(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-// Replaces every target by its incoming file, or none of them.
-bool swapIn(std::vector<Swap> &swaps, const QString &asideFolder, QString &error)
-{
-    bool ok = true;
-    for (Swap &s : swaps) {
-        if (QFileInfo::exists(s.target)) {
-            s.saved = asideFolder + QLatin1Char('/') + QFileInfo(s.target).fileName();
-            if (!moveFile(s.target, s.saved)) {
-                s.saved.clear();
-                error = QStringLiteral("Impossibile sostituire %1.").arg(s.target);
-                ok = false;
-                break;
-            }
-        }
-        if (!moveFile(s.incoming, s.target)) {
-            error = QStringLiteral("Impossibile scrivere %1.").arg(s.target);
-            ok = false;
-            break;
-        }
-        s.placed = true;
-    }
-    if (ok)
-        return true;
-    for (auto it = swaps.rbegin(); it != swaps.rend(); ++it) {
-        if (it->placed)
-            QFile::remove(it->target);
-        if (!it->saved.isEmpty())
-            moveFile(it->saved, it->target);
-    }
-    return false;
 }
 
 } // namespace
@@ -190,7 +145,7 @@ RestoreResult RipristinaArchivio(const QString &archivePath)
         RestoreResult &r;
         ~Reopen()
         {
-            if (r.status != RestoreResult::Restored) {
+            if (r.status != RestoreResult::Restored && r.status != RestoreResult::Incomplete) {
                 try {
                     reopenDatabase();
                 } catch (...) {
@@ -229,50 +184,21 @@ RestoreResult RipristinaArchivio(const QString &archivePath)
         seen.insert(upper);
     }
 
-    // Everything is read into a folder beside DATI first.
-    const QDir dati(PathProgramma + QStringLiteral("DATI"));
-    const QDir program(PathProgramma);
-    QTemporaryDir work(PathProgramma + QStringLiteral("DATI-ripristino-XXXXXX"));
-    if (!work.isValid()) {
-        r.error = QStringLiteral("Impossibile creare una cartella di lavoro in %1.").arg(PathProgramma);
-        return r;
-    }
-    const QDir incoming(work.path());
-    const plat::Zip::Result extracted = plat::Zip::extractAll(
-        archivePath, [&](const QString &name) { return incoming.filePath(name.toUpper()); });
-    if (!extracted) {
-        r.error = extracted.error + QStringLiteral("\rNessun file è stato ripristinato.");
-        return r;
-    }
-
-    std::vector<Swap> swaps;
-    for (const QString &name : names) {
-        const QString upper = name.toUpper();
-        Swap s;
-        s.incoming = incoming.filePath(upper);
-        if (upper == QLatin1String("DATI.INI")) {
-            s.target = findFile(program, QStringLiteral("Dati.ini"));
-            if (s.target.isEmpty())
-                s.target = program.filePath(QStringLiteral("Dati.ini"));
-        } else {
-            s.target = findFile(dati, upper);
-            if (s.target.isEmpty())
-                s.target = dati.filePath(upper);
+    // Read, checked and put in place as one step that an interruption cannot leave half done.
+    try {
+        const QString error = Ripristino::esegui(archivePath, names, r.files);
+        if (!error.isEmpty()) {
+            r.error = error;
+            return r;
         }
-        swaps.push_back(s);
-    }
-    const QString aside = work.path() + QStringLiteral("/aside");
-    if (!QDir().mkpath(aside)) {
-        r.error = QStringLiteral("Impossibile creare una cartella di lavoro in %1.").arg(PathProgramma);
-        return r;
-    }
-    QString error;
-    if (!swapIn(swaps, aside, error)) {
-        r.error = error + QStringLiteral("\rNessun file è stato ripristinato.");
+    } catch (const std::exception &e) {
+        r.error = QString::fromUtf8(e.what());
+        // Once decided, the restore is finished at the next start: the tables stay closed.
+        if (Ripristino::inSospeso())
+            r.status = RestoreResult::Incomplete;
         return r;
     }
     r.status = RestoreResult::Restored;
-    r.files = extracted.files;
     return r;
 }
 

@@ -21,18 +21,20 @@ int BackupArchivi(const QString &archivePath, bool report);
 QString NomeArchivioBackup(const QString &chosen);
 
 struct RestoreResult {
-    enum Status { Restored, Empty, Refused };
+    enum Status { Restored, Empty, Refused, Incomplete };
     Status status = Refused;
     int files = 0;
-    QString error; // Italian, when Refused
+    QString error; // Italian, when Refused or Incomplete
 };
 
 // Puts the files of a backup archive in place: table files into DATI (replacing a file of the
 // same name in any case), "DATI.INI" as "Dati.ini" beside it. The archive is refused when an
-// entry is not one of BackupFileNames() (compared without regard to case) or appears twice;
-// every entry is read into a folder beside DATI before anything is replaced, and a failure
-// leaves the old files as they were. The database is closed first; unless the restore went
-// through it is opened again with the lookup tables.
+// entry is not one of BackupFileNames() (compared without regard to case), appears twice, is
+// not a plain file, or is a table file that is not a readable table of its name (with its memo
+// file); a refusal leaves DATI and the settings as they were. The restore is one recoverable
+// step (see Ripristino.h): Incomplete when it was decided but a file could not be moved, and
+// the next start finishes it. The database is closed first; unless the restore went through
+// (or is to be finished at the next start) it is opened again with the lookup tables.
 RestoreResult RipristinaArchivio(const QString &archivePath);
 
 // The numbers that restart with the year: "0" into their keys of "Dati.ini". False when the

@@ -339,7 +339,7 @@ void TFMain::TimerTimer()
         for (const QString &file : m_files.readyFiles(QStringLiteral("OR"))) {
             if (!Services::ImportOrdini || !Services::ImportOrdini(file))
                 continue;
-            if (!QFile::remove(file))
+            if (QFile::exists(file) && !QFile::remove(file))
                 throw std::runtime_error(("Impossibile eliminare il file " + file).toStdString());
             m_files.forget(file);
         }
@@ -353,7 +353,7 @@ void TFMain::TimerTimer()
         for (const QString &file : m_files.readyFiles(QStringLiteral("CR"))) {
             if (!Services::ImportCarichi || !Services::ImportCarichi(file))
                 continue;
-            if (!QFile::remove(file))
+            if (QFile::exists(file) && !QFile::remove(file))
                 throw std::runtime_error(("Impossibile eliminare il file " + file).toStdString());
             m_files.forget(file);
         }

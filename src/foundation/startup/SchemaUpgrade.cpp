@@ -183,6 +183,29 @@ std::vector<Step> steps()
 
 } // namespace
 
+QStringList addedColumns(const QString &table)
+{
+    QStringList out;
+    const QString wanted = table.toUpper();
+    for (const Step &step : steps()) {
+        for (const Action &a : step.actions) {
+            if (a.lines.isEmpty() || !a.lines.first().startsWith(QLatin1String("ALTER TABLE")))
+                continue;
+            QString name = a.lines.first().section(QLatin1Char('"'), 1, 1).toUpper();
+            if (name.endsWith(QLatin1String(".DBF")))
+                name.chop(4);
+            if (name != wanted)
+                continue;
+            for (qsizetype i = 1; i < a.lines.size(); ++i) {
+                const QString line = a.lines[i].trimmed();
+                if (line.startsWith(QLatin1String("ADD ")))
+                    out << line.section(QLatin1Char(' '), 1, 1).toUpper();
+            }
+        }
+    }
+    return out;
+}
+
 QStringList run(db::Database &database)
 {
     QStringList executed;

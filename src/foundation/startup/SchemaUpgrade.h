@@ -13,6 +13,10 @@ namespace SchemaUpgrade {
 // layout is current). A missing table file throws db::DbError naming it; the later steps do not run.
 QStringList run(db::Database &database);
 
+// The columns the steps add to `table` (upper case, without ".DBF"): an older set of tables may
+// lack them. Upper-case column names.
+QStringList addedColumns(const QString &table);
+
 // Width of the password columns once they hold a one-way protected string.
 constexpr int kPasswordWidth = 128;
 

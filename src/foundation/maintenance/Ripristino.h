@@ -1,0 +1,42 @@
+#pragma once
+
+// A restore as one recoverable step. The archive is read into a work folder beside DATI
+// ("DATI.ripristino"), every file flushed to disk and every table checked; only then a list of
+// the files to put in place is written there, and from that moment the restore is decided: the
+// files are moved into DATI (and the settings file beside it). A process ended at any point
+// leaves either the work folder without its list (nothing in DATI was touched: the next start
+// throws the folder away) or the list (the next start finishes the moves). Either way the next
+// start tells the user which.
+
+#include <QString>
+#include <QStringList>
+
+namespace Ripristino {
+
+// Empty when `dbfPath` is a table that the program can read as the table `name` ("CLIENTI"):
+// a dBASE header whose columns are those of that table (an older layout may lack the columns
+// the schema upgrade adds), every row the header counts inside the file, and, when the table
+// has memo columns, its memo file beside it with every block a row points at inside it.
+// Otherwise the reason, in Italian.
+QString controllaTabella(const QString &dbfPath, const QString &name);
+
+// Puts the entries `names` of the backup archive `archivePath` in place as one step: table files
+// into DATI (over a file of the same name in any case), "DATI.INI" as "Dati.ini" in the program
+// folder. `names` are bare backup names, each once. Returns the Italian reason the archive was
+// refused (empty when restored), with DATI and the settings left as they were; `files` gets the
+// number of files put in place.
+QString esegui(const QString &archivePath, const QStringList &names, int &files);
+
+// True while a decided restore waits to be finished (by recupera()).
+bool inSospeso();
+
+enum class Esito { Nessuno, Completato, Annullato };
+
+// Run at start, before the tables are opened: finishes a restore that was decided or throws
+// away one that was not. std::runtime_error with an Italian text when the folders cannot be
+// put right.
+Esito recupera();
+// What to tell the user about a recovery (empty for Nessuno).
+QString messaggio(Esito esito);
+
+} // namespace Ripristino

@@ -1,0 +1,44 @@
+#pragma once
+
+// This test program run again as child processes, a few at a time: each child runs the tests of
+// `filter` with its own environment (added to this process's), and its exit code and output
+// come back in the order of the jobs.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+struct ChildResult {
+    int exitCode = -1;
+    QByteArray out;
+};
+
+inline std::vector<ChildResult>
+runChildren(const QString &filter, const std::vector<std::map<QString, QString>> &jobs, size_t atOnce = 4)
+{
+    std::vector<ChildResult> results(jobs.size());
+    for (size_t first = 0; first < jobs.size(); first += atOnce) {
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (size_t i = first; i < jobs.size() && i < first + atOnce; ++i) {
+            auto child = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const auto &[name, value] : jobs[i])
+                env.insert(name, value);
+            child->setProcessEnvironment(env);
+            child->start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=") + filter});
+            running.push_back(std::move(child));
+        }
+        for (size_t j = 0; j < running.size(); ++j) {
+            QProcess &child = *running[j];
+            EXPECT_TRUE(child.waitForFinished(300000)) << "child " << first + j;
+            results[first + j].exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+            results[first + j].out = child.readAllStandardOutput();
+        }
+    }
+    return results;
+}
