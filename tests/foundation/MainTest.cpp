@@ -3,11 +3,11 @@
 #include "StartupFixture.h"
 #include "foundation/accounts/Clienti.h"
 #include "foundation/maintenance/Salvataggio.h"
-#include "platform/Clock.h"
-#include "platform/DBGrid.h"
 #include "foundation/startup/Passwords.h"
 #include "foundation/startup/Services.h"
 #include "foundation/startup/quit.h"
+#include "platform/Clock.h"
+#include "platform/DBGrid.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -234,7 +234,8 @@ TEST_F(MainTest, BackupOnExitWithAListScreenOpen)
         FMain->show();
         FClienti->show(); // as the archives menu shows it
         FClienti->g1->grab();
-        QTimer::singleShot(0, FQuit, [scelta] { FQuit->findChild<QToolButton *>(QLatin1String(scelta))->click(); });
+        QTimer::singleShot(0, FQuit,
+                           [scelta] { FQuit->findChild<QToolButton *>(QLatin1String(scelta))->click(); });
         return FMain->close();
     };
     EXPECT_TRUE(esci("RxSpeedButton2"));

@@ -183,7 +183,9 @@ TEST_F(UscitaTest, AChangedInvoiceLeftUnsavedKeepsWhatWasStored)
     scegliCliente(QStringLiteral("ROSSI MARIO"));
     perBarcode(QStringLiteral("8001234567890"));
     page->BSalvaClick();
-    const auto testataSalvata = [this] { return QJsonDocument(leggi(QStringLiteral("VENDITE"))[0].toObject()).toJson(); };
+    const auto testataSalvata = [this] {
+        return QJsonDocument(leggi(QStringLiteral("VENDITE"))[0].toObject()).toJson();
+    };
     const QByteArray prima = testataSalvata();
 
     // Opened for a change in the work panel, as the invoice archive does.
@@ -267,7 +269,8 @@ TEST_F(UscitaTest, NothingClosesAnEditorWhileItLoads)
     chiudiSeChiede();
     const char *passi[] = {"RxSpeedButton4", "pa", "b21"};
     for (const char *nome : passi) {
-        QWidget *dove = QLatin1String(nome) == QLatin1String("b21") ? static_cast<QWidget *>(FVendita) : FMain;
+        QWidget *dove =
+            QLatin1String(nome) == QLatin1String("b21") ? static_cast<QWidget *>(FVendita) : FMain;
         QMetaObject::invokeMethod(pulsante(dove, nome), "click", Qt::QueuedConnection);
     }
     dialogs.expectInformation(QStringLiteral("attendere")).expectInformation(QStringLiteral("attendere"));
@@ -287,7 +290,8 @@ TEST_F(UscitaTest, NothingEndsTheProgramDuringARegisterRun)
 {
     CassaPty pty;
     ASSERT_TRUE(pty.ok());
-    writeIni(QStringLiteral("[REGCASSA]\r\nSERIALE=1\r\nDEVICE=%1\r\nMARCA=1\r\n").arg(pty.slave()).toLatin1());
+    writeIni(
+        QStringLiteral("[REGCASSA]\r\nSERIALE=1\r\nDEVICE=%1\r\nMARCA=1\r\n").arg(pty.slave()).toLatin1());
     menu("b22");
     banco = FBanco;
     scansiona(QStringLiteral("8000000000010"));
@@ -311,7 +315,8 @@ TEST_F(UscitaTest, NothingEndsTheProgramDuringARegisterRun)
         dialogs.expectInformation(QStringLiteral("attendere"));
         QMetaObject::invokeMethod(pulsante(FMain, "RxSpeedButton4"), "click", Qt::QueuedConnection);
     });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !FBanco->isVisible() || FBanco->BCassa->isEnabled(); }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return !FBanco->isVisible() || FBanco->BCassa->isEnabled(); }, 60000));
     EXPECT_EQ(tentativi, 1);
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(FMain->isVisible());

@@ -101,7 +101,7 @@ class TFSemplice : public QWidget {
     TestataDifferita testataDifferita();
     std::vector<VoceDifferita> voci();
     QString pagamentoCliente();
-    bool salva(); // the save itself; false after the error box
+    bool salva();  // the save itself; false after the error box
     void scarta(); // the pending header dropped, the editor closed
 
     QStringList m_testataIniziale; // the header as it was opened
