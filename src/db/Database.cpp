@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -207,9 +208,12 @@ void Database::close()
             // the journal stays on disk and the next opening rolls it back
         }
     }
-    const auto cursors = d->cursors;
-    for (Table *t : cursors)
-        t->detachFromDatabase();
+    // Closing a cursor tells its screens, and a screen may then destroy other cursors of its own
+    // (a grid drops its reader): only cursors still alive are closed.
+    std::vector<QPointer<Table>> cursors(d->cursors.begin(), d->cursors.end());
+    for (const QPointer<Table> &t : cursors)
+        if (t)
+            t->detachFromDatabase();
     d->tables.clear();
     d->connected = false;
 }

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include <grp.h>
 #include <unistd.h>
@@ -355,6 +356,28 @@ TEST_F(TableTest, ExclusiveOpenAndClosingTheDatabase)
     EXPECT_EQ(changes, 1);
     a.open();
     EXPECT_TRUE(a.active());
+}
+
+// A screen told that its cursor closed may destroy other cursors of its own (a grid drops its
+// reader): closing the database goes on over the cursors still alive and closes every one.
+TEST_F(TableTest, ClosingTheDatabaseOutlivesCursorsDestroyedOnTheWay)
+{
+    Table shown(&db, QStringLiteral("ARCART_V"));
+    auto reader = std::make_unique<Table>(&db, QStringLiteral("ARCART_V"));
+    Table other(&db, QStringLiteral("ARCART_V"));
+    for (Table *t : {&shown, reader.get(), &other})
+        t->open();
+    QObject::connect(&shown, &Table::stateChanged, [&] {
+        if (!shown.active())
+            reader.reset();
+    });
+    db.close();
+    EXPECT_EQ(reader, nullptr);
+    EXPECT_FALSE(shown.active());
+    EXPECT_FALSE(other.active());
+    db.open();
+    other.open();
+    EXPECT_TRUE(other.active());
 }
 
 TEST_F(TableTest, MaintenancePacksAndAddsColumns)

@@ -1,8 +1,13 @@
 #include "foundation/startup/Main.h"
+#include "Peers.h"
 #include "StartupFixture.h"
+#include "foundation/accounts/Clienti.h"
+#include "foundation/maintenance/Salvataggio.h"
 #include "foundation/startup/Passwords.h"
 #include "foundation/startup/Services.h"
 #include "foundation/startup/quit.h"
+#include "platform/Clock.h"
+#include "platform/DBGrid.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -202,6 +207,49 @@ TEST_F(MainTest, ExitChoices)
     EXPECT_EQ(backups.size(), 2);
     EXPECT_TRUE(closeWith(&TFQuit::btninfoClick));
     EXPECT_EQ(backups.size(), 3);
+}
+
+// A list screen open (its grid reads rows through a cursor of its own) through the exit with a
+// backup, and the backup on exit with "Rientra nel programma": the archive is written whole, and
+// after "Rientra" the list reads its rows again.
+TEST_F(MainTest, BackupOnExitWithAListScreenOpen)
+{
+    makeMain();
+    FQuit = new TFQuit;
+    {
+        db::Table t(&FDB->Database, QStringLiteral("CLIENTI"));
+        t.open();
+        for (const char *nome : {"ROSSI MARIO", "BIANCHI LUCA", "VERDI ANNA"}) {
+            t.append();
+            t["CODICE"].setInteger(t.recordCount() + 1);
+            t["NOME"].setString(QLatin1String(nome));
+            t.post();
+        }
+    }
+    FClienti = new TFClienti(FMain->pm);
+    Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
+    const QString archivio =
+        PathProgramma + "archivio/AR" + plat::Clock::today().toString(QStringLiteral("ddMMyy")) + ".QVK";
+    auto esci = [&](const char *scelta) {
+        FMain->show();
+        FClienti->show(); // as the archives menu shows it
+        FClienti->g1->grab();
+        QTimer::singleShot(0, FQuit,
+                           [scelta] { FQuit->findChild<QToolButton *>(QLatin1String(scelta))->click(); });
+        return FMain->close();
+    };
+    EXPECT_TRUE(esci("RxSpeedButton2"));
+    ASSERT_TRUE(QFile::exists(archivio));
+    EXPECT_EQ(peers::run("unzip", {"-tq", archivio}).exitCode, 0);
+    QFile::remove(archivio);
+
+    FConfig->CAutoSave->setChecked(true);
+    EXPECT_FALSE(esci("RxSpeedButton1"));
+    ASSERT_TRUE(QFile::exists(archivio));
+    EXPECT_EQ(peers::run("unzip", {"-tq", archivio}).exitCode, 0);
+    EXPECT_TRUE(FClienti->isVisible());
+    EXPECT_TRUE(FClienti->TTable.active());
+    EXPECT_EQ(FClienti->g1->model()->rowCount(), 3);
 }
 
 // Asked to be 640 x 480, the window makes itself 800 x 600; what it shows follows the size it

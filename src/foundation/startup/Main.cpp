@@ -4,6 +4,7 @@
 #include "foundation/maintenance/Archivio.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/EditorRegistry.h"
 #include "foundation/startup/Passwords.h"
 #include "foundation/startup/Services.h"
 #include "platform/BusyCursor.h"
@@ -20,6 +21,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -274,6 +276,8 @@ void TFMain::embed(QWidget *form, bool fill)
 
 void TFMain::pvClick()
 {
+    if (occupato())
+        return;
     if (!FVendita)
         return;
     FVendita->setGeometry(0, 0, pm->width(), pm->height());
@@ -283,6 +287,8 @@ void TFMain::pvClick()
 
 void TFMain::paClick()
 {
+    if (occupato())
+        return;
     if (!ArchivePasswordOk() || !FArchivio)
         return;
     FArchivio->setGeometry(0, 0, pm->width(), pm->height());
@@ -292,18 +298,24 @@ void TFMain::paClick()
 
 void TFMain::ppClick()
 {
+    if (occupato())
+        return;
     if (!ArchivePasswordOk())
         return;
 }
 
 void TFMain::psClick()
 {
+    if (occupato())
+        return;
     if (!ArchivePasswordOk())
         return;
 }
 
 void TFMain::SpeedButton5Click()
 {
+    if (occupato())
+        return;
     if (!FConfig)
         return;
     FConfig->exec();
@@ -312,6 +324,8 @@ void TFMain::SpeedButton5Click()
 
 void TFMain::btninfoClick()
 {
+    if (occupato())
+        return;
     if (FAboutr)
         FAboutr->exec();
 }
@@ -319,6 +333,24 @@ void TFMain::btninfoClick()
 void TFMain::BUscitaClick()
 {
     close();
+}
+
+void TFMain::riapri(const QList<QPointer<QWidget>> &schermi)
+{
+    for (const QPointer<QWidget> &w : schermi) {
+        if (!w)
+            continue;
+        w->hide();
+        w->show();
+    }
+}
+
+bool TFMain::occupato()
+{
+    if (!EditorRegistry::anyBusy())
+        return false;
+    plat::dialogs().information(QStringLiteral("Operazione in corso: attendere che sia terminata."));
+    return true;
 }
 
 bool TFMain::ArchivePasswordOk()
@@ -376,10 +408,27 @@ void TFMain::TimerTimer()
 
 void TFMain::closeEvent(QCloseEvent *event)
 {
+    // A register run or a document being loaded ends by itself first.
+    if (occupato()) {
+        event->ignore();
+        return;
+    }
     if (FQuit)
         FQuit->exec();
     const int scelta = FQuit ? FQuit->Scelta : TFQuit::Chiudi;
-    if (scelta == TFQuit::ChiudiConBackup || (FConfig && FConfig->CAutoSave->isChecked())) {
+    const bool backup = scelta == TFQuit::ChiudiConBackup || (FConfig && FConfig->CAutoSave->isChecked());
+    // Before the program ends or the backup closes every table, each open editor ends as its own
+    // exit does, asking about what it holds; one that stays open keeps the program open.
+    if ((scelta != TFQuit::Rientra || backup) && !EditorRegistry::leaveAll()) {
+        event->ignore();
+        return;
+    }
+    if (backup) {
+        // The backup closes every table; the screens left open read theirs again afterwards.
+        QList<QPointer<QWidget>> aperti;
+        for (QWidget *w : pm->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && w != Image1 && !qobject_cast<QToolButton *>(w))
+                aperti << w;
         try {
             if (!Services::BackupArchivi)
                 throw std::runtime_error("Salvataggio archivi non disponibile");
@@ -389,8 +438,11 @@ void TFMain::closeEvent(QCloseEvent *event)
         } catch (const std::exception &e) {
             plat::dialogs().error(dialogText(e));
             event->ignore();
+            riapri(aperti);
             return;
         }
+        if (scelta == TFQuit::Rientra)
+            riapri(aperti);
     }
     if (scelta == TFQuit::Rientra) {
         event->ignore();

@@ -6,6 +6,7 @@
 #include "foundation/shared/HandheldFolder.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QFrame;
 class QLabel;
@@ -65,6 +66,8 @@ protected:
 
 private:
     void embed(QWidget *form, bool fill);
+    bool occupato(); // an editor loading or a register run: nothing else starts (after a message)
+    void riapri(const QList<QPointer<QWidget>> &schermi); // shown again: their tables reopen
     bool m_palmare = false;
     bool m_firstActivation = true;
     bool m_inResize = false;

@@ -62,6 +62,7 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
       TClienti(&FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("NOME"))
 {
     setObjectName(QStringLiteral("FNotaAccredito"));
+    m_registro.set({[this] { return ModificheNonSalvate(); }, [this] { return Lascia(); }, {}});
     setWindowTitle(QStringLiteral("Nota Accredito"));
     resize(800, 600);
     setMinimumSize(700, 500);
@@ -318,6 +319,7 @@ void TFNotaAccredito::FormActivate()
     Caricamento = 0;
     RecalcTable();
     isaccontiClick();
+    m_testataIniziale = EditorRegistry::rowImage(TVendita);
 }
 
 void TFNotaAccredito::ENumFatChange()
@@ -548,10 +550,35 @@ void TFNotaAccredito::BUscitaClick()
         BSalvaClick();
         return;
     }
+    scarta();
+}
+
+void TFNotaAccredito::scarta()
+{
     Caricamento = 1;
     if (TVendita.active() && TVendita.state() != db::Table::State::Browse)
         TVendita.cancel();
     chiudi();
+}
+
+bool TFNotaAccredito::ModificheNonSalvate()
+{
+    if (!Aperto())
+        return false;
+    return Emesso || EditorRegistry::rowImage(TVendita) != m_testataIniziale;
+}
+
+bool TFNotaAccredito::Lascia()
+{
+    if (!Aperto())
+        return true;
+    if (Emesso)
+        BSalvaClick(); // printed: "Annulla" saves it too
+    else if (ModificheNonSalvate() && plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?")))
+        BSalvaClick();
+    else
+        scarta();
+    return !Aperto();
 }
 
 DatiNota TFNotaAccredito::DatiStampa()

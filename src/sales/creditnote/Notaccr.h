@@ -4,6 +4,7 @@
 // ("Articoli in restituzione") with their quantities corrected, and two free lines. Made once and
 // shown modally with NumReg set (0 for a new note).
 
+#include "foundation/startup/EditorRegistry.h"
 #include "sales/creditnote/NotaAccreditoRoutines.h"
 #include "sales/creditnote/StampaNota.h"
 #include "db/Table.h"
@@ -46,6 +47,12 @@ class TFNotaAccredito : public QDialog {
     void SpeedButton3Click();
     void bantepClick();
     int exec() override; // activates first
+    bool Aperto() const { return isVisible() && TVendita.active(); }
+    // Printed and not saved yet, or the note's header or totals changed.
+    bool ModificheNonSalvate();
+    // Leaving the program: as "Annulla", but asking before anything typed is dropped. True once
+    // the editor is closed.
+    bool Lascia();
 
     DatiNota DatiStampa();
 
@@ -80,6 +87,10 @@ class TFNotaAccredito : public QDialog {
     void LoadMatrix();
     bool salva();
     void chiudi();
+    void scarta(); // the pending header dropped, the editor closed
+
+    QStringList m_testataIniziale; // the header as it was opened
+    EditorRegistry::Registration m_registro;
 };
 
 extern TFNotaAccredito *FNotaAccredito;

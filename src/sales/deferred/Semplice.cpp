@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QToolButton>
@@ -74,6 +75,8 @@ TFSemplice::TFSemplice(QWidget *parent)
       TBolle(&FDB->Database, QStringLiteral("SEMPLICE"), QStringLiteral("NUMFAT")),
       TElementi(&FDB->Database, QStringLiteral("ELEMENTI"))
 {
+    m_registro.set({[this] { return ModificheNonSalvate(); }, [this] { return Lascia(); },
+                    [this] { return m_inApertura != 0; }});
     setObjectName(QStringLiteral("FSemplice"));
     setWindowTitle(QStringLiteral("Fattura"));
     setAutoFillBackground(true);
@@ -289,6 +292,9 @@ bool TFSemplice::posizionaCliente()
 
 void TFSemplice::OpenDocument()
 {
+    if (m_inApertura)
+        return;
+    const QScopedValueRollback<int> inApertura(m_inApertura, 1);
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     if (!Testata)
@@ -416,6 +422,8 @@ void TFSemplice::OpenDocument()
     PP->automaticoClick();
     PP->mostraAcconto(Testata->fieldByName("ISACCONTI").asBoolean());
     CalcoloFattura();
+    m_testataIniziale = EditorRegistry::rowImage(*Testata);
+    m_accontoIniziale = PP->importoAcconto();
     if (nuova)
         DBCliente->setFocus();
 }
@@ -732,10 +740,36 @@ void TFSemplice::BUscitaClick()
         BSalvaClick();
         return;
     }
+    scarta();
+}
+
+void TFSemplice::scarta()
+{
     Caricamento = 1;
     if (Testata && Testata->active() && Testata->state() != db::Table::State::Browse)
         Testata->cancel();
     CloseEditor();
+}
+
+bool TFSemplice::ModificheNonSalvate()
+{
+    if (!Aperto() || !Testata)
+        return false;
+    return Emesso || PP->importoAcconto() != m_accontoIniziale ||
+           EditorRegistry::rowImage(*Testata) != m_testataIniziale;
+}
+
+bool TFSemplice::Lascia()
+{
+    if (!Aperto())
+        return true;
+    if (Emesso)
+        BSalvaClick(); // printed or mailed: "Annulla" saves it too
+    else if (ModificheNonSalvate() && plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?")))
+        BSalvaClick();
+    else
+        scarta();
+    return !Aperto();
 }
 
 void TFSemplice::CloseEditor()

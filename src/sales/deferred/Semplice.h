@@ -4,6 +4,7 @@
 // invoice, with up to 50 extra lines, discount, expenses and payment terms. Embedded in the main
 // window's work panel; the caller sets Testata and Nuovo and shows it.
 
+#include "foundation/startup/EditorRegistry.h"
 #include "sales/deferred/FatturaDifferita.h"
 #include "sales/deferred/StampaFattura.h"
 #include "db/Table.h"
@@ -48,6 +49,12 @@ class TFSemplice : public QWidget {
     void bantepClick();          // Anteprima
     void RxSpeedButton14Click(); // Invia
     void CloseEditor();
+    bool Aperto() const { return TElementi.active(); }
+    // Printed or mailed and not saved yet, or the header, the totals or the down payment changed.
+    bool ModificheNonSalvate();
+    // Leaving the program: as "Annulla", but asking before anything typed is dropped. True once
+    // the editor is closed.
+    bool Lascia();
 
     // What the page of this invoice shows, from the open editor.
     DatiFatturaDifferita DatiStampa();
@@ -94,7 +101,13 @@ class TFSemplice : public QWidget {
     TestataDifferita testataDifferita();
     std::vector<VoceDifferita> voci();
     QString pagamentoCliente();
-    bool salva(); // the save itself; false after the error box
+    bool salva();  // the save itself; false after the error box
+    void scarta(); // the pending header dropped, the editor closed
+
+    QStringList m_testataIniziale; // the header as it was opened
+    double m_accontoIniziale = 0;
+    int m_inApertura = 0; // events run while a document loads: nothing may close it then
+    EditorRegistry::Registration m_registro;
 };
 
 extern TFSemplice *FSemplice;

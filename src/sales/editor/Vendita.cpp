@@ -7,6 +7,7 @@
 #include "sales/editor/Vendpage.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/Data.h"
+#include "foundation/startup/EditorRegistry.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/startup/Main.h"
 #include "platform/Dialogs.h"
@@ -118,10 +119,16 @@ void TFVendita::LayoutButtons(int W, int H)
     }
 }
 
+bool TFVendita::occupato() const
+{
+    // An editor loading its document or running the register may be neither freed nor replaced.
+    return m_apertura || EditorRegistry::anyBusy();
+}
+
 void TFVendita::ApriVendPage(int Modo)
 {
     static const char *const tabelle[] = {"VENDITE", "BOLLE", "PREVENTI", "ORDINICL"};
-    if (m_apertura)
+    if (occupato())
         return;
     const QScopedValueRollback<bool> apertura(m_apertura, true);
     delete FVendPage; // the previous editor: its unsaved new row goes with it
@@ -167,7 +174,7 @@ void TFVendita::b42Click()
 
 void TFVendita::b21Click()
 {
-    if (m_apertura)
+    if (occupato())
         return;
     const QScopedValueRollback<bool> apertura(m_apertura, true);
     delete FSemplice; // the previous editor: its unsaved new row goes with it
@@ -192,6 +199,8 @@ void TFVendita::b21Click()
 
 void TFVendita::b12Click()
 {
+    if (occupato())
+        return;
     if (!FNotaAccredito)
         FNotaAccredito = new TFNotaAccredito(this);
     FNotaAccredito->NumReg = 0;
@@ -225,7 +234,7 @@ template <class Editor> void apriBanco(Editor *&istanza, db::Table &testata, QWi
 
 void TFVendita::b41Click()
 {
-    if (m_apertura)
+    if (occupato())
         return;
     const QScopedValueRollback<bool> apertura(m_apertura, true);
     apriBanco(FRicepage, FDB->TRicevuta, FMain && FMain->pm ? FMain->pm : parentWidget());
@@ -233,7 +242,7 @@ void TFVendita::b41Click()
 
 void TFVendita::b22Click()
 {
-    if (m_apertura)
+    if (occupato())
         return;
     const QScopedValueRollback<bool> apertura(m_apertura, true);
     apriBanco(FBanco, FDB->TBanco, FMain && FMain->pm ? FMain->pm : parentWidget());

@@ -38,6 +38,7 @@ class TFVendita : public QWidget {
     void showEvent(QShowEvent *event) override;
 
   private:
+    bool occupato() const;
     // An editor being opened lets events through while it loads; a second press meanwhile
     // would delete it under its own show.
     bool m_apertura = false;

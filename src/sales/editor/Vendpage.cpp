@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
@@ -71,6 +72,8 @@ TFVendPage::TFVendPage(QWidget *parent)
       TClienti(&FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("NOME"))
 {
     setObjectName(QStringLiteral("FVendPage"));
+    m_registro.set({[this] { return ModificheNonSalvate(); }, [this] { return Lascia(); },
+                    [this] { return m_inApertura != 0; }});
     setAutoFillBackground(true);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(4, 0, 4, 4);
@@ -289,15 +292,8 @@ void TFVendPage::FormShow()
 
 void TFVendPage::FormHide()
 {
-    if (!Testata)
-        return;
-    try {
-        if (Testata->active() &&
-            (Testata->state() == db::Table::State::Edit || Testata->state() == db::Table::State::Insert))
-            Testata->post();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    // Nothing is posted here: a document is stored by its save only, never by being hidden (the
+    // program closing hides it with the header half typed).
 }
 
 void TFVendPage::FitToPanel()
@@ -336,6 +332,9 @@ void TFVendPage::caricaListe()
 
 void TFVendPage::OpenDocument()
 {
+    if (m_inApertura)
+        return;
+    const QScopedValueRollback<int> inApertura(m_inApertura, 1);
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     if (!Testata)
@@ -499,6 +498,7 @@ void TFVendPage::OpenDocument()
     RecalcTable();
     TotaleIniziale = Totale;
     AccontoIniziale = ppagamento->importoAcconto();
+    m_testataIniziale = EditorRegistry::rowImage(*Testata);
     gvendita->setFocus();
     QTimer::singleShot(0, this, [this] {
         if (TElementi.active())
@@ -711,11 +711,37 @@ void TFVendPage::BUscitaClick()
             return;
         }
     }
+    scarta();
+}
+
+void TFVendPage::scarta()
+{
     Caricamento = 1;
     if (Testata && Testata->active() &&
         (Testata->state() == db::Table::State::Edit || Testata->state() == db::Table::State::Insert))
         Testata->cancel();
     CloseEditor();
+}
+
+bool TFVendPage::ModificheNonSalvate()
+{
+    if (!Aperto() || !Testata)
+        return false;
+    return Emesso || Totale != TotaleIniziale || ppagamento->importoAcconto() != AccontoIniziale ||
+           EditorRegistry::rowImage(*Testata) != m_testataIniziale;
+}
+
+bool TFVendPage::Lascia()
+{
+    if (!Aperto())
+        return true;
+    if (Emesso)
+        BSalvaClick(); // printed or mailed: it exists already, and is completed as "Annulla" does
+    else if (ModificheNonSalvate() && plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?")))
+        BSalvaClick();
+    else
+        scarta();
+    return !Aperto();
 }
 
 void TFVendPage::CloseEditor()

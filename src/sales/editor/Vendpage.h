@@ -8,6 +8,7 @@
 // instalments, "Abbuono" -> discount -> totals, down payment -> payment term) are explicit calls
 // here; Caricamento silences every handler while the editor sets itself up or closes.
 
+#include "foundation/startup/EditorRegistry.h"
 #include "sales/editor/RigaArticolo.h"
 #include "sales/editor/Totali.h"
 #include "db/Table.h"
@@ -91,6 +92,13 @@ class TFVendPage : public QWidget {
     void BSalvaClick();
     bool WriteDocumentHead();
     void BUscitaClick(); // Annulla
+    // Open on a document: from its set-up until it saves or cancels.
+    bool Aperto() const { return TElementi.active(); }
+    // Printed or mailed and not saved yet, or the header, the totals or the down payment changed.
+    bool ModificheNonSalvate();
+    // Leaving the program: as "Annulla", but asking before anything typed is dropped. True once
+    // the editor is closed.
+    bool Lascia();
     void BAnteprimaClick();
     void BStampaClick(); // the whole print: checks, copies, the head written, the pages, the save
     void BInviaClick();
@@ -188,11 +196,15 @@ class TFVendPage : public QWidget {
     void salvaInTransazione();
     void scriviTestata();
     ListinoCliente listino() const;
+    void scarta(); // the pending header dropped, the editor closed
 
     std::vector<int> m_codiciDescr, m_codiciCodedue;
     int m_colonna = -1;
     bool m_listePronte = false;
     std::unique_ptr<db::Table> m_lettore;
+    QStringList m_testataIniziale; // the header as it was opened
+    int m_inApertura = 0;          // events run while a document loads: nothing may close it then
+    EditorRegistry::Registration m_registro;
 };
 
 extern TFVendPage *FVendPage;

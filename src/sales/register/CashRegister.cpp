@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <cmath>
@@ -169,12 +170,14 @@ void CashRegister::onTick()
     case CassaDriver::State::Running:
         m_timer->start(m_driver->intervalMs());
         break;
-    case CassaDriver::State::Done:
+    case CassaDriver::State::Done: {
+        const QScopedValueRollback<bool> ending(m_ending, true);
         CloseCashRegister();
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         emit saveRequested();
         break;
+    }
     case CassaDriver::State::Failed: {
         const QString message = m_driver->errorText();
         m_busy.reset(); // the normal cursor over the error box

@@ -60,7 +60,9 @@ class CashRegister : public QObject {
     // Stops the driver, closes the port, gives the commands back.
     void CloseCashRegister();
 
-    bool isRunning() const { return m_driver != nullptr; }
+    // From the start of a run until its sale has been handed to "&Salva" (a receipt done is not
+    // over before its sale is stored).
+    bool isRunning() const { return m_driver != nullptr || m_ending; }
     plat::SerialPort &port() { return m_port; }
     const cassa::CassaDriver *driver() const { return m_driver.get(); }
 
@@ -78,4 +80,5 @@ class CashRegister : public QObject {
     std::unique_ptr<cassa::CassaDriver> m_driver;
     std::unique_ptr<plat::BusyCursor> m_busy;
     QTimer *m_timer = nullptr;
+    bool m_ending = false;
 };

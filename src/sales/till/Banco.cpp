@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
@@ -225,11 +226,17 @@ TFBanco::TFBanco(QWidget *parent)
             RecalcTable();
     });
     connect(m_cassa, &CashRegister::runningChanged, this, [this](bool inCorso) {
-        setComandi(!inCorso);
+        // A receipt done is still running until its sale is saved: the commands stay off.
+        setComandi(!m_cassa->isRunning());
         if (!inCorso && TElementi.active())
             TElementi.first();
     });
-    connect(m_cassa, &CashRegister::saveRequested, this, &TFBanco::BUscitaClick);
+    connect(m_cassa, &CashRegister::saveRequested, this, [this] {
+        BUscitaClick();
+        setComandi(true); // a save that failed leaves the sale open to be saved again
+    });
+    m_registro.set({[this] { return ModificheNonSalvate(); }, [this] { return Lascia(); },
+                    [this] { return InCorso(); }});
     Loading = 1;
 }
 
@@ -262,6 +269,8 @@ void TFBanco::resizeEvent(QResizeEvent *event)
 
 void TFBanco::FormShow()
 {
+    if (m_inApertura)
+        return;
     CPrezzo->setCurrentIndex(0);
     if (FMain && FMain->pm && parentWidget() == FMain->pm)
         setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
@@ -357,10 +366,12 @@ void TFBanco::finisciApertura()
     setComandi(true);
     Loading = 0;
     RecalcTable();
+    m_testataIniziale = EditorRegistry::rowImage(*Testata);
     gvendita->setFocus();
     IM->setChecked(false);
     IM->show();
     if (ShowStock) {
+        const QScopedValueRollback<int> inApertura(m_inApertura, 1);
         QCoreApplication::processEvents();
         plat::BusyCursor clessidra;
         CalcolaGiacenze(FDB->Database, false, opzione(&TFConfig::scaprev), plat::Clock::today().year());
@@ -511,6 +522,37 @@ void TFBanco::CloseEditor(bool modifica)
         return;
     }
     hide();
+}
+
+bool TFBanco::InCorso() const
+{
+    return m_inApertura != 0 || m_cassa->isRunning();
+}
+
+bool TFBanco::ModificheNonSalvate()
+{
+    if (!Aperto() || !Testata)
+        return false;
+    return EditorRegistry::rowImage(*Testata) != m_testataIniziale;
+}
+
+bool TFBanco::Lascia()
+{
+    if (!Aperto())
+        return true;
+    if (ModificheNonSalvate()) {
+        if (!plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?"))) {
+            bannullaClick();
+            return !Aperto();
+        }
+        BUscitaClick();
+        if (Aperto() && ModificheNonSalvate())
+            return false; // not saved: its message said why
+    }
+    // Saved (a permanent till opens the next sale at once) or untouched: nothing is left to keep.
+    if (Aperto())
+        bannullaClick();
+    return !Aperto();
 }
 
 void TFBanco::bannullaClick()

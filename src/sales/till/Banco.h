@@ -7,6 +7,7 @@
 // what differs through the virtual routines.
 
 #include "db/Table.h"
+#include "foundation/startup/EditorRegistry.h"
 
 #include <QWidget>
 
@@ -58,6 +59,14 @@ class TFBanco : public QWidget {
     void LookupScelto(int codice);      // a description chosen
     void LookCodedueScelto(int codice); // a user code chosen
     void LookUpCodiceInvio();           // Enter in the barcode box
+    bool Aperto() const { return TElementi.active(); }
+    // The header, its totals or its pieces changed since the sale was opened.
+    bool ModificheNonSalvate();
+    // Leaving the program: asks before anything typed is dropped, then saves or cancels. True
+    // once the editor is closed.
+    bool Lascia();
+    // Loading a sale, or a register run from "S&contrino" until its sale is saved.
+    bool InCorso() const;
 
     // State.
     int NumReg = 0;
@@ -133,6 +142,9 @@ class TFBanco : public QWidget {
     bool m_listePronte = false;
     int m_listaColori = 1;
     std::unique_ptr<db::Table> m_lettore;
+    QStringList m_testataIniziale; // the header as it was opened
+    int m_inApertura = 0;          // events run while a sale loads: nothing may close it then
+    EditorRegistry::Registration m_registro;
 };
 
 extern TFBanco *FBanco;
