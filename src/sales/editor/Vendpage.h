@@ -193,6 +193,10 @@ class TFVendPage : public QWidget {
     int m_colonna = -1;
     bool m_listePronte = false;
     std::unique_ptr<db::Table> m_lettore;
+    // Why the last recomputation could not put its totals in the header (empty when it could):
+    // a save then stops instead of storing the totals of an earlier state.
+    QString m_totaliNonScritti;
+    bool totaliScritti(); // false, with the message shown, when the header misses its totals
 };
 
 extern TFVendPage *FVendPage;
