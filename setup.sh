@@ -13,7 +13,7 @@ PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libclang-rt-14-dev
   python3 python3-dbfread python3-dbf python3-stdnum
-  unzip zip zbar-tools zint poppler-utils imagemagick
+  unzip zip zbar-tools zint poppler-utils imagemagick tesseract-ocr tesseract-ocr-ita
   cups printer-driver-cups-pdf
 )
 

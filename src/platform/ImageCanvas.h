@@ -18,6 +18,14 @@ class ImageCanvas : public PainterCanvas {
     explicit ImageCanvas(const QSize &size = QSize(PreviewWidth, PreviewHeight), int dpi = ScreenDpi);
     ~ImageCanvas() override;
 
+    // For pages that become 1-bit bitmaps (the e-mail attachments): the page is drawn at three
+    // times its size with smooth text and each page pixel is black when its 3 x 3 block is at
+    // least a fifth inked. Thin strokes (a comma, the I of a small caption) keep their pixel,
+    // where anti-aliased text at the page's own size would fall under a one-bit threshold. The
+    // pages handed on are black and white only; sizes and measures stay those of the preview.
+    // Starts a fresh page; call it before drawing.
+    void setMonochrome(bool on);
+
     // Called with each finished page (by newPage and by finish).
     std::function<void(const QImage &page, int pageNumber)> onPageFinished;
 
@@ -27,7 +35,12 @@ class ImageCanvas : public PainterCanvas {
 
   private:
     void startPage();
-    QImage m_image;
+    void beginPage();
+    QImage page() const; // the page at its own size
+    QSize m_size;
+    int m_dpi;
+    int m_scale = 1;
+    QImage m_image; // m_scale times the page size
 };
 
 } // namespace plat

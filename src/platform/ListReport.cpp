@@ -1,6 +1,7 @@
 #include "ListReport.h"
 
 #include "Canvas.h"
+#include "Dialogs.h"
 #include "ImageCanvas.h"
 #include "ListPreview.h"
 #include "QuietCursor.h"
@@ -189,7 +190,21 @@ bool ListReport::print(const PrintDestination &destination, QString *error) cons
 void ListReport::preview(QWidget *parent, std::function<void()> printAction) const
 {
     if (!printAction)
-        printAction = [this] { print(PrintJob::current()); };
+        printAction = [this] {
+            // Without a printer the preview prints to a PDF file, as every other print does; a
+            // failure is shown, never dropped.
+            const std::optional<PrintDestination> dest = PrintJob::currentOrPdf();
+            if (!dest)
+                return;
+            QString error;
+            try {
+                if (print(*dest, &error))
+                    return;
+            } catch (const std::exception &e) {
+                error = QStringLiteral("Errore durante la stampa: ") + QString::fromUtf8(e.what());
+            }
+            dialogs().error(error);
+        };
     ListPreview dialog(pageImages(), parent);
     dialog.setWindowTitle(m_layout.title);
     QObject::connect(&dialog, &ListPreview::printRequested, &dialog, [&printAction] { printAction(); });

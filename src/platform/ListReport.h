@@ -57,7 +57,8 @@ class ListReport {
     // One copy on `destination`; false with `error` set when it cannot be printed.
     bool print(const PrintDestination &destination, QString *error = nullptr) const;
     // The preview dialog, modal. Its print button runs `printAction`, or prints one copy on the
-    // current printer when none is given.
+    // current printer when none is given (on a PDF file the user picks when no printer is
+    // installed; an error is shown).
     void preview(QWidget *parent = nullptr, std::function<void()> printAction = {}) const;
 
     const ListLayout &layout() const { return m_layout; }

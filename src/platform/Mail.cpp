@@ -7,6 +7,7 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include <mutex>
@@ -167,6 +168,11 @@ QString Mail::defaultCommand()
         if (!g_command.isEmpty())
             return g_command;
     }
+    // An MTA installed for the user may put its sendmail anywhere on the PATH; the usual system
+    // places are tried after it, as they are often not on an ordinary user's PATH.
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("sendmail"));
+    if (!onPath.isEmpty() && runnable(onPath))
+        return onPath;
     const QString candidates[] = {QStringLiteral("/usr/sbin/sendmail"), QStringLiteral("/usr/lib/sendmail")};
     for (const QString &c : candidates)
         if (runnable(c))

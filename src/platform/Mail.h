@@ -31,8 +31,8 @@ public:
     // An empty command means defaultCommand().
     explicit Mail(QString command = {});
 
-    // The command set with setDefaultCommand, else the first of /usr/sbin/sendmail and
-    // /usr/lib/sendmail that can be run (the first when neither can).
+    // The command set with setDefaultCommand, else the first `sendmail` on the PATH, else the
+    // first of /usr/sbin/sendmail and /usr/lib/sendmail that can be run (the first when none can).
     static QString defaultCommand();
     // For tests and installations with sendmail elsewhere; empty goes back to the search.
     static void setDefaultCommand(const QString &command);

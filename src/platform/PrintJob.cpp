@@ -1,5 +1,6 @@
 #include "PrintJob.h"
 
+#include "Dialogs.h"
 #include "PrinterCanvas.h"
 
 #include <QFile>
@@ -134,6 +135,22 @@ PrintDestination PrintJob::current()
 void PrintJob::setCurrent(const PrintDestination &destination)
 {
     chosen() = destination;
+}
+
+std::optional<PrintDestination> PrintJob::currentOrPdf()
+{
+    const PrintDestination dest = current();
+    if (dest.isValid())
+        return dest;
+    FileRequest request;
+    request.title = QStringLiteral("Stampa su file PDF");
+    request.filter = QStringLiteral("Documento PDF|*.pdf");
+    QString file;
+    if (!dialogs().saveFile(request, file) || file.trimmed().isEmpty())
+        return std::nullopt;
+    if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    return PrintDestination::pdf(file);
 }
 
 QSize PrintJob::pdfPageSize()

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QPrinter;
 
@@ -47,6 +48,9 @@ class PrintJob {
     // (invalid when no printer is installed).
     static PrintDestination current();
     static void setCurrent(const PrintDestination &destination);
+    // The current destination; when no printer is installed the user picks a PDF file through the
+    // dialogs ("Stampa su file PDF"). No value when the user cancels.
+    static std::optional<PrintDestination> currentOrPdf();
 
     // For the printer dialog: a QPrinter set up for a destination, and the destination the
     // dialog's printer stands for.

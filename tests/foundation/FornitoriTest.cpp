@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -191,6 +192,64 @@ TEST_F(FornitoriTest, StatementPreviewedFromThePeriodPanel)
                            "PARZIALI DAL 01/03/2026 AL 31/03/2026|99|-99"})
                   .join("; ")
                   .toStdString());
+}
+
+} // namespace
+
+namespace {
+
+// The statement's preview pressing its own "Stampa" while no printer is installed.
+void stampaDallAnteprima(TFFornitori &f)
+{
+    ASSERT_TRUE(f.TTable.locate("NOME", "ACME SRL"));
+    f.RxSpeedButton8Click();
+    f.dei->setText("01/03/2026");
+    f.def->setText("31/03/2026");
+    bool premuto = false;
+    QTimer::singleShot(0, [&] {
+        auto *p = qobject_cast<plat::ListPreview *>(QApplication::activeModalWidget());
+        if (!p)
+            return;
+        if (auto *stampa = p->findChild<QPushButton *>("bprint")) {
+            stampa->click();
+            premuto = true;
+        }
+        p->close();
+    });
+    f.RxSpeedButton4Click();
+    EXPECT_TRUE(premuto);
+}
+
+TEST_F(FornitoriTest, StatementPreviewPrintsToAPdfFileWithoutAPrinter)
+{
+    archivio();
+    aggiungi("ACQUISTI", {{"NUMFOR", "11"},
+                          {"TIPO", "F"},
+                          {"NUMERO", "A/77"},
+                          {"DATAFAT", "02/03/2026"},
+                          {"MYDATA", "20260302"},
+                          {"TOTALE", "99"}});
+    TFFornitori &f = apri();
+    plat::PrintJob::setCurrent({}); // no printer installed
+
+    // The user is asked for a PDF file, which then holds the statement.
+    const QString pdf = dir.file("estratto");
+    dialogs.expect(plat::DialogKind::SaveFile, "Stampa su file PDF", plat::Answer::Ok, pdf);
+    stampaDallAnteprima(f);
+    EXPECT_EQ(dialogs.pending(), 0);
+    const auto r = peers::run("pdftotext", {"-layout", "-enc", "UTF-8", pdf + ".pdf", "-"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString text = QString::fromUtf8(r.out);
+    EXPECT_TRUE(text.contains("ESTRATTO CONTO")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Fattura N° A/77")) << text.toStdString();
+
+    // A file that cannot be written is said, not dropped.
+    dialogs
+        .expect(plat::DialogKind::SaveFile, "Stampa su file PDF", plat::Answer::Ok,
+                dir.file("manca/estratto.pdf"))
+        .expectError("Impossibile scrivere il file");
+    stampaDallAnteprima(f);
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 } // namespace

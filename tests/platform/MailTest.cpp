@@ -160,3 +160,25 @@ TEST(Mail, SendmailRefusalIsReported)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QStringLiteral("recipient rejected"))) << r.error.toStdString();
 }
+
+// A sendmail that an MTA put somewhere on the PATH (not /usr/sbin or /usr/lib) is found and used.
+TEST(Mail, SendmailIsFoundOnThePath)
+{
+    TempFolder dir;
+    const QString sendmail = fakeSendmail(dir);
+    const QByteArray oldPath = qgetenv("PATH");
+    QString folder = dir.path();
+    folder.chop(1);
+    qputenv("PATH", QFile::encodeName(folder) + ':' + oldPath);
+    plat::Mail::setDefaultCommand({});
+    const QString found = plat::Mail::defaultCommand();
+    plat::Mail mail;
+    plat::Mail::Message m;
+    m.to = QStringLiteral("cliente@esempio.it");
+    m.subject = QStringLiteral("Prova");
+    const plat::Mail::Result r = mail.send(m);
+    qputenv("PATH", oldPath);
+    EXPECT_EQ(found, sendmail);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("message"))));
+}

@@ -104,9 +104,12 @@ TEST(CassaDriver, FaultsEndTheRunWithAMessageOrAreReadThrough)
         cases.push_back({marca, {SimFault::Nak, 2}, nak});
         cases.push_back({marca, {SimFault::Dribble}, {}});
     }
-    // Two answers in one burst read as one: the second is never seen.
-    cases.push_back({2, {SimFault::Merge}, silence});
-    cases.push_back({3, {SimFault::Merge}, silence});
+    // The framed families: answers that arrive together are counted one by one, and an answer
+    // that stops half way is waited for to its end.
+    cases.push_back({2, {SimFault::Merge}, {}});
+    cases.push_back({3, {SimFault::Merge}, {}});
+    cases.push_back({2, {SimFault::Split}, {}});
+    cases.push_back({3, {SimFault::Split}, {}});
     // An HTL answer too short to hold the sequence digits it must echo.
     cases.push_back({3, {SimFault::ShortReply}, invalid});
 

@@ -119,13 +119,25 @@ void CassaRegisterSim::answer(QByteArray reply, QByteArray second)
     if (m_fault.kind == SimFault::Dribble)
         reply.prepend("   "); // longer answers, so that there is something to dribble
     if (second.isEmpty()) {
-        m_due.push_back({reply, 0});
+        queue(reply, 0);
     } else if (m_fault.kind == SimFault::Merge) {
-        m_due.push_back({reply + second, 0});
+        queue(reply + second, 0);
     } else {
-        m_due.push_back({reply, 0});
-        m_due.push_back({second, 4}); // a few ticks apart, so they are read as two answers
+        queue(reply, 0);
+        queue(second, 4); // a few ticks apart, so they are read as two answers
     }
+}
+
+void CassaRegisterSim::queue(const QByteArray &reply, int wait)
+{
+    if (m_fault.kind == SimFault::Split && reply.size() > 1) {
+        // The rest follows after a pause in which the link sees the first part stand still.
+        const qsizetype half = reply.size() / 2;
+        m_due.push_back({reply.left(half), wait});
+        m_due.push_back({reply.mid(half), 3});
+        return;
+    }
+    m_due.push_back({reply, wait});
 }
 
 void CassaRegisterSim::parse()

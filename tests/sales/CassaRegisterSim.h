@@ -4,7 +4,7 @@
 // sends by the family's grammar, checks each frame's check characters, BCC and sequence number,
 // decodes the records into a transcript and answers as the family does. Faults can be injected:
 // silence from one transmission on, a NAK, replies dribbled a byte per tick, the two answers of a
-// record merged into one burst, a short answer.
+// record merged into one burst, a short answer, replies split in two parts with a pause between.
 
 #include "sales/register/CassaDriver.h"
 
@@ -14,7 +14,7 @@
 #include <deque>
 
 struct SimFault {
-    enum Kind { None, Silence, Nak, Dribble, Merge, ShortReply };
+    enum Kind { None, Silence, Nak, Dribble, Merge, ShortReply, Split };
     Kind kind = None;
     int at = 0; // Silence and Nak: the index of the first answered transmission hit
 };
@@ -45,6 +45,8 @@ class CassaRegisterSim {
     void record(const QByteArray &decoded);
     // Queues the answer to the transmission just decoded; `second` is a later second answer.
     void answer(QByteArray reply, QByteArray second = {});
+    // Puts one answer on the list of those due `wait` ticks after the previous one.
+    void queue(const QByteArray &reply, int wait);
     void write(const QByteArray &bytes);
 
     cassa::Family m_family;

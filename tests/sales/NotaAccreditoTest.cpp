@@ -155,13 +155,13 @@ TEST_F(NotaAccreditoTest, TotalsAndVatSummary)
     EXPECT_DOUBLE_EQ(t.imponibile, 18 + 2.7 + 10);
     EXPECT_DOUBLE_EQ(t.imposta, 3.96 + 0.27 + 2.2);
     EXPECT_DOUBLE_EQ(t.totale, t.imponibile + t.imposta);
-    RiepilogoIvaNota(10, righe, liberi);
+    RiepilogoIvaNota(10, righe, liberi, 2);
     EXPECT_EQ(IvaAliquota[1], 22);
     EXPECT_DOUBLE_EQ(IvaImponibile[1], 28);
     EXPECT_EQ(IvaAliquota[2], 10);
-    EXPECT_NEAR(IvaImponibile[2], 3.333 * 0.9 * 0.9, 1e-9);
+    EXPECT_NEAR(IvaImponibile[2], 3.00 * 0.9, 1e-9); // the line's 2.9997 counts as 3.00
     // A free line with a description and price 0 stays out of the summary.
-    RiepilogoIvaNota(0, {}, {VoceLibera{QStringLiteral("OMAGGIO"), 1, 0, 4}, VoceLibera{}});
+    RiepilogoIvaNota(0, {}, {VoceLibera{QStringLiteral("OMAGGIO"), 1, 0, 4}, VoceLibera{}}, 2);
     EXPECT_EQ(IvaAliquota[1], -1);
 }
 
@@ -196,6 +196,46 @@ TEST_F(NotaAccreditoTest, PrintedAndPreviewed)
     EXPECT_TRUE(findWord(words[0], QStringLiteral("0,50"))); // a fractional quantity with two decimals
     EXPECT_FALSE(findWord(words[0], QStringLiteral("SEGUE")));
     expectGolden(QStringLiteral("sales/golden/nota-pdf.txt"), pdfWordsText(words, 0));
+}
+
+TEST_F(NotaAccreditoTest, PrintedVatSummaryAgreesWithTheStoredLines)
+{
+    fattura();
+    notaSuFattura();
+    // Both lines 0,5 x 1,87 = 0,935 at 22%, no free line: each line is 0,94, together 1,88.
+    for (nota->TElementi.first(); !nota->TElementi.eof(); nota->TElementi.next()) {
+        nota->TElementi.edit();
+        nota->TElementi["QUANTITA"].setFloat(0.5);
+        nota->TElementi["PREZZO"].setFloat(1.87);
+        nota->TElementi["IVA"].setFloat(22);
+        nota->TElementi.post();
+    }
+    for (QLineEdit *campo : {nota->des[0], nota->qta[0], nota->prz[0], nota->iva[0]})
+        campo->setText(QString());
+    const QString pdf = dir.file(QStringLiteral("nota.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    dialogs.expectInput(QStringLiteral("Numero Copie"), QStringLiteral("1"));
+    nota->RxSpeedButton6->click();
+    ASSERT_GT(nota->NumReg, 0);
+
+    double somma = 0;
+    for (const QJsonValue &v : leggi(QStringLiteral("ARCART_V")))
+        if (v.toObject()["NUMREG"].toInt() == nota->NumReg)
+            somma += v.toObject()["IMPORTO"].toDouble();
+    EXPECT_DOUBLE_EQ(somma, 1.88);
+    // The slot the print read holds what the stored lines add up to.
+    int slot = -1;
+    for (int k = 0; k < int(IvaAliquota.size()); ++k)
+        if (IvaAliquota[size_t(k)] == 22)
+            slot = k;
+    ASSERT_GE(slot, 0);
+    EXPECT_NEAR(IvaImponibile[size_t(slot)], somma, 1e-9);
+    const auto words = pdfWords(pdf);
+    ASSERT_EQ(words.size(), 1u);
+    // Goods total, net of goods and the taxable amount of the VAT summary.
+    const auto volte = std::count_if(words[0].begin(), words[0].end(),
+                                     [](const PdfWord &w) { return w.text == QStringLiteral("1,88"); });
+    EXPECT_EQ(volte, 3) << pdfWordsText(words, 0).toStdString();
 }
 
 TEST_F(NotaAccreditoTest, ACancelledCopiesPromptPrintsAndSavesNothing)

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -54,6 +55,24 @@ QString lines(const std::vector<PdfWord> &page)
         out += w[i].text;
     }
     return out;
+}
+
+// What an independent reader makes of a page image: Tesseract with its Italian data, on the page
+// enlarged three times as a person would zoom in (one thread, so that the reading is repeatable).
+QString leggiPagina(const QString &bmp)
+{
+    const QString grande = bmp + QStringLiteral(".png");
+    const peers::Result ingrandita = peers::run(
+        QStringLiteral("convert"), {bmp, QStringLiteral("-resize"), QStringLiteral("300%"), grande});
+    if (ingrandita.exitCode != 0)
+        return {};
+    qputenv("OMP_THREAD_LIMIT", "1");
+    const peers::Result letto = peers::run(
+        QStringLiteral("tesseract"), {grande, QStringLiteral("stdout"), QStringLiteral("-l"),
+                                      QStringLiteral("ita"), QStringLiteral("--psm"), QStringLiteral("6")});
+    qunsetenv("OMP_THREAD_LIMIT");
+    EXPECT_EQ(letto.exitCode, 0) << letto.err.toStdString();
+    return QString::fromUtf8(letto.out);
 }
 
 class StampaDocumentoTest : public VenditaFixture {
@@ -427,8 +446,9 @@ TEST_F(StampaDocumentoTest, InvoiceMailedFromTheEditorCarriesItsPagesAsMonochrom
         utente.stop();
         for (int i = 0; i < FSend->Attach->count(); ++i)
             allegati << FSend->Attach->item(i)->text();
-        // The pages as the preview draws them, while the document is still open.
+        // The pages as the preview draws them for mail, while the document is still open.
         plat::ImageCanvas canvas;
+        canvas.setMonochrome(true);
         const StileDocumento stile = StileDocumento::anteprima();
         DisegnaDocumento(canvas, stile, page->DocumentoDaStampare(stile.pagina),
                          [&](int, bool) { attese.push_back(plat::Pictures::monochromeBmp(canvas.image())); });
@@ -466,6 +486,7 @@ print(json.dumps({
         "Spett.le ROSSI MARIO\n \nIn allegato il documento.\nFerramenta Rossi\ndi Mario Rossi & C. s.n.c.");
     const QJsonArray files = o["files"].toArray();
     ASSERT_EQ(files.size(), 3);
+    QStringList letti;
     for (int i = 0; i < 3; ++i) {
         const QString nome = files[i].toArray()[0].toString();
         const QByteArray bytes = QByteArray::fromBase64(files[i].toArray()[1].toString().toLatin1());
@@ -477,7 +498,24 @@ print(json.dumps({
             QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w %h %z"), copia});
         EXPECT_EQ(QString::fromUtf8(id.out).trimmed(), QStringLiteral("BMP3 776 1150 1"))
             << id.err.toStdString();
+        letti << leggiPagina(copia);
     }
+
+    // The recipient reads the figures as the preview shows them: decimal commas stay commas and
+    // small captions keep their letters. Each line's price is 1,50 times its number.
+    const QString prima = letti.value(0);
+    for (int riga = 1; riga <= 10; ++riga) {
+        const QString prezzo = FormatNumero(1.5 * riga, 2, false);
+        EXPECT_TRUE(prima.contains(
+            QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(prezzo)))))
+            << prezzo.toStdString() << "\n"
+            << prima.toStdString();
+    }
+    EXPECT_FALSE(prima.contains(QRegularExpression(QStringLiteral("(^|\\s)\\d+\\.\\d\\d(\\s|$)"))))
+        << prima.toStdString();
+    const QString ultima = letti.value(2);
+    for (const char *didascalia : {"IMPONIBILE", "IMPOSTA"})
+        EXPECT_TRUE(ultima.contains(QLatin1String(didascalia))) << didascalia << "\n" << ultima.toStdString();
 }
 
 namespace {

@@ -76,9 +76,11 @@ TEST(Totali, ParcelsRoundUpAndWeightAlwaysCounts)
     t.calcPeso = true;
     struct Case {
         double quantita, imballo;
-        int colli;
+        double colli;
     };
-    for (const Case &c : {Case{25, 12, 3}, Case{24, 12, 2}, Case{5, 0, 0}, Case{5, 0.5, 0}}) {
+    // Quantities far beyond any whole-number type count their parcels exactly.
+    for (const Case &c : {Case{25, 12, 3}, Case{24, 12, 2}, Case{5, 0, 0}, Case{5, 0.5, 0},
+                          Case{1e12, 6, 166666666667}, Case{1e12, 1, 1e12}}) {
         RigaTotali r = riga(10, 22, 0, 0, c.quantita);
         r.imballo = c.imballo;
         r.peso = 0.5;

@@ -660,3 +660,49 @@ TEST_F(VendpageTest, ArticlesWithPaddedCodesAreFoundByThePickerAndTheLists)
     EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("SEGHETTO"));
     EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 1);
 }
+
+TEST_F(VendpageTest, ParcelsTooManyToStoreStopTheSaveWithOneMessage)
+{
+    // VITE 10 MM is packed by 6, half a kilo a piece; parcels and weight are computed.
+    {
+        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"));
+        a.open();
+        ASSERT_TRUE(a.locate(QStringLiteral("CODEDUE"), QStringLiteral("VIT10")));
+        a.edit();
+        a["IMBALLO"].setFloat(6);
+        a["PESO"].setFloat(0.5);
+        a.post();
+    }
+    FConfig->CalcPeso->setChecked(true);
+    apri(0);
+    scegliCliente(QStringLiteral("ROSSI MARIO"));
+    perBarcode(QStringLiteral("8001234567890"));
+    EXPECT_EQ(page->Testata->fieldByName("COLLI").asInteger(), 1);
+
+    // A thousand billion pieces: more parcels than the header can hold. Typing goes on without a
+    // message at each recalculation, and the parcels never turn negative.
+    page->TElementi.first();
+    cella(cQuantita, 1e12);
+    page->RecalcTable();
+    EXPECT_GE(page->Testata->fieldByName("COLLI").asFloat(), 0);
+    EXPECT_TRUE(dialogs.shown().empty());
+    dialogs.expectError(QStringLiteral("non è stato salvato"));
+    page->BSalvaClick();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 0);
+    EXPECT_EQ(leggi(QStringLiteral("ARCART_V")).size(), 0);
+    for (const QJsonValue &c : leggi(QStringLiteral("COUNTERS")))
+        EXPECT_EQ(c.toObject()["VENDITE"].toInt(), 0);
+
+    // Corrected, the document is saved with the parcels and weight of what it holds.
+    page->TElementi.first();
+    cella(cQuantita, 13);
+    page->BSalvaClick();
+    EXPECT_TRUE(page->isHidden());
+    const QJsonArray vendite = leggi(QStringLiteral("VENDITE"));
+    ASSERT_EQ(vendite.size(), 1);
+    EXPECT_EQ(vendite[0].toObject()["COLLI"].toInt(), 3);
+    EXPECT_DOUBLE_EQ(vendite[0].toObject()["PESO"].toDouble(), 6.5);
+}

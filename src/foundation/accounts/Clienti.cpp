@@ -426,6 +426,11 @@ void TFClienti::BCliForClick(int tag)
             canvas.finish();
         }
         plat::ListPreview anteprima(std::move(pagine), this);
+        connect(&anteprima, &plat::ListPreview::printRequested, this, [this] {
+            if (const std::optional<plat::PrintDestination> dest = StampanteCorrente())
+                EseguiStampa(*dest, 1, QStringLiteral("Fatturato cliente"),
+                             [this](plat::Canvas &c) { disegnaFatturato(c); });
+        });
         anteprima.exec();
         return;
     }

@@ -276,19 +276,7 @@ std::optional<plat::PrintDestination> SceltaStampante()
 
 std::optional<plat::PrintDestination> StampanteCorrente()
 {
-    plat::PrintDestination dest = plat::PrintJob::current();
-    if (dest.isValid())
-        return dest;
-    // No printer installed: the print goes to a PDF file of the user's choice.
-    plat::FileRequest request;
-    request.title = QStringLiteral("Stampa su file PDF");
-    request.filter = QStringLiteral("Documento PDF|*.pdf");
-    QString chosen;
-    if (!plat::dialogs().saveFile(request, chosen) || chosen.trimmed().isEmpty())
-        return std::nullopt;
-    if (!chosen.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        chosen += QStringLiteral(".pdf");
-    return plat::PrintDestination::pdf(chosen);
+    return plat::PrintJob::currentOrPdf();
 }
 
 bool EseguiStampa(const plat::PrintDestination &destination, int copies, const QString &documentName,

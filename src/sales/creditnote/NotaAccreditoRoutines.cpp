@@ -46,14 +46,14 @@ TotaliNota CalcolaNota(double sconto, const std::vector<RigaNota> &righe,
 }
 
 void RiepilogoIvaNota(double sconto, const std::vector<RigaNota> &righe,
-                      const std::array<VoceLibera, 2> &liberi)
+                      const std::array<VoceLibera, 2> &liberi, int decDet)
 {
     AzzeraIva();
     for (const RigaNota &r : righe)
-        AddIva(ImportoRigaNota(r) * (1 - sconto * 0.01), r.iva);
+        AddIva(Arrotonda(ImportoRigaNota(r), decDet) * (1 - sconto * 0.01), r.iva);
     for (const VoceLibera &v : liberi)
         if (v.prezzo != 0)
-            AddIva(v.quantita * v.prezzo, v.iva);
+            AddIva(ImportoVoceLibera(v, decDet), v.iva);
 }
 
 namespace {

@@ -50,9 +50,11 @@ double ImportoVoceLibera(const VoceLibera &v, int decDet);
 TotaliNota CalcolaNota(double sconto, const std::vector<RigaNota> &righe,
                        const std::array<VoceLibera, 2> &liberi, int decDet, int decTot);
 // The VAT summary into the slots of Iva.h: goods lines after the head discount, then the free
-// lines with a price. No expense slot.
+// lines with a price. No expense slot. Each line counts with its amount rounded to decDet, the
+// amount the totals add up and the stored line keeps, so the printed summary and a sum of the
+// stored lines agree to the cent.
 void RiepilogoIvaNota(double sconto, const std::vector<RigaNota> &righe,
-                      const std::array<VoceLibera, 2> &liberi);
+                      const std::array<VoceLibera, 2> &liberi, int decDet);
 
 // The invoice a note can refer to: of this year, with the suffix, by its number typed as text;
 // its head row as column -> value. Empty when the text is no number or nothing matches.

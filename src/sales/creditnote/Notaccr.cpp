@@ -470,7 +470,7 @@ void TFNotaAccredito::RecalcTable()
 
 void TFNotaAccredito::RecalcIVA()
 {
-    RiepilogoIvaNota(ValoreTestata(TVendita, "SCONTO"), righe(), liberi());
+    RiepilogoIvaNota(ValoreTestata(TVendita, "SCONTO"), righe(), liberi(), DecDet);
 }
 
 void TFNotaAccredito::LoadMatrix()
@@ -612,7 +612,7 @@ DatiNota TFNotaAccredito::DatiStampa()
         r.prezzo = TElementi.fieldByName("PREZZO").asFloat();
         r.sconto = TElementi.fieldByName("SCONTO").asFloat();
         r.iva = TElementi.fieldByName("IVA").asFloat();
-        r.importo = ImportoRigaNota({r.quantita, r.prezzo, r.sconto, r.iva, 0});
+        r.importo = Arrotonda(ImportoRigaNota({r.quantita, r.prezzo, r.sconto, r.iva, 0}), DecDet);
         d.righe << r;
     }
     TElementi.first();
@@ -624,7 +624,7 @@ DatiNota TFNotaAccredito::DatiStampa()
         r.quantita = v.quantita;
         r.prezzo = v.prezzo;
         r.iva = v.iva;
-        r.importo = v.quantita * v.prezzo;
+        r.importo = ImportoVoceLibera(v, DecDet);
         d.liberi << r;
     }
     return d;

@@ -894,7 +894,7 @@ void TFSemplice::RxSpeedButton14Click()
         if (modo != 1)
             return prima ? prima(modo, pagina)
                          : throw db::DbError(QStringLiteral("Documento non disponibile"));
-        for (const QImage &p : PaintFattura(dati))
+        for (const QImage &p : PaintFattura(dati, true))
             pagina(p);
         qint64 numero = NumFat;
         LeggiIntero(numfat->text(), numero);

@@ -182,11 +182,13 @@ int AltezzaTesto(plat::Canvas &canvas, int punti, bool grassetto)
     return h;
 }
 
-void DisegnaAnteprima(const PaginaDisegnata &pagina, const Disegno &disegna)
+void DisegnaAnteprima(const PaginaDisegnata &pagina, const Disegno &disegna, bool perBitmap)
 {
     const PageStyle style = PageStyle::preview();
     const ConfigStampa cfg = ConfigStampaCorrente(style);
     plat::ImageCanvas canvas;
+    if (perBitmap)
+        canvas.setMonochrome(true);
     bool ultima = false; // a page ended by newPage always has another after it
     canvas.onPageFinished = [&](const QImage &p, int) { pagina(p, ultima); };
     disegna(canvas, style, cfg);
@@ -471,16 +473,20 @@ void DisegnaFatturaDifferita(plat::Canvas &canvas, const PageStyle &style, const
     }
 }
 
-void PaintFattura(const DatiFatturaDifferita &dati, const PaginaDisegnata &pagina)
+void PaintFattura(const DatiFatturaDifferita &dati, const PaginaDisegnata &pagina, bool perBitmap)
 {
-    DisegnaAnteprima(pagina, [&](plat::Canvas &canvas, const PageStyle &style, const ConfigStampa &cfg) {
-        DisegnaFatturaDifferita(canvas, style, cfg, dati);
-    });
+    DisegnaAnteprima(
+        pagina,
+        [&](plat::Canvas &canvas, const PageStyle &style, const ConfigStampa &cfg) {
+            DisegnaFatturaDifferita(canvas, style, cfg, dati);
+        },
+        perBitmap);
 }
 
-QList<QImage> PaintFattura(const DatiFatturaDifferita &dati)
+QList<QImage> PaintFattura(const DatiFatturaDifferita &dati, bool perBitmap)
 {
     QList<QImage> pagine;
-    PaintFattura(dati, [&](const QImage &p, bool) { pagine << p.copy(); });
+    PaintFattura(
+        dati, [&](const QImage &p, bool) { pagine << p.copy(); }, perBitmap);
     return pagine;
 }

@@ -70,8 +70,9 @@ void DisegnaFatturaDifferita(plat::Canvas &canvas, const PageStyle &style, const
 // The preview's pages of the deferred invoice, drawn on page images with PageStyle::preview():
 // each handed on when it is done, with whether it is the last.
 using PaginaDisegnata = std::function<void(const QImage &pagina, bool ultima)>;
-void PaintFattura(const DatiFatturaDifferita &dati, const PaginaDisegnata &pagina);
-QList<QImage> PaintFattura(const DatiFatturaDifferita &dati);
+// With perBitmap the pages are drawn to become 1-bit bitmaps (the e-mail attachments).
+void PaintFattura(const DatiFatturaDifferita &dati, const PaginaDisegnata &pagina, bool perBitmap = false);
+QList<QImage> PaintFattura(const DatiFatturaDifferita &dati, bool perBitmap = false);
 
 // Parts shared with the credit note's page.
 namespace stampadoc {
@@ -110,8 +111,8 @@ QString TestoValore(double v);
 int AltezzaTesto(plat::Canvas &canvas, int punti, bool grassetto = false);
 
 // Hands on the preview's pages that `disegna` draws with PageStyle::preview() and the current
-// configuration, each with whether it is the last.
+// configuration, each with whether it is the last; perBitmap as for PaintFattura.
 using Disegno = std::function<void(plat::Canvas &canvas, const PageStyle &style, const ConfigStampa &cfg)>;
-void DisegnaAnteprima(const PaginaDisegnata &pagina, const Disegno &disegna);
+void DisegnaAnteprima(const PaginaDisegnata &pagina, const Disegno &disegna, bool perBitmap = false);
 
 } // namespace stampadoc

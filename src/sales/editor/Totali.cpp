@@ -52,8 +52,7 @@ TotaliDocumento CalcolaTotali(const TestataTotali &t, const std::vector<RigaTota
     const double si = SpeseIncassoContate(t);
     const double st = SpeseTrasportoContate(t);
     TotaliDocumento out;
-    double n = 0, v = 0, p = 0, u = 0, w = 0;
-    int c = 0;
+    double n = 0, v = 0, p = 0, u = 0, w = 0, c = 0;
     for (const RigaTotali &r : righe) {
         const double a = nettoRiga(t, r);
         n += a;
@@ -64,7 +63,7 @@ TotaliDocumento CalcolaTotali(const TestataTotali &t, const std::vector<RigaTota
             if (imballo > 0) {
                 const double q = r.quantita / imballo;
                 const double intera = std::trunc(q);
-                c += int(intera) + (q != intera ? 1 : 0);
+                c += intera + (q != intera ? 1 : 0);
             }
             w += r.peso * r.quantita;
         }

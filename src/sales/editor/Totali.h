@@ -42,8 +42,8 @@ struct TotaliDocumento {
     double totale = 0;
     double provvigione = 0; // not rounded
     double utile = 0;
-    int colli = 0;
-    double peso = 0; // not rounded
+    double colli = 0; // a whole number, kept as a double so that no quantity can overflow it
+    double peso = 0;  // not rounded
 };
 
 // QUANTITA x PREZZO x (1 - SCONTO%) rounded to `decimali`; empty when the quantity is 0.

@@ -749,6 +749,7 @@ void TFVendPage::CloseEditor()
     nascondiOverlay();
     gvendita->setDataSource(nullptr);
     m_lettore.reset();
+    m_totaliNonScritti.clear();
     for (db::Table *t : {&TElementi, &TArticoli, &TClienti, &TCodice, &TBarcode})
         t->close();
     hide();

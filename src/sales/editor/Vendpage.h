@@ -205,6 +205,10 @@ class TFVendPage : public QWidget {
     QStringList m_testataIniziale; // the header as it was opened
     int m_inApertura = 0;          // events run while a document loads: nothing may close it then
     EditorRegistry::Registration m_registro;
+    // Why the last recomputation could not put its totals in the header (empty when it could):
+    // a save then stops instead of storing the totals of an earlier state.
+    QString m_totaliNonScritti;
+    bool totaliScritti(); // false, with the message shown, when the header misses its totals
 };
 
 extern TFVendPage *FVendPage;

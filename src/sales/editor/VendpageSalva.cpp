@@ -101,12 +101,24 @@ void TFVendPage::RecalcTable()
         Testata->fieldByName("TOTALE").setFloat(Totale);
         Testata->fieldByName("UTILE").setFloat(r.utile);
         if (IsCalcPeso) {
-            Testata->fieldByName("COLLI").setInteger(r.colli);
+            Testata->fieldByName("COLLI").setFloat(r.colli);
             Testata->fieldByName("PESO").setFloat(r.peso);
         }
+        m_totaliNonScritti.clear();
     } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+        // Said once, when the document is saved, printed or mailed; typing goes on meanwhile.
+        m_totaliNonScritti = e.message();
     }
+}
+
+bool TFVendPage::totaliScritti()
+{
+    if (m_totaliNonScritti.isEmpty())
+        return true;
+    plat::dialogs().error(QStringLiteral("Il documento non è stato salvato: i totali calcolati dalle righe "
+                                         "non entrano nell'archivio. Correggere le quantità.\r") +
+                          m_totaliNonScritti);
+    return false;
 }
 
 void TFVendPage::RecalcIVA()
@@ -175,6 +187,8 @@ void TFVendPage::scriviTestata()
 
 bool TFVendPage::WriteDocumentHead()
 {
+    if (!totaliScritti())
+        return false;
     const int numRegPrima = NumReg;
     TestataAperta aperta(*Testata);
     try {
@@ -216,6 +230,8 @@ void TFVendPage::BSalvaClick()
             postaRiga();
             RecalcTable();
         }
+        if (!totaliScritti())
+            return;
         ppagamento->RecalcRate();
         DatiRiga dati;
         dati.tipo = Tipo;

@@ -205,6 +205,8 @@ void TFPaint::PaintDocumento()
         return;
     const StileDocumento stile = StileDocumento::anteprima();
     plat::ImageCanvas canvas;
+    if (SuFile)
+        canvas.setMonochrome(true); // pages for mail become 1-bit bitmaps
     m_canvas = &canvas;
     struct Libera {
         plat::Canvas *&c;

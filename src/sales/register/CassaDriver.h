@@ -6,6 +6,11 @@
 // Cassa non risponde!" once the family's allowance is spent. A reply is complete when the input
 // queue holds bytes and their number has not changed since the previous tick.
 //
+// The framed families (Dataprocess, HTL) read a reply to its end instead: a frame from STX to its
+// ETX, or a lone ACK or NAK; a frame still open waits for the rest within the silent-tick allowance,
+// and replies that arrived together are taken one per awaited reply. Bytes that stopped arriving
+// outside any frame count as one reply, as for the other families.
+//
 // Replies are checked as far as the families let us: a reply that starts with NAK (or a family's
 // own error answer) ends the run with a message naming it, so a refused receipt is never taken
 // for a printed one.
@@ -16,6 +21,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <deque>
 
 class RegisterIo;
 
@@ -58,6 +64,8 @@ class CassaDriver {
     virtual void work() = 0;
     // Called with each reply just read (Dataprocess answers it).
     virtual void replyRead() {}
+    // True for the families whose replies are framed (see above).
+    virtual bool framedReplies() const { return false; }
 
     // ReadRegisterReply: true when a complete reply has just been read into m_reply. A refused
     // command fails the run and reads as false.
@@ -88,6 +96,13 @@ class CassaDriver {
     int m_lastQueued = 0;
 
   private:
+    // The framed families' reading: true with m_reply set to the next whole reply.
+    bool takeFramedReply();
+    // Moves the whole replies at the front of m_unread to m_replies.
+    void splitReplies();
+
+    QByteArray m_unread;              // bytes read that do not make a whole reply yet
+    std::deque<QByteArray> m_replies; // whole replies read and not yet taken
     std::size_t m_row = 0;
     State m_state = State::Running;
     QString m_error;

@@ -20,6 +20,7 @@ class DataprocessDriver : public CassaDriver {
 
   protected:
     void work() override;
+    bool framedReplies() const override { return true; }
     void replyRead() override;
 
   private:

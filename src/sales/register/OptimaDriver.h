@@ -24,6 +24,7 @@ class OptimaDriver : public CassaDriver {
 
   protected:
     void work() override;
+    bool framedReplies() const override { return true; }
 
   private:
     void sendFrame(const QByteArray &record);
