@@ -3,7 +3,7 @@
 #include "Dettaglio.h"
 #include "Etichette.h"
 #include "FiltriArticoli.h"
-#include "Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "Inventar.h"
 #include "RicercaArticoli.h"
 #include "SchedaLavoro.h"

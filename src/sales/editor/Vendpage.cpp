@@ -4,7 +4,7 @@
 #include "sales/payment/Pagamento.h"
 #include "sales/payment/PagamentoPanel.h"
 #include "sales/editor/RigheDocumento.h"
-#include "articles/Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "articles/articoli.h"
 #include "foundation/shared/AccontiRoutines.h"
 #include "foundation/startup/Config.h"

@@ -4,7 +4,7 @@
 #include "sales/register/CashRegister.h"
 #include "sales/register/CassaSale.h"
 #include "sales/editor/RigheDocumento.h"
-#include "articles/Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "articles/articoli.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
