@@ -10,7 +10,7 @@
 #include "report.h"
 
 #include "articles/ArcArticoli.h"
-#include "articles/Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "articles/Inventar.h"
 #include "articles/Storico.h"
 #include "articles/StoricoArticolo.h"

@@ -7,7 +7,7 @@
 //   article picker: time per keystroke of a description                   (< 50 ms)
 #include "generator.h"
 
-#include "articles/Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "articles/articoli.h"
 #include "db/Table.h"
 #include "foundation/startup/ConfigGlobals.h"

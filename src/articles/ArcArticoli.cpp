@@ -3,7 +3,8 @@
 #include "Dettaglio.h"
 #include "Etichette.h"
 #include "FiltriArticoli.h"
-#include "Giacenze.h"
+#include "GrigliaArticoli.h"
+#include "foundation/shared/Giacenze.h"
 #include "Inventar.h"
 #include "RicercaArticoli.h"
 #include "SchedaLavoro.h"
@@ -168,9 +169,7 @@ TFArcArticoli::TFArcArticoli(db::Database *db, QWidget *parent)
     cl->addLayout(opzioni);
     cl->addLayout(ricerca);
 
-    gArticoli = new plat::DBGrid(QStringLiteral("gArticoli"), corpo);
-    gArticoli->setReadOnly(true);
-    gArticoli->setRowSelect(true);
+    gArticoli = GrigliaArticoli(QStringLiteral("gArticoli"), corpo);
     DBNote = new plat::DBMemo(QStringLiteral("DBNote"), corpo);
     DBNote->setDataSource(TArticoli, QStringLiteral("NOTE"));
     DBNote->setReadOnly(true);
@@ -239,26 +238,13 @@ bool TFArcArticoli::vuoto() const
 
 void TFArcArticoli::colonne()
 {
-    const auto colonna = [](const QString &campo, const QString &titolo, int larghezza) {
-        plat::GridColumn c;
-        c.field = campo;
-        c.caption = titolo;
-        c.width = larghezza;
-        c.readOnly = true;
-        return c;
-    };
-    std::vector<plat::GridColumn> c;
-    c.push_back(colonna(QStringLiteral("BARCODE"), QStringLiteral("Barcode"), m_larghezze[0]));
-    c.push_back(colonna(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), m_larghezze[1]));
-    c.push_back(colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 300));
+    std::vector<plat::GridColumn> c = ColonneArticolo(m_larghezze[0], m_larghezze[1], 300);
     const QStringList titoli = TitoliColonne(m_vista.set);
     const QColor colori[] = {QColor(0, 128, 0), QColor(0, 0, 255), QColor(255, 0, 0)};
     for (int i = 0; i < 3; ++i) {
-        plat::GridColumn p = colonna(QString(), titoli[i], m_larghezze[3 + i]);
-        p.titleColor = colori[i];
         const bool testo = m_vista.set == 3 && i == 2;
-        if (!testo)
-            p.align = Qt::AlignRight | Qt::AlignVCenter;
+        plat::GridColumn p = ColonnaArticoli(QString(), titoli[i], m_larghezze[3 + i], !testo);
+        p.titleColor = colori[i];
         p.text = [this, i](db::Table &t) {
             if (m_guardia)
                 return QString();
@@ -267,8 +253,8 @@ void TFArcArticoli::colonne()
         c.push_back(p);
     }
     const bool fornitori = rFornitori->isChecked();
-    c.push_back(colonna(fornitori ? QStringLiteral("FORNITORE") : QStringLiteral("CATEGORIA"),
-                        fornitori ? QStringLiteral("Fornitore") : QStringLiteral("Categoria"), 150));
+    c.push_back(ColonnaArticoli(fornitori ? QStringLiteral("FORNITORE") : QStringLiteral("CATEGORIA"),
+                                fornitori ? QStringLiteral("Fornitore") : QStringLiteral("Categoria"), 150));
     gArticoli->setColumns(c);
     adattaColonne();
 }

@@ -1,7 +1,7 @@
 #include "ArchivioArticoli.h"
 
 #include "Cartella.h"
-#include "Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "SchedaLavoro.h"
 #include "db/Table.h"
 #include "foundation/startup/ConfigGlobals.h"

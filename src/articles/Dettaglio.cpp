@@ -2,6 +2,7 @@
 
 #include "Cartella.h"
 #include "FiltriArticoli.h"
+#include "GrigliaArticoli.h"
 #include "OrdiniSottoscorta.h"
 #include "RicercaArticoli.h"
 #include "Storico.h"
@@ -107,7 +108,7 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     cl->addLayout(ricerca);
 
     gScorta = new plat::DBGrid(QStringLiteral("gScorta"), corpo);
-    std::vector<plat::GridColumn> c;
+    std::vector<plat::GridColumn> c = ColonneArticolo(85, 85, 260);
     const auto colonna = [&](const char *nome, const QString &titolo, int larghezza, bool numero,
                              bool modificabile = false) {
         plat::GridColumn g;
@@ -119,9 +120,6 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
             g.align = Qt::AlignRight | Qt::AlignVCenter;
         c.push_back(g);
     };
-    colonna("BARCODE", QStringLiteral("Barcode"), 85, false);
-    colonna("CODEDUE", QStringLiteral("Codice"), 85, false);
-    colonna("DESCRIZION", QStringLiteral("Descrizione"), 260, false);
     colonna("DEPOSITO", QStringLiteral("Giacenza"), 65, true);
     colonna("SCORTA", QStringLiteral("Scorta min."), 65, true);
     colonna("PREZZOACQ", QStringLiteral("Prezzo acq."), 75, true);
@@ -209,10 +207,7 @@ void TFDettaglio::FormShow()
     }
     m_guardia = false;
     gScorta->setDataSource(TScorta);
-    int c0 = 85, c1 = 85;
-    LarghezzeArchivio(c0, c1);
-    gScorta->setColumnWidth(0, c0);
-    gScorta->setColumnWidth(1, c1);
+    LarghezzeDaArchivio(gScorta);
     ECercaChange();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ArchivioArticoli.h"
 #include "FiltriArticoli.h"
+#include "GrigliaArticoli.h"
 #include "RicercaArticoli.h"
 #include "RigheInventario.h"
 #include "db/Table.h"
@@ -101,39 +102,27 @@ TFInventario::TFInventario(db::Database *db, QWidget *parent)
     ricerca->addWidget(ECerca, 1);
     cl->addLayout(ricerca);
 
-    gInventario = new plat::DBGrid(QStringLiteral("gInventario"), corpo);
-    gInventario->setReadOnly(true);
-    gInventario->setRowSelect(true);
-    std::vector<plat::GridColumn> c;
-    const auto colonna = [&](const QString &campo, const QString &titolo, int larghezza,
-                             std::function<QString(const RigaInventario &)> testo = {}) {
-        plat::GridColumn g;
-        g.field = campo;
-        g.caption = titolo;
-        g.width = larghezza;
-        g.readOnly = true;
-        if (testo) {
-            g.align = Qt::AlignRight | Qt::AlignVCenter;
-            g.text = [this, testo](db::Table &t) {
-                return m_guardia ? QString() : testo(LeggiRigaInventario(t));
-            };
-        }
+    gInventario = GrigliaArticoli(QStringLiteral("gInventario"), corpo);
+    std::vector<plat::GridColumn> c = ColonneArticolo(85, 85, 260);
+    const auto colonna = [&](const QString &titolo, int larghezza,
+                             std::function<QString(const RigaInventario &)> testo) {
+        plat::GridColumn g = ColonnaArticoli(QString(), titolo, larghezza, true);
+        g.text = [this, testo](db::Table &t) {
+            return m_guardia ? QString() : testo(LeggiRigaInventario(t));
+        };
         c.push_back(g);
     };
-    colonna(QStringLiteral("BARCODE"), QStringLiteral("Barcode"), 85);
-    colonna(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), 85);
-    colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 260);
-    colonna({}, QStringLiteral("Giac. Prec."), 70,
+    colonna(QStringLiteral("Giac. Prec."), 70,
             [](const RigaInventario &r) { return quantita(r.conPrecedente, r.precedente); });
-    colonna({}, QStringLiteral("Carico"), 65,
+    colonna(QStringLiteral("Carico"), 65,
             [](const RigaInventario &r) { return quantita(r.conCarico, r.carico); });
-    colonna({}, QStringLiteral("Scarico"), 65,
+    colonna(QStringLiteral("Scarico"), 65,
             [](const RigaInventario &r) { return quantita(r.conScarico, r.scarico); });
-    colonna({}, QStringLiteral("Giacenza"), 70,
+    colonna(QStringLiteral("Giacenza"), 70,
             [](const RigaInventario &r) { return quantita(r.conGiacenza, r.giacenza); });
-    colonna({}, QStringLiteral("Prezzo A."), 75,
+    colonna(QStringLiteral("Prezzo A."), 75,
             [](const RigaInventario &r) { return r.conPrezzo ? FormatNumero(r.prezzo, DecDet) : QString(); });
-    colonna({}, QStringLiteral("Valore"), 85,
+    colonna(QStringLiteral("Valore"), 85,
             [](const RigaInventario &r) { return r.conPrezzo ? FormatNumero(r.valore, DecDet) : QString(); });
     gInventario->setColumns(c);
     gInventario->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
@@ -215,10 +204,7 @@ void TFInventario::FormShow()
     }
     PAnno->setText(QString::number(plat::Clock::today().year()));
     gInventario->setDataSource(TArticoli);
-    int c0 = 85, c1 = 85;
-    LarghezzeArchivio(c0, c1);
-    gInventario->setColumnWidth(0, c0);
-    gInventario->setColumnWidth(1, c1);
+    LarghezzeDaArchivio(gInventario);
     ECercaChange();
 }
 

@@ -5,7 +5,7 @@
 // carried over from earlier years, this year's loads and unloads, the stock and its value,
 // filtered, totalled, printed and exported.
 
-#include "Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "RigheInventario.h"
 
 #include "ArchivioArticoli.h"
-#include "Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "db/Table.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Esporta.h"

@@ -1,7 +1,7 @@
 #include "articoli.h"
 
 #include "Cartella.h"
-#include "Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "RicercaArticoli.h"
 #include "SchedaLavoro.h"
 #include "db/Table.h"

@@ -6,7 +6,7 @@
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "articles/Etichette.h"
-#include "articles/Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "articles/Inventar.h"
 #include "articles/articoli.h"
 #include "foundation/shared/Counters.h"

@@ -1,5 +1,5 @@
 #include "StartupFixture.h"
-#include "articles/Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "articles/articoli.h"
 #include "platform/DBGrid.h"
 

@@ -7,7 +7,7 @@
 #include "StartupFixture.h"
 #include "articles/ArchivioArticoli.h"
 #include "articles/Cartella.h"
-#include "articles/Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "articles/OrdiniSottoscorta.h"
 #include "articles/articoli.h"
 #include "foundation/shared/Counters.h"

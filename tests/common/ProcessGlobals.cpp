@@ -1,6 +1,6 @@
 #include "ProcessGlobals.h"
 
-#include "articles/Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "articles/articoli.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Iva.h"

@@ -5,7 +5,7 @@
 #include "FileBytes.h"
 #include "Golden.h"
 #include "Peers.h"
-#include "articles/Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "foundation/shared/Routines.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"

@@ -5,7 +5,7 @@
 #include "../platform/PdfWords.h"
 #include "PageText.h"
 #include "VenditaFixture.h"
-#include "articles/Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "db/Journal.h"
 #include "foundation/shared/Iva.h"
 #include "platform/DBCheckBox.h"

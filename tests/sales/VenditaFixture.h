@@ -4,7 +4,7 @@
 
 #include "FormInput.h"
 #include "StartupFixture.h"
-#include "articles/Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/DBLookupCombo.h"

@@ -1,10 +1,9 @@
 #include "foundation/accounts/ArchivioConti.h"
 
 #include "foundation/startup/ConfigGlobals.h"
+#include "foundation/shared/Giacenze.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/printing/Stampa.h"
-#include "articles/Giacenze.h"
-#include "articles/Inventar.h"
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 #include "platform/QuietCursor.h"
@@ -14,15 +13,11 @@
 bool SaldiConti::calcola(db::Database &db, bool IsCliente)
 {
     bool ok = true;
-    if (FInventario) {
-        ok = FInventario->CalcSaldi(IsCliente);
-    } else {
-        try {
-            CalcolaSaldi(db, IsCliente);
-        } catch (const db::DbError &e) {
-            plat::dialogs().error(e.message());
-            ok = false;
-        }
+    try {
+        CalcolaSaldi(db, IsCliente);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        ok = false;
     }
     if (ok) {
         m_fatturato.assign(std::begin(Accum2), std::end(Accum2));

@@ -39,39 +39,12 @@
 
 TFClienti *FClienti = nullptr;
 
-namespace {
-
-QToolButton *bottone(QWidget *parent, const char *name, const QString &text, const QString &hint = {})
-{
-    auto *b = toolButton(parent, name, text);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setToolTip(hint);
-    return b;
-}
-
-QString importo(bool ha, double valore)
-{
-    return ha ? FormatNumero(valore, DecTot) : QString();
-}
-
-} // namespace
-
 TFClienti::TFClienti(QWidget *parent)
-    : QWidget(parent), TTable(&FDB->Database, QStringLiteral("CLIENTI.DBF"), QStringLiteral("NOME")),
+    : TArchivioConti({QStringLiteral("FClienti"), QStringLiteral("Archivio Clienti"),
+                      QStringLiteral("ARCHIVIO CLIENTI"), QStringLiteral("CLIENTI.DBF"), true, false, true},
+                     parent),
       TVendite(&FDB->Database, QStringLiteral("VENDITE.DBF"), QStringLiteral("CLIENTE"))
 {
-    setObjectName(QStringLiteral("FClienti"));
-    setWindowTitle(QStringLiteral("Archivio Clienti"));
-    setAutoFillBackground(true);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    Header = headerBand(QStringLiteral("ARCHIVIO CLIENTI"), this);
-    outer->addWidget(Header);
-
-    ToolBar = new QWidget(this);
-    auto *bar = new QHBoxLayout(ToolBar);
-    bar->setContentsMargins(8, 4, 8, 4);
     RxSpeedButton5 = bottone(ToolBar, "RxSpeedButton5", QStringLiteral("Nuovo"));
     RxSpeedButton6 = bottone(ToolBar, "RxSpeedButton6", QStringLiteral("Modifica"));
     RxSpeedButton7 = bottone(ToolBar, "RxSpeedButton7", QStringLiteral("Elimina"));
@@ -88,128 +61,42 @@ TFClienti::TFClienti(QWidget *parent)
     RxSpeedButton3 = bottone(ToolBar, "RxSpeedButton3", QStringLiteral("Esporta"),
                              QStringLiteral("Esporta i clienti in un file Excel"));
     RxSpeedButton4 = bottone(ToolBar, "RxSpeedButton4", QStringLiteral("Uscita"));
-    for (QToolButton *b : {RxSpeedButton5, RxSpeedButton6, RxSpeedButton7, RxSpeedButton8, RxSpeedButton9,
-                           Bistogramma, bacconti, BArcRiba, bvendite, bstampa, bprint, RxSpeedButton3})
-        bar->addWidget(b);
-    bar->addStretch();
-    bar->addWidget(RxSpeedButton4);
-    outer->addWidget(ToolBar);
+    posaPulsanti({RxSpeedButton5, RxSpeedButton6, RxSpeedButton7, RxSpeedButton8, RxSpeedButton9, Bistogramma,
+                  bacconti, BArcRiba, bvendite, bstampa, bprint, RxSpeedButton3},
+                 RxSpeedButton4);
 
-    auto *body = new QHBoxLayout;
-    body->setContentsMargins(8, 0, 8, 8);
-    auto *left = new QVBoxLayout;
-    auto *ricerca = new QHBoxLayout;
-    ENome = new QLineEdit(this);
-    ENome->setObjectName(QStringLiteral("ENome"));
-    ENome->setMaxLength(30);
-    Ecodice = new QLineEdit(this);
-    Ecodice->setObjectName(QStringLiteral("Ecodice"));
-    Ecodice->setMaxLength(30);
-    Ecodice->setFixedWidth(80);
-    plat::FocusHighlight::install(ENome, plat::FocusHighlight::EditColor);
-    plat::FocusHighlight::install(Ecodice, plat::FocusHighlight::EditColor);
-    ricerca->addWidget(Ecodice);
-    ricerca->addWidget(ENome);
-    ricerca->addStretch();
-    left->addLayout(ricerca);
-
-    g1 = new plat::DBGrid(QStringLiteral("g1"), this);
-    g1->setDataSource(&TTable);
-    g1->setReadOnly(true);
-    g1->setRowSelect(true);
-    std::vector<plat::GridColumn> colonne;
-    plat::GridColumn codice;
-    codice.field = QStringLiteral("CODICE");
-    codice.caption = QStringLiteral("Codice");
-    codice.width = 60;
-    codice.titleColor = Qt::gray;
-    colonne.push_back(codice);
-    plat::GridColumn nome;
-    nome.field = QStringLiteral("NOME");
-    nome.caption = QStringLiteral("Ragione Sociale");
-    nome.width = 300;
-    colonne.push_back(nome);
-    colonne.push_back(
-        colonnaImporto(QStringLiteral("Dare"), Qt::red, QColor(255, 210, 210), [this](db::Table &t) {
-            double f = 0, p = 0;
-            const bool ha = m_saldi.saldo(t, QStringLiteral("DARE"), f, p);
-            return importo(ha, f);
-        }));
-    colonne.push_back(colonnaImporto(QStringLiteral("Avere"), QColor(0, 0, 128), QColor(210, 225, 255),
-                                     [this](db::Table &t) {
-                                         double f = 0, p = 0;
-                                         const bool ha = m_saldi.saldo(t, QStringLiteral("DARE"), f, p);
-                                         return importo(ha, p);
-                                     }));
-    colonne.push_back(colonnaImporto(QStringLiteral("Saldo"), QColor(0, 128, 0), QColor(210, 255, 210),
-                                     [this](db::Table &t) {
-                                         double f = 0, p = 0;
-                                         const bool ha = m_saldi.saldo(t, QStringLiteral("DARE"), f, p);
-                                         return importo(ha, f - p);
-                                     }));
-    g1->setColumns(std::move(colonne));
-    left->addWidget(g1, 1);
-    auto *totali = new QHBoxLayout;
-    totali->addStretch();
-    pd = pannelloTotale("pd", this);
-    pa = pannelloTotale("pa", this);
-    ps = pannelloTotale("ps", this);
-    totali->addWidget(pd);
-    totali->addWidget(pa);
-    totali->addWidget(ps);
-    totali->addSpacing(20);
-    left->addLayout(totali);
-    body->addLayout(left, 1);
-
-    auto *destra = new QWidget(this);
-    auto *det = new QGridLayout(destra);
-    int r = 0;
-    campoDettaglio(det, r++, QStringLiteral("Via/P.zza"), &TTable, QStringLiteral("ADDRESS"));
-    campoDettaglio(det, r++, QStringLiteral("C.A.P."), &TTable, QStringLiteral("CAP"));
-    campoDettaglio(det, r++, QStringLiteral("Città"), &TTable, QStringLiteral("CITTA"));
-    campoDettaglio(det, r++, QString(), &TTable, QStringLiteral("PROV"));
-    campoDettaglio(det, r++, QStringLiteral("Part.Iva"), &TTable, QStringLiteral("PIVACF"));
-    campoDettaglio(det, r++, QStringLiteral("Telefono"), &TTable, QStringLiteral("TELEFONO"));
-    campoDettaglio(det, r++, QStringLiteral("Cellulare"), &TTable, QStringLiteral("MOBILE"));
-    campoDettaglio(det, r++, QStringLiteral("Fax"), &TTable, QStringLiteral("FAX"));
-    campoDettaglio(det, r++, QStringLiteral("E-Mail"), &TTable, QStringLiteral("EMAIL"));
-    campoDettaglio(det, r++, QStringLiteral("Pagamento"), &TTable, QStringLiteral("PAGAMENTO"));
-    campoDettaglio(det, r++, QStringLiteral("Banca"), &TTable, QStringLiteral("BANCA"));
-    campoDettaglio(det, r++, QStringLiteral("Sconto %"), &TTable, QStringLiteral("SCONTO"));
-    campoDettaglio(det, r++, QStringLiteral("Zona"), &TTable, QStringLiteral("ZONA"));
-    campoDettaglio(det, r++, QStringLiteral("Listino"), &TTable, QStringLiteral("LISTINO"));
-    auto *esente = new plat::DBCheckBox(QStringLiteral("ISESIVA"), QStringLiteral("IVA esente"), destra);
+    campo(QStringLiteral("Via/P.zza"), QStringLiteral("ADDRESS"));
+    campo(QStringLiteral("C.A.P."), QStringLiteral("CAP"));
+    campo(QStringLiteral("Città"), QStringLiteral("CITTA"));
+    campo(QString(), QStringLiteral("PROV"));
+    campo(QStringLiteral("Part.Iva"), QStringLiteral("PIVACF"));
+    campo(QStringLiteral("Telefono"), QStringLiteral("TELEFONO"));
+    campo(QStringLiteral("Cellulare"), QStringLiteral("MOBILE"));
+    campo(QStringLiteral("Fax"), QStringLiteral("FAX"));
+    campo(QStringLiteral("E-Mail"), QStringLiteral("EMAIL"));
+    campo(QStringLiteral("Pagamento"), QStringLiteral("PAGAMENTO"));
+    campo(QStringLiteral("Banca"), QStringLiteral("BANCA"));
+    campo(QStringLiteral("Sconto %"), QStringLiteral("SCONTO"));
+    campo(QStringLiteral("Zona"), QStringLiteral("ZONA"));
+    campo(QStringLiteral("Listino"), QStringLiteral("LISTINO"));
+    auto *esente = new plat::DBCheckBox(QStringLiteral("ISESIVA"), QStringLiteral("IVA esente"), m_destra);
     esente->setDataSource(&TTable, QStringLiteral("ISESIVA"));
     esente->setReadOnly(true);
-    det->addWidget(esente, r++, 1);
-    m_didascalia = new QLabel(QStringLiteral("NOTE"), destra);
-    auto *note = new plat::DBMemo(QStringLiteral("NOTE"), destra);
-    note->setDataSource(&TTable, QStringLiteral("NOTE"));
-    note->setReadOnly(true);
-    m_note = note;
-    m_dettaglio = det;
-    m_rigaNote = r;
-    posaNote(det, r, m_didascalia, m_note, true);
-    r += 2;
+    m_dettaglio->addWidget(esente, m_riga++, 1);
+    aggiungiNote();
     auto *cerche = new QHBoxLayout;
-    bcerca = bottone(destra, "bcerca", QStringLiteral("P.IVA"));
-    RxSpeedButton2 = bottone(destra, "RxSpeedButton2", QStringLiteral("Tel."));
-    b2 = bottone(destra, "b2", QStringLiteral("Cell."));
-    b3 = bottone(destra, "b3", QStringLiteral("Fax"));
+    bcerca = bottone(m_destra, "bcerca", QStringLiteral("P.IVA"));
+    RxSpeedButton2 = bottone(m_destra, "RxSpeedButton2", QStringLiteral("Tel."));
+    b2 = bottone(m_destra, "b2", QStringLiteral("Cell."));
+    b3 = bottone(m_destra, "b3", QStringLiteral("Fax"));
     for (QToolButton *b : {bcerca, RxSpeedButton2, b2, b3})
         cerche->addWidget(b);
-    det->addLayout(cerche, r++, 0, 1, 2);
-    destra->setFixedWidth(270);
-    body->addWidget(destra);
-    outer->addLayout(body, 1);
+    m_dettaglio->addLayout(cerche, m_riga++, 0, 1, 2);
 
-    QWidget *pulsanti = nullptr;
-    PnFatturato = pannelloPeriodo(this, pr1, dei, def, pulsanti);
-    RxSpeedButton1 = bottone(pulsanti, "RxSpeedButton1", QStringLiteral("Stampa"));
-    bantep = bottone(pulsanti, "bantep", QStringLiteral("Anteprima"));
-    btncancel = bottone(pulsanti, "btncancel", QStringLiteral("Annulla"));
-    for (QToolButton *b : {RxSpeedButton1, bantep, btncancel})
-        pulsanti->layout()->addWidget(b);
+    RxSpeedButton1 = bottone(PnFatturato, "RxSpeedButton1", QStringLiteral("Stampa"));
+    bantep = bottone(PnFatturato, "bantep", QStringLiteral("Anteprima"));
+    btncancel = bottone(PnFatturato, "btncancel", QStringLiteral("Annulla"));
+    posaPulsantiPeriodo({RxSpeedButton1, bantep, btncancel});
 
     connect(RxSpeedButton5, &QToolButton::clicked, this, &TFClienti::SpeedButton3Click);
     connect(RxSpeedButton6, &QToolButton::clicked, this, &TFClienti::BModificaClick);
@@ -232,8 +119,6 @@ TFClienti::TFClienti(QWidget *parent)
     connect(RxSpeedButton1, &QToolButton::clicked, this, [this] { BCliForClick(0); });
     connect(bantep, &QToolButton::clicked, this, [this] { BCliForClick(1); });
     connect(btncancel, &QToolButton::clicked, this, &TFClienti::btncancelClick);
-    connect(ENome, &QLineEdit::textChanged, this, &TFClienti::ECodiceChange);
-    connect(Ecodice, &QLineEdit::textChanged, this, &TFClienti::ECodiceChange);
 }
 
 TFClienti::~TFClienti()
@@ -242,60 +127,14 @@ TFClienti::~TFClienti()
         FClienti = nullptr;
 }
 
-void TFClienti::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    FormShow();
-}
-
-void TFClienti::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    LayoutArchive();
-}
-
-void TFClienti::LayoutArchive()
-{
-    allargaNome(g1, ENome);
-    posaNote(m_dettaglio, m_rigaNote, m_didascalia, m_note, height() > 700);
-}
-
-void TFClienti::FormShow()
-{
-    if (FMain && FMain->pm && parentWidget() == FMain->pm)
-        setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
-    LayoutArchive();
-    OpenArchive();
-}
-
-void TFClienti::OpenArchive()
-{
-    riapriConti(FDB->Database, TTable, m_saldi, true, ENome, Ecodice->text());
-    g1->cursorModel()->reload();
-    LayoutArchive();
-    RecalcTotals();
-}
-
 bool TFClienti::saldoCorrente(double &dare, double &avere)
 {
     return m_saldi.saldo(TTable, QStringLiteral("DARE"), dare, avere);
 }
 
-void TFClienti::RecalcTotals()
-{
-    double dare = 0, avere = 0;
-    TotaliInVista(TTable, m_saldi, QStringLiteral("DARE"), dare, avere);
-    pd->setText(FormatNumero(dare, DecTot));
-    pa->setText(FormatNumero(avere, DecTot));
-    ps->setText(FormatNumero(dare - avere, DecTot));
-}
-
 void TFClienti::ECodiceChange()
 {
-    if (!TTable.active())
-        return;
-    filtraConti(TTable, ENome->text(), Ecodice->text());
-    RecalcTotals();
+    filtra();
 }
 
 void TFClienti::cerca(const QString &prompt, const QString &colonna)

@@ -5,33 +5,18 @@
 // ("Saldo"); searches, the card, the list print, the export, the labels, and the period panel of
 // the account statement and the turnover.
 
-#include "foundation/accounts/ArchivioConti.h"
-#include "db/Table.h"
+#include "foundation/accounts/ArchivioContiForm.h"
 
 #include <QStringList>
-#include <QWidget>
 
-class QFrame;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
 class QToolButton;
 
-namespace plat {
-class DBGrid;
-class DBMemo;
-class DBCheckBox;
-} // namespace plat
-
-class TFClienti : public QWidget {
+class TFClienti : public TArchivioConti {
     Q_OBJECT
   public:
     explicit TFClienti(QWidget *parent = nullptr); // FormCreate
     ~TFClienti() override;
 
-    void FormShow();
-    void OpenArchive();
-    void RecalcTotals();
     void ECodiceChange();
     void bcercaClick();         // by VAT number
     void RxSpeedButton2Click(); // by telephone
@@ -60,38 +45,18 @@ class TFClienti : public QWidget {
     // The turnover pages of the current customer over the panel's period.
     void disegnaFatturato(plat::Canvas &canvas);
 
-    db::Table TTable;   // CLIENTI, tag NOME
     db::Table TVendite; // VENDITE, tag CLIENTE: the delete check
     bool ModoEstratto = true;
 
-    plat::DBGrid *g1;
-    QLineEdit *ENome, *Ecodice;
-    QLabel *pd, *pa, *ps;
     QToolButton *RxSpeedButton5, *RxSpeedButton6, *RxSpeedButton7, *RxSpeedButton8, *RxSpeedButton9,
         *Bistogramma, *bacconti, *BArcRiba, *bvendite, *bstampa, *bprint, *RxSpeedButton3, *RxSpeedButton4;
     QToolButton *bcerca, *RxSpeedButton2, *b2, *b3;
-    QFrame *PnFatturato;
-    QLabel *pr1;
-    QLineEdit *dei, *def;
     QToolButton *RxSpeedButton1, *bantep, *btncancel;
-    QWidget *Header, *ToolBar;
-
-    // The name column takes the grid's width less the other columns; the name search as wide.
-    void LayoutArchive();
-
-  protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
   private:
     void cerca(const QString &prompt, const QString &colonna);
     void statement(bool anteprima);
     void abilita(bool on);
-    SaldiConti m_saldi;
-    QGridLayout *m_dettaglio = nullptr;
-    int m_rigaNote = 0;
-    QLabel *m_didascalia = nullptr;
-    QWidget *m_note = nullptr;
 };
 
 extern TFClienti *FClienti;

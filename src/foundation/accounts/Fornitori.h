@@ -4,31 +4,18 @@
 // suppliers in name order with what was paid to them ("Dare"), what they billed ("Avere") and the
 // difference ("Saldo"); the card, the list print, the export and the account statement.
 
-#include "foundation/accounts/ArchivioConti.h"
-#include "db/Table.h"
+#include "foundation/accounts/ArchivioContiForm.h"
 
 #include <QStringList>
-#include <QWidget>
 
-class QFrame;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
 class QToolButton;
 
-namespace plat {
-class DBGrid;
-}
-
-class TFFornitori : public QWidget {
+class TFFornitori : public TArchivioConti {
     Q_OBJECT
   public:
     explicit TFFornitori(QWidget *parent = nullptr); // FormCreate
     ~TFFornitori() override;
 
-    void FormShow();
-    void OpenArchive();
-    void RecalcTotals();
     void ENomeChange();
     void SpeedButton3Click(); // Nuovo
     void BModificaClick();
@@ -46,33 +33,12 @@ class TFFornitori : public QWidget {
     ElencoConti elenco();
     QStringList righeExport();
 
-    db::Table TTable; // FORNITOR, tag NOME
-
-    plat::DBGrid *g1;
-    QLineEdit *ENome, *Ecodice;
-    QLabel *pd, *pa, *ps;
     QToolButton *RxSpeedButton5, *RxSpeedButton6, *RxSpeedButton7, *Bistogramma, *RxSpeedButton1, *BArcRiba,
         *RxSpeedButton8, *bprint, *RxSpeedButton3, *RxSpeedButton2;
-    QFrame *PnFatturato;
-    QLabel *pr1;
-    QLineEdit *dei, *def;
     QToolButton *RxSpeedButton4, *btncancel;
-    QWidget *ToolBar;
-
-    // The name column takes the grid's width less the other columns; the name search as wide.
-    void LayoutArchive();
-
-  protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
   private:
     void abilita(bool on);
-    SaldiConti m_saldi;
-    QGridLayout *m_dettaglio = nullptr;
-    int m_rigaNote = 0;
-    QLabel *m_didascalia = nullptr;
-    QWidget *m_note = nullptr;
 };
 
 extern TFFornitori *FFornitori;

@@ -3,6 +3,7 @@
 #include "sales/editor/ElenchiVendita.h"
 #include "sales/prints/Paint.h"
 #include "sales/editor/RigheDocumento.h"
+#include "sales/editor/TestataDocumento.h"
 #include "sales/editor/TestataLetta.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
@@ -225,13 +226,7 @@ void TFNotaAccredito::postaRiga()
 
 bool TFNotaAccredito::posizionaCliente()
 {
-    qint64 codice = 0;
-    if (!LeggiIntero(TVendita.fieldByName("NUMCLI").asString(), codice))
-        return false;
-    TClienti.setIndexName(QStringLiteral("CODICE"));
-    const bool trovato = TClienti.findKey(double(codice));
-    TClienti.setIndexName(QStringLiteral("NOME"));
-    return trovato;
+    return PosizionaCliente(TVendita, TClienti);
 }
 
 void TFNotaAccredito::FormActivate()
@@ -257,12 +252,8 @@ void TFNotaAccredito::FormActivate()
         TNota.emptyTable();
         for (QWidget *w : std::initializer_list<QWidget *>{numfat, datafat, enumfat, dbsuffisso})
             w->setEnabled(NotaNuova);
-        numfat->setDataSource(&TVendita, QStringLiteral("NUMFAT"));
-        dbsuffisso->setDataSource(&TVendita, QStringLiteral("SUFFISSO"));
-        datafat->setDataSource(&TVendita, QStringLiteral("DATAFAT"));
+        LegaTestata({numfat, dbsuffisso, datafat, DBCliente}, &TVendita, &TClienti);
         enumfat->setDataSource(&TVendita, QStringLiteral("COLLI"));
-        DBCliente->setDataSource(&TVendita, QStringLiteral("NUMCLI"));
-        DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
         isacconti->setDataSource(&TVendita, QStringLiteral("ISACCONTI"));
         saldata->setDataSource(&TVendita, QStringLiteral("SRATA1"));
         isbanca->setDataSource(&TVendita, QStringLiteral("ISBANCA"));
@@ -489,21 +480,12 @@ void TFNotaAccredito::LoadMatrix()
 
 bool TFNotaAccredito::controlli()
 {
-    QDate d;
-    if (!ParseDataDoc(d, TVendita.fieldByName("DATAFAT").asString())) {
-        datafat->setFocus();
-        return false;
-    }
-    if (TVendita.fieldByName("NUMCLI").asString().trimmed().isEmpty()) {
-        plat::dialogs().error(QStringLiteral("Devi scegliere un cliente!"));
-        return false;
-    }
-    if (numfat->text().trimmed().isEmpty()) {
-        plat::dialogs().error(QStringLiteral("Devi inserire il Numero!"));
-        numfat->setFocus();
-        return false;
-    }
-    return true;
+    return ControlliTestata(
+        {numfat, dbsuffisso, datafat, DBCliente}, TVendita,
+        [this] {
+            return ClienteOppureAvviso(!TVendita.fieldByName("NUMCLI").asString().trimmed().isEmpty());
+        },
+        false);
 }
 
 bool TFNotaAccredito::salva()

@@ -4,6 +4,7 @@
 #include "sales/payment/PagamentoPanel.h"
 #include "sales/prints/Paint.h"
 #include "sales/editor/RigheDocumento.h"
+#include "sales/editor/TestataDocumento.h"
 #include "sales/editor/TestataLetta.h"
 #include "sales/editor/Totali.h"
 #include "foundation/shared/AccontiRoutines.h"
@@ -281,13 +282,7 @@ QString TFSemplice::pagamentoCliente()
 
 bool TFSemplice::posizionaCliente()
 {
-    qint64 codice = 0;
-    if (!LeggiIntero(Testata->fieldByName("NUMCLI").asString(), codice))
-        return false;
-    TClienti.setIndexName(QStringLiteral("CODICE"));
-    const bool trovato = TClienti.findKey(double(codice));
-    TClienti.setIndexName(QStringLiteral("NOME"));
-    return trovato;
+    return PosizionaCliente(*Testata, TClienti);
 }
 
 void TFSemplice::OpenDocument()
@@ -325,11 +320,7 @@ void TFSemplice::OpenDocument()
         dbsuffisso->setItems(ElencoSuffissi(FDB->Database));
         PP->setTestata(Testata, &FDB->TPagamento);
         PP->setAcconto(0, QString(), false);
-        numfat->setDataSource(Testata, QStringLiteral("NUMFAT"));
-        dbsuffisso->setDataSource(Testata, QStringLiteral("SUFFISSO"));
-        datafat->setDataSource(Testata, QStringLiteral("DATAFAT"));
-        DBCliente->setDataSource(Testata, QStringLiteral("NUMCLI"));
-        DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
+        LegaTestata({numfat, dbsuffisso, datafat, DBCliente}, Testata, &TClienti);
         const std::pair<plat::DBEdit *, const char *> campi[] = {
             {dbaddress, "ADDRESS"},       {dbcap, "CAP"},
             {dbcitta, "CITTA"},           {dbprov, "PROV"},
@@ -479,22 +470,7 @@ void TFSemplice::DBClienteChange()
     plat::BusyCursor clessidra;
     try {
         editTestata();
-        db::Table &c = TClienti;
-        Testata->fieldByName("CLIENTE").setString(c.fieldByName("NOME").asString());
-        for (const char *col : {"CLIENT1", "ADDRESS", "CAP", "CITTA", "PROV", "PIVACF", "CODFISC", "ZONA",
-                                "AGENTE", "BANCA", "DESTINAZIO", "DESTINAZI1", "ABI", "CAB"})
-            Testata->fieldByName(col).setString(c.fieldByName(col).asString());
-        for (const char *col : {"SPESEI", "SPESET", "NUMAGE", "SCONTO"})
-            Testata->fieldByName(col).setFloat(c.fieldByName(col).asFloat());
-        Testata->fieldByName("BOLLIE").setBoolean(c.fieldByName("BOLLI").asBoolean());
-        const QString pagamento = c.fieldByName("PAGAMENTO").asString();
-        Testata->fieldByName("PAGAMENTO")
-            .setString(pagamento.isEmpty() ? QStringLiteral("Rimessa Diretta") : pagamento);
-        Testata->fieldByName("AUTOMATICO").setBoolean(true);
-        if (c.fieldByName("ISESIVA").asBoolean()) {
-            Testata->fieldByName("IMPOSPE").setFloat(0);
-            Testata->fieldByName("ESIVA").setString(c.fieldByName("MOTESIVA").asString());
-        }
+        CopiaCliente(*Testata, TClienti, true);
         svuotaBolle();
         apriBolle(true);
     } catch (const db::DbError &e) {
@@ -507,18 +483,8 @@ void TFSemplice::DBClienteChange()
 
 void TFSemplice::bc1Click()
 {
-    if (!FArccli)
-        return;
-    FArccli->CodiceScelto.clear();
-    FArccli->exec();
-    TClienti.refresh();
-    DBCliente->reloadList();
-    qint64 n = 0;
-    if (!LeggiIntero(FArccli->CodiceScelto, n))
-        return;
-    editTestata();
-    Testata->fieldByName("NUMCLI").setString(QString::number(n));
-    DBClienteChange();
+    if (ScegliCliente(*Testata, TClienti, DBCliente, [this] { editTestata(); }))
+        DBClienteChange();
 }
 
 void TFSemplice::dbsuffissoChange()
@@ -526,10 +492,7 @@ void TFSemplice::dbsuffissoChange()
     if (Nuovo != 1 || Caricamento)
         return;
     try {
-        NumFat = NextNumero(FDB->Database, Testata->tableName(), Testata->fieldByName("SUFFISSO").asString(),
-                            false);
-        editTestata();
-        Testata->fieldByName("NUMFAT").setInteger(NumFat);
+        NumFat = NumeroPerSuffisso(FDB->Database, *Testata, [this] { editTestata(); });
         svuotaBolle();
         if (posizionaCliente())
             apriBolle(true);
@@ -673,21 +636,13 @@ void TFSemplice::RecalcIVA()
 
 bool TFSemplice::controlli()
 {
-    QDate d;
-    if (!ParseDataDoc(d, Testata->fieldByName("DATAFAT").asString())) {
-        datafat->setFocus();
-        return false;
-    }
-    if (Testata->fieldByName("NUMCLI").asString().trimmed().isEmpty() || !posizionaCliente()) {
-        plat::dialogs().error(QStringLiteral("Devi scegliere un cliente!"));
-        return false;
-    }
-    if (numfat->text().trimmed().isEmpty()) {
-        plat::dialogs().error(QStringLiteral("Devi inserire il Numero!"));
-        numfat->setFocus();
-        return false;
-    }
-    return true;
+    return ControlliTestata(
+        {numfat, dbsuffisso, datafat, DBCliente}, *Testata,
+        [this] {
+            return ClienteOppureAvviso(!Testata->fieldByName("NUMCLI").asString().trimmed().isEmpty() &&
+                                       posizionaCliente());
+        },
+        false);
 }
 
 bool TFSemplice::salva()

@@ -1,6 +1,6 @@
 #include "sales/editor/RigaArticolo.h"
 
-#include "articles/Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
 

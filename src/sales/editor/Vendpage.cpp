@@ -4,7 +4,8 @@
 #include "sales/payment/Pagamento.h"
 #include "sales/payment/PagamentoPanel.h"
 #include "sales/editor/RigheDocumento.h"
-#include "articles/Giacenze.h"
+#include "sales/editor/TestataDocumento.h"
+#include "foundation/shared/Giacenze.h"
 #include "articles/articoli.h"
 #include "foundation/shared/AccontiRoutines.h"
 #include "foundation/startup/Config.h"
@@ -399,12 +400,8 @@ void TFVendPage::OpenDocument()
         ppagamento->setAcconto(0, QString(), false);
 
         // The header fields.
-        numfat->setDataSource(Testata, QStringLiteral("NUMFAT"));
-        dbsuffisso->setDataSource(Testata, QStringLiteral("SUFFISSO"));
-        datafat->setDataSource(Testata, QStringLiteral("DATAFAT"));
+        LegaTestata({numfat, dbsuffisso, datafat, DBCliente}, Testata, &TClienti);
         datacons->setDataSource(Testata, QStringLiteral("DATAT"));
-        DBCliente->setDataSource(Testata, QStringLiteral("NUMCLI"));
-        DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
         const std::pair<plat::DBEdit *, const char *> campi[] = {
             {dbaddress, "ADDRESS"},       {dbcap, "CAP"},
             {dbcitta, "CITTA"},           {dbprov, "PROV"},
@@ -508,14 +505,7 @@ void TFVendPage::OpenDocument()
 
 bool TFVendPage::posizionaCliente()
 {
-    const QString numcli = Testata->fieldByName("NUMCLI").asString().trimmed();
-    qint64 codice = 0;
-    if (numcli.isEmpty() || !LeggiIntero(numcli, codice))
-        return false;
-    TClienti.setIndexName(QStringLiteral("CODICE"));
-    const bool trovato = TClienti.findKey(double(codice));
-    TClienti.setIndexName(QStringLiteral("NOME"));
-    return trovato;
+    return PosizionaCliente(*Testata, TClienti);
 }
 
 bool TFVendPage::clienteScelto()
@@ -538,31 +528,9 @@ void TFVendPage::DBClienteChange()
         return;
     try {
         editTestata();
-        db::Table &c = TClienti;
-        const auto copia = [&](const char *da, const char *a) {
-            Testata->fieldByName(a).setString(c.fieldByName(da).asString());
-        };
-        copia("NOME", "CLIENTE");
-        for (const char *col : {"CLIENT1", "ADDRESS", "CAP", "CITTA", "PROV", "PIVACF", "CODFISC", "AGENTE",
-                                "ZONA", "BANCA", "DESTINAZIO", "DESTINAZI1", "ABI", "CAB"})
-            copia(col, col);
-        Testata->fieldByName("NUMAGE").setFloat(c.fieldByName("NUMAGE").asFloat());
-        Testata->fieldByName("BOLLIE").setBoolean(c.fieldByName("BOLLI").asBoolean());
-        Testata->fieldByName("SCONTO").setFloat(c.fieldByName("SCONTO").asFloat());
-        const QString pagamento = c.fieldByName("PAGAMENTO").asString();
-        Testata->fieldByName("PAGAMENTO")
-            .setString(pagamento.isEmpty() ? QStringLiteral("Rimessa Diretta") : pagamento);
-        if (c.fieldByName("ISESIVA").asBoolean()) {
-            Testata->fieldByName("ESIVA").setString(c.fieldByName("MOTESIVA").asString());
-            Testata->fieldByName("IMPOSPE").setFloat(0);
-        }
-        if (Modo != 1) {
-            Testata->fieldByName("SPESEI").setFloat(c.fieldByName("SPESEI").asFloat());
-            Testata->fieldByName("SPESET").setFloat(c.fieldByName("SPESET").asFloat());
-        }
-        Listino = c.fieldByName("LISTINO").asString();
-        IsEsente = c.fieldByName("ISESIVA").asBoolean();
-        Testata->fieldByName("AUTOMATICO").setBoolean(true);
+        CopiaCliente(*Testata, TClienti, Modo != 1);
+        Listino = TClienti.fieldByName("LISTINO").asString();
+        IsEsente = TClienti.fieldByName("ISESIVA").asBoolean();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;
@@ -576,21 +544,8 @@ void TFVendPage::DBClienteChange()
 
 void TFVendPage::bclientiClick()
 {
-    if (!FArccli)
-        return;
-    FArccli->CodiceScelto.clear();
-    FArccli->exec();
-    TClienti.refresh();
-    DBCliente->reloadList();
-    const QString codice = FArccli->CodiceScelto.trimmed();
-    if (codice.isEmpty())
-        return;
-    qint64 n = 0;
-    if (!LeggiIntero(codice, n))
-        return;
-    editTestata();
-    Testata->fieldByName("NUMCLI").setString(QString::number(n));
-    DBClienteChange();
+    if (ScegliCliente(*Testata, TClienti, DBCliente, [this] { editTestata(); }))
+        DBClienteChange();
 }
 
 void TFVendPage::dbsuffissoChange()
@@ -598,10 +553,7 @@ void TFVendPage::dbsuffissoChange()
     if (Nuovo != 1 || Caricamento)
         return;
     try {
-        NumFat = NextNumero(FDB->Database, Testata->tableName(), Testata->fieldByName("SUFFISSO").asString(),
-                            false);
-        editTestata();
-        Testata->fieldByName("NUMFAT").setInteger(NumFat);
+        NumFat = NumeroPerSuffisso(FDB->Database, *Testata, [this] { editTestata(); });
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }
@@ -693,10 +645,7 @@ void TFVendPage::bvettoreClick()
 
 bool TFVendPage::nessunCliente()
 {
-    if (clienteScelto())
-        return false;
-    plat::dialogs().error(QStringLiteral("Devi scegliere un cliente!"));
-    return true;
+    return !ClienteOppureAvviso(clienteScelto());
 }
 
 void TFVendPage::BUscitaClick()

@@ -5,6 +5,7 @@
 #include "sales/editor/Vendpage.h"
 
 #include "sales/editor/ElenchiVendita.h"
+#include "sales/editor/OverlayRighe.h"
 #include "sales/editor/RigaArticolo.h"
 #include "sales/editor/RigheDocumento.h"
 #include "articles/articoli.h"
@@ -82,19 +83,8 @@ void TFVendPage::creaRighe(QWidget *page)
     gvendita->installEventFilter(this);
     col->addWidget(gvendita, 1);
 
-    Lookup = new QComboBox(gvendita->viewport());
-    Lookup->setObjectName(QStringLiteral("Lookup"));
-    LookCodedue = new QComboBox(gvendita->viewport());
-    LookCodedue->setObjectName(QStringLiteral("LookCodedue"));
-    for (QComboBox *c : {Lookup, LookCodedue}) {
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->hide();
-    }
-    LookUpCodice = new QLineEdit(gvendita->viewport());
-    LookUpCodice->setObjectName(QStringLiteral("LookUpCodice"));
-    LookUpCodice->setMaxLength(20);
-    LookUpCodice->hide();
+    // Enter in an overlay is theirs alone: the grid must not take it as a move as well.
+    CreaOverlay(gvendita, this, QStringLiteral("Lookup"), Lookup, LookCodedue, LookUpCodice);
     dbprezzo = new QComboBox(gvendita->viewport());
     dbprezzo->setObjectName(QStringLiteral("dbprezzo"));
     dbprezzo->setEditable(true); // a price may also be typed
@@ -120,12 +110,6 @@ void TFVendPage::creaRighe(QWidget *page)
         if (const int codice = scelta(LookCodedue, m_codiciCodedue, i))
             LookCodedueScelto(codice);
     });
-    connect(LookUpCodice, &QLineEdit::textEdited, this,
-            [this](const QString &t) { LookUpCodice->setText(t.toUpper()); });
-    // Enter in an overlay is theirs alone: the grid must not take it as a move as well.
-    LookUpCodice->installEventFilter(this);
-    Lookup->lineEdit()->installEventFilter(this);
-    LookCodedue->lineEdit()->installEventFilter(this);
     connect(dbprezzo, &QComboBox::activated, this, &TFVendPage::dbprezzoScelto);
     connect(cmanuale, &QCheckBox::clicked, this, &TFVendPage::cmanualeClick);
     connect(civato, &QCheckBox::clicked, this, &TFVendPage::civatoClick);
@@ -220,12 +204,7 @@ void TFVendPage::ShowListino()
 
 void TFVendPage::caricaLookup()
 {
-    // The article lists are long: they are filled when an overlay first needs them.
-    if (m_listePronte)
-        return;
-    m_listePronte = true;
-    RiempiElencoArticoli(Lookup, TArticoli, "DESCRIZION", m_codiciDescr);
-    RiempiElencoArticoli(LookCodedue, TCodice, "CODEDUE", m_codiciCodedue);
+    CaricaOverlay(m_listePronte, Lookup, TArticoli, m_codiciDescr, LookCodedue, TCodice, m_codiciCodedue);
 }
 
 void TFVendPage::caricaCategorie()
@@ -245,32 +224,17 @@ ListinoCliente TFVendPage::listino() const
 
 void TFVendPage::nascondiOverlay()
 {
-    const QWidget *overlay[] = {Lookup, LookCodedue, LookUpCodice, dbprezzo};
-    // Hiding the overlay that has the focus would pass it on as Tab does, moving the grid's cell.
-    for (const QWidget *w : overlay)
-        if (w->isVisible() &&
-            (w == QApplication::focusWidget() || w->isAncestorOf(QApplication::focusWidget())))
-            gvendita->setFocus();
-    for (QWidget *w : {static_cast<QWidget *>(Lookup), static_cast<QWidget *>(LookCodedue),
-                       static_cast<QWidget *>(LookUpCodice), static_cast<QWidget *>(dbprezzo)})
-        w->hide();
+    NascondiOverlay(gvendita, {Lookup, LookCodedue, LookUpCodice, dbprezzo});
 }
 
 void TFVendPage::postaRiga()
 {
-    if (TElementi.active() &&
-        (TElementi.state() == db::Table::State::Edit || TElementi.state() == db::Table::State::Insert))
-        TElementi.post();
+    PostaRiga(TElementi);
 }
 
 void TFVendPage::rigaDopo()
 {
-    postaRiga();
-    TElementi.next();
-    if (TElementi.eof()) { // the padding ran out: one more blank row
-        TElementi.append();
-        TElementi.post();
-    }
+    RigaDopo(TElementi);
 }
 
 void TFVendPage::aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima)
@@ -312,14 +276,8 @@ bool TFVendPage::eventFilter(QObject *watched, QEvent *event)
             LookUpCodiceInvio();
             return true;
         }
-        for (QComboBox *c : {Lookup, LookCodedue}) {
-            if (watched == c->lineEdit() && invio) {
-                const int i = c->findText(c->currentText(), Qt::MatchFixedString);
-                if (i >= 0)
-                    emit c->activated(i);
-                return true;
-            }
-        }
+        if (invio && InvioInElenco(watched, {Lookup, LookCodedue}))
+            return true;
         // Enter typed in an overlay reaches the grid too once the overlay is done with it.
         if (watched == gvendita && invio && !cmanuale->isChecked() &&
             QApplication::focusWidget() == gvendita) {
@@ -332,17 +290,7 @@ bool TFVendPage::eventFilter(QObject *watched, QEvent *event)
 
 void TFVendPage::invioGriglia()
 {
-    const QModelIndex i = gvendita->currentIndex();
-    if (i.column() >= cSconto) {
-        try {
-            rigaDopo();
-        } catch (const db::DbError &e) {
-            plat::dialogs().error(e.message());
-        }
-        gvendita->setCurrentIndex(gvendita->model()->index(TElementi.recNo() - 1, ColonnaInvio));
-    } else {
-        gvendita->setCurrentIndex(gvendita->model()->index(i.row(), i.column() + 1));
-    }
+    InvioGriglia(gvendita, TElementi, cSconto, ColonnaInvio);
 }
 
 void TFVendPage::cellaCambiata()

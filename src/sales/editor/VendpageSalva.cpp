@@ -7,6 +7,7 @@
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/TestataAperta.h"
 #include "sales/editor/TestataLetta.h"
+#include "sales/editor/TestataDocumento.h"
 #include "foundation/shared/AccontiRoutines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
@@ -208,20 +209,10 @@ bool TFVendPage::WriteDocumentHead()
 
 void TFVendPage::BSalvaClick()
 {
-    QDate data;
-    if (!ParseDataDoc(data, Testata->fieldByName("DATAFAT").asString())) {
-        datafat->setFocus();
+    if (!ControlliTestata(
+            {numfat, dbsuffisso, datafat, DBCliente}, *Testata,
+            [this] { return ClienteOppureAvviso(clienteScelto()); }, true))
         return;
-    }
-    if (!clienteScelto()) {
-        plat::dialogs().error(QStringLiteral("Devi scegliere un cliente!"));
-        return;
-    }
-    if (Testata->fieldByName("NUMFAT").isNull() || numfat->text().trimmed().isEmpty()) {
-        plat::dialogs().error(QStringLiteral("Devi inserire il Numero!"));
-        numfat->setFocus();
-        return;
-    }
     numfat->setFocus();
     const int numRegPrima = NumReg;
     std::optional<TestataAperta> aperta;

@@ -6,6 +6,7 @@
 #include "sales/payment/PagamentoPanel.h"
 #include "sales/prints/Paint.h"
 #include "sales/editor/RigheDocumento.h"
+#include "sales/editor/TestataDocumento.h"
 #include "sales/prints/StampaDocumento.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
@@ -39,18 +40,8 @@ QString testoData(const db::Field &f)
 
 bool TFVendPage::controlliStampa(QDate &data)
 {
-    if (!ParseDataDoc(data, Testata->fieldByName("DATAFAT").asString())) {
-        datafat->setFocus();
-        return false;
-    }
-    if (nessunCliente())
-        return false;
-    if (Testata->fieldByName("NUMFAT").isNull() || numfat->text().trimmed().isEmpty()) {
-        plat::dialogs().error(QStringLiteral("Devi inserire il Numero!"));
-        numfat->setFocus();
-        return false;
-    }
-    return true;
+    return ControlliTestata(
+        {numfat, dbsuffisso, datafat, DBCliente}, *Testata, [this] { return !nessunCliente(); }, true, &data);
 }
 
 void TFVendPage::preparaStampa()

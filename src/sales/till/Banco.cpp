@@ -3,8 +3,9 @@
 #include "sales/till/BancoRighe.h"
 #include "sales/register/CashRegister.h"
 #include "sales/register/CassaSale.h"
+#include "sales/editor/OverlayRighe.h"
 #include "sales/editor/RigheDocumento.h"
-#include "articles/Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "articles/articoli.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
@@ -105,22 +106,8 @@ TFBanco::TFBanco(QWidget *parent)
     gvendita = new plat::DBGrid(QStringLiteral("gvendita"), this);
     gvendita->installEventFilter(this);
     col->addWidget(gvendita, 1);
-    lookup = new QComboBox(gvendita->viewport());
-    lookup->setObjectName(QStringLiteral("lookup"));
+    CreaOverlay(gvendita, this, QStringLiteral("lookup"), lookup, LookCodedue, LookUpCodice);
     lookup->setMaxVisibleItems(18);
-    LookCodedue = new QComboBox(gvendita->viewport());
-    LookCodedue->setObjectName(QStringLiteral("LookCodedue"));
-    for (QComboBox *c : {lookup, LookCodedue}) {
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->hide();
-        c->lineEdit()->installEventFilter(this);
-    }
-    LookUpCodice = new QLineEdit(gvendita->viewport());
-    LookUpCodice->setObjectName(QStringLiteral("LookUpCodice"));
-    LookUpCodice->setMaxLength(20);
-    LookUpCodice->hide();
-    LookUpCodice->installEventFilter(this);
 
     auto *barra = new QHBoxLayout;
     RxSpeedButton3 = toolButton(this, "RxSpeedButton3", QStringLiteral("Articoli"));
@@ -197,8 +184,6 @@ TFBanco::TFBanco(QWidget *parent)
         if (const int codice = scelta(LookCodedue, m_codiciCodedue, i))
             LookCodedueScelto(codice);
     });
-    connect(LookUpCodice, &QLineEdit::textEdited, this,
-            [this](const QString &t) { LookUpCodice->setText(t.toUpper()); });
     connect(BUscita, &QToolButton::clicked, this, &TFBanco::BUscitaClick);
     connect(bannulla, &QToolButton::clicked, this, &TFBanco::bannullaClick);
     connect(BCassa, &QToolButton::clicked, this, &TFBanco::BCassaClick);
@@ -401,9 +386,7 @@ void TFBanco::OpenSale()
 
 void TFBanco::postaRiga()
 {
-    if (TElementi.active() &&
-        (TElementi.state() == db::Table::State::Edit || TElementi.state() == db::Table::State::Insert))
-        TElementi.post();
+    PostaRiga(TElementi);
 }
 
 std::vector<RigaBanco> TFBanco::righeTotali()

@@ -5,6 +5,7 @@
 
 #include "sales/till/BancoRighe.h"
 #include "sales/editor/ElenchiVendita.h"
+#include "sales/editor/OverlayRighe.h"
 #include "sales/editor/RigaArticolo.h"
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/Totali.h"
@@ -96,12 +97,7 @@ void TFBanco::coloriPrezzo(int lista)
 
 void TFBanco::caricaLookup()
 {
-    // The article lists are long: they are filled when an overlay first needs them.
-    if (m_listePronte)
-        return;
-    m_listePronte = true;
-    RiempiElencoArticoli(lookup, TArticoli, "DESCRIZION", m_codiciDescr);
-    RiempiElencoArticoli(LookCodedue, TCodice, "CODEDUE", m_codiciCodedue);
+    CaricaOverlay(m_listePronte, lookup, TArticoli, m_codiciDescr, LookCodedue, TCodice, m_codiciCodedue);
 }
 
 void TFBanco::caricaCategorie()
@@ -113,15 +109,7 @@ void TFBanco::caricaCategorie()
 
 void TFBanco::nascondiOverlay()
 {
-    const QWidget *overlay[] = {lookup, LookCodedue, LookUpCodice};
-    // Hiding the overlay that has the focus would pass it on as Tab does, moving the grid's cell.
-    for (const QWidget *w : overlay)
-        if (w->isVisible() &&
-            (w == QApplication::focusWidget() || w->isAncestorOf(QApplication::focusWidget())))
-            gvendita->setFocus();
-    lookup->hide();
-    LookCodedue->hide();
-    LookUpCodice->hide();
+    NascondiOverlay(gvendita, {lookup, LookCodedue, LookUpCodice});
 }
 
 void TFBanco::piazzaOverlay()
@@ -151,12 +139,7 @@ void TFBanco::piazzaOverlay()
 
 void TFBanco::rigaDopo()
 {
-    postaRiga();
-    TElementi.next();
-    if (TElementi.eof()) { // the padding ran out: one more blank row
-        TElementi.append();
-        TElementi.post();
-    }
+    RigaDopo(TElementi);
 }
 
 void TFBanco::aggiungiArticolo(db::Table &articolo, double prezzo, double quantita, int colonna)
@@ -193,14 +176,8 @@ bool TFBanco::eventFilter(QObject *watched, QEvent *event)
             LookUpCodiceInvio();
             return true;
         }
-        for (QComboBox *c : {lookup, LookCodedue}) {
-            if (watched == c->lineEdit() && invio) {
-                const int i = c->findText(c->currentText(), Qt::MatchFixedString);
-                if (i >= 0)
-                    emit c->activated(i);
-                return true;
-            }
-        }
+        if (invio && InvioInElenco(watched, {lookup, LookCodedue}))
+            return true;
         // A key typed on the grid in one of the article columns goes to that column's overlay.
         const QString testo = k->text();
         const bool comando = k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
@@ -225,17 +202,7 @@ bool TFBanco::eventFilter(QObject *watched, QEvent *event)
 
 void TFBanco::invioGriglia()
 {
-    const QModelIndex i = gvendita->currentIndex();
-    if (i.column() >= cSconto) {
-        try {
-            rigaDopo();
-        } catch (const db::DbError &e) {
-            plat::dialogs().error(e.message());
-        }
-        gvendita->setCurrentIndex(gvendita->model()->index(TElementi.recNo() - 1, ReturnColumn));
-    } else {
-        gvendita->setCurrentIndex(gvendita->model()->index(i.row(), i.column() + 1));
-    }
+    InvioGriglia(gvendita, TElementi, cSconto, ReturnColumn);
 }
 
 void TFBanco::LookupScelto(int codice)

@@ -2,7 +2,7 @@
 
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/Totali.h"
-#include "articles/Giacenze.h"
+#include "foundation/shared/Giacenze.h"
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
 

@@ -1,0 +1,232 @@
+#include "foundation/accounts/ArchivioContiForm.h"
+
+#include "foundation/accounts/ContiParts.h"
+#include "foundation/shared/FormParts.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "foundation/startup/Main.h"
+#include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
+#include "platform/DBMemo.h"
+#include "platform/FocusHighlight.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString importo(bool ha, double valore)
+{
+    return ha ? FormatNumero(valore, DecTot) : QString();
+}
+
+QLineEdit *ricerca(QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(30);
+    return e;
+}
+
+} // namespace
+
+TArchivioConti::TArchivioConti(const Modello &modello, QWidget *parent)
+    : QWidget(parent), TTable(&FDB->Database, modello.tabella, QStringLiteral("NOME")),
+      m_cliente(modello.IsCliente)
+{
+    setObjectName(modello.oggetto);
+    setWindowTitle(modello.titolo);
+    setAutoFillBackground(true);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Header = headerBand(modello.intestazione, this);
+    outer->addWidget(Header);
+
+    ToolBar = new QWidget(this);
+    auto *bar = new QHBoxLayout(ToolBar);
+    bar->setContentsMargins(8, 4, 8, 4);
+    outer->addWidget(ToolBar);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(8, 0, 8, 8);
+    auto *left = new QVBoxLayout;
+    auto *cerca = new QHBoxLayout;
+    if (modello.codicePrima) {
+        Ecodice = ricerca(this, QStringLiteral("Ecodice"));
+        ENome = ricerca(this, QStringLiteral("ENome"));
+    } else {
+        ENome = ricerca(this, QStringLiteral("ENome"));
+        Ecodice = ricerca(this, QStringLiteral("Ecodice"));
+    }
+    Ecodice->setFixedWidth(80);
+    plat::FocusHighlight::install(ENome, plat::FocusHighlight::EditColor);
+    if (modello.evidenziaCodice)
+        plat::FocusHighlight::install(Ecodice, plat::FocusHighlight::EditColor);
+    cerca->addWidget(Ecodice);
+    cerca->addWidget(ENome);
+    cerca->addStretch();
+    left->addLayout(cerca);
+
+    g1 = new plat::DBGrid(QStringLiteral("g1"), this);
+    g1->setDataSource(&TTable);
+    g1->setReadOnly(true);
+    g1->setRowSelect(true);
+    std::vector<plat::GridColumn> colonne;
+    plat::GridColumn codice;
+    codice.field = QStringLiteral("CODICE");
+    codice.caption = QStringLiteral("Codice");
+    codice.width = 60;
+    codice.titleColor = Qt::gray;
+    colonne.push_back(codice);
+    plat::GridColumn nome;
+    nome.field = QStringLiteral("NOME");
+    nome.caption = QStringLiteral("Ragione Sociale");
+    nome.width = 300;
+    colonne.push_back(nome);
+    // 0 what was billed, 1 what was paid, 2 the difference.
+    auto campoSaldo = [this](int quale) {
+        return [this, quale](db::Table &t) {
+            double f = 0, p = 0;
+            const bool ha = m_saldi.saldo(t, apertura(), f, p);
+            return importo(ha, quale == 0 ? f : quale == 1 ? p : f - p);
+        };
+    };
+    plat::GridColumn fatturato = colonnaImporto(QString(), Qt::red, QColor(255, 210, 210), campoSaldo(0));
+    plat::GridColumn pagato =
+        colonnaImporto(QString(), QColor(0, 0, 128), QColor(210, 225, 255), campoSaldo(1));
+    fatturato.caption = m_cliente ? QStringLiteral("Dare") : QStringLiteral("Avere");
+    pagato.caption = m_cliente ? QStringLiteral("Avere") : QStringLiteral("Dare");
+    colonne.push_back(m_cliente ? fatturato : pagato);
+    colonne.push_back(m_cliente ? pagato : fatturato);
+    colonne.push_back(
+        colonnaImporto(QStringLiteral("Saldo"), QColor(0, 128, 0), QColor(210, 255, 210), campoSaldo(2)));
+    g1->setColumns(std::move(colonne));
+    left->addWidget(g1, 1);
+    auto *totali = new QHBoxLayout;
+    totali->addStretch();
+    pd = pannelloTotale("pd", this);
+    pa = pannelloTotale("pa", this);
+    ps = pannelloTotale("ps", this);
+    totali->addWidget(pd);
+    totali->addWidget(pa);
+    totali->addWidget(ps);
+    totali->addSpacing(20);
+    left->addLayout(totali);
+    body->addLayout(left, 1);
+
+    m_destra = new QWidget(this);
+    m_dettaglio = new QGridLayout(m_destra);
+    m_destra->setFixedWidth(270);
+    body->addWidget(m_destra);
+    outer->addLayout(body, 1);
+
+    PnFatturato = pannelloPeriodo(this, pr1, dei, def, m_pulsantiPeriodo);
+
+    connect(ENome, &QLineEdit::textChanged, this, &TArchivioConti::filtra);
+    connect(Ecodice, &QLineEdit::textChanged, this, &TArchivioConti::filtra);
+}
+
+QToolButton *TArchivioConti::bottone(QWidget *parent, const char *name, const QString &text,
+                                     const QString &hint)
+{
+    auto *b = toolButton(parent, name, text);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(hint);
+    return b;
+}
+
+void TArchivioConti::posaPulsanti(std::initializer_list<QToolButton *> pulsanti, QToolButton *uscita)
+{
+    auto *bar = static_cast<QHBoxLayout *>(ToolBar->layout());
+    for (QToolButton *b : pulsanti)
+        bar->addWidget(b);
+    bar->addStretch();
+    bar->addWidget(uscita);
+}
+
+void TArchivioConti::posaPulsantiPeriodo(std::initializer_list<QToolButton *> pulsanti)
+{
+    for (QToolButton *b : pulsanti)
+        m_pulsantiPeriodo->layout()->addWidget(b);
+}
+
+plat::DBEdit *TArchivioConti::campo(const QString &etichetta, const QString &colonna)
+{
+    return campoDettaglio(m_dettaglio, m_riga++, etichetta, &TTable, colonna);
+}
+
+void TArchivioConti::aggiungiNote()
+{
+    m_didascalia = new QLabel(QStringLiteral("NOTE"), m_destra);
+    auto *note = new plat::DBMemo(QStringLiteral("NOTE"), m_destra);
+    note->setDataSource(&TTable, QStringLiteral("NOTE"));
+    note->setReadOnly(true);
+    m_note = note;
+    m_rigaNote = m_riga;
+    posaNote(m_dettaglio, m_rigaNote, m_didascalia, m_note, true);
+    m_riga += 2;
+}
+
+QString TArchivioConti::apertura() const
+{
+    return m_cliente ? QStringLiteral("DARE") : QStringLiteral("AVERE");
+}
+
+void TArchivioConti::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TArchivioConti::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayoutArchive();
+}
+
+void TArchivioConti::LayoutArchive()
+{
+    allargaNome(g1, ENome);
+    if (m_note)
+        posaNote(m_dettaglio, m_rigaNote, m_didascalia, m_note, height() > 700);
+}
+
+void TArchivioConti::FormShow()
+{
+    if (FMain && FMain->pm && parentWidget() == FMain->pm)
+        setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    LayoutArchive();
+    OpenArchive();
+}
+
+void TArchivioConti::OpenArchive()
+{
+    riapriConti(FDB->Database, TTable, m_saldi, m_cliente, ENome, Ecodice->text());
+    g1->cursorModel()->reload();
+    LayoutArchive();
+    RecalcTotals();
+}
+
+void TArchivioConti::RecalcTotals()
+{
+    double fatturato = 0, pagato = 0;
+    TotaliInVista(TTable, m_saldi, apertura(), fatturato, pagato);
+    pd->setText(FormatNumero(m_cliente ? fatturato : pagato, DecTot));
+    pa->setText(FormatNumero(m_cliente ? pagato : fatturato, DecTot));
+    ps->setText(FormatNumero(fatturato - pagato, DecTot));
+}
+
+void TArchivioConti::filtra()
+{
+    if (!TTable.active())
+        return;
+    filtraConti(TTable, ENome->text(), Ecodice->text());
+    RecalcTotals();
+}

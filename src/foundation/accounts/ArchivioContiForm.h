@@ -1,0 +1,95 @@
+#pragma once
+
+// The screen the customer and supplier archives are built on: header band, tool bar, the code and
+// name search edits over the grid of codes, names and balances, the totals row, the read-only
+// detail pane with the notes, and the hidden period panel. Showing, resizing, reopening, filtering
+// and the totals run here alike for both; each archive adds its buttons, fields and handlers.
+//
+// Customers are billed (Dare) and pay (Avere); suppliers bill us (Avere) and are paid (Dare): the
+// balance columns and totals take the archive's side from `IsCliente`.
+
+#include "db/Table.h"
+#include "foundation/accounts/ArchivioConti.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <initializer_list>
+
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace plat {
+class DBEdit;
+class DBGrid;
+} // namespace plat
+
+class TArchivioConti : public QWidget {
+    Q_OBJECT
+  public:
+    void FormShow();
+    void OpenArchive();
+    void RecalcTotals();
+
+    // The name column takes the grid's width less the other columns; the name search as wide.
+    void LayoutArchive();
+
+    db::Table TTable; // tag NOME
+
+    plat::DBGrid *g1;
+    QLineEdit *ENome, *Ecodice;
+    QLabel *pd, *pa, *ps;
+    QFrame *PnFatturato;
+    QLabel *pr1;
+    QLineEdit *dei, *def;
+    QWidget *Header, *ToolBar;
+
+  protected:
+    struct Modello {
+        QString oggetto;      // object name: "FClienti"
+        QString titolo;       // window title
+        QString intestazione; // header band
+        QString tabella;      // "CLIENTI.DBF"
+        bool IsCliente = true;
+        bool codicePrima = false;     // the code edit comes first in the tab order
+        bool evidenziaCodice = false; // the code edit lights up while focused, as the name edit
+    };
+    TArchivioConti(const Modello &modello, QWidget *parent);
+
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    // Filters by the two search edits and recomputes the totals.
+    void filtra();
+
+    // The opening balance column of the rows: DARE (customers) or AVERE (suppliers).
+    QString apertura() const;
+
+    // A tool button that takes no focus.
+    static QToolButton *bottone(QWidget *parent, const char *name, const QString &text,
+                                const QString &hint = {});
+    // The tool bar: `pulsanti` from the left, `uscita` at the right end.
+    void posaPulsanti(std::initializer_list<QToolButton *> pulsanti, QToolButton *uscita);
+    // The buttons of the period panel, left to right.
+    void posaPulsantiPeriodo(std::initializer_list<QToolButton *> pulsanti);
+
+    // A caption and a read-only field on the next row of the detail pane.
+    plat::DBEdit *campo(const QString &etichetta, const QString &colonna);
+    // The notes caption and memo on the next two rows of the detail pane.
+    void aggiungiNote();
+
+    SaldiConti m_saldi;
+    QWidget *m_destra = nullptr;
+    QGridLayout *m_dettaglio = nullptr;
+    int m_riga = 0; // next free row of the detail pane
+
+  private:
+    bool m_cliente;
+    QWidget *m_pulsantiPeriodo = nullptr;
+    int m_rigaNote = -1;
+    QLabel *m_didascalia = nullptr;
+    QWidget *m_note = nullptr;
+};
