@@ -1,13 +1,38 @@
 #include "DBGrid.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 
 namespace plat {
+
+namespace {
+
+// A text cell takes no more characters than its column holds: typing stops there.
+class GridDelegate : public QStyledItemDelegate {
+  public:
+    GridDelegate(CursorModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            if (const int n = m_model->textLength(index.column()); n > 0)
+                e->setMaxLength(n);
+        return w;
+    }
+
+  private:
+    CursorModel *m_model;
+};
+
+} // namespace
 
 DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_model(new CursorModel(this))
 {
     setObjectName(name);
     setModel(m_model);
+    setItemDelegate(new GridDelegate(m_model, this));
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setFixedWidth(12);
     setSelectionMode(QAbstractItemView::SingleSelection);

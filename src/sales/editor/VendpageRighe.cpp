@@ -595,8 +595,12 @@ void TFVendPage::prezzoDigitato()
         return;
     bool ok = false;
     const double digitato = plat::readTypedNumber(testo, &ok);
-    if (!ok)
+    if (!ok) {
+        // Shown once: the text goes back to the row's price.
+        dbprezzo->setEditText(dbprezzo->property("iniziale").toString());
+        plat::dialogs().error(plat::notANumberMessage(testo));
         return;
+    }
     try {
         if (TElementi.state() == db::Table::State::Browse)
             TElementi.edit();
