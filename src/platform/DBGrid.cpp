@@ -96,6 +96,13 @@ QString DBGrid::cellText(int row, int column) const
     return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
 }
 
+bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (m_editAllowed && index.isValid() && !m_editAllowed(index))
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
 void DBGrid::followCursor()
 {
     const int r = m_model->currentRow();

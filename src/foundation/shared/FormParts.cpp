@@ -2,6 +2,7 @@
 
 #include "foundation/startup/ConfigGlobals.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -66,6 +67,45 @@ QWidget *cardFrame(QWidget *card, const QString &title, const char *salvaName, Q
     auto *body = backgroundPicture(QStringLiteral("Image2"), card);
     outer->addWidget(body, 1);
     return body;
+}
+
+namespace {
+
+bool takesTab(const QWidget *w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled() &&
+           !w->focusProxy();
+}
+
+} // namespace
+
+bool TabStaysInside(QWidget *form, bool next)
+{
+    QWidget *from = QApplication::focusWidget();
+    if (!form || !from || !form->isAncestorOf(from))
+        return false;
+    QWidget *w = from;
+    do
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    while (w != from && !takesTab(w));
+    if (w == from || form->isAncestorOf(w))
+        return false; // Qt's own move stays inside
+    QWidget *first = nullptr;
+    QWidget *last = nullptr;
+    for (QWidget *c = form->nextInFocusChain(); c != form && c != nullptr; c = c->nextInFocusChain()) {
+        if (!form->isAncestorOf(c))
+            continue;
+        if (takesTab(c)) {
+            if (!first)
+                first = c;
+            last = c;
+        }
+    }
+    QWidget *target = next ? first : last;
+    if (!target)
+        return false;
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool enterPressed(const QEvent *event)

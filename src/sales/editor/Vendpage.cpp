@@ -641,6 +641,11 @@ void TFVendPage::totaliChange()
         RecalcTable();
 }
 
+bool TFVendPage::focusNextPrevChild(bool next)
+{
+    return TabStaysInside(this, next) || QWidget::focusNextPrevChild(next);
+}
+
 void TFVendPage::TabSet1Change(int)
 {
     if (Caricamento || !Testata)

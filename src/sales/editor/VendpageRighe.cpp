@@ -124,8 +124,11 @@ void TFVendPage::creaRighe(QWidget *page)
             [this](const QString &t) { LookUpCodice->setText(t.toUpper()); });
     // Enter in an overlay is theirs alone: the grid must not take it as a move as well.
     LookUpCodice->installEventFilter(this);
-    Lookup->lineEdit()->installEventFilter(this);
-    LookCodedue->lineEdit()->installEventFilter(this);
+    // The combo takes the key before its text box: an Enter it ignored would reach the grid.
+    for (QComboBox *c : {Lookup, LookCodedue}) {
+        c->installEventFilter(this);
+        c->lineEdit()->installEventFilter(this);
+    }
     connect(dbprezzo, &QComboBox::activated, this, &TFVendPage::dbprezzoScelto);
     connect(cmanuale, &QCheckBox::clicked, this, &TFVendPage::cmanualeClick);
     connect(civato, &QCheckBox::clicked, this, &TFVendPage::civatoClick);
@@ -142,6 +145,14 @@ void TFVendPage::creaRighe(QWidget *page)
                 if (hint == QAbstractItemDelegate::SubmitModelCache && !cmanuale->isChecked())
                     invioGriglia();
             });
+    // A cell under an overlay is typed in the overlay, never in a grid editor of its own.
+    gvendita->setEditAllowed([this](const QModelIndex &) {
+        for (const QWidget *w : {static_cast<QWidget *>(Lookup), static_cast<QWidget *>(LookCodedue),
+                                 static_cast<QWidget *>(LookUpCodice), static_cast<QWidget *>(dbprezzo)})
+            if (w->isVisible())
+                return false;
+        return true;
+    });
     connect(gvendita, &plat::DBGrid::writeFailed, this, [](const QString &m) { plat::dialogs().error(m); });
     connect(&TElementi, &db::Table::fieldChanged, this, [this](int) {
         if (!Caricamento)
@@ -313,7 +324,7 @@ bool TFVendPage::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         for (QComboBox *c : {Lookup, LookCodedue}) {
-            if (watched == c->lineEdit() && invio) {
+            if ((watched == c || watched == c->lineEdit()) && invio) {
                 const int i = c->findText(c->currentText(), Qt::MatchFixedString);
                 if (i >= 0)
                     emit c->activated(i);
@@ -418,6 +429,8 @@ bool TFVendPage::rigaSenzaCliente()
 
 void TFVendPage::LookupScelto(int codice)
 {
+    // The focus leaving the combo reports the same choice again: it is taken once.
+    Lookup->setProperty("iniziale", Lookup->currentText());
     nascondiOverlay();
     if (rigaSenzaCliente())
         return;
@@ -428,6 +441,8 @@ void TFVendPage::LookupScelto(int codice)
 
 void TFVendPage::LookCodedueScelto(int codice)
 {
+    // The focus leaving the combo reports the same choice again: it is taken once.
+    LookCodedue->setProperty("iniziale", LookCodedue->currentText());
     nascondiOverlay();
     if (rigaSenzaCliente())
         return;
