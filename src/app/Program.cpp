@@ -28,6 +28,7 @@
 #include "foundation/cards/arccli.h"
 #include "foundation/startup/quit.h"
 #include "platform/Dialogs.h"
+#include "platform/QtDialogs.h"
 #include "sales/creditnote/Notaccr.h"
 #include "sales/prints/Paint.h"
 #include "sales/editor/Vendita.h"
@@ -51,6 +52,7 @@ int runProgram(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("VORTANO ZEST - Fatturazione & Magazzino"));
     QApplication::setApplicationDisplayName(QApplication::applicationName());
     QLocale::setDefault(QLocale::system());
+    plat::installItalianQtTexts(&app);
     PathProgramma = QCoreApplication::applicationDirPath() + QLatin1Char('/');
 
     // The start-up forms, in their fixed order, each after one pass of the message queue.
