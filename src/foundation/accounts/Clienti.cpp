@@ -21,6 +21,7 @@
 #include "platform/DBGrid.h"
 #include "platform/DBMemo.h"
 #include "platform/Dialogs.h"
+#include "platform/FlowLayout.h"
 #include "platform/FocusHighlight.h"
 #include "platform/ImageCanvas.h"
 #include "platform/ListPreview.h"
@@ -88,11 +89,14 @@ TFClienti::TFClienti(QWidget *parent)
     RxSpeedButton3 = bottone(ToolBar, "RxSpeedButton3", QStringLiteral("Esporta"),
                              QStringLiteral("Esporta i clienti in un file Excel"));
     RxSpeedButton4 = bottone(ToolBar, "RxSpeedButton4", QStringLiteral("Uscita"));
+    // The buttons wrap onto a second row on a narrow screen rather than lose their captions.
+    auto *gruppo = new QWidget(ToolBar);
+    auto *flusso = new plat::FlowLayout(gruppo, bar->spacing());
     for (QToolButton *b : {RxSpeedButton5, RxSpeedButton6, RxSpeedButton7, RxSpeedButton8, RxSpeedButton9,
                            Bistogramma, bacconti, BArcRiba, bvendite, bstampa, bprint, RxSpeedButton3})
-        bar->addWidget(b);
-    bar->addStretch();
-    bar->addWidget(RxSpeedButton4);
+        flusso->addWidget(b);
+    bar->addWidget(gruppo, 1);
+    bar->addWidget(RxSpeedButton4, 0, Qt::AlignTop);
     outer->addWidget(ToolBar);
 
     auto *body = new QHBoxLayout;
