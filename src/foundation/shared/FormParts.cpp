@@ -126,6 +126,18 @@ QLabel *headerPicture(QWidget *parent)
     return picture;
 }
 
+QLabel *headerStrip(QWidget *parent, QHBoxLayout *&row)
+{
+    QLabel *strip = headerPicture(parent);
+    strip->setScaledContents(true);
+    strip->setFixedHeight(48);
+    strip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    strip->setStyleSheet(QStringLiteral("QLabel#Image1 > QLabel { color: white; }"));
+    row = new QHBoxLayout(strip);
+    row->setContentsMargins(8, 0, 4, 0);
+    return strip;
+}
+
 QLabel *titleLabel(const QString &text, QWidget *parent)
 {
     auto *title = new QLabel(text, parent);

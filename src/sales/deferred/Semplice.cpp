@@ -80,8 +80,8 @@ TFSemplice::TFSemplice(QWidget *parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(4, 0, 4, 4);
 
-    auto *testa = new QHBoxLayout;
-    testa->addWidget(headerPicture(this));
+    QHBoxLayout *testa = nullptr;
+    QLabel *banda = headerStrip(this, testa);
     lname = titleLabel(QStringLiteral("FATTURA DIFFERITA"), this);
     testa->addWidget(lname);
     testa->addStretch();
@@ -94,7 +94,7 @@ TFSemplice::TFSemplice(QWidget *parent)
         b->setFocusPolicy(Qt::NoFocus);
         testa->addWidget(b);
     }
-    col->addLayout(testa);
+    col->addWidget(banda);
 
     auto *striscia = new QHBoxLayout;
     striscia->addWidget(new QLabel(QStringLiteral("Numero"), this));
