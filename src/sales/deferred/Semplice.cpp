@@ -410,6 +410,8 @@ void TFSemplice::OpenDocument()
         return a ? FormatNumero(*a, DecDet) : QString();
     };
     ce[6] = colonna(QStringLiteral("IVA"), QStringLiteral("IVA"), 40);
+    for (size_t i = 2; i < ce.size(); ++i)
+        ce[i].align = Qt::AlignRight | Qt::AlignVCenter;
     gelementi->setColumns(ce);
     gelementi->setDataSource(&TElementi);
     Caricamento = 0;
@@ -436,6 +438,7 @@ void TFSemplice::apriBolle(bool conSuffisso)
     c[1] = colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 90);
     c[2] = colonna(QStringLiteral("TOTALE"), QStringLiteral("Totale"), 90);
     c[2].text = [](db::Table &t) { return numeroTesto(t, "TOTALE", DecTot); };
+    c[2].align = Qt::AlignRight | Qt::AlignVCenter;
     gfatture->setColumns(c);
     gfatture->setDataSource(&TArcFat);
     TArcArt.close();
@@ -445,6 +448,9 @@ void TFSemplice::apriBolle(bool conSuffisso)
     d[1] = colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 360);
     d[2] = colonna(QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 60);
     d[3] = colonna(QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 80);
+    d[3].text = [](db::Table &t) { return numeroTesto(t, "PREZZO", DecDet); };
+    for (size_t i = 2; i < d.size(); ++i)
+        d[i].align = Qt::AlignRight | Qt::AlignVCenter;
     gdettaglio->setColumns(d);
     gdettaglio->setDataSource(&TArcArt);
     dettaglio();
