@@ -170,7 +170,9 @@ void TFVendPage::colonneGriglia()
     // The old grid lost 26 pixels to its indicator column and scroll bar; ours loses what its
     // viewport leaves, and the columns share the rest the same way.
     const int bordi = std::max(26, gvendita->width() - gvendita->viewport()->width() + 2);
-    const int W = std::max(190, gvendita->width() - bordi - 95 - 32 - 60 - 36 - 28 - stock);
+    // The unit column is 32 pixels unless the font needs more for a three-letter unit ("ORE").
+    const int um = std::max(32, gvendita->fontMetrics().horizontalAdvance(QStringLiteral("ORE")) + 12);
+    const int W = std::max(190, gvendita->width() - bordi - 95 - um - 60 - 36 - 28 - stock);
     const int u = W / 19;
     std::vector<plat::GridColumn> c(10);
     const auto def = [&](int i, const char *campo, const QString &titolo, int larghezza) {
@@ -182,7 +184,7 @@ void TFVendPage::colonneGriglia()
     c[cBarcode].color = QColor(255, 255, 225);
     def(cCodedue, "CODEDUE", QStringLiteral("Codice"), 3 * u);
     def(cDescrizione, "DESCRIZION", QStringLiteral("Descrizione"), W - 9 * u);
-    def(cMisura, "MISURA", QStringLiteral("U.M."), 32);
+    def(cMisura, "MISURA", QStringLiteral("U.M."), um);
     def(cQuantita, "QUANTITA", QStringLiteral("Quantità"), 60);
     c[cQuantita].text = [](db::Table &t) {
         const db::Field f = t.fieldByName("QUANTITA");
