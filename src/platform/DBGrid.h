@@ -28,7 +28,10 @@ class DBGrid : public QTableView {
 
     // Asked before a cell's own editor opens: a form that puts its own control over the cell
     // answers false there, so Tab or a key does not open a second editor under it.
-    void setEditAllowed(std::function<bool(const QModelIndex &)> allowed) { m_editAllowed = std::move(allowed); }
+    void setEditAllowed(std::function<bool(const QModelIndex &)> allowed)
+    {
+        m_editAllowed = std::move(allowed);
+    }
     using QTableView::edit;
 
   protected:
