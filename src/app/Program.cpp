@@ -31,6 +31,7 @@
 #include "foundation/cards/arccli.h"
 #include "foundation/startup/quit.h"
 #include "platform/Dialogs.h"
+#include "platform/QtDialogs.h"
 #include "sales/creditnote/Notaccr.h"
 #include "sales/prints/Paint.h"
 #include "sales/editor/Vendita.h"
@@ -54,6 +55,7 @@ int runProgram(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("VORTANO ZEST - Fatturazione & Magazzino"));
     QApplication::setApplicationDisplayName(QApplication::applicationName());
     QLocale::setDefault(QLocale::system());
+    plat::installItalianQtTexts(&app);
     PathProgramma = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     // A second copy on the same archive ends here, before any table is opened.
     if (!PrendiArchivio())

@@ -23,6 +23,7 @@
 #include "platform/DBImage.h"
 #include "platform/DBMemo.h"
 #include "platform/Dialogs.h"
+#include "platform/FlowLayout.h"
 #include "platform/FocusHighlight.h"
 #include "platform/IniFile.h"
 
@@ -111,11 +112,14 @@ TFArcArticoli::TFArcArticoli(db::Database *db, QWidget *parent)
                        QStringLiteral("Esporta gli articoli in un file Excel"));
     BStampa = bottone(this, "BStampa", QStringLiteral("Stampa"), {});
     BUscita = bottone(this, "BUscita", QStringLiteral("Uscita"), {});
+    // The buttons wrap onto a second row on a narrow screen rather than lose their captions.
+    auto *gruppo = new QWidget(this);
+    auto *flusso = new plat::FlowLayout(gruppo, barra->spacing());
     for (QToolButton *b : {BNuovo, BModifica, BElimina, BGrafico, BInventario, BSottoscorta, BVendite,
                            BStorico, BEtichette, BDuplica, BEsporta, BStampa})
-        barra->addWidget(b);
-    barra->addStretch();
-    barra->addWidget(BUscita);
+        flusso->addWidget(b);
+    barra->addWidget(gruppo, 1);
+    barra->addWidget(BUscita, 0, Qt::AlignTop);
     tutto->addLayout(barra);
 
     QWidget *corpo = backgroundPicture(QStringLiteral("Image2"), this);
@@ -157,16 +161,19 @@ TFArcArticoli::TFArcArticoli(db::Database *db, QWidget *parent)
     ricerca->addWidget(ECodice);
     ricerca->addWidget(new QLabel(QStringLiteral("Descrizione"), corpo));
     ricerca->addWidget(ECerca, 1);
-    auto *opzioni = new QHBoxLayout;
+    // The groups wrap onto a second row on a narrow screen rather than cut their captions.
+    auto *rigaOpzioni = new QWidget(corpo);
+    auto *opzioni = new plat::FlowLayout(rigaOpzioni, 6);
     opzioni->addWidget(ordinaBox);
-    opzioni->addWidget(fornBox, 1);
-    opzioni->addWidget(catBox, 1);
+    opzioni->addWidget(fornBox);
+    opzioni->addWidget(catBox);
     opzioni->addWidget(visBox);
-    auto *spunte = new QVBoxLayout;
+    auto *colonnaSpunte = new QWidget(rigaOpzioni);
+    auto *spunte = new QVBoxLayout(colonnaSpunte);
     spunte->addWidget(chkconiva);
     spunte->addWidget(chkscontati);
-    opzioni->addLayout(spunte);
-    cl->addLayout(opzioni);
+    opzioni->addWidget(colonnaSpunte);
+    cl->addWidget(rigaOpzioni);
     cl->addLayout(ricerca);
 
     gArticoli = GrigliaArticoli(QStringLiteral("gArticoli"), corpo);

@@ -171,10 +171,11 @@ TFcartella::TFcartella(QWidget *parent)
                                                    {QStringLiteral("Peso (Kg)"), EPeso},
                                                    {QStringLiteral("Scaffale"), EUbicazione},
                                                    {QStringLiteral("Reparto"), EReparto}};
+    // Two columns of five, so the card with its buttons fits an 800 x 600 screen.
     int riga = 0;
     for (const auto &[etichetta, campo] : campi) {
-        go->addWidget(new QLabel(etichetta, this), riga, 0);
-        go->addWidget(campo, riga, 1);
+        go->addWidget(new QLabel(etichetta, this), riga % 5, riga / 5 * 2);
+        go->addWidget(campo, riga % 5, riga / 5 * 2 + 1);
         ++riga;
     }
     griglia->addWidget(altri, 2, 0);

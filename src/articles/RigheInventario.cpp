@@ -194,9 +194,16 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
     y += hRiga * 3 / 2;
     canvas.line(L, y, x(9), y);
     y += hRiga / 2;
-    fontAt(10, true);
-    rightText(canvas, x(5), y, FormatImporto(false, totali.carico));
-    rightText(canvas, x(6), y, FormatImporto(false, totali.scarico));
-    rightText(canvas, x(7), y, FormatImporto(false, totali.giacenza));
-    rightText(canvas, x(9), y, FormatImporto(false, totali.valore));
+    // A total too wide for its two units goes smaller, so it never runs into its neighbour.
+    const auto totale = [&](int colonna, double valore) {
+        const QString testo = FormatImporto(false, valore);
+        fontAt(10, true);
+        if (canvas.textWidth(testo) > 2 * u - 30)
+            fontAt(8, true);
+        rightText(canvas, x(colonna), y, testo);
+    };
+    totale(5, totali.carico);
+    totale(6, totali.scarico);
+    totale(7, totali.giacenza);
+    totale(9, totali.valore);
 }

@@ -190,7 +190,7 @@ TFArticoli::TFArticoli(db::Database *db, QWidget *parent)
     tutto->addWidget(gArticoli, 1);
     tutto->addLayout(sotto);
     tutto->addLayout(bottoni);
-    resize(609, 520);
+    resize(609, 560); // more rows in view, still inside an 800 x 600 screen
 
     connect(ECerca, &QLineEdit::textChanged, this, &TFArticoli::ECercaChange);
     connect(ECodice, &QLineEdit::textChanged, this, &TFArticoli::ECercaChange);
@@ -239,7 +239,7 @@ void TFArticoli::colonne()
         return FormatNumero(v, intero ? 0 : DecQta);
     };
     disp.readOnly = true;
-    disp.titleColor = QColor(255, 255, 0);
+    disp.titleColor = QColor(200, 160, 0); // a yellow that reads on the grey title row
     disp.color = QColor(255, 255, 192);
     m_colonne.push_back(disp);
     gArticoli->setColumns(m_colonne);

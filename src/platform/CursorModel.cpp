@@ -2,6 +2,7 @@
 
 #include "FieldLink.h"
 #include "QuietCursor.h"
+#include "TypedNumber.h"
 
 namespace plat {
 
@@ -265,6 +266,19 @@ Qt::ItemFlags CursorModel::flags(const QModelIndex &index) const
     return f;
 }
 
+int CursorModel::textLength(int column) const
+{
+    if (!m_table || !m_table->active() || column < 0 || column >= int(m_columns.size()) ||
+        m_columns[size_t(column)].field.isEmpty())
+        return 0;
+    try {
+        const db::Field f = m_table->fieldByName(m_columns[size_t(column)].field);
+        return f.type() == db::FieldType::Character ? f.def().width : 0;
+    } catch (const db::DbError &) {
+        return 0;
+    }
+}
+
 bool CursorModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::EditRole || !m_table || !m_table->active() || !(flags(index) & Qt::ItemIsEditable))
@@ -283,11 +297,21 @@ bool CursorModel::setData(const QModelIndex &index, const QVariant &value, int r
         }
         db::Field f = m_table->fieldByName(col.field);
         const QString text = value.toString();
+        const bool numero = f.type() == db::FieldType::Numeric || f.type() == db::FieldType::Float;
         if (text.trimmed().isEmpty() && f.type() != db::FieldType::Character &&
-            f.type() != db::FieldType::Memo)
+            f.type() != db::FieldType::Memo) {
             f.clear();
-        else
+        } else if (numero) {
+            bool ok = false;
+            const double v = readTypedNumber(text, &ok);
+            if (!ok) {
+                emit writeFailed(notANumberMessage(text));
+                return false;
+            }
+            f.setFloat(v);
+        } else {
             f.setString(text);
+        }
     } catch (const db::DbError &e) {
         emit writeFailed(e.message());
         return false;

@@ -60,6 +60,8 @@ class CursorModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    // The characters a text column holds; 0 when the column is no text column.
+    int textLength(int column) const;
 
     void reload(); // everything read again
     // Moves the cursor (not quietly) to model row `row`, posting a row being edited first.

@@ -1,13 +1,38 @@
 #include "DBGrid.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 
 namespace plat {
+
+namespace {
+
+// A text cell takes no more characters than its column holds: typing stops there.
+class GridDelegate : public QStyledItemDelegate {
+  public:
+    GridDelegate(CursorModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            if (const int n = m_model->textLength(index.column()); n > 0)
+                e->setMaxLength(n);
+        return w;
+    }
+
+  private:
+    CursorModel *m_model;
+};
+
+} // namespace
 
 DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_model(new CursorModel(this))
 {
     setObjectName(name);
     setModel(m_model);
+    setItemDelegate(new GridDelegate(m_model, this));
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setFixedWidth(12);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -69,6 +94,13 @@ void DBGrid::setRowSelect(bool on)
 QString DBGrid::cellText(int row, int column) const
 {
     return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+}
+
+bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (m_editAllowed && index.isValid() && !m_editAllowed(index))
+        return false;
+    return QTableView::edit(index, trigger, event);
 }
 
 void DBGrid::followCursor()

@@ -26,6 +26,17 @@ class DBGrid : public QTableView {
     // The shown text of a cell (tests and readers of the grid).
     QString cellText(int row, int column) const;
 
+    // Asked before a cell's own editor opens: a form that puts its own control over the cell
+    // answers false there, so Tab or a key does not open a second editor under it.
+    void setEditAllowed(std::function<bool(const QModelIndex &)> allowed)
+    {
+        m_editAllowed = std::move(allowed);
+    }
+    using QTableView::edit;
+
+  protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+
   signals:
     void writeFailed(const QString &message);
 
@@ -36,6 +47,7 @@ class DBGrid : public QTableView {
     CursorModel *m_model;
     bool m_syncing = false;
     int m_column = 0; // the column of the last current cell
+    std::function<bool(const QModelIndex &)> m_editAllowed;
 };
 
 } // namespace plat

@@ -1,10 +1,13 @@
 #include "ListPreview.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace plat {
@@ -13,7 +16,10 @@ ListPreview::ListPreview(std::vector<QImage> pages, QWidget *parent)
     : QDialog(parent), m_pages(std::move(pages))
 {
     setObjectName(QStringLiteral("ListPreview"));
-    resize(840, 700);
+    // The page and its scroll bar fit a small screen too.
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() - QSize(20, 40) : QSize(840, 700);
+    resize(QSize(840, 700).boundedTo(room));
     auto *bar = new QHBoxLayout;
     auto button = [&](const QString &name, const QString &text, const QString &tip) {
         auto *b = new QPushButton(text, this);
@@ -39,6 +45,7 @@ ListPreview::ListPreview(std::vector<QImage> pages, QWidget *parent)
     m_image->setObjectName(QStringLiteral("Image"));
     m_image->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidget(m_image);
     scroll->setWidgetResizable(true);
     scroll->setBackgroundRole(QPalette::Dark);
@@ -62,6 +69,7 @@ void ListPreview::showPage(int page)
     m_current = n == 0 ? 0 : std::clamp(page, 1, n) - 1;
     if (n > 0)
         m_image->setPixmap(QPixmap::fromImage(m_pages[size_t(m_current)]));
+    m_scroll->verticalScrollBar()->setValue(0); // each page is read from its top
     m_counter->setText(QStringLiteral("Pagina %1 di %2").arg(n == 0 ? 0 : m_current + 1).arg(n));
     m_first->setEnabled(m_current > 0);
     m_prior->setEnabled(m_current > 0);

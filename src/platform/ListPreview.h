@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace plat {
 
@@ -29,6 +30,7 @@ class ListPreview : public QDialog {
     std::vector<QImage> m_pages;
     int m_current = 0;
     QLabel *m_image;
+    QScrollArea *m_scroll;
     QLabel *m_counter;
     QPushButton *m_first;
     QPushButton *m_prior;

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTranslator>
 
 #include <utility>
 #include <vector>
@@ -204,6 +206,17 @@ bool QtDialogs::printDialog()
 bool QtDialogs::printerSetup()
 {
     return askPrinter(QStringLiteral("Print Setup"));
+}
+
+QTranslator *installItalianQtTexts(QObject *owner)
+{
+    auto *t = new QTranslator(owner);
+    if (!t->load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(t)) {
+        delete t;
+        return nullptr;
+    }
+    return t;
 }
 
 } // namespace plat

@@ -8,8 +8,15 @@
 #include <memory>
 
 class QPrinter;
+class QObject;
+class QTranslator;
 
 namespace plat {
+
+// Qt's own Italian texts for its standard dialogs (file, printer, colour), from the system's Qt
+// translations; the message boxes above keep their English titles and buttons. The translator is
+// installed and owned by `owner`; null when the translations are not installed.
+QTranslator *installItalianQtTexts(QObject *owner);
 
 class QtDialogs : public Dialogs {
 public:

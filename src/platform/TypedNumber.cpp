@@ -26,4 +26,10 @@ double readTypedNumber(const QString &text, bool *ok)
     return v;
 }
 
+QString notANumberMessage(const QString &text)
+{
+    return QStringLiteral("Il valore \"%1\" non è un numero: è stato rimesso il valore precedente.")
+        .arg(text.trimmed());
+}
+
 } // namespace plat

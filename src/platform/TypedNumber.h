@@ -10,4 +10,7 @@ namespace plat {
 // The value of the text; *ok false (and 0) when it is no finite number. Empty text is no number.
 double readTypedNumber(const QString &text, bool *ok);
 
+// What the user is told when a text typed where a number belongs is no number.
+QString notANumberMessage(const QString &text);
+
 } // namespace plat

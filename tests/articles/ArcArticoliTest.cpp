@@ -14,8 +14,10 @@
 #include "platform/DBGrid.h"
 #include "platform/PrintJob.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -389,4 +391,18 @@ TEST_F(ArcArticoliTest, EtichetteOpensTheLabelsScreenWithEveryArticle)
     archivio = nullptr;
     delete FBarcode;
     FBarcode = nullptr;
+}
+
+// On an 800 x 600 screen every button and sort option of the archive shows its whole caption.
+TEST_F(ArcArticoliTest, CaptionsStayWholeOnASmallScreen)
+{
+    apri(1);
+    archivio->resize(790, 480);
+    archivio->show();
+    QCoreApplication::processEvents();
+    for (const QAbstractButton *b : archivio->findChildren<QAbstractButton *>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    }
 }

@@ -582,3 +582,11 @@ TEST_F(CartellaTest, NewSupplierAndClearedPhoto)
     EXPECT_EQ(t.fieldByName("FORNITORE").asString(), "Forniture D'Amico");
     EXPECT_EQ(t.fieldByName("NUMFOR").asString(), "1");
 }
+
+// The card with its Salva and Annulla buttons fits the 800 x 600 screen the shop may have.
+TEST_F(CartellaTest, CardFitsASmallScreen)
+{
+    const QSize minimo = Fcartella->minimumSizeHint();
+    EXPECT_LE(minimo.width(), 800);
+    EXPECT_LE(minimo.height(), 600);
+}

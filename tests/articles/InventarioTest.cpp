@@ -224,3 +224,18 @@ print(len(rows) - 3, bad)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(r.out).trimmed().toStdString(), "40 0");
 }
+
+// Large totals side by side stay apart on paper: a big negative stock next to big unloads.
+TEST_F(InventarioTest, LargeTotalsDoNotRunIntoEachOther)
+{
+    articolo(QStringLiteral("1"), QStringLiteral("VITI"), 0, 1);
+    riga("ARCART_V", 1, 33166, QStringLiteral("11/03/2026"), QStringLiteral("F"));
+    inventario->FormShow();
+    const QStringList righe = pdfTesto(false).split(QLatin1Char('\n'));
+    QStringList ultima;
+    for (const QString &r : righe)
+        if (r.contains(QStringLiteral("33.166,00")))
+            ultima = r.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    EXPECT_TRUE(ultima.contains(QStringLiteral("-33.166,00"))) << ultima.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ultima.contains(QStringLiteral("33.166,00"))) << ultima.join(QLatin1Char('|')).toStdString();
+}

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -300,5 +301,21 @@ TEST_F(AltriTest, OpensAtItsOwnSize)
     FAltri->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(FAltri->size(), QSize(800, 600));
+    FAltri->hide();
+}
+
+// Each list's one column is as wide as the list, at the form's 800 x 600: no side scrolling.
+TEST_F(AltriTest, ListColumnsFillTheirLists)
+{
+    FAltri->resize(800, 600);
+    FAltri->show();
+    QCoreApplication::processEvents();
+    for (plat::DBGrid *g : {FAltri->GMerci, FAltri->GCategorie, FAltri->GPagamenti, FAltri->GCausali,
+                            FAltri->GVettori}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        EXPECT_EQ(g->columnWidth(0), g->viewport()->width());
+        const QString titolo = g->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GT(g->columnWidth(0), g->horizontalHeader()->fontMetrics().horizontalAdvance(titolo));
+    }
     FAltri->hide();
 }

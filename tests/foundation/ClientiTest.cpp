@@ -11,6 +11,8 @@
 #include "platform/DBGrid.h"
 #include "platform/PrintJob.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -312,3 +314,18 @@ TEST_F(ClientiTest, StatementPrintedFromThePeriodPanel)
 }
 
 } // namespace
+
+// On an 800 x 600 screen every button and caption of the archive shows whole.
+TEST_F(ClientiTest, CaptionsStayWholeOnASmallScreen)
+{
+    TFClienti &f = apri();
+    f.resize(790, 480);
+    f.show();
+    QCoreApplication::processEvents();
+    for (const QAbstractButton *b : f.findChildren<QAbstractButton *>())
+        if (b->isVisible() && !b->text().isEmpty())
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    for (const QLabel *l : f.findChildren<QLabel *>())
+        if (l->isVisible() && !l->text().isEmpty() && l->pixmap().isNull() && !l->wordWrap())
+            EXPECT_GE(l->width(), l->minimumSizeHint().width()) << l->text().toStdString();
+}

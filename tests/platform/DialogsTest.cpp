@@ -5,12 +5,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using plat::Answer;
 using plat::DialogKind;
@@ -204,4 +208,33 @@ TEST(QtDialogs, MessageBoxesUseTheEnglishTitlesAndButtons)
     answerNextBox(seen, QStringLiteral("OK"));
     ui.error(QStringLiteral("Devi scegliere un cliente!"));
     EXPECT_EQ(seen.title, QStringLiteral("Error"));
+}
+
+// With Qt's Italian texts loaded the standard dialogs speak Italian, while the message boxes keep
+// their English titles and buttons.
+TEST(QtDialogs, StandardDialogsSpeakItalianMessageBoxesStayEnglish)
+{
+    std::unique_ptr<QTranslator> t(plat::installItalianQtTexts(nullptr));
+    ASSERT_NE(t, nullptr) << "qtbase_it.qm (qt6-translations-l10n) not found";
+    {
+        QFileDialog dlg(nullptr, QStringLiteral("Salva"));
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        QStringList testi;
+        for (const QLabel *l : dlg.findChildren<QLabel *>())
+            testi << l->text();
+        for (const QAbstractButton *b : dlg.findChildren<QAbstractButton *>())
+            testi << b->text();
+        EXPECT_TRUE(testi.contains(QStringLiteral("Annulla"))) << testi.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(testi.contains(QStringLiteral("Cancel"))) << testi.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(testi.contains(QStringLiteral("Look in:")));
+    }
+    plat::QtDialogs ui;
+    BoxSeen seen;
+    answerNextBox(seen, QStringLiteral("&No"));
+    EXPECT_FALSE(ui.confirm(QStringLiteral("Salvare i cambiamenti?")));
+    EXPECT_EQ(seen.title, QStringLiteral("Confirm"));
+    seen.buttons.sort();
+    EXPECT_EQ(seen.buttons, (QStringList{"&No", "&Yes"}));
+    QCoreApplication::removeTranslator(t.get());
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -348,4 +349,22 @@ TEST_F(BancoTest, StockShownWhenAsked)
     EXPECT_DOUBLE_EQ(f->TElementi["DEPOSITO"].asFloat(), 5);
     f->TElementi.next();
     EXPECT_DOUBLE_EQ(f->TElementi["DEPOSITO"].asFloat(), 0);
+}
+
+// At 1024 pixels the stock column, the last, is in view beside the scroll bar of a full grid,
+// in the till and in the receipt editor alike.
+TEST_F(BancoTest, StockColumnStaysInViewBesideTheScrollBar)
+{
+    FConfig->AvvScorta->setChecked(true);
+    pannello.resize(1024, 700);
+    for (const bool ricevuta : {false, true}) {
+        SCOPED_TRACE(ricevuta);
+        TFBanco *f = ricevuta ? apriBanco<TFRicepage>() : apriBanco();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(f->gvendita->verticalScrollBar()->isVisible()); // the padded rows need it
+        const int ultima = TFBanco::cDeposito;
+        const int destra = f->gvendita->columnViewportPosition(ultima) + f->gvendita->columnWidth(ultima);
+        EXPECT_LE(destra, f->gvendita->viewport()->width());
+        EXPECT_EQ(f->gvendita->horizontalScrollBar()->maximum(), 0);
+    }
 }

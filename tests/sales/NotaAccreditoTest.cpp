@@ -132,6 +132,7 @@ TEST_F(NotaAccreditoTest, StoredPositiveAgainstTheInvoiceAndTheStockComesBack)
     nota->FormActivate();
     EXPECT_EQ(nota->TElementi.recordCount(), 2);
     EXPECT_EQ(nota->des[0]->text(), QStringLiteral("RIMBORSO TRASPORTO"));
+    EXPECT_EQ(nota->prz[0]->text(), QStringLiteral("2,50")); // as it was typed, decimals kept
     EXPECT_DOUBLE_EQ(nota->TVendita["TOTALE"].asFloat(), 14.95);
 }
 

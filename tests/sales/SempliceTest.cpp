@@ -9,6 +9,7 @@
 #include "platform/DBEdit.h"
 #include "sales/deferred/FatturaDifferita.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QToolButton>
 
@@ -262,4 +263,22 @@ TEST_F(SempliceTest, ANewInvoiceInterruptedTakesNoNumberAndLinksNothing)
     EXPECT_EQ(perNumReg(QStringLiteral("BOLLE"), b1)["NRIFPERBOL"].toInt(), numReg);
     // The counter moved once: the failed tries gave no number away.
     EXPECT_EQ(NextCounter(FDB->Database, QStringLiteral("VENDITE"), 0), numReg + 1);
+}
+
+// The notes' figures read as money: prices with their decimals, and every number set to the right.
+TEST_F(SempliceTest, NotesPricesAndTotalsAreFormattedAndRightAligned)
+{
+    bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8009999999990")});
+    apriFattura();
+    scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(semplice->gdettaglio->model()->rowCount(), 1);
+    EXPECT_EQ(semplice->gdettaglio->cellText(0, 3), QStringLiteral("2,50"));
+    const auto allineato = [](plat::DBGrid *g, int colonna) {
+        return Qt::Alignment(g->model()->index(0, colonna).data(Qt::TextAlignmentRole).toInt()) &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(allineato(semplice->gdettaglio, 3), Qt::AlignRight);
+    EXPECT_EQ(allineato(semplice->gfatture, 2), Qt::AlignRight);
+    EXPECT_EQ(allineato(semplice->gelementi, 3), Qt::AlignRight);
 }

@@ -2,9 +2,13 @@
 
 #include "VenditaFixture.h"
 
+#include "platform/DBEdit.h"
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -37,6 +41,13 @@ class VendpageTastiTest : public VenditaFixture {
         page->dbprezzo->lineEdit()->selectAll();
         QTest::keyClicks(dove, testo);
         ASSERT_EQ(page->dbprezzo->currentText(), testo);
+    }
+    // Types into the current cell of the grid: the first key opens the cell's editor, which
+    // takes the rest.
+    void scriviCella(const QString &testo)
+    {
+        QTest::keyClicks(page->gvendita, testo.left(1));
+        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
     }
     // Enter where the focus is; the grid's editor commits once the queued events have run.
     void invio()
@@ -95,8 +106,112 @@ TEST_F(VendpageTastiTest, PriceTextThatIsNoNumberLeavesThePriceAsItWas)
 {
     fatturaConUnaRiga();
     digitaPrezzo(QStringLiteral("12,5x"));
+    dialogs.expectError(QStringLiteral("Il valore \"12,5x\" non è un numero"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_DOUBLE_EQ(prezzoRiga1(), 10);
+}
+
+// Letters typed into the price overlay or into the quantity cell: the same plain message, said
+// once, and the line keeps what it had.
+TEST_F(VendpageTastiTest, LettersInPriceOrQuantityGetOnePlainMessage)
+{
+    for (const int colonna : {int(cPrezzo), int(cQuantita)}) {
+        SCOPED_TRACE(colonna);
+        fatturaConUnaRiga({}, colonna);
+        if (colonna == cPrezzo) {
+            digitaPrezzo(QStringLiteral("abc"));
+        } else {
+            scriviCella(QStringLiteral("abc"));
+        }
+        dialogs.expectError(
+            QStringLiteral("Il valore \"abc\" non è un numero: è stato rimesso il valore precedente."));
+        invio();
+        dialogs.checkAllUsed();
+        page->TElementi.first();
+        EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 10);
+        EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 1);
+        EXPECT_DOUBLE_EQ(page->Totale, 12.2);
+    }
+}
+
+TEST_F(VendpageTastiTest, FreeDescriptionStopsAtTheColumnWidth)
+{
+    fatturaConUnaRiga({}, cQuantita);
+    page->cmanuale->click();
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(1, cDescrizione));
+    page->gvendita->setFocus();
+    scriviCella(QString(120, QLatin1Char('A')));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QString(100, QLatin1Char('A')));
+    invio();
+    page->TElementi.first();
+    page->TElementi.next();
+    EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QString(100, QLatin1Char('A')));
+}
+
+TEST_F(VendpageTastiTest, TabFromTheQuantityGoesToThePriceCombo)
+{
+    fatturaConUnaRiga({}, cQuantita);
+    QTest::keyClicks(page->gvendita, QStringLiteral("3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->gvendita->currentIndex().column(), int(cPrezzo));
+    EXPECT_TRUE(page->dbprezzo->isVisible());
+    QWidget *f = QApplication::focusWidget();
+    EXPECT_TRUE(f == page->dbprezzo || f == page->dbprezzo->lineEdit());
+    page->TElementi.first();
+    EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 3);
+    // The combo takes what is typed next.
+    digitaPrezzo(QStringLiteral("12,00"));
+    invio();
+    EXPECT_DOUBLE_EQ(prezzoRiga1(), 12);
+}
+
+// An article chosen by typing its user code or description and Enter: the line is filled and the
+// cursor waits on the next row in the column the entry began in, its overlay ready.
+TEST_F(VendpageTastiTest, ArticleTypedIntoALookupLeavesTheCursorInItsColumn)
+{
+    struct Caso {
+        int colonna;
+        QString testo;
+    };
+    for (const Caso &c :
+         {Caso{cCodedue, QStringLiteral("DAD5")}, Caso{cDescrizione, QStringLiteral("DADO 5 MM")}}) {
+        SCOPED_TRACE(c.colonna);
+        fatturaConUnaRiga({}, c.colonna);
+        QComboBox *combo = c.colonna == cCodedue ? page->LookCodedue : page->Lookup;
+        ASSERT_TRUE(combo->isVisible());
+        QWidget *dove = QApplication::focusWidget();
+        ASSERT_TRUE(dove == combo || dove == combo->lineEdit());
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(dove, c.testo);
+        invio();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->gvendita->currentIndex().row(), 1);
+        EXPECT_EQ(page->gvendita->currentIndex().column(), c.colonna);
+        EXPECT_TRUE(combo->isVisible());
+        page->TElementi.first();
+        EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("DADO 5 MM"));
+    }
+}
+
+// Tab past the last control of the editor comes round to its first, never to the main window's
+// buttons; Shift+Tab goes back the same way.
+TEST_F(VendpageTastiTest, TabStaysInsideTheEditor)
+{
+    QPushButton info(QStringLiteral("Info"), &pannello);
+    info.setObjectName(QStringLiteral("Info"));
+    fatturaConUnaRiga();
+    info.show();
+    page->dbsconto->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), page->dbsconto);
+    QTest::keyClick(page->dbsconto, Qt::Key_Tab);
+    QWidget *dopo = QApplication::focusWidget();
+    ASSERT_NE(dopo, nullptr);
+    EXPECT_TRUE(page->isAncestorOf(dopo)) << dopo->objectName().toStdString();
+    QTest::keyClick(dopo, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), page->dbsconto);
 }
 
 TEST_F(VendpageTastiTest, PriceTypedBackAfterAListChoiceIsTaken)

@@ -8,6 +8,7 @@
 #include "foundation/startup/Main.h"
 #include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
+#include "platform/FlowLayout.h"
 #include "platform/DBMemo.h"
 #include "platform/FocusHighlight.h"
 
@@ -144,11 +145,14 @@ QToolButton *TArchivioConti::bottone(QWidget *parent, const char *name, const QS
 
 void TArchivioConti::posaPulsanti(std::initializer_list<QToolButton *> pulsanti, QToolButton *uscita)
 {
+    // The buttons wrap onto a second row on a narrow screen rather than lose their captions.
     auto *bar = static_cast<QHBoxLayout *>(ToolBar->layout());
+    auto *gruppo = new QWidget(ToolBar);
+    auto *flusso = new plat::FlowLayout(gruppo, bar->spacing());
     for (QToolButton *b : pulsanti)
-        bar->addWidget(b);
-    bar->addStretch();
-    bar->addWidget(uscita);
+        flusso->addWidget(b);
+    bar->addWidget(gruppo, 1);
+    bar->addWidget(uscita, 0, Qt::AlignTop);
 }
 
 void TArchivioConti::posaPulsantiPeriodo(std::initializer_list<QToolButton *> pulsanti)

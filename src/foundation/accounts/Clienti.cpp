@@ -21,6 +21,7 @@
 #include "platform/DBGrid.h"
 #include "platform/DBMemo.h"
 #include "platform/Dialogs.h"
+#include "platform/FlowLayout.h"
 #include "platform/FocusHighlight.h"
 #include "platform/ImageCanvas.h"
 #include "platform/ListPreview.h"

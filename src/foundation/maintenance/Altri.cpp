@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +117,9 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
         auto *g = new plat::DBGrid(QLatin1String(nome), box);
         g->setDataSource(tabella);
         g->setColumns({colonna(QStringLiteral("DESCRIZION"), titolo)});
+        // The one column takes the list's whole width: no text hides behind a side scroll.
+        g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         g->setReadOnly(true);
         g->setRowSelect(true);
         v->addWidget(g, 1);

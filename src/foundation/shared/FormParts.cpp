@@ -2,6 +2,7 @@
 
 #include "foundation/startup/ConfigGlobals.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -68,6 +69,45 @@ QWidget *cardFrame(QWidget *card, const QString &title, const char *salvaName, Q
     return body;
 }
 
+namespace {
+
+bool takesTab(const QWidget *w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled() &&
+           !w->focusProxy();
+}
+
+} // namespace
+
+bool TabStaysInside(QWidget *form, bool next)
+{
+    QWidget *from = QApplication::focusWidget();
+    if (!form || !from || !form->isAncestorOf(from))
+        return false;
+    QWidget *w = from;
+    do
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    while (w != from && !takesTab(w));
+    if (w == from || form->isAncestorOf(w))
+        return false; // Qt's own move stays inside
+    QWidget *first = nullptr;
+    QWidget *last = nullptr;
+    for (QWidget *c = form->nextInFocusChain(); c != form && c != nullptr; c = c->nextInFocusChain()) {
+        if (!form->isAncestorOf(c))
+            continue;
+        if (takesTab(c)) {
+            if (!first)
+                first = c;
+            last = c;
+        }
+    }
+    QWidget *target = next ? first : last;
+    if (!target)
+        return false;
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 bool enterPressed(const QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -84,6 +124,18 @@ QLabel *headerPicture(QWidget *parent)
     if (!top.isNull())
         picture->setPixmap(top.scaledToHeight(48));
     return picture;
+}
+
+QLabel *headerStrip(QWidget *parent, QHBoxLayout *&row)
+{
+    QLabel *strip = headerPicture(parent);
+    strip->setScaledContents(true);
+    strip->setFixedHeight(48);
+    strip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    strip->setStyleSheet(QStringLiteral("QLabel#Image1 > QLabel { color: white; }"));
+    row = new QHBoxLayout(strip);
+    row->setContentsMargins(8, 0, 4, 0);
+    return strip;
 }
 
 QLabel *titleLabel(const QString &text, QWidget *parent)

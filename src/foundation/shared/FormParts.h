@@ -29,10 +29,17 @@ QWidget *backgroundPicture(const QString &name, QWidget *parent);
 QWidget *cardFrame(QWidget *card, const QString &title, const char *salvaName, QToolButton *&salva,
                    QToolButton *&annulla);
 
+// Tab and Shift+Tab go round the controls of an embedded form instead of leaving it for the main
+// window's buttons: true when the focus was moved back to the form's first (or last) control.
+bool TabStaysInside(QWidget *form, bool next);
+
 // A Return or Enter key press: on a card it moves to the next field.
 bool enterPressed(const QEvent *event);
 
 // The forms that show the strip as a picture: "Image1" holding "top.BMP" 48 pixels high (empty
 // when the file is not there), and the bold 14-point title set beside it.
 QLabel *headerPicture(QWidget *parent);
+// The same strip stretched across the whole width of the form, holding the row (`row`) of the
+// title and the tools, the title in white over the picture.
+QLabel *headerStrip(QWidget *parent, class QHBoxLayout *&row);
 QLabel *titleLabel(const QString &text, QWidget *parent);

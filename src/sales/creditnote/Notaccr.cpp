@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -306,6 +307,9 @@ void TFNotaAccredito::FormActivate()
     ce[1].readOnly = true;
     gelementi->setColumns(ce);
     gelementi->setDataSource(&TElementi);
+    // The description takes what the code and the quantity leave of each list.
+    for (plat::DBGrid *g : {gnota, gelementi})
+        g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     TElementi.first();
     Caricamento = 0;
     RecalcTable();
@@ -472,7 +476,7 @@ void TFNotaAccredito::LoadMatrix()
     for (int i = 0; i < 2 && !s.eof(); ++i, s.next()) {
         des[i]->setText(s.fieldByName("DESCRIZION").asString());
         qta[i]->setText(s.fieldByName("QUANTITA").asString());
-        prz[i]->setText(s.fieldByName("PREZZO").asString());
+        prz[i]->setText(FormatNumero(s.fieldByName("PREZZO").asFloat(), DecDet, false));
         iva[i]->setText(s.fieldByName("IVA").asString());
     }
     ::LoadMatrix(FDB->Database, QStringLiteral("ARCART_V"), NumReg, TElementi);

@@ -84,8 +84,8 @@ TFSemplice::TFSemplice(QWidget *parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(4, 0, 4, 4);
 
-    auto *testa = new QHBoxLayout;
-    testa->addWidget(headerPicture(this));
+    QHBoxLayout *testa = nullptr;
+    QLabel *banda = headerStrip(this, testa);
     lname = titleLabel(QStringLiteral("FATTURA DIFFERITA"), this);
     testa->addWidget(lname);
     testa->addStretch();
@@ -98,7 +98,7 @@ TFSemplice::TFSemplice(QWidget *parent)
         b->setFocusPolicy(Qt::NoFocus);
         testa->addWidget(b);
     }
-    col->addLayout(testa);
+    col->addWidget(banda);
 
     auto *striscia = new QHBoxLayout;
     striscia->addWidget(new QLabel(QStringLiteral("Numero"), this));
@@ -407,6 +407,8 @@ void TFSemplice::OpenDocument()
         return a ? FormatNumero(*a, DecDet) : QString();
     };
     ce[6] = colonna(QStringLiteral("IVA"), QStringLiteral("IVA"), 40);
+    for (size_t i = 2; i < ce.size(); ++i)
+        ce[i].align = Qt::AlignRight | Qt::AlignVCenter;
     gelementi->setColumns(ce);
     gelementi->setDataSource(&TElementi);
     Caricamento = 0;
@@ -435,6 +437,7 @@ void TFSemplice::apriBolle(bool conSuffisso)
     c[1] = colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 90);
     c[2] = colonna(QStringLiteral("TOTALE"), QStringLiteral("Totale"), 90);
     c[2].text = [](db::Table &t) { return numeroTesto(t, "TOTALE", DecTot); };
+    c[2].align = Qt::AlignRight | Qt::AlignVCenter;
     gfatture->setColumns(c);
     gfatture->setDataSource(&TArcFat);
     TArcArt.close();
@@ -444,6 +447,9 @@ void TFSemplice::apriBolle(bool conSuffisso)
     d[1] = colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 360);
     d[2] = colonna(QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 60);
     d[3] = colonna(QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 80);
+    d[3].text = [](db::Table &t) { return numeroTesto(t, "PREZZO", DecDet); };
+    for (size_t i = 2; i < d.size(); ++i)
+        d[i].align = Qt::AlignRight | Qt::AlignVCenter;
     gdettaglio->setColumns(d);
     gdettaglio->setDataSource(&TArcArt);
     dettaglio();

@@ -20,6 +20,8 @@ void CreaOverlay(plat::DBGrid *griglia, QObject *filtro, const QString &nomeDesc
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->hide();
+        // The combo takes the key before its text box: an Enter it ignored would reach the grid.
+        c->installEventFilter(filtro);
         c->lineEdit()->installEventFilter(filtro);
     }
     barcode = new QLineEdit(griglia->viewport());
@@ -56,7 +58,7 @@ void NascondiOverlay(plat::DBGrid *griglia, std::initializer_list<QWidget *> ove
 bool InvioInElenco(QObject *watched, std::initializer_list<QComboBox *> elenchi)
 {
     for (QComboBox *c : elenchi) {
-        if (watched == c->lineEdit()) {
+        if (watched == c || watched == c->lineEdit()) {
             const int i = c->findText(c->currentText(), Qt::MatchFixedString);
             if (i >= 0)
                 emit c->activated(i);

@@ -46,13 +46,13 @@ TFVendita::TFVendita(QWidget *parent) : QWidget(parent), TVendita(&FDB->Database
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *testa = new QHBoxLayout;
-    testa->addWidget(headerPicture(this));
+    QHBoxLayout *testa = nullptr;
+    QLabel *striscia = headerStrip(this, testa);
     testa->addWidget(titleLabel(QStringLiteral("VENDITA"), this));
     testa->addStretch();
     BUscita = toolButton(this, "BUscita", QStringLiteral("Uscita"));
     testa->addWidget(BUscita);
-    col->addLayout(testa);
+    col->addWidget(striscia);
     col->addWidget(backgroundPicture(QStringLiteral("Image2"), this), 1);
 
     b11 = grande(this, "b11", QStringLiteral("FATTURA IMMEDIATA"));

@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFVendPage *FVendPage = nullptr;
 
 namespace {
@@ -156,6 +158,9 @@ TFVendPage::TFVendPage(QWidget *parent)
         piede->addWidget(new QLabel(etichetta, this));
         auto *e = new plat::DBEdit(QLatin1String(nome), this);
         e->setMaximumWidth(110);
+        // A total in the millions still shows whole.
+        e->setMinimumWidth(
+            std::min(110, e->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999,99")) + 14));
         e->setAlignment(Qt::AlignRight);
         piede->addWidget(e);
         return e;
@@ -227,6 +232,9 @@ void TFVendPage::creaSpedizione(QWidget *page)
         g->addWidget(new QLabel(etichetta, page), riga, 0);
         auto *c = new plat::DBComboBox(QLatin1String(nome), page);
         c->setEditable(modificabile);
+        // Wide enough for a carrier's or a reason's whole name.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(26);
         g->addWidget(c, riga, 1);
         return c;
     };
@@ -254,6 +262,8 @@ void TFVendPage::creaSpedizione(QWidget *page)
     dbspesei = campo(QStringLiteral("dbspesei"), page, g, 4, 3, QStringLiteral("Spese Incasso"));
     dbspeset = campo(QStringLiteral("dbspeset"), page, g, 5, 3, QStringLiteral("Spese Trasp."));
     g->setRowStretch(6, 1);
+    g->setColumnStretch(1, 2);
+    g->setColumnStretch(4, 1);
 
     connect(dbconsegna, &QComboBox::activated, this, &TFVendPage::dbconsegnaChange);
     connect(dbporto, &QComboBox::activated, this, &TFVendPage::dbportoChange);
@@ -591,6 +601,11 @@ void TFVendPage::totaliChange()
 {
     if (!Caricamento)
         RecalcTable();
+}
+
+bool TFVendPage::focusNextPrevChild(bool next)
+{
+    return TabStaysInside(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void TFVendPage::TabSet1Change(int)

@@ -168,6 +168,7 @@ class TFVendPage : public QWidget {
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
   private:
     void creaRighe(QWidget *page);

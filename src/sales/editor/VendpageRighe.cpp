@@ -126,6 +126,14 @@ void TFVendPage::creaRighe(QWidget *page)
                 if (hint == QAbstractItemDelegate::SubmitModelCache && !cmanuale->isChecked())
                     invioGriglia();
             });
+    // A cell under an overlay is typed in the overlay, never in a grid editor of its own.
+    gvendita->setEditAllowed([this](const QModelIndex &) {
+        for (const QWidget *w : {static_cast<QWidget *>(Lookup), static_cast<QWidget *>(LookCodedue),
+                                 static_cast<QWidget *>(LookUpCodice), static_cast<QWidget *>(dbprezzo)})
+            if (w->isVisible())
+                return false;
+        return true;
+    });
     connect(gvendita, &plat::DBGrid::writeFailed, this, [](const QString &m) { plat::dialogs().error(m); });
     connect(&TElementi, &db::Table::fieldChanged, this, [this](int) {
         if (!Caricamento)
@@ -143,7 +151,9 @@ void TFVendPage::colonneGriglia()
     // The old grid lost 26 pixels to its indicator column and scroll bar; ours loses what its
     // viewport leaves, and the columns share the rest the same way.
     const int bordi = std::max(26, gvendita->width() - gvendita->viewport()->width() + 2);
-    const int W = std::max(190, gvendita->width() - bordi - 95 - 32 - 60 - 36 - 28 - stock);
+    // The unit column is 32 pixels unless the font needs more for a three-letter unit ("ORE").
+    const int um = std::max(32, gvendita->fontMetrics().horizontalAdvance(QStringLiteral("ORE")) + 12);
+    const int W = std::max(190, gvendita->width() - bordi - 95 - um - 60 - 36 - 28 - stock);
     const int u = W / 19;
     std::vector<plat::GridColumn> c(10);
     const auto def = [&](int i, const char *campo, const QString &titolo, int larghezza) {
@@ -155,7 +165,7 @@ void TFVendPage::colonneGriglia()
     c[cBarcode].color = QColor(255, 255, 225);
     def(cCodedue, "CODEDUE", QStringLiteral("Codice"), 3 * u);
     def(cDescrizione, "DESCRIZION", QStringLiteral("Descrizione"), W - 9 * u);
-    def(cMisura, "MISURA", QStringLiteral("U.M."), 32);
+    def(cMisura, "MISURA", QStringLiteral("U.M."), um);
     def(cQuantita, "QUANTITA", QStringLiteral("Quantità"), 60);
     c[cQuantita].text = [](db::Table &t) {
         const db::Field f = t.fieldByName("QUANTITA");
@@ -366,6 +376,8 @@ bool TFVendPage::rigaSenzaCliente()
 
 void TFVendPage::LookupScelto(int codice)
 {
+    // The focus leaving the combo reports the same choice again: it is taken once.
+    Lookup->setProperty("iniziale", Lookup->currentText());
     nascondiOverlay();
     if (rigaSenzaCliente())
         return;
@@ -376,6 +388,8 @@ void TFVendPage::LookupScelto(int codice)
 
 void TFVendPage::LookCodedueScelto(int codice)
 {
+    // The focus leaving the combo reports the same choice again: it is taken once.
+    LookCodedue->setProperty("iniziale", LookCodedue->currentText());
     nascondiOverlay();
     if (rigaSenzaCliente())
         return;
@@ -543,8 +557,12 @@ void TFVendPage::prezzoDigitato()
         return;
     bool ok = false;
     const double digitato = plat::readTypedNumber(testo, &ok);
-    if (!ok)
+    if (!ok) {
+        // Shown once: the text goes back to the row's price.
+        dbprezzo->setEditText(dbprezzo->property("iniziale").toString());
+        plat::dialogs().error(plat::notANumberMessage(testo));
         return;
+    }
     try {
         if (TElementi.state() == db::Table::State::Browse)
             TElementi.edit();

@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -181,6 +182,9 @@ void TFPaint::mostra(const QImage &page)
 {
     m_pagina = page;
     Image->setPixmap(QPixmap::fromImage(page));
+    // A new page is read from its top, wherever the last one was left.
+    m_area->verticalScrollBar()->setValue(0);
+    m_area->horizontalScrollBar()->setValue(0);
 }
 
 void TFPaint::attendi()

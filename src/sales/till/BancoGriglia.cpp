@@ -21,8 +21,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -30,9 +32,10 @@ void TFBanco::LayoutGrid()
 {
     ShowStock = FConfig && FConfig->AvvScorta && FConfig->AvvScorta->isChecked();
     const int stock = ShowStock ? 54 : 0;
-    // The old grid lost 26 pixels to its indicator column and scroll bar; ours loses what its
-    // viewport leaves.
-    const int bordi = std::max(26, gvendita->width() - gvendita->viewport()->width() + 6);
+    // The old grid lost 26 pixels to its indicator column and scroll bar; ours loses its frame,
+    // row header and the vertical scroll bar, counted even before the rows need it.
+    const int bordi = std::max(26, 2 * gvendita->frameWidth() + gvendita->verticalHeader()->width() +
+                                       gvendita->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 6);
     const int W = std::max(190, gvendita->width() - bordi - 95 - 32 - 60 - 36 - stock);
     const int u = W / 19;
     std::vector<plat::GridColumn> c(9);
