@@ -20,6 +20,14 @@
 
 // One header row of VENDITE or BOLLE.
 struct Documento {
+    Documento(int numReg, int numFat, const QString &suffisso, const QString &tipo, int numCli, const QString &cliente,
+              const QString &data, double totale, double imposta, double utile, int nrifperbol = 0,
+              const QString &numdoc = {}, const QString &pagamento = {})
+        : numReg(numReg), numFat(numFat), suffisso(suffisso), tipo(tipo), numCli(numCli), cliente(cliente),
+          data(data), totale(totale), imposta(imposta), utile(utile), nrifperbol(nrifperbol), numdoc(numdoc),
+          pagamento(pagamento)
+    {
+    }
     int numReg;
     int numFat;
     QString suffisso;
@@ -28,7 +36,7 @@ struct Documento {
     QString cliente;
     QString data; // dd/mm/yyyy
     double totale, imposta, utile;
-    int nrifperbol = 0;
+    int nrifperbol;
     QString numdoc;
     QString pagamento;
 };

@@ -23,19 +23,14 @@ class Filtri : public ArchiviFixture {
         const QString nomi[] = {QStringLiteral("ALFA SRL"), QStringLiteral("BETA SNC"), QStringLiteral("GAMMA"),
                                 QStringLiteral("DODICI")};
         for (int i = 0; i < 120; ++i) {
-            Documento d;
-            d.numReg = i + 1;
-            d.numFat = 1 + i % 20;
-            d.suffisso = suffissi[i % 3];
-            d.tipo = i % 10 == 0 ? QStringLiteral("N") : i % 7 == 0 ? QStringLiteral("S") : QStringLiteral("F");
-            d.numCli = clienti[i % 4];
-            d.cliente = nomi[i % 4];
             const int anno = i % 2 ? 2026 : 2025;
             const int mese = i % 5 == 0 ? 3 : 1 + (i * 7) % 12;
-            d.data = QDate(anno, mese, 1 + i % 28).toString(QStringLiteral("dd/MM/yyyy"));
-            d.totale = 100 + i * 1.25;
-            d.imposta = std::round(d.totale * 18) / 100;
-            d.utile = i * 0.5;
+            const double totale = 100 + i * 1.25;
+            const Documento d(i + 1, 1 + i % 20, suffissi[i % 3],
+                              i % 10 == 0 ? QStringLiteral("N") : i % 7 == 0 ? QStringLiteral("S") : QStringLiteral("F"),
+                              clienti[i % 4], nomi[i % 4],
+                              QDate(anno, mese, 1 + i % 28).toString(QStringLiteral("dd/MM/yyyy")), totale,
+                              std::round(totale * 18) / 100, i * 0.5);
             documento(QStringLiteral("VENDITE"), d);
         }
         apri(MembroFatture());

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,6 +250,7 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
 
     auto *totali = new QHBoxLayout;
     totali->setContentsMargins(8, 0, 8, 4);
+    totali->setSpacing(0);
     totali->addStretch();
     if (m.totali == PannelliTotali::TotaleUtile) {
         pt = pannelloTotali("Ptotale", this);
@@ -460,51 +462,62 @@ void TFArchivioBrowser::ResizeColumns()
     const MembroArchivio &m = m_membro;
     const bool utile = visUtile();
     const MisureColonne &mi = utile && m.totali == PannelliTotali::ConUtile ? m.misureUtile : m.misure;
-    const int W = g1->viewport()->width() > 0 ? g1->width() : width();
+    const int W = g1->width();
     const int u = qMax(1, (W - mi.margine) / qMax(1, mi.divisore));
-    int resto = (W - mi.margineResto) - mi.unitaResto * u;
-    int restanti = 0;
-    for (const ColonnaArchivio &c : m.colonne)
-        restanti += c.resto && (utile || !c.utile) ? 1 : 0;
+    // Each column gets its share of the width, but never less than its caption and its widest
+    // usual value need in the font in use; the columns that take the rest give way.
+    const QFontMetrics fm(g1->font());
+    const QFontMetrics fmTitolo(g1->horizontalHeader()->font());
+    std::vector<int> larghezze(m.colonne.size(), 0);
+    int occupato = 0, restanti = 0;
     for (size_t i = 0; i < m.colonne.size(); ++i) {
         const ColonnaArchivio &c = m.colonne[i];
-        int w = c.unita * u + c.pixel;
-        if (c.resto)
-            w = resto / qMax(1, restanti);
-        else if (c.unita == 0 && c.pixel == 0)
-            w = g1->columnWidth(int(i)) > 0 ? g1->columnWidth(int(i)) : 30;
         if (c.utile && !utile)
-            w = 0;
-        g1->setColumnHidden(int(i), w <= 0);
-        if (w > 0)
-            g1->setColumnWidth(int(i), qMax(w, 20));
+            continue;
+        const QString campione = !c.campione.isEmpty() ? c.campione
+                                 : c.importo           ? QStringLiteral("000.000,00")
+                                                       : QString();
+        const int minimo = qMax(fmTitolo.horizontalAdvance(c.titolo) + 14,
+                                campione.isEmpty() ? 0 : fm.horizontalAdvance(campione) + 12);
+        if (c.resto) {
+            ++restanti;
+            larghezze[i] = minimo;
+            continue;
+        }
+        larghezze[i] = qMax(c.unita * u + c.pixel, minimo);
+        occupato += larghezze[i];
     }
-    if (m.totali == PannelliTotali::TotaleUtile) {
-        // The two panels stand under the columns they total.
+    const int bordo = g1->verticalHeader()->width() + g1->verticalScrollBar()->sizeHint().width() + 2 * g1->frameWidth() + 8;
+    const int resto = W - bordo - occupato;
+    for (size_t i = 0; i < m.colonne.size(); ++i) {
+        const ColonnaArchivio &c = m.colonne[i];
+        if (c.resto && larghezze[i] > 0)
+            larghezze[i] = qMax(larghezze[i], resto / qMax(1, restanti));
+        g1->setColumnHidden(int(i), larghezze[i] <= 0);
+        if (larghezze[i] > 0)
+            g1->setColumnWidth(int(i), larghezze[i]);
+    }
+    // The total panels stand under the columns they total.
+    const QFontMetrics fmPannello(pt->font());
+    const int minimoPannello = fmPannello.horizontalAdvance(QStringLiteral("0.000.000,00")) + 12;
+    const auto larghezzaDi = [&](const char *campo) {
         for (size_t i = 0; i < m.colonne.size(); ++i) {
-            QLabel *p = m.colonne[i].campo == QLatin1String("TOTALE")  ? pt
-                        : m.colonne[i].campo == QLatin1String("UTILE") ? pu
-                                                                       : nullptr;
-            if (p)
-                p->setFixedWidth(qMax(60, g1->columnWidth(int(i))));
+            if (m.colonne[i].campo == QLatin1String(campo) && larghezze[i] > 0)
+                return qMax(larghezze[i], minimoPannello);
         }
-    } else {
-        for (QLabel *p : {pi, pv, pt, pu}) {
-            if (p)
-                p->setFixedWidth(qMax(60, 3 * u));
-        }
+        return qMax(3 * u, minimoPannello);
+    };
+    if (pi) {
+        pi->setFixedWidth(larghezzaDi("IMPONIBILE"));
+        pv->setFixedWidth(larghezzaDi("IMPOSTA"));
     }
-    if (m.totali == PannelliTotali::TotaleUtile) {
-        pu->setVisible(utile);
-    } else if (m.totali == PannelliTotali::ConUtile) {
-        pu->setVisible(utile);
-    } else {
-        pu->setVisible(true); // the empty panel keeps the row's place
-    }
-    if (CCliente)
-        CCliente->setMinimumWidth(qMax(120, qMin(resto + 2, W / 3)));
+    pt->setFixedWidth(larghezzaDi("TOTALE"));
+    pu->setFixedWidth(larghezzaDi("UTILE"));
+    pu->setVisible(m.totali != PannelliTotali::ImponibileIvaTotale && utile);
+    if (CCliente) // the combo takes what the other filters leave
+        CCliente->setMinimumWidth(qMin(qMax(120, resto / 2), 260));
     if (ENumFat)
-        ENumFat->setFixedWidth(qMax(60, 2 * u + 12));
+        ENumFat->setFixedWidth(qMax(fm.horizontalAdvance(QStringLiteral("00000")) + 16, 2 * u + 12));
 }
 
 void TFArchivioBrowser::cordineChange()

@@ -30,6 +30,7 @@ struct ColonnaArchivio {
     int unita = 0, pixel = 0;
     bool resto = false;
     bool utile = false; // width 0 without "Visualizza Utile"
+    QString campione;   // a usual widest value: the column is never narrower
 };
 
 // u = (W - margine) div divisore; rest = (W - margineResto) - unitaResto * u.

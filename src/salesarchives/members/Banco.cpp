@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,6 +101,26 @@ class DettaglioBanco : public QWidget {
         // Master and detail on NUMREG.
         QObject::connect(&archivio.TTable, &db::Table::afterScroll, this, [this] { seguiVendita(); });
         QObject::connect(&archivio.TTable, &db::Table::stateChanged, this, [this] { seguiVendita(); });
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        // Codice 4u, Descrizione the rest, Q.tà 2u, Prezzo 3u, Sc. u; never narrower than a caption.
+        const int W = width() - 16 - g1->verticalHeader()->sizeHint().width() - 2 * g1->frameWidth() -
+                      g1->verticalScrollBar()->sizeHint().width();
+        const int u = qMax(1, (W - 22) / 20);
+        const QFontMetrics fm(g1->horizontalHeader()->font());
+        const int unita[] = {4, 0, 2, 3, 1};
+        int altre = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (i == 1)
+                continue;
+            const int w = qMax(unita[i] * u, fm.horizontalAdvance(g1->model()->headerData(i, Qt::Horizontal).toString()) + 14);
+            g1->setColumnWidth(i, w);
+            altre += w;
+        }
+        g1->setColumnWidth(1, qMax(fm.horizontalAdvance(QStringLiteral("Descrizione")) + 14, W - altre));
     }
 
     void seguiVendita()

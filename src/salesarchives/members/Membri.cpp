@@ -9,6 +9,8 @@ ColonnaArchivio Colonna(const QString &campo, const QString &titolo, int unita, 
     c.titolo = titolo;
     c.unita = unita;
     c.pixel = pixel;
+    if (campo.startsWith(QLatin1String("DATA")))
+        c.campione = QStringLiteral("00/00/0000");
     return c;
 }
 
@@ -23,6 +25,7 @@ ColonnaArchivio ColonnaResto(const QString &campo, const QString &titolo)
 {
     ColonnaArchivio c = Colonna(campo, titolo, 0);
     c.resto = true;
+    c.campione = QStringLiteral("MMMMMMMMMMMM");
     return c;
 }
 
@@ -30,6 +33,7 @@ ColonnaArchivio ColonnaNumero(const char *numero, int unita, int pixel)
 {
     ColonnaArchivio c = Colonna(QStringLiteral("cNUMERO"), QStringLiteral("Numero"), unita, pixel);
     c.destra = true;
+    c.campione = QStringLiteral("00000/AA");
     c.testo = [numero](db::Table &t) { return NumeroConSuffisso(t, numero); };
     return c;
 }
