@@ -171,17 +171,30 @@ TEST_F(Filtri, BackspaceInTheCustomerComboDropsTheCustomer)
     EXPECT_GT(archivio->TTable.recordCount(), conCliente);
 }
 
-TEST_F(Filtri, ChangingTheOrderKeepsTheSelectedRowAndTheGridShowsNumberAndSuffix)
+TEST_F(Filtri, ANewOrderStartsTheInvoicesFromTheirFirstRowAndKeepsTheCreditNoteSelected)
 {
     archivio->cdata->setCurrentIndex(0);
-    archivio->cnum->setCurrentIndex(archivio->cnum->findText(QStringLiteral("/A")));
-    archivio->ENumFat->setText(QStringLiteral("15"));
-    ASSERT_GT(archivio->TTable.recordCount(), 0);
+    archivio->TTable.last();
+    archivio->cordine->setCurrentIndex(2);
+    EXPECT_EQ(archivio->TTable.indexName(), QStringLiteral("NUMANNO"));
+    EXPECT_EQ(archivio->TTable.recNo(), 1);
+
+    apri(MembroNote());
+    archivio->cdata->setCurrentIndex(0);
+    ASSERT_GT(archivio->TTable.recordCount(), 2);
     archivio->TTable.last();
     const int numReg = archivio->TTable["NUMREG"].asInteger();
     archivio->cordine->setCurrentIndex(0);
     EXPECT_EQ(archivio->TTable.indexName(), QStringLiteral("CLIENTE"));
     EXPECT_EQ(archivio->TTable["NUMREG"].asInteger(), numReg);
+}
+
+TEST_F(Filtri, TheGridShowsNumberAndSuffix)
+{
+    archivio->cdata->setCurrentIndex(0);
+    archivio->cnum->setCurrentIndex(archivio->cnum->findText(QStringLiteral("/A")));
+    archivio->ENumFat->setText(QStringLiteral("15"));
+    ASSERT_GT(archivio->TTable.recordCount(), 0);
     EXPECT_EQ(archivio->g1->cellText(0, 3), QStringLiteral("15/A"));
 }
 

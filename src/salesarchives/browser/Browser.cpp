@@ -529,6 +529,8 @@ void TFArchivioBrowser::cordineChange()
         return;
     try {
         TTable.setIndexName(m_membro.ordini[i].tag); // the current row stays selected
+        if (m_membro.primoDopoOrdine)
+            TTable.first();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

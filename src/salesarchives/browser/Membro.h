@@ -64,6 +64,7 @@ struct MembroArchivio {
     QString tagIniziale;
     std::vector<VoceOrdine> ordini; // "Ordina per"; empty: no order combo
     int ordineIniziale = 1;
+    bool primoDopoOrdine = false; // a new order puts the grid on its first row
     Periodo periodoIniziale = Periodo::AnnoCorrente;
     ColonneFiltro filtro;
     QString testoNonFatturate; // "Solo non fatturate"; shown when filtro.nonFatturate is set

@@ -15,6 +15,7 @@ MembroArchivio MembroFatture()
     m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
                 {QStringLiteral("Numero Fattura"), QStringLiteral("NUMFAT")},
                 {QStringLiteral("Data Fattura"), QStringLiteral("NUMANNO")}};
+    m.primoDopoOrdine = true;
     // Credit notes live in the same table.
     m.filtro.fissa = db::Filter::ne(QStringLiteral("TIPO"), QStringLiteral("N"));
     m.filtro.cliente = QStringLiteral("NUMCLI");

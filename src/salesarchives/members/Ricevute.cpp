@@ -21,6 +21,7 @@ MembroArchivio MembroRicevute()
     m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
                 {QStringLiteral("Numero Documento"), QStringLiteral("NUMERO")},
                 {QStringLiteral("Data Emissione"), QStringLiteral("NUMANNO")}};
+    m.primoDopoOrdine = true;
     m.filtro.cliente = QStringLiteral("NUMCLI");
     m.filtro.numero = QStringLiteral("NUMERO");
 
