@@ -1,22 +1,22 @@
 // bench_salesarchives: the sales archives on the ten-year archive, median of five each:
 //   "Apertura"     the invoice archive shown: tables, customer list, filter and totals  (< 150 ms)
-//   "Filtro"       another customer chosen: filter and totals                           (< 50 ms, <= 2x SQLite)
-//   "Riepilogo"    the counter-sale VAT summary over the ten years                      (<= SQLite GROUP BY)
-//   "Esporta"      the "FT" sheet of the 36,000 invoices written to a file              (< 1 s)
+//   "Filtro"       another customer chosen: filter and totals                           (< 50 ms, <= 2x
+//   SQLite) "Riepilogo"    the counter-sale VAT summary over the ten years                      (<= SQLite
+//   GROUP BY) "Esporta"      the "FT" sheet of the 36,000 invoices written to a file              (< 1 s)
 // SQLite sums the same rows from an in-memory copy of the columns, through an index on the
 // filtered column, in the same run; its answers are checked against ours.
 #include "generator.h"
 #include "program.h"
 #include "report.h"
 
-#include "salesarchives/browser/Browser.h"
-#include "salesarchives/export/EsportaFatture.h"
-#include "salesarchives/members/Membri.h"
-#include "salesarchives/members/RiepilogoIva.h"
 #include "foundation/shared/Esporta.h"
 #include "foundation/shared/Routines.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedDialogs.h"
+#include "salesarchives/browser/Browser.h"
+#include "salesarchives/export/EsportaFatture.h"
+#include "salesarchives/members/Membri.h"
+#include "salesarchives/members/RiepilogoIva.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -99,10 +99,11 @@ SommaSql sommaSql(qint64 cliente, qint64 da, qint64 a)
 {
     static sqlite3_stmt *s = nullptr;
     if (!s)
-        sqlite3_prepare_v2(g_sql,
-                           "SELECT COALESCE(SUM(totale),0), COALESCE(SUM(imposta),0), COALESCE(SUM(utile),0), "
-                           "COUNT(*) FROM v WHERE numcli=? AND tipo<>'N' AND mydata BETWEEN ? AND ?",
-                           -1, &s, nullptr);
+        sqlite3_prepare_v2(
+            g_sql,
+            "SELECT COALESCE(SUM(totale),0), COALESCE(SUM(imposta),0), COALESCE(SUM(utile),0), "
+            "COUNT(*) FROM v WHERE numcli=? AND tipo<>'N' AND mydata BETWEEN ? AND ?",
+            -1, &s, nullptr);
     sqlite3_bind_int64(s, 1, cliente);
     sqlite3_bind_int64(s, 2, da);
     sqlite3_bind_int64(s, 3, a);
@@ -144,7 +145,8 @@ void filtroSqlite(benchmark::State &state)
 void riepilogo(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(RiepilogoIvaBanco(FDB->Database, QStringLiteral("10000101"), QStringLiteral("30001231")));
+        benchmark::DoNotOptimize(
+            RiepilogoIvaBanco(FDB->Database, QStringLiteral("10000101"), QStringLiteral("30001231")));
 }
 
 void riepilogoSqlite(benchmark::State &state)
@@ -220,7 +222,8 @@ int main(int argc, char **argv)
     for (qint64 c : g_clienti) {
         scegliCliente(c);
         const SommaSql s = sommaSql(c, 20240101, 20241231);
-        if (g_archivio->TTable.recordCount() != s.righe || g_archivio->pt->text() != FormatImporto(false, s.totale) ||
+        if (g_archivio->TTable.recordCount() != s.righe ||
+            g_archivio->pt->text() != FormatImporto(false, s.totale) ||
             g_archivio->pv->text() != FormatImporto(false, s.imposta))
             g_problems << QStringLiteral("customer %1: %2 rows, %3 / SQLite %4 rows, %5")
                               .arg(c)
@@ -230,18 +233,23 @@ int main(int argc, char **argv)
                               .arg(FormatImporto(false, s.totale));
     }
     {
-        const RiepilogoIva r = RiepilogoIvaBanco(FDB->Database, QStringLiteral("10000101"), QStringLiteral("30001231"));
+        const RiepilogoIva r =
+            RiepilogoIvaBanco(FDB->Database, QStringLiteral("10000101"), QStringLiteral("30001231"));
         double noi = 0;
         for (const SlotIva &s : r)
             noi += s.aliquota >= 0 ? s.imponibile : 0;
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(g_sql, "SELECT COALESCE(SUM(importo),0) FROM d WHERE mydata BETWEEN '10000101' AND "
-                                  "'30001231' AND importo<>0", -1, &s, nullptr);
+        sqlite3_prepare_v2(g_sql,
+                           "SELECT COALESCE(SUM(importo),0) FROM d WHERE mydata BETWEEN '10000101' AND "
+                           "'30001231' AND importo<>0",
+                           -1, &s, nullptr);
         sqlite3_step(s);
         const double loro = sqlite3_column_double(s, 0);
         sqlite3_finalize(s);
         if (std::fabs(noi - loro) > 0.01)
-            g_problems << QStringLiteral("VAT summary taxable %1, SQLite %2").arg(noi, 0, 'f', 2).arg(loro, 0, 'f', 2);
+            g_problems << QStringLiteral("VAT summary taxable %1, SQLite %2")
+                              .arg(noi, 0, 'f', 2)
+                              .arg(loro, 0, 'f', 2);
     }
 
     benchmark::Initialize(&argc, argv);
@@ -257,15 +265,18 @@ int main(int argc, char **argv)
     bench::MedianRecorder reporter(g_median);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nSales archives on the ten-year archive (%d invoices exported), median of five:\n", fatture);
+    std::printf("\nSales archives on the ten-year archive (%d invoices exported), median of five:\n",
+                fatture);
     const double ap = secondi("apertura"), fi = secondi("filtro"), fs = secondi("filtroSqlite"),
                  ri = secondi("riepilogo"), rs = secondi("riepilogoSqlite"), es = secondi("esporta");
     bench::targetLine("Apertura (invoice archive with totals)", bench::milliseconds(ap, 1), "< 150 ms",
                       ap >= 0 && ap < 0.150 && g_problems.isEmpty());
-    bench::targetLine("Filtro (customer, totals)", bench::milliseconds(fi, 2), "< 50 ms", fi >= 0 && fi < 0.050);
-    bench::targetLine("Filtro against SQLite through an index",
-                      QStringLiteral("%1x (SQLite %2)").arg(fi / fs, 0, 'f', 2).arg(bench::milliseconds(fs, 3)),
-                      "<= 2x", fs > 0 && fi / fs <= 2 && g_problems.isEmpty());
+    bench::targetLine("Filtro (customer, totals)", bench::milliseconds(fi, 2), "< 50 ms",
+                      fi >= 0 && fi < 0.050);
+    bench::targetLine(
+        "Filtro against SQLite through an index",
+        QStringLiteral("%1x (SQLite %2)").arg(fi / fs, 0, 'f', 2).arg(bench::milliseconds(fs, 3)), "<= 2x",
+        fs > 0 && fi / fs <= 2 && g_problems.isEmpty());
     bench::targetLine("Riepilogo IVA, ten years, against GROUP BY",
                       QStringLiteral("%1 = %2x (SQLite %3)")
                           .arg(bench::milliseconds(ri, 1))

@@ -5,9 +5,9 @@
 
 #include "Peers.h"
 #include "StartupFixture.h"
+#include "platform/Clock.h"
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/members/Membri.h"
-#include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,9 +20,9 @@
 
 // One header row of VENDITE or BOLLE.
 struct Documento {
-    Documento(int numReg, int numFat, const QString &suffisso, const QString &tipo, int numCli, const QString &cliente,
-              const QString &data, double totale, double imposta, double utile, int nrifperbol = 0,
-              const QString &numdoc = {}, const QString &pagamento = {})
+    Documento(int numReg, int numFat, const QString &suffisso, const QString &tipo, int numCli,
+              const QString &cliente, const QString &data, double totale, double imposta, double utile,
+              int nrifperbol = 0, const QString &numdoc = {}, const QString &pagamento = {})
         : numReg(numReg), numFat(numFat), suffisso(suffisso), tipo(tipo), numCli(numCli), cliente(cliente),
           data(data), totale(totale), imposta(imposta), utile(utile), nrifperbol(nrifperbol), numdoc(numdoc),
           pagamento(pagamento)
@@ -76,9 +76,9 @@ class ArchiviFixture : public StartupFixture {
         db::Table t(&FDB->Database, QStringLiteral("CLIENTI"));
         t.open();
         for (const auto &[codice, nome] : std::map<int, QString>{{1, QStringLiteral("ALFA SRL")},
-                                                                  {2, QStringLiteral("BETA SNC")},
-                                                                  {3, QStringLiteral("GAMMA")},
-                                                                  {12, QStringLiteral("DODICI")}}) {
+                                                                 {2, QStringLiteral("BETA SNC")},
+                                                                 {3, QStringLiteral("GAMMA")},
+                                                                 {12, QStringLiteral("DODICI")}}) {
             t.append();
             t["CODICE"].setInteger(codice);
             t["NOME"].setString(nome);
@@ -147,12 +147,11 @@ class ArchiviFixture : public StartupFixture {
     // Rows of a table as read by python3-dbfread.
     QJsonArray leggi(const QString &tabella)
     {
-        const auto r = peers::python(
-            "import sys,json,datetime\n"
-            "from dbfread import DBF\n"
-            "t=DBF(sys.argv[1],encoding='cp1252',char_decode_errors='strict')\n"
-            "print(json.dumps([dict(r) for r in t],default=str))\n",
-            {dir.dati() + QLatin1Char('/') + tabella + QStringLiteral(".DBF")});
+        const auto r = peers::python("import sys,json,datetime\n"
+                                     "from dbfread import DBF\n"
+                                     "t=DBF(sys.argv[1],encoding='cp1252',char_decode_errors='strict')\n"
+                                     "print(json.dumps([dict(r) for r in t],default=str))\n",
+                                     {dir.dati() + QLatin1Char('/') + tabella + QStringLiteral(".DBF")});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return QJsonDocument::fromJson(r.out).array();
     }

@@ -1,9 +1,9 @@
 // The counter-sale archive: sales of the period with their lines, and the VAT summary of the
 // period's lines against an independent computation from ARCART_D.
 #include "ArchiviFixture.h"
-#include "salesarchives/members/RiepilogoIva.h"
 #include "foundation/shared/Routines.h"
 #include "platform/DBGrid.h"
+#include "salesarchives/members/RiepilogoIva.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -47,28 +47,27 @@ class BancoArchivio : public ArchiviFixture {
     // The summary worked out by Python from the same lines.
     QJsonArray python(const QString &da, const QString &a)
     {
-        const auto r = peers::python(
-            "import sys,json,datetime\n"
-            "from dbfread import DBF\n"
-            "da,a=sys.argv[2],sys.argv[3]\n"
-            "def key(s):\n"
-            "    try:\n"
-            "        g,m,y=s.split('/')\n"
-            "        y=y[:4]\n"
-            "        if len(y)==2: y='20'+y\n"
-            "        return datetime.date(int(y),int(m),int(g)).strftime('%Y%m%d')\n"
-            "    except Exception: return '10000000'\n"
-            "slots=[[-1,0.0,0.0] for _ in range(5)]\n"
-            "for r in DBF(sys.argv[1],encoding='cp1252'):\n"
-            "    k=key(r['DATAREG'] or '')\n"
-            "    if k<da or k>a or not r['IMPORTO']: continue\n"
-            "    v,p=r['IMPORTO'],r['IVA']\n"
-            "    s=next((s for s in slots[:4] if s[0]<0 or s[0]==p),None)\n"
-            "    if s is None: s=slots[4]; s[0]=99\n"
-            "    else: s[0]=p\n"
-            "    s[1]+=v; s[2]+=v*p/100\n"
-            "print(json.dumps(slots))\n",
-            {dir.dati() + QStringLiteral("/ARCART_D.DBF"), da, a});
+        const auto r = peers::python("import sys,json,datetime\n"
+                                     "from dbfread import DBF\n"
+                                     "da,a=sys.argv[2],sys.argv[3]\n"
+                                     "def key(s):\n"
+                                     "    try:\n"
+                                     "        g,m,y=s.split('/')\n"
+                                     "        y=y[:4]\n"
+                                     "        if len(y)==2: y='20'+y\n"
+                                     "        return datetime.date(int(y),int(m),int(g)).strftime('%Y%m%d')\n"
+                                     "    except Exception: return '10000000'\n"
+                                     "slots=[[-1,0.0,0.0] for _ in range(5)]\n"
+                                     "for r in DBF(sys.argv[1],encoding='cp1252'):\n"
+                                     "    k=key(r['DATAREG'] or '')\n"
+                                     "    if k<da or k>a or not r['IMPORTO']: continue\n"
+                                     "    v,p=r['IMPORTO'],r['IVA']\n"
+                                     "    s=next((s for s in slots[:4] if s[0]<0 or s[0]==p),None)\n"
+                                     "    if s is None: s=slots[4]; s[0]=99\n"
+                                     "    else: s[0]=p\n"
+                                     "    s[1]+=v; s[2]+=v*p/100\n"
+                                     "print(json.dumps(slots))\n",
+                                     {dir.dati() + QStringLiteral("/ARCART_D.DBF"), da, a});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return QJsonDocument::fromJson(r.out).array();
     }
@@ -82,10 +81,10 @@ TEST_F(BancoArchivio, TheVatSummaryAgreesWithAnIndependentComputation)
         QString data;
         double importo, iva;
     } righe[] = {
-        {"02/03/2026", 100, 22},   {"03/03/2026", 50, 10},    {"04/03/2026", 0, 4},      {"05/03/2026", 20.5, 4},
-        {"06/03/2026", 10, 5.5},   {"07/03/2026", 30, 0},     {"08/03/2026", 12.34, 22}, {"31/03/2026", 7, 8},
-        {"01/04/2026", 1000, 22},  {"28/02/2026", 200, 10},   {"xx/03/2026", 55, 22},    {"", 66, 22},
-        {"15/06/2025", 40, 21},    {"10/03/2026", -5, 10},    {"09/03/2026", 3.33, 1},
+        {"02/03/2026", 100, 22},  {"03/03/2026", 50, 10},  {"04/03/2026", 0, 4},      {"05/03/2026", 20.5, 4},
+        {"06/03/2026", 10, 5.5},  {"07/03/2026", 30, 0},   {"08/03/2026", 12.34, 22}, {"31/03/2026", 7, 8},
+        {"01/04/2026", 1000, 22}, {"28/02/2026", 200, 10}, {"xx/03/2026", 55, 22},    {"", 66, 22},
+        {"15/06/2025", 40, 21},   {"10/03/2026", -5, 10},  {"09/03/2026", 3.33, 1},
     };
     int numReg = 1;
     for (const auto &r : righe)

@@ -33,7 +33,10 @@ class Editori : public ArchiviFixture {
         EXPECT_EQ(FBanco, nullptr);
         EXPECT_EQ(FRicepage, nullptr);
     }
-    QToolButton *pulsante(const char *nome) { return archivio->findChild<QToolButton *>(QLatin1String(nome)); }
+    QToolButton *pulsante(const char *nome)
+    {
+        return archivio->findChild<QToolButton *>(QLatin1String(nome));
+    }
 };
 
 TEST_F(Editori, InvoicesOpenTheInvoiceEditorOrTheDeferredInvoiceEditor)

@@ -13,7 +13,8 @@ class Elenco : public ArchiviFixture {
     {
         const QString pdf = dir.file(QStringLiteral("elenco.pdf"));
         QString errore;
-        EXPECT_TRUE(archivio->elenco().report(&archivio->TTable).print(plat::PrintDestination::pdf(pdf), &errore))
+        EXPECT_TRUE(
+            archivio->elenco().report(&archivio->TTable).print(plat::PrintDestination::pdf(pdf), &errore))
             << errore.toStdString();
         const auto r = peers::run("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -28,9 +29,11 @@ TEST_F(Elenco, InvoiceListShowsTheRowsInViewWithPeriodAndTotals)
     delete FConfig;
     makeConfig();
     const QString data = QStringLiteral("05/03/2026");
-    documento(QStringLiteral("VENDITE"), {1, 15, "/A", "F", 1, "ALFA SRL", data, 1220, 220, 0, 0, {}, "RIMESSA DIRETTA"});
+    documento(QStringLiteral("VENDITE"),
+              {1, 15, "/A", "F", 1, "ALFA SRL", data, 1220, 220, 0, 0, {}, "RIMESSA DIRETTA"});
     documento(QStringLiteral("VENDITE"), {2, 16, {}, "F", 2, "BETA SNC", data, 61, 11, 0, 0, {}, "CONTANTI"});
-    documento(QStringLiteral("VENDITE"), {3, 17, {}, "F", 2, "VECCHIA", QStringLiteral("05/03/2025"), 5, 1, 0});
+    documento(QStringLiteral("VENDITE"),
+              {3, 17, {}, "F", 2, "VECCHIA", QStringLiteral("05/03/2025"), 5, 1, 0});
     apri(MembroFatture());
     const QString testo = testoPdf();
     EXPECT_TRUE(testo.contains(QStringLiteral("ELENCO FATTURE"))) << testo.toStdString();
@@ -57,7 +60,8 @@ TEST_F(Elenco, InvoiceListShowsTheRowsInViewWithPeriodAndTotals)
 TEST_F(Elenco, DeliveryNoteListShowsTheInvoiceNumberInPlaceOfThePayment)
 {
     const QString data = QStringLiteral("05/03/2026");
-    documento(QStringLiteral("BOLLE"), {10, 4, {}, {}, 1, "ALFA SRL", data, 100, 18, 0, 3, "77", "NON VISTO"});
+    documento(QStringLiteral("BOLLE"),
+              {10, 4, {}, {}, 1, "ALFA SRL", data, 100, 18, 0, 3, "77", "NON VISTO"});
     apri(MembroBolle());
     const TSimpForm s = archivio->elenco();
     EXPECT_EQ(s.QRL1, QStringLiteral("ELENCO D.D.T. VENDITA"));

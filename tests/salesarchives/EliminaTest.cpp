@@ -55,7 +55,10 @@ class Elimina : public ArchiviFixture {
         return {};
     }
 
-    bool giornaleRimasto() const { return QFile::exists(dir.dati() + QLatin1Char('/') + db::Journal::fileName()); }
+    bool giornaleRimasto() const
+    {
+        return QFile::exists(dir.dati() + QLatin1Char('/') + db::Journal::fileName());
+    }
 
     // Every step of the delete made to fail in turn: each time the files stay byte for byte.
     void ogniPassoFallito(int numReg)
@@ -154,8 +157,9 @@ TEST_F(Elimina, ADeliveryNoteInsideAnInvoiceIsRefusedAndAFreeOneGoes)
     scegli(10);
     const auto prima = fotografia();
     dialogs.expectConfirm(QStringLiteral("Eliminare il DDT selezionato?"), true);
-    dialogs.expectError(QStringLiteral("Il DDT è legato alla fattura N° 3\rper eliminarla devi prima escluderla "
-                                       "dalla suddetta fattura."));
+    dialogs.expectError(
+        QStringLiteral("Il DDT è legato alla fattura N° 3\rper eliminarla devi prima escluderla "
+                       "dalla suddetta fattura."));
     archivio->SpeedButton4Click();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(fotografia() == prima);

@@ -15,9 +15,11 @@ TEST_F(EsportaFatture, TheSheetReadsBackCellForCellWithHostileTexts)
     documento(QStringLiteral("VENDITE"),
               {1, 15, "/A", "F", 1, "ROSSI\tMARIO", data, 1234.5, 222.6, 0, 0, {}, "RIMESSA \"DIRETTA\""});
     documento(QStringLiteral("VENDITE"), {2, 16, {}, "S", 12, "=SUM(A1)", data, 10, 1.8, 0, 0, {}, "-30 gg"});
-    documento(QStringLiteral("VENDITE"), {3, 17, {}, "F", 2, "Caffè Società", data, 0.1, 0, 0, 0, {}, "@casa"});
+    documento(QStringLiteral("VENDITE"),
+              {3, 17, {}, "F", 2, "Caffè Società", data, 0.1, 0, 0, 0, {}, "@casa"});
     documento(QStringLiteral("VENDITE"), {4, 18, {}, "N", 2, "NOTA", data, 5, 1, 0});
-    documento(QStringLiteral("VENDITE"), {5, 19, {}, "F", 3, "+39 SRL", QStringLiteral("01/01/2025"), 7, 1, 0});
+    documento(QStringLiteral("VENDITE"),
+              {5, 19, {}, "F", 3, "+39 SRL", QStringLiteral("01/01/2025"), 7, 1, 0});
     apri(MembroFatture());
     archivio->cdata->setCurrentIndex(0);
     ASSERT_EQ(archivio->TTable.recordCount(), 4);
@@ -38,12 +40,12 @@ TEST_F(EsportaFatture, TheSheetReadsBackCellForCellWithHostileTexts)
     EXPECT_EQ(bytes.count('\n'), 7);
     EXPECT_TRUE(bytes.contains("Caff\xe8 Societ\xe0"));
 
-    const auto r = peers::python(
-        "import csv,sys,json\n"
-        "rows=list(csv.reader(open(sys.argv[1],encoding='cp1252',newline=''),delimiter='\\t',"
-        "quoting=csv.QUOTE_NONE,lineterminator='\\r\\n'))\n"
-        "print(json.dumps(rows))\n",
-        {file});
+    const auto r =
+        peers::python("import csv,sys,json\n"
+                      "rows=list(csv.reader(open(sys.argv[1],encoding='cp1252',newline=''),delimiter='\\t',"
+                      "quoting=csv.QUOTE_NONE,lineterminator='\\r\\n'))\n"
+                      "print(json.dumps(rows))\n",
+                      {file});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonArray righe = QJsonDocument::fromJson(r.out).array();
     ASSERT_EQ(righe.size(), 7);
@@ -55,7 +57,9 @@ TEST_F(EsportaFatture, TheSheetReadsBackCellForCellWithHostileTexts)
     };
     EXPECT_EQ(testi(0), QStringList{QStringLiteral("ELENCO FATTURE - ANNO 2026")});
     EXPECT_EQ(testi(1), QStringList{QStringLiteral(" ")});
-    EXPECT_EQ(testi(2), QStringLiteral("CODICE\tCLIENTE\tNUMERO\tDATA\tIMPONIBILE\tIMPOSTA\tTOTALE\tPAGAMENTO").split('\t'));
+    EXPECT_EQ(
+        testi(2),
+        QStringLiteral("CODICE\tCLIENTE\tNUMERO\tDATA\tIMPONIBILE\tIMPOSTA\tTOTALE\tPAGAMENTO").split('\t'));
     // Number order; the credit note is not an invoice.
     EXPECT_EQ(testi(3), (QStringList{"1", "ROSSI MARIO", "15/A", "05/03/2026", "1011,9", "222,6", "1234,5",
                                      "RIMESSA \"DIRETTA\""}));

@@ -5,8 +5,8 @@
 #include "platform/DBGrid.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
 #include <QToolButton>
@@ -20,14 +20,16 @@ class Filtri : public ArchiviFixture {
         ArchiviFixture::SetUp();
         const QString suffissi[] = {QString(), QStringLiteral("/A"), QStringLiteral("O'K")};
         const int clienti[] = {1, 2, 3, 12};
-        const QString nomi[] = {QStringLiteral("ALFA SRL"), QStringLiteral("BETA SNC"), QStringLiteral("GAMMA"),
-                                QStringLiteral("DODICI")};
+        const QString nomi[] = {QStringLiteral("ALFA SRL"), QStringLiteral("BETA SNC"),
+                                QStringLiteral("GAMMA"), QStringLiteral("DODICI")};
         for (int i = 0; i < 120; ++i) {
             const int anno = i % 2 ? 2026 : 2025;
             const int mese = i % 5 == 0 ? 3 : 1 + (i * 7) % 12;
             const double totale = 100 + i * 1.25;
             const Documento d(i + 1, 1 + i % 20, suffissi[i % 3],
-                              i % 10 == 0 ? QStringLiteral("N") : i % 7 == 0 ? QStringLiteral("S") : QStringLiteral("F"),
+                              i % 10 == 0  ? QStringLiteral("N")
+                              : i % 7 == 0 ? QStringLiteral("S")
+                                           : QStringLiteral("F"),
                               clienti[i % 4], nomi[i % 4],
                               QDate(anno, mese, 1 + i % 28).toString(QStringLiteral("dd/MM/yyyy")), totale,
                               std::round(totale * 18) / 100, i * 0.5);
@@ -42,7 +44,8 @@ class Filtri : public ArchiviFixture {
     };
 
     // The invoices a filter selects, summed by Python from the file.
-    Somme python(qint64 cliente, const QString &numero, const QString &da, const QString &a, const QString &suffisso)
+    Somme python(qint64 cliente, const QString &numero, const QString &da, const QString &a,
+                 const QString &suffisso)
     {
         const auto r = peers::python(
             "import sys,re\n"
@@ -149,7 +152,8 @@ TEST_F(Filtri, EachShowingResetsPeriodOrderAndSuffixButKeepsCustomerAndNumber)
     EXPECT_EQ(archivio->cnum->currentIndex(), 0);
     EXPECT_EQ(archivio->CCliente->currentData().toLongLong(), 3);
     EXPECT_EQ(archivio->ENumFat->text(), QStringLiteral("4"));
-    EXPECT_EQ(archivio->TTable.recordCount(), python(3, QStringLiteral("4"), "20260101", "20261231", {}).righe);
+    EXPECT_EQ(archivio->TTable.recordCount(),
+              python(3, QStringLiteral("4"), "20260101", "20261231", {}).righe);
 
     // Activating the window again (after a message box, say) is no new showing: the choices stay.
     archivio->cdata->setCurrentIndex(0);

@@ -1,9 +1,9 @@
 #include "salesarchives/browser/Browser.h"
 
+#include "foundation/printing/Stampa.h"
 #include "foundation/shared/Esporta.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
-#include "foundation/printing/Stampa.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
@@ -18,10 +18,10 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
@@ -487,7 +487,8 @@ void TFArchivioBrowser::ResizeColumns()
         larghezze[i] = qMax(c.unita * u + c.pixel, minimo);
         occupato += larghezze[i];
     }
-    const int bordo = g1->verticalHeader()->width() + g1->verticalScrollBar()->sizeHint().width() + 2 * g1->frameWidth() + 8;
+    const int bordo = g1->verticalHeader()->width() + g1->verticalScrollBar()->sizeHint().width() +
+                      2 * g1->frameWidth() + 8;
     const int resto = W - bordo - occupato;
     for (size_t i = 0; i < m.colonne.size(); ++i) {
         const ColonnaArchivio &c = m.colonne[i];
@@ -611,8 +612,9 @@ TSimpForm TFArchivioBrowser::elenco() const
         s.QRL2 = QStringLiteral(" ANNO ") + Anno;
         break;
     case Periodo::MeseCorrente: {
-        static const char *const mesi[] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
-                                           "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
+        static const char *const mesi[] = {"Gennaio",   "Febbraio", "Marzo",    "Aprile",
+                                           "Maggio",    "Giugno",   "Luglio",   "Agosto",
+                                           "Settembre", "Ottobre",  "Novembre", "Dicembre"};
         const int mese = qBound(1, Mese.toInt(), 12);
         s.QRL2 = QLatin1String(mesi[mese - 1]) + QLatin1Char(' ') + Anno;
         break;

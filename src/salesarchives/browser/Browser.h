@@ -5,9 +5,9 @@
 // open, delete, list and export them. Shown inside the main window's work panel. Every sales
 // archive is this one screen with its own MembroArchivio.
 
-#include "salesarchives/browser/Membro.h"
-#include "foundation/printing/Simprep.h"
 #include "db/Table.h"
+#include "foundation/printing/Simprep.h"
+#include "salesarchives/browser/Membro.h"
 
 #include <QWidget>
 
@@ -37,10 +37,10 @@ class TFArchivioBrowser : public QWidget {
     void cdataChange();
     void CClienteChange();
     void bclearClick();
-    void SpeedButton3Click();   // Nuova / Nuovo
-    void BModificaClick();      // and a double click on the grid
-    void SpeedButton4Click();   // Elimina
-    void RxSpeedButton2Click(); // Stampa
+    void SpeedButton3Click();    // Nuova / Nuovo
+    void BModificaClick();       // and a double click on the grid
+    void SpeedButton4Click();    // Elimina
+    void RxSpeedButton2Click();  // Stampa
     void RxSpeedButton10Click(); // Esporta
     void BUscitaClick();
 

@@ -1,8 +1,8 @@
 #include "salesarchives/browser/Elimina.h"
 
-#include "foundation/shared/Counters.h"
 #include "db/Filter.h"
 #include "db/Table.h"
+#include "foundation/shared/Counters.h"
 
 QString RifiutoElimina(const RegolaElimina &regola, db::Table &testata)
 {
@@ -18,7 +18,8 @@ QString RifiutoElimina(const RegolaElimina &regola, db::Table &testata)
 void EliminaDocumento(db::Database &database, db::Table &testata, const RegolaElimina &regola)
 {
     const int numReg = testata.fieldByName("NUMREG").asInteger();
-    const QString tipo = testata.hasField(QStringLiteral("TIPO")) ? testata.fieldByName("TIPO").asString() : QString();
+    const QString tipo =
+        testata.hasField(QStringLiteral("TIPO")) ? testata.fieldByName("TIPO").asString() : QString();
     QStringList righe = regola.righe;
     const auto extra = regola.perTipo.find(tipo);
     if (extra != regola.perTipo.end())

@@ -1,7 +1,7 @@
 #include "salesarchives/browser/Filtro.h"
 
-#include "foundation/shared/Routines.h"
 #include "db/Table.h"
+#include "foundation/shared/Routines.h"
 
 bool ChiaviPeriodo(const Selezione &s, QString &da, QString &a)
 {

@@ -14,11 +14,11 @@ class Table;
 
 // The columns one kind of archive filters on; an empty name means the archive has no such control.
 struct ColonneFiltro {
-    db::Filter fissa;         // the member's own part, e.g. every row but the credit notes
-    QString cliente;          // NUMCLI
-    QString numero;           // NUMFAT or NUMERO
-    QString suffisso;         // SUFFISSO
-    QString nonFatturate;     // NRIFPERBOL: rows not yet in a deferred invoice
+    db::Filter fissa;     // the member's own part, e.g. every row but the credit notes
+    QString cliente;      // NUMCLI
+    QString numero;       // NUMFAT or NUMERO
+    QString suffisso;     // SUFFISSO
+    QString nonFatturate; // NRIFPERBOL: rows not yet in a deferred invoice
     QString data = QStringLiteral("MYDATA");
 };
 
@@ -29,10 +29,10 @@ struct Selezione {
     qint64 cliente = -1; // the chosen customer's code; -1 none
     QString numero;      // the typed number, as typed
     Periodo periodo = Periodo::AnnoCorrente;
-    QString anno;        // "yyyy" of the clock when shown
-    QString mese;        // "mm"
-    QString dal, al;     // "yyyymmdd" keys of the two bounds (Dal... Al...)
-    QString suffisso;    // empty: "<Tutte>"
+    QString anno;     // "yyyy" of the clock when shown
+    QString mese;     // "mm"
+    QString dal, al;  // "yyyymmdd" keys of the two bounds (Dal... Al...)
+    QString suffisso; // empty: "<Tutte>"
     bool soloNonFatturate = false;
 };
 

@@ -22,10 +22,10 @@ class TFArchivioBrowser;
 // A grid column: a stored column or a calculated text, and its width as u units plus pixels
 // (or the rest of the width, or a fixed design width).
 struct ColonnaArchivio {
-    QString campo;                            // stored column; empty for a calculated one
+    QString campo; // stored column; empty for a calculated one
     QString titolo;
     std::function<QString(db::Table &)> testo; // calculated text (wins over campo)
-    bool importo = false;                     // money: totals decimals, right-aligned
+    bool importo = false;                      // money: totals decimals, right-aligned
     bool destra = false;
     int unita = 0, pixel = 0;
     bool resto = false;
@@ -56,11 +56,11 @@ enum class PannelliTotali {
 };
 
 struct MembroArchivio {
-    QString nomeForm;    // objectName: the form variable's name
+    QString nomeForm; // objectName: the form variable's name
     QString nomeGriglia = QStringLiteral("g1");
-    QString titolo;      // window caption
+    QString titolo;                        // window caption
     std::function<QString()> intestazione; // the heading band
-    QString tabella;     // header table
+    QString tabella;                       // header table
     QString tagIniziale;
     std::vector<VoceOrdine> ordini; // "Ordina per"; empty: no order combo
     int ordineIniziale = 1;

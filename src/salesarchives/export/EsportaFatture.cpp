@@ -1,10 +1,10 @@
 #include "salesarchives/export/EsportaFatture.h"
 
-#include "salesarchives/browser/Membro.h"
+#include "db/Table.h"
 #include "foundation/shared/Esporta.h"
 #include "foundation/shared/Routines.h"
-#include "db/Table.h"
 #include "platform/Clock.h"
+#include "salesarchives/browser/Membro.h"
 
 #include <QLocale>
 
@@ -19,9 +19,10 @@ QString CellaNumero(const db::Field &field)
 
 QStringList RigheExportFatture(db::Table &fatture)
 {
-    QStringList righe = {QStringLiteral("ELENCO FATTURE - ANNO ") + QString::number(plat::Clock::today().year()),
-                         QStringLiteral(" "),
-                         QStringLiteral("CODICE\tCLIENTE\tNUMERO\tDATA\tIMPONIBILE\tIMPOSTA\tTOTALE\tPAGAMENTO")};
+    QStringList righe = {
+        QStringLiteral("ELENCO FATTURE - ANNO ") + QString::number(plat::Clock::today().year()),
+        QStringLiteral(" "),
+        QStringLiteral("CODICE\tCLIENTE\tNUMERO\tDATA\tIMPONIBILE\tIMPOSTA\tTOTALE\tPAGAMENTO")};
     // A second cursor in the grid's order and filter: the grid is not scrolled row by row.
     db::Table t(fatture.database(), fatture.tableName(), fatture.indexName());
     t.setReadOnly(true);

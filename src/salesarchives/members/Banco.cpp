@@ -1,8 +1,5 @@
 #include "salesarchives/members/Membri.h"
 
-#include "salesarchives/browser/Browser.h"
-#include "salesarchives/members/Editori.h"
-#include "salesarchives/members/RiepilogoIva.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
@@ -10,16 +7,19 @@
 #include "platform/BusyCursor.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "salesarchives/browser/Browser.h"
+#include "salesarchives/members/Editori.h"
+#include "salesarchives/members/RiepilogoIva.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTableWidget>
-#include <QToolButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,7 +53,9 @@ class DettaglioBanco : public QWidget {
         colonne[1].field = QStringLiteral("DESCRIZION");
         colonne[1].caption = QStringLiteral("Descrizione");
         colonne[2].caption = QStringLiteral("Q.tà");
-        colonne[2].text = [](db::Table &t) { return FormatQuantita(t.fieldByName("QUANTITA").asFloat()).trimmed(); };
+        colonne[2].text = [](db::Table &t) {
+            return FormatQuantita(t.fieldByName("QUANTITA").asFloat()).trimmed();
+        };
         colonne[3].caption = QStringLiteral("Prezzo");
         colonne[3].text = importo("PREZZOIVA");
         colonne[4].caption = QStringLiteral("Sc.");
@@ -116,7 +118,9 @@ class DettaglioBanco : public QWidget {
         for (int i = 0; i < 5; ++i) {
             if (i == 1)
                 continue;
-            const int w = qMax(unita[i] * u, fm.horizontalAdvance(g1->model()->headerData(i, Qt::Horizontal).toString()) + 14);
+            const int w =
+                qMax(unita[i] * u,
+                     fm.horizontalAdvance(g1->model()->headerData(i, Qt::Horizontal).toString()) + 14);
             g1->setColumnWidth(i, w);
             altre += w;
         }
@@ -225,7 +229,8 @@ MembroArchivio MembroBanco()
     ColonnaArchivio utile = ColonnaImporto(QStringLiteral("UTILE"), QStringLiteral("Utile"), 0);
     utile.resto = true;
     utile.utile = true;
-    m.colonne = {Colonna(QStringLiteral("DATA"), QStringLiteral("Data"), 0, 90), numero, pezzi, totale, utile};
+    m.colonne = {Colonna(QStringLiteral("DATA"), QStringLiteral("Data"), 0, 90), numero, pezzi, totale,
+                 utile};
     m.misure = {0, 1, 34 + 90 + 70 + 60, 0};
     m.misureUtile = m.misure;
     m.totali = PannelliTotali::TotaleUtile;
@@ -236,7 +241,9 @@ MembroArchivio MembroBanco()
     m.rilascia = ChiudiEditori;
     m.elimina.domanda = QStringLiteral("Eliminare la vendita selezionata?");
     m.elimina.righe = {QStringLiteral("ARCART_D")};
-    m.pulsanti = {{"RxSpeedButton4", QStringLiteral("Riep. IVA"), {},
+    m.pulsanti = {{"RxSpeedButton4",
+                   QStringLiteral("Riep. IVA"),
+                   {},
                    [](TFArchivioBrowser &a) {
                        if (DettaglioBanco *d = dettaglio(a))
                            d->RxSpeedButton4Click();

@@ -1,8 +1,8 @@
 #include "salesarchives/members/Membri.h"
 
+#include "platform/Dialogs.h"
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/members/Editori.h"
-#include "platform/Dialogs.h"
 
 #include <QTimer>
 

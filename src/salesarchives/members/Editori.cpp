@@ -1,10 +1,10 @@
 #include "salesarchives/members/Editori.h"
 
-#include "salesarchives/browser/Browser.h"
 #include "sales/deferred/Semplice.h"
 #include "sales/editor/Vendpage.h"
 #include "sales/receipt/Ricepage.h"
 #include "sales/till/Banco.h"
+#include "salesarchives/browser/Browser.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ template <class Editor> void mostra(Editor *editor)
 
 template <class Editor> void chiudiSu(Editor *&istanza, TFArchivioBrowser &a)
 {
-    if (istanza && (istanza->Testata == &a.TTable || istanza->Testata == &a.MTable ||
-                    istanza->Testata == &a.TVendita)) {
+    if (istanza &&
+        (istanza->Testata == &a.TTable || istanza->Testata == &a.MTable || istanza->Testata == &a.TVendita)) {
         delete istanza;
         istanza = nullptr;
     }

@@ -25,8 +25,9 @@ MembroArchivio MembroFatture()
     ColonnaArchivio id = Colonna(QStringLiteral("FTD"), QStringLiteral("I/D"), 0, 30);
     id.testo = [](db::Table &t) {
         const QString tipo = t.fieldByName("TIPO").asString();
-        return tipo == QLatin1String("F") ? QStringLiteral("I")
-                                          : tipo == QLatin1String("S") ? QStringLiteral("D") : QString();
+        return tipo == QLatin1String("F")   ? QStringLiteral("I")
+               : tipo == QLatin1String("S") ? QStringLiteral("D")
+                                            : QString();
     };
     ColonnaArchivio utile = ColonnaImporto(QStringLiteral("UTILE"), QStringLiteral("Utile"));
     utile.utile = true;
@@ -63,9 +64,10 @@ MembroArchivio MembroFatture()
 
     // The instalment list, the chart, the down payments and the bank receipts open here once
     // their screens are built.
-    m.pulsanti = {{"BArcRiba", QStringLiteral("Pagamenti"), {}, {}},
-                  {"Bistogramma", QStringLiteral("Grafico"), QStringLiteral("Grafico delle Vendite"), {}},
-                  {"BArcRidi", QStringLiteral("Acconti"), {}, {}},
-                  {"briba", QStringLiteral("Ri. Ba."), QStringLiteral("Stampa l'elenco delle Ricevute Bancarie"), {}}};
+    m.pulsanti = {
+        {"BArcRiba", QStringLiteral("Pagamenti"), {}, {}},
+        {"Bistogramma", QStringLiteral("Grafico"), QStringLiteral("Grafico delle Vendite"), {}},
+        {"BArcRidi", QStringLiteral("Acconti"), {}, {}},
+        {"briba", QStringLiteral("Ri. Ba."), QStringLiteral("Stampa l'elenco delle Ricevute Bancarie"), {}}};
     return m;
 }

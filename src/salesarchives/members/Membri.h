@@ -6,11 +6,11 @@
 
 class QWidget;
 
-MembroArchivio MembroFatture();   // "Archivio Fatture": invoices and deferred invoices
-MembroArchivio MembroNote();      // credit notes
-MembroArchivio MembroBolle();     // delivery notes
-MembroArchivio MembroBanco();     // counter sales
-MembroArchivio MembroRicevute();  // receipts and delivery vouchers
+MembroArchivio MembroFatture();  // "Archivio Fatture": invoices and deferred invoices
+MembroArchivio MembroNote();     // credit notes
+MembroArchivio MembroBolle();    // delivery notes
+MembroArchivio MembroBanco();    // counter sales
+MembroArchivio MembroRicevute(); // receipts and delivery vouchers
 
 // Makes the five archives, hidden, in the work panel (once, at start-up).
 void CreaArchiviVendita(QWidget *pm);

@@ -1,8 +1,8 @@
 #include "salesarchives/members/Membri.h"
 
-#include "salesarchives/browser/Browser.h"
 #include "foundation/shared/Routines.h"
 #include "sales/creditnote/Notaccr.h"
+#include "salesarchives/browser/Browser.h"
 
 MembroArchivio MembroNote()
 {

@@ -1,9 +1,9 @@
 #include "salesarchives/members/Membri.h"
 
-#include "salesarchives/browser/Browser.h"
-#include "salesarchives/members/Editori.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/Config.h"
+#include "salesarchives/browser/Browser.h"
+#include "salesarchives/members/Editori.h"
 
 #include <QCheckBox>
 
@@ -14,7 +14,8 @@ MembroArchivio MembroRicevute()
     m.titolo = QStringLiteral("Archivio Ricevute Fiscali");
     m.intestazione = [] {
         const bool buoni = FConfig && FConfig->buonicons && FConfig->buonicons->isChecked();
-        return buoni ? QStringLiteral("ARCHIVIO BUONI DI CONSEGNA") : QStringLiteral("ARCHIVIO RICEVUTE FISCALI");
+        return buoni ? QStringLiteral("ARCHIVIO BUONI DI CONSEGNA")
+                     : QStringLiteral("ARCHIVIO RICEVUTE FISCALI");
     };
     m.tabella = QStringLiteral("RICEVUTE");
     m.tagIniziale = QStringLiteral("NUMERO");

@@ -1,7 +1,7 @@
 #include "salesarchives/members/RiepilogoIva.h"
 
-#include "foundation/shared/Routines.h"
 #include "db/Table.h"
+#include "foundation/shared/Routines.h"
 
 #include <QLocale>
 
