@@ -37,6 +37,8 @@
 #include "sales/editor/Vendita.h"
 
 #include <QApplication>
+#include "salesarchives/members/Membri.h"
+
 #include <QFrame>
 #include <QLocale>
 
@@ -155,6 +157,8 @@ int runProgram(int argc, char **argv)
     passMessages();
     FBarcode = new TFBarcode(&FDB->Database, FMain->pm);
     FBarcode->hide(); // shown in the work panel by the article archive's "Etichette"
+    passMessages();
+    CreaArchiviVendita(FMain->pm);
 
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };

@@ -260,9 +260,15 @@ QStringList RigheExportArticoli(db::Table &articoli, const VistaArticoli &vista,
         celle << QLatin1Char('\'') +
                      lettore.fieldByName(stampaBarcode ? campo("BARCODE") : campo("CODEDUE")).asString();
         celle << lettore.fieldByName(campo("DESCRIZION")).asString();
-        celle << ValoriColonne(lettore, vista, true);
+        const QStringList valori = ValoriColonne(lettore, vista, true);
+        celle << valori;
         celle << lettore.fieldByName(gruppo).asString();
-        righe << RigaExport(celle);
+        QList<int> numeri;
+        for (int i = 0; i < valori.size(); ++i) {
+            if (!(vista.set == 3 && i == 2)) // the shelf place is a text
+                numeri << 2 + i;
+        }
+        righe << RigaExport(celle, numeri);
     }
     return righe;
 }

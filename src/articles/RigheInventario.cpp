@@ -90,7 +90,8 @@ QStringList RigheExportInventario(db::Table &articoli)
                              numero(r.conPrecedente, r.precedente), numero(r.conCarico, r.carico),
                              numero(r.conScarico, r.scarico), numero(r.conGiacenza, r.giacenza),
                              r.conPrezzo ? FormatImporto(true, r.prezzo) : QString(),
-                             r.conPrezzo ? FormatImporto(true, r.valore) : QString()});
+                             r.conPrezzo ? FormatImporto(true, r.valore) : QString()},
+                            {3, 4, 5, 6, 7, 8});
     }
     return righe;
 }

@@ -22,11 +22,21 @@ TEST_F(Esporta, CellsCannotShiftColumnsOrRows)
         {QStringLiteral("riga 1\r\nriga 2"), QStringLiteral("riga 1  riga 2")},
         {QStringLiteral("a\nb"), QStringLiteral("a b")},
         {QStringLiteral("Caffè € 1,50"), QStringLiteral("Caffè € 1,50")},
+        // A text a spreadsheet would take for a formula stays a text.
+        {QStringLiteral("=SUM(A1)"), QStringLiteral("'=SUM(A1)")},
+        {QStringLiteral("+39 06 1234"), QStringLiteral("'+39 06 1234")},
+        {QStringLiteral("-30 gg"), QStringLiteral("'-30 gg")},
+        {QStringLiteral("@casa"), QStringLiteral("'@casa")},
+        {QStringLiteral("a=b"), QStringLiteral("a=b")},
+        {QString(), QString()},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CellaExport(c.in), c.out) << c.in.toStdString();
     EXPECT_EQ(RigaExport({QStringLiteral("'12"), QStringLiteral("x\ty"), QString()}),
               QStringLiteral("'12\tx y\t"));
+    // Number cells keep their sign.
+    EXPECT_EQ(RigaExport({QStringLiteral("-1.234,50"), QStringLiteral("-NOME"), QStringLiteral("-2")}, {0, 2}),
+              QStringLiteral("-1.234,50\t'-NOME\t-2"));
 }
 
 TEST_F(Esporta, WritesTheCodePageWithCrLfAndTellsTheOutcome)

@@ -382,7 +382,8 @@ QStringList TFClienti::righeExport()
                              t.fieldByName(QStringLiteral("PIVACF")).asString(),
                              t.fieldByName(QStringLiteral("CODFISC")).asString(),
                              ha ? LTrim(FormatImporto(false, f)) : QString(),
-                             ha ? LTrim(FormatImporto(false, p)) : QString()});
+                             ha ? LTrim(FormatImporto(false, p)) : QString()},
+                            {5, 6});
     });
     return righe;
 }

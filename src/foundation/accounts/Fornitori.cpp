@@ -230,7 +230,8 @@ QStringList TFFornitori::righeExport()
                              t.fieldByName(QStringLiteral("CITTA")).asString(),
                              t.fieldByName(QStringLiteral("PIVACF")).asString(),
                              ha ? LTrim(FormatImporto(false, p)) : QString(),
-                             ha ? LTrim(FormatImporto(false, f)) : QString()});
+                             ha ? LTrim(FormatImporto(false, f)) : QString()},
+                            {3, 4});
     });
     return righe;
 }

@@ -14,6 +14,7 @@
 #include "foundation/maintenance/Verifica.h"
 #include "articles/ArcArticoli.h"
 #include "articles/Palmare.h"
+#include "salesarchives/browser/Browser.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -233,16 +234,31 @@ void TFArchivio::b14Click()
     showInWorkPanel(FAgenti);
 }
 void TFArchivio::b15Click() {}
-void TFArchivio::b21Click() {}
-void TFArchivio::b22Click() {}
-void TFArchivio::b23Click() {}
-void TFArchivio::b24Click() {}
+void TFArchivio::b21Click()
+{
+    showInWorkPanel(FArcAcqVnd);
+}
+void TFArchivio::b22Click()
+{
+    showInWorkPanel(FBolle);
+}
+void TFArchivio::b23Click()
+{
+    showInWorkPanel(FArcBanco);
+}
+void TFArchivio::b24Click()
+{
+    showInWorkPanel(FRicevute);
+}
 void TFArchivio::b25Click() {}
 void TFArchivio::b31Click() {}
 void TFArchivio::b32Click() {}
 void TFArchivio::b33Click() {}
 void TFArchivio::b34Click() {}
-void TFArchivio::b35Click() {}
+void TFArchivio::b35Click()
+{
+    showInWorkPanel(FNoteAccredito);
+}
 
 bool TFArchivio::maintenanceAllowed()
 {

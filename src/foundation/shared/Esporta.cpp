@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QSaveFile>
 
-QString CellaExport(const QString &value)
+QString CellaNumeroExport(const QString &value)
 {
     QString cell = value;
     for (QChar &c : cell) {
@@ -19,13 +19,26 @@ QString CellaExport(const QString &value)
     return cell;
 }
 
-QString RigaExport(const QStringList &cells)
+QString CellaExport(const QString &value)
+{
+    QString cell = CellaNumeroExport(value);
+    if (!cell.isEmpty() && (cell[0] == u'=' || cell[0] == u'+' || cell[0] == u'-' || cell[0] == u'@'))
+        cell.prepend(u'\'');
+    return cell;
+}
+
+QString RigaExport(const QStringList &cells, const QList<int> &numeri)
 {
     QStringList clean;
     clean.reserve(cells.size());
-    for (const QString &c : cells)
-        clean << CellaExport(c);
+    for (int i = 0; i < cells.size(); ++i)
+        clean << (numeri.contains(i) ? CellaNumeroExport(cells[i]) : CellaExport(cells[i]));
     return clean.join(u'\t');
+}
+
+QString RigaExport(const QStringList &cells, std::initializer_list<int> numeri)
+{
+    return RigaExport(cells, QList<int>(numeri));
 }
 
 QString ScegliFileExport(const QString &prefix)

@@ -6,12 +6,19 @@
 #include <QString>
 #include <QStringList>
 
-// A value as one cell: a tab, CR or LF inside it becomes a blank, so no value can shift the
-// sheet's columns or rows.
-QString CellaExport(const QString &value);
+#include <initializer_list>
 
-// The cells of one line joined by tabs, each cleaned as above.
-QString RigaExport(const QStringList &cells);
+// A text as one cell: a tab, CR or LF inside it becomes a blank, so no value can shift the
+// sheet's columns or rows, and a text beginning with "=", "+", "-" or "@" gets a leading
+// apostrophe, so a spreadsheet never takes a name or a payment term for a formula.
+QString CellaExport(const QString &value);
+// A number's text as one cell: only the blanks above; a minus sign stays a minus sign.
+QString CellaNumeroExport(const QString &value);
+
+// The cells of one line joined by tabs, each cleaned as above; the cells at the positions in
+// `numeri` are numbers, the others texts.
+QString RigaExport(const QStringList &cells, std::initializer_list<int> numeri = {});
+QString RigaExport(const QStringList &cells, const QList<int> &numeri);
 
 // The save dialog ("XLS Formato EXCEL|*.XLS") proposing prefix + today "ddmmyy" + ".XLS" in the
 // folder "archivio" of the program folder (made when missing). Empty when cancelled.

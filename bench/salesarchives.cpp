@@ -1,0 +1,294 @@
+// bench_salesarchives: the sales archives on the ten-year archive, median of five each:
+//   "Apertura"     the invoice archive shown: tables, customer list, filter and totals  (< 150 ms)
+//   "Filtro"       another customer chosen: filter and totals                           (< 50 ms, <= 2x
+//   SQLite) "Riepilogo"    the counter-sale VAT summary over the ten years                      (<= SQLite
+//   GROUP BY) "Esporta"      the "FT" sheet of the 36,000 invoices written to a file              (< 1 s)
+// SQLite sums the same rows from an in-memory copy of the columns, through an index on the
+// filtered column, in the same run; its answers are checked against ours.
+#include "generator.h"
+#include "program.h"
+#include "report.h"
+
+#include "foundation/shared/Esporta.h"
+#include "foundation/shared/Routines.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedDialogs.h"
+#include "salesarchives/browser/Browser.h"
+#include "salesarchives/export/EsportaFatture.h"
+#include "salesarchives/members/Membri.h"
+#include "salesarchives/members/RiepilogoIva.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+QString g_root;
+QWidget *g_pannello = nullptr;
+TFArchivioBrowser *g_archivio = nullptr;
+sqlite3 *g_sql = nullptr;
+std::map<std::string, double> g_median;
+QStringList g_problems;
+qint64 g_clienti[2] = {0, 0};
+int g_turno = 0;
+
+void esegui(const char *sql)
+{
+    char *errore = nullptr;
+    if (sqlite3_exec(g_sql, sql, nullptr, nullptr, &errore) != SQLITE_OK) {
+        g_problems << QStringLiteral("sqlite: ") + QString::fromUtf8(errore);
+        sqlite3_free(errore);
+    }
+}
+
+// VENDITE's filtered columns and ARCART_D's lines in SQLite, indexed on the filtered columns.
+void caricaSqlite()
+{
+    sqlite3_open(":memory:", &g_sql);
+    esegui("CREATE TABLE v(numcli INTEGER, mydata INTEGER, tipo TEXT, totale REAL, imposta REAL, utile REAL);"
+           "CREATE TABLE d(mydata TEXT, importo REAL, iva REAL); BEGIN");
+    sqlite3_stmt *v = nullptr, *d = nullptr;
+    sqlite3_prepare_v2(g_sql, "INSERT INTO v VALUES(?,?,?,?,?,?)", -1, &v, nullptr);
+    sqlite3_prepare_v2(g_sql, "INSERT INTO d VALUES(?,?,?)", -1, &d, nullptr);
+    db::Table t(&FDB->Database, QStringLiteral("VENDITE"));
+    t.open();
+    for (t.first(); !t.eof(); t.next()) {
+        qint64 cliente = -1;
+        LeggiIntero(t["NUMCLI"].asString(), cliente);
+        sqlite3_bind_int64(v, 1, cliente);
+        sqlite3_bind_int64(v, 2, t["MYDATA"].asString().toLongLong());
+        const QByteArray tipo = t["TIPO"].asString().toUtf8();
+        sqlite3_bind_text(v, 3, tipo.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(v, 4, t["TOTALE"].asFloat());
+        sqlite3_bind_double(v, 5, t["IMPOSTA"].asFloat());
+        sqlite3_bind_double(v, 6, t["UTILE"].asFloat());
+        sqlite3_step(v);
+        sqlite3_reset(v);
+    }
+    db::Table r(&FDB->Database, QStringLiteral("ARCART_D"));
+    r.open();
+    for (r.first(); !r.eof(); r.next()) {
+        const QByteArray chiave = DataToMyData(r["DATAREG"].asString()).toLatin1();
+        sqlite3_bind_text(d, 1, chiave.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(d, 2, r["IMPORTO"].asFloat());
+        sqlite3_bind_double(d, 3, r["IVA"].asFloat());
+        sqlite3_step(d);
+        sqlite3_reset(d);
+    }
+    sqlite3_finalize(v);
+    sqlite3_finalize(d);
+    esegui("COMMIT; CREATE INDEX vc ON v(numcli); CREATE INDEX dd ON d(mydata)");
+}
+
+struct SommaSql {
+    double totale = 0, imposta = 0;
+    int righe = 0;
+};
+
+SommaSql sommaSql(qint64 cliente, qint64 da, qint64 a)
+{
+    static sqlite3_stmt *s = nullptr;
+    if (!s)
+        sqlite3_prepare_v2(
+            g_sql,
+            "SELECT COALESCE(SUM(totale),0), COALESCE(SUM(imposta),0), COALESCE(SUM(utile),0), "
+            "COUNT(*) FROM v WHERE numcli=? AND tipo<>'N' AND mydata BETWEEN ? AND ?",
+            -1, &s, nullptr);
+    sqlite3_bind_int64(s, 1, cliente);
+    sqlite3_bind_int64(s, 2, da);
+    sqlite3_bind_int64(s, 3, a);
+    SommaSql r;
+    if (sqlite3_step(s) == SQLITE_ROW) {
+        r.totale = sqlite3_column_double(s, 0);
+        r.imposta = sqlite3_column_double(s, 1);
+        r.righe = sqlite3_column_int(s, 3);
+    }
+    sqlite3_reset(s);
+    return r;
+}
+
+void apertura(benchmark::State &state)
+{
+    for (auto _ : state) {
+        g_archivio->BUscitaClick();
+        g_archivio->show();
+    }
+}
+
+void scegliCliente(qint64 codice)
+{
+    g_archivio->CCliente->setCurrentIndex(g_archivio->CCliente->findData(codice));
+}
+
+void filtro(benchmark::State &state)
+{
+    for (auto _ : state)
+        scegliCliente(g_clienti[++g_turno % 2]);
+}
+
+void filtroSqlite(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sommaSql(g_clienti[++g_turno % 2], 20240101, 20241231));
+}
+
+void riepilogo(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            RiepilogoIvaBanco(FDB->Database, QStringLiteral("10000101"), QStringLiteral("30001231")));
+}
+
+void riepilogoSqlite(benchmark::State &state)
+{
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(g_sql,
+                       "SELECT iva, SUM(importo) FROM d WHERE mydata BETWEEN '10000101' AND '30001231' "
+                       "AND importo<>0 GROUP BY iva",
+                       -1, &s, nullptr);
+    for (auto _ : state) {
+        double somma = 0;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            somma += sqlite3_column_double(s, 1);
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(somma);
+    }
+    sqlite3_finalize(s);
+}
+
+void esporta(benchmark::State &state)
+{
+    const QString file = g_root + QStringLiteral("FT.XLS");
+    for (auto _ : state) {
+        plat::ScriptedDialogs dialogs;
+        dialogs.install();
+        dialogs.expectInformation();
+        ScriviExport(file, RigheExportFatture(g_archivio->TTable));
+    }
+}
+
+double secondi(const char *nome)
+{
+    const auto i = g_median.find(nome);
+    return i == g_median.end() ? -1 : i->second;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    g_root = bench::workFolder(QStringLiteral("salesarchives"));
+    if (g_root.isEmpty()) {
+        std::fprintf(stderr, "no archive\n");
+        return 1;
+    }
+    plat::Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(9, 0))); // the archive's last year
+    g_pannello = bench::openProgram(g_root.chopped(1));
+    caricaSqlite();
+    g_archivio = new TFArchivioBrowser(MembroFatture(), g_pannello);
+    g_archivio->setGeometry(0, 0, 1000, 640);
+    g_archivio->show();
+    {
+        // The two customers with the most invoices.
+        std::map<qint64, int> conta;
+        db::Table v(&FDB->Database, QStringLiteral("VENDITE"));
+        v.open();
+        for (v.first(); !v.eof(); v.next()) {
+            qint64 c = -1;
+            if (LeggiIntero(v["NUMCLI"].asString(), c))
+                ++conta[c];
+        }
+        for (int k = 0; k < 2; ++k) {
+            int best = -1;
+            for (const auto &[c, n] : conta)
+                if (n > best && c != g_clienti[0]) {
+                    best = n;
+                    g_clienti[k] = c;
+                }
+        }
+    }
+    // The same answer: our totals and SQLite's for each customer.
+    for (qint64 c : g_clienti) {
+        scegliCliente(c);
+        const SommaSql s = sommaSql(c, 20240101, 20241231);
+        if (g_archivio->TTable.recordCount() != s.righe ||
+            g_archivio->pt->text() != FormatImporto(false, s.totale) ||
+            g_archivio->pv->text() != FormatImporto(false, s.imposta))
+            g_problems << QStringLiteral("customer %1: %2 rows, %3 / SQLite %4 rows, %5")
+                              .arg(c)
+                              .arg(g_archivio->TTable.recordCount())
+                              .arg(g_archivio->pt->text())
+                              .arg(s.righe)
+                              .arg(FormatImporto(false, s.totale));
+    }
+    {
+        const RiepilogoIva r =
+            RiepilogoIvaBanco(FDB->Database, QStringLiteral("10000101"), QStringLiteral("30001231"));
+        double noi = 0;
+        for (const SlotIva &s : r)
+            noi += s.aliquota >= 0 ? s.imponibile : 0;
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(g_sql,
+                           "SELECT COALESCE(SUM(importo),0) FROM d WHERE mydata BETWEEN '10000101' AND "
+                           "'30001231' AND importo<>0",
+                           -1, &s, nullptr);
+        sqlite3_step(s);
+        const double loro = sqlite3_column_double(s, 0);
+        sqlite3_finalize(s);
+        if (std::fabs(noi - loro) > 0.01)
+            g_problems << QStringLiteral("VAT summary taxable %1, SQLite %2")
+                              .arg(noi, 0, 'f', 2)
+                              .arg(loro, 0, 'f', 2);
+    }
+
+    benchmark::Initialize(&argc, argv);
+    bench::addMedianCase("apertura", apertura);
+    bench::addMedianCase("filtro", filtro);
+    bench::addMedianCase("filtroSqlite", filtroSqlite);
+    bench::addMedianCase("riepilogo", riepilogo);
+    bench::addMedianCase("riepilogoSqlite", riepilogoSqlite);
+    g_archivio->cdata->setCurrentIndex(0); // every invoice for the export
+    g_archivio->bclearClick();
+    const int fatture = g_archivio->TTable.recordCount();
+    bench::addMedianCase("esporta", esporta);
+    bench::MedianRecorder reporter(g_median);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nSales archives on the ten-year archive (%d invoices exported), median of five:\n",
+                fatture);
+    const double ap = secondi("apertura"), fi = secondi("filtro"), fs = secondi("filtroSqlite"),
+                 ri = secondi("riepilogo"), rs = secondi("riepilogoSqlite"), es = secondi("esporta");
+    bench::targetLine("Apertura (invoice archive with totals)", bench::milliseconds(ap, 1), "< 150 ms",
+                      ap >= 0 && ap < 0.150 && g_problems.isEmpty());
+    bench::targetLine("Filtro (customer, totals)", bench::milliseconds(fi, 2), "< 50 ms",
+                      fi >= 0 && fi < 0.050);
+    bench::targetLine(
+        "Filtro against SQLite through an index",
+        QStringLiteral("%1x (SQLite %2)").arg(fi / fs, 0, 'f', 2).arg(bench::milliseconds(fs, 3)), "<= 2x",
+        fs > 0 && fi / fs <= 2 && g_problems.isEmpty());
+    bench::targetLine("Riepilogo IVA, ten years, against GROUP BY",
+                      QStringLiteral("%1 = %2x (SQLite %3)")
+                          .arg(bench::milliseconds(ri, 1))
+                          .arg(ri / rs, 0, 'f', 2)
+                          .arg(bench::milliseconds(rs, 1)),
+                      "<= 1x", rs > 0 && ri / rs <= 1 && g_problems.isEmpty());
+    bench::targetLine("Esporta FT", bench::milliseconds(es, 1), "< 1 s", es >= 0 && es < 1.0);
+    for (const QString &p : g_problems)
+        std::printf("  ** %s\n", qPrintable(p));
+    benchmark::Shutdown();
+    delete g_archivio;
+    sqlite3_close(g_sql);
+    bench::closeProgram(g_pannello, g_root.chopped(1));
+    return g_problems.isEmpty() ? 0 : 1;
+}

@@ -1,0 +1,713 @@
+#include "salesarchives/browser/Browser.h"
+
+#include "foundation/printing/Stampa.h"
+#include "foundation/shared/Esporta.h"
+#include "foundation/shared/FormParts.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "foundation/startup/Main.h"
+#include "platform/BusyCursor.h"
+#include "platform/Clock.h"
+#include "platform/DBGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/FocusHighlight.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFArchivioBrowser *FArcAcqVnd = nullptr;
+TFArchivioBrowser *FNoteAccredito = nullptr;
+TFArchivioBrowser *FBolle = nullptr;
+TFArchivioBrowser *FArcBanco = nullptr;
+TFArchivioBrowser *FRicevute = nullptr;
+
+QString NumeroConSuffisso(db::Table &t, const char *numero)
+{
+    return TestoNumero(t.fieldByName(numero).asFloat()) + t.fieldByName("SUFFISSO").asString();
+}
+
+namespace {
+
+QToolButton *pulsante(QWidget *parent, const char *name, const QString &text, const QString &hint = {})
+{
+    auto *b = toolButton(parent, name, text);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(hint);
+    return b;
+}
+
+QLabel *pannelloTotali(const char *name, QWidget *parent)
+{
+    auto *p = new QLabel(QStringLiteral("0,00"), parent);
+    p->setObjectName(QLatin1String(name));
+    p->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    p->setFrameShape(QFrame::Panel);
+    p->setFrameShadow(QFrame::Sunken);
+    p->setMargin(2);
+    QFont f = p->font();
+    f.setBold(true);
+    p->setFont(f);
+    return p;
+}
+
+QLabel *didascalia(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+    return l;
+}
+
+plat::GridColumn colonnaGriglia(const ColonnaArchivio &c)
+{
+    plat::GridColumn g;
+    g.field = c.testo ? QString() : c.campo;
+    g.caption = c.titolo;
+    g.readOnly = true;
+    g.align = (c.importo || c.destra ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    if (c.testo) {
+        g.text = c.testo;
+    } else if (c.importo) {
+        const QString campo = c.campo;
+        g.text = [campo](db::Table &t) {
+            const db::Field f = t.fieldByName(campo);
+            return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot);
+        };
+    }
+    return g;
+}
+
+} // namespace
+
+TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
+    : QWidget(parent), TTable(&FDB->Database, membro.tabella, membro.tagIniziale),
+      MTable(&FDB->Database, membro.tabella, membro.tagIniziale),
+      TVendita(&FDB->Database, QStringLiteral("VENDITE"), QStringLiteral("NUMFAT")),
+      TClienti(&FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("NOME")), m_membro(std::move(membro))
+{
+    const MembroArchivio &m = m_membro;
+    setObjectName(m.nomeForm);
+    setWindowTitle(m.titolo);
+    setAutoFillBackground(true);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(2);
+    lname = headerBand(m.intestazione ? m.intestazione() : m.titolo.toUpper(), this);
+    outer->addWidget(lname);
+
+    ToolBar = new QWidget(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    auto *bar = new QHBoxLayout(ToolBar);
+    bar->setContentsMargins(8, 2, 8, 2);
+    BNuovo = pulsante(ToolBar, "RxSpeedButton5", m.testoNuovo);
+    BModifica = pulsante(ToolBar, "BModifica", QStringLiteral("Modifica"));
+    BElimina = pulsante(ToolBar, "SpeedButton4", QStringLiteral("Elimina"));
+    for (QToolButton *b : {BNuovo, BModifica, BElimina})
+        bar->addWidget(b);
+    for (const PulsanteArchivio &p : m.pulsanti) {
+        QToolButton *b = pulsante(ToolBar, p.nome, p.testo, p.suggerimento);
+        bar->addWidget(b);
+        const auto azione = p.azione;
+        connect(b, &QToolButton::clicked, this, [this, azione] {
+            if (azione)
+                azione(*this);
+        });
+    }
+    if (!m.titoloElenco.isEmpty()) {
+        BStampa = pulsante(ToolBar, "RxSpeedButton2", QStringLiteral("Stampa"));
+        bar->addWidget(BStampa);
+        connect(BStampa, &QToolButton::clicked, this, &TFArchivioBrowser::RxSpeedButton2Click);
+    }
+    if (!m.prefissoExport.isEmpty()) {
+        BEsporta = pulsante(ToolBar, "RxSpeedButton10", QStringLiteral("Esporta"),
+                            QStringLiteral("Esporta i documenti in un file Excel"));
+        bar->addWidget(BEsporta);
+        connect(BEsporta, &QToolButton::clicked, this, &TFArchivioBrowser::RxSpeedButton10Click);
+    }
+    bar->addStretch();
+    BUscita = pulsante(ToolBar, "BUscita", QStringLiteral("Uscita"));
+    bar->addWidget(BUscita);
+    outer->addWidget(ToolBar);
+
+    // The filter row.
+    PFiltri = backgroundPicture(QStringLiteral("PFiltri"), this);
+    auto *filtri = new QHBoxLayout(PFiltri);
+    filtri->setContentsMargins(8, 4, 8, 4);
+    if (!m.filtro.cliente.isEmpty()) {
+        auto *box = new QVBoxLayout;
+        box->addWidget(didascalia(QStringLiteral("Cliente"), PFiltri));
+        auto *riga = new QHBoxLayout;
+        CCliente = new QComboBox(PFiltri);
+        CCliente->setObjectName(QStringLiteral("CCliente"));
+        CCliente->installEventFilter(this);
+        bclear = pulsante(PFiltri, "bclear", QStringLiteral("X"),
+                          QStringLiteral("Rimuove il filtro sul cliente selezionato"));
+        bclear->setEnabled(false);
+        riga->addWidget(CCliente, 1);
+        riga->addWidget(bclear);
+        box->addLayout(riga);
+        filtri->addLayout(box, 1);
+        connect(CCliente, &QComboBox::currentIndexChanged, this, &TFArchivioBrowser::CClienteChange);
+        connect(bclear, &QToolButton::clicked, this, &TFArchivioBrowser::bclearClick);
+    }
+    if (!m.filtro.numero.isEmpty()) {
+        auto *box = new QVBoxLayout;
+        box->addWidget(didascalia(QStringLiteral("Numero"), PFiltri));
+        ENumFat = new QLineEdit(PFiltri);
+        ENumFat->setObjectName(QStringLiteral("ENumFat"));
+        plat::FocusHighlight::install(ENumFat, plat::FocusHighlight::EditColor);
+        box->addWidget(ENumFat);
+        filtri->addLayout(box);
+        connect(ENumFat, &QLineEdit::textChanged, this, &TFArchivioBrowser::Seleziona);
+    }
+    if (!m.filtro.nonFatturate.isEmpty()) {
+        cnp = new QCheckBox(m.testoNonFatturate, PFiltri);
+        cnp->setObjectName(QStringLiteral("cnp"));
+        filtri->addWidget(cnp, 0, Qt::AlignBottom);
+        connect(cnp, &QCheckBox::toggled, this, &TFArchivioBrowser::Seleziona);
+    }
+    if (!m.ordini.empty()) {
+        auto *box = new QVBoxLayout;
+        box->addWidget(didascalia(QStringLiteral("Ordina per"), PFiltri));
+        cordine = new QComboBox(PFiltri);
+        cordine->setObjectName(QStringLiteral("cordine"));
+        for (const VoceOrdine &o : m.ordini)
+            cordine->addItem(o.voce);
+        cordine->setCurrentIndex(m.ordineIniziale);
+        box->addWidget(cordine);
+        filtri->addLayout(box);
+        connect(cordine, &QComboBox::currentIndexChanged, this, &TFArchivioBrowser::cordineChange);
+    }
+    {
+        auto *box = new QVBoxLayout;
+        box->addWidget(didascalia(QStringLiteral("Data"), PFiltri));
+        cdata = new QComboBox(PFiltri);
+        cdata->setObjectName(QStringLiteral("cdata"));
+        cdata->addItems({QStringLiteral("< Qualsiasi >"), QStringLiteral("Anno Corrente"),
+                         QStringLiteral("Mese Corrente"), QStringLiteral("Dal... Al...")});
+        box->addWidget(cdata);
+        filtri->addLayout(box);
+        connect(cdata, &QComboBox::currentIndexChanged, this, &TFArchivioBrowser::cdataChange);
+    }
+    PData = new QWidget(PFiltri);
+    PData->setObjectName(QStringLiteral("PData"));
+    {
+        auto *date = new QHBoxLayout(PData);
+        date->setContentsMargins(0, 0, 0, 0);
+        const QString oggi = plat::Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
+        dal = new QLineEdit(oggi, PData);
+        dal->setObjectName(QStringLiteral("dal"));
+        al = new QLineEdit(oggi, PData);
+        al->setObjectName(QStringLiteral("al"));
+        for (QLineEdit *e : {dal, al}) {
+            e->setMaxLength(10);
+            e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 8);
+        }
+        date->addWidget(didascalia(QStringLiteral("DAL"), PData));
+        date->addWidget(dal);
+        date->addWidget(didascalia(QStringLiteral("AL"), PData));
+        date->addWidget(al);
+        // A bound is read once it is typed in full, so the date message does not come at each key.
+        connect(dal, &QLineEdit::editingFinished, this, &TFArchivioBrowser::Seleziona);
+        connect(al, &QLineEdit::editingFinished, this, &TFArchivioBrowser::Seleziona);
+    }
+    PData->hide();
+    filtri->addWidget(PData, 0, Qt::AlignBottom);
+    if (!m.filtro.suffisso.isEmpty()) {
+        auto *box = new QVBoxLayout;
+        box->addWidget(didascalia(QStringLiteral("Numeraz."), PFiltri));
+        cnum = new QComboBox(PFiltri);
+        cnum->setObjectName(QStringLiteral("cnum"));
+        box->addWidget(cnum);
+        filtri->addLayout(box);
+        connect(cnum, &QComboBox::currentIndexChanged, this, &TFArchivioBrowser::Seleziona);
+    }
+    filtri->addStretch();
+    outer->addWidget(PFiltri);
+
+    g1 = new plat::DBGrid(m.nomeGriglia, this);
+    g1->setDataSource(&TTable);
+    g1->setReadOnly(true);
+    g1->setRowSelect(true);
+    std::vector<plat::GridColumn> colonne;
+    for (const ColonnaArchivio &c : m.colonne)
+        colonne.push_back(colonnaGriglia(c));
+    g1->setColumns(std::move(colonne));
+    outer->addWidget(g1, 3);
+    connect(g1, &QAbstractItemView::doubleClicked, this, &TFArchivioBrowser::BModificaClick);
+
+    auto *totali = new QHBoxLayout;
+    totali->setContentsMargins(8, 0, 8, 4);
+    totali->setSpacing(0);
+    totali->addStretch();
+    if (m.totali == PannelliTotali::TotaleUtile) {
+        pt = pannelloTotali("Ptotale", this);
+        pu = pannelloTotali("putile", this);
+    } else {
+        pi = pannelloTotali("pi", this);
+        pv = pannelloTotali("pv", this);
+        pt = pannelloTotali("pt", this);
+        pu = pannelloTotali(m.totali == PannelliTotali::ConUtile ? "pu" : "PUtile", this);
+        pu->setText(QString());
+        totali->addWidget(pi);
+        totali->addWidget(pv);
+    }
+    totali->addWidget(pt);
+    totali->addWidget(pu);
+    totali->addSpacing(16); // pl
+    outer->addLayout(totali);
+
+    if (m.sottoGriglia) {
+        if (QWidget *sotto = m.sottoGriglia(*this))
+            outer->addWidget(sotto, 2);
+    }
+
+    connect(BNuovo, &QToolButton::clicked, this, &TFArchivioBrowser::SpeedButton3Click);
+    connect(BModifica, &QToolButton::clicked, this, &TFArchivioBrowser::BModificaClick);
+    connect(BElimina, &QToolButton::clicked, this, &TFArchivioBrowser::SpeedButton4Click);
+    connect(BUscita, &QToolButton::clicked, this, &TFArchivioBrowser::BUscitaClick);
+
+    if (!m.editorModale) {
+        // The editor posts inside its save; the totals follow once the save is over.
+        TTable.afterPost = [this](db::Table &) { dopoPost(); };
+        MTable.afterPost = [this](db::Table &) { dopoPost(); };
+    }
+    cdata->setCurrentIndex(0);
+    Caricamento = true;
+}
+
+TFArchivioBrowser::~TFArchivioBrowser()
+{
+    TTable.afterPost = nullptr;
+    MTable.afterPost = nullptr;
+    TVendita.afterPost = nullptr;
+    TVendita.afterCancel = nullptr;
+    if (m_membro.rilascia)
+        m_membro.rilascia(*this);
+    for (TFArchivioBrowser **f : {&FArcAcqVnd, &FNoteAccredito, &FBolle, &FArcBanco, &FRicevute}) {
+        if (*f == this)
+            *f = nullptr;
+    }
+}
+
+QWidget *TFArchivioBrowser::pannello() const
+{
+    if (FMain && FMain->pm)
+        return FMain->pm;
+    return parentWidget();
+}
+
+bool TFArchivioBrowser::visUtile() const
+{
+    return FConfig && FConfig->VisUtile && FConfig->VisUtile->isChecked();
+}
+
+void TFArchivioBrowser::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window brought back from the task bar is not a new showing: what the user chose stays.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFArchivioBrowser::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ResizeColumns();
+}
+
+bool TFArchivioBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == CCliente && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace) {
+        bclearClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFArchivioBrowser::riempiClienti()
+{
+    if (!CCliente)
+        return;
+    const qint64 scelto = CCliente->currentIndex() > 0 ? CCliente->currentData().toLongLong() : -1;
+    CCliente->clear();
+    CCliente->addItem(QString(), -1);
+    const db::Field nome = TClienti.fieldByName("NOME");
+    const db::Field codice = TClienti.fieldByName("CODICE");
+    for (TClienti.first(); !TClienti.eof(); TClienti.next())
+        CCliente->addItem(nome.asString(), qint64(codice.asInteger()));
+    const int i = scelto >= 0 ? CCliente->findData(scelto) : 0;
+    CCliente->setCurrentIndex(i < 0 ? 0 : i);
+    bclear->setEnabled(CCliente->currentIndex() > 0);
+}
+
+void TFArchivioBrowser::FormShow()
+{
+    Caricamento = true;
+    const MembroArchivio &m = m_membro;
+    if (QWidget *p = pannello(); p && parentWidget() == p)
+        setGeometry(0, 0, p->width(), p->height());
+    if (m.intestazione)
+        lname->setText(m.intestazione());
+    ResizeColumns();
+    const QDate oggi = plat::Clock::today();
+    Anno = oggi.toString(QStringLiteral("yyyy"));
+    Mese = oggi.toString(QStringLiteral("MM"));
+    try {
+        if (cnum) {
+            cnum->clear();
+            if (FConfig)
+                FConfig->LoadSuffissiTutte(cnum);
+            else
+                cnum->addItem(QStringLiteral("<Tutte>"));
+            cnum->setCurrentIndex(0);
+        }
+        cdata->setCurrentIndex(int(m.periodoIniziale));
+        PData->setVisible(m.periodoIniziale == Periodo::DalAl);
+        if (cordine)
+            cordine->setCurrentIndex(m.ordineIniziale);
+        // A table an editor still holds a row of is left as it is.
+        if (TTable.state() == db::Table::State::Inactive || TTable.state() == db::Table::State::Browse) {
+            TTable.setIndexName(m.ordini.empty() ? m.tagIniziale : m.ordini[m.ordineIniziale].tag);
+            if (!TTable.active())
+                TTable.open();
+            else
+                TTable.refresh();
+        }
+        if (!MTable.active())
+            MTable.open();
+        if (CCliente) {
+            TClienti.open();
+            riempiClienti();
+        }
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    Caricamento = false;
+    Seleziona();
+}
+
+Selezione TFArchivioBrowser::selezione() const
+{
+    Selezione s;
+    if (CCliente && CCliente->currentIndex() > 0)
+        s.cliente = CCliente->currentData().toLongLong();
+    if (ENumFat)
+        s.numero = ENumFat->text();
+    s.periodo = Periodo(qMax(0, cdata->currentIndex()));
+    s.anno = Anno;
+    s.mese = Mese;
+    if (s.periodo == Periodo::DalAl) {
+        s.dal = MakeMyData(dal->text());
+        s.al = MakeMyData(al->text());
+    }
+    if (cnum && cnum->currentIndex() > 0)
+        s.suffisso = cnum->currentText();
+    s.soloNonFatturate = cnp && cnp->isChecked();
+    return s;
+}
+
+void TFArchivioBrowser::Seleziona()
+{
+    if (Caricamento || !TTable.active() || TTable.state() != db::Table::State::Browse)
+        return;
+    try {
+        const db::Filter f = FiltroArchivio(m_membro.filtro, selezione());
+        if (f.isEmpty())
+            TTable.clearFilter();
+        else
+            TTable.setFilter(f);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    RecalcTable();
+}
+
+void TFArchivioBrowser::RecalcTable()
+{
+    if (Caricamento || !TTable.active())
+        return;
+    TotaliArchivio t;
+    try {
+        t = SommaInVista(TTable, pi != nullptr);
+        if (m_membro.tornaAlPrimo)
+            TTable.first();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    pt->setText(FormatImporto(false, t.totale));
+    if (pi) {
+        pi->setText(FormatImporto(false, t.imponibile()));
+        pv->setText(FormatImporto(false, t.imposta));
+    }
+    if (m_membro.totali != PannelliTotali::ImponibileIvaTotale)
+        pu->setText(FormatImporto(false, t.utile));
+}
+
+void TFArchivioBrowser::ResizeColumns()
+{
+    const MembroArchivio &m = m_membro;
+    const bool utile = visUtile();
+    const MisureColonne &mi = utile && m.totali == PannelliTotali::ConUtile ? m.misureUtile : m.misure;
+    const int W = g1->width();
+    const int u = qMax(1, (W - mi.margine) / qMax(1, mi.divisore));
+    // Each column gets its share of the width, but never less than its caption and its widest
+    // usual value need in the font in use; the columns that take the rest give way.
+    const QFontMetrics fm(g1->font());
+    const QFontMetrics fmTitolo(g1->horizontalHeader()->font());
+    std::vector<int> larghezze(m.colonne.size(), 0);
+    int occupato = 0, restanti = 0;
+    for (size_t i = 0; i < m.colonne.size(); ++i) {
+        const ColonnaArchivio &c = m.colonne[i];
+        if (c.utile && !utile)
+            continue;
+        const QString campione = !c.campione.isEmpty() ? c.campione
+                                 : c.importo           ? QStringLiteral("000.000,00")
+                                                       : QString();
+        const int minimo = qMax(fmTitolo.horizontalAdvance(c.titolo) + 14,
+                                campione.isEmpty() ? 0 : fm.horizontalAdvance(campione) + 12);
+        if (c.resto) {
+            ++restanti;
+            larghezze[i] = minimo;
+            continue;
+        }
+        larghezze[i] = qMax(c.unita * u + c.pixel, minimo);
+        occupato += larghezze[i];
+    }
+    const int bordo = g1->verticalHeader()->width() + g1->verticalScrollBar()->sizeHint().width() +
+                      2 * g1->frameWidth() + 8;
+    const int resto = W - bordo - occupato;
+    for (size_t i = 0; i < m.colonne.size(); ++i) {
+        const ColonnaArchivio &c = m.colonne[i];
+        if (c.resto && larghezze[i] > 0)
+            larghezze[i] = qMax(larghezze[i], resto / qMax(1, restanti));
+        g1->setColumnHidden(int(i), larghezze[i] <= 0);
+        if (larghezze[i] > 0)
+            g1->setColumnWidth(int(i), larghezze[i]);
+    }
+    // The total panels stand under the columns they total.
+    const QFontMetrics fmPannello(pt->font());
+    const int minimoPannello = fmPannello.horizontalAdvance(QStringLiteral("0.000.000,00")) + 12;
+    const auto larghezzaDi = [&](const char *campo) {
+        for (size_t i = 0; i < m.colonne.size(); ++i) {
+            if (m.colonne[i].campo == QLatin1String(campo) && larghezze[i] > 0)
+                return qMax(larghezze[i], minimoPannello);
+        }
+        return qMax(3 * u, minimoPannello);
+    };
+    if (pi) {
+        pi->setFixedWidth(larghezzaDi("IMPONIBILE"));
+        pv->setFixedWidth(larghezzaDi("IMPOSTA"));
+    }
+    pt->setFixedWidth(larghezzaDi("TOTALE"));
+    pu->setFixedWidth(larghezzaDi("UTILE"));
+    pu->setVisible(m.totali != PannelliTotali::ImponibileIvaTotale && utile);
+    if (CCliente) // the combo takes what the other filters leave
+        CCliente->setMinimumWidth(qMin(qMax(120, resto / 2), 260));
+    if (ENumFat)
+        ENumFat->setFixedWidth(qMax(fm.horizontalAdvance(QStringLiteral("00000")) + 16, 2 * u + 12));
+}
+
+void TFArchivioBrowser::cordineChange()
+{
+    if (!cordine || Caricamento || !TTable.active())
+        return;
+    const int i = cordine->currentIndex();
+    if (i < 0 || i >= int(m_membro.ordini.size()))
+        return;
+    try {
+        TTable.setIndexName(m_membro.ordini[i].tag); // the current row stays selected
+        if (m_membro.primoDopoOrdine)
+            TTable.first();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void TFArchivioBrowser::cdataChange()
+{
+    PData->setVisible(cdata->currentIndex() == int(Periodo::DalAl));
+    Seleziona();
+}
+
+void TFArchivioBrowser::CClienteChange()
+{
+    if (bclear)
+        bclear->setEnabled(CCliente->currentIndex() > 0);
+    Seleziona();
+}
+
+void TFArchivioBrowser::bclearClick()
+{
+    if (!CCliente)
+        return;
+    CCliente->setCurrentIndex(0);
+    bclear->setEnabled(false);
+}
+
+void TFArchivioBrowser::SpeedButton3Click()
+{
+    if (!m_membro.apriEditor || !MTable.active())
+        return;
+    m_membro.apriEditor(*this, true);
+    if (m_membro.editorModale)
+        aggiorna();
+}
+
+void TFArchivioBrowser::BModificaClick()
+{
+    if (!m_membro.apriEditor || !TTable.active() || TTable.isEmpty())
+        return;
+    m_membro.apriEditor(*this, false);
+    if (m_membro.editorModale)
+        aggiorna();
+}
+
+void TFArchivioBrowser::SpeedButton4Click()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    if (!plat::dialogs().confirm(m_membro.elimina.domanda))
+        return;
+    try {
+        const QString rifiuto = RifiutoElimina(m_membro.elimina, TTable);
+        if (!rifiuto.isEmpty()) {
+            plat::dialogs().error(rifiuto);
+            return;
+        }
+        EliminaDocumento(FDB->Database, TTable, m_membro.elimina);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(QStringLiteral("Eliminazione non eseguita: il documento è rimasto com'era.\r") +
+                              e.message());
+    }
+    aggiorna();
+}
+
+TSimpForm TFArchivioBrowser::elenco() const
+{
+    TSimpForm s;
+    s.QRL1 = m_membro.titoloElenco;
+    s.setFirstColumn(QStringLiteral("Cliente"));
+    s.QR2.field.clear();
+    s.QR2.text = [](db::Table &t) { return NumeroConSuffisso(t); };
+    if (!m_membro.colonnaElenco.isEmpty()) {
+        s.QR3.caption = m_membro.colonnaElenco;
+        s.QR3.field = m_membro.campoElenco;
+    }
+    switch (Periodo(cdata->currentIndex())) {
+    case Periodo::AnnoCorrente:
+        s.QRL2 = QStringLiteral(" ANNO ") + Anno;
+        break;
+    case Periodo::MeseCorrente: {
+        static const char *const mesi[] = {"Gennaio",   "Febbraio", "Marzo",    "Aprile",
+                                           "Maggio",    "Giugno",   "Luglio",   "Agosto",
+                                           "Settembre", "Ottobre",  "Novembre", "Dicembre"};
+        const int mese = qBound(1, Mese.toInt(), 12);
+        s.QRL2 = QLatin1String(mesi[mese - 1]) + QLatin1Char(' ') + Anno;
+        break;
+    }
+    case Periodo::DalAl:
+        s.QRL2 = QStringLiteral("DAL ") + dal->text() + QStringLiteral(" AL ") + al->text();
+        break;
+    case Periodo::Qualsiasi:
+        break;
+    }
+    if (FConfig)
+        s.QRL3 = FConfig->Ragione + QStringLiteral(" - ") + FConfig->RigaPIva;
+    s.qi = pi ? pi->text() : QString();
+    s.qv = pv ? pv->text() : QString();
+    s.qt = pt->text();
+    return s;
+}
+
+void TFArchivioBrowser::RxSpeedButton2Click()
+{
+    if (m_membro.titoloElenco.isEmpty() || !TTable.active())
+        return;
+    const bool scelta = FConfig && FConfig->cstampante && FConfig->cstampante->isChecked();
+    std::optional<plat::PrintDestination> dest;
+    if (scelta) {
+        dest = SceltaStampante();
+        if (!dest)
+            return;
+    }
+    const plat::ListReport report = elenco().report(&TTable);
+    if (dest) {
+        const plat::PrintDestination d = *dest;
+        report.preview(this, [&report, d] {
+            QString errore;
+            if (!report.print(d, &errore))
+                plat::dialogs().error(errore);
+        });
+    } else {
+        report.preview(this);
+    }
+    if (TTable.active())
+        TTable.first();
+}
+
+void TFArchivioBrowser::RxSpeedButton10Click()
+{
+    if (m_membro.prefissoExport.isEmpty() || !m_membro.righeExport || !TTable.active())
+        return;
+    const QString file = ScegliFileExport(m_membro.prefissoExport);
+    if (file.isEmpty())
+        return;
+    QStringList righe;
+    try {
+        const plat::BusyCursor busy;
+        righe = m_membro.righeExport(TTable);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    ScriviExport(file, righe);
+    TTable.first();
+}
+
+void TFArchivioBrowser::BUscitaClick()
+{
+    Caricamento = true;
+    MTable.close();
+    TTable.close();
+    TClienti.close();
+    TVendita.close();
+    hide();
+}
+
+void TFArchivioBrowser::aggiorna()
+{
+    if (Caricamento || !TTable.active())
+        return;
+    try {
+        if (TTable.state() == db::Table::State::Browse)
+            TTable.refresh();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    RecalcTable();
+}
+
+void TFArchivioBrowser::dopoPost()
+{
+    if (Caricamento || m_postInAttesa)
+        return;
+    m_postInAttesa = true;
+    QTimer::singleShot(0, this, [this] {
+        m_postInAttesa = false;
+        aggiorna();
+    });
+}

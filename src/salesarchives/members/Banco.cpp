@@ -1,0 +1,255 @@
+#include "salesarchives/members/Membri.h"
+
+#include "foundation/shared/FormParts.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "platform/BusyCursor.h"
+#include "platform/DBGrid.h"
+#include "platform/Dialogs.h"
+#include "salesarchives/browser/Browser.h"
+#include "salesarchives/members/Editori.h"
+#include "salesarchives/members/RiepilogoIva.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The lines of the selected sale under the sales, and the VAT summary panel over the archive.
+class DettaglioBanco : public QWidget {
+  public:
+    DettaglioBanco(TFArchivioBrowser &archivio)
+        : QWidget(&archivio), TDetail(&FDB->Database, QStringLiteral("ARCART_D"), QStringLiteral("NUMREG")),
+          m_archivio(archivio)
+    {
+        setObjectName(QStringLiteral("PDettaglio"));
+        auto *v = new QVBoxLayout(this);
+        v->setContentsMargins(8, 0, 8, 4);
+        auto *titolo = new QLabel(QStringLiteral("DETTAGLIO VENDITA"), this);
+        titolo->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+        v->addWidget(titolo);
+        g1 = new plat::DBGrid(QStringLiteral("g1"), this);
+        g1->setDataSource(&TDetail);
+        g1->setReadOnly(true);
+        g1->setRowSelect(true);
+        const auto importo = [](const char *campo) {
+            return [campo](db::Table &t) {
+                const db::Field f = t.fieldByName(campo);
+                return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecDet);
+            };
+        };
+        std::vector<plat::GridColumn> colonne(5);
+        colonne[0].field = QStringLiteral("CODEDUE");
+        colonne[0].caption = QStringLiteral("Codice");
+        colonne[1].field = QStringLiteral("DESCRIZION");
+        colonne[1].caption = QStringLiteral("Descrizione");
+        colonne[2].caption = QStringLiteral("Q.tà");
+        colonne[2].text = [](db::Table &t) {
+            return FormatQuantita(t.fieldByName("QUANTITA").asFloat()).trimmed();
+        };
+        colonne[3].caption = QStringLiteral("Prezzo");
+        colonne[3].text = importo("PREZZOIVA");
+        colonne[4].caption = QStringLiteral("Sc.");
+        colonne[4].text = [](db::Table &t) { return TestoNumero(t.fieldByName("SCONTO").asFloat()); };
+        for (int i = 2; i < 5; ++i)
+            colonne[i].align = Qt::AlignRight | Qt::AlignVCenter;
+        for (auto &c : colonne)
+            c.readOnly = true;
+        g1->setColumns(std::move(colonne));
+        v->addWidget(g1, 1);
+
+        // The summary panel floats over the archive's body.
+        pgrid = new QFrame(&archivio);
+        pgrid->setObjectName(QStringLiteral("pgrid"));
+        pgrid->setFrameShape(QFrame::Box);
+        pgrid->setAutoFillBackground(true);
+        auto *pv = new QVBoxLayout(pgrid);
+        auto *intest = new QLabel(QStringLiteral("RIEPILOGHI IVA"), pgrid);
+        intest->setStyleSheet(QStringLiteral("color: navy; font: bold 12pt;"));
+        pv->addWidget(intest, 0, Qt::AlignHCenter);
+        grid = new QTableWidget(6, 4, pgrid);
+        grid->setObjectName(QStringLiteral("grid"));
+        grid->horizontalHeader()->hide();
+        grid->verticalHeader()->hide();
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        const QStringList titoli = {QStringLiteral("Imponibile"), QStringLiteral("IVA (%)"),
+                                    QStringLiteral("Imposta"), QStringLiteral("Totale")};
+        for (int c = 0; c < 4; ++c) {
+            grid->setColumnWidth(c, 90);
+            grid->setItem(0, c, new QTableWidgetItem(titoli[c]));
+            for (int r = 1; r < 6; ++r) {
+                auto *item = new QTableWidgetItem;
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                grid->setItem(r, c, item);
+            }
+        }
+        grid->setFixedSize(4 * 90 + 4, 6 * grid->rowHeight(0) + 4);
+        pv->addWidget(grid);
+        chiudi = toolButton(pgrid, "RxSpeedButton2", QStringLiteral("Chiudi"));
+        pv->addWidget(chiudi, 0, Qt::AlignHCenter);
+        pgrid->adjustSize();
+        pgrid->hide();
+        QObject::connect(chiudi, &QToolButton::clicked, this, [this] { chiudiRiepilogo(); });
+
+        // Master and detail on NUMREG.
+        QObject::connect(&archivio.TTable, &db::Table::afterScroll, this, [this] { seguiVendita(); });
+        QObject::connect(&archivio.TTable, &db::Table::stateChanged, this, [this] { seguiVendita(); });
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        // Codice 4u, Descrizione the rest, Q.tà 2u, Prezzo 3u, Sc. u; never narrower than a caption.
+        const int W = width() - 16 - g1->verticalHeader()->sizeHint().width() - 2 * g1->frameWidth() -
+                      g1->verticalScrollBar()->sizeHint().width();
+        const int u = qMax(1, (W - 22) / 20);
+        const QFontMetrics fm(g1->horizontalHeader()->font());
+        const int unita[] = {4, 0, 2, 3, 1};
+        int altre = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (i == 1)
+                continue;
+            const int w =
+                qMax(unita[i] * u,
+                     fm.horizontalAdvance(g1->model()->headerData(i, Qt::Horizontal).toString()) + 14);
+            g1->setColumnWidth(i, w);
+            altre += w;
+        }
+        g1->setColumnWidth(1, qMax(fm.horizontalAdvance(QStringLiteral("Descrizione")) + 14, W - altre));
+    }
+
+    void seguiVendita()
+    {
+        db::Table &t = m_archivio.TTable;
+        try {
+            if (!t.active()) {
+                TDetail.close();
+                return;
+            }
+            if (!TDetail.active())
+                TDetail.open();
+            const int numReg = t.isEmpty() ? -1 : t.fieldByName("NUMREG").asInteger();
+            if (numReg != m_numReg) {
+                m_numReg = numReg;
+                TDetail.setRange(numReg, numReg);
+            }
+        } catch (const db::DbError &) {
+            // The lines stay as they were; the header grid is what the user works on.
+        }
+    }
+
+    void RxSpeedButton4Click()
+    {
+        for (int r = 1; r < 6; ++r)
+            for (int c = 0; c < 4; ++c)
+                grid->item(r, c)->setText(QString());
+        m_archivio.ToolBar->setEnabled(false);
+        m_archivio.PFiltri->setEnabled(false);
+        pgrid->adjustSize();
+        pgrid->move((m_archivio.width() - pgrid->width()) / 2, (m_archivio.height() - pgrid->height()) / 2);
+        pgrid->show();
+        pgrid->raise();
+        RiepilogoIva slot;
+        {
+            const plat::BusyCursor busy;
+            QString da = QStringLiteral("10000101"), a = QStringLiteral("30001231");
+            ChiaviPeriodo(m_archivio.selezione(), da, a);
+            try {
+                slot = RiepilogoIvaBanco(FDB->Database, da, a);
+            } catch (const db::DbError &e) {
+                plat::dialogs().error(e.message());
+                return;
+            }
+        }
+        for (int j = 0; j < 5; ++j) {
+            const SlotIva &s = slot[j];
+            if (s.aliquota < 0)
+                continue;
+            grid->item(j + 1, 0)->setText(FormatImporto(false, s.imponibile));
+            grid->item(j + 1, 1)->setText(TestoAliquota(s.aliquota));
+            grid->item(j + 1, 2)->setText(FormatImporto(false, s.imposta));
+            grid->item(j + 1, 3)->setText(FormatImporto(false, s.imponibile + s.imposta));
+        }
+    }
+
+    void chiudiRiepilogo()
+    {
+        pgrid->hide();
+        m_archivio.ToolBar->setEnabled(true);
+        m_archivio.PFiltri->setEnabled(true);
+    }
+
+    db::Table TDetail;
+    plat::DBGrid *g1;
+    QFrame *pgrid;
+    QTableWidget *grid;
+    QToolButton *chiudi;
+
+  private:
+    TFArchivioBrowser &m_archivio;
+    int m_numReg = -2;
+};
+
+DettaglioBanco *dettaglio(TFArchivioBrowser &a)
+{
+    return a.findChild<DettaglioBanco *>(QStringLiteral("PDettaglio"), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+MembroArchivio MembroBanco()
+{
+    MembroArchivio m;
+    m.nomeForm = QStringLiteral("FArcBanco");
+    m.nomeGriglia = QStringLiteral("g2");
+    m.titolo = QStringLiteral("Archivio Vendite al Banco");
+    m.intestazione = [] { return QStringLiteral("ARCHIVIO VENDITE AL BANCO"); };
+    m.tabella = QStringLiteral("BANCO");
+    m.tagIniziale = QStringLiteral("NUMANNO");
+    m.periodoIniziale = Periodo::MeseCorrente;
+    m.tornaAlPrimo = true;
+
+    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"), 0, 70);
+    numero.destra = true;
+    numero.testo = [](db::Table &t) { return TestoNumero(t.fieldByName("NUMERO").asFloat()); };
+    ColonnaArchivio pezzi = Colonna(QStringLiteral("PEZZI"), QStringLiteral("N° Pz"), 0, 60);
+    pezzi.destra = true;
+    pezzi.testo = [](db::Table &t) { return FormatNumero(t.fieldByName("PEZZI").asFloat(), 0); };
+    ColonnaArchivio totale = ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"), 0);
+    totale.resto = true;
+    ColonnaArchivio utile = ColonnaImporto(QStringLiteral("UTILE"), QStringLiteral("Utile"), 0);
+    utile.resto = true;
+    utile.utile = true;
+    m.colonne = {Colonna(QStringLiteral("DATA"), QStringLiteral("Data"), 0, 90), numero, pezzi, totale,
+                 utile};
+    m.misure = {0, 1, 34 + 90 + 70 + 60, 0};
+    m.misureUtile = m.misure;
+    m.totali = PannelliTotali::TotaleUtile;
+
+    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
+        ApriBanco(a, nuovo ? a.MTable : a.TTable, nuovo ? 1 : 0);
+    };
+    m.rilascia = ChiudiEditori;
+    m.elimina.domanda = QStringLiteral("Eliminare la vendita selezionata?");
+    m.elimina.righe = {QStringLiteral("ARCART_D")};
+    m.pulsanti = {{"RxSpeedButton4",
+                   QStringLiteral("Riep. IVA"),
+                   {},
+                   [](TFArchivioBrowser &a) {
+                       if (DettaglioBanco *d = dettaglio(a))
+                           d->RxSpeedButton4Click();
+                   }},
+                  // The sales chart opens here once its screen is built.
+                  {"Bistogramma", QStringLiteral("Grafico"), {}, {}}};
+    m.sottoGriglia = [](TFArchivioBrowser &a) -> QWidget * { return new DettaglioBanco(a); };
+    return m;
+}

@@ -1,0 +1,80 @@
+#include "salesarchives/members/Membri.h"
+
+#include "platform/Dialogs.h"
+#include "salesarchives/browser/Browser.h"
+#include "salesarchives/members/Editori.h"
+
+#include <QTimer>
+
+namespace {
+
+// "Fattura": a deferred invoice started from the delivery notes, on the archive's own VENDITE.
+void fatturaDifferita(TFArchivioBrowser &a)
+{
+    try {
+        a.TVendita.close();
+        a.TVendita.open();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    // The invoice links the notes inside its save: the grid follows once the save is over. The
+    // table stays open while the editor may still read it; the next "Fattura" or "Uscita" closes it.
+    a.TVendita.afterPost = [&a](db::Table &) {
+        if (!a.Caricamento)
+            QTimer::singleShot(0, &a, [&a] { a.aggiorna(); });
+    };
+    ApriSemplice(a, a.TVendita, 1);
+}
+
+} // namespace
+
+MembroArchivio MembroBolle()
+{
+    MembroArchivio m;
+    m.nomeForm = QStringLiteral("FBolle");
+    m.titolo = QStringLiteral("Archivio Documenti di Trasporto");
+    m.intestazione = [] { return QStringLiteral("ARCHIVIO D.D.T."); };
+    m.tabella = QStringLiteral("BOLLE");
+    m.tagIniziale = QStringLiteral("NUMFAT");
+    m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
+                {QStringLiteral("Numero DDT"), QStringLiteral("NUMFAT")},
+                {QStringLiteral("Data DDT"), QStringLiteral("NUMANNO")}};
+    m.filtro.cliente = QStringLiteral("NUMCLI");
+    m.filtro.numero = QStringLiteral("NUMFAT");
+    m.filtro.nonFatturate = QStringLiteral("NRIFPERBOL");
+    m.filtro.suffisso = QStringLiteral("SUFFISSO");
+    m.testoNonFatturate = QStringLiteral("Solo non fatturate");
+    m.testoNuovo = QStringLiteral("Nuovo");
+
+    // The deferred invoice that includes the note, with the note's own suffix.
+    ColonnaArchivio fattura = Colonna(QStringLiteral("cNUMFAT"), QStringLiteral("-> Fattura"), 2, 10);
+    fattura.destra = true;
+    fattura.testo = [](db::Table &t) {
+        const QString numdoc = t.fieldByName("NUMDOC").asString();
+        return numdoc.isEmpty() ? QString() : numdoc + t.fieldByName("SUFFISSO").asString();
+    };
+    m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3, -20),
+                 ColonnaNumero(),
+                 fattura,
+                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
+                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
+                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
+    m.misure = {36, 26, 36, 16};
+    m.misureUtile = m.misure;
+
+    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
+        ApriVendPage(a, nuovo ? a.MTable : a.TTable, 1, nuovo ? 1 : 0);
+    };
+    m.rilascia = ChiudiEditori;
+    m.elimina.domanda = QStringLiteral("Eliminare il DDT selezionato?");
+    m.elimina.righe = {QStringLiteral("ARCART_B")};
+    m.elimina.rifiutaSeFatturata = true;
+
+    m.titoloElenco = QStringLiteral("ELENCO D.D.T. VENDITA");
+    m.colonnaElenco = QStringLiteral("N° Fattura");
+    m.campoElenco = QStringLiteral("NUMDOC");
+    m.pulsanti = {{"BF", QStringLiteral("Fattura"), QStringLiteral("Fattura Differita"), fatturaDifferita}};
+    return m;
+}

@@ -1,0 +1,73 @@
+#include "salesarchives/members/Membri.h"
+
+#include "salesarchives/browser/Browser.h"
+#include "salesarchives/export/EsportaFatture.h"
+#include "salesarchives/members/Editori.h"
+
+MembroArchivio MembroFatture()
+{
+    MembroArchivio m;
+    m.nomeForm = QStringLiteral("FArcAcqVnd");
+    m.titolo = QStringLiteral("Archivio Fatture");
+    m.intestazione = [] { return QStringLiteral("ARCHIVIO FATTURE"); };
+    m.tabella = QStringLiteral("VENDITE");
+    m.tagIniziale = QStringLiteral("NUMFAT");
+    m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
+                {QStringLiteral("Numero Fattura"), QStringLiteral("NUMFAT")},
+                {QStringLiteral("Data Fattura"), QStringLiteral("NUMANNO")}};
+    m.primoDopoOrdine = true;
+    // Credit notes live in the same table.
+    m.filtro.fissa = db::Filter::ne(QStringLiteral("TIPO"), QStringLiteral("N"));
+    m.filtro.cliente = QStringLiteral("NUMCLI");
+    m.filtro.numero = QStringLiteral("NUMFAT");
+    m.filtro.suffisso = QStringLiteral("SUFFISSO");
+
+    ColonnaArchivio id = Colonna(QStringLiteral("FTD"), QStringLiteral("I/D"), 0, 30);
+    id.testo = [](db::Table &t) {
+        const QString tipo = t.fieldByName("TIPO").asString();
+        return tipo == QLatin1String("F")   ? QStringLiteral("I")
+               : tipo == QLatin1String("S") ? QStringLiteral("D")
+                                            : QString();
+    };
+    ColonnaArchivio utile = ColonnaImporto(QStringLiteral("UTILE"), QStringLiteral("Utile"));
+    utile.utile = true;
+    m.colonne = {id,
+                 ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3, -10),
+                 ColonnaNumero(),
+                 Colonna(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento"), 6),
+                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
+                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
+                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale")),
+                 utile};
+    m.misure = {59, 30, 59, 20};
+    m.misureUtile = {60, 33, 60, 23};
+    m.totali = PannelliTotali::ConUtile;
+
+    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
+        if (nuovo)
+            ApriVendPage(a, a.MTable, 0, 1);
+        else if (a.TTable.fieldByName("TIPO").asString() == QLatin1String("F"))
+            ApriVendPage(a, a.TTable, 0, 0);
+        else
+            ApriSemplice(a, a.TTable, 0);
+    };
+    m.rilascia = ChiudiEditori;
+    m.elimina.domanda = QStringLiteral("Eliminare la fattura selezionata?");
+    m.elimina.perTipo = {{QStringLiteral("F"), {QStringLiteral("ARCART_V")}},
+                         {QStringLiteral("S"), {QStringLiteral("ARCART_S")}}};
+    m.elimina.tipoConBolle = QStringLiteral("S");
+
+    m.titoloElenco = QStringLiteral("ELENCO FATTURE");
+    m.prefissoExport = QStringLiteral("FT");
+    m.righeExport = RigheExportFatture;
+
+    // The instalment list, the chart, the down payments and the bank receipts open here once
+    // their screens are built.
+    m.pulsanti = {
+        {"BArcRiba", QStringLiteral("Pagamenti"), {}, {}},
+        {"Bistogramma", QStringLiteral("Grafico"), QStringLiteral("Grafico delle Vendite"), {}},
+        {"BArcRidi", QStringLiteral("Acconti"), {}, {}},
+        {"briba", QStringLiteral("Ri. Ba."), QStringLiteral("Stampa l'elenco delle Ricevute Bancarie"), {}}};
+    return m;
+}

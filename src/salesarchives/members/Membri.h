@@ -1,0 +1,22 @@
+#pragma once
+
+// The sales archives as members of the archive browser.
+
+#include "salesarchives/browser/Membro.h"
+
+class QWidget;
+
+MembroArchivio MembroFatture();  // "Archivio Fatture": invoices and deferred invoices
+MembroArchivio MembroNote();     // credit notes
+MembroArchivio MembroBolle();    // delivery notes
+MembroArchivio MembroBanco();    // counter sales
+MembroArchivio MembroRicevute(); // receipts and delivery vouchers
+
+// Makes the five archives, hidden, in the work panel (once, at start-up).
+void CreaArchiviVendita(QWidget *pm);
+
+// Shared column helpers of the members.
+ColonnaArchivio Colonna(const QString &campo, const QString &titolo, int unita, int pixel = 0);
+ColonnaArchivio ColonnaImporto(const QString &campo, const QString &titolo, int unita = 3);
+ColonnaArchivio ColonnaResto(const QString &campo, const QString &titolo);
+ColonnaArchivio ColonnaNumero(const char *numero = "NUMFAT", int unita = 2, int pixel = 10);

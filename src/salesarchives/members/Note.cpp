@@ -1,0 +1,52 @@
+#include "salesarchives/members/Membri.h"
+
+#include "foundation/shared/Routines.h"
+#include "sales/creditnote/Notaccr.h"
+#include "salesarchives/browser/Browser.h"
+
+MembroArchivio MembroNote()
+{
+    MembroArchivio m;
+    m.nomeForm = QStringLiteral("FNoteAccredito");
+    m.titolo = QStringLiteral("Archivio Note d'Accredito");
+    m.intestazione = [] { return QStringLiteral("ARCHIVIO NOTE D'ACCREDITO"); };
+    m.tabella = QStringLiteral("VENDITE");
+    m.tagIniziale = QStringLiteral("NUMFAT");
+    m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
+                {QStringLiteral("Numero Fattura"), QStringLiteral("NUMFAT")}};
+    m.filtro.fissa = db::Filter::eq(QStringLiteral("TIPO"), QStringLiteral("N"));
+    m.filtro.cliente = QStringLiteral("NUMCLI");
+    m.filtro.numero = QStringLiteral("NUMFAT");
+
+    // The invoice the note refers to, kept in COLLI; none (blank or 0) shows nothing.
+    ColonnaArchivio fattura = Colonna(QStringLiteral("cNUMFAT"), QStringLiteral("-> Fattura"), 2, 10);
+    fattura.destra = true;
+    fattura.testo = [](db::Table &t) {
+        const db::Field colli = t.fieldByName("COLLI");
+        if (colli.isNull() || colli.asFloat() == 0)
+            return QString();
+        return TestoNumero(colli.asFloat()) + t.fieldByName("SUFFISSO").asString();
+    };
+    m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3),
+                 ColonnaNumero(),
+                 fattura,
+                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
+                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
+                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
+    m.misure = {36, 26, 56, 16};
+    m.misureUtile = m.misure;
+
+    // The credit-note editor is modal and lives for the whole run: the archive refreshes when it
+    // returns.
+    m.editorModale = true;
+    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
+        if (!FNotaAccredito)
+            FNotaAccredito = new TFNotaAccredito(a.window());
+        FNotaAccredito->NumReg = nuovo ? 0 : a.TTable.fieldByName("NUMREG").asInteger();
+        FNotaAccredito->exec();
+    };
+    m.elimina.domanda = QStringLiteral("Eliminare la Nota d'accredito selezionata?");
+    m.elimina.righe = {QStringLiteral("ARCART_V"), QStringLiteral("ARCART_S")};
+    return m;
+}

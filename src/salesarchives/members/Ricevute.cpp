@@ -1,0 +1,54 @@
+#include "salesarchives/members/Membri.h"
+
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/Config.h"
+#include "salesarchives/browser/Browser.h"
+#include "salesarchives/members/Editori.h"
+
+#include <QCheckBox>
+
+MembroArchivio MembroRicevute()
+{
+    MembroArchivio m;
+    m.nomeForm = QStringLiteral("FRicevute");
+    m.titolo = QStringLiteral("Archivio Ricevute Fiscali");
+    m.intestazione = [] {
+        const bool buoni = FConfig && FConfig->buonicons && FConfig->buonicons->isChecked();
+        return buoni ? QStringLiteral("ARCHIVIO BUONI DI CONSEGNA")
+                     : QStringLiteral("ARCHIVIO RICEVUTE FISCALI");
+    };
+    m.tabella = QStringLiteral("RICEVUTE");
+    m.tagIniziale = QStringLiteral("NUMERO");
+    m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
+                {QStringLiteral("Numero Documento"), QStringLiteral("NUMERO")},
+                {QStringLiteral("Data Emissione"), QStringLiteral("NUMANNO")}};
+    m.primoDopoOrdine = true;
+    m.filtro.cliente = QStringLiteral("NUMCLI");
+    m.filtro.numero = QStringLiteral("NUMERO");
+
+    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"), 2);
+    numero.destra = true;
+    numero.testo = [](db::Table &t) { return TestoNumero(t.fieldByName("NUMERO").asFloat()); };
+    ColonnaArchivio utile = ColonnaImporto(QStringLiteral("UTILE"), QStringLiteral("Utile"));
+    utile.utile = true;
+    m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
+                 Colonna(QStringLiteral("DATA"), QStringLiteral("Data"), 3),
+                 numero,
+                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
+                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
+                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale")),
+                 utile};
+    m.misure = {36, 24, 36, 14};
+    m.misureUtile = {36, 27, 36, 17};
+    m.totali = PannelliTotali::ConUtile;
+
+    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
+        ApriRicepage(a, nuovo ? a.MTable : a.TTable, nuovo ? 1 : 0);
+    };
+    m.rilascia = ChiudiEditori;
+    m.elimina.domanda = QStringLiteral("Eliminare la Ricevuta Fiscale selezionata?");
+    m.elimina.righe = {QStringLiteral("ARCART_F")};
+    // The customers' down payments open here once their screen is built.
+    m.pulsanti = {{"BArcRidi", QStringLiteral("Acconti"), {}, {}}};
+    return m;
+}
