@@ -690,9 +690,7 @@ TEST_F(SaveTest, AJournalMissingASectorIsDroppedAndAWholeOneIsNamed)
     for (long k = 1; k <= steps && log.isEmpty(); ++k) {
         QTemporaryDir dir;
         copyFolder(archive.path(), dir.path());
-        QProcess *child = startChild(nullptr, dir.path(), QStringLiteral("fail-at %1").arg(k));
-        ASSERT_TRUE(child->waitForFinished(60000));
-        delete child;
+        ASSERT_GE(saveEndedAt(dir.path(), k), 0);
         if (!journalLeft(dir.path()) || !same(snapshot(dir.path()), before))
             continue;
         QTemporaryDir probe;
