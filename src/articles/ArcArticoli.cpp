@@ -421,7 +421,9 @@ void TFArcArticoli::BEliminaClick()
             !plat::dialogs().confirm(
                 QStringLiteral("L'articolo presenta dei carichi in archivio!\rEliminare comunque?")))
             return;
+        db::Transaction salva(*m_db, QStringLiteral("eliminazione di un articolo"));
         TArticoli->deleteRecord();
+        salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

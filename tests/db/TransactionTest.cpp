@@ -343,8 +343,9 @@ TEST_F(SaveTest, AProcessEndedAtAnyStepLeavesTheSaveWholeOrAbsent)
         lines.setRange(2, 2);
         EXPECT_FALSE(journalLeft(dir.path())) << "step " << k;
         const Snapshot now = snapshot(dir.path());
-        if (crashed != now) // undone: the opening says which save
+        if (crashed != now) { // undone: the opening says which save
             EXPECT_EQ(db.undoneSave(), QStringLiteral("salvataggio di prova")) << "step " << k;
+        }
         EXPECT_EQ(lines.recordCount(), now == before ? 3 : kResave.lines) << "step " << k;
         if (now == before) {
             EXPECT_FALSE(reachedSaved) << "step " << k << ": back to before after a finished save";
