@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -130,6 +131,36 @@ TEST_F(FatturatoClienteTest, ManyDocumentsStayOnThePaper)
     }
     EXPECT_EQ(teste, 60);
     EXPECT_TRUE(canvas.pages().back().contains("TOTALE FATTURE 421,50"));
+}
+
+TEST_F(FatturatoClienteTest, PreviewPrintsToAPdfFileWithoutAPrinter)
+{
+    TFClienti f;
+    f.OpenArchive();
+    ASSERT_TRUE(f.TTable.locate("NOME", "BIANCHI LUCA"));
+    f.btnfatturatoClick(1);
+    f.dei->setText("01/02/2026");
+    f.def->setText("31/03/2026");
+    plat::PrintJob::setCurrent({}); // no printer installed
+    const QString pdf = dir.file("fatturato.pdf");
+    dialogs.expect(plat::DialogKind::SaveFile, "Stampa su file PDF", plat::Answer::Ok, pdf);
+    bool premuto = false;
+    QTimer::singleShot(0, [&] {
+        auto *p = qobject_cast<plat::ListPreview *>(QApplication::activeModalWidget());
+        if (!p)
+            return;
+        if (auto *stampa = p->findChild<QPushButton *>("bprint")) {
+            stampa->click();
+            premuto = true;
+        }
+        p->close();
+    });
+    f.BCliForClick(1);
+    EXPECT_TRUE(premuto);
+    EXPECT_EQ(dialogs.pending(), 0);
+    const auto r = peers::run("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains("TOTALE FATTURE 361,50"));
 }
 
 TEST_F(FatturatoClienteTest, PreviewedFromThePeriodPanel)
