@@ -24,7 +24,6 @@
 
 namespace {
 
-using Snapshot = std::map<QString, QByteArray>;
 
 // Every file of a DATI folder but the journal, the day of each table's last write left out.
 Snapshot snapshot(const QString &folder)

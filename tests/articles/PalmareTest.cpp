@@ -467,7 +467,6 @@ TEST_F(PalmareTest, AFileThatCannotBeTakenIsNeverImportedTwice)
 
 namespace {
 
-using Snapshot = std::map<QString, QByteArray>;
 
 // Every file of DATI (the day of the last write in each table's header left out) and of the
 // handheld folder of a program folder.
@@ -484,20 +483,6 @@ Snapshot snapshot(const QString &program)
         }
     }
     return s;
-}
-
-::testing::AssertionResult same(const Snapshot &a, const Snapshot &b)
-{
-    QStringList differ;
-    for (const auto &[name, bytes] : a)
-        if (!b.count(name) || b.at(name) != bytes)
-            differ << name;
-    for (const auto &[name, bytes] : b)
-        if (!a.count(name))
-            differ << name;
-    if (differ.isEmpty())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "files differ: " << differ.join(' ').toStdString();
 }
 
 void putBack(const QString &program, const Snapshot &s)

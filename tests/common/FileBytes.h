@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -20,4 +23,22 @@ inline QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The bytes of the files of a folder, by name.
+using Snapshot = std::map<QString, QByteArray>;
+
+// Which files differ, rather than their bytes.
+inline ::testing::AssertionResult same(const Snapshot &a, const Snapshot &b)
+{
+    QStringList differ;
+    for (const auto &[name, bytes] : a)
+        if (!b.count(name) || b.at(name) != bytes)
+            differ << name;
+    for (const auto &[name, bytes] : b)
+        if (!a.count(name))
+            differ << name;
+    if (differ.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "files differ: " << differ.join(QLatin1Char(' ')).toStdString();
 }

@@ -127,7 +127,6 @@ void makeArchive(const QString &folder)
 
 const Doc kResave{2, 5, 99}; // old lines out, more lines in, header, memo, counter and deposit edited
 
-using Snapshot = std::map<QString, QByteArray>;
 
 // The table files of a folder. With `maskDates`, the day of the last write in each table's header
 // is left out (a save on another day writes another date).
@@ -143,21 +142,6 @@ Snapshot snapshot(const QString &folder, bool maskDates = false)
         s[name] = bytes;
     }
     return s;
-}
-
-// Which files differ, rather than their bytes.
-::testing::AssertionResult same(const Snapshot &a, const Snapshot &b)
-{
-    QStringList differ;
-    for (const auto &[name, bytes] : a)
-        if (!b.count(name) || b.at(name) != bytes)
-            differ << name;
-    for (const auto &[name, bytes] : b)
-        if (!a.count(name))
-            differ << name;
-    if (differ.isEmpty())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "files differ: " << differ.join(QLatin1Char(' ')).toStdString();
 }
 
 void copyFolder(const QString &from, const QString &to)

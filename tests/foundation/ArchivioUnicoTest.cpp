@@ -29,7 +29,7 @@ using OneArchive = StartupFixture;
 // This test program run again as a copy of the program starting on the folder of the
 // environment: it takes the archive as the program's start does, opens the tables, writes an
 // agent, says "PRONTO" and (with ZEST_COPY_WAIT) stays until its input closes.
-class ProgramCopy : public ::testing::Test {
+class ProgramCopyChild : public ::testing::Test {
   protected:
     plat::ScriptedDialogs dialogs{[](const QString &m) {
         std::printf("FAILED %s\n", qPrintable(m));
@@ -45,7 +45,7 @@ std::unique_ptr<QProcess> startCopy(const QString &folder, bool wait)
     env.insert("ZEST_COPY_FOLDER", folder);
     env.insert("ZEST_COPY_WAIT", wait ? "1" : "");
     copy->setProcessEnvironment(env);
-    copy->start("/proc/self/exe", {"--gtest_filter=ProgramCopy.*"});
+    copy->start("/proc/self/exe", {"--gtest_filter=ProgramCopyChild.*"});
     return copy;
 }
 
@@ -94,7 +94,7 @@ TEST_F(OneArchive, TheSameCopyTakesItsArchiveOnce)
     RilasciaArchivio();
 }
 
-TEST_F(ProgramCopy, Run)
+TEST_F(ProgramCopyChild, Run)
 {
     const QString folder = QString::fromLocal8Bit(qgetenv("ZEST_COPY_FOLDER"));
     if (folder.isEmpty())

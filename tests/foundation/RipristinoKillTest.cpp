@@ -23,7 +23,6 @@
 
 namespace {
 
-using Snapshot = std::map<QString, QByteArray>;
 
 // Every file of DATI and the settings file, and the folders beside DATI.
 Snapshot snapshot(const QString &program)
@@ -48,20 +47,6 @@ void putBack(const QString &program, const Snapshot &s)
     for (const auto &[name, bytes] : s)
         if (!name.startsWith("folder "))
             writeAll(program + name, bytes);
-}
-
-::testing::AssertionResult same(const Snapshot &a, const Snapshot &b)
-{
-    QStringList differ;
-    for (const auto &[name, bytes] : a)
-        if (!b.count(name) || b.at(name) != bytes)
-            differ << name;
-    for (const auto &[name, bytes] : b)
-        if (!a.count(name))
-            differ << name;
-    if (differ.isEmpty())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "files differ: " << differ.join(' ').toStdString();
 }
 
 class RestoreKill : public StartupFixture {

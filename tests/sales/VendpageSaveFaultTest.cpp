@@ -27,7 +27,6 @@ namespace {
 
 enum { cDescrizione = 2, cQuantita = 4, cPrezzo = 5 };
 
-using Snapshot = std::map<QString, QByteArray>;
 
 // Every file of a DATI folder but the journal. With `maskDates`, the day of the last write in each
 // table's header is left out (the same save done on another day writes another date).
@@ -44,20 +43,6 @@ Snapshot snapshot(const QString &folder, bool maskDates = false)
         s[name] = bytes;
     }
     return s;
-}
-
-::testing::AssertionResult same(const Snapshot &a, const Snapshot &b)
-{
-    QStringList differ;
-    for (const auto &[name, bytes] : a)
-        if (!b.count(name) || b.at(name) != bytes)
-            differ << name;
-    for (const auto &[name, bytes] : b)
-        if (!a.count(name))
-            differ << name;
-    if (differ.isEmpty())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "files differ: " << differ.join(QLatin1Char(' ')).toStdString();
 }
 
 // A cursor's current row (or edit buffer) as "COLUMN=value|..." text.
