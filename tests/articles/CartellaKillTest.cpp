@@ -10,6 +10,7 @@
 #include "foundation/shared/Routines.h"
 #include "platform/DBEdit.h"
 #include "platform/DBMemo.h"
+#include "Children.h"
 
 #include <QDir>
 #include <QProcess>
@@ -107,11 +108,7 @@ class CardSaveChild : public CardSave {
         if (folder.isEmpty())
             GTEST_SKIP() << "runs only as the child of the card save test";
         PathProgramma = folder;
-        dialogs.setFailureHandler([](const QString &m) {
-            std::printf("FAILED %s\n", qPrintable(m));
-            std::fflush(stdout);
-            ::_exit(3);
-        });
+        dialogs.setFailureHandler(childFailed);
         dialogs.install();
         FDB = new TFDB;
         FDB->FDBCreate();

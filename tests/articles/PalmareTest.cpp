@@ -498,11 +498,7 @@ void putBack(const QString &program, const Snapshot &s)
 // This test program run again as the process that imports and is ended at a given step.
 class ImportChild : public ::testing::Test {
   protected:
-    plat::ScriptedDialogs dialogs{[](const QString &m) {
-        std::printf("FAILED %s\n", qPrintable(m));
-        std::fflush(stdout);
-        ::_exit(3);
-    }};
+    plat::ScriptedDialogs dialogs{childFailed};
 };
 
 } // namespace

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -41,4 +44,13 @@ runChildren(const QString &filter, const std::vector<std::map<QString, QString>>
         }
     }
     return results;
+}
+
+// A child's scripted dialogs fail it this way: the message on its output and exit code 3, with
+// no unwinding through the save it was running.
+[[noreturn]] inline void childFailed(const QString &message)
+{
+    std::printf("FAILED %s\n", qPrintable(message));
+    std::fflush(stdout);
+    ::_exit(3);
 }

@@ -3,6 +3,7 @@
 #include "foundation/startup/ArchivioUnico.h"
 #include "FileBytes.h"
 #include "StartupFixture.h"
+#include "Children.h"
 
 #include <QDir>
 #include <QProcess>
@@ -31,11 +32,7 @@ using OneArchive = StartupFixture;
 // agent, says "PRONTO" and (with ZEST_COPY_WAIT) stays until its input closes.
 class ProgramCopyChild : public ::testing::Test {
   protected:
-    plat::ScriptedDialogs dialogs{[](const QString &m) {
-        std::printf("FAILED %s\n", qPrintable(m));
-        std::fflush(stdout);
-        ::_exit(3);
-    }};
+    plat::ScriptedDialogs dialogs{childFailed};
 };
 
 std::unique_ptr<QProcess> startCopy(const QString &folder, bool wait)
@@ -100,11 +97,7 @@ TEST_F(ProgramCopyChild, Run)
     if (folder.isEmpty())
         GTEST_SKIP() << "runs only as a child of the tests above";
     PathProgramma = folder;
-    dialogs.setFailureHandler([](const QString &m) {
-        std::printf("FAILED %s\n", qPrintable(m));
-        std::fflush(stdout);
-        ::_exit(3);
-    });
+    dialogs.setFailureHandler(childFailed);
     dialogs.install();
     dialogs.expectError(); // only used when the archive is taken
     if (!PrendiArchivio()) {

@@ -86,11 +86,7 @@ for r in dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict'
 // This test program run again as the process that restores and is ended at a given step.
 class RestoreChild : public ::testing::Test {
   protected:
-    plat::ScriptedDialogs dialogs{[](const QString &m) {
-        std::printf("FAILED %s\n", qPrintable(m));
-        std::fflush(stdout);
-        ::_exit(3);
-    }};
+    plat::ScriptedDialogs dialogs{childFailed};
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "db/Journal.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBEdit.h"
+#include "Children.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -269,11 +270,7 @@ class SaveChild : public SaveFault {
         if (folder.isEmpty())
             GTEST_SKIP() << "runs only as the child of the tests that end it";
         PathProgramma = folder;
-        dialogs.setFailureHandler([](const QString &m) {
-            std::printf("FAILED %s\n", qPrintable(m));
-            std::fflush(stdout);
-            ::_exit(3);
-        });
+        dialogs.setFailureHandler(childFailed);
         dialogs.install();
         FDB = new TFDB;
         FDB->FDBCreate();
