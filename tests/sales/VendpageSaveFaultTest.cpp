@@ -282,13 +282,6 @@ class SaveChild : public SaveFault {
 
 using SaveKilled = VenditaFixture;
 
-[[noreturn]] void fallito(const char *cosa)
-{
-    std::printf("FAILED %s\n", cosa);
-    std::fflush(stdout);
-    ::_exit(3);
-}
-
 QProcess *avviaFiglio(const QString &cartella, const QString &lavoro, const QString &seme = {})
 {
     auto *figlio = new QProcess;
@@ -351,12 +344,12 @@ TEST_F(SaveChild, Run)
         nuova();
         assesta();
         if (HasFatalFailure())
-            fallito("typing the document");
+            childFailed(QStringLiteral("typing the document"));
         db::faults::arm(lavoro[1].toLong(), db::faults::Mode::Exit);
         page->BSalvaClick();
         db::faults::disarm();
         if (!page->isHidden())
-            fallito("the editor stayed open after saving");
+            childFailed(QStringLiteral("the editor stayed open after saving"));
         std::fflush(stdout);
         ::_exit(0);
     }
@@ -383,7 +376,7 @@ TEST_F(SaveChild, Run)
                 page->bEliminaClick();
         }
         if (HasFatalFailure())
-            fallito("opening the document");
+            childFailed(QStringLiteral("opening the document"));
         const int quante = int(rng() % 7);
         page->cmanuale->setChecked(true);
         page->TElementi.first();
@@ -399,12 +392,12 @@ TEST_F(SaveChild, Run)
             page->ppagamento->isacconti->click();
         type(page->ppagamento->eacconto, QString::number(variante % 1000 + 1));
         if (HasFatalFailure())
-            fallito("typing the document");
+            childFailed(QStringLiteral("typing the document"));
         std::printf("SAVING\n");
         std::fflush(stdout);
         page->BSalvaClick();
         if (!page->isHidden())
-            fallito("the editor stayed open after saving");
+            childFailed(QStringLiteral("the editor stayed open after saving"));
         std::printf("SAVED %d %d\n", page->NumReg, variante);
         std::fflush(stdout);
     }
