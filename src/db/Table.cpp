@@ -198,6 +198,16 @@ namespace {
 {
     throw DbError(QStringLiteral("Tabella %1: non aperta").arg(name));
 }
+
+// A table opened for reading and a file the user may not write are refused alike, in words a
+// shop owner can act on.
+void refuseIfReadOnly(bool openedForReading, SharedTable &st)
+{
+    if (openedForReading || !st.reopenForWriting())
+        throw DbError(QStringLiteral("L'archivio è in sola lettura: non si possono registrare modifiche.\r"
+                                     "Controllare i permessi della cartella DATI."),
+                      DbError::Cause::ReadOnly);
+}
 } // namespace
 
 void Table::Impl::readyToMove(Table &self)
@@ -525,9 +535,7 @@ void Table::append()
 {
     if (!active())
         notOpen(d->tableName);
-    if (d->readOnly || !d->st->reopenForWriting())
-        throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()),
-                      DbError::Cause::ReadOnly);
+    refuseIfReadOnly(d->readOnly, *d->st);
     if (d->state != State::Browse)
         post();
     d->buffer.assign(size_t(d->file().recordLength()), ' ');
@@ -545,9 +553,7 @@ void Table::edit()
         notOpen(d->tableName);
     if (d->state == State::Edit || d->state == State::Insert)
         return;
-    if (d->readOnly || !d->st->reopenForWriting())
-        throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()),
-                      DbError::Cause::ReadOnly);
+    refuseIfReadOnly(d->readOnly, *d->st);
     if (d->recno < 0 || uint32_t(d->recno) >= d->file().recordCount() ||
         d->file().isDeleted(uint32_t(d->recno)))
         throw DbError(QStringLiteral("Tabella %1: nessuna riga da modificare").arg(d->st->name()));
@@ -608,9 +614,7 @@ void Table::deleteRecord()
     }
     if (d->state == State::Edit)
         cancel();
-    if (d->readOnly || !d->st->reopenForWriting())
-        throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()),
-                      DbError::Cause::ReadOnly);
+    refuseIfReadOnly(d->readOnly, *d->st);
     if (d->recno < 0 || d->file().isDeleted(uint32_t(d->recno)))
         throw DbError(QStringLiteral("Tabella %1: nessuna riga da cancellare").arg(d->st->name()));
     d->st->remove(uint32_t(d->recno));
@@ -632,9 +636,7 @@ void Table::emptyTable()
 {
     if (!active())
         notOpen(d->tableName);
-    if (d->readOnly || !d->st->reopenForWriting())
-        throw DbError(QStringLiteral("Tabella %1: in sola lettura").arg(d->st->name()),
-                      DbError::Cause::ReadOnly);
+    refuseIfReadOnly(d->readOnly, *d->st);
     cancel();
     d->st->empty();
     d->recno = -1;

@@ -20,9 +20,15 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -324,4 +330,62 @@ TEST_F(UscitaTest, NothingEndsTheProgramDuringARegisterRun)
     const QJsonArray teste = leggi(QStringLiteral("BANCO"));
     ASSERT_EQ(teste.size(), 1);
     EXPECT_EQ(righeDi(QStringLiteral("ARCART_D"), 1).size(), 1);
+}
+
+namespace {
+class ArchivioSolaLetturaChild : public UscitaTest {};
+} // namespace
+
+// Run only as the child of the test below, as an ordinary user on an archive it may not write.
+TEST_F(ArchivioSolaLetturaChild, Run)
+{
+    if (qEnvironmentVariableIsEmpty("ZEST_RO_CHILD"))
+        GTEST_SKIP() << "runs only as the child of the read-only archive test";
+    const QString dati = dir.path() + QStringLiteral("DATI");
+    for (const QString &f : QDir(dati).entryList(QDir::Files))
+        ASSERT_EQ(::chmod(QFile::encodeName(dati + QLatin1Char('/') + f).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dati).constData(), 0555), 0);
+    // Writable again at the end, so that the temporary folder can go.
+    const std::unique_ptr<void, std::function<void(void *)>> ripristina(this, [dati](void *) {
+        ::chmod(QFile::encodeName(dati).constData(), 0755);
+        for (const QString &f : QDir(dati).entryList(QDir::Files))
+            ::chmod(QFile::encodeName(dati + QLatin1Char('/') + f).constData(), 0644);
+    });
+
+    const QString testo = QStringLiteral("L'archivio è in sola lettura");
+    for (const char *bottone : {"b11", "b31", "b32", "b42", "b21", "b41", "b22", "b12"}) {
+        SCOPED_TRACE(bottone);
+        dialogs.expectError(testo);
+        menu(bottone);
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_FALSE(EditorRegistry::anyUnsaved());
+    }
+    // Nothing was left half open to ask about on the way out.
+    EXPECT_TRUE(esci("btninfo"));
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// Every sales editor opened on an archive the user may not write says so once, in plain words,
+// and closes: no empty editor is left behind to ask "Salvare i cambiamenti?" and then refuse
+// every save.
+TEST(ArchivioSolaLettura, OgniEditoreLoDiceUnaVoltaESiChiude)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEST_RO_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    if (::geteuid() == 0) {
+        // Permissions bind the superuser only in name: the child runs as an ordinary user.
+        child.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(90);
+        });
+    }
+    child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                {QStringLiteral("--gtest_filter=ArchivioSolaLetturaChild.*")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray out = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }

@@ -209,7 +209,8 @@ TFNotaAccredito::~TFNotaAccredito()
 
 int TFNotaAccredito::exec()
 {
-    FormActivate();
+    if (!FormActivate())
+        return QDialog::Rejected;
     return QDialog::exec();
 }
 
@@ -230,7 +231,7 @@ bool TFNotaAccredito::posizionaCliente()
     return PosizionaCliente(TVendita, TClienti);
 }
 
-void TFNotaAccredito::FormActivate()
+bool TFNotaAccredito::FormActivate()
 {
     Emesso = 0;
     Caricamento = 1;
@@ -283,7 +284,7 @@ void TFNotaAccredito::FormActivate()
             setWindowTitle(QStringLiteral("Modifica Nota accredito"));
             if (!TVendita.findKey(NumReg)) {
                 Caricamento = 0;
-                return;
+                return true;
             }
             TVendita.edit();
             Caricamento = 0;
@@ -294,7 +295,9 @@ void TFNotaAccredito::FormActivate()
     } catch (const db::DbError &e) {
         Caricamento = 0;
         plat::dialogs().error(e.message());
-        return;
+        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
+        scarta();
+        return false;
     }
     std::vector<plat::GridColumn> cn(3);
     cn[0] = colonna(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), 80);
@@ -315,6 +318,7 @@ void TFNotaAccredito::FormActivate()
     RecalcTable();
     isaccontiClick();
     m_testataIniziale = EditorRegistry::rowImage(TVendita);
+    return true;
 }
 
 void TFNotaAccredito::ENumFatChange()

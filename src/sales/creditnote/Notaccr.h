@@ -32,7 +32,7 @@ class TFNotaAccredito : public QDialog {
 
     int NumReg = 0;
 
-    void FormActivate();
+    bool FormActivate(); // false when the note could not be prepared
     void ENumFatChange();
     void DBClienteChange();
     void dbsuffissoChange();

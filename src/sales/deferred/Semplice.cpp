@@ -384,6 +384,8 @@ void TFSemplice::OpenDocument()
     } catch (const db::DbError &e) {
         Caricamento = 0;
         plat::dialogs().error(e.message());
+        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
+        scarta();
         return;
     }
     std::vector<plat::GridColumn> cb(2);

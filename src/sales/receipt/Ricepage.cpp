@@ -125,6 +125,8 @@ void TFRicepage::OpenSale()
     } catch (const db::DbError &e) {
         Loading = 0;
         plat::dialogs().error(e.message());
+        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
+        bannullaClick();
     }
 }
 
