@@ -2,10 +2,14 @@
 // no file behind. The file is read back by a reader written from the CBI record tables.
 #include "RibaFixture.h"
 
+#include "salesarchives/browser/Browser.h"
+#include "salesarchives/members/Membri.h"
 #include "salesarchives/riba/Riba.h"
 #include "salesarchives/riba/RibaRecord.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QToolButton>
 
 namespace {
 
@@ -290,6 +294,42 @@ TEST_F(Riba, BadInputsNameTheInvoiceAndWriteNoFile)
         delete FConfig;
         makeConfig();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Riba, RiBaOfTheInvoiceArchiveRunsFromTheArchivesMonth)
+{
+    scenario();
+    QWidget pannello;
+    pannello.resize(1000, 640);
+    auto *archivio = new TFArchivioBrowser(MembroFatture(), &pannello);
+    archivio->setGeometry(0, 0, 1000, 640);
+    pannello.show();
+    QCoreApplication::processEvents();
+    auto *briba = archivio->findChild<QToolButton *>(QStringLiteral("briba"));
+    ASSERT_NE(briba, nullptr);
+    EXPECT_EQ(briba->toolTip(), QStringLiteral("Stampa l'elenco delle Ricevute Bancarie"));
+
+    const QString file = dir.file(QStringLiteral("archivio/BANCA.TXT"));
+    rispondi(file, QStringLiteral("01/03/2026"), true);
+    briba->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    const auto &shown = dialogs.shown();
+    const auto input = std::find_if(shown.begin(), shown.end(),
+                                    [](const auto &s) { return s.kind == plat::DialogKind::Input; });
+    ASSERT_NE(input, shown.end());
+    EXPECT_EQ(input->title, QStringLiteral("STAMPA RICEVUTE BANCARIE"));
+    EXPECT_EQ(input->detail, QStringLiteral("01/") + archivio->Mese + QLatin1Char('/') + archivio->Anno);
+    EXPECT_EQ(input->detail, QStringLiteral("01/03/2026"));
+    const QJsonObject letto = leggiFlusso(readAll(file));
+    ASSERT_TRUE(letto[QStringLiteral("ok")].toBool())
+        << letto[QStringLiteral("errore")].toString().toStdString();
+    EXPECT_EQ(letto[QStringLiteral("ricevute")].toArray().size(), 10);
+    EXPECT_TRUE(QFile::exists(pdf));
+    delete archivio;
 }
 
 } // namespace
