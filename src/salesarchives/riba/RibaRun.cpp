@@ -5,6 +5,8 @@
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <limits>
 
@@ -37,31 +39,32 @@ bool Alfanumerico(const QString &s)
     return true;
 }
 
-// The customer's credit notes from the start of the period on (they may be later than the
-// invoices): their total in cents and their numbers.
+// Every customer's credit notes from the start of the period on (they may be later than the
+// invoices): their total in cents and their numbers, by customer code. One query for the run,
+// its values bound: no customer code is ever part of a statement's text.
 struct Credito {
     qint64 centesimi = 0;
     QString numeri;
 };
 
-Credito CreditoCliente(db::Database &database, const QString &codice, const QDate &dal)
+QHash<QString, Credito> CreditiClienti(db::Database &database, const QDate &dal)
 {
-    Credito c;
+    QHash<QString, Credito> crediti;
     db::Query q(&database);
     q.add(QStringLiteral("select * from Vendite"));
-    q.add(QStringLiteral("where Vendite.Tipo = 'N' AND Vendite.NumCli = :codice AND Vendite.MyData >= :dal "
-                         "order by Vendite.MyData"));
-    q.bind(QStringLiteral("codice"), codice);
+    q.add(QStringLiteral("where Vendite.Tipo = 'N' AND Vendite.MyData >= :dal order by Vendite.NumCli, "
+                         "Vendite.MyData"));
     q.bind(QStringLiteral("dal"), Chiave(dal));
     db::Table note;
     q.open(note);
-    const db::Field totale = note.fieldByName("TOTALE"), numFat = note.fieldByName("NUMFAT"),
-                    suffisso = note.fieldByName("SUFFISSO");
+    const db::Field numCli = note.fieldByName("NUMCLI"), totale = note.fieldByName("TOTALE"),
+                    numFat = note.fieldByName("NUMFAT"), suffisso = note.fieldByName("SUFFISSO");
     for (note.first(); !note.eof(); note.next()) {
+        Credito &c = crediti[numCli.asString().trimmed()];
         c.centesimi += std::llround(totale.asFloat() * 100);
         c.numeri += QLatin1Char(' ') + QString::number(numFat.asInteger()) + suffisso.asString();
     }
-    return c;
+    return crediti;
 }
 
 struct Rata {
@@ -121,6 +124,8 @@ RibaEsito PreparaRiba(db::Database &database, const Creditore &creditore, const 
         prata[k - 1] = t.fieldByName(QStringLiteral("PRATA%1").arg(k));
     }
 
+    const QHash<QString, Credito> crediti =
+        opzioni.noteAccredito ? CreditiClienti(database, opzioni.dal) : QHash<QString, Credito>();
     QString codicePrecedente;
     bool primo = true;
     Credito credito;
@@ -129,7 +134,7 @@ RibaEsito PreparaRiba(db::Database &database, const Creditore &creditore, const 
         if (primo || codice != codicePrecedente) {
             primo = false;
             codicePrecedente = codice;
-            credito = opzioni.noteAccredito ? CreditoCliente(database, codice, opzioni.dal) : Credito{};
+            credito = crediti.value(codice);
         }
         const int numFat = f("NUMFAT").asInteger();
         const QString suffisso = s("SUFFISSO"), dataFat = s("DATAFAT"), cliente = s("CLIENTE");
