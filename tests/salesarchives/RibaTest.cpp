@@ -333,3 +333,20 @@ TEST_F(Riba, RiBaOfTheInvoiceArchiveRunsFromTheArchivesMonth)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Riba, AFileThatCannotBeCreatedKeepsTheReceiptNumber)
+{
+    scenario();
+    setNumeroRiba(3);
+    rispondi(dir.file(QStringLiteral("manca/BANCA.TXT")), QStringLiteral("01/03/2026"), true);
+    dialogs.expectMessage(QStringLiteral("ERRORE creazione file"));
+    EXPECT_FALSE(EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("manca"))));
+    EXPECT_EQ(numeroRiba(), 3);
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+} // namespace
