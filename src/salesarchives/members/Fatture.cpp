@@ -3,6 +3,7 @@
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/export/EsportaFatture.h"
 #include "salesarchives/members/Editori.h"
+#include "salesarchives/riba/Riba.h"
 
 MembroArchivio MembroFatture()
 {
@@ -62,12 +63,11 @@ MembroArchivio MembroFatture()
     m.prefissoExport = QStringLiteral("FT");
     m.righeExport = RigheExportFatture;
 
-    // The instalment list, the chart, the down payments and the bank receipts open here once
-    // their screens are built.
+    // The instalment list, the chart and the down payments open here once their screens are built.
     m.pulsanti = {
         {"BArcRiba", QStringLiteral("Pagamenti"), {}, {}},
         {"Bistogramma", QStringLiteral("Grafico"), QStringLiteral("Grafico delle Vendite"), {}},
         {"BArcRidi", QStringLiteral("Acconti"), {}, {}},
-        {"briba", QStringLiteral("Ri. Ba."), QStringLiteral("Stampa l'elenco delle Ricevute Bancarie"), {}}};
+        {"briba", QStringLiteral("Ri. Ba."), QStringLiteral("Stampa l'elenco delle Ricevute Bancarie"), bribaClick}};
     return m;
 }

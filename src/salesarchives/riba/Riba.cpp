@@ -1,0 +1,118 @@
+#include "salesarchives/riba/Riba.h"
+
+#include "db/DbError.h"
+#include "foundation/printing/Stampa.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "platform/BusyCursor.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "salesarchives/browser/Browser.h"
+#include "salesarchives/riba/RibaElenco.h"
+#include "salesarchives/riba/RibaRun.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace {
+
+// The file is complete or absent: it is written beside its final name and renamed at the end.
+bool ScriviFlusso(const QString &nome, const QByteArray &flusso, bool soloProprietario)
+{
+    QSaveFile file(nome);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && soloProprietario)
+        ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ok = ok && file.write(flusso) == flusso.size();
+    ok = ok && file.commit();
+    if (!ok)
+        plat::dialogs().message(QStringLiteral("ERRORE creazione file\r") + QDir::toNativeSeparators(nome));
+    return ok;
+}
+
+} // namespace
+
+bool EseguiRiba(const QString &anno, const QString &mese)
+{
+    plat::Dialogs &d = plat::dialogs();
+    const QString archivio = PathProgramma + QStringLiteral("archivio/");
+    QString nome = archivio + QStringLiteral("RIBA.TXT");
+    // Without a chosen name the file goes to a fixed place only the owner can read: it holds the
+    // customers' banks.
+    bool soloProprietario = true;
+    if (d.confirm(QStringLiteral("Generare il file per la banca?"))) {
+        plat::FileRequest richiesta;
+        richiesta.filter = QStringLiteral("XTX Formato Testo|*.TXT");
+        richiesta.initialFolder = archivio;
+        richiesta.fileName = QStringLiteral("RIBA.TXT");
+        if (!d.saveFile(richiesta, nome))
+            return false;
+        soloProprietario = false;
+    } else {
+        QDir().mkpath(archivio);
+    }
+
+    const std::optional<plat::PrintDestination> stampante = SceltaStampante();
+    if (!stampante)
+        return false;
+
+    plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
+    riba::RibaOpzioni opzioni;
+    opzioni.numeroRicevuta = quint16(ini.readInteger(QStringLiteral("FATTURA"), QStringLiteral("RIBA"), 0));
+
+    QString dal = QStringLiteral("01/") + mese + QLatin1Char('/') + anno;
+    if (!d.input(QStringLiteral("STAMPA RICEVUTE BANCARIE"), QStringLiteral("FATTURE EMESSE DAL"), dal))
+        return false;
+    if (!CheckData(dal))
+        return false;
+    opzioni.dal = QDate::fromString(MakeMyData(dal), QStringLiteral("yyyyMMdd"));
+    opzioni.oggi = plat::Clock::today();
+    opzioni.noteAccredito = d.confirm(QStringLiteral("Includere le Note di Accredito?"));
+
+    riba::Creditore creditore;
+    creditore.sia = FConfig->Sia.trimmed();
+    creditore.abi = FConfig->Abi.trimmed();
+    creditore.cab = FConfig->Cab.trimmed();
+    creditore.ragione = FConfig->Ragione;
+    creditore.ragion2 = FConfig->Ragion2;
+    creditore.address = FConfig->Address;
+    creditore.citta = FConfig->Citta;
+    creditore.codiceFiscale = FConfig->PIva;
+
+    riba::RibaEsito esito;
+    {
+        plat::BusyCursor attesa;
+        try {
+            esito = riba::PreparaRiba(FDB->Database, creditore, opzioni);
+        } catch (const db::DbError &e) {
+            esito.errore = e.message();
+        }
+    }
+    if (!esito.errore.isEmpty()) {
+        d.error(esito.errore + QStringLiteral("\r\rIl file per la banca non è stato scritto."));
+        return false;
+    }
+    if (!ScriviFlusso(nome, esito.flusso, soloProprietario))
+        return false;
+    // Only a file that is there takes the receipt numbers.
+    if (!ini.writeInteger(QStringLiteral("FATTURA"), QStringLiteral("RIBA"), esito.numeroRicevuta))
+        d.error(QStringLiteral("Impossibile salvare in Dati.ini l'ultimo numero di ricevuta (%1).")
+                    .arg(esito.numeroRicevuta));
+
+    riba::ElencoRiba elenco;
+    elenco.ragione = FConfig->Ragione;
+    elenco.ragion2 = FConfig->Ragion2;
+    elenco.dal = dal;
+    elenco.oggi = opzioni.oggi;
+    elenco.esito = &esito;
+    return EseguiStampa(*stampante, 1, QStringLiteral("ELENCO RICEVUTE BANCARIE"),
+                        [&](plat::Canvas &c) { riba::DisegnaElencoRiba(c, elenco); });
+}
+
+void bribaClick(TFArchivioBrowser &archivio)
+{
+    EseguiRiba(archivio.Anno, archivio.Mese);
+}

@@ -1,0 +1,352 @@
+// The bank-receipt file: its records, the run over the invoices, and the refusals that leave
+// no file behind. The file is read back by a reader written from the CBI record tables.
+#include "RibaFixture.h"
+
+#include "salesarchives/browser/Browser.h"
+#include "salesarchives/members/Membri.h"
+#include "salesarchives/riba/Riba.h"
+#include "salesarchives/riba/RibaRecord.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QToolButton>
+
+namespace {
+
+using riba::Testo;
+
+TEST(RibaRecord, TextsAreSingleBytesOfTheBanksSetCutAndFilled)
+{
+    const struct {
+        QString testo;
+        int larghezza;
+        QByteArray atteso;
+    } casi[] = {
+        {QStringLiteral("Società Àlfa € ü"), 20, "Societa Alfa   u    "},
+        {QStringLiteral("NICOLÒ CAFÉ & C."), 16, "NICOLO CAFE   C."},
+        {QStringLiteral("L’ANGOLO"), 10, "L'ANGOLO  "},
+        {QStringLiteral("VIA DEI MILLE 123/B, INT. 4"), 12, "VIA DEI MILL"},
+        {QString(), 3, "   "},
+        {QStringLiteral("tab\there\r\n"), 12, "tab here    "},
+    };
+    for (const auto &c : casi)
+        EXPECT_EQ(Testo(c.testo, c.larghezza), c.atteso) << c.testo.toStdString();
+    EXPECT_EQ(riba::Numero(2000, 13), QByteArray("0000000002000"));
+    EXPECT_EQ(riba::Numero(0, 7), QByteArray("0000000"));
+    EXPECT_EQ(riba::Cifre(QStringLiteral("123"), 5), QByteArray("00123"));
+    EXPECT_EQ(riba::Cifre(QStringLiteral("42"), 16), QByteArray("0000000000000042"));
+}
+
+TEST(RibaRecord, EveryRecordHas120CharactersWhateverTheTexts)
+{
+    riba::Creditore c{QStringLiteral("A1B2C"),
+                      QStringLiteral("03069"),
+                      QStringLiteral("01600"),
+                      QStringLiteral("BREVE"),
+                      {},
+                      {},
+                      {},
+                      QStringLiteral("01234567890")};
+    riba::RibaFlusso f(c, QDate(2026, 12, 14));
+    riba::Disposizione d;
+    d.scadenza = QDate(2027, 1, 31);
+    d.centesimi = 1;
+    d.cliente = QStringLiteral("È UN NOME MOLTO LUNGO CHE NON ENTRA NEI TRENTA CARATTERI");
+    d.citta = QStringLiteral("SAN GIOVANNI IN PERSICETO VECCHIO");
+    d.prov = QStringLiteral("BO");
+    d.riferimento = QStringLiteral("Fattura num. 15/A del 14/12/2026");
+    const QByteArray testa = f.RibaTesta();
+    EXPECT_EQ(testa.left(19), QByteArray(" IBA1B2C03069141226"));
+    EXPECT_EQ(testa.size(), 120);
+    const QByteArray gruppo = f.Gruppo(d);
+    const QList<QByteArray> righe = gruppo.split('\n');
+    ASSERT_EQ(righe.size(), 8); // seven records and what follows the last line end
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(righe[i].size(), 121) << i;
+        EXPECT_TRUE(righe[i].endsWith('\r'));
+    }
+    EXPECT_EQ(righe[3].mid(45, 25), QByteArray("SAN GIOVANNI IN PERSICETO")); // town cut at 25
+    EXPECT_EQ(f.RibaCoda().size(), 120);
+    EXPECT_EQ(f.record(), 9);
+}
+
+class Riba : public RibaFixture {};
+
+TEST_F(Riba, InvoicesGiveAFlowTheStandardReaderParsesWhole)
+{
+    scenario();
+    setNumeroRiba(7);
+    const QString file = dir.file(QStringLiteral("archivio/BANCA.TXT"));
+    rispondi(file, QStringLiteral("01/03/2026"), true);
+    ASSERT_TRUE(EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")));
+    EXPECT_EQ(dialogs.pending(), 0);
+
+    const QJsonObject letto = leggiFlusso(readAll(file));
+    ASSERT_TRUE(letto[QStringLiteral("ok")].toBool())
+        << letto[QStringLiteral("errore")].toString().toStdString();
+    const QJsonObject testa = letto[QStringLiteral("testa")].toObject();
+    EXPECT_EQ(testa[QStringLiteral("mittente")].toString(), QStringLiteral("A1B2C"));
+    EXPECT_EQ(testa[QStringLiteral("ricevente")].toInt(), 3069);
+    EXPECT_EQ(testa[QStringLiteral("data")].toString(), QStringLiteral("200326"));
+
+    // Customer 1: 100.00 of credit notes settle the first 60.00 and leave 20.00 of the second;
+    // nothing is left for the next invoice. Customer 2, of the same name, nets only its own 30.00.
+    const struct {
+        const char *scadenza;
+        int centesimi;
+        int ricevuta;
+        const char *debitore;
+        const char *riferimento;
+    } attese[] = {
+        {"310526", 2000, 8, "0000000000000001", "Fattura num. 10/A del 05/03/2026"},
+        {"300626", 5000, 9, "0000000000000001", "Fattura num. 12 del 18/03/2026"},
+        {"300426", 7000, 10, "0000000000000002", "Fattura num. 11 del 06/03/2026"},
+        {"310526", 10000, 11, "0000000000000002", "Fattura num. 11 del 06/03/2026"},
+        {"300626", 10000, 12, "0000000000000002", "Fattura num. 11 del 06/03/2026"},
+        {"300426", 2550, 13, "0000000000000003", "Fattura num. 13 del 07/03/2026"},
+        {"300626", 2550, 14, "0000000000000003", "Fattura num. 13 del 07/03/2026"},
+        {"310726", 2550, 15, "0000000000000003", "Fattura num. 13 del 07/03/2026"},
+        {"300426", 1000, 16, "0000000000000003", "Fattura num. 14 del 08/03/2026"},
+        {"300626", 2000, 17, "0000000000000003", "Fattura num. 14 del 08/03/2026"},
+    };
+    const QJsonArray ricevute = letto[QStringLiteral("ricevute")].toArray();
+    ASSERT_EQ(ricevute.size(), qsizetype(std::size(attese)));
+    int totale = 0;
+    for (qsizetype i = 0; i < ricevute.size(); ++i) {
+        const QJsonObject r = ricevute[i].toObject();
+        const auto &a = attese[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r[QStringLiteral("scadenza")].toString(), QLatin1String(a.scadenza));
+        EXPECT_EQ(r[QStringLiteral("centesimi")].toInt(), a.centesimi);
+        EXPECT_EQ(r[QStringLiteral("ricevuta")].toInt(), a.ricevuta);
+        EXPECT_EQ(r[QStringLiteral("debitore")].toString(), QLatin1String(a.debitore));
+        EXPECT_EQ(r[QStringLiteral("riferimento")].toString(), QLatin1String(a.riferimento));
+        EXPECT_EQ(r[QStringLiteral("abiAssuntrice")].toInt(), 3069);
+        EXPECT_EQ(r[QStringLiteral("cabAssuntrice")].toInt(), 1600);
+        EXPECT_EQ(r[QStringLiteral("abi")].toString(), QStringLiteral("01005"));
+        EXPECT_EQ(r[QStringLiteral("cab")].toString(), QStringLiteral("03200"));
+        EXPECT_EQ(r[QStringLiteral("sia")].toString(), QStringLiteral("A1B2C"));
+        EXPECT_EQ(r[QStringLiteral("cfCreditore")].toString(), QStringLiteral("01234567890"));
+        EXPECT_EQ(r[QStringLiteral("denominazione")].toString(), QStringLiteral("FERRAMENTA ROSSI"));
+        EXPECT_EQ(r[QStringLiteral("creditore")].toArray()[1].toString(), QStringLiteral("di Rossi Luca"));
+        totale += a.centesimi;
+    }
+    EXPECT_EQ(ricevute[5].toObject()[QStringLiteral("nome")].toString(), QStringLiteral("NICOLO CAFE   C."));
+    EXPECT_EQ(ricevute[5].toObject()[QStringLiteral("comune")].toString(), QStringLiteral("FORLI (FC)"));
+    EXPECT_EQ(ricevute[5].toObject()[QStringLiteral("cap")].toString(), QStringLiteral("20121"));
+
+    const QJsonObject coda = letto[QStringLiteral("coda")].toObject();
+    EXPECT_EQ(coda[QStringLiteral("disposizioni")].toInt(), 10);
+    EXPECT_EQ(coda[QStringLiteral("negativi")].toInt(), totale);
+    EXPECT_EQ(coda[QStringLiteral("record")].toInt(), 72);
+    EXPECT_EQ(numeroRiba(), 17);
+}
+
+TEST_F(Riba, WithoutCreditNotesEveryInstalmentIsCollectedWhole)
+{
+    scenario();
+    const QString file = dir.file(QStringLiteral("archivio/BANCA.TXT"));
+    rispondi(file, QStringLiteral("01/03/2026"), false);
+    ASSERT_TRUE(EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")));
+    const QJsonObject letto = leggiFlusso(readAll(file));
+    ASSERT_TRUE(letto[QStringLiteral("ok")].toBool())
+        << letto[QStringLiteral("errore")].toString().toStdString();
+    const QJsonArray ricevute = letto[QStringLiteral("ricevute")].toArray();
+    ASSERT_EQ(ricevute.size(), 11);
+    EXPECT_EQ(ricevute[0].toObject()[QStringLiteral("centesimi")].toInt(), 6000);
+    EXPECT_EQ(ricevute[0].toObject()[QStringLiteral("ricevuta")].toInt(), 1);
+    EXPECT_EQ(letto[QStringLiteral("coda")].toObject()[QStringLiteral("negativi")].toInt(), 57650);
+    EXPECT_EQ(numeroRiba(), 11);
+}
+
+TEST_F(Riba, NoInvoicesGiveHeaderAndTrailerOnly)
+{
+    const QString file = dir.file(QStringLiteral("archivio/BANCA.TXT"));
+    rispondi(file, QStringLiteral("01/03/2026"), true);
+    ASSERT_TRUE(EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")));
+    const QByteArray bytes = readAll(file);
+    EXPECT_EQ(bytes.size(), 2 * 122);
+    const QJsonObject letto = leggiFlusso(bytes);
+    ASSERT_TRUE(letto[QStringLiteral("ok")].toBool())
+        << letto[QStringLiteral("errore")].toString().toStdString();
+    EXPECT_EQ(letto[QStringLiteral("coda")].toObject()[QStringLiteral("record")].toInt(), 2);
+    EXPECT_EQ(letto[QStringLiteral("coda")].toObject()[QStringLiteral("disposizioni")].toInt(), 0);
+    EXPECT_EQ(numeroRiba(), 0);
+}
+
+TEST_F(Riba, ReceiptNumberGoesOnFromZeroAfter65535)
+{
+    FatturaProva f;
+    f.numReg = 1, f.numFat = 1, f.numCli = QStringLiteral("5"), f.cliente = QStringLiteral("UNO");
+    f.data = QStringLiteral("05/03/2026");
+    f.rate[0] = {true, 10, QStringLiteral("30/04/2026"), false};
+    f.rate[1] = {true, 10, QStringLiteral("31/05/2026"), false};
+    fattura(f);
+    setNumeroRiba(65535);
+    const QString file = dir.file(QStringLiteral("archivio/BANCA.TXT"));
+    rispondi(file, QStringLiteral("01/03/2026"), false);
+    ASSERT_TRUE(EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")));
+    const QJsonArray ricevute = leggiFlusso(readAll(file))[QStringLiteral("ricevute")].toArray();
+    ASSERT_EQ(ricevute.size(), 2);
+    EXPECT_EQ(ricevute[0].toObject()[QStringLiteral("ricevuta")].toInt(), 0);
+    EXPECT_EQ(ricevute[1].toObject()[QStringLiteral("ricevuta")].toInt(), 1);
+    EXPECT_EQ(numeroRiba(), 1);
+}
+
+TEST_F(Riba, AnsweringNoWritesTheFixedFileForTheOwnerOnly)
+{
+    scenario();
+    rispondi({}, QStringLiteral("01/03/2026"), true);
+    ASSERT_TRUE(EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")));
+    const QString file = dir.file(QStringLiteral("archivio/RIBA.TXT"));
+    const QJsonObject letto = leggiFlusso(readAll(file));
+    ASSERT_TRUE(letto[QStringLiteral("ok")].toBool())
+        << letto[QStringLiteral("errore")].toString().toStdString();
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                          QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(file) & QFileDevice::ReadOwner);
+}
+
+TEST_F(Riba, CancelOrABadStartDateWritesNothing)
+{
+    scenario();
+    setNumeroRiba(4);
+    dialogs.expectConfirm(QStringLiteral("Generare il file"), true);
+    dialogs.expectCancel(plat::DialogKind::SaveFile);
+    EXPECT_FALSE(EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")));
+    dialogs.expectConfirm(QStringLiteral("Generare il file"), false);
+    dialogs.expectCancel(plat::DialogKind::Input);
+    EXPECT_FALSE(EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")));
+    dialogs.expectConfirm(QStringLiteral("Generare il file"), false);
+    dialogs.expectInput(QStringLiteral("FATTURE EMESSE DAL"), QStringLiteral("32/13/2026"));
+    dialogs.expectInformation(QStringLiteral("Data documento non valida!"));
+    EXPECT_FALSE(EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("archivio/RIBA.TXT"))));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(numeroRiba(), 4);
+}
+
+// A bad invoice or a bad bank code stops the run before anything is written: the file of the
+// last run stays as it was, and so does the receipt number.
+TEST_F(Riba, BadInputsNameTheInvoiceAndWriteNoFile)
+{
+    const struct Caso {
+        const char *nome;
+        std::function<void(FatturaProva &)> prepara;
+        const char *messaggio;
+    } casi[] = {
+        {"missing due date", [](FatturaProva &f) { f.rate[1].scadenza.clear(); },
+         "Fattura N° 21/B del 05/03/2026 (BIANCHI):\rla rata 2 non ha la data di scadenza."},
+        {"four-digit ABI of the firm",
+         [this](FatturaProva &) {
+             setConfig({{QStringLiteral("ABI"), QStringLiteral("3069")}});
+             delete FConfig;
+             makeConfig();
+         },
+         "Il codice ABI dell'azienda deve essere di cinque cifre."},
+        {"amount too large", [](FatturaProva &f) { f.rate[0].importo = 21474836.48; },
+         "Fattura N° 21/B del 05/03/2026 (BIANCHI):\rl'importo della rata 1 è troppo grande per la banca."},
+        {"unreadable due date", [](FatturaProva &f) { f.rate[1].scadenza = QStringLiteral("01/01/2099"); },
+         "Fattura N° 21/B del 05/03/2026 (BIANCHI):\rla data di scadenza della rata 2 non è leggibile."},
+        {"no bank of the customer", [](FatturaProva &f) { f.cab.clear(); },
+         "Fattura N° 21/B del 05/03/2026 (BIANCHI):\rmancano l'ABI o il CAB della banca del cliente."},
+        {"a letter in the customer's ABI", [](FatturaProva &f) { f.abi = QStringLiteral("01O05"); },
+         "Fattura N° 21/B del 05/03/2026 (BIANCHI):\rl'ABI e il CAB della banca del cliente devono essere"},
+    };
+    const QString file = dir.file(QStringLiteral("archivio/RIBA.TXT"));
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        // A fresh table for each case: the good invoice first, then the bad one.
+        {
+            db::Table t(&FDB->Database, QStringLiteral("VENDITE"));
+            t.open();
+            t.emptyTable();
+        }
+        FatturaProva buona;
+        buona.numReg = 1, buona.numFat = 20, buona.numCli = QStringLiteral("1");
+        buona.cliente = QStringLiteral("ALFA"), buona.data = QStringLiteral("04/03/2026");
+        buona.rate[0] = {true, 10, QStringLiteral("30/04/2026"), false};
+        fattura(buona);
+        FatturaProva f;
+        f.numReg = 2, f.numFat = 21, f.suffisso = QStringLiteral("/B"), f.numCli = QStringLiteral("2");
+        f.cliente = QStringLiteral("BIANCHI"), f.data = QStringLiteral("05/03/2026");
+        f.rate[0] = {true, 10, QStringLiteral("30/04/2026"), false};
+        f.rate[1] = {true, 10, QStringLiteral("31/05/2026"), false};
+        c.prepara(f);
+        fattura(f);
+        if (f.rate[1].scadenza == QLatin1String("01/01/2099"))
+            rovinaDate("20990101", "2099AB01");
+        writeAll(file, "ULTIMO FILE");
+        setNumeroRiba(5);
+
+        rispondi({}, QStringLiteral("01/03/2026"), true);
+        dialogs.expectError(QString::fromUtf8(c.messaggio));
+        EXPECT_FALSE(EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")));
+        EXPECT_EQ(dialogs.pending(), 0);
+        dialogs.clear();
+        EXPECT_EQ(readAll(file), QByteArray("ULTIMO FILE"));
+        EXPECT_EQ(QDir(dir.file(QStringLiteral("archivio"))).entryList(QDir::Files), QStringList{"RIBA.TXT"});
+        EXPECT_EQ(numeroRiba(), 5);
+        EXPECT_FALSE(QFile::exists(pdf));
+        setConfig({{QStringLiteral("ABI"), QStringLiteral("03069")}});
+        delete FConfig;
+        makeConfig();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Riba, RiBaOfTheInvoiceArchiveRunsFromTheArchivesMonth)
+{
+    scenario();
+    QWidget pannello;
+    pannello.resize(1000, 640);
+    auto *archivio = new TFArchivioBrowser(MembroFatture(), &pannello);
+    archivio->setGeometry(0, 0, 1000, 640);
+    pannello.show();
+    QCoreApplication::processEvents();
+    auto *briba = archivio->findChild<QToolButton *>(QStringLiteral("briba"));
+    ASSERT_NE(briba, nullptr);
+    EXPECT_EQ(briba->toolTip(), QStringLiteral("Stampa l'elenco delle Ricevute Bancarie"));
+
+    const QString file = dir.file(QStringLiteral("archivio/BANCA.TXT"));
+    rispondi(file, QStringLiteral("01/03/2026"), true);
+    briba->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    const auto &shown = dialogs.shown();
+    const auto input = std::find_if(shown.begin(), shown.end(),
+                                    [](const auto &s) { return s.kind == plat::DialogKind::Input; });
+    ASSERT_NE(input, shown.end());
+    EXPECT_EQ(input->title, QStringLiteral("STAMPA RICEVUTE BANCARIE"));
+    EXPECT_EQ(input->detail, QStringLiteral("01/") + archivio->Mese + QLatin1Char('/') + archivio->Anno);
+    EXPECT_EQ(input->detail, QStringLiteral("01/03/2026"));
+    const QJsonObject letto = leggiFlusso(readAll(file));
+    ASSERT_TRUE(letto[QStringLiteral("ok")].toBool())
+        << letto[QStringLiteral("errore")].toString().toStdString();
+    EXPECT_EQ(letto[QStringLiteral("ricevute")].toArray().size(), 10);
+    EXPECT_TRUE(QFile::exists(pdf));
+    delete archivio;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Riba, AFileThatCannotBeCreatedKeepsTheReceiptNumber)
+{
+    scenario();
+    setNumeroRiba(3);
+    rispondi(dir.file(QStringLiteral("manca/BANCA.TXT")), QStringLiteral("01/03/2026"), true);
+    dialogs.expectMessage(QStringLiteral("ERRORE creazione file"));
+    EXPECT_FALSE(EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("manca"))));
+    EXPECT_EQ(numeroRiba(), 3);
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+} // namespace
