@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QTabWidget>
 
+#include <map>
+
 namespace {
 
 enum { cDescrizione = 2, cQuantita = 4, cPrezzo = 5, cIva = 8 };
@@ -304,5 +306,61 @@ TEST_F(AcquistoTest, DownPaymentIsStoredWithTheInvoice)
     // Reopened, the down payment shows again.
     apri(0, 0, 1);
     EXPECT_DOUBLE_EQ(page->PP->importoAcconto(), 3);
+    page->BUscitaClick();
+}
+
+TEST_F(AcquistoTest, LabelsTakeTheQuantitiesReceived)
+{
+    {
+        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+        a.open();
+        ASSERT_TRUE(TrovaCodice(a, QStringLiteral("CODICE"), 3));
+        a.edit();
+        a["ETICHETTE"].setInteger(9); // left from an earlier print: emptied
+        a.post();
+    }
+    apri(0);
+    scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
+    perBarcode(QStringLiteral("8001234567890"));
+    perBarcode(QStringLiteral("8001234567890"));
+    perBarcode(QStringLiteral("8009999999990"));
+    const double quantita[] = {3, 5, 2.5};
+    page->TElementi.first();
+    for (double q : quantita) {
+        page->TElementi.edit();
+        page->TElementi["QUANTITA"].setFloat(q);
+        page->TElementi.post();
+        page->TElementi.next();
+    }
+    dialogs.expectConfirm(QStringLiteral("Stampare le etichette relative"), true);
+    page->plabelsClick();
+    EXPECT_EQ(dialogs.pending(), 0);
+    std::map<QString, QJsonValue> etichette;
+    for (const QJsonValue &v : leggi(QStringLiteral("ARTICOLI")))
+        etichette[v.toObject()[QStringLiteral("CODICE")].toString()] =
+            v.toObject()[QStringLiteral("ETICHETTE")];
+    EXPECT_EQ(etichette[QStringLiteral("1")].toInt(), 5); // the later line wins
+    EXPECT_EQ(etichette[QStringLiteral("2")].toInt(), 3); // a fraction is one label more
+    EXPECT_TRUE(etichette[QStringLiteral("3")].isNull());
+    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    page->BUscitaClick();
+}
+
+TEST_F(AcquistoTest, OnlyTheSuppliersArticlesOnceASupplierIsChosen)
+{
+    apri(0);
+    page->cfor->setChecked(true);
+    page->cforClick();
+    EXPECT_EQ(page->TArticoli.recordCount(), 3); // no supplier yet: no filter
+    scegliFornitore(QStringLiteral("COLORIFICIO SUD"));
+    int n = 0;
+    for (page->TArticoli.first(); !page->TArticoli.eof(); page->TArticoli.next())
+        ++n;
+    EXPECT_EQ(n, 1);
+    // The barcode is not restricted.
+    perBarcode(QStringLiteral("8001234567890"));
+    page->TElementi.first();
+    EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("VITE 10 MM"));
+    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
     page->BUscitaClick();
 }

@@ -63,7 +63,8 @@ class StampaAcquisto : public AcquistoFixture {
             page->TElementi.first();
             page->RecalcTable();
         }
-        type(page->dbspesei, QStringLiteral("10"));
+        if (modo == 0)
+            type(page->dbspesei, QStringLiteral("10"));
         numero(QStringLiteral("FT-2026/15"));
     }
     QString pdf;

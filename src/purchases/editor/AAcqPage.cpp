@@ -479,14 +479,9 @@ void TFAAcqPage::RecalcTable()
 {
     if (Caricamento || !TElementi.active() || !Testata || !Testata->active())
         return;
-    const auto letto = [](plat::DBEdit *e, db::Table &t, const char *c) {
-        // What the field holds; a text that does not read counts 0.
-        (void)e;
-        return t.fieldByName(c).asFloat();
-    };
     try {
-        const TotaliAcquisto r = CalcolaTotaliAcquisto(letto(dbsconto, *Testata, "SCONTO"),
-                                                       Modo == 0 ? letto(dbspesei, *Testata, "SPESEI") : 0,
+        // A discount or costs text that does not read is blank in the field, and counts 0.
+        const TotaliAcquisto r = CalcolaTotaliAcquisto(valore(*Testata, "SCONTO"), valore(*Testata, "SPESEI"),
                                                        FConfig ? FConfig->ImpoSpe : 0, righeTotali(), DecTot);
         LNetto->setText(FormatImporto(false, r.netto));
         Totale = r.totale;
