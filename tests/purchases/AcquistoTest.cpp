@@ -30,6 +30,7 @@ TEST_F(AcquistoTest, NewInvoiceEnteredByBarcodeCodeAndPickerIsStoredAsEntered)
     apri(0);
     EXPECT_EQ(page->DBEdit1->text(), QStringLiteral("42"));
     EXPECT_EQ(page->ts->count(), 2);
+    EXPECT_FALSE(page->PP->isVisible()); // the payment page only on its own tab
     scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
     EXPECT_EQ(testata->fieldByName("PAGAMENTO").asString(), QStringLiteral("RI.BA. 30 GG"));
     perBarcode(QStringLiteral("8001234567890")); // VITE at 5

@@ -252,9 +252,11 @@ void TFAAcqPage::OpenDocument()
         while (ts->count() > 0)
             ts->removeTab(0);
         ts->addTab(PD, QStringLiteral("Dettaglio Acquisto"));
+        // The tab strip shows and hides its pages; a note has no payment page at all.
         if (Modo == 0)
             ts->addTab(PP, QStringLiteral("Pagamento"));
-        PP->setVisible(Modo == 0);
+        else
+            PP->hide();
         ts->setCurrentIndex(0);
         lname->setText(Modo == 1 ? QStringLiteral("DDT ACQUISTO") : QStringLiteral("FATTURA ACQUISTO"));
         TabellaRighe = TabellaRigheAcquisto(Modo);
