@@ -35,6 +35,8 @@
 #include "sales/creditnote/Notaccr.h"
 #include "sales/prints/Paint.h"
 #include "sales/editor/Vendita.h"
+#include "purchases/deferred/ASemplice.h"
+#include "purchases/editor/AAcqPage.h"
 
 #include <QApplication>
 #include "salesarchives/members/Membri.h"
@@ -130,6 +132,13 @@ int runProgram(int argc, char **argv)
     passMessages();
     FVendita = new TFVendita(FMain->pm);
     FVendita->hide(); // shown in the work panel by VENDITA
+    passMessages();
+    // The start-up purchase editors: never shown, replaced by the first opening from an archive
+    // (the supplier-order loading borrows the live one's price update).
+    FAAcqPage = new TFAAcqPage(FMain->pm);
+    FAAcqPage->hide();
+    FASemplice = new TFASemplice(FMain->pm);
+    FASemplice->hide();
     passMessages();
     FBilancio = new TFBilancio(FMain);
     passMessages();

@@ -285,6 +285,8 @@ void TPagamentoPanel::bpagamentoClick()
     QString testo;
     if (!plat::dialogs().input(QStringLiteral("Nuovo Pagamento"), QStringLiteral("Inserisci la voce"), testo))
         return;
+    if (SoloVociPiene && testo.trimmed().isEmpty())
+        return;
     try {
         if (m_pagamenti) {
             if (!m_pagamenti->active())

@@ -31,6 +31,8 @@ class TPagamentoPanel : public QWidget {
     std::function<double()> Totale;
     std::function<bool()> Caricamento;
     std::function<QString()> PagamentoCliente; // PAGAMENTO of the current customer row
+    // "Nuovo Pagamento" confirmed with an empty or blank text adds nothing and leaves the term.
+    bool SoloVociPiene = false;
     void setTestata(db::Table *testata, db::Table *pagamenti);
     void ricaricaPagamenti(); // the term list after PAGAMENT changed
 

@@ -1,0 +1,84 @@
+#pragma once
+
+// What the purchase editors compute and store without a widget: the totals of a purchase (lines
+// or delivery notes, head discount, sundry costs), the load number kept in "Dati.ini"
+// [ACQUISTI] NUMERO, the article prices that follow a purchase, and the all-or-nothing save of a
+// purchase invoice or supplier delivery note.
+
+#include "sales/editor/Totali.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <vector>
+
+namespace db {
+class Database;
+class Table;
+} // namespace db
+
+struct TotaliAcquisto {
+    double netto = 0; // the discounted lines without the costs, unrounded
+    double imponibile = 0;
+    double imposta = 0;
+    double totale = 0;
+};
+
+// Each line's amount less the head discount, taxed at its own rate; the costs taxed at
+// `impoSpe`; taxable and tax rounded to `decTot` once, the total their sum.
+TotaliAcquisto CalcolaTotaliAcquisto(double sconto, double spese, double impoSpe,
+                                     const std::vector<RigaTotali> &righe, int decTot);
+
+// The load number a new purchase proposes: [ACQUISTI] NUMERO + 1.
+int NumeroCaricoProposto();
+// After a new purchase invoice (or deferred one) is stored: its load number becomes the key's
+// value unless it is below the number proposed.
+void AvanzaNumeroCarico(double numFat, int proposto);
+
+// What shapes the price update.
+struct OpzioniPrezzi {
+    bool medio = false;   // weighted average with the stock on hand
+    bool vendita = false; // list prices follow the cost (else the mark-ups follow the list prices)
+    int decDet = 2;
+};
+
+// The article `codice` of `articoli` (open, any tag) takes the purchase's price and discount and
+// its list prices or mark-ups follow. Stock from Accum1/Accum2 as last recomputed. Nothing is
+// touched for a price of 0, an unknown article or an unchanged price and discount. Throws
+// db::DbError.
+void AggiornaPrezzi(db::Table &articoli, int codice, double prezzo, double sconto, double quantita,
+                    const OpzioniPrezzi &opzioni);
+
+// The save of a purchase invoice (Modo 0) or supplier delivery note (Modo 1) whose header row is
+// in edit or insert: header keys, down payment, lines rewritten and, on a new document, article
+// prices, all in one transaction. On success the header is posted and NumReg holds its number;
+// on failure (db::DbError thrown) every table is as before and NumReg is unchanged.
+struct SalvataggioAcquisto {
+    int Modo = 0;
+    bool Nuovo = true;
+    int NumReg = 0;    // 0 on a new document: taken from the counter "ACQUISTI"
+    QString Fornitore; // the supplier's NOME
+    QList<QVariantMap> Righe;
+    // Down payment, when the header's ISACCONTI is set.
+    double Acconto = 0;
+    QString NotaAcconto; // empty: "Acconto Fattura Acq. N° " + the supplier's number
+    bool AccontoInBanca = false;
+    // Price update of a new document's lines.
+    bool AggPrezzi = false;
+    OpzioniPrezzi Prezzi;
+};
+void SalvaAcquisto(db::Database &db, db::Table &testata, SalvataggioAcquisto &s);
+
+// The line table of a kind: ARCART_A for a purchase invoice, ARCART_C for a supplier delivery note.
+QString TabellaRigheAcquisto(int Modo);
+
+// Puts the current work row in edit (unless it is already) and fills it from the article at
+// purchase prices: description, codes, purchase price and discount, rate, unit, commission,
+// weight, package; the three list prices with `listini`; the quantity given.
+void FillLineAcquisto(db::Table &elementi, db::Table &articolo, double quantita, bool listini);
+
+// The label counts of the goods received: every article's ETICHETTE emptied, then each work row
+// with description, code and quantity gives its article the quantity (a fraction counts as a
+// whole label more; a later row of the same article wins). One save. Throws db::DbError.
+void EtichetteDelCarico(db::Database &db, db::Table &elementi);

@@ -1,0 +1,184 @@
+#pragma once
+
+// A program folder with a few suppliers and articles and the purchase editor on a header table.
+
+#include "FormInput.h"
+#include "StartupFixture.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/shared/Giacenze.h"
+#include "foundation/startup/Config.h"
+#include "platform/Clock.h"
+#include "platform/DBCheckBox.h"
+#include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
+#include "platform/DBLookupCombo.h"
+#include "platform/IniFile.h"
+#include "purchases/editor/AAcqPage.h"
+#include "sales/payment/PagamentoPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+
+struct Fornitore {
+    int codice;
+    QString nome;
+    QString pagamento;
+};
+
+struct ArticoloAcq {
+    int codice;
+    QString codedue, barcode, descrizione;
+    double iva = 22;
+    double acquisto = 0, scoacq = 0;
+    double carico = 0;
+    double ricarico = 0;
+    double prezzo1 = 0;
+    double przbase1 = 0;
+    bool checkiva1 = false;
+    int numfor = 0;
+};
+
+class AcquistoFixture : public StartupFixture {
+  protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+        setConfig({{QStringLiteral("IMPOSPE"), QStringLiteral("20")}});
+        makeConfig();
+        std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
+        std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
+        pannello.resize(1000, 640);
+        fornitori({{11, QStringLiteral("FERRAMENTA NORD"), QStringLiteral("RI.BA. 30 GG")},
+                   {12, QStringLiteral("COLORIFICIO SUD"), QString()}});
+        articoli({{1, QStringLiteral("VIT10"), QStringLiteral("8001234567890"), QStringLiteral("VITE 10 MM"),
+                   22, 5, 0, 10, 25, 6.25, 0, false, 11},
+                  {2, QStringLiteral("DAD5"), QStringLiteral("8009999999990"), QStringLiteral("DADO 5 MM"),
+                   10, 2, 10, 0, 50, 0, 0, false, 11},
+                  {3, QStringLiteral("COLLA"), QString(), QStringLiteral("COLLA VINILICA"), 22, 4, 0, 3, 0, 0,
+                   6, true, 12}});
+    }
+    void TearDown() override
+    {
+        delete page;
+        page = nullptr;
+        testata.reset();
+        plat::Clock::clearFixed();
+        StartupFixture::TearDown();
+    }
+
+    void fornitori(const std::vector<Fornitore> &rows)
+    {
+        db::Table t(&FDB->Database, QStringLiteral("FORNITOR"));
+        t.open();
+        for (const Fornitore &f : rows) {
+            t.append();
+            t["CODICE"].setInteger(f.codice);
+            t["NOME"].setString(f.nome);
+            t["PAGAMENTO"].setString(f.pagamento);
+            t["ADDRESS"].setString(QStringLiteral("VIA DEI MILLE 4"));
+            t["CAP"].setInteger(20100);
+            t["CITTA"].setString(QStringLiteral("MILANO"));
+            t["PROV"].setString(QStringLiteral("MI"));
+            t["PIVACF"].setString(QStringLiteral("01234567890"));
+            t.post();
+        }
+    }
+    void articoli(const std::vector<ArticoloAcq> &rows)
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        for (const ArticoloAcq &a : rows) {
+            t.append();
+            t["CODICE"].setString(QString::number(a.codice));
+            t["NUMREG"].setInteger(a.codice);
+            t["CODEDUE"].setString(a.codedue);
+            t["BARCODE"].setString(a.barcode);
+            t["DESCRIZION"].setString(a.descrizione);
+            t["IVA"].setFloat(a.iva);
+            t["PREZZOACQ"].setFloat(a.acquisto);
+            t["SCOACQ"].setFloat(a.scoacq);
+            t["CARICO"].setFloat(a.carico);
+            t["RICARICO"].setFloat(a.ricarico);
+            t["PREZZO1"].setFloat(a.prezzo1);
+            t["PRZBASE1"].setFloat(a.przbase1);
+            t["CHECKIVA1"].setBoolean(a.checkiva1);
+            t["NUMFOR"].setString(QString::number(a.numfor));
+            t["MISURA"].setString(QStringLiteral("PZ"));
+            t.post();
+        }
+    }
+
+    // Opens the editor as the archives do: a new document, or the row of `numReg`.
+    void apri(int modo, int nuovo = 1, int numReg = 0)
+    {
+        delete page;
+        page = nullptr;
+        testata = std::make_unique<db::Table>(&FDB->Database, modo == 1 ? QStringLiteral("BOLLEACQ")
+                                                                        : QStringLiteral("ACQUISTI"));
+        testata->open();
+        if (!nuovo) {
+            testata->setIndexName(QStringLiteral("NUMREG"));
+            ASSERT_TRUE(testata->findKey(numReg));
+        }
+        page = new TFAAcqPage(&pannello);
+        page->Testata = testata.get();
+        page->Modo = modo;
+        page->Nuovo = nuovo;
+        page->resize(pannello.size());
+        pannello.show();
+        page->show();
+    }
+
+    void scegliFornitore(const QString &nome)
+    {
+        const int i = page->DBCliente->findText(nome);
+        ASSERT_GE(i, 0) << nome.toStdString();
+        page->DBCliente->setCurrentIndex(i);
+        emit page->DBCliente->activated(i);
+    }
+    void perBarcode(const QString &barcode)
+    {
+        page->LookUpCodice->setText(barcode);
+        page->LookUpCodiceInvio();
+    }
+    void perCodice(const QString &codedue)
+    {
+        primaRigaVuota();
+        page->gvendita->setCurrentIndex(page->gvendita->model()->index(page->TElementi.recNo() - 1, 1));
+        ASSERT_TRUE(page->LookCodedue->isVisible());
+        const int i = page->LookCodedue->findText(codedue);
+        ASSERT_GE(i, 0);
+        page->LookCodedue->setCurrentIndex(i);
+        emit page->LookCodedue->activated(i);
+    }
+    void cella(int colonna, const QVariant &valore)
+    {
+        QAbstractItemModel *m = page->gvendita->model();
+        ASSERT_TRUE(m->setData(m->index(page->TElementi.recNo() - 1, colonna), valore, Qt::EditRole));
+    }
+    void primaRigaVuota()
+    {
+        page->TElementi.first();
+        while (!page->TElementi.eof() && !page->TElementi["DESCRIZION"].asString().isEmpty())
+            page->TElementi.next();
+    }
+    void numero(const QString &n) { type(page->numfat, n); }
+
+    QJsonArray leggi(const QString &tabella)
+    {
+        return readDbf(dir.file(QStringLiteral("DATI/%1.DBF").arg(tabella)));
+    }
+    QString iniNumero()
+    {
+        const plat::IniFile ini(dir.file(QStringLiteral("Dati.ini")));
+        return ini.readString(QStringLiteral("ACQUISTI"), QStringLiteral("NUMERO"), QString());
+    }
+    void setOpzione(QCheckBox *TFConfig::*box, bool on) { (FConfig->*box)->setChecked(on); }
+
+    QWidget pannello;
+    std::unique_ptr<db::Table> testata;
+    TFAAcqPage *page = nullptr;
+};

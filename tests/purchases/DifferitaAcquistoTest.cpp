@@ -1,0 +1,267 @@
+// The deferred purchase invoice: supplier delivery notes gathered, totals from their lines, the
+// links written on save and set free on a change, all in one save.
+
+#include "AcquistoFixture.h"
+#include "FileBytes.h"
+#include "db/Journal.h"
+#include "platform/DBEdit.h"
+#include "purchases/deferred/ASemplice.h"
+#include "purchases/editor/AprireAcquisto.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QTableWidget>
+
+#include <climits>
+
+namespace {
+
+struct RigaBolla {
+    double importo, iva;
+};
+
+class DifferitaAcquisto : public AcquistoFixture {
+  protected:
+    void SetUp() override
+    {
+        AcquistoFixture::SetUp();
+        writeIni("[ACQUISTI]\r\nNUMERO=41\r\n");
+        bolla(101, QStringLiteral("B100"), 11, {{100, 20}});
+        bolla(102, QStringLiteral("B200"), 11, {{30, 10}, {20, 10}});
+        bolla(103, QStringLiteral("B100"), 11, {{7, 22}}); // the same supplier number as 101
+        bolla(104, QStringLiteral("C1"), 12, {{5, 22}});
+        fatture = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("ACQUISTI"));
+        fatture->open();
+    }
+    void TearDown() override
+    {
+        delete FASemplice;
+        FASemplice = nullptr;
+        fatture.reset();
+        AcquistoFixture::TearDown();
+    }
+
+    void bolla(int numReg, const QString &numero, int numFor, const std::vector<RigaBolla> &righe)
+    {
+        db::Table h(&FDB->Database, QStringLiteral("BOLLEACQ"));
+        h.open();
+        h.append();
+        h["NUMREG"].setInteger(numReg);
+        h["NUMERO"].setString(numero);
+        h["NUMFOR"].setString(QString::number(numFor));
+        h["DATAFAT"].setString(QStringLiteral("0%1/03/2026").arg(numReg - 100));
+        h["NRIFPERBOL"].setInteger(0);
+        double totale = 0;
+        for (const RigaBolla &r : righe)
+            totale += r.importo * (1 + r.iva / 100);
+        h["TOTALE"].setFloat(totale);
+        h.post();
+        db::Table l(&FDB->Database, QStringLiteral("ARCART_C"));
+        l.open();
+        for (const RigaBolla &r : righe) {
+            l.append();
+            l["NUMREG"].setInteger(numReg);
+            l["CODICE"].setInteger(30000);
+            l["DESCRIZION"].setString(QStringLiteral("MERCE"));
+            l["QUANTITA"].setFloat(1);
+            l["PREZZO"].setFloat(r.importo);
+            l["IMPORTO"].setFloat(r.importo);
+            l["IVA"].setFloat(r.iva);
+            l.post();
+        }
+    }
+
+    TFASemplice *nuova()
+    {
+        TFASemplice *f = NuovaFatturaDifferitaAcquisto(&pannello, *fatture);
+        pannello.show();
+        return f;
+    }
+    void fornitore(TFASemplice *f, const QString &nome)
+    {
+        const int i = f->DBCliente->findText(nome);
+        ASSERT_GE(i, 0);
+        f->DBCliente->setCurrentIndex(i);
+        emit f->DBCliente->activated(i);
+    }
+    // Adds the not-invoiced note with that NUMREG.
+    void aggiungi(TFASemplice *f, int numReg)
+    {
+        for (int r = 0; r < f->Libere.size(); ++r)
+            if (f->Libere[r].numReg == numReg) {
+                f->DBGrid1->setCurrentCell(r, 0);
+                f->BAddClick();
+                return;
+            }
+        ADD_FAILURE() << "note " << numReg << " not listed";
+    }
+    QJsonObject bollaLetta(int numReg)
+    {
+        for (const QJsonValue &v : leggi(QStringLiteral("BOLLEACQ")))
+            if (v.toObject()[QStringLiteral("NUMREG")].toInt() == numReg)
+                return v.toObject();
+        return {};
+    }
+
+    std::unique_ptr<db::Table> fatture;
+};
+
+} // namespace
+
+TEST_F(DifferitaAcquisto, NotesGatheredTotalledAndLinked)
+{
+    TFASemplice *f = nuova();
+    EXPECT_EQ(f->lname->text(), QStringLiteral("FATTURA ACQUISTO DIFFERITA"));
+    EXPECT_EQ(f->DBEdit1->text(), QStringLiteral("42"));
+    EXPECT_TRUE(f->Libere.isEmpty());
+    fornitore(f, QStringLiteral("FERRAMENTA NORD"));
+    ASSERT_EQ(f->Libere.size(), 3);
+    aggiungi(f, 101);
+    aggiungi(f, 101); // the same note twice: once
+    aggiungi(f, 102);
+    aggiungi(f, 103); // another note with the supplier number of 101
+    EXPECT_EQ(f->Bolle.size(), 3);
+    f->DBGrid2->setCurrentCell(0, 0);
+    f->BDelClick(); // 101 goes
+    f->DBGrid2->setCurrentCell(1, 0);
+    f->BDelClick(); // 103 goes
+    aggiungi(f, 101);
+    ASSERT_EQ(f->Bolle.size(), 2);
+    // Worked example: 100 at 20 % and 50 at 10 %, discount 10 %, costs 10 at 20 %.
+    type(f->dbsconto, QStringLiteral("10"));
+    type(f->dbspesei, QStringLiteral("10"));
+    EXPECT_EQ(f->LNetto->text(), QStringLiteral("135,00"));
+    EXPECT_DOUBLE_EQ(f->Testata->fieldByName("IMPONIBILE").asFloat(), 145);
+    EXPECT_DOUBLE_EQ(f->Testata->fieldByName("IMPOSTA").asFloat(), 24.5);
+    EXPECT_DOUBLE_EQ(f->Totale, 169.5);
+
+    dialogs.expectError(QStringLiteral("Devi inserire il numero della Fattura!"));
+    f->BSalvaClick();
+    EXPECT_EQ(dialogs.pending(), 0);
+    type(f->numfat, QStringLiteral("fd-1"));
+    EXPECT_EQ(f->numfat->text(), QStringLiteral("FD-1"));
+    f->BSalvaClick();
+    ASSERT_TRUE(f->isHidden());
+
+    const QJsonArray teste = leggi(QStringLiteral("ACQUISTI"));
+    ASSERT_EQ(teste.size(), 1);
+    const QJsonObject h = teste[0].toObject();
+    const int numReg = h[QStringLiteral("NUMREG")].toInt();
+    EXPECT_EQ(numReg, 1);
+    EXPECT_EQ(h[QStringLiteral("TIPO")].toString(), QStringLiteral("S"));
+    EXPECT_EQ(h[QStringLiteral("TIPODOC")].toString(), QStringLiteral("FATTURA DIFFERITA"));
+    EXPECT_EQ(h[QStringLiteral("NUMERO")].toString(), QStringLiteral("FD-1"));
+    EXPECT_EQ(h[QStringLiteral("FORNITORE")].toString(), QStringLiteral("FERRAMENTA NORD"));
+    EXPECT_DOUBLE_EQ(h[QStringLiteral("TOTALE")].toDouble(), 169.5);
+    EXPECT_EQ(h[QStringLiteral("TP")].toString(), QStringLiteral("RB"));
+    EXPECT_TRUE(leggi(QStringLiteral("ARCART_A")).isEmpty());
+    EXPECT_EQ(bollaLetta(101)[QStringLiteral("NRIFPERBOL")].toInt(), numReg);
+    EXPECT_EQ(bollaLetta(101)[QStringLiteral("NUMDOC")].toString(), QStringLiteral("FD-1"));
+    EXPECT_EQ(bollaLetta(102)[QStringLiteral("NRIFPERBOL")].toInt(), numReg);
+    EXPECT_EQ(bollaLetta(103)[QStringLiteral("NRIFPERBOL")].toInt(), 0);
+    EXPECT_EQ(iniNumero(), QStringLiteral("42"));
+
+    // Reopened: 103 with the same number as 101 can be added too; 102 is removed.
+    f = ApriFatturaDifferitaPerNumReg(&pannello, *fatture, numReg);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->DBCliente->isEnabled());
+    ASSERT_EQ(f->Bolle.size(), 2);
+    ASSERT_EQ(f->Libere.size(), 1);
+    aggiungi(f, 103);
+    for (int r = 0; r < f->Bolle.size(); ++r)
+        if (f->Bolle[r].numReg == 102) {
+            f->DBGrid2->setCurrentCell(r, 0);
+            f->BDelClick();
+        }
+    f->BSalvaClick();
+    ASSERT_TRUE(f->isHidden());
+    EXPECT_EQ(bollaLetta(101)[QStringLiteral("NRIFPERBOL")].toInt(), numReg);
+    EXPECT_EQ(bollaLetta(103)[QStringLiteral("NRIFPERBOL")].toInt(), numReg);
+    EXPECT_EQ(bollaLetta(103)[QStringLiteral("NUMDOC")].toString(), QStringLiteral("FD-1"));
+    EXPECT_EQ(bollaLetta(102)[QStringLiteral("NRIFPERBOL")].toInt(), 0);
+    EXPECT_EQ(bollaLetta(102)[QStringLiteral("NUMDOC")].toString(), QString());
+    EXPECT_EQ(leggi(QStringLiteral("ACQUISTI")).size(), 1);
+    EXPECT_EQ(iniNumero(), QStringLiteral("42"));
+}
+
+TEST_F(DifferitaAcquisto, SupplierChangeEmptiesTheListAndAnnullaStoresNothing)
+{
+    TFASemplice *f = nuova();
+    fornitore(f, QStringLiteral("FERRAMENTA NORD"));
+    aggiungi(f, 101);
+    fornitore(f, QStringLiteral("COLORIFICIO SUD"));
+    EXPECT_TRUE(f->Bolle.isEmpty());
+    ASSERT_EQ(f->Libere.size(), 1);
+    EXPECT_EQ(f->Libere[0].numReg, 104);
+    f->BUscitaClick();
+    EXPECT_TRUE(f->isHidden());
+    EXPECT_TRUE(leggi(QStringLiteral("ACQUISTI")).isEmpty());
+    EXPECT_EQ(iniNumero(), QStringLiteral("41"));
+    EXPECT_EQ(fatture->recordCount(), 0);
+}
+
+TEST_F(DifferitaAcquisto, AnErrorAtAnyStepOfTheSaveLeavesEverythingAsBefore)
+{
+    // A stored invoice with 101 and 102, changed to 101 and 103: unlink, links and header.
+    TFASemplice *f = nuova();
+    fornitore(f, QStringLiteral("FERRAMENTA NORD"));
+    aggiungi(f, 101);
+    aggiungi(f, 102);
+    type(f->numfat, QStringLiteral("Z9"));
+    f->BSalvaClick();
+    ASSERT_TRUE(f->isHidden());
+    const auto prepara = [&] {
+        f = ApriFatturaDifferitaPerNumReg(&pannello, *fatture, 1);
+        aggiungi(f, 103);
+        for (int r = 0; r < f->Bolle.size(); ++r)
+            if (f->Bolle[r].numReg == 102) {
+                f->DBGrid2->setCurrentCell(r, 0);
+                f->BDelClick();
+            }
+    };
+    const auto tabelle = [&] {
+        Snapshot s;
+        for (const char *t : {"ACQUISTI", "BOLLEACQ", "COUNTERS", "ACCONTI"})
+            s[QLatin1String(t)] = readAll(dir.file(QStringLiteral("DATI/%1.DBF").arg(QLatin1String(t))));
+        return s;
+    };
+    prepara();
+    const Snapshot prima = tabelle();
+    db::faults::arm(LONG_MAX, db::faults::Mode::Throw);
+    f->BSalvaClick();
+    const long steps = db::faults::passed();
+    db::faults::disarm();
+    ASSERT_TRUE(f->isHidden());
+    const Snapshot dopo = tabelle();
+    ASSERT_FALSE(same(prima, dopo));
+    // Each step from the stored invoice with 101 and 102 again: 103 out, 102 back in, saved.
+    const auto ripristina = [&] {
+        f = ApriFatturaDifferitaPerNumReg(&pannello, *fatture, 1);
+        aggiungi(f, 102);
+        for (int r = 0; r < f->Bolle.size(); ++r)
+            if (f->Bolle[r].numReg == 103) {
+                f->DBGrid2->setCurrentCell(r, 0);
+                f->BDelClick();
+            }
+        f->BSalvaClick();
+        ASSERT_TRUE(f->isHidden());
+    };
+    for (long k = 1; k <= steps; ++k) {
+        ripristina();
+        prepara();
+        const Snapshot ora = tabelle();
+        dialogs.expectError();
+        db::faults::arm(k, db::faults::Mode::Throw);
+        f->BSalvaClick();
+        db::faults::disarm();
+        EXPECT_EQ(dialogs.pending(), 0) << "step " << k;
+        dialogs.clear();
+        EXPECT_FALSE(f->isHidden()) << "step " << k;
+        EXPECT_TRUE(same(tabelle(), ora)) << "step " << k;
+        EXPECT_FALSE(QFile::exists(QDir(dir.dati()).filePath(db::Journal::fileName()))) << "step " << k;
+        f->BSalvaClick();
+        EXPECT_TRUE(f->isHidden()) << "step " << k;
+        EXPECT_EQ(bollaLetta(103)[QStringLiteral("NRIFPERBOL")].toInt(), 1) << "step " << k;
+        EXPECT_EQ(bollaLetta(102)[QStringLiteral("NRIFPERBOL")].toInt(), 0) << "step " << k;
+    }
+}
