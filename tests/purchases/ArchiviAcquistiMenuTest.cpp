@@ -134,4 +134,30 @@ TEST_F(Menu, ADeferredInvoiceStartedFromTheNotesShowsItsNumberOnTheNotesItInclud
     EXPECT_FALSE(testata.active());
 }
 
+// "Ordina per" of the returns reorders at once and keeps the selected return; that of the
+// invoices goes to the first row.
+TEST_F(Menu, ChangingTheOrderKeepsOrMovesTheSelectionAsEachArchiveDoes)
+{
+    const QString data = QStringLiteral("05/03/2026");
+    acquisto(QStringLiteral("ACQUISTI"), {1, 1, "X", "R", 2, "BRAVO SPA", data, 10, 1});
+    acquisto(QStringLiteral("ACQUISTI"), {2, 2, "Y", "R", 1, "ACME SRL", data, 20, 2});
+    acquisto(QStringLiteral("ACQUISTI"), {3, 3, "Z", "R", 3, "CORTI & FIGLI", data, 30, 3});
+    acquisto(QStringLiteral("ACQUISTI"), {4, 9, "A/1", "F", 3, "CORTI & FIGLI", data, 30, 3});
+    apri(MembroResi());
+    EXPECT_EQ(archivio->g1->cellText(0, 2), QStringLiteral("1")); // lowest return number first
+    scegli(3);
+    archivio->cordine->setCurrentIndex(0); // "Fornitore"
+    QCoreApplication::processEvents();
+    EXPECT_EQ(archivio->g1->cellText(0, 0), QStringLiteral("ACME SRL"));
+    EXPECT_EQ(archivio->TTable.fieldByName("NUMREG").asInteger(), 3);
+
+    apri(MembroFattureAcquisto());
+    acquisto(QStringLiteral("ACQUISTI"), {5, 10, "B/2", "F", 1, "ACME SRL", data, 40, 4});
+    archivio->aggiorna();
+    scegli(4);
+    archivio->cordine->setCurrentIndex(0);
+    EXPECT_EQ(archivio->TTable.fieldByName("NUMREG").asInteger(), 5);
+    EXPECT_EQ(archivio->TTable.recordCount(), 2); // no return among the invoices
+}
+
 } // namespace

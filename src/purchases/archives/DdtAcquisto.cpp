@@ -55,9 +55,12 @@ MembroArchivio MembroDdtAcquisto()
 
     ColonnaArchivio fattura = Colonna(QStringLiteral("NUMDOC"), QStringLiteral("-> Fattura"), 2, 0);
     fattura.destra = true;
+    // The supplier's own number: letters and a year as often as not.
+    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"), 2);
+    numero.campione = QStringLiteral("AA/0000/00");
     m.colonne = {ColonnaResto(QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")),
                  Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3),
-                 Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"), 2, 0),
+                 numero,
                  fattura,
                  ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
                  ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),

@@ -32,10 +32,13 @@ MembroArchivio MembroFattureAcquisto()
     };
     ColonnaArchivio carico = Colonna(QStringLiteral("NUMFAT"), QStringLiteral("N° Carico"), 0, 70);
     carico.destra = true;
+    // The supplier's own number: letters and a year as often as not.
+    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"), 3);
+    numero.campione = QStringLiteral("AA/0000/00");
     m.colonne = {id,
                  ColonnaResto(QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")),
                  Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3),
-                 Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"), 3),
+                 numero,
                  carico,
                  Colonna(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento"), 6),
                  ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
