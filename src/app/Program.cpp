@@ -40,6 +40,7 @@
 
 #include <QApplication>
 #include "salesarchives/members/Membri.h"
+#include "purchases/archives/ArchiviAcquisti.h"
 
 #include <QFrame>
 #include <QLocale>
@@ -168,6 +169,7 @@ int runProgram(int argc, char **argv)
     FBarcode->hide(); // shown in the work panel by the article archive's "Etichette"
     passMessages();
     CreaArchiviVendita(FMain->pm);
+    CreaArchiviAcquisto(FMain->pm);
 
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };

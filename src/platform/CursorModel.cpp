@@ -71,6 +71,7 @@ void CursorModel::reload()
 {
     beginResetModel();
     m_state = m_table ? m_table->state() : State::Inactive;
+    m_order = m_table ? m_table->indexName() : QString();
     if (m_state == State::Inactive)
         m_reader.reset(); // the table may be packed or rebuilt now: hold no cursor on it
     if (m_state == State::Browse || m_state == State::Inactive)
@@ -108,8 +109,9 @@ void CursorModel::scrolled()
     // The same view when the count and the current row's place in it are unchanged; otherwise a
     // new range or filter came in.
     const int at = m_rowOf.value(m_table->bookmark(), -1);
-    if (m_table->recordCount() != int(m_marks.size()) || (m_table->bookmark() >= 0 && at < 0) ||
-        (at >= 0 && m_table->recNo() != at + 1)) {
+    // Another order shows the same rows in other places, even when the current one keeps its own.
+    if (m_table->indexName() != m_order || m_table->recordCount() != int(m_marks.size()) ||
+        (m_table->bookmark() >= 0 && at < 0) || (at >= 0 && m_table->recNo() != at + 1)) {
         reload();
         return;
     }

@@ -93,6 +93,7 @@ class CursorModel : public QAbstractTableModel {
     QHash<db::Bookmark, int> m_rowOf;
     int m_rows = 0;
     db::Table::State m_state = db::Table::State::Inactive;
+    QString m_order; // the tag the rows were collected in
     bool m_readOnly = false;
 };
 

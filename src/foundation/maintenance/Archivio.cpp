@@ -14,6 +14,7 @@
 #include "foundation/maintenance/Verifica.h"
 #include "articles/ArcArticoli.h"
 #include "articles/Palmare.h"
+#include "purchases/archives/ArchiviAcquisti.h"
 #include "salesarchives/browser/Browser.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
@@ -251,10 +252,22 @@ void TFArchivio::b24Click()
     showInWorkPanel(FRicevute);
 }
 void TFArchivio::b25Click() {}
-void TFArchivio::b31Click() {}
-void TFArchivio::b32Click() {}
-void TFArchivio::b33Click() {}
-void TFArchivio::b34Click() {}
+void TFArchivio::b31Click()
+{
+    showInWorkPanel(FArcFatAcq);
+}
+void TFArchivio::b32Click()
+{
+    showInWorkPanel(FDDTAcq);
+}
+void TFArchivio::b33Click()
+{
+    showInWorkPanel(FArcOrdFo);
+}
+void TFArchivio::b34Click()
+{
+    showInWorkPanel(FArcResi);
+}
 void TFArchivio::b35Click()
 {
     showInWorkPanel(FNoteAccredito);

@@ -94,7 +94,7 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
     : QWidget(parent), TTable(&FDB->Database, membro.tabella, membro.tagIniziale),
       MTable(&FDB->Database, membro.tabella, membro.tagIniziale),
       TVendita(&FDB->Database, QStringLiteral("VENDITE"), QStringLiteral("NUMFAT")),
-      TClienti(&FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("NOME")), m_membro(std::move(membro))
+      TClienti(&FDB->Database, membro.tabellaClienti, QStringLiteral("NOME")), m_membro(std::move(membro))
 {
     const MembroArchivio &m = m_membro;
     setObjectName(m.nomeForm);
@@ -147,13 +147,12 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
     filtri->setContentsMargins(8, 4, 8, 4);
     if (!m.filtro.cliente.isEmpty()) {
         auto *box = new QVBoxLayout;
-        box->addWidget(didascalia(QStringLiteral("Cliente"), PFiltri));
+        box->addWidget(didascalia(m.didascaliaCliente, PFiltri));
         auto *riga = new QHBoxLayout;
         CCliente = new QComboBox(PFiltri);
-        CCliente->setObjectName(QStringLiteral("CCliente"));
+        CCliente->setObjectName(m.nomeComboCliente);
         CCliente->installEventFilter(this);
-        bclear = pulsante(PFiltri, "bclear", QStringLiteral("X"),
-                          QStringLiteral("Rimuove il filtro sul cliente selezionato"));
+        bclear = pulsante(PFiltri, "bclear", QStringLiteral("X"), m.suggerimentoClear);
         bclear->setEnabled(false);
         riga->addWidget(CCliente, 1);
         riga->addWidget(bclear);
@@ -172,7 +171,7 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
         filtri->addLayout(box);
         connect(ENumFat, &QLineEdit::textChanged, this, &TFArchivioBrowser::Seleziona);
     }
-    if (!m.filtro.nonFatturate.isEmpty()) {
+    if (!m.filtro.nonFatturate.isEmpty() || !m.filtro.nonEvasi.isEmpty()) {
         cnp = new QCheckBox(m.testoNonFatturate, PFiltri);
         cnp->setObjectName(QStringLiteral("cnp"));
         filtri->addWidget(cnp, 0, Qt::AlignBottom);
@@ -600,9 +599,13 @@ TSimpForm TFArchivioBrowser::elenco() const
 {
     TSimpForm s;
     s.QRL1 = m_membro.titoloElenco;
-    s.setFirstColumn(QStringLiteral("Cliente"));
-    s.QR2.field.clear();
-    s.QR2.text = [](db::Table &t) { return NumeroConSuffisso(t); };
+    s.setFirstColumn(m_membro.primaColonnaElenco);
+    if (m_membro.campoNumeroElenco.isEmpty()) {
+        s.QR2.field.clear();
+        s.QR2.text = [](db::Table &t) { return NumeroConSuffisso(t); };
+    } else {
+        s.QR2.field = m_membro.campoNumeroElenco;
+    }
     if (!m_membro.colonnaElenco.isEmpty()) {
         s.QR3.caption = m_membro.colonnaElenco;
         s.QR3.field = m_membro.campoElenco;

@@ -30,7 +30,7 @@ void EliminaDocumento(db::Database &database, db::Table &testata, const RegolaEl
     for (const QString &tabella : righe)
         DeleteRighe(database, tabella, numReg);
     if (!regola.tipoConBolle.isEmpty() && tipo == regola.tipoConBolle && numReg != 0) {
-        db::Table bolle(&database, QStringLiteral("BOLLE"), QStringLiteral("NRIFPERBOL"));
+        db::Table bolle(&database, regola.tabellaBolle, QStringLiteral("NRIFPERBOL"));
         bolle.open();
         bolle.setRange(numReg, numReg);
         while (!bolle.isEmpty()) {

@@ -19,6 +19,7 @@ struct RegolaElimina {
     std::map<QString, QStringList> perTipo; // more line tables by the header's TIPO
     QString tipoConBolle;                   // this TIPO is a deferred invoice: its delivery notes go free
     bool rifiutaSeFatturata = false;        // a delivery note inside an invoice is refused
+    QString tabellaBolle = QStringLiteral("BOLLE"); // where the deferred invoice's notes live
 };
 
 // The message that refuses the delete, empty when the document may go.

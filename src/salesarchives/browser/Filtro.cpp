@@ -33,13 +33,17 @@ db::Filter FiltroArchivio(const ColonneFiltro &colonne, const Selezione &s)
     if (!colonne.numero.isEmpty() && !s.numero.isEmpty()) {
         qint64 n = 0;
         // The number alone, without the suffix; "15/A" or "1'" is no number and finds nothing.
-        if (LeggiIntero(s.numero, n))
+        if (colonne.numeroTesto)
+            f = f && db::Filter::eq(colonne.numero, s.numero);
+        else if (LeggiIntero(s.numero, n))
             f = f && db::Filter::eq(colonne.numero, n);
         else
             f = f && db::Filter::none();
     }
     if (!colonne.nonFatturate.isEmpty() && s.soloNonFatturate)
         f = f && db::Filter::eq(colonne.nonFatturate, 0);
+    if (!colonne.nonEvasi.isEmpty() && s.soloNonFatturate)
+        f = f && !db::Filter::isTrue(colonne.nonEvasi);
     QString da, a;
     if (ChiaviPeriodo(s, da, a)) {
         // The keys compare by value, as numbers; a bound that is no number finds nothing.
@@ -64,12 +68,15 @@ TotaliArchivio SommaInVista(db::Table &table, bool conImposta)
     scan.open();
     scan.setFilter(table.filter());
     const db::Field totale = scan.fieldByName("TOTALE");
-    const db::Field utile = scan.fieldByName("UTILE");
+    // The purchase tables keep no margin.
+    const bool haUtile = scan.hasField(QStringLiteral("UTILE"));
+    const db::Field utile = haUtile ? scan.fieldByName("UTILE") : db::Field();
     const bool haImposta = conImposta && scan.hasField(QStringLiteral("IMPOSTA"));
     const db::Field imposta = haImposta ? scan.fieldByName("IMPOSTA") : db::Field();
     for (scan.first(); !scan.eof(); scan.next()) {
         t.totale += totale.asFloat();
-        t.utile += utile.asFloat();
+        if (haUtile)
+            t.utile += utile.asFloat();
         if (haImposta)
             t.imposta += imposta.asFloat();
     }

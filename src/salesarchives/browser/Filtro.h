@@ -20,6 +20,8 @@ struct ColonneFiltro {
     QString suffisso;     // SUFFISSO
     QString nonFatturate; // NRIFPERBOL: rows not yet in a deferred invoice
     QString data = QStringLiteral("MYDATA");
+    bool numeroTesto = false; // the number column is the supplier's own text, compared as typed
+    QString nonEvasi; // PAGATO: with the same check box, only the rows where it is not set
 };
 
 // The period choices of "Data", in the combo's order.

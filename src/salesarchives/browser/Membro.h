@@ -93,6 +93,16 @@ struct MembroArchivio {
     std::function<QWidget *(TFArchivioBrowser &)> sottoGriglia;
     // Closes an editor still open on the browser's tables before they go.
     std::function<void(TFArchivioBrowser &)> rilascia;
+
+    // The counterpart the archive filters on: customers, or suppliers for the purchase archives.
+    QString tabellaClienti = QStringLiteral("CLIENTI");
+    QString didascaliaCliente = QStringLiteral("Cliente");
+    QString nomeComboCliente = QStringLiteral("CCliente");
+    QString suggerimentoClear = QStringLiteral("Rimuove il filtro sul cliente selezionato");
+    // The list print's first column (its label is the column's name) and its number column;
+    // no number column: the number with its suffix.
+    QString primaColonnaElenco = QStringLiteral("Cliente");
+    QString campoNumeroElenco;
 };
 
 // The number and its numbering suffix, "15/A".

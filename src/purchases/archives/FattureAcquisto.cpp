@@ -1,0 +1,77 @@
+#include "purchases/archives/AperturaEditori.h"
+#include "purchases/archives/ArchiviAcquisti.h"
+#include "salesarchives/browser/Browser.h"
+#include "salesarchives/members/Membri.h"
+
+MembroArchivio MembroFattureAcquisto()
+{
+    MembroArchivio m;
+    m.nomeForm = QStringLiteral("FArcFatAcq");
+    m.titolo = QStringLiteral("Archivio Fatture Acquisto");
+    m.intestazione = [] { return QStringLiteral("ARCHIVIO FATTURE ACQUISTO"); };
+    m.tabella = QStringLiteral("ACQUISTI");
+    m.tagIniziale = QStringLiteral("MYDATA");
+    m.ordini = {{QStringLiteral("Fornitore"), QStringLiteral("FORNITORE")},
+                {QStringLiteral("Numero Fattura"), QStringLiteral("NUMERO")},
+                {QStringLiteral("Data Fattura"), QStringLiteral("MYDATA")},
+                {QStringLiteral("Numero Carico"), QStringLiteral("NUMFAT")}};
+    m.ordineIniziale = 2;
+    m.primoDopoOrdine = true;
+    // Returns live in the same table and have their own archive.
+    m.filtro.fissa = db::Filter::ne(QStringLiteral("TIPO"), QStringLiteral("R"));
+    FiltroFornitore(m, "CCliente");
+    m.filtro.numero = QStringLiteral("NUMERO"); // the supplier's invoice number, not the load number
+    m.filtro.numeroTesto = true;
+
+    ColonnaArchivio id = Colonna(QStringLiteral("FDT"), QStringLiteral("I/D"), 0, 30);
+    id.testo = [](db::Table &t) {
+        const QString tipo = t.fieldByName("TIPO").asString();
+        return tipo == QLatin1String("F")   ? QStringLiteral("I")
+               : tipo == QLatin1String("S") ? QStringLiteral("D")
+                                            : QString();
+    };
+    ColonnaArchivio carico = Colonna(QStringLiteral("NUMFAT"), QStringLiteral("N° Carico"), 0, 70);
+    carico.destra = true;
+    // The supplier's own number: letters and a year as often as not.
+    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"), 3);
+    numero.campione = QStringLiteral("AA/0000/00");
+    m.colonne = {id,
+                 ColonnaResto(QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3),
+                 numero,
+                 carico,
+                 Colonna(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento"), 6),
+                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
+                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
+                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
+    m.misure = {124, 30, 124, 21};
+    m.misureUtile = m.misure;
+
+    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
+        if (nuovo)
+            nuovaFatturaAcquisto(a);
+        else if (a.TTable.fieldByName("TIPO").asString() == QLatin1String("F"))
+            apriFatturaAcquisto(a, a.TTable.fieldByName("NUMREG").asInteger());
+        else
+            apriFatturaDifferitaAcquisto(a, a.TTable.fieldByName("NUMREG").asInteger());
+    };
+    m.rilascia = chiudiEditoriAcquisto;
+    m.elimina.domanda = QStringLiteral("Eliminare la fattura selezionata?");
+    // A deferred invoice has no lines of its own: its delivery notes go free.
+    m.elimina.perTipo = {{QStringLiteral("F"), {QStringLiteral("ARCART_A")}}};
+    m.elimina.tipoConBolle = QStringLiteral("S");
+    m.elimina.tabellaBolle = QStringLiteral("BOLLEACQ");
+
+    m.titoloElenco = QStringLiteral("FATTURE ACQUISTO");
+    m.campoNumeroElenco = QStringLiteral("NUMERO");
+    m.prefissoExport = QStringLiteral("CA");
+    m.righeExport = [](db::Table &t) {
+        return RigheExportAcquisti(t, QStringLiteral("ELENCO FATTURE ACQUISTO"), QStringLiteral("NUMERO"));
+    };
+
+    // The instalment list, the chart and the down payments open here once their screens are built.
+    m.pulsanti = {{"BArcRiba", QStringLiteral("Pagamenti"), {}, {}},
+                  {"Bistogramma", QStringLiteral("Grafico"), {}, {}},
+                  {"BArcRidi", QStringLiteral("Acconti"), {}, {}}};
+    return m;
+}

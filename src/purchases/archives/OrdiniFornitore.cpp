@@ -1,0 +1,68 @@
+#include "purchases/archives/AperturaEditori.h"
+#include "purchases/archives/ArchiviAcquisti.h"
+#include "purchases/archives/CaricoOrdine.h"
+#include "salesarchives/browser/Browser.h"
+#include "salesarchives/members/Membri.h"
+
+MembroArchivio MembroOrdiniFornitore(bool conInventario)
+{
+    MembroArchivio m;
+    m.nomeForm = QStringLiteral("FArcOrdFo");
+    m.titolo = QStringLiteral("Archivio Ordini a Fornitore");
+    m.intestazione = [] { return QStringLiteral("ARCHIVIO ORDINI FORNITORI"); };
+    m.tabella = QStringLiteral("ORDINI");
+    m.tagIniziale = QStringLiteral("NUMFAT");
+    m.ordini = {{QStringLiteral("Fornitore"), QStringLiteral("FORNITORE")},
+                {QStringLiteral("Numero Acquisto"), QStringLiteral("NUMFAT")}};
+    FiltroFornitore(m, "CCliFor");
+    m.filtro.numero = QStringLiteral("NUMFAT");
+    m.filtro.nonEvasi = QStringLiteral("PAGATO");
+    m.testoNonFatturate = QStringLiteral("Solo non evasi");
+    m.testoNuovo = QStringLiteral("Nuovo");
+
+    ColonnaArchivio evaso = Colonna(QStringLiteral("cPAGATO"), QStringLiteral("Evaso"), 2);
+    evaso.testo = [](db::Table &t) {
+        return t.fieldByName("PAGATO").asBoolean() ? QStringLiteral("Si") : QString();
+    };
+    m.colonne = {ColonnaResto(QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3),
+                 Colonna(QStringLiteral("NUMFAT"), QStringLiteral("Numero"), 2),
+                 evaso,
+                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
+                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
+                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
+    m.colonne[2].destra = true;
+    m.misure = {36, 27, 36, 16};
+    m.misureUtile = m.misure;
+
+    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
+        if (nuovo)
+            nuovoOrdineFornitore(a);
+        else
+            apriOrdineFornitore(a, a.TTable.fieldByName("NUMREG").asInteger());
+    };
+    m.rilascia = chiudiEditoriAcquisto;
+    m.elimina.domanda = QStringLiteral("Eliminare il documento selezionato?");
+    m.elimina.righe = {QStringLiteral("ARCART_O")};
+
+    m.titoloElenco = QStringLiteral("ELENCO ORDINI");
+    m.campoNumeroElenco = QStringLiteral("NUMFAT");
+    m.prefissoExport = QStringLiteral("OR");
+    m.righeExport = [](db::Table &t) {
+        return RigheExportAcquisti(t, QStringLiteral("ELENCO ORDINI"), QStringLiteral("NUMFAT"));
+    };
+
+    m.pulsanti = {{"RxSpeedButton1", QStringLiteral("DDT"),
+                   QStringLiteral("Carica l'Ordine in Magazzino come DDT di acquisto"),
+                   [](TFArchivioBrowser &a) { CaricaOrdineSelezionato(a, TipoCarico::Ddt); }},
+                  {"RxSpeedButton11", QStringLiteral("Fattura"),
+                   QStringLiteral("Carica l'Ordine in Magazzino come fattura di acquisto"),
+                   [](TFArchivioBrowser &a) { CaricaOrdineSelezionato(a, TipoCarico::Fattura); }}};
+    if (conInventario)
+        m.pulsanti.push_back(
+            {"binventario", QStringLiteral("Inventario"),
+             QStringLiteral("Eguaglia le giacenze degli articoli con le quantità nell'ordine "
+                            "selezionato"),
+             InventarioOrdineSelezionato});
+    return m;
+}
