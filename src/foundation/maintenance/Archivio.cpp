@@ -233,7 +233,10 @@ void TFArchivio::b14Click()
 {
     showInWorkPanel(FAgenti);
 }
-void TFArchivio::b15Click() {}
+void TFArchivio::b15Click()
+{
+    showInWorkPanel(FArcPrev);
+}
 void TFArchivio::b21Click()
 {
     showInWorkPanel(FArcAcqVnd);
@@ -250,7 +253,10 @@ void TFArchivio::b24Click()
 {
     showInWorkPanel(FRicevute);
 }
-void TFArchivio::b25Click() {}
+void TFArchivio::b25Click()
+{
+    showInWorkPanel(FArcOrdCl);
+}
 void TFArchivio::b31Click() {}
 void TFArchivio::b32Click() {}
 void TFArchivio::b33Click() {}

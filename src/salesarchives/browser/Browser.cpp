@@ -32,6 +32,8 @@ TFArchivioBrowser *FNoteAccredito = nullptr;
 TFArchivioBrowser *FBolle = nullptr;
 TFArchivioBrowser *FArcBanco = nullptr;
 TFArchivioBrowser *FRicevute = nullptr;
+TFArchivioBrowser *FArcPrev = nullptr;
+TFArchivioBrowser *FArcOrdCl = nullptr;
 
 QString NumeroConSuffisso(db::Table &t, const char *numero)
 {
@@ -172,9 +174,9 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
         filtri->addLayout(box);
         connect(ENumFat, &QLineEdit::textChanged, this, &TFArchivioBrowser::Seleziona);
     }
-    if (!m.filtro.nonFatturate.isEmpty()) {
+    if (!m.filtro.nonFatturate.isEmpty() || !m.filtro.nonEvasi.isEmpty()) {
         cnp = new QCheckBox(m.testoNonFatturate, PFiltri);
-        cnp->setObjectName(QStringLiteral("cnp"));
+        cnp->setObjectName(m.filtro.nonEvasi.isEmpty() ? QStringLiteral("cnp") : QStringLiteral("ccnp"));
         filtri->addWidget(cnp, 0, Qt::AlignBottom);
         connect(cnp, &QCheckBox::toggled, this, &TFArchivioBrowser::Seleziona);
     }
@@ -296,7 +298,7 @@ TFArchivioBrowser::~TFArchivioBrowser()
     TVendita.afterCancel = nullptr;
     if (m_membro.rilascia)
         m_membro.rilascia(*this);
-    for (TFArchivioBrowser **f : {&FArcAcqVnd, &FNoteAccredito, &FBolle, &FArcBanco, &FRicevute}) {
+    for (TFArchivioBrowser **f : {&FArcAcqVnd, &FNoteAccredito, &FBolle, &FArcBanco, &FRicevute, &FArcPrev, &FArcOrdCl}) {
         if (*f == this)
             *f = nullptr;
     }

@@ -40,6 +40,8 @@ db::Filter FiltroArchivio(const ColonneFiltro &colonne, const Selezione &s)
     }
     if (!colonne.nonFatturate.isEmpty() && s.soloNonFatturate)
         f = f && db::Filter::eq(colonne.nonFatturate, 0);
+    if (!colonne.nonEvasi.isEmpty() && s.soloNonFatturate)
+        f = f && !db::Filter::isTrue(colonne.nonEvasi);
     QString da, a;
     if (ChiaviPeriodo(s, da, a)) {
         // The keys compare by value, as numbers; a bound that is no number finds nothing.
