@@ -1,6 +1,7 @@
 #include "foundation/accounts/Clienti.h"
 
 #include "foundation/shared/AccontiRoutines.h"
+#include "salesarchives/rate/Arcpagam.h"
 #include "foundation/cards/Cliente.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
@@ -327,7 +328,14 @@ void TFClienti::statement(bool anteprima)
 // The chart, down payments, instalments and sales statistics open here once they are built.
 void TFClienti::BistogrammaClick() {}
 void TFClienti::baccontiClick() {}
-void TFClienti::BArcRidiClick() {}
+void TFClienti::BArcRidiClick()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    // The balances follow what the list marked paid once it is closed.
+    MostraRate(true, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString(),
+               [this] { OpenArchive(); });
+}
 void TFClienti::bvenditeClick() {}
 
 void TFClienti::RxSpeedButton9Click()

@@ -1,6 +1,7 @@
 #include "foundation/accounts/Fornitori.h"
 
 #include "foundation/shared/AccontiRoutines.h"
+#include "salesarchives/rate/Arcpagam.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/accounts/ContiParts.h"
@@ -143,7 +144,14 @@ void TFFornitori::SpeedButton4Click()
 // The chart, down payments and instalments open here once they are built.
 void TFFornitori::BistogrammaClick() {}
 void TFFornitori::RxSpeedButton1Click() {}
-void TFFornitori::BArcRidiClick() {}
+void TFFornitori::BArcRidiClick()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    // The balances follow what the list marked paid once it is closed.
+    MostraRate(false, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString(),
+               [this] { OpenArchive(); });
+}
 
 void TFFornitori::abilita(bool on)
 {

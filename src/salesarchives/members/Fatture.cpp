@@ -3,6 +3,7 @@
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/export/EsportaFatture.h"
 #include "salesarchives/members/Editori.h"
+#include "salesarchives/rate/Arcpagam.h"
 
 MembroArchivio MembroFatture()
 {
@@ -65,7 +66,7 @@ MembroArchivio MembroFatture()
     // The instalment list, the chart, the down payments and the bank receipts open here once
     // their screens are built.
     m.pulsanti = {
-        {"BArcRiba", QStringLiteral("Pagamenti"), {}, {}},
+        {"BArcRiba", QStringLiteral("Pagamenti"), {}, [](TFArchivioBrowser &) { MostraRate(true, 0); }},
         {"Bistogramma", QStringLiteral("Grafico"), QStringLiteral("Grafico delle Vendite"), {}},
         {"BArcRidi", QStringLiteral("Acconti"), {}, {}},
         {"briba", QStringLiteral("Ri. Ba."), QStringLiteral("Stampa l'elenco delle Ricevute Bancarie"), {}}};
