@@ -1,5 +1,6 @@
 #include "salesarchives/members/Membri.h"
 
+#include "salesarchives/acconti/Arcridi.h"
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/export/EsportaFatture.h"
 #include "salesarchives/members/Editori.h"
@@ -63,12 +64,11 @@ MembroArchivio MembroFatture()
     m.prefissoExport = QStringLiteral("FT");
     m.righeExport = RigheExportFatture;
 
-    // The instalment list, the chart, the down payments and the bank receipts open here once
-    // their screens are built.
+    // The chart and the bank receipts open here once their screens are built.
     m.pulsanti = {
         {"BArcRiba", QStringLiteral("Pagamenti"), {}, [](TFArchivioBrowser &) { MostraRate(true, 0); }},
         {"Bistogramma", QStringLiteral("Grafico"), QStringLiteral("Grafico delle Vendite"), {}},
-        {"BArcRidi", QStringLiteral("Acconti"), {}, {}},
+        {"BArcRidi", QStringLiteral("Acconti"), {}, [](TFArchivioBrowser &) { MostraAcconti(true, 0); }},
         {"briba", QStringLiteral("Ri. Ba."), QStringLiteral("Stampa l'elenco delle Ricevute Bancarie"), {}}};
     return m;
 }
