@@ -1,6 +1,8 @@
 #include "foundation/accounts/Clienti.h"
 
 #include "foundation/shared/AccontiRoutines.h"
+#include "salesarchives/acconti/Arcridi.h"
+#include "salesarchives/rate/Arcpagam.h"
 #include "foundation/cards/Cliente.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
@@ -324,10 +326,23 @@ void TFClienti::statement(bool anteprima)
         plat::dialogs().error(errore);
 }
 
-// The chart, down payments, instalments and sales statistics open here once they are built.
+// The chart and the sales statistics open here once they are built.
 void TFClienti::BistogrammaClick() {}
-void TFClienti::baccontiClick() {}
-void TFClienti::BArcRidiClick() {}
+void TFClienti::baccontiClick()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    MostraAcconti(true, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString());
+    OpenArchive(); // the balances follow the down payments changed there
+}
+void TFClienti::BArcRidiClick()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    // The balances follow what the list marked paid once it is closed.
+    MostraRate(true, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString(),
+               [this] { OpenArchive(); });
+}
 void TFClienti::bvenditeClick() {}
 
 void TFClienti::RxSpeedButton9Click()

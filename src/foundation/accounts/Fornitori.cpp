@@ -1,6 +1,8 @@
 #include "foundation/accounts/Fornitori.h"
 
 #include "foundation/shared/AccontiRoutines.h"
+#include "salesarchives/acconti/Arcridi.h"
+#include "salesarchives/rate/Arcpagam.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/accounts/ContiParts.h"
@@ -140,10 +142,23 @@ void TFFornitori::SpeedButton4Click()
     RecalcTotals();
 }
 
-// The chart, down payments and instalments open here once they are built.
+// The chart opens here once it is built.
 void TFFornitori::BistogrammaClick() {}
-void TFFornitori::RxSpeedButton1Click() {}
-void TFFornitori::BArcRidiClick() {}
+void TFFornitori::RxSpeedButton1Click()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    MostraAcconti(false, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString());
+    OpenArchive(); // the balances follow the down payments changed there
+}
+void TFFornitori::BArcRidiClick()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    // The balances follow what the list marked paid once it is closed.
+    MostraRate(false, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString(),
+               [this] { OpenArchive(); });
+}
 
 void TFFornitori::abilita(bool on)
 {

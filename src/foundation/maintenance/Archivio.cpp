@@ -234,7 +234,10 @@ void TFArchivio::b14Click()
 {
     showInWorkPanel(FAgenti);
 }
-void TFArchivio::b15Click() {}
+void TFArchivio::b15Click()
+{
+    showInWorkPanel(FArcPrev);
+}
 void TFArchivio::b21Click()
 {
     showInWorkPanel(FArcAcqVnd);
@@ -251,7 +254,10 @@ void TFArchivio::b24Click()
 {
     showInWorkPanel(FRicevute);
 }
-void TFArchivio::b25Click() {}
+void TFArchivio::b25Click()
+{
+    showInWorkPanel(FArcOrdCl);
+}
 void TFArchivio::b31Click()
 {
     showInWorkPanel(FArcFatAcq);

@@ -32,6 +32,8 @@ TFArchivioBrowser *FNoteAccredito = nullptr;
 TFArchivioBrowser *FBolle = nullptr;
 TFArchivioBrowser *FArcBanco = nullptr;
 TFArchivioBrowser *FRicevute = nullptr;
+TFArchivioBrowser *FArcPrev = nullptr;
+TFArchivioBrowser *FArcOrdCl = nullptr;
 
 QString NumeroConSuffisso(db::Table &t, const char *numero)
 {
@@ -173,7 +175,7 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
     }
     if (!m.filtro.nonFatturate.isEmpty() || !m.filtro.nonEvasi.isEmpty()) {
         cnp = new QCheckBox(m.testoNonFatturate, PFiltri);
-        cnp->setObjectName(QStringLiteral("cnp"));
+        cnp->setObjectName(m.filtro.nonEvasi.isEmpty() ? QStringLiteral("cnp") : QStringLiteral("ccnp"));
         filtri->addWidget(cnp, 0, Qt::AlignBottom);
         connect(cnp, &QCheckBox::toggled, this, &TFArchivioBrowser::Seleziona);
     }
@@ -295,7 +297,7 @@ TFArchivioBrowser::~TFArchivioBrowser()
     TVendita.afterCancel = nullptr;
     if (m_membro.rilascia)
         m_membro.rilascia(*this);
-    for (TFArchivioBrowser **f : {&FArcAcqVnd, &FNoteAccredito, &FBolle, &FArcBanco, &FRicevute}) {
+    for (TFArchivioBrowser **f : {&FArcAcqVnd, &FNoteAccredito, &FBolle, &FArcBanco, &FRicevute, &FArcPrev, &FArcOrdCl}) {
         if (*f == this)
             *f = nullptr;
     }

@@ -89,3 +89,6 @@ extern TFArchivioBrowser *FNoteAccredito;
 extern TFArchivioBrowser *FBolle;
 extern TFArchivioBrowser *FArcBanco;
 extern TFArchivioBrowser *FRicevute;
+// The quote and order-confirmation archives.
+extern TFArchivioBrowser *FArcPrev;
+extern TFArchivioBrowser *FArcOrdCl;

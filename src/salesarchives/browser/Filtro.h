@@ -19,6 +19,7 @@ struct ColonneFiltro {
     QString numero;       // NUMFAT or NUMERO
     QString suffisso;     // SUFFISSO
     QString nonFatturate; // NRIFPERBOL: rows not yet in a deferred invoice
+    QString nonEvasi;     // PAGATO: quotes and orders not yet converted (the same check box)
     QString data = QStringLiteral("MYDATA");
     bool numeroTesto = false; // the number column is the supplier's own text, compared as typed
     QString nonEvasi; // PAGATO: with the same check box, only the rows where it is not set
@@ -35,7 +36,7 @@ struct Selezione {
     QString mese;     // "mm"
     QString dal, al;  // "yyyymmdd" keys of the two bounds (Dal... Al...)
     QString suffisso; // empty: "<Tutte>"
-    bool soloNonFatturate = false;
+    bool soloNonFatturate = false; // the member's "Solo non ..." box: not invoiced, or not converted
 };
 
 // The bounds of the period as "yyyymmdd" keys; false for "< Qualsiasi >".

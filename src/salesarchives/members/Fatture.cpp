@@ -1,8 +1,10 @@
 #include "salesarchives/members/Membri.h"
 
+#include "salesarchives/acconti/Arcridi.h"
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/export/EsportaFatture.h"
 #include "salesarchives/members/Editori.h"
+#include "salesarchives/rate/Arcpagam.h"
 #include "salesarchives/riba/Riba.h"
 
 MembroArchivio MembroFatture()
@@ -63,11 +65,11 @@ MembroArchivio MembroFatture()
     m.prefissoExport = QStringLiteral("FT");
     m.righeExport = RigheExportFatture;
 
-    // The instalment list, the chart and the down payments open here once their screens are built.
+    // The chart opens here once its screen is built.
     m.pulsanti = {
-        {"BArcRiba", QStringLiteral("Pagamenti"), {}, {}},
+        {"BArcRiba", QStringLiteral("Pagamenti"), {}, [](TFArchivioBrowser &) { MostraRate(true, 0); }},
         {"Bistogramma", QStringLiteral("Grafico"), QStringLiteral("Grafico delle Vendite"), {}},
-        {"BArcRidi", QStringLiteral("Acconti"), {}, {}},
+        {"BArcRidi", QStringLiteral("Acconti"), {}, [](TFArchivioBrowser &) { MostraAcconti(true, 0); }},
         {"briba", QStringLiteral("Ri. Ba."), QStringLiteral("Stampa l'elenco delle Ricevute Bancarie"), bribaClick}};
     return m;
 }

@@ -47,7 +47,9 @@ void CreaArchiviVendita(QWidget *pm)
                    {&FNoteAccredito, MembroNote},
                    {&FBolle, MembroBolle},
                    {&FArcBanco, MembroBanco},
-                   {&FRicevute, MembroRicevute}};
+                   {&FRicevute, MembroRicevute},
+                   {&FArcPrev, MembroPreventivi},
+                   {&FArcOrdCl, MembroOrdiniClienti}};
     for (const auto &a : archivi) {
         *a.istanza = new TFArchivioBrowser(a.membro(), pm);
         (*a.istanza)->hide(); // shown in the work panel by the archives menu

@@ -11,6 +11,8 @@ MembroArchivio MembroNote();     // credit notes
 MembroArchivio MembroBolle();    // delivery notes
 MembroArchivio MembroBanco();    // counter sales
 MembroArchivio MembroRicevute(); // receipts and delivery vouchers
+MembroArchivio MembroPreventivi();    // quotes
+MembroArchivio MembroOrdiniClienti(); // customer order confirmations
 
 // Makes the five archives, hidden, in the work panel (once, at start-up).
 void CreaArchiviVendita(QWidget *pm);
@@ -19,4 +21,5 @@ void CreaArchiviVendita(QWidget *pm);
 ColonnaArchivio Colonna(const QString &campo, const QString &titolo, int unita, int pixel = 0);
 ColonnaArchivio ColonnaImporto(const QString &campo, const QString &titolo, int unita = 3);
 ColonnaArchivio ColonnaResto(const QString &campo, const QString &titolo);
+ColonnaArchivio ColonnaEvaso(); // "Si" on a quote or order already converted
 ColonnaArchivio ColonnaNumero(const char *numero = "NUMFAT", int unita = 2, int pixel = 10);

@@ -2,6 +2,7 @@
 
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/Config.h"
+#include "salesarchives/acconti/Arcridi.h"
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/members/Editori.h"
 
@@ -48,7 +49,7 @@ MembroArchivio MembroRicevute()
     m.rilascia = ChiudiEditori;
     m.elimina.domanda = QStringLiteral("Eliminare la Ricevuta Fiscale selezionata?");
     m.elimina.righe = {QStringLiteral("ARCART_F")};
-    // The customers' down payments open here once their screen is built.
-    m.pulsanti = {{"BArcRidi", QStringLiteral("Acconti"), {}, {}}};
+    m.pulsanti = {
+        {"BArcRidi", QStringLiteral("Acconti"), {}, [](TFArchivioBrowser &) { MostraAcconti(true, 0); }}};
     return m;
 }

@@ -1,0 +1,226 @@
+#include "salesarchives/acconti/ContoAcconti.h"
+
+#include "db/Table.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "platform/Canvas.h"
+
+namespace {
+
+QString tabellaDocumenti(bool IsCliente)
+{
+    return IsCliente ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI");
+}
+
+bool negativo(db::Table &t, bool IsCliente)
+{
+    return t.fieldByName("TIPO").asString() == (IsCliente ? QLatin1String("N") : QLatin1String("R"));
+}
+
+template <class F> void perOgni(db::Database &db, const QString &tabella, const db::Filter &f, F fai)
+{
+    db::Table t(&db, tabella);
+    t.setReadOnly(true);
+    t.open();
+    t.setFilter(f);
+    for (t.first(); !t.eof(); t.next())
+        fai(t);
+}
+
+} // namespace
+
+db::Filter FiltroDocumentiAcconti(bool IsCliente, int Codice)
+{
+    return db::Filter::eq(IsCliente ? QStringLiteral("NUMCLI") : QStringLiteral("NUMFOR"), Codice) &&
+           db::Filter::isTrue(QStringLiteral("ISACCONTI"));
+}
+
+db::Filter FiltroRicevuteAcconti(int Codice)
+{
+    return db::Filter::eq(QStringLiteral("NUMCLI"), Codice);
+}
+
+db::Filter FiltroAcconti(bool IsCliente, int Codice)
+{
+    const db::Filter lato = db::Filter::isTrue(QStringLiteral("ISCLIENTE"));
+    return db::Filter::eq(QStringLiteral("NUMCLI"), Codice) && db::Filter::ne(QStringLiteral("ACCONTO"), 0) &&
+           (IsCliente ? lato : !lato);
+}
+
+ContoAcconti CalcolaContoAcconti(db::Database &db, bool IsCliente, int Codice)
+{
+    ContoAcconti c;
+    perOgni(db, tabellaDocumenti(IsCliente), FiltroDocumentiAcconti(IsCliente, Codice), [&](db::Table &t) {
+        const double totale = t.fieldByName("TOTALE").asFloat();
+        c.documenti += negativo(t, IsCliente) ? -totale : totale;
+    });
+    if (IsCliente) {
+        perOgni(db, QStringLiteral("RICEVUTE"), FiltroRicevuteAcconti(Codice),
+                [&](db::Table &t) { c.ricevute += t.fieldByName("TOTALE").asFloat(); });
+    }
+    perOgni(db, QStringLiteral("ACCONTI"), FiltroAcconti(IsCliente, Codice),
+            [&](db::Table &t) { c.acconti += t.fieldByName("ACCONTO").asFloat(); });
+    return c;
+}
+
+SituazionePrima PreparaMovimenti(db::Database &db, bool IsCliente, int Codice, const QString &chiaveInizio,
+                                 bool buoni)
+{
+    SituazionePrima p;
+    db::Table m(&db, QStringLiteral("TABLE2"));
+    m.open();
+    m.emptyTable(); // a scratch table: emptied on its own, then filled in one save
+    db::SaveScope salva(db, QStringLiteral("movimenti acconti"));
+    const auto riga = [&](const QString &descr, const QString &numero, const QString &data,
+                          const QString &chiave, double dare, double avere) {
+        m.append();
+        m["CLIENTE"].setString(descr);
+        m["NUMERO"].setString(numero.left(10));
+        m["DATA"].setString(data);
+        m["MYDATA"].setString(chiave);
+        if (dare != 0)
+            m["PREZZOV"].setFloat(dare);
+        if (avere != 0)
+            m["PREZZOA"].setFloat(avere);
+        m.post();
+    };
+    perOgni(db, tabellaDocumenti(IsCliente), FiltroDocumentiAcconti(IsCliente, Codice), [&](db::Table &t) {
+        const double totale = t.fieldByName("TOTALE").asFloat();
+        const bool neg = negativo(t, IsCliente);
+        const QString chiave = t.fieldByName("MYDATA").asString();
+        if (chiave < chiaveInizio) {
+            p.dare += neg ? -totale : totale;
+            return;
+        }
+        const bool differita = t.fieldByName("TIPO").asString() == QLatin1String("S");
+        QString descr, numero;
+        if (IsCliente) {
+            numero = TestoNumero(t.fieldByName("NUMFAT").asFloat()) + t.fieldByName("SUFFISSO").asString();
+            descr = neg ? QStringLiteral("Nota d'Accredito")
+                        : (differita ? QStringLiteral("Fattura") : QStringLiteral("Fattura Immediata"));
+        } else {
+            numero =
+                neg ? TestoNumero(t.fieldByName("NUMFAT").asFloat()) : t.fieldByName("NUMERO").asString();
+            descr =
+                neg ? QStringLiteral("Reso Merce")
+                    : (differita ? QStringLiteral("Fattura Differita") : QStringLiteral("Fattura Immediata"));
+        }
+        riga(descr, numero, t.fieldByName("DATAFAT").asString(), chiave, neg ? -totale : totale, 0);
+    });
+    if (IsCliente) {
+        const QString descr =
+            buoni ? QStringLiteral("BUONO DI CONSEGNA") : QStringLiteral("RICEVUTA FISCALE");
+        perOgni(db, QStringLiteral("RICEVUTE"), FiltroRicevuteAcconti(Codice), [&](db::Table &t) {
+            const double totale = t.fieldByName("TOTALE").asFloat();
+            const QString chiave = t.fieldByName("MYDATA").asString();
+            if (chiave < chiaveInizio)
+                p.dare += totale;
+            else
+                riga(descr, TestoNumero(t.fieldByName("NUMERO").asFloat()), t.fieldByName("DATA").asString(),
+                     chiave, totale, 0);
+        });
+    }
+    perOgni(db, QStringLiteral("ACCONTI"), FiltroAcconti(IsCliente, Codice), [&](db::Table &t) {
+        const double acconto = t.fieldByName("ACCONTO").asFloat();
+        const QString chiave = t.fieldByName("MYDATA").asString();
+        if (chiave < chiaveInizio)
+            p.avere += acconto;
+        else
+            riga(t.fieldByName("COMMENTO").asString(), QString(), t.fieldByName("DATA").asString(), chiave, 0,
+                 acconto);
+    });
+    salva.commit();
+    return p;
+}
+
+void DisegnaMovimenti(plat::Canvas &c, db::Database &db, const IntestazioneMovimenti &in,
+                      const SituazionePrima &prima)
+{
+    const int W = c.pageWidth() - 100;
+    const int x0 = 50;
+    const int B = (c.pageHeight() / 100) * 97;
+    const int u = W / 17;
+    const int c1 = 8 * u, c2 = u + u / 4, c3 = 2 * u - u / 4, c4 = 2 * u, c5 = 2 * u, c6 = 2 * u;
+    const int fineDare = x0 + c1 + c2 + c3 + c4 - 10;
+    const int fineAvere = x0 + c1 + c2 + c3 + c4 + c5 - 10;
+    const int fineSaldo = x0 + 17 * u - 10;
+    const auto centrato = [&](int y, const QString &t) { c.textOut(W / 2 - c.textWidth(t) / 2, y, t); };
+    const auto finisceA = [&](int x, int y, const QString &t) { c.textOut(x - c.textWidth(t), y, t); };
+    c.setFontName(Carattere.isEmpty() ? QStringLiteral("Arial") : Carattere);
+    c.setFontSize(10);
+    c.setBold(true);
+    int h10 = c.textHeight(QStringLiteral("X"));
+    int y = 100;
+    centrato(y, in.ragione);
+    y += h10;
+    centrato(y, in.ragion2);
+    y += h10 / 2 + h10;
+    c.setBold(false);
+    centrato(y, QStringLiteral("- LISTA MOVIMENTI -"));
+    y += (3 * h10) / 2;
+    centrato(y, (in.cliente ? QStringLiteral("Cliente: ") : QStringLiteral("Fornitore: ")) + in.nome);
+    y += 2 * h10;
+    const auto testa = [&] {
+        c.setFontSize(7);
+        const int h7 = c.textHeight(QStringLiteral("X"));
+        const int bordi[] = {x0,
+                             x0 + c1,
+                             x0 + c1 + c2,
+                             x0 + c1 + c2 + c3,
+                             x0 + c1 + c2 + c3 + c4,
+                             x0 + c1 + c2 + c3 + c4 + c5,
+                             x0 + c1 + c2 + c3 + c4 + c5 + c6};
+        const QString titoli[] = {QStringLiteral("Descrizione"),
+                                  in.cliente ? QStringLiteral("Numero") : QStringLiteral("Num. Doc."),
+                                  QStringLiteral("Data"),
+                                  QStringLiteral("Dare"),
+                                  QStringLiteral("Avere"),
+                                  QStringLiteral("Saldo")};
+        c.setBrushStyle(Qt::NoBrush);
+        for (int i = 0; i < 6; ++i) {
+            c.rectangle(bordi[i], y - 10, bordi[i + 1], y + h7 + 10);
+            c.textOut(bordi[i] + 10, y, titoli[i]);
+        }
+        y += h7 + 30;
+        c.setFontSize(10);
+    };
+    testa();
+    int h = c.textHeight(QStringLiteral("X"));
+    c.textOut(x0 + 10, y, QStringLiteral("SITUAZIONE PRIMA DEL ") + in.dataInizio);
+    double saldo = prima.dare - prima.avere;
+    finisceA(fineDare, y, FormatImporto(false, prima.dare));
+    finisceA(fineAvere, y, FormatImporto(false, prima.avere));
+    finisceA(fineSaldo, y, FormatImporto(false, saldo));
+    y += 20;
+    db::Table m(&db, QStringLiteral("TABLE2"), QStringLiteral("MYDATA"));
+    m.setReadOnly(true);
+    m.open();
+    for (m.first(); !m.eof(); m.next()) {
+        y += h;
+        c.line(x0, y, x0 + 17 * u, y);
+        y += 7;
+        c.textOut(x0 + 10, y, m.fieldByName("CLIENTE").asString());
+        finisceA(x0 + c1 + c2 - 10, y, m.fieldByName("NUMERO").asString());
+        finisceA(x0 + c1 + c2 + c3 - 10, y, m.fieldByName("DATA").asString());
+        const double dare = m.fieldByName("PREZZOV").asFloat();
+        const double avere = m.fieldByName("PREZZOA").asFloat();
+        if (dare != 0)
+            finisceA(fineDare, y, FormatImporto(false, dare));
+        if (avere != 0)
+            finisceA(fineAvere, y, FormatImporto(false, avere));
+        saldo += dare - avere;
+        if (Arrotonda(saldo, DecTot) != 0)
+            finisceA(fineSaldo, y, FormatImporto(false, saldo));
+        if (y + h >= B - 5) {
+            c.newPage();
+            y = 150;
+            testa();
+        }
+    }
+    y += h;
+    c.line(x0, y, x0 + 17 * u, y);
+    y += h;
+    c.textOut(x0 + 10, y, QStringLiteral("SALDO AL ") + in.oggi);
+    c.setBold(true);
+    finisceA(x0 + c1 - 10, y, FormatImporto(false, saldo));
+}

@@ -1,0 +1,294 @@
+#include "salesarchives/conversioni/Conversioni.h"
+
+#include "db/Table.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/shared/Documenti.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "platform/Clock.h"
+
+#include <QVariant>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Regola {
+    const char *testata, *righe, *origine, *righeOrigine, *tipo;
+    bool marca;
+};
+
+Regola regola(Destinazione d)
+{
+    switch (d) {
+    case Destinazione::Fattura:
+        return {"VENDITE", "ARCART_V", "ORDINICL", "ARCART_L", "F", true};
+    case Destinazione::Ddt:
+        return {"BOLLE", "ARCART_B", "ORDINICL", "ARCART_L", "B", true};
+    case Destinazione::Banco:
+        return {"BANCO", "ARCART_D", "ORDINICL", "ARCART_L", "", true};
+    case Destinazione::Ricevuta:
+        return {"RICEVUTE", "ARCART_F", "ORDINICL", "ARCART_L", "Z", true};
+    case Destinazione::ConfermaOrdine:
+        return {"ORDINICL", "ARCART_L", "PREVENTI", "ARCART_P", "L", true};
+    case Destinazione::CopiaPreventivo:
+        return {"PREVENTI", "ARCART_P", "PREVENTI", "ARCART_P", "P", false};
+    }
+    return {"VENDITE", "ARCART_V", "ORDINICL", "ARCART_L", "F", true};
+}
+
+// A row as typed values by column name: copied from it, never through its text, so decimals,
+// logicals and dates come out as they went in whatever the locale.
+using Valori = std::vector<std::pair<QString, QVariant>>;
+
+Valori leggiRiga(db::Table &t)
+{
+    const QVariantList valori = ValoriRiga(t);
+    Valori out;
+    out.reserve(size_t(valori.size()));
+    for (int i = 0; i < valori.size(); ++i)
+        out.emplace_back(t.field(i).name(), valori[i]);
+    return out;
+}
+
+// The source's columns that the target has too, by name.
+void scriviRiga(db::Table &t, const Valori &valori)
+{
+    for (const auto &[nome, valore] : valori) {
+        if (t.hasField(nome))
+            t.fieldByName(nome).setValue(valore);
+    }
+}
+
+QVariant valore(const Valori &valori, const char *nome)
+{
+    for (const auto &[n, v] : valori) {
+        if (n == QLatin1String(nome))
+            return v;
+    }
+    return {};
+}
+
+// The source's lines, read whole before anything is written (a quote copies into its own table).
+std::vector<Valori> righeOrigine(db::Database &db, const QString &tabella, int numReg)
+{
+    db::Table t(&db, tabella, QStringLiteral("NUMREG"));
+    t.setReadOnly(true);
+    t.open();
+    t.setRange(numReg, numReg);
+    std::vector<Valori> out;
+    for (t.first(); !t.eof(); t.next())
+        out.push_back(leggiRiga(t));
+    return out;
+}
+
+// Lines copied column for column; the keys made the new document's.
+void copiaRighe(db::Database &db, const Regola &r, const std::vector<Valori> &righe, int numReg,
+                const QString &oggi)
+{
+    db::Table t(&db, QLatin1String(r.righe), QStringLiteral("NUMREG"));
+    t.open();
+    for (const Valori &riga : righe) {
+        t.append();
+        scriviRiga(t, riga);
+        t["NUMREG"].setInteger(numReg);
+        t["DATAREG"].setString(oggi);
+        t["TIPO"].setString(QLatin1String(r.tipo));
+        t.post();
+    }
+}
+
+double numero(const QVariant &v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+struct TotaliBanco {
+    double imponibile = 0, lordo = 0, utile = 0;
+    int pezzi = 0;
+};
+
+// Counter-sale and receipt lines: both discounts folded into the unit price, the VAT-inclusive
+// price rounded to the line decimals.
+TotaliBanco righeBanco(db::Database &db, const Regola &r, const std::vector<Valori> &righe,
+                       double scontoTestata, int numReg, const QString &oggi)
+{
+    TotaliBanco tot;
+    db::Table t(&db, QLatin1String(r.righe), QStringLiteral("NUMREG"));
+    t.open();
+    for (const Valori &riga : righe) {
+        const double q = numero(valore(riga, "QUANTITA"));
+        double p = Arrotonda(numero(valore(riga, "PREZZO")) * (1 - numero(valore(riga, "SCONTO")) * 0.01), 4);
+        p = Arrotonda(p * (1 - scontoTestata * 0.01), 4);
+        const double iva = numero(valore(riga, "IVA"));
+        const double prezzoIva = Arrotonda(p * (1 + iva * 0.01), DecDet);
+        const double importoIva = q * prezzoIva;
+        tot.imponibile += q * p;
+        tot.lordo += importoIva;
+        tot.pezzi += int(std::trunc(q));
+        tot.utile += q * (p - numero(valore(riga, "PREZZOACQ")));
+
+        t.append();
+        t["NUMREG"].setInteger(numReg);
+        for (const char *c : {"BARCODE", "CODEDUE", "CODICE", "DESCRIZION", "MISURA", "PREZZOACQ"})
+            t.fieldByName(c).setValue(valore(riga, c));
+        t["QUANTITA"].setFloat(q);
+        t["PREZZO"].setFloat(p);
+        t["IVA"].setFloat(iva);
+        t["SCONTO"].setFloat(0);
+        t["IMPORTO"].setFloat(p * q);
+        t["PREZZOIVA"].setFloat(prezzoIva);
+        t["IMPORTIVA"].setFloat(importoIva);
+        t["DATAREG"].setString(oggi);
+        t.post();
+    }
+    return tot;
+}
+
+} // namespace
+
+QString TestataDestinazione(Destinazione d)
+{
+    return QLatin1String(regola(d).testata);
+}
+
+QString RigheDestinazione(Destinazione d)
+{
+    return QLatin1String(regola(d).righe);
+}
+
+QString OrigineDestinazione(Destinazione d)
+{
+    return QLatin1String(regola(d).origine);
+}
+
+int NumeroDopoUltimo(db::Database &db, const QString &tabella)
+{
+    db::Table t(&db, tabella, QStringLiteral("NUMANNO"));
+    t.setReadOnly(true);
+    t.open();
+    t.first();
+    if (t.eof())
+        return 1;
+    return SeqNumAnno(std::trunc(t["NUMANNO"].asFloat()) + 1);
+}
+
+Conversione Converti(db::Database &db, int numRegOrigine, Destinazione d)
+{
+    const Regola r = regola(d);
+    Conversione c;
+    c.destinazione = d;
+    c.testata = QLatin1String(r.testata);
+    c.righe = QLatin1String(r.righe);
+    c.origine = QLatin1String(r.origine);
+    c.numRegOrigine = numRegOrigine;
+
+    const QString oggi = TestoData(plat::Clock::today());
+    const QString chiave = plat::Clock::today().toString(QStringLiteral("yyyyMMdd"));
+    const bool banco = d == Destinazione::Banco || d == Destinazione::Ricevuta;
+
+    db::Transaction tx(db, QStringLiteral("conversione del documento %1").arg(numRegOrigine));
+    db::Table origine(&db, c.origine, QStringLiteral("NUMREG"));
+    origine.open();
+    if (!origine.findKey(numRegOrigine))
+        throw db::DbError(
+            QStringLiteral("Il documento da convertire non è più nell'archivio (%1 n. reg. %2).")
+                .arg(c.origine)
+                .arg(numRegOrigine));
+    const Valori testataOrigine = leggiRiga(origine);
+    const std::vector<Valori> righe = righeOrigine(db, QLatin1String(r.righeOrigine), numRegOrigine);
+
+    c.numero = NumeroDopoUltimo(db, c.testata);
+    c.numReg = NextCounter(db, QStringLiteral("VENDITE"), 1);
+
+    db::Table testata(&db, c.testata, QStringLiteral("NUMREG"));
+    testata.open();
+    if (banco) {
+        const TotaliBanco tot =
+            righeBanco(db, r, righe, numero(valore(testataOrigine, "SCONTO")), c.numReg, oggi);
+        testata.append();
+        testata["NUMERO"].setInteger(c.numero);
+        testata["NUMREG"].setInteger(c.numReg);
+        testata["DATA"].setString(oggi);
+        // As summed: the editor rounds the totals when the sale is saved.
+        testata["TOTALE"].setFloat(tot.lordo);
+        testata["IMPONIBILE"].setFloat(tot.imponibile);
+        testata["IMPOSTA"].setFloat(tot.lordo - tot.imponibile);
+        testata["UTILE"].setFloat(tot.utile);
+        testata["PEZZI"].setInteger(tot.pezzi);
+        testata["ISBANCA"].setBoolean(false);
+        testata["MYDATA"].setString(chiave);
+        testata["NUMANNO"].setFloat(NumAnno(chiave, TestoNumero(c.numero)));
+        if (d == Destinazione::Ricevuta) {
+            for (const char *col : {"CLIENTE", "CLIENT1", "CAP", "CITTA", "NUMCLI"})
+                testata.fieldByName(col).setValue(valore(testataOrigine, col));
+            testata["INDIRIZZO"].setValue(valore(testataOrigine, "ADDRESS"));
+            testata["PR"].setValue(valore(testataOrigine, "PROV"));
+            testata["PIVA"].setValue(valore(testataOrigine, "PIVACF"));
+            testata["TIPO"].setString(QLatin1String(r.tipo));
+        }
+    } else {
+        copiaRighe(db, r, righe, c.numReg, oggi);
+        testata.append();
+        scriviRiga(testata, testataOrigine);
+        testata["NUMFAT"].setInteger(c.numero);
+        testata["NUMREG"].setInteger(c.numReg);
+        testata["DATAFAT"].setString(oggi);
+        testata["DATAT"].setString(oggi);
+        testata["ORATR"].setString(plat::Clock::now().toString(QStringLiteral("hh:mm")));
+        testata["MYDATA"].setString(chiave);
+        testata["TIPO"].setString(QLatin1String(r.tipo));
+        // An invoice or a delivery note starts with the mark its order has from this conversion.
+        testata["PAGATO"].setBoolean(r.marca && d != Destinazione::ConfermaOrdine);
+        testata["NUMANNO"].setFloat(NumAnno(chiave, TestoNumero(c.numero)));
+    }
+    testata.post();
+
+    if (r.marca) {
+        // The copy above may have moved nothing of the source's cursor, but find it again anyway.
+        if (!origine.findKey(numRegOrigine))
+            throw db::DbError(QStringLiteral("Il documento da convertire non è più nell'archivio."));
+        c.pagatoPrima = origine["PAGATO"].asBoolean();
+        origine.edit();
+        origine["PAGATO"].setBoolean(true);
+        origine.post();
+        c.marcata = true;
+    }
+    tx.commit();
+    return c;
+}
+
+void AnnullaConversione(db::Database &db, const Conversione &c)
+{
+    db::Transaction tx(db, QStringLiteral("annullamento della conversione %1").arg(c.numReg));
+    {
+        db::Table t(&db, c.testata, QStringLiteral("NUMREG"));
+        t.open();
+        if (t.findKey(c.numReg))
+            t.deleteRecord();
+    }
+    DeleteRighe(db, c.righe, c.numReg);
+    if (c.marcata) {
+        db::Table o(&db, c.origine, QStringLiteral("NUMREG"));
+        o.open();
+        if (o.findKey(c.numRegOrigine) && o["PAGATO"].asBoolean() != c.pagatoPrima) {
+            o.edit();
+            o["PAGATO"].setBoolean(c.pagatoPrima);
+            o.post();
+        }
+    }
+    {
+        // The registration number goes back when nobody has taken one since.
+        db::Table k(&db, QStringLiteral("COUNTERS"));
+        k.open();
+        k.first();
+        if (!k.eof() && k["VENDITE"].asInteger() == c.numReg) {
+            k.edit();
+            k["VENDITE"].setInteger(c.numReg - 1);
+            k.post();
+        }
+    }
+    tx.commit();
+}

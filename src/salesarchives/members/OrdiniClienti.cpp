@@ -1,0 +1,88 @@
+#include "salesarchives/members/Membri.h"
+
+#include "foundation/shared/Routines.h"
+#include "salesarchives/browser/Browser.h"
+#include "salesarchives/members/ConvertiDaArchivio.h"
+#include "salesarchives/members/Editori.h"
+
+namespace {
+
+// "Convertire l'Ordine Nr 15/A in Fattura?": the suffix only on the invoice and the delivery note.
+std::function<void(TFArchivioBrowser &)> converti(Destinazione d, bool conSuffisso, const QString &fine)
+{
+    return [d, conSuffisso, fine](TFArchivioBrowser &a) {
+        if (!a.TTable.active() || a.TTable.isEmpty())
+            return;
+        const QString numero =
+            conSuffisso ? NumeroConSuffisso(a.TTable) : TestoNumero(a.TTable.fieldByName("NUMFAT").asFloat());
+        ConvertiDaArchivio(a, d, QStringLiteral("Convertire l'Ordine Nr ") + numero + fine);
+    };
+}
+
+} // namespace
+
+MembroArchivio MembroOrdiniClienti()
+{
+    MembroArchivio m;
+    m.nomeForm = QStringLiteral("FArcOrdCl");
+    m.titolo = QStringLiteral("Archivio Conferme d'Ordine");
+    m.intestazione = [] { return QStringLiteral("ARCHIVIO CONFERME D'ORDINE"); };
+    m.tabella = QStringLiteral("ORDINICL");
+    m.tagIniziale = QStringLiteral("NUMFAT");
+    m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
+                {QStringLiteral("Numero Ordine"), QStringLiteral("NUMFAT")},
+                {QStringLiteral("Data Ordine"), QStringLiteral("NUMANNO")}};
+    // MYDATA of an order is the key of its delivery date: the period is one of delivery dates.
+    m.filtro.cliente = QStringLiteral("NUMCLI");
+    m.filtro.numero = QStringLiteral("NUMFAT");
+    m.filtro.nonEvasi = QStringLiteral("PAGATO");
+    m.testoNonFatturate = QStringLiteral("Solo non evasi");
+    m.testoNuovo = QStringLiteral("Nuovo");
+
+    ColonnaArchivio numero = ColonnaNumero();
+    ColonnaArchivio consegna = Colonna(QStringLiteral("DATAT"), QStringLiteral("Consegna"), 3, 0);
+    m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3, 0),
+                 numero,
+                 consegna,
+                 ColonnaEvaso(),
+                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
+                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA"), 3),
+                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
+    m.misure = {80, 26, 80, 16};
+    m.misureUtile = m.misure;
+
+    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
+        ApriVendPage(a, nuovo ? a.MTable : a.TTable, 3, nuovo ? 1 : 0);
+    };
+    m.rilascia = ChiudiConversioni;
+    m.elimina.domanda = QStringLiteral("Eliminare l'Ordine selezionato?");
+    m.elimina.righe = {QStringLiteral("ARCART_L")};
+
+    m.titoloElenco = QStringLiteral("CONFERME D'ORDINE");
+    m.colonnaElenco = QStringLiteral("Consegna");
+    m.campoElenco = QStringLiteral("DATAT");
+    // "Ordine For." needs the supplier-order editor, which is not there yet.
+    m.pulsanti = {{"SpeedButton2",
+                   QStringLiteral("Fattura"),
+                   {},
+                   converti(Destinazione::Fattura, true, QStringLiteral(" in Fattura?"))},
+                  {"SpeedButton5",
+                   QStringLiteral("DDT"),
+                   {},
+                   converti(Destinazione::Ddt, true, QStringLiteral(" in Doc. di trasporto?"))},
+                  {"bbanco",
+                   QStringLiteral("Banco"),
+                   {},
+                   converti(Destinazione::Banco, false, QStringLiteral(" in Vendita al banco?"))},
+                  {"RxSpeedButton8",
+                   QStringLiteral("Ordine For."),
+                   QStringLiteral("Converte l'Ordine in un Ordine a Fornitore"),
+                   {}},
+                  {"RxSpeedButton1",
+                   QStringLiteral("Ric. Fiscale"),
+                   {},
+                   converti(Destinazione::Ricevuta, false, QStringLiteral(" in Ricevuta Fiscale?"))},
+                  {"RxSpeedButton9", QStringLiteral("Ordini"), {}, {}}};
+    return m;
+}

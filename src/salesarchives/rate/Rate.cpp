@@ -1,0 +1,243 @@
+#include "salesarchives/rate/Rate.h"
+
+#include "db/Table.h"
+#include "foundation/shared/Routines.h"
+#include "platform/Canvas.h"
+
+namespace {
+
+const char *colonna(const char *base, int k)
+{
+    static thread_local QByteArray nome;
+    nome = QByteArray(base) + QByteArray::number(k);
+    return nome.constData();
+}
+
+QString numeroDocumento(db::Table &t, bool IsCliente)
+{
+    if (IsCliente)
+        return TestoNumero(t.fieldByName("NUMFAT").asFloat()) + t.fieldByName("SUFFISSO").asString();
+    return t.fieldByName("NUMERO").asString();
+}
+
+} // namespace
+
+QStringList BuildRate(db::Database &db, bool IsCliente)
+{
+    QStringList errori;
+    db::Table rate(&db, QStringLiteral("TABLE3"));
+    rate.open();
+    rate.emptyTable(); // a scratch table: emptied on its own, then filled in one save
+    db::SaveScope salva(db, QStringLiteral("elenco rate"));
+    db::Table doc(&db, IsCliente ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI"));
+    doc.setReadOnly(true);
+    doc.open();
+    for (doc.first(); !doc.eof(); doc.next()) {
+        if (doc.fieldByName("ISACCONTI").asBoolean())
+            continue;
+        const QString tipo = doc.fieldByName("TIPO").asString();
+        const bool negativo = tipo == QLatin1String("N") || tipo == QLatin1String("R");
+        int n = 1;
+        for (int k = 2; k <= 4; ++k)
+            n += doc.fieldByName(colonna("LRATA", k)).asBoolean() ? 1 : 0;
+        for (int k = 1; k <= 4; ++k) {
+            if (!doc.fieldByName(colonna("LRATA", k)).asBoolean())
+                continue;
+            const QString numero = numeroDocumento(doc, IsCliente);
+            const db::Field drata = doc.fieldByName(colonna("DRATA", k));
+            const QString chiave = DataToMyData(drata.asString());
+            if (chiave == QLatin1String("10000000")) {
+                errori << QStringLiteral("Errore Data Rata N°%1\r in Fattura N°%2").arg(k).arg(numero);
+                continue;
+            }
+            rate.append();
+            if (IsCliente) {
+                rate["NOMEDITTA"].setString(doc.fieldByName("CLIENTE").asString());
+                rate["NUMDITTA"].setString(doc.fieldByName("NUMCLI").asString());
+                rate["NUMAGE"].setFloat(doc.fieldByName("NUMAGE").asFloat());
+            } else {
+                rate["NOMEDITTA"].setString(doc.fieldByName("FORNITORE").asString());
+                rate["NUMDITTA"].setString(doc.fieldByName("NUMFOR").asString());
+            }
+            rate["NUMREG"].setFloat(doc.fieldByName("NUMREG").asFloat());
+            rate["NUMERO"].setString(numero.left(10));
+            rate["DATA"].setString(doc.fieldByName("DATAFAT").asString());
+            rate["NUMRATA"].setString(QStringLiteral("%1/%2").arg(k).arg(n));
+            rate["RDATA"].setDate(drata.asDate());
+            const double importo = doc.fieldByName(colonna("PRATA", k)).asFloat();
+            rate["PDATA"].setFloat(negativo ? -importo : importo);
+            rate["MYDATA"].setString(chiave);
+            rate["PAG"].setBoolean(doc.fieldByName(colonna("SRATA", k)).asBoolean());
+            rate["NOTE"].setString(
+                negativo ? (IsCliente ? QStringLiteral("Nota di Accredito") : QStringLiteral("Reso Merce"))
+                         : doc.fieldByName(colonna("NRATA", k)).asString());
+            rate.post();
+        }
+    }
+    salva.commit();
+    return errori;
+}
+
+db::Filter FiltroRate(const SelezioneRate &s)
+{
+    QString da = QStringLiteral("10000000"), a = QStringLiteral("30000000");
+    Selezione periodo;
+    periodo.periodo = s.periodo;
+    periodo.anno = s.anno;
+    periodo.mese = s.mese;
+    periodo.dal = s.dal;
+    periodo.al = s.al;
+    ChiaviPeriodo(periodo, da, a);
+    bool okDa = false, okA = false;
+    const qint64 lo = da.toLongLong(&okDa), hi = a.toLongLong(&okA);
+    db::Filter f = okDa && okA ? db::Filter::between(QStringLiteral("MYDATA"), lo, hi) : db::Filter::none();
+    if (s.codice != 0) {
+        f = f && db::Filter::eq(QStringLiteral("NUMDITTA"), s.codice);
+    } else {
+        if (s.cliente >= 0)
+            f = f && db::Filter::eq(QStringLiteral("NUMDITTA"), s.cliente);
+        if (s.agente >= 0)
+            f = f && db::Filter::eq(QStringLiteral("NUMAGE"), s.agente);
+    }
+    if (!s.numero.isEmpty())
+        f = f && db::Filter::eq(QStringLiteral("NUMERO"), s.numero);
+    if (s.soloNonPagate)
+        f = f && !db::Filter::isTrue(QStringLiteral("PAG"));
+    return f;
+}
+
+PianoRate LeggiPianoRate(db::Database &db, bool IsCliente, int NumReg)
+{
+    PianoRate p;
+    db::Table t(&db, IsCliente ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI"),
+                QStringLiteral("NUMREG"));
+    t.setReadOnly(true);
+    t.open();
+    if (!t.findKey(NumReg))
+        return p;
+    p.trovato = true;
+    p.nome = t.fieldByName(IsCliente ? "CLIENTE" : "FORNITORE").asString();
+    p.data = t.fieldByName("DATAFAT").asString();
+    p.numero = numeroDocumento(t, IsCliente);
+    p.pagamento = t.fieldByName("PAGAMENTO").asString();
+    p.totale = t.fieldByName("TOTALE").asFloat();
+    p.automatico = t.fieldByName("AUTOMATICO").asBoolean();
+    for (int k = 1; k <= 4; ++k) {
+        p.attiva[k - 1] = k == 1 || t.fieldByName(colonna("LRATA", k)).asBoolean();
+        p.saldata[k - 1] = t.fieldByName(colonna("SRATA", k)).asBoolean();
+        p.importo[k - 1] = t.fieldByName(colonna("PRATA", k)).asFloat();
+        p.scadenza[k - 1] = t.fieldByName(colonna("DRATA", k)).asDate();
+        p.nota[k - 1] = t.fieldByName(colonna("NRATA", k)).asString();
+    }
+    return p;
+}
+
+double PrimaRata(const PianoRate &piano)
+{
+    return piano.totale - piano.importo[1] - piano.importo[2] - piano.importo[3];
+}
+
+void SalvaPianoRate(db::Database &db, bool IsCliente, int NumReg, const PianoRate &piano)
+{
+    db::SaveScope salva(db, QStringLiteral("rate del documento %1").arg(NumReg));
+    db::Table t(&db, IsCliente ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI"),
+                QStringLiteral("NUMREG"));
+    t.open();
+    if (!t.findKey(NumReg))
+        throw db::DbError(QStringLiteral("Documento non trovato (n. reg. %1).").arg(NumReg));
+    const bool automatico = t.fieldByName("AUTOMATICO").asBoolean();
+    t.edit();
+    for (int k = 1; k <= 4; ++k) {
+        t.fieldByName(colonna("SRATA", k)).setBoolean(piano.saldata[k - 1]);
+        t.fieldByName(colonna("NRATA", k)).setString(piano.nota[k - 1]);
+        if (automatico)
+            continue;
+        if (piano.scadenza[k - 1].isValid())
+            t.fieldByName(colonna("DRATA", k)).setDate(piano.scadenza[k - 1]);
+        else
+            t.fieldByName(colonna("DRATA", k)).clear();
+        if (k > 1)
+            t.fieldByName(colonna("PRATA", k)).setFloat(piano.importo[k - 1]);
+    }
+    if (!automatico) {
+        PianoRate p = piano;
+        p.totale = t.fieldByName("TOTALE").asFloat();
+        t.fieldByName("PRATA1").setFloat(PrimaRata(p));
+    }
+    t.post();
+    salva.commit();
+}
+
+void DisegnaRate(plat::Canvas &c, db::Table &rate, const IntestazioneRate &intestazione)
+{
+    const int W = c.pageWidth() - 100;
+    const int x0 = 50;
+    const int B = c.pageHeight() * 97 / 100;
+    const int u = W / 22;
+    const auto centrato = [&](int y, const QString &t) { c.textOut(W / 2 - c.textWidth(t) / 2, y, t); };
+    const auto finisceA = [&](int x, int y, const QString &t) { c.textOut(x - c.textWidth(t), y, t); };
+    c.setFontName(QStringLiteral("arial"));
+    c.setFontSize(12);
+    c.setBold(true);
+    c.setItalic(false);
+    int h = c.textHeight(QStringLiteral("X"));
+    int y = 100;
+    centrato(y, intestazione.ragione);
+    y += h;
+    c.setFontSize(10);
+    centrato(y, intestazione.ragion2);
+    y += h;
+    centrato(y, intestazione.titolo);
+    y += 2 * h;
+    if (!intestazione.agente.isEmpty()) {
+        c.textOut(x0 + 10, y, QStringLiteral("AGENTE: ") + intestazione.agente);
+        y += 2 * h;
+    }
+    c.setBold(false);
+    const auto testa = [&] {
+        c.setFontSize(7);
+        c.setItalic(true);
+        const int h7 = c.textHeight(QStringLiteral("X"));
+        c.textOut(x0 + 10, y, QStringLiteral("Nominativo"));
+        c.textOut(x0 + 7 * u + 10, y, QStringLiteral("N° Rata"));
+        finisceA(x0 + 10 * u - 30, y, QStringLiteral("Numero"));
+        c.textOut(x0 + 10 * u + 10, y, QStringLiteral("Data  Doc."));
+        c.textOut(x0 + 12 * u + 10, y, QStringLiteral("Data Rata"));
+        finisceA(x0 + 16 * u - 10, y, QStringLiteral("Importo Rata"));
+        c.textOut(x0 + 16 * u + 10, y, QStringLiteral("Pagata"));
+        c.textOut(x0 + 17 * u + 10, y, QStringLiteral("Note"));
+        y += h7 + 5;
+        c.line(x0, y, x0 + 22 * u, y);
+        y += 10;
+        c.setItalic(false);
+        c.setFontSize(9);
+        h = c.textHeight(QStringLiteral("X"));
+    };
+    testa();
+    double totale = 0;
+    for (rate.first(); !rate.eof(); rate.next()) {
+        c.textOut(x0 + 10, y, rate.fieldByName("NOMEDITTA").asString());
+        c.textOut(x0 + 7 * u + 10, y, rate.fieldByName("NUMRATA").asString());
+        finisceA(x0 + 10 * u - 10, y, rate.fieldByName("NUMERO").asString());
+        c.textOut(x0 + 10 * u + 10, y, rate.fieldByName("DATA").asString());
+        c.textOut(x0 + 12 * u + 10, y, rate.fieldByName("RDATA").asString());
+        const double importo = rate.fieldByName("PDATA").asFloat();
+        finisceA(x0 + 16 * u - 10, y, FormatImporto(false, importo));
+        if (rate.fieldByName("PAG").asBoolean())
+            c.textOut(x0 + 16 * u + 20, y, QStringLiteral("Si"));
+        c.textOut(x0 + 17 * u + 10, y, rate.fieldByName("NOTE").asString());
+        totale += importo;
+        y += h + 10;
+        if (y + 2 * h >= B) {
+            c.newPage();
+            y = 70;
+            testa();
+        }
+    }
+    y += 10;
+    c.line(x0, y, x0 + 22 * u, y);
+    y += 10;
+    c.textOut(x0 + 10 * u + 10, y, QStringLiteral("TOTALE"));
+    finisceA(x0 + 16 * u - 10, y, FormatImporto(false, totale));
+    rate.first();
+}

@@ -1,0 +1,451 @@
+// Quotes and order confirmations turned into other documents: what each new document holds read
+// back by python3-dbfread, a failure at any step leaving every file as it was, and an editor left
+// without saving taking the conversion back.
+#include "salesarchives/conversioni/Conversioni.h"
+#include "ArchiviFixture.h"
+#include "db/Journal.h"
+#include "foundation/shared/Giacenze.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "platform/DBGrid.h"
+#include "sales/editor/Vendpage.h"
+#include "sales/receipt/Ricepage.h"
+#include "sales/till/Banco.h"
+#include "salesarchives/conversioni/ConversioneAperta.h"
+
+#include <QCheckBox>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+class Conversioni : public ArchiviFixture {
+  protected:
+    void SetUp() override
+    {
+        ArchiviFixture::SetUp();
+        // Order 15/A of customer 2, delivery next month; a line with decimals and accents, a
+        // free-text line, a line of an article.
+        testata(QStringLiteral("ORDINICL"), 40, 15, QStringLiteral("/A"), QStringLiteral("L"));
+        riga(QStringLiteral("ARCART_L"), 40, 7, QStringLiteral("CAFFÈ ESPRESSO € 1kg"), 2.5, 100, 10, 22, 60);
+        riga(QStringLiteral("ARCART_L"), 40, 30000, QStringLiteral("Nota: consegna al mattino"), 0, 0, 0, 0,
+             0);
+        riga(QStringLiteral("ARCART_L"), 40, 9, QStringLiteral("ZUCCHERO"), 3, 1.25, 0, 10, 0.8);
+        // Quote 4 of customer 2, lines of its own.
+        testata(QStringLiteral("PREVENTI"), 30, 4, QString(), QStringLiteral("P"));
+        riga(QStringLiteral("ARCART_P"), 30, 7, QStringLiteral("CAFFÈ ESPRESSO € 1kg"), 1.5, 99.99, 0, 22,
+             60);
+        riga(QStringLiteral("ARCART_P"), 30, 9, QStringLiteral("ZUCCHERO"), 12, 1.25, 5, 10, 0.8);
+        // The highest invoice key is last year's with another suffix: the number goes on from it.
+        documento(QStringLiteral("VENDITE"),
+                  {50, 41, QStringLiteral("/B"), "F", 1, "ALFA SRL", "20/12/2025", 10, 1, 0});
+        {
+            db::Table b(&FDB->Database, QStringLiteral("BANCO"));
+            b.open();
+            b.append();
+            b["NUMREG"].setInteger(52);
+            b["NUMERO"].setInteger(7);
+            b["NUMANNO"].setFloat(2026100007);
+            b.post();
+        }
+        {
+            db::Table k(&FDB->Database, QStringLiteral("COUNTERS"));
+            k.open();
+            k.first();
+            if (k.eof())
+                k.append();
+            else
+                k.edit();
+            k["VENDITE"].setInteger(60);
+            k.post();
+        }
+        DecDet = 2;
+        DecTot = 2;
+    }
+    void TearDown() override
+    {
+        delete FVendPage;
+        FVendPage = nullptr;
+        delete FBanco;
+        FBanco = nullptr;
+        delete FRicepage;
+        FRicepage = nullptr;
+        ConversioneAperta::risolvi(); // a conversion whose editor went without a save
+        ArchiviFixture::TearDown();
+    }
+
+    void testata(const QString &tabella, int numReg, int numFat, const QString &suffisso, const QString &tipo)
+    {
+        db::Table t(&FDB->Database, tabella);
+        t.open();
+        t.append();
+        t["NUMREG"].setInteger(numReg);
+        t["NUMFAT"].setInteger(numFat);
+        t["SUFFISSO"].setString(suffisso);
+        t["TIPO"].setString(tipo);
+        t["NUMCLI"].setString(QStringLiteral("2"));
+        t["CLIENTE"].setString(QStringLiteral("BETA SNC"));
+        t["CLIENT1"].setString(QStringLiteral("di Bianchi & C."));
+        t["ADDRESS"].setString(QStringLiteral("Via dell'Olmo 3"));
+        t["CAP"].setString(QStringLiteral("40100"));
+        t["CITTA"].setString(QStringLiteral("BOLOGNA"));
+        t["PROV"].setString(QStringLiteral("BO"));
+        t["PIVACF"].setString(QStringLiteral("01234567890"));
+        t["DATAFAT"].setString(QStringLiteral("01/03/2026"));
+        t["DATAT"].setString(QStringLiteral("15/04/2026"));
+        t["MYDATA"].setString(QStringLiteral("20260415"));
+        t["NUMANNO"].setFloat(QString(QStringLiteral("2026") + QString::number(100000 + numFat)).toDouble());
+        t["SCONTO"].setFloat(5);
+        t["PAGAMENTO"].setString(QStringLiteral("Rimessa Diretta"));
+        t["LRATA1"].setBoolean(true);
+        t["PRATA1"].setFloat(123.45);
+        t["DRATA1"].setDate(QDate(2026, 4, 30));
+        t["TOTALE"].setFloat(123.45);
+        t["IMPOSTA"].setFloat(22.26);
+        t["IMPONIBILE"].setFloat(101.19);
+        t["PAGATO"].setBoolean(false);
+        t.post();
+    }
+    void riga(const QString &tabella, int numReg, int codice, const QString &descr, double q, double prezzo,
+              double sconto, double iva, double acq)
+    {
+        db::Table t(&FDB->Database, tabella);
+        t.open();
+        t.append();
+        t["NUMREG"].setInteger(numReg);
+        t["CODICE"].setInteger(codice);
+        t["BARCODE"].setString(QStringLiteral("80%1").arg(codice));
+        t["CODEDUE"].setString(QStringLiteral("C%1").arg(codice));
+        t["DESCRIZION"].setString(descr);
+        t["MISURA"].setString(QStringLiteral("PZ"));
+        t["QUANTITA"].setFloat(q);
+        t["PREZZO"].setFloat(prezzo);
+        t["SCONTO"].setFloat(sconto);
+        t["IVA"].setFloat(iva);
+        t["IMPORTO"].setFloat(q * prezzo * (1 - sconto / 100));
+        t["PREZZOACQ"].setFloat(acq);
+        t["PESO"].setFloat(0.25);
+        t["PROVVIGIO"].setFloat(3);
+        t["TIPO"].setString(QStringLiteral("X"));
+        t["DATAREG"].setString(QStringLiteral("01/03/2026"));
+        t["NUMCLI"].setString(QStringLiteral("2"));
+        t.post();
+    }
+
+    static QJsonArray dove(const QJsonArray &righe, const char *colonna, int valore)
+    {
+        QJsonArray out;
+        for (const auto &r : righe) {
+            if (r.toObject()[QLatin1String(colonna)].toDouble() == valore)
+                out.append(r);
+        }
+        return out;
+    }
+
+    bool giornaleRimasto() const
+    {
+        return QFile::exists(dir.dati() + QLatin1Char('/') + db::Journal::fileName());
+    }
+
+    // The unloads of an article as the stock recomputation gives them.
+    static double scaricato(int codice)
+    {
+        CalcolaGiacenze(FDB->Database, false, false, 2026);
+        return Accum2[codice];
+    }
+};
+
+// The lines copied column for column; only the keys are the new document's.
+TEST_F(Conversioni, InvoiceDeliveryNoteOrderAndQuoteCopyHaveTheSourceLinesAndTheirOwnKeys)
+{
+    const struct {
+        Destinazione d;
+        int origine;
+        const char *testata, *righe, *righeOrigine, *tipo;
+        int numero;
+        const char *suffisso;
+        bool pagato;         // the new header's PAGATO
+        bool origineMarcata; // the source's PAGATO after
+    } casi[] = {
+        {Destinazione::Fattura, 40, "VENDITE", "ARCART_V", "ARCART_L", "F", 42, "/A", true, true},
+        {Destinazione::Ddt, 40, "BOLLE", "ARCART_B", "ARCART_L", "B", 1, "/A", true, true},
+        {Destinazione::ConfermaOrdine, 30, "ORDINICL", "ARCART_L", "ARCART_P", "L", 16, "", false, true},
+        // The quote keeps the mark its confirmation gave it; the copy starts unmarked.
+        {Destinazione::CopiaPreventivo, 30, "PREVENTI", "ARCART_P", "ARCART_P", "P", 5, "", false, true},
+    };
+    int numReg = 60;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.testata);
+        const QJsonArray righePrima = dove(leggi(QLatin1String(c.righeOrigine)), "NUMREG", c.origine);
+        const Conversione conv = Converti(FDB->Database, c.origine, c.d);
+        EXPECT_EQ(conv.numReg, ++numReg);
+        EXPECT_EQ(conv.numero, c.numero);
+
+        const QJsonArray testate = dove(leggi(QLatin1String(c.testata)), "NUMREG", conv.numReg);
+        ASSERT_EQ(testate.size(), 1);
+        const QJsonObject t = testate[0].toObject();
+        EXPECT_EQ(t[QStringLiteral("NUMFAT")].toDouble(), c.numero);
+        EXPECT_EQ(t[QStringLiteral("TIPO")].toString(), QLatin1String(c.tipo));
+        EXPECT_EQ(t[QStringLiteral("SUFFISSO")].toString(), QLatin1String(c.suffisso));
+        EXPECT_EQ(t[QStringLiteral("DATAFAT")].toString(), QStringLiteral("10/03/2026"));
+        EXPECT_EQ(t[QStringLiteral("DATAT")].toString(), QStringLiteral("10/03/2026"));
+        EXPECT_EQ(t[QStringLiteral("ORATR")].toString(), QStringLiteral("09:30"));
+        EXPECT_EQ(t[QStringLiteral("MYDATA")].toString(), QStringLiteral("20260310"));
+        EXPECT_EQ(t[QStringLiteral("NUMANNO")].toDouble(), 2026100000.0 + c.numero);
+        EXPECT_EQ(t[QStringLiteral("PAGATO")].toBool(), c.pagato);
+        // The rest of the header is the source's, typed values intact.
+        EXPECT_EQ(t[QStringLiteral("CLIENTE")].toString(), QStringLiteral("BETA SNC"));
+        EXPECT_EQ(t[QStringLiteral("ADDRESS")].toString(), QStringLiteral("Via dell'Olmo 3"));
+        EXPECT_EQ(t[QStringLiteral("NUMCLI")].toString(), QStringLiteral("2"));
+        EXPECT_DOUBLE_EQ(t[QStringLiteral("SCONTO")].toDouble(), 5);
+        EXPECT_DOUBLE_EQ(t[QStringLiteral("PRATA1")].toDouble(), 123.45);
+        EXPECT_EQ(t[QStringLiteral("DRATA1")].toString(), QStringLiteral("2026-04-30"));
+        EXPECT_TRUE(t[QStringLiteral("LRATA1")].toBool());
+
+        const QJsonArray righe = dove(leggi(QLatin1String(c.righe)), "NUMREG", conv.numReg);
+        ASSERT_EQ(righe.size(), righePrima.size());
+        for (int i = 0; i < righe.size(); ++i) {
+            QJsonObject attesa = righePrima[i].toObject();
+            attesa[QStringLiteral("NUMREG")] = conv.numReg;
+            attesa[QStringLiteral("DATAREG")] = QStringLiteral("10/03/2026");
+            attesa[QStringLiteral("TIPO")] = QLatin1String(c.tipo);
+            EXPECT_EQ(righe[i].toObject(), attesa) << i;
+        }
+        const QJsonArray origine =
+            dove(leggi(QLatin1String(TestataDestinazione(c.d) == QLatin1String("ORDINICL") ||
+                                             c.d == Destinazione::CopiaPreventivo
+                                         ? "PREVENTI"
+                                         : "ORDINICL")),
+                 "NUMREG", c.origine);
+        ASSERT_EQ(origine.size(), 1);
+        EXPECT_EQ(origine[0].toObject()[QStringLiteral("PAGATO")].toBool(), c.origineMarcata);
+    }
+    const QJsonArray contatori = leggi(QStringLiteral("COUNTERS"));
+    EXPECT_EQ(contatori[0].toObject()[QStringLiteral("VENDITE")].toInt(), numReg);
+}
+
+// Both discounts folded into the price: 100 less 10 % less 5 % is 85.5, with VAT 22 % 104.31.
+TEST_F(Conversioni, CounterSaleAndReceiptRecomputeTheLinesAndTotals)
+{
+    for (Destinazione d : {Destinazione::Banco, Destinazione::Ricevuta}) {
+        const bool ricevuta = d == Destinazione::Ricevuta;
+        SCOPED_TRACE(ricevuta);
+        const Conversione conv = Converti(FDB->Database, 40, d);
+        EXPECT_EQ(conv.numero, ricevuta ? 1 : 8);
+        const QJsonArray righe = dove(leggi(conv.righe), "NUMREG", conv.numReg);
+        ASSERT_EQ(righe.size(), 3);
+        const QJsonObject r = righe[0].toObject();
+        EXPECT_DOUBLE_EQ(r[QStringLiteral("PREZZO")].toDouble(), 85.5);
+        EXPECT_DOUBLE_EQ(r[QStringLiteral("PREZZOIVA")].toDouble(), 104.31);
+        EXPECT_DOUBLE_EQ(r[QStringLiteral("SCONTO")].toDouble(), 0);
+        EXPECT_DOUBLE_EQ(r[QStringLiteral("QUANTITA")].toDouble(), 2.5);
+        EXPECT_DOUBLE_EQ(r[QStringLiteral("IMPORTO")].toDouble(), 213.75);
+        EXPECT_DOUBLE_EQ(r[QStringLiteral("IMPORTIVA")].toDouble(), 260.775);
+        EXPECT_EQ(r[QStringLiteral("DESCRIZION")].toString(), QStringLiteral("CAFFÈ ESPRESSO € 1kg"));
+        EXPECT_EQ(r[QStringLiteral("CODEDUE")].toString(), QStringLiteral("C7"));
+        EXPECT_EQ(r[QStringLiteral("MISURA")].toString(), QStringLiteral("PZ"));
+        EXPECT_DOUBLE_EQ(r[QStringLiteral("PREZZOACQ")].toDouble(), 60);
+        EXPECT_EQ(r[QStringLiteral("DATAREG")].toString(), QStringLiteral("10/03/2026"));
+
+        const QJsonArray testate = dove(leggi(conv.testata), "NUMREG", conv.numReg);
+        ASSERT_EQ(testate.size(), 1);
+        const QJsonObject t = testate[0].toObject();
+        // Net: 2.5 x 85.5 + 3 x 1.1875 = 217.3125; gross 260.775 + 3 x 1.31 = 264.705.
+        EXPECT_NEAR(t[QStringLiteral("IMPONIBILE")].toDouble(), 217.3125, 1e-9);
+        EXPECT_NEAR(t[QStringLiteral("TOTALE")].toDouble(), 264.705, 1e-9);
+        EXPECT_NEAR(t[QStringLiteral("IMPOSTA")].toDouble(), 47.3925, 1e-9);
+        EXPECT_EQ(t[QStringLiteral("PEZZI")].toInt(), 5); // 2.5 counts 2
+        EXPECT_NEAR(t[QStringLiteral("UTILE")].toDouble(), 2.5 * 25.5 + 3 * 0.3875, 1e-9);
+        EXPECT_EQ(t[QStringLiteral("DATA")].toString(), QStringLiteral("10/03/2026"));
+        EXPECT_EQ(t[QStringLiteral("MYDATA")].toString(), QStringLiteral("20260310"));
+        EXPECT_FALSE(t[QStringLiteral("ISBANCA")].toBool());
+        EXPECT_EQ(t[QStringLiteral("NUMANNO")].toDouble(), 2026100000.0 + conv.numero);
+        if (ricevuta) {
+            EXPECT_EQ(t[QStringLiteral("CLIENTE")].toString(), QStringLiteral("BETA SNC"));
+            EXPECT_EQ(t[QStringLiteral("CLIENT1")].toString(), QStringLiteral("di Bianchi & C."));
+            EXPECT_EQ(t[QStringLiteral("INDIRIZZO")].toString(), QStringLiteral("Via dell'Olmo 3"));
+            EXPECT_EQ(t[QStringLiteral("PR")].toString(), QStringLiteral("BO"));
+            EXPECT_EQ(t[QStringLiteral("PIVA")].toString(), QStringLiteral("01234567890"));
+            EXPECT_EQ(t[QStringLiteral("NUMCLI")].toInt(), 2);
+            EXPECT_EQ(t[QStringLiteral("CAP")].toString(), QStringLiteral("40100"));
+        }
+    }
+    EXPECT_TRUE(dove(leggi(QStringLiteral("ORDINICL")), "NUMREG", 40)[0]
+                    .toObject()[QStringLiteral("PAGATO")]
+                    .toBool());
+}
+
+TEST_F(Conversioni, EmptyTargetsStartFromOne)
+{
+    EXPECT_EQ(NumeroDopoUltimo(FDB->Database, QStringLiteral("RICEVUTE")), 1);
+    EXPECT_EQ(NumeroDopoUltimo(FDB->Database, QStringLiteral("BOLLE")), 1);
+    EXPECT_EQ(NumeroDopoUltimo(FDB->Database, QStringLiteral("VENDITE")), 42);
+}
+
+// Every step of each conversion made to fail in turn: each time the files stay byte for byte.
+TEST_F(Conversioni, AFailureAtAnyStepLeavesEveryFileAsItWas)
+{
+    const std::pair<Destinazione, int> casi[] = {
+        {Destinazione::Fattura, 40},        {Destinazione::Ddt, 40},
+        {Destinazione::Banco, 40},          {Destinazione::Ricevuta, 40},
+        {Destinazione::ConfermaOrdine, 30}, {Destinazione::CopiaPreventivo, 30}};
+    for (const auto &[d, origine] : casi) {
+        SCOPED_TRACE(TestataDestinazione(d).toStdString());
+        const auto prima = fotografia();
+        long falliti = 0;
+        for (long k = 1;; ++k) {
+            SCOPED_TRACE(k);
+            db::faults::arm(k, db::faults::Mode::Throw);
+            bool riuscita = true;
+            try {
+                Converti(FDB->Database, origine, d);
+            } catch (const db::DbError &) {
+                riuscita = false;
+            }
+            const long passi = db::faults::passed();
+            db::faults::disarm();
+            if (riuscita) {
+                EXPECT_LT(passi, k);
+                break;
+            }
+            ++falliti;
+            EXPECT_TRUE(fotografia() == prima);
+            EXPECT_FALSE(giornaleRimasto());
+            ASSERT_LT(k, 500);
+        }
+        EXPECT_GE(falliti, 4);
+        EXPECT_FALSE(fotografia() == prima);
+    }
+}
+
+TEST_F(Conversioni, AMissingSourceWritesNothing)
+{
+    const auto prima = fotografia();
+    EXPECT_THROW(Converti(FDB->Database, 999, Destinazione::Fattura), db::DbError);
+    EXPECT_TRUE(fotografia() == prima);
+}
+
+// From the archive: the invoice opens in its editor without its cancel button; left without a
+// save, the lines go, the order loses its mark and the stock is as before.
+TEST_F(Conversioni, LeavingTheEditorWithoutSavingTakesTheConversionBack)
+{
+    const struct {
+        const char *pulsante;
+        const char *domanda;
+        const char *righe;
+    } casi[] = {
+        {"SpeedButton2", "Convertire l'Ordine Nr 15/A in Fattura?", "ARCART_V"},
+        {"SpeedButton5", "Convertire l'Ordine Nr 15/A in Doc. di trasporto?", "ARCART_B"},
+        {"bbanco", "Convertire l'Ordine Nr 15 in Vendita al banco?", "ARCART_D"},
+        {"RxSpeedButton1", "Convertire l'Ordine Nr 15 in Ricevuta Fiscale?", "ARCART_F"},
+    };
+    apri(MembroOrdiniClienti());
+    archivio->cdata->setCurrentIndex(0);
+    ASSERT_TRUE(archivio->TTable.locate(QStringLiteral("NUMREG"), 40));
+    const double primaScarico = scaricato(7);
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.pulsante);
+        const QJsonArray ordiniPrima = leggi(QStringLiteral("ORDINICL"));
+        const QJsonArray righePrima = leggi(QLatin1String(c.righe));
+        const QJsonArray contatoriPrima = leggi(QStringLiteral("COUNTERS"));
+        dialogs.expectConfirm(QLatin1String(c.domanda), true);
+        archivio->findChild<QToolButton *>(QLatin1String(c.pulsante))->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_TRUE(ConversioneAperta::inCorso());
+        EXPECT_TRUE(dove(leggi(QStringLiteral("ORDINICL")), "NUMREG", 40)[0]
+                        .toObject()[QStringLiteral("PAGATO")]
+                        .toBool());
+        EXPECT_DOUBLE_EQ(scaricato(7), primaScarico + 2.5);
+        EXPECT_EQ(archivio->g1->model()->index(0, 4).data().toString(), QStringLiteral("Si"));
+        if (QLatin1String(c.righe) == QLatin1String("ARCART_V") ||
+            QLatin1String(c.righe) == QLatin1String("ARCART_B")) {
+            ASSERT_TRUE(FVendPage && FVendPage->isVisible() && FVendPage->Aperto());
+            EXPECT_FALSE(FVendPage->BUscita->isEnabled());
+            FVendPage->BUscitaClick(); // what leaving the editor runs
+        } else {
+            TFBanco *e = QLatin1String(c.righe) == QLatin1String("ARCART_D") ? FBanco : FRicepage;
+            ASSERT_TRUE(e && e->isVisible() && e->Aperto());
+            EXPECT_FALSE(e->bannulla->isEnabled());
+            e->bannullaClick();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(ConversioneAperta::inCorso());
+        EXPECT_EQ(leggi(QStringLiteral("ORDINICL")), ordiniPrima);
+        EXPECT_EQ(leggi(QLatin1String(c.righe)), righePrima);
+        EXPECT_EQ(leggi(QStringLiteral("COUNTERS")), contatoriPrima);
+        EXPECT_DOUBLE_EQ(scaricato(7), primaScarico);
+        EXPECT_EQ(archivio->g1->model()->index(0, 4).data().toString(), QString());
+        EXPECT_FALSE(giornaleRimasto());
+    }
+}
+
+TEST_F(Conversioni, SavingInTheEditorKeepsTheConvertedInvoice)
+{
+    apri(MembroOrdiniClienti());
+    archivio->cdata->setCurrentIndex(0);
+    ASSERT_TRUE(archivio->TTable.locate(QStringLiteral("NUMREG"), 40));
+    dialogs.expectConfirm(QStringLiteral("in Fattura?"), true);
+    archivio->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(FVendPage && FVendPage->Aperto());
+    FVendPage->BSalvaClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Convertire l'Ordine Nr 15/A in Fattura?")});
+    EXPECT_FALSE(ConversioneAperta::inCorso());
+    const QJsonArray fatture = dove(leggi(QStringLiteral("VENDITE")), "NUMREG", 61);
+    ASSERT_EQ(fatture.size(), 1);
+    EXPECT_EQ(fatture[0].toObject()[QStringLiteral("NUMFAT")].toInt(), 42);
+    EXPECT_EQ(fatture[0].toObject()[QStringLiteral("NUMANNO")].toDouble(), 2026100042.0);
+    EXPECT_EQ(dove(leggi(QStringLiteral("ARCART_V")), "NUMREG", 61).size(), 3);
+    EXPECT_TRUE(dove(leggi(QStringLiteral("ORDINICL")), "NUMREG", 40)[0]
+                    .toObject()[QStringLiteral("PAGATO")]
+                    .toBool());
+}
+
+TEST_F(Conversioni, QuoteArchiveConfirmsAnOrderAndHidesItUnderSoloNonEvasi)
+{
+    apri(MembroPreventivi());
+    archivio->cdata->setCurrentIndex(0);
+    auto *ccnp = archivio->findChild<QCheckBox *>(QStringLiteral("ccnp"));
+    ASSERT_TRUE(ccnp);
+    EXPECT_EQ(ccnp->text(), QStringLiteral("Solo non evasi"));
+    ccnp->setChecked(true);
+    ASSERT_EQ(archivio->TTable.recordCount(), 1);
+    dialogs.expectConfirm(QStringLiteral("Convertire il preventivo Nr 4 in Conferma d'Ordine?"), true);
+    archivio->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(FVendPage && FVendPage->Aperto());
+    EXPECT_EQ(FVendPage->Modo, 3);
+    EXPECT_EQ(archivio->TTable.recordCount(), 0);
+    FVendPage->BSalvaClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dove(leggi(QStringLiteral("ORDINICL")), "NUMREG", 61).size(), 1);
+    EXPECT_EQ(dove(leggi(QStringLiteral("ARCART_L")), "NUMREG", 61).size(), 2);
+    ccnp->setChecked(false);
+    EXPECT_EQ(archivio->TTable.recordCount(), 1);
+
+    // "Duplica" asks without a question mark and leaves the quote as it is.
+    dialogs.expectConfirm(QStringLiteral("Duplicare il preventivo Nr 4"), true);
+    archivio->findChild<QToolButton *>(QStringLiteral("bduplica"))->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(FVendPage && FVendPage->Aperto());
+    EXPECT_EQ(FVendPage->Modo, 2);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Duplicare il preventivo Nr 4"));
+}
+
+TEST_F(Conversioni, AnsweringNoChangesNothing)
+{
+    apri(MembroOrdiniClienti());
+    archivio->cdata->setCurrentIndex(0);
+    const auto prima = fotografia();
+    dialogs.expectConfirm(QStringLiteral("in Fattura?"), false);
+    archivio->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
+    EXPECT_TRUE(fotografia() == prima);
+    EXPECT_FALSE(ConversioneAperta::inCorso());
+    // The supplier order waits for its editor: its button shows nothing new.
+    archivio->findChild<QToolButton *>(QStringLiteral("RxSpeedButton8"))->click();
+    EXPECT_TRUE(fotografia() == prima);
+}
+
+} // namespace

@@ -1,0 +1,352 @@
+// The instalment list: rebuilt from the invoice headers and checked row by row against an
+// independent python3-dbfread computation, its filters, the dialog that marks instalments paid
+// (and with them the customer's balance), and the printed list.
+#include "salesarchives/rate/Rate.h"
+#include "ArchiviFixture.h"
+#include "foundation/shared/Giacenze.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "platform/DBGrid.h"
+#include "platform/RecordingCanvas.h"
+#include "salesarchives/rate/Arcpagam.h"
+#include "salesarchives/rate/Gestpag1.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+
+#include <set>
+#include <tuple>
+
+namespace {
+
+struct Rata {
+    bool attiva;
+    double importo;
+    QDate scadenza; // invalid: none
+    bool saldata;
+    QString nota;
+};
+
+class Rate : public ArchiviFixture {
+  protected:
+    void SetUp() override
+    {
+        ArchiviFixture::SetUp();
+        DecDet = 2;
+        DecTot = 2;
+        const QDate g(2026, 1, 31);
+        // Sales: three instalments; a gap (third without second); only the second; a credit
+        // note; one settled against a down payment; one of another agent and another year.
+        doc("VENDITE", 1, 10, "/A", "F", 2, "BETA SNC", 1000,
+            {{true, 400, g, true, "Prima"},
+             {true, 300, g.addMonths(1), false, {}},
+             {true, 300, g.addMonths(2), false, {}},
+             {}},
+            false, 7);
+        doc("VENDITE", 2, 11, {}, "F", 1, "ALFA SRL", 500,
+            {{true, 250, g, false, {}},
+             {false, 0, {}, false, {}},
+             {true, 250, g.addDays(45), false, "Terza"},
+             {}},
+            false, 7);
+        doc("VENDITE", 3, 12, {}, "F", 1, "ALFA SRL", 200,
+            {{false, 0, {}, false, {}}, {true, 200, QDate(2026, 3, 20), true, {}}, {}, {}}, false, 8);
+        doc("VENDITE", 4, 1, {}, "N", 2, "BETA SNC", 100,
+            {{true, 100, QDate(2026, 3, 5), false, {}}, {}, {}, {}}, false, 7);
+        doc("VENDITE", 5, 13, {}, "F", 2, "BETA SNC", 90,
+            {{true, 90, QDate(2026, 3, 6), false, {}}, {}, {}, {}}, true, 7);
+        doc("VENDITE", 6, 14, {}, "F", 3, "GAMMA", 70,
+            {{true, 70, QDate(2025, 12, 6), false, {}}, {}, {}, {}}, false, 9);
+        // Purchases: an invoice with two instalments and a return.
+        doc("ACQUISTI", 20, 1, {}, "F", 5, "FORNITORE UNO", 800,
+            {{true, 500, QDate(2026, 2, 10), true, {}}, {true, 300, QDate(2026, 4, 10), false, {}}, {}, {}},
+            false, 0, "FT-77");
+        doc("ACQUISTI", 21, 2, {}, "R", 5, "FORNITORE UNO", 50,
+            {{true, 50, QDate(2026, 3, 1), false, {}}, {}, {}, {}}, false, 0, "R-1");
+    }
+    void TearDown() override
+    {
+        delete FArcPagam;
+        FArcPagam = nullptr;
+        ArchiviFixture::TearDown();
+    }
+
+    void doc(const char *tabella, int numReg, int numFat, const QString &suffisso, const char *tipo,
+             int codice, const QString &nome, double totale, const std::vector<Rata> &rate, bool acconti,
+             int agente, const QString &numero = {})
+    {
+        const bool vendite = QLatin1String(tabella) == QLatin1String("VENDITE");
+        db::Table t(&FDB->Database, QLatin1String(tabella));
+        t.open();
+        t.append();
+        t["NUMREG"].setInteger(numReg);
+        t["NUMFAT"].setInteger(numFat);
+        t["TIPO"].setString(QLatin1String(tipo));
+        t["DATAFAT"].setString(QStringLiteral("15/01/2026"));
+        t["TOTALE"].setFloat(totale);
+        t["ISACCONTI"].setBoolean(acconti);
+        if (vendite) {
+            t["SUFFISSO"].setString(suffisso);
+            t["NUMCLI"].setString(QString::number(codice));
+            t["CLIENTE"].setString(nome);
+            t["NUMAGE"].setInteger(agente);
+        } else {
+            t["NUMFOR"].setString(QString::number(codice));
+            t["FORNITORE"].setString(nome);
+            t["NUMERO"].setString(numero);
+        }
+        for (int k = 1; k <= 4; ++k) {
+            const Rata r = size_t(k) <= rate.size() ? rate[size_t(k - 1)] : Rata{};
+            t.fieldByName(QStringLiteral("LRATA%1").arg(k)).setBoolean(r.attiva);
+            t.fieldByName(QStringLiteral("SRATA%1").arg(k)).setBoolean(r.saldata);
+            t.fieldByName(QStringLiteral("PRATA%1").arg(k)).setFloat(r.importo);
+            if (r.scadenza.isValid())
+                t.fieldByName(QStringLiteral("DRATA%1").arg(k)).setDate(r.scadenza);
+            t.fieldByName(QStringLiteral("NRATA%1").arg(k)).setString(r.nota);
+        }
+        t.post();
+    }
+
+    using Riga = std::tuple<QString, QString, QString, QString, double, bool, QString, int>;
+
+    // The rows of TABLE3, and the rows an independent reading of the headers expects.
+    std::multiset<Riga> costruite()
+    {
+        std::multiset<Riga> out;
+        for (const auto &v : leggi(QStringLiteral("TABLE3"))) {
+            const QJsonObject r = v.toObject();
+            out.insert({r[QStringLiteral("NOMEDITTA")].toString(), r[QStringLiteral("NUMRATA")].toString(),
+                        r[QStringLiteral("NUMERO")].toString(), r[QStringLiteral("MYDATA")].toString(),
+                        r[QStringLiteral("PDATA")].toDouble(), r[QStringLiteral("PAG")].toBool(),
+                        r[QStringLiteral("NOTE")].toString(), r[QStringLiteral("NUMDITTA")].toInt()});
+        }
+        return out;
+    }
+    std::multiset<Riga> attese(bool cliente)
+    {
+        const auto r = peers::python(
+            "import sys,json\n"
+            "from dbfread import DBF\n"
+            "cli = sys.argv[2] == '1'\n"
+            "out = []\n"
+            "for d in DBF(sys.argv[1], encoding='cp1252'):\n"
+            "    if d['ISACCONTI']: continue\n"
+            "    neg = d['TIPO'] in ('N', 'R')\n"
+            "    n = 1 + sum(1 for k in (2, 3, 4) if d['LRATA%d' % k])\n"
+            "    num = ('%d' % d['NUMFAT'] + (d['SUFFISSO'] or '')) if cli else d['NUMERO']\n"
+            "    for k in (1, 2, 3, 4):\n"
+            "        if not d['LRATA%d' % k] or d['DRATA%d' % k] is None: continue\n"
+            "        imp = d['PRATA%d' % k] or 0\n"
+            "        nota = ('Nota di Accredito' if cli else 'Reso Merce') if neg else (d['NRATA%d' % k] or "
+            "'')\n"
+            "        out.append([d['CLIENTE' if cli else 'FORNITORE'], '%d/%d' % (k, n), num,\n"
+            "                    d['DRATA%d' % k].strftime('%Y%m%d'), -imp if neg else imp,\n"
+            "                    bool(d['SRATA%d' % k]), nota, int(d['NUMCLI' if cli else 'NUMFOR'])])\n"
+            "print(json.dumps(out))\n",
+            {dir.dati() + (cliente ? QStringLiteral("/VENDITE.DBF") : QStringLiteral("/ACQUISTI.DBF")),
+             cliente ? QStringLiteral("1") : QStringLiteral("0")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        std::multiset<Riga> out;
+        for (const auto &v : QJsonDocument::fromJson(r.out).array()) {
+            const QJsonArray a = v.toArray();
+            out.insert({a[0].toString(), a[1].toString(), a[2].toString(), a[3].toString(), a[4].toDouble(),
+                        a[5].toBool(), a[6].toString(), a[7].toInt()});
+        }
+        return out;
+    }
+
+    void mostra(bool cliente, int codice = 0)
+    {
+        pannello.show();
+        FArcPagam = new TFArcPagam(&pannello);
+        FArcPagam->IsCliente = cliente;
+        FArcPagam->Codice = codice;
+        FArcPagam->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(Rate, TheListAgreesRowByRowWithAnIndependentReadingOfTheHeaders)
+{
+    for (bool cliente : {true, false}) {
+        SCOPED_TRACE(cliente);
+        EXPECT_TRUE(BuildRate(FDB->Database, cliente).isEmpty());
+        const auto righe = costruite();
+        EXPECT_EQ(righe, attese(cliente));
+        if (cliente) {
+            // The third instalment without a second, and the second without a first, are listed.
+            EXPECT_EQ(righe.count({QStringLiteral("ALFA SRL"), QStringLiteral("3/2"), QStringLiteral("11"),
+                                   QStringLiteral("20260317"), 250.0, false, QStringLiteral("Terza"), 1}),
+                      1u);
+            EXPECT_EQ(righe.count({QStringLiteral("ALFA SRL"), QStringLiteral("2/2"), QStringLiteral("12"),
+                                   QStringLiteral("20260320"), 200.0, true, QString(), 1}),
+                      1u);
+            EXPECT_EQ(righe.size(), 8u);
+        } else {
+            EXPECT_EQ(righe.size(), 3u);
+        }
+    }
+}
+
+TEST_F(Rate, AnInstalmentWithoutADueDateIsReportedAndLeftOut)
+{
+    doc("VENDITE", 7, 15, QStringLiteral("/B"), "F", 1, "ALFA SRL", 10, {{true, 10, {}, false, {}}}, false,
+        7);
+    const QStringList errori = BuildRate(FDB->Database, true);
+    EXPECT_EQ(errori, QStringList{QStringLiteral("Errore Data Rata N°1\r in Fattura N°15/B")});
+    EXPECT_EQ(costruite(), attese(true));
+}
+
+TEST_F(Rate, FiltersSelectTheRowsOfPeriodCounterpartAgentNumberAndPaidFlag)
+{
+    BuildRate(FDB->Database, true);
+    SelezioneRate base;
+    base.anno = QStringLiteral("2026");
+    base.mese = QStringLiteral("03");
+    const auto con = [&](auto cambia) {
+        SelezioneRate s = base;
+        cambia(s);
+        return s;
+    };
+    const struct {
+        const char *nome;
+        SelezioneRate s;
+        int righe;
+        double totale;
+    } casi[] = {
+        {"anno", base, 7, 400 + 300 + 300 + 250 + 250 + 200 - 100},
+        {"qualsiasi", con([](SelezioneRate &s) { s.periodo = Periodo::Qualsiasi; }), 8, 1670},
+        {"mese", con([](SelezioneRate &s) { s.periodo = Periodo::MeseCorrente; }), 4, 300 + 250 + 200 - 100},
+        {"dal al", con([](SelezioneRate &s) {
+             s.periodo = Periodo::DalAl;
+             s.dal = QStringLiteral("20260201");
+             s.al = QStringLiteral("20260228");
+         }),
+         1, 300},
+        {"cliente", con([](SelezioneRate &s) { s.cliente = 1; }), 3, 700},
+        {"codice fisso", con([](SelezioneRate &s) {
+             s.codice = 2;
+             s.cliente = 1; // ignored
+         }),
+         4, 900},
+        {"agente", con([](SelezioneRate &s) { s.agente = 8; }), 1, 200},
+        {"numero", con([](SelezioneRate &s) { s.numero = QStringLiteral("10/A"); }), 3, 1000},
+        {"numero con apice", con([](SelezioneRate &s) { s.numero = QStringLiteral("1'0"); }), 0, 0},
+        {"non pagate", con([](SelezioneRate &s) { s.soloNonPagate = true; }), 5, 300 + 300 + 250 + 250 - 100},
+    };
+    db::Table t(&FDB->Database, QStringLiteral("TABLE3"));
+    t.open();
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        t.setFilter(FiltroRate(c.s));
+        double totale = 0;
+        for (t.first(); !t.eof(); t.next())
+            totale += t["PDATA"].asFloat();
+        EXPECT_EQ(t.recordCount(), c.righe);
+        EXPECT_DOUBLE_EQ(totale, c.totale);
+    }
+}
+
+// Marking an instalment paid in the dialog: the document changes, the list follows, and the
+// customer's collected amount grows by it.
+TEST_F(Rate, TheDialogMarksAnInstalmentPaidAndTheBalanceFollows)
+{
+    CalcolaSaldi(FDB->Database, true);
+    const double incassatoPrima = Accum1[2];
+    mostra(true);
+    ASSERT_TRUE(FArcPagam->TTable.locate(QStringLiteral("NUMRATA"), QStringLiteral("2/3")));
+    TFGestPag1 dialogo;
+    dialogo.NumReg = FArcPagam->TTable.fieldByName("NUMREG").asInteger();
+    dialogo.IsCliente = 1;
+    dialogo.FormActivate();
+    EXPECT_TRUE(dialogo.pannelli[2]->isVisibleTo(&dialogo));
+    EXPECT_FALSE(dialogo.pannelli[3]->isVisibleTo(&dialogo));
+    EXPECT_FALSE(dialogo.i[0]->isEnabled());
+    dialogo.i[1]->setText(QStringLiteral("350"));
+    dialogo.i2Change();
+    EXPECT_EQ(dialogo.i[0]->text(), QStringLiteral("350,00"));
+    dialogo.s[1]->setChecked(true);
+    dialogo.BSalvaClick();
+    EXPECT_EQ(dialogo.Salvato, 1);
+
+    const QJsonObject fattura = leggi(QStringLiteral("VENDITE"))[0].toObject();
+    EXPECT_TRUE(fattura[QStringLiteral("SRATA2")].toBool());
+    EXPECT_DOUBLE_EQ(fattura[QStringLiteral("PRATA1")].toDouble(), 350);
+    EXPECT_DOUBLE_EQ(fattura[QStringLiteral("PRATA2")].toDouble(), 350);
+    CalcolaSaldi(FDB->Database, true);
+    EXPECT_DOUBLE_EQ(Accum1[2], incassatoPrima - 400 + 350 + 350);
+
+    // With "Solo non pagate" the paid instalment leaves the list once it is rebuilt.
+    FArcPagam->cnp->setChecked(true);
+    const int prima = FArcPagam->TTable.recordCount();
+    FArcPagam->BuildRate();
+    FArcPagam->Seleziona();
+    EXPECT_EQ(FArcPagam->TTable.recordCount(), prima - 1);
+}
+
+TEST_F(Rate, APlanFromThePaymentTermOnlyTakesPaidFlagsAndNotes)
+{
+    {
+        db::Table t(&FDB->Database, QStringLiteral("VENDITE"), QStringLiteral("NUMREG"));
+        t.open();
+        ASSERT_TRUE(t.findKey(1));
+        t.edit();
+        t["AUTOMATICO"].setBoolean(true);
+        t.post();
+    }
+    TFGestPag1 dialogo;
+    dialogo.NumReg = 1;
+    dialogo.FormActivate();
+    EXPECT_FALSE(dialogo.d[0]->isEnabled());
+    EXPECT_FALSE(dialogo.i[1]->isEnabled());
+    EXPECT_TRUE(dialogo.s[2]->isEnabled());
+    EXPECT_TRUE(dialogo.n[2]->isEnabled());
+    dialogo.n[2]->setText(QStringLiteral("Bonifico"));
+    dialogo.s[2]->setChecked(true);
+    dialogo.BSalvaClick();
+    const QJsonObject fattura = leggi(QStringLiteral("VENDITE"))[0].toObject();
+    EXPECT_EQ(fattura[QStringLiteral("NRATA3")].toString(), QStringLiteral("Bonifico"));
+    EXPECT_TRUE(fattura[QStringLiteral("SRATA3")].toBool());
+    EXPECT_DOUBLE_EQ(fattura[QStringLiteral("PRATA1")].toDouble(), 400);
+}
+
+TEST_F(Rate, FromACustomerOnlyItsInstalmentsShowAndClosingCallsBack)
+{
+    bool richiamato = false;
+    pannello.show();
+    MostraRate(false, 5, QStringLiteral("FORNITORE UNO"), [&] { richiamato = true; });
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(FArcPagam);
+    FArcPagam->cdata->setCurrentIndex(0);
+    EXPECT_FALSE(FArcPagam->CCliente->isVisibleTo(FArcPagam));
+    EXPECT_FALSE(FArcPagam->pag->isVisibleTo(FArcPagam));
+    EXPECT_EQ(FArcPagam->pp->text(), QStringLiteral("PAGAMENTI FORNITORI"));
+    EXPECT_EQ(FArcPagam->TTable.recordCount(), 3);
+    EXPECT_EQ(FArcPagam->ptotale->text(), QStringLiteral("750,00"));
+    EXPECT_EQ(FArcPagam->g1->cellText(1, 7), QStringLiteral("Reso Merce")); // by due date
+    FArcPagam->BUscitaClick();
+    EXPECT_TRUE(richiamato);
+    EXPECT_FALSE(FArcPagam->InAttesa);
+}
+
+TEST_F(Rate, ThePrintedListHasTitleRowsAndTotal)
+{
+    mostra(true);
+    FArcPagam->cdata->setCurrentIndex(2); // Mese Corrente: March
+    plat::RecordingCanvas c;
+    DisegnaRate(c, FArcPagam->TTable, FArcPagam->intestazione());
+    ASSERT_EQ(c.pages().size(), 1u);
+    const plat::RecordedPage &p = c.pages()[0];
+    EXPECT_TRUE(p.contains(QStringLiteral("RATE PAGAMENTI CLIENTI - SCADENZA 03/2026")));
+    EXPECT_TRUE(p.contains(QStringLiteral("Nota di Accredito")));
+    EXPECT_TRUE(p.contains(QStringLiteral("-100,00")));
+    const plat::RecordedText *totale = p.find(QStringLiteral("TOTALE"));
+    ASSERT_TRUE(totale);
+    EXPECT_TRUE(p.contains(QStringLiteral("650,00")));
+    // The amounts end at the same right edge.
+    const plat::RecordedText *a = p.find(QStringLiteral("650,00"));
+    const plat::RecordedText *b = p.find(QStringLiteral("-100,00"));
+    EXPECT_EQ(a->x + a->width, b->x + b->width);
+}
+
+} // namespace
