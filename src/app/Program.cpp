@@ -38,6 +38,7 @@
 
 #include <QApplication>
 #include "salesarchives/members/Membri.h"
+#include "reports/stampe/Stampe.h"
 
 #include <QFrame>
 #include <QLocale>
@@ -159,6 +160,8 @@ int runProgram(int argc, char **argv)
     FBarcode->hide(); // shown in the work panel by the article archive's "Etichette"
     passMessages();
     CreaArchiviVendita(FMain->pm);
+    passMessages();
+    FStampe = new TFStampe(&FDB->Database, FMain);
 
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };
