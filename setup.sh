@@ -15,6 +15,7 @@ TEST_PACKAGES=(
   python3 python3-dbfread python3-dbf python3-stdnum
   unzip zip zbar-tools zint poppler-utils imagemagick tesseract-ocr tesseract-ocr-ita
   cups printer-driver-cups-pdf
+  python3-pil
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -41,6 +41,7 @@
 #include <QApplication>
 #include "salesarchives/members/Membri.h"
 #include "purchases/archives/ArchiviAcquisti.h"
+#include "reports/stampe/Stampe.h"
 
 #include <QFrame>
 #include <QLocale>
@@ -170,6 +171,8 @@ int runProgram(int argc, char **argv)
     passMessages();
     CreaArchiviVendita(FMain->pm);
     CreaArchiviAcquisto(FMain->pm);
+    passMessages();
+    FStampe = new TFStampe(&FDB->Database, FMain);
 
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };

@@ -23,6 +23,116 @@ ListReport::ListReport(ListLayout layout, db::Table *source) : m_layout(std::mov
 {
 }
 
+ListReport::ListReport(const QString &title, std::function<int(Canvas &)> pages)
+    : m_source(nullptr), m_pages(std::move(pages))
+{
+    m_layout.title = title;
+}
+
+QString nomeMese(int month)
+{
+    static const char *const nomi[] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
+                                       "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
+    return month >= 1 && month <= 12 ? QString::fromLatin1(nomi[month - 1]) : QString();
+}
+
+ListPage::ListPage(Canvas &canvas, const QString &fontName, int bodyPoints, int restartY,
+                   std::vector<PageColumn> columns)
+    : m_c(canvas), m_face(fontName), m_body(bodyPoints), m_restart(restartY), m_cols(std::move(columns)),
+      m_w(canvas.pageWidth() - 100), m_b(canvas.pageHeight() / 100 * 97)
+{
+    int weights = 0;
+    for (const PageColumn &col : m_cols)
+        if (col.used)
+            weights += col.weight;
+    const int unit = weights > 0 ? m_w / weights : 0;
+    int x = X0;
+    for (const PageColumn &col : m_cols) {
+        const int w = col.used ? col.weight * unit : 0;
+        m_x.push_back(x);
+        m_width.push_back(w);
+        x += w;
+    }
+    m_total = x - X0;
+    m_c.setBrush(CanvasBrush{Qt::white, Qt::NoBrush});
+    m_c.setPen(CanvasPen{});
+}
+
+void ListPage::font(int points, bool bold)
+{
+    m_c.setFont(CanvasFont{m_face, points, bold, false, false, Qt::black});
+}
+
+void ListPage::centred(const QString &text)
+{
+    m_c.textOut(m_w / 2 - m_c.textWidth(text) / 2, y, text);
+}
+
+void ListPage::titleBlock(const QString &line1, const QString &line2, const QDate &today)
+{
+    font(10, true);
+    h = m_c.textHeight(QStringLiteral("X"));
+    centred(line1);
+    y += h;
+    centred(line2);
+    y += h;
+    font(10, false);
+    centred(QStringLiteral("%1 %2 %3")
+                .arg(today.day(), 2, 10, QLatin1Char('0'))
+                .arg(nomeMese(today.month()))
+                .arg(today.year(), 4, 10, QLatin1Char('0')));
+}
+
+void ListPage::heading()
+{
+    font(7);
+    const int h7 = m_c.textHeight(QStringLiteral("X"));
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        if (!m_cols[i].used)
+            continue;
+        m_c.rectangle(m_x[i], y - 10, m_x[i] + m_width[i], y + h7 + 10);
+        m_c.textOut(m_x[i] + 10, y, m_cols[i].caption);
+    }
+    y += h7 + 30;
+    font(m_body);
+    const QString number = QStringLiteral("- %1 -").arg(m_page);
+    m_c.textOut(m_w / 2 - m_c.textWidth(number) / 2, m_b + h7, number);
+    ++m_page;
+    h = m_c.textHeight(QStringLiteral("X"));
+}
+
+void ListPage::text(size_t column, QString value)
+{
+    if (column >= m_cols.size() || !m_cols[column].used)
+        return;
+    while (!value.isEmpty() && m_c.textWidth(value) > m_width[column])
+        value.chop(1);
+    m_c.textOut(m_x[column] + 10, y, value);
+}
+
+void ListPage::amount(size_t column, const QString &value)
+{
+    if (column >= m_cols.size() || !m_cols[column].used)
+        return;
+    m_c.textOut(m_x[column] + m_width[column] - 10 - m_c.textWidth(value), y, value);
+}
+
+void ListPage::endRow()
+{
+    y += h;
+    m_c.line(X0, y, X0 + m_total, y);
+    y += 7;
+    if (y + h >= m_b - 5)
+        newPage();
+}
+
+void ListPage::newPage()
+{
+    m_c.newPage();
+    y = m_restart;
+    heading();
+}
+
 QString ListReport::cellText(const ListColumn &column) const
 {
     if (column.text)
@@ -34,6 +144,8 @@ QString ListReport::cellText(const ListColumn &column) const
 
 int ListReport::draw(Canvas &c) const
 {
+    if (m_pages)
+        return m_pages(c);
     const CanvasFont oldFont = c.font();
     const CanvasPen oldPen = c.pen();
     const CanvasBrush oldBrush = c.brush();
@@ -171,7 +283,8 @@ int ListReport::draw(Canvas &c) const
 std::vector<QImage> ListReport::pageImages() const
 {
     std::vector<QImage> pages;
-    ImageCanvas canvas;
+    ImageCanvas canvas(m_landscape ? QSize(ImageCanvas::PreviewHeight, ImageCanvas::PreviewWidth)
+                                   : QSize(ImageCanvas::PreviewWidth, ImageCanvas::PreviewHeight));
     canvas.onPageFinished = [&](const QImage &img, int) { pages.push_back(img.copy()); };
     draw(canvas);
     canvas.finish();
@@ -180,7 +293,9 @@ std::vector<QImage> ListReport::pageImages() const
 
 bool ListReport::print(const PrintDestination &destination, QString *error) const
 {
-    PrintJob job(destination, m_layout.title);
+    PrintDestination where = destination;
+    where.landscape = where.landscape || m_landscape;
+    PrintJob job(where, m_layout.title);
     const bool ok = job.run(1, [this](Canvas &c) { draw(c); });
     if (!ok && error)
         *error = job.errorText();

@@ -8,6 +8,7 @@
 #include "PrintJob.h"
 
 #include <QColor>
+#include <QDate>
 #include <QImage>
 #include <QString>
 
@@ -43,11 +44,77 @@ struct ListLayout {
     std::vector<ListColumn> columns;
 };
 
+// One column of a ListPage: its caption, its weight and whether it is printed at all.
+struct PageColumn {
+    QString caption;
+    int weight = 1;
+    bool used = true;
+};
+
+// The page of the print menu's lists, drawn in printer pixels: the usable width is the page
+// width less 100, rows start 50 pixels from the left edge and stop at 97% of the page height.
+// The title block holds the two company lines and today's date in words; every page carries the
+// boxed column captions and "- n -" at its foot. A column's width is its weight times the width
+// divided by the sum of the weights in use. The caller writes the rows; endRow() rules them off
+// and turns the page.
+class ListPage {
+  public:
+    static constexpr int X0 = 50;
+
+    ListPage(Canvas &canvas, const QString &fontName, int bodyPoints, int restartY,
+             std::vector<PageColumn> columns);
+
+    Canvas &canvas() { return m_c; }
+    int width() const { return m_w; }  // usable width W
+    int bottom() const { return m_b; } // the limit B
+    int page() const { return m_page; }
+    int columnX(size_t i) const { return m_x[i]; }
+    int columnWidth(size_t i) const { return m_width[i]; }
+    int totalWidth() const { return m_total; }
+
+    // Sets the font of the page: `points` in the page's face.
+    void font(int points, bool bold = false);
+    // A text centred on half the usable width at y, in the current font.
+    void centred(const QString &text);
+    // Company lines in 10 points bold, each followed by a line; then the date line
+    // "dd Mese yyyy" in the normal style at y (y stays on it). h becomes the height of "X".
+    void titleBlock(const QString &line1, const QString &line2, const QDate &today);
+    // The boxed captions, then the body font and the page number at the foot.
+    void heading();
+    // A text at column x + 10, cut from the end until it is no wider than the column.
+    void text(size_t column, QString value);
+    // A text ending 10 pixels before the column's right edge.
+    void amount(size_t column, const QString &value);
+    // y += h, a rule under the columns, y += 7; a new page with its heading when the next row
+    // would reach the limit.
+    void endRow();
+    void newPage();
+
+    int y = 100;
+    int h = 0;
+
+  private:
+    Canvas &m_c;
+    QString m_face;
+    int m_body;
+    int m_restart;
+    std::vector<PageColumn> m_cols;
+    std::vector<int> m_x, m_width;
+    int m_w, m_b, m_total = 0;
+    int m_page = 1;
+};
+
+// Italian month names, January first.
+QString nomeMese(int month);
+
 class ListReport {
   public:
     static constexpr int DesignWidth = 1200;
 
     ListReport(ListLayout layout, db::Table *source);
+    // A report whose pages a routine of its own draws (on a ListPage or freely); it returns the
+    // number of pages. Preview and print work as for the banded report.
+    ListReport(const QString &title, std::function<int(Canvas &)> pages);
 
     // Draws all pages from the first row in view; the cursor is put back on its row and its
     // bound controls are not disturbed. Returns the number of pages.
@@ -62,11 +129,16 @@ class ListReport {
     void preview(QWidget *parent = nullptr, std::function<void()> printAction = {}) const;
 
     const ListLayout &layout() const { return m_layout; }
+    // Pages across the sheet, in the preview and on the printer.
+    void setLandscape(bool on) { m_landscape = on; }
+    bool landscape() const { return m_landscape; }
 
   private:
     QString cellText(const ListColumn &column) const;
     ListLayout m_layout;
     db::Table *m_source;
+    std::function<int(Canvas &)> m_pages;
+    bool m_landscape = false;
 };
 
 } // namespace plat

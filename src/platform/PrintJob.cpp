@@ -32,12 +32,14 @@ void PrintJob::setUpPrinter(QPrinter &printer, const PrintDestination &dest, con
     if (dest.isPdf()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dest.pdfFile);
-        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                          dest.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                           QMarginsF(PdfBorderMm, PdfBorderMm, PdfBorderMm, PdfBorderMm),
                                           QPageLayout::Millimeter));
     } else {
         printer.setOutputFormat(QPrinter::NativeFormat);
         printer.setPrinterName(dest.printer);
+        printer.setPageOrientation(dest.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     }
     printer.setResolution(PrintJob::Dpi);
     printer.setFullPage(false);

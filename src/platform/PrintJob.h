@@ -20,6 +20,7 @@ class Canvas;
 struct PrintDestination {
     QString printer; // CUPS queue
     QString pdfFile; // when set, the print goes to this PDF file instead
+    bool landscape = false;
 
     static PrintDestination queue(const QString &name) { return {name, {}}; }
     static PrintDestination pdf(const QString &file) { return {{}, file}; }

@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "foundation/startup/quit.h"
 #include "sales/editor/Vendita.h"
+#include "reports/stampe/Stampe.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -310,6 +311,8 @@ void TFMain::psClick()
         return;
     if (!ArchivePasswordOk())
         return;
+    if (FStampe)
+        FStampe->exec();
 }
 
 void TFMain::SpeedButton5Click()

@@ -1,0 +1,55 @@
+#pragma once
+
+// The article price list of the print menu: the articles in the chosen order, passed over when
+// they belong to another supplier or category than the one chosen, with a group line at each
+// change of supplier or category; drawn on the menu's list page or written as the "RP" sheet.
+
+#include "reports/stampe/SceltaStampe.h"
+
+#include "db/Query.h"
+#include "db/Table.h"
+
+#include <QStringList>
+
+namespace plat {
+class Canvas;
+}
+
+// The articles of a list in order, one at a time.
+class PercorsoArticoli {
+  public:
+    // `perBarcode`: the order "Codice" sorts by BARCODE (the photo catalogue) instead of CODEDUE.
+    PercorsoArticoli(db::Database &db, const SceltaArticoli &scelta, bool perBarcode = false);
+
+    // The next article to list; false after the last.
+    bool avanti();
+    db::Table &riga() { return m_t; }
+    // A group line goes before this article: "Fornitore: "/"Categoria: " + nomeGruppo().
+    bool nuovoGruppo() const { return m_nuovoGruppo; }
+    QString nomeGruppo();
+
+  private:
+    SceltaArticoli m_s;
+    db::Query m_q;
+    db::Table m_t;
+    QString m_chiave;
+    bool m_iniziato = false;
+    bool m_nuovoGruppo = false;
+};
+
+// The order line after "Select * from Articoli".
+QString OrdineArticoli(SceltaArticoli::Ordine ordine, bool perBarcode = false);
+
+// The purchase price less its discount, with VAT when `ivati`.
+double PrezzoAcquistoNetto(db::Table &t, bool ivati);
+// The price of list 1..3, discounted and with VAT when `ivati`.
+double PrezzoListino(db::Table &t, int listino, bool ivati);
+// The code column: CODEDUE, or BARCODE with `barcode`.
+QString CodiceArticolo(db::Table &t, bool barcode);
+
+// Draws the price list; returns the number of pages.
+int DisegnaListino(plat::Canvas &c, db::Database &db, const SceltaArticoli &scelta, const DittaStampe &ditta,
+                   const QDate &oggi);
+
+// The lines of the "RP" sheet.
+QStringList RigheExportListino(db::Database &db, const SceltaArticoli &scelta, const QDate &oggi);

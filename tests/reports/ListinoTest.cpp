@@ -1,0 +1,225 @@
+// The article price list: the four orders with their group lines printed to PDF and read back
+// with pdftotext, the prices, the choice of one supplier or category, and the "RP" sheet read
+// back with Python's csv.
+
+#include "../foundation/Golden.h"
+#include "PageText.h"
+#include "StampeFixture.h"
+#include "db/Dbf.h"
+#include "platform/RecordingCanvas.h"
+#include "reports/stampe/Listino.h"
+
+namespace {
+
+class ListinoTest : public StampeFixture {
+  protected:
+    void SetUp() override
+    {
+        StampeFixture::SetUp();
+        fornitori();
+        categorie();
+        articoli();
+    }
+
+    std::vector<std::vector<PdfWord>> stampa(const QString &nome, const SceltaArticoli &s)
+    {
+        const DittaStampe d = ditta();
+        return pdfWords(pdf(nome, [&](plat::Canvas &c) {
+            return DisegnaListino(c, FDB->Database, s, d, QDate(2026, 12, 15));
+        }, s.orizzontale));
+    }
+
+    QStringList codici(const SceltaArticoli &s)
+    {
+        QStringList out;
+        PercorsoArticoli p(FDB->Database, s);
+        while (p.avanti())
+            out << (p.nuovoGruppo() ? QStringLiteral("[") + p.nomeGruppo() + QStringLiteral("] ") : QString()) +
+                       p.riga().fieldByName(QStringLiteral("CODEDUE")).asString();
+        return out;
+    }
+
+    QStringList csv(const SceltaArticoli &s)
+    {
+        const QString file = dir.file(QStringLiteral("rp.XLS"));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString &r : RigheExportListino(FDB->Database, s, QDate(2026, 12, 15)))
+            f.write(db::toCodepage(r) + "\r\n");
+        f.close();
+        const peers::Result r = peers::python(QStringLiteral(R"py(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='cp1252') as f:
+    raw = f.read()
+for row in csv.reader(raw.split('\r\n')[:-1], delimiter='\t', quoting=csv.QUOTE_NONE):
+    print(repr(row))
+)py"),
+                                              {file});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(ListinoTest, OrdersAndGroups)
+{
+    SceltaArticoli s;
+    EXPECT_EQ(codici(s), QStringList({"ABET04", "CACC02", "SFUS05", "MART01", "VERN03"}));
+    s.ordine = SceltaArticoli::Codice;
+    EXPECT_EQ(codici(s), QStringList({"ABET04", "CACC02", "MART01", "SFUS05", "VERN03"}));
+    s.ordine = SceltaArticoli::Fornitore;
+    EXPECT_EQ(codici(s), QStringList({"[] SFUS05", "[Colori Blu] ABET04", "VERN03", "[Utensili Verdi] CACC02",
+                                      "MART01"}));
+    s.ordine = SceltaArticoli::Categoria;
+    EXPECT_EQ(codici(s),
+              QStringList({"[] SFUS05", "[Utensili] CACC02", "MART01", "[Vernici] ABET04", "VERN03"}));
+    // One category: the others are passed over and no group line is needed.
+    s.tutti = false;
+    s.scelto = QStringLiteral("1");
+    s.nomeScelto = QStringLiteral("Vernici");
+    EXPECT_EQ(codici(s), QStringList({"ABET04", "VERN03"}));
+    s.ordine = SceltaArticoli::Fornitore;
+    s.scelto = QStringLiteral("7");
+    EXPECT_EQ(codici(s), QStringList({"CACC02", "MART01"}));
+    s.scelto = QStringLiteral("99"); // no article of its own
+    EXPECT_TRUE(codici(s).isEmpty());
+}
+
+TEST_F(ListinoTest, Prices)
+{
+    db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODEDUE"));
+    t.open();
+    ASSERT_TRUE(t.findKey(QStringLiteral("MART01")));
+    const struct {
+        bool ivati;
+        int listino;
+        double acquisto, vendita;
+    } casi[] = {{false, 1, 45, 100}, {true, 1, 54, 108}, {false, 2, 45, 90}, {true, 3, 54, 86.4}};
+    for (const auto &k : casi) {
+        EXPECT_NEAR(PrezzoAcquistoNetto(t, k.ivati), k.acquisto, 1e-9) << k.ivati;
+        EXPECT_NEAR(PrezzoListino(t, k.listino, k.ivati), k.vendita, 1e-9) << k.listino;
+    }
+}
+
+TEST_F(ListinoTest, ByDescriptionGolden)
+{
+    SceltaArticoli s;
+    s.acquisto = s.iva = s.sconto = s.reparto = true;
+    const auto pagine = stampa(QStringLiteral("descrizione"), s);
+    ASSERT_EQ(pagine.size(), 1u);
+    expectGolden(QStringLiteral("reports/golden/listino-descrizione.txt"), pdfBoxesText(pagine));
+    const QString testo = pageText(pagine[0]);
+    EXPECT_TRUE(testo.contains("1.234,50"));
+    EXPECT_TRUE(testo.contains("45,00"));
+    EXPECT_FALSE(testo.contains("confezione risparmio")); // cut to its column
+}
+
+TEST_F(ListinoTest, ByCodeWithBarcodesAndVatGolden)
+{
+    SceltaArticoli s;
+    s.ordine = SceltaArticoli::Codice;
+    s.barcode = true;
+    s.ivati = true;
+    s.acquisto = true;
+    s.um = false;
+    const auto pagine = stampa(QStringLiteral("codice"), s);
+    expectGolden(QStringLiteral("reports/golden/listino-codice.txt"), pdfBoxesText(pagine));
+    const QString testo = pageText(pagine[0]);
+    EXPECT_TRUE(testo.contains("8001234567890"));
+    EXPECT_TRUE(testo.contains("108,00"));
+    EXPECT_TRUE(testo.contains("54,00"));
+    EXPECT_FALSE(testo.contains("U.M."));
+}
+
+TEST_F(ListinoTest, BySupplierGolden)
+{
+    SceltaArticoli s;
+    s.ordine = SceltaArticoli::Fornitore;
+    const auto pagine = stampa(QStringLiteral("fornitore"), s);
+    expectGolden(QStringLiteral("reports/golden/listino-fornitore.txt"), pdfBoxesText(pagine));
+    const std::vector<PdfWord> &w = pagine[0];
+    const PdfWord *colori = findWord(w, QStringLiteral("Colori"));
+    const PdfWord *utensili = findWord(w, QStringLiteral("Verdi"));
+    ASSERT_TRUE(colori && utensili);
+    EXPECT_LT(colori->yMin, utensili->yMin);
+    EXPECT_EQ(pageText(w).count(QStringLiteral("Fornitore:")), 3); // empty supplier, Colori Blu, Utensili Verdi
+}
+
+TEST_F(ListinoTest, ByCategoryGoldenAndOneCategory)
+{
+    SceltaArticoli s;
+    s.ordine = SceltaArticoli::Categoria;
+    s.orizzontale = true;
+    const auto pagine = stampa(QStringLiteral("categoria"), s);
+    expectGolden(QStringLiteral("reports/golden/listino-categoria.txt"), pdfBoxesText(pagine));
+    EXPECT_EQ(pageText(pagine[0]).count(QStringLiteral("Categoria:")), 3);
+
+    s.tutti = false;
+    s.scelto = QStringLiteral("1");
+    s.nomeScelto = QStringLiteral("Vernici");
+    const QString una = pageText(stampa(QStringLiteral("vernici"), s)[0]);
+    EXPECT_TRUE(una.contains(QStringLiteral("Categoria: Vernici"))) << una.toStdString();
+    EXPECT_EQ(una.count(QStringLiteral("Categoria:")), 1);
+    EXPECT_FALSE(una.contains(QStringLiteral("Martello")));
+}
+
+TEST_F(ListinoTest, PagesTurnAtTheLimitAndRestartAt150)
+{
+    for (int i = 0; i < 120; ++i)
+        aggiungi("ARTICOLI", {{"CODICE", QString::number(100 + i)},
+                              {"CODEDUE", QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0'))},
+                              {"DESCRIZION", QStringLiteral("Zeta %1").arg(i, 3, 10, QLatin1Char('0'))},
+                              {"PREZZO1", "1"}});
+    plat::RecordingCanvas rec;
+    SceltaArticoli s;
+    const int n = DisegnaListino(rec, FDB->Database, s, ditta(), QDate(2026, 12, 15));
+    ASSERT_GE(n, 2);
+    const int B = rec.pageHeight() / 100 * 97;
+    for (int p = 1; p < n; ++p) {
+        const plat::RecordedPage &pg = rec.pages()[size_t(p)];
+        ASSERT_NE(pg.find(QStringLiteral("Codice")), nullptr);
+        EXPECT_EQ(pg.find(QStringLiteral("Codice"))->y, 150);
+        EXPECT_NE(pg.find(QStringLiteral("- %1 -").arg(p + 1)), nullptr);
+        for (const plat::RecordedText &t : pg.texts) {
+            if (t.text.startsWith(QStringLiteral("Zeta"))) {
+                EXPECT_LT(t.y + t.height, B);
+            }
+        }
+    }
+}
+
+TEST_F(ListinoTest, SheetRP)
+{
+    SceltaArticoli s;
+    QStringList r = csv(s);
+    ASSERT_EQ(r.size(), 8);
+    EXPECT_EQ(r[0], "['LISTINO ARTICOLI - (prezzi IVA esclusa) 15/12/2026']");
+    EXPECT_EQ(r[1], "[' ']");
+    EXPECT_EQ(r[2], "['CODICE', 'DESCRIZIONE', 'U.M.', 'PRZ. LISTINO', '']");
+    EXPECT_EQ(r[3], "[\"'ABET04\", 'Abete sbiancante per legno da esterni e da interni, confezione risparmio famiglia', 'KG', '12,00', '']");
+    EXPECT_EQ(r[7], "[\"'VERN03\", 'Vernice bianca 1 litro', 'LT', '1.234,50', '']");
+
+    // Every column, prices with VAT, by supplier: group lines before each supplier.
+    s.ordine = SceltaArticoli::Fornitore;
+    s.um = false;
+    s.acquisto = s.iva = s.sconto = s.reparto = s.ivati = true;
+    s.barcode = true;
+    r = csv(s);
+    EXPECT_EQ(r[0], "['LISTINO ARTICOLI - (prezzi IVA inclusa) 15/12/2026']");
+    EXPECT_EQ(r[2], "['CODICE', 'DESCRIZIONE', 'PRZ. ACQUISTO', 'PRZ. LISTINO', 'IVA', 'SCONTO', 'REPARTO']");
+    EXPECT_EQ(r[3], "[' ']");
+    EXPECT_EQ(r[4], "['Fornitore: ']");
+    EXPECT_TRUE(r.contains("['Fornitore: Utensili Verdi']"));
+    EXPECT_TRUE(r.contains("[\"'8001234567890\", 'Martello da carpentiere', '54,00', '108,00', '20', '10', 'A1']"))
+        << r.join('\n').toStdString();
+
+    // One supplier: its line before the heading, no group lines.
+    s.tutti = false;
+    s.scelto = QStringLiteral("7");
+    s.nomeScelto = QStringLiteral("Utensili Verdi");
+    r = csv(s);
+    ASSERT_EQ(r.size(), 6);
+    EXPECT_EQ(r[2], "['Fornitore: Utensili Verdi']");
+    EXPECT_TRUE(r[3].startsWith("['CODICE'"));
+}
+
+} // namespace
