@@ -26,6 +26,8 @@
 #include "platform/ImageCanvas.h"
 #include "platform/ListPreview.h"
 #include "platform/QuietCursor.h"
+#include "reports/statistiche/Istogramma.h"
+#include "reports/statistiche/Vendite.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -324,11 +326,25 @@ void TFClienti::statement(bool anteprima)
         plat::dialogs().error(errore);
 }
 
-// The chart, down payments, instalments and sales statistics open here once they are built.
-void TFClienti::BistogrammaClick() {}
+void TFClienti::BistogrammaClick()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    ApriIstogramma(0, TTable.fieldByName(QStringLiteral("CODICE")).asInteger(), true,
+                   TTable.fieldByName(QStringLiteral("NOME")).asString());
+}
+
+void TFClienti::bvenditeClick()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    ApriStatistico(TTable.fieldByName(QStringLiteral("CODICE")).asInteger(),
+                   TTable.fieldByName(QStringLiteral("NOME")).asString(), nullptr);
+}
+
+// The down payments and instalments open here once they are built.
 void TFClienti::baccontiClick() {}
 void TFClienti::BArcRidiClick() {}
-void TFClienti::bvenditeClick() {}
 
 void TFClienti::RxSpeedButton9Click()
 {

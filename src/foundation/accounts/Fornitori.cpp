@@ -12,6 +12,7 @@
 #include "foundation/startup/Main.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/printing/Stampa.h"
+#include "reports/statistiche/Istogramma.h"
 #include "platform/BusyCursor.h"
 #include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
@@ -141,7 +142,13 @@ void TFFornitori::SpeedButton4Click()
 }
 
 // The chart, down payments and instalments open here once they are built.
-void TFFornitori::BistogrammaClick() {}
+void TFFornitori::BistogrammaClick()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    ApriIstogramma(1, TTable.fieldByName(QStringLiteral("CODICE")).asInteger(), false,
+                   TTable.fieldByName(QStringLiteral("NOME")).asString());
+}
 void TFFornitori::RxSpeedButton1Click() {}
 void TFFornitori::BArcRidiClick() {}
 

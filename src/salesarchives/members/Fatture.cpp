@@ -3,6 +3,7 @@
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/export/EsportaFatture.h"
 #include "salesarchives/members/Editori.h"
+#include "reports/statistiche/Istogramma.h"
 
 MembroArchivio MembroFatture()
 {
@@ -62,11 +63,12 @@ MembroArchivio MembroFatture()
     m.prefissoExport = QStringLiteral("FT");
     m.righeExport = RigheExportFatture;
 
-    // The instalment list, the chart, the down payments and the bank receipts open here once
+    // The instalment list, the down payments and the bank receipts open here once
     // their screens are built.
     m.pulsanti = {
         {"BArcRiba", QStringLiteral("Pagamenti"), {}, {}},
-        {"Bistogramma", QStringLiteral("Grafico"), QStringLiteral("Grafico delle Vendite"), {}},
+        {"Bistogramma", QStringLiteral("Grafico"), QStringLiteral("Grafico delle Vendite"),
+         [](TFArchivioBrowser &) { ApriIstogramma(0, 0, true, QStringLiteral("TOTALE FATTURE")); }},
         {"BArcRidi", QStringLiteral("Acconti"), {}, {}},
         {"briba", QStringLiteral("Ri. Ba."), QStringLiteral("Stampa l'elenco delle Ricevute Bancarie"), {}}};
     return m;
