@@ -171,6 +171,8 @@ void DisegnaIstogramma(plat::Canvas &c, const Valori &v, const TestiIstogramma &
         const double valore = v.valori[size_t(k - 1)];
         if (valore > 0) {
             const int b = int(std::lround(valore * 10 * step / v.massimo));
+            if (b <= 0)
+                continue; // too small to show at this scale
             c.setPen({Qt::black, 1});
             c.setBrush({ColoriGrafico[k % 12]});
             c.rectangle(x - col / 2, H - 50 - b, x + col / 2 + 1, H - 50);
