@@ -38,6 +38,7 @@
 #include "reports/statistiche/CLIVEN.h"
 #include "reports/statistiche/Grafico.h"
 #include "reports/statistiche/Istogramma.h"
+#include "reports/statistiche/Paintd.h"
 #include "reports/statistiche/Provvig.h"
 #include "reports/statistiche/Vendite.h"
 #include "reports/statistiche/vendxcat.h"
@@ -180,6 +181,8 @@ int runProgram(int argc, char **argv)
     FIstogramma = new TFIstogramma(FMain);
     passMessages();
     FGrafico = new TFGrafico(FMain);
+    passMessages();
+    FPaintD = new TFPaintD(FMain);
 
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };
