@@ -118,7 +118,9 @@ void TFVendXCat::Calcola()
             grid->setItem(i, 1, new QTableWidgetItem(cat.fieldByName("NUMREG").asString()));
     } catch (const db::DbError &) {
     }
-    grid->setColumnWidth(0, 200);
+    const int larghezze[] = {180, 60, 95, 95, 95};
+    for (int c = 0; c < 5; ++c)
+        grid->setColumnWidth(c, larghezze[c]);
 }
 
 void TFVendXCat::RxSpeedButton2Click()
