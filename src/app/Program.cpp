@@ -37,6 +37,13 @@
 #include "sales/editor/Vendita.h"
 #include "purchases/deferred/ASemplice.h"
 #include "purchases/editor/AAcqPage.h"
+#include "reports/statistiche/CLIVEN.h"
+#include "reports/statistiche/Grafico.h"
+#include "reports/statistiche/Istogramma.h"
+#include "reports/statistiche/Paintd.h"
+#include "reports/statistiche/Provvig.h"
+#include "reports/statistiche/Vendite.h"
+#include "reports/statistiche/vendxcat.h"
 
 #include <QApplication>
 #include "salesarchives/members/Membri.h"
@@ -173,6 +180,23 @@ int runProgram(int argc, char **argv)
     CreaArchiviAcquisto(FMain->pm);
     passMessages();
     FStampe = new TFStampe(&FDB->Database, FMain);
+    passMessages();
+    FProvvigioni = new TFProvvigioni(FMain->pm);
+    FProvvigioni->hide(); // shown in the work panel by the agent archive
+    passMessages();
+    FVendite = new TFVendite(FMain->pm);
+    FVendite->hide(); // shown in the work panel by the customer and article archives
+    passMessages();
+    FCliVendite = new TFCliVendite(FMain);
+    TFArccli::ApriVendite = [](int codice, const QString &nome) { ApriStatisticoCliente(codice, nome); };
+    passMessages();
+    FVendXCat = new TFVendXCat(FMain);
+    passMessages();
+    FIstogramma = new TFIstogramma(FMain);
+    passMessages();
+    FGrafico = new TFGrafico(FMain);
+    passMessages();
+    FPaintD = new TFPaintD(FMain);
 
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };

@@ -26,6 +26,8 @@
 #include "platform/FlowLayout.h"
 #include "platform/FocusHighlight.h"
 #include "platform/IniFile.h"
+#include "reports/statistiche/Grafico.h"
+#include "reports/statistiche/Vendite.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -378,6 +380,18 @@ void TFArcArticoli::chkClick()
     ConIva = m_vista.conIva = chkconiva->isChecked();
     m_vista.scontati = chkscontati->isChecked();
     gArticoli->cursorModel()->reload();
+}
+
+void TFArcArticoli::BGraficoClick()
+{
+    if (!TArticoli || !TArticoli->active() || TArticoli->isEmpty())
+        return;
+    ApriGrafico();
+}
+
+void TFArcArticoli::BVenditeClick()
+{
+    ApriStatistico(0, QString(), [this] { Notifica(); });
 }
 
 void TFArcArticoli::Notifica()

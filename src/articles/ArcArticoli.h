@@ -46,8 +46,8 @@ class TFArcArticoli : public QWidget {
     void BInventarioClick();
     void BStoricoClick();
     void BEtichetteClick();
-    void BGraficoClick() {} // nor the sales chart
-    void BVenditeClick() {} // nor the sales statistics
+    void BGraficoClick();
+    void BVenditeClick();
     void BStampaClick();
     void BEsportaClick();
     void BUscitaClick();

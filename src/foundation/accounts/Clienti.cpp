@@ -28,6 +28,8 @@
 #include "platform/ImageCanvas.h"
 #include "platform/ListPreview.h"
 #include "platform/QuietCursor.h"
+#include "reports/statistiche/Istogramma.h"
+#include "reports/statistiche/Vendite.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -326,8 +328,22 @@ void TFClienti::statement(bool anteprima)
         plat::dialogs().error(errore);
 }
 
-// The chart and the sales statistics open here once they are built.
-void TFClienti::BistogrammaClick() {}
+void TFClienti::BistogrammaClick()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    ApriIstogramma(0, TTable.fieldByName(QStringLiteral("CODICE")).asInteger(), true,
+                   TTable.fieldByName(QStringLiteral("NOME")).asString());
+}
+
+void TFClienti::bvenditeClick()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    ApriStatistico(TTable.fieldByName(QStringLiteral("CODICE")).asInteger(),
+                   TTable.fieldByName(QStringLiteral("NOME")).asString(), nullptr);
+}
+
 void TFClienti::baccontiClick()
 {
     if (!TTable.active() || TTable.isEmpty())
@@ -343,7 +359,6 @@ void TFClienti::BArcRidiClick()
     MostraRate(true, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString(),
                [this] { OpenArchive(); });
 }
-void TFClienti::bvenditeClick() {}
 
 void TFClienti::RxSpeedButton9Click()
 {

@@ -14,6 +14,7 @@
 #include "foundation/startup/Main.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/printing/Stampa.h"
+#include "reports/statistiche/Istogramma.h"
 #include "platform/BusyCursor.h"
 #include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
@@ -142,8 +143,13 @@ void TFFornitori::SpeedButton4Click()
     RecalcTotals();
 }
 
-// The chart opens here once it is built.
-void TFFornitori::BistogrammaClick() {}
+void TFFornitori::BistogrammaClick()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    ApriIstogramma(1, TTable.fieldByName(QStringLiteral("CODICE")).asInteger(), false,
+                   TTable.fieldByName(QStringLiteral("NOME")).asString());
+}
 void TFFornitori::RxSpeedButton1Click()
 {
     if (!TTable.active() || TTable.isEmpty())

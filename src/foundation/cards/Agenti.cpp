@@ -8,6 +8,7 @@
 #include "foundation/startup/Main.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "reports/statistiche/Provvig.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -168,7 +169,7 @@ void TFAgenti::SpeedButton4Click()
 
 void TFAgenti::RxSpeedButton1Click()
 {
-    // The agent commissions take the work panel here once that form exists.
+    ApriProvvigioni();
 }
 
 void TFAgenti::BUscitaClick()

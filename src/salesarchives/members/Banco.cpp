@@ -5,6 +5,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
 #include "platform/BusyCursor.h"
+#include "reports/statistiche/Istogramma.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "salesarchives/browser/Browser.h"
@@ -248,8 +249,8 @@ MembroArchivio MembroBanco()
                        if (DettaglioBanco *d = dettaglio(a))
                            d->RxSpeedButton4Click();
                    }},
-                  // The sales chart opens here once its screen is built.
-                  {"Bistogramma", QStringLiteral("Grafico"), {}, {}}};
+                  {"Bistogramma", QStringLiteral("Grafico"), {},
+                   [](TFArchivioBrowser &) { ApriIstogramma(2, 0, false, QStringLiteral("VENDITE AL BANCO")); }}};
     m.sottoGriglia = [](TFArchivioBrowser &a) -> QWidget * { return new DettaglioBanco(a); };
     return m;
 }

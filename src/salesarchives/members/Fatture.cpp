@@ -4,6 +4,7 @@
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/export/EsportaFatture.h"
 #include "salesarchives/members/Editori.h"
+#include "reports/statistiche/Istogramma.h"
 #include "salesarchives/rate/Arcpagam.h"
 #include "salesarchives/riba/Riba.h"
 
@@ -65,10 +66,10 @@ MembroArchivio MembroFatture()
     m.prefissoExport = QStringLiteral("FT");
     m.righeExport = RigheExportFatture;
 
-    // The chart opens here once its screen is built.
     m.pulsanti = {
         {"BArcRiba", QStringLiteral("Pagamenti"), {}, [](TFArchivioBrowser &) { MostraRate(true, 0); }},
-        {"Bistogramma", QStringLiteral("Grafico"), QStringLiteral("Grafico delle Vendite"), {}},
+        {"Bistogramma", QStringLiteral("Grafico"), QStringLiteral("Grafico delle Vendite"),
+         [](TFArchivioBrowser &) { ApriIstogramma(0, 0, true, QStringLiteral("TOTALE FATTURE")); }},
         {"BArcRidi", QStringLiteral("Acconti"), {}, [](TFArchivioBrowser &) { MostraAcconti(true, 0); }},
         {"briba", QStringLiteral("Ri. Ba."), QStringLiteral("Stampa l'elenco delle Ricevute Bancarie"), bribaClick}};
     return m;

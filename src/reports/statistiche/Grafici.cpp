@@ -1,0 +1,311 @@
+#include "reports/statistiche/Grafici.h"
+
+#include "db/Table.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "platform/Canvas.h"
+#include "platform/ImageCanvas.h"
+
+#include <cmath>
+
+const QColor ColoriGrafico[12] = {{0, 255, 255},   {255, 0, 255}, {0, 128, 0},   {0, 255, 0},
+                                  {192, 192, 192}, {128, 0, 0},   {128, 128, 0}, {128, 0, 128},
+                                  {255, 0, 0},     {192, 192, 192}, {0, 128, 128}, {255, 255, 0}};
+const char *const MesiBrevi[12] = {"GEN", "FEB", "MAR", "APR", "MAG", "GIU",
+                                   "LUG", "AGO", "SET", "OTT", "NOV", "DIC"};
+const char *const NomiMesiGrafico[12] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
+                                         "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
+
+namespace {
+
+const QColor Grigio(128, 128, 128);
+
+// The slot of a key "yyyymmdd" in the view, or -1 when it is outside.
+int posizione(const QString &chiave, int anno, int mese)
+{
+    if (chiave.size() < 8 || chiave.left(4) != QString::number(anno).rightJustified(4, QLatin1Char('0')))
+        return -1;
+    bool ok = false;
+    const int m = chiave.mid(4, 2).toInt(&ok);
+    if (!ok || m < 1 || m > 12)
+        return -1;
+    if (mese == 0)
+        return m - 1;
+    if (m != mese)
+        return -1;
+    const int g = chiave.mid(6, 2).toInt(&ok);
+    if (!ok || g < 1 || g > 31)
+        return -1;
+    return g - 1;
+}
+
+} // namespace
+
+Valori SommaIstogramma(db::Database &db, const SceltaIstogramma &s)
+{
+    Valori v;
+    v.valori.assign(s.mese == 0 ? 12 : 31, 0.0);
+    const bool tutti = s.codice == 0 || s.modo == 2;
+    const QString tabella = s.modo == 0   ? QStringLiteral("VENDITE")
+                            : s.modo == 1 ? QStringLiteral("ACQUISTI")
+                                          : QStringLiteral("BANCO");
+    const QString tag = s.modo == 0 ? QStringLiteral("NUMCLI") : s.modo == 1 ? QStringLiteral("NUMFOR") : QString();
+    const bool incassato = s.rif == 1 && s.modo != 2;
+    {
+        db::Table t(&db, tabella, tutti ? QString() : tag);
+        t.setReadOnly(true);
+        t.open();
+        if (!tutti)
+            t.setRange(QString::number(s.codice), QString::number(s.codice));
+        for (t.first(); !t.eof(); t.next()) {
+            const QString tipo = s.modo == 2 ? QString() : t.fieldByName("TIPO").asString();
+            const double segno = (tipo == QLatin1String("N") || tipo == QLatin1String("R")) ? -1.0 : 1.0;
+            if (incassato) {
+                for (int k = 1; k <= 4; ++k) {
+                    const QString n = QString::number(k);
+                    if (!t.fieldByName(QStringLiteral("SRATA") + n).asBoolean())
+                        continue;
+                    // An instalment without a readable date belongs to no month.
+                    const int i = posizione(DataToMyData(t.fieldByName(QStringLiteral("DRATA") + n).asString()),
+                                            s.anno, s.mese);
+                    if (i >= 0)
+                        v.valori[size_t(i)] += segno * t.fieldByName(QStringLiteral("PRATA") + n).asFloat();
+                }
+                continue;
+            }
+            const int i = posizione(t.fieldByName("MYDATA").asString(), s.anno, s.mese);
+            if (i < 0)
+                continue;
+            const double importo = t.fieldByName(s.rif == 2 ? "UTILE" : "TOTALE").asFloat();
+            v.valori[size_t(i)] += segno * importo;
+        }
+    }
+    if (incassato) {
+        db::Table acc(&db, QStringLiteral("ACCONTI"), QStringLiteral("NUMCLI"));
+        acc.setReadOnly(true);
+        acc.open();
+        if (!tutti)
+            acc.setRange(QString::number(s.codice), QString::number(s.codice));
+        for (acc.first(); !acc.eof(); acc.next()) {
+            if (acc.fieldByName("ISCLIENTE").asBoolean() != s.isCliente)
+                continue;
+            const int i = posizione(acc.fieldByName("MYDATA").asString(), s.anno, s.mese);
+            if (i >= 0)
+                v.valori[size_t(i)] += acc.fieldByName("ACCONTO").asFloat();
+        }
+    }
+    for (double x : v.valori) {
+        v.totale += x;
+        v.massimo = std::max(v.massimo, x);
+    }
+    return v;
+}
+
+QString legendaIstogramma(int modo, int rif)
+{
+    if (modo == 0)
+        return rif == 1 ? QStringLiteral("Incassato (€)") : rif == 2 ? QStringLiteral("Utile (€)")
+                                                                   : QStringLiteral("Fatturato (€)");
+    if (modo == 1)
+        return rif == 0 ? QStringLiteral("Acquisti (€)") : QStringLiteral("Pagamenti (€)");
+    return QStringLiteral("Venduto (€)");
+}
+
+QSize misuraIstogramma(int n)
+{
+    return QSize((500 / n) * n + 100, 490);
+}
+
+namespace {
+
+void etichettaColonna(plat::Canvas &c, int n, int k, int x, int y)
+{
+    const QString testo = n == 12 ? QString::fromLatin1(MesiBrevi[k - 1]) : QString::number(k);
+    c.textOut(x - c.textWidth(testo) / 2, y, testo);
+}
+
+void cornice(plat::Canvas &c, int W, int H)
+{
+    c.setFontName(Carattere);
+    c.setBold(false);
+    c.setItalic(false);
+    c.setFontSize(8);
+    c.setPen({Qt::black, 2});
+    c.setBrush({Qt::white});
+    c.rectangle(0, 0, W, H);
+}
+
+} // namespace
+
+void DisegnaIstogramma(plat::Canvas &c, const Valori &v, const TestiIstogramma &t)
+{
+    const int W = c.pageWidth(), H = c.pageHeight();
+    const int n = int(v.valori.size());
+    c.setPen({Qt::black, 1});
+    c.setBrush({Qt::white});
+    c.roundRect(0, 0, W, H, 5, 5);
+    cornice(c, W, H);
+    c.line(50, 36, 50, H - 50);
+    c.line(50, H - 50, W - 30, H - 50);
+    c.setPen({Grigio, 1});
+    const int step = (H - 100) / 10;
+    const int half = c.textHeight(QStringLiteral("X")) / 2;
+    long long top = std::llround(v.massimo);
+    if (double(top) < v.massimo)
+        ++top;
+    const long long unit = top / 10;
+    c.textOut(50 - c.textWidth(t.legenda) / 2, 10, t.legenda);
+    c.textOut(W - c.textWidth(t.titolo) - 20, 5, t.titolo);
+    c.textOut(W - c.textWidth(t.periodo) - 20, c.textHeight(QStringLiteral("X")) + 5, t.periodo);
+    for (int i = 9; i >= 0; --i) {
+        const int y = 50 + i * step;
+        c.line(45, y, W - 50, y);
+        const QString et = QString::number(top - i * unit);
+        c.textOut(43 - c.textWidth(et), y - half, et);
+    }
+    const int col = (W - 100) / n;
+    for (int k = 1; k <= n; ++k) {
+        const int x = 50 + k * col;
+        c.line(x, 50, x, H - 45);
+        etichettaColonna(c, n, k, x, H - 43);
+        const double valore = v.valori[size_t(k - 1)];
+        if (valore > 0) {
+            const int b = int(std::lround(valore * 10 * step / v.massimo));
+            if (b <= 0)
+                continue; // too small to show at this scale
+            c.setPen({Qt::black, 1});
+            c.setBrush({ColoriGrafico[k % 12]});
+            c.rectangle(x - col / 2, H - 50 - b, x + col / 2 + 1, H - 50);
+            c.setPen({Grigio, 1});
+            c.setBrush({Qt::white});
+        }
+    }
+}
+
+QImage ImmagineIstogramma(const Valori &v, const TestiIstogramma &t)
+{
+    plat::ImageCanvas c(misuraIstogramma(int(v.valori.size())));
+    DisegnaIstogramma(c, v, t);
+    return c.image();
+}
+
+long long ScalaGrafico(long long picco)
+{
+    if (picco < 0)
+        picco = 0;
+    const int d = int(QString::number(picco).size());
+    long long p = 1;
+    for (int i = 0; i < d; ++i)
+        p *= 10;
+    const long long m = (p / 10) * ((picco * 10) / p + 1);
+    return m < 10 ? 10 : m;
+}
+
+ValoriArticolo SommaGrafico(db::Database &db, const QString &codice, int anno, int mese, bool preventivi)
+{
+    ValoriArticolo v;
+    v.valori.assign(mese == 0 ? 12 : 31, 0);
+    long long picco = 0;
+    QStringList tabelle = {QStringLiteral("ARCART_V"), QStringLiteral("ARCART_B")};
+    if (preventivi)
+        tabelle << QStringLiteral("ARCART_P");
+    tabelle << QStringLiteral("ARCART_D") << QStringLiteral("ARCART_F");
+    for (const QString &nome : tabelle) {
+        db::Table t(&db, nome);
+        t.setReadOnly(true);
+        t.open();
+        const bool note = nome == QLatin1String("ARCART_V");
+        const db::Field fCod = t.fieldByName("CODICE"), fData = t.fieldByName("DATAREG"),
+                        fQta = t.fieldByName("QUANTITA"), fTipo = t.fieldByName("TIPO");
+        for (t.first(); !t.eof(); t.next()) {
+            if (fCod.asString() != codice)
+                continue;
+            const int i = posizione(DataToMyData(fData.asString()), anno, mese);
+            if (i < 0)
+                continue;
+            const long long q = std::llrint(fQta.asFloat()); // halves to the even neighbour
+            v.valori[size_t(i)] += (note && fTipo.asString() == QLatin1String("N")) ? -q : q;
+            picco = std::max(picco, v.valori[size_t(i)]);
+        }
+    }
+    for (long long x : v.valori)
+        v.totale += x;
+    v.massimo = ScalaGrafico(picco);
+    return v;
+}
+
+QSize misuraGrafico(int n)
+{
+    return QSize((434 / n) * n + 80, 470);
+}
+
+void DisegnaGrafico(plat::Canvas &c, const ValoriArticolo &v, bool barre)
+{
+    const int W = c.pageWidth(), H = c.pageHeight();
+    const int n = int(v.valori.size());
+    cornice(c, W, H);
+    c.line(40, 41, 40, H - 40);
+    c.line(40, H - 40, W - 40, H - 40);
+    c.setPen({Grigio, 1});
+    const int step = (H - 80) / 10;
+    const int half = c.textHeight(QStringLiteral("X")) / 2;
+    const long long unit = v.massimo / 10;
+    for (int i = 9; i >= 0; --i) {
+        const int y = 40 + i * step;
+        c.line(35, y, W - 40, y);
+        const QString et = QString::number(v.massimo - i * unit);
+        c.textOut(33 - c.textWidth(et), y - half, et);
+    }
+    const int col = (W - 80) / n;
+    bool primo = true;
+    int px = 0, py = 0;
+    for (int k = 1; k <= n; ++k) {
+        const int x = 40 + k * col;
+        c.line(x, 40, x, H - 35);
+        etichettaColonna(c, n, k, x, H - 33);
+        const long long valore = v.valori[size_t(k - 1)];
+        if (valore <= 0)
+            continue;
+        const int yk = int(std::lround(H - 40 - double(valore) * 10 * step / double(v.massimo)));
+        if (barre) {
+            c.setPen({Qt::black, 1});
+            c.setBrush({ColoriGrafico[k % 12]});
+            c.rectangle(x - col / 2, yk, x + col / 2 + 1, H - 40);
+        } else {
+            c.setPen({QColor(255, 0, 0), 1});
+            c.setBrush({QColor(255, 0, 0)});
+            c.roundRect(x - 3, yk - 3, x + 4, yk + 4, 7, 7);
+            if (!primo)
+                c.line(px, py, x, yk);
+        }
+        primo = false;
+        px = x;
+        py = yk;
+        c.setPen({Grigio, 1});
+        c.setBrush({Qt::white});
+    }
+}
+
+QImage ImmagineGrafico(const ValoriArticolo &v, bool barre)
+{
+    plat::ImageCanvas c(misuraGrafico(int(v.valori.size())));
+    DisegnaGrafico(c, v, barre);
+    return c.image();
+}
+
+void StampaGrafico(plat::Canvas &c, const QImage &picture, const QStringList &righe)
+{
+    const int PW = c.pageWidth();
+    const int th = picture.height() * PW / std::max(1, picture.width());
+    c.stretchDraw(QRect(0, 0, PW, th), picture);
+    c.setFontName(Carattere);
+    c.setFontSize(12);
+    c.setBold(false);
+    c.setItalic(false);
+    const int h = c.textHeight(QStringLiteral("X"));
+    int y = PW + h;
+    for (const QString &riga : righe) {
+        c.textOut(100, y, riga);
+        y += h;
+    }
+}

@@ -1,0 +1,168 @@
+#include "reports/statistiche/Statistiche.h"
+
+#include "db/Table.h"
+#include "foundation/shared/Routines.h"
+
+#include <climits>
+#include <cmath>
+
+ChiaviPeriodo chiaviPeriodo(PeriodoStat p, const QString &anno, const QString &mese, const QString &dal,
+                            const QString &al)
+{
+    switch (p) {
+    case PeriodoStat::Qualsiasi:
+        return {QStringLiteral("10000000"), QStringLiteral("30000000")};
+    case PeriodoStat::AnnoCorrente:
+        return {anno + QStringLiteral("0101"), anno + QStringLiteral("1231")};
+    case PeriodoStat::MeseCorrente:
+        return {anno + mese + QStringLiteral("01"), anno + mese + QStringLiteral("31")};
+    case PeriodoStat::DalAl:
+        break;
+    }
+    const QString da = MakeMyData(dal);
+    return {da, MakeMyData(al)};
+}
+
+QString testoPeriodo(PeriodoStat p, const QString &anno, const QString &mese, const QString &dal, const QString &al)
+{
+    switch (p) {
+    case PeriodoStat::Qualsiasi:
+        return {};
+    case PeriodoStat::AnnoCorrente:
+        return QStringLiteral("Anno ") + anno;
+    case PeriodoStat::MeseCorrente:
+        return QStringLiteral("Mese ") + mese + QLatin1Char('/') + anno;
+    case PeriodoStat::DalAl:
+        break;
+    }
+    return QStringLiteral("dal ") + dal + QStringLiteral(" al ") + al;
+}
+
+namespace {
+
+// The line's customer: its NUMCLI as a whole number, 10000 when it is none.
+int clienteRiga(const QString &numcli)
+{
+    qint64 n = 0;
+    if (!LeggiIntero(numcli, n) || n < INT_MIN || n > INT_MAX)
+        return 10000;
+    return int(n);
+}
+
+void sommaTabella(db::Database &db, const QString &nome, bool tutti, bool conCliente, bool note, int codice,
+                  const QString &da, const QString &a, SommeArticoli &s)
+{
+    db::Table t(&db, nome);
+    t.setReadOnly(true);
+    t.open();
+    const db::Field fData = t.fieldByName("DATAREG"), fCli = t.fieldByName("NUMCLI"),
+                    fCod = t.fieldByName("CODICE"), fQta = t.fieldByName("QUANTITA"),
+                    fImp = t.fieldByName("IMPORTO"), fAcq = t.fieldByName("PREZZOACQ"),
+                    fTipo = t.fieldByName("TIPO");
+    for (t.first(); !t.eof(); t.next()) {
+        const QString chiave = DataToMyData(fData.asString());
+        if (chiave < da || chiave > a)
+            continue;
+        if (conCliente && !tutti && clienteRiga(fCli.asString()) != codice)
+            continue;
+        if (fCod.isNull())
+            continue;
+        const double c = fCod.asFloat();
+        if (c < 0 || c >= 30000 || c != std::floor(c))
+            continue;
+        const int n = int(c);
+        const double q = fQta.asFloat(), v = fImp.asFloat();
+        const double u = v - q * fAcq.asFloat();
+        const double segno = (note && fTipo.asString() == QLatin1String("N")) ? -1.0 : 1.0;
+        s.quantita[n] += segno * q;
+        s.importo[n] += segno * v;
+        s.utile[n] += segno * u;
+    }
+}
+
+// A float cell from an article's column: blank when it is blank or its text is no number.
+void copiaNumero(db::Field f, const db::Field &da)
+{
+    if (da.isNull()) {
+        f.clear();
+        return;
+    }
+    if (da.type() != db::FieldType::Character) {
+        f.setFloat(da.asFloat());
+        return;
+    }
+    bool ok = false;
+    const double v = da.asString().trimmed().toDouble(&ok);
+    if (ok)
+        f.setFloat(v);
+    else
+        f.clear();
+}
+
+} // namespace
+
+SommeArticoli CalcVendite(db::Database &db, int codice, const QString &da, const QString &a, bool preventivi)
+{
+    SommeArticoli s;
+    const bool tutti = codice == 0;
+    if (tutti)
+        sommaTabella(db, QStringLiteral("ARCART_D"), tutti, false, false, codice, da, a, s);
+    sommaTabella(db, QStringLiteral("ARCART_V"), tutti, true, true, codice, da, a, s);
+    sommaTabella(db, QStringLiteral("ARCART_B"), tutti, true, false, codice, da, a, s);
+    if (preventivi)
+        sommaTabella(db, QStringLiteral("ARCART_P"), tutti, true, false, codice, da, a, s);
+    sommaTabella(db, QStringLiteral("ARCART_F"), tutti, true, false, codice, da, a, s);
+    return s;
+}
+
+void CaricaTable5(db::Database &db, const SommeArticoli &somme)
+{
+    db::Table t5(&db, QStringLiteral("TABLE5"));
+    t5.open();
+    // A work table: emptied on its own, then refilled in one save.
+    t5.emptyTable();
+    db::Transaction tx(db, QStringLiteral("statistico vendite"));
+    db::Table art(&db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"));
+    art.setReadOnly(true);
+    art.open();
+    for (art.first(); !art.eof(); art.next()) {
+        qint64 n = 0;
+        if (!LeggiIntero(art.fieldByName("CODICE").asString(), n) || n < 0 || n >= 30000)
+            continue;
+        if (somme.quantita[size_t(n)] == 0)
+            continue;
+        const double iva = art.fieldByName("IVA").asFloat();
+        t5.append();
+        t5.fieldByName("BARCODE").setString(art.fieldByName("BARCODE").asString());
+        t5.fieldByName("CODEDUE").setString(art.fieldByName("CODEDUE").asString());
+        t5.fieldByName("ARTICOLO").setString(art.fieldByName("DESCRIZION").asString());
+        t5.fieldByName("QUANTITA").setFloat(somme.quantita[size_t(n)]);
+        t5.fieldByName("INCASSO").setFloat(somme.importo[size_t(n)] + somme.importo[size_t(n)] * iva * 0.01);
+        t5.fieldByName("UTILE").setFloat(somme.utile[size_t(n)]);
+        copiaNumero(t5.fieldByName("NUMCAT"), art.fieldByName("NUMCAT"));
+        copiaNumero(t5.fieldByName("NUMFOR"), art.fieldByName("NUMFOR"));
+        copiaNumero(t5.fieldByName("IVA"), art.fieldByName("IVA"));
+        t5.post();
+    }
+    tx.commit();
+}
+
+SommeCategorie VenditePerCategoria(db::Database &db)
+{
+    SommeCategorie s;
+    db::Table t5(&db, QStringLiteral("TABLE5"));
+    t5.setReadOnly(true);
+    t5.open();
+    for (t5.first(); !t5.eof(); t5.next()) {
+        // A blank category reads as 0: the articles without one, which no category row shows.
+        const double c = t5.fieldByName("NUMCAT").asFloat();
+        if (c < 0 || c > 29999 || c != std::floor(c))
+            continue;
+        const double tot = t5.fieldByName("INCASSO").asFloat();
+        const double imponibile = tot / (1 + t5.fieldByName("IVA").asFloat() * 0.01);
+        s.imponibile[size_t(c)] += imponibile;
+        s.imposta[size_t(c)] += tot - imponibile;
+        s.totale[size_t(c)] += tot;
+    }
+    return s;
+}

@@ -1,0 +1,226 @@
+// The screens reached from their launchers: the sales statistics in the work panel with their
+// filters and totals, the sales by category, the commissions and the histogram.
+
+#include "StatisticheFixture.h"
+#include "articles/ArcArticoli.h"
+#include "foundation/cards/Agenti.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/Main.h"
+#include "platform/Clock.h"
+#include "platform/DBGrid.h"
+#include "reports/statistiche/Istogramma.h"
+#include "reports/statistiche/Provvig.h"
+#include "reports/statistiche/Provvigioni.h"
+#include "reports/statistiche/Vendite.h"
+#include "reports/statistiche/VistaStatistiche.h"
+#include "reports/statistiche/vendxcat.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+class StatisticheSchermi : public StatisticheFixture {
+  protected:
+    void SetUp() override
+    {
+        StatisticheFixture::SetUp();
+        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        makeConfig();
+        archivio();
+        FMain = new TFMain;
+        FMain->resize(1200, 800);
+        FVendite = new TFVendite(FMain->pm);
+        FVendite->hide();
+        FVendXCat = new TFVendXCat(FMain);
+        FProvvigioni = new TFProvvigioni(FMain->pm);
+        FProvvigioni->hide();
+        FIstogramma = new TFIstogramma(FMain);
+        FMain->show();
+    }
+    void TearDown() override
+    {
+        delete FMain;
+        FMain = nullptr;
+        FVendite = nullptr;
+        FVendXCat = nullptr;
+        FProvvigioni = nullptr;
+        FIstogramma = nullptr;
+        plat::Clock::clearFixed();
+        StatisticheFixture::TearDown();
+    }
+    // The totals of the rows in view, summed here from the table the grid shows.
+    void controllaTotali(VistaStatistiche *v)
+    {
+        double incasso = 0;
+        int righe = 0;
+        db::Table &t = v->TTable5;
+        for (t.first(); !t.eof(); t.next()) {
+            incasso += t.fieldByName("INCASSO").asFloat();
+            ++righe;
+        }
+        EXPECT_EQ(v->grid->model()->rowCount(), righe);
+        EXPECT_EQ(v->ltotali->text(), FormatImporto(false, incasso));
+    }
+};
+
+TEST_F(StatisticheSchermi, ArticleArchiveOpensTheStatisticsForAllCustomers)
+{
+    TFArcArticoli archivio(&FDB->Database, FMain->pm);
+    archivio.show();
+    archivio.findChild<QToolButton *>(QStringLiteral("BVendite"))->click();
+    ASSERT_TRUE(FVendite->isVisible());
+    EXPECT_EQ(FVendite->parentWidget(), FMain->pm);
+    EXPECT_EQ(FVendite->Codice, 0);
+    VistaStatistiche *v = FVendite->vista;
+    EXPECT_EQ(v->cdata->currentText(), QStringLiteral("Anno Corrente"));
+    const SommeArticoli s =
+        CalcVendite(FDB->Database, 0, QStringLiteral("20260101"), QStringLiteral("20261231"), false);
+    int venduti = 0;
+    for (int n = 1; n <= 20; ++n)
+        venduti += s.quantita[size_t(n)] != 0;
+    EXPECT_EQ(v->grid->model()->rowCount(), venduti);
+    controllaTotali(v);
+
+    // A category, then a description with a quote in it; the supplier combo too.
+    v->ccategorie->setCurrentIndex(2);
+    controllaTotali(v);
+    for (v->TTable5.first(); !v->TTable5.eof(); v->TTable5.next())
+        EXPECT_EQ(v->TTable5.fieldByName("NUMCAT").asInteger(), v->ccategorie->currentData().toInt());
+    v->findChild<QToolButton *>(QStringLiteral("bclearC"))->click();
+    v->ECerca->setText(QStringLiteral("Articolo H l'"));
+    EXPECT_EQ(v->grid->model()->rowCount(), 1);
+    controllaTotali(v);
+    v->ECerca->clear();
+    v->cfornitori->setCurrentIndex(v->cfornitori->findText(QString())); // none
+    controllaTotali(v);
+
+    // Any period, then the order by quantity.
+    v->cdata->setCurrentIndex(0);
+    controllaTotali(v);
+    v->cordine->setCurrentIndex(2);
+    double prima = -1e300;
+    for (v->TTable5.first(); !v->TTable5.eof(); v->TTable5.next()) {
+        EXPECT_GE(v->TTable5.fieldByName("QUANTITA").asFloat(), prima);
+        prima = v->TTable5.fieldByName("QUANTITA").asFloat();
+    }
+
+    // "Categorie" shows the sales by category of what the grid was computed from.
+    std::vector<RigaCategoria> righe;
+    QString periodo;
+    QTimer::singleShot(0, [&] {
+        righe = FVendXCat->Righe();
+        periodo = FVendXCat->LPeriodo->text();
+        FVendXCat->findChild<QToolButton *>(QStringLiteral("RxSpeedButton4"))->click();
+    });
+    FVendite->RxSpeedButton1->click();
+    ASSERT_EQ(righe.size(), 3u);
+    EXPECT_EQ(periodo, QString());
+    const SommeCategorie c = VenditePerCategoria(FDB->Database);
+    EXPECT_NEAR(righe[1].totale, c.totale[2], 1e-9); // CASALINGHI is NUMREG 2
+
+    // "Uscita" hides the form and the article archive is told.
+    FVendite->BUscita->click();
+    EXPECT_FALSE(FVendite->isVisible());
+}
+
+TEST_F(StatisticheSchermi, OneCustomerFromTheCustomerArchive)
+{
+    ApriStatistico(3, QStringLiteral("CLIENTE TRE"), nullptr);
+    ASSERT_TRUE(FVendite->isVisible());
+    EXPECT_EQ(FVendite->PCliente->text(), QStringLiteral("CLIENTE TRE"));
+    EXPECT_TRUE(FVendite->PClienteBand->isVisible());
+    VistaStatistiche *v = FVendite->vista;
+    v->cdata->setCurrentIndex(int(PeriodoStat::DalAl));
+    EXPECT_TRUE(v->PData->isVisible());
+    v->dal->setText(QStringLiteral("01/03/2025"));
+    v->al->setText(QStringLiteral("31/03/2025"));
+    emit v->al->editingFinished();
+    const SommeArticoli s = CalcVendite(FDB->Database, 3, QStringLiteral("20250301"), QStringLiteral("20250331"), false);
+    double q = 0;
+    for (double x : s.quantita)
+        q += x;
+    controllaTotali(v);
+    EXPECT_EQ(v->lquantita->text(), FormatNumero(q, q > std::trunc(q) ? 2 : 0));
+    EXPECT_EQ(v->TestoPeriodo(), QStringLiteral("dal 01/03/2025 al 31/03/2025"));
+}
+
+TEST_F(StatisticheSchermi, AgentArchiveOpensTheCommissions)
+{
+    {
+        db::Table ag(&FDB->Database, QStringLiteral("AGENTI"));
+        ag.open();
+        for (int i = 1; i <= 2; ++i) {
+            ag.append();
+            ag.fieldByName("AGENTE").setString(QStringLiteral("AGENTE %1").arg(i));
+            ag.fieldByName("NUMREG").setFloat(i);
+            ag.post();
+        }
+        db::Table v(&FDB->Database, QStringLiteral("VENDITE"));
+        v.open();
+        const std::tuple<int, const char *, const char *, double, double> docs[] = {
+            {1, "F", "20260105", 300, 15}, {1, "N", "20260106", 100, 5}, {1, "F", "20250105", 999, 99},
+            {2, "F", "20260310", 50, 2}};
+        for (const auto &[agente, tipo, data, totale, provv] : docs) {
+            v.append();
+            v.fieldByName("NUMAGE").setFloat(agente);
+            v.fieldByName("TIPO").setString(QString::fromLatin1(tipo));
+            v.fieldByName("MYDATA").setString(QString::fromLatin1(data));
+            v.fieldByName("TOTALE").setFloat(totale);
+            v.fieldByName("PROVVIGIO").setFloat(provv);
+            v.post();
+        }
+    }
+    TFAgenti agenti(FMain->pm);
+    agenti.show();
+    agenti.RxSpeedButton1->click();
+    ASSERT_TRUE(FProvvigioni->isVisible());
+    EXPECT_EQ(FProvvigioni->cdata->currentText(), QStringLiteral("Anno Corrente"));
+    ASSERT_TRUE(FProvvigioni->TAgenti.locate(QStringLiteral("AGENTE"), QStringLiteral("AGENTE 1")));
+    EXPECT_EQ(FProvvigioni->g1->model()->rowCount(), 2);
+    EXPECT_EQ(FProvvigioni->pt->text(), FormatImporto(false, 200));
+    EXPECT_EQ(FProvvigioni->pp->text(), FormatImporto(false, 10));
+    FProvvigioni->cdata->setCurrentIndex(0); // any date
+    EXPECT_EQ(FProvvigioni->g1->model()->rowCount(), 3);
+    EXPECT_EQ(FProvvigioni->pp->text(), FormatImporto(false, 109));
+    FProvvigioni->cdata->setCurrentIndex(2); // this month
+    ASSERT_TRUE(FProvvigioni->TAgenti.locate(QStringLiteral("AGENTE"), QStringLiteral("AGENTE 2")));
+    EXPECT_EQ(FProvvigioni->pt->text(), FormatImporto(false, 50));
+    FProvvigioni->BUscita->click();
+    EXPECT_FALSE(FProvvigioni->isVisible());
+}
+
+TEST_F(StatisticheSchermi, HistogramOfTheCounterSales)
+{
+    {
+        db::Table b(&FDB->Database, QStringLiteral("BANCO"));
+        b.open();
+        for (const auto &[data, totale] : {std::pair{"20260105", 10.0}, {"20260301", 25.5}, {"20260302", 4.5}}) {
+            b.append();
+            b.fieldByName("MYDATA").setString(QString::fromLatin1(data));
+            b.fieldByName("TOTALE").setFloat(totale);
+            b.post();
+        }
+    }
+    double totale = 0;
+    QSize misura;
+    bool rif = true;
+    QTimer::singleShot(0, [&] {
+        totale = FIstogramma->valori().totale;
+        misura = FIstogramma->picture().size();
+        rif = FIstogramma->rif->isVisible();
+        FIstogramma->RMesi->setChecked(true);
+        FIstogramma->CMesi->setCurrentIndex(2);
+        EXPECT_EQ(FIstogramma->picture().size(), QSize(596, 490));
+        EXPECT_DOUBLE_EQ(FIstogramma->valori().valori[0], 25.5);
+        FIstogramma->BUscita->click();
+    });
+    ApriIstogramma(2, 0, false, QStringLiteral("VENDITE AL BANCO"));
+    EXPECT_DOUBLE_EQ(totale, 40);
+    EXPECT_EQ(misura, QSize(592, 490));
+    EXPECT_FALSE(rif);
+}

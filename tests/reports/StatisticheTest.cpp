@@ -1,0 +1,229 @@
+// The sales statistics by article and by customer, and the sales by category, against an
+// independent reading of the same files with python3-dbfread.
+
+#include "StatisticheFixture.h"
+#include "platform/Clock.h"
+#include "reports/statistiche/Statistiche.h"
+#include "reports/statistiche/vendxcat.h"
+
+#include <QDateTime>
+
+namespace {
+
+// What the statistics must hold, computed from the line tables by their own rules.
+const QString ScriptStatistiche = QString::fromLatin1(PythonApri) + QStringLiteral(R"(
+import sys, json, re, datetime
+cartella, codice, da, a, prev = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5] == '1'
+def chiave(t):
+    m = re.fullmatch(r'\s*(\d{1,2})/(\d{1,2})/(\d{4})\s*', t or '')
+    if not m:
+        return '10000000'
+    try:
+        return datetime.date(int(m[3]), int(m[2]), int(m[1])).strftime('%Y%m%d')
+    except ValueError:
+        return '10000000'
+def cliente(t):
+    try:
+        return int((t or '').strip())
+    except ValueError:
+        return 10000
+somme = {}
+tabelle = (['ARCART_D'] if codice == 0 else []) + ['ARCART_V', 'ARCART_B'] + (['ARCART_P'] if prev else []) + ['ARCART_F']
+for t in tabelle:
+    for r in apri(cartella, t):
+        k = chiave(r['DATAREG'])
+        if not (da <= k <= a):
+            continue
+        if t != 'ARCART_D' and codice != 0 and cliente(r['NUMCLI']) != codice:
+            continue
+        n = r['CODICE']
+        if n is None or n < 0 or n >= 30000:
+            continue
+        q = r['QUANTITA'] or 0
+        v = r['IMPORTO'] or 0
+        u = v - q * (r['PREZZOACQ'] or 0)
+        s = -1 if t == 'ARCART_V' and r['TIPO'] == 'N' else 1
+        e = somme.setdefault(int(n), [0.0, 0.0, 0.0])
+        e[0] += s * q
+        e[1] += s * v
+        e[2] += s * u
+atteso = []
+for r in sorted(apri(cartella, 'ARTICOLI'), key=lambda r: r['DESCRIZION'].encode('cp1252')):
+    n = int(r['CODICE'])
+    q, v, u = somme.get(n, [0.0, 0.0, 0.0])
+    if q != 0:
+        atteso.append([r['BARCODE'], q, v + v * r['IVA'] * 0.01, u, r['NUMCAT']])
+scritto = [[r['BARCODE'], r['QUANTITA'], r['INCASSO'], r['UTILE'], r['NUMCAT']] for r in apri(cartella, 'TABLE5')]
+print(json.dumps({'atteso': atteso, 'scritto': scritto}))
+)");
+
+const QString ScriptCategorie = QString::fromLatin1(PythonApri) + QStringLiteral(R"(
+import sys, json
+somme = {}
+for r in apri(sys.argv[1], 'TABLE5'):
+    c = r['NUMCAT'] or 0
+    if c != int(c) or not 0 <= c <= 29999:
+        continue
+    t = r['INCASSO']
+    imponibile = t / (1 + r['IVA'] * 0.01)
+    e = somme.setdefault(str(int(c)), [0.0, 0.0, 0.0])
+    e[0] += imponibile
+    e[1] += t - imponibile
+    e[2] += t
+print(json.dumps(somme))
+)");
+
+struct CasoPeriodo {
+    const char *nome;
+    int codice;
+    const char *da, *a;
+    bool preventivi;
+};
+
+const CasoPeriodo Casi[] = {
+    {"ogni data, tutti", 0, "10000000", "30000000", false},
+    {"anno, tutti, con i preventivi", 0, "20260101", "20261231", true},
+    {"mese fino al 31, cliente 3", 3, "20250301", "20250331", false},
+    {"ogni data, cliente 2, preventivi", 2, "10000000", "30000000", true},
+    {"cliente illeggibile", 10000, "10000000", "30000000", false},
+    {"un giorno", 0, "20250615", "20250615", false},
+    {"nessuna riga", 4, "20300101", "20301231", false},
+};
+
+} // namespace
+
+class Statistiche : public StatisticheFixture {
+  protected:
+    void SetUp() override
+    {
+        StatisticheFixture::SetUp();
+        archivio();
+    }
+};
+
+TEST_F(Statistiche, Table5AgreesWithAnIndependentSumForEveryPeriodAndCustomer)
+{
+    for (const CasoPeriodo &c : Casi) {
+        SCOPED_TRACE(c.nome);
+        CaricaTable5(FDB->Database, CalcVendite(FDB->Database, c.codice, QString::fromLatin1(c.da),
+                                                QString::fromLatin1(c.a), c.preventivi));
+        const QJsonObject r = python(ScriptStatistiche, {QString::number(c.codice), QString::fromLatin1(c.da),
+                                                         QString::fromLatin1(c.a), c.preventivi ? "1" : "0"});
+        const QJsonArray atteso = r[QStringLiteral("atteso")].toArray();
+        const QJsonArray scritto = r[QStringLiteral("scritto")].toArray();
+        EXPECT_EQ(atteso.isEmpty(), c.codice == 4) << "the case has no sale";
+        ASSERT_EQ(scritto.size(), atteso.size());
+        for (qsizetype i = 0; i < atteso.size(); ++i) {
+            const QJsonArray e = atteso[i].toArray(), s = scritto[i].toArray();
+            EXPECT_EQ(s[0].toString(), e[0].toString()) << i;
+            for (int k = 1; k <= 3; ++k)
+                EXPECT_NEAR(s[k].toDouble(), e[k].toDouble(), 1e-4) << i << " column " << k;
+            EXPECT_EQ(s[4].isNull(), e[4].isNull()) << i;
+            EXPECT_EQ(s[4].toDouble(), e[4].toDouble()) << i;
+        }
+    }
+}
+
+TEST_F(Statistiche, CountsWhatThePeriodAndTheDocumentKindSay)
+{
+    // A fresh archive of hand-made lines, one rule each.
+    for (const char *t : {"ARCART_D", "ARCART_V", "ARCART_B", "ARCART_P", "ARCART_F"}) {
+        db::Table x(&FDB->Database, QString::fromLatin1(t));
+        x.open();
+        x.emptyTable();
+    }
+    auto riga = [&](const char *tabella, int codice, double q, double v, const char *tipo, const char *data,
+                    const char *cli) {
+        db::Table t(&FDB->Database, QString::fromLatin1(tabella));
+        t.open();
+        t.append();
+        t.fieldByName("CODICE").setFloat(codice);
+        t.fieldByName("QUANTITA").setFloat(q);
+        t.fieldByName("IMPORTO").setFloat(v);
+        t.fieldByName("PREZZOACQ").setFloat(1);
+        t.fieldByName("TIPO").setString(QString::fromLatin1(tipo));
+        t.fieldByName("DATAREG").setString(QString::fromLatin1(data));
+        t.fieldByName("NUMCLI").setString(QString::fromLatin1(cli));
+        t.post();
+    };
+    riga("ARCART_V", 1, 3, 30, "F", "10/03/2026", "1");
+    riga("ARCART_V", 1, 3, 30, "N", "11/03/2026", "1"); // fully credited: no row
+    riga("ARCART_V", 2, 5, 50, "F", "31/03/2026", "1");
+    riga("ARCART_V", 2, 1, 10, "N", "01/04/2026", "1"); // the month after
+    riga("ARCART_D", 3, 2, 20, "", "15/03/2026", "");   // counter sale: all customers only
+    riga("ARCART_P", 4, 7, 70, "", "15/03/2026", "1");  // quote: with the option only
+    riga("ARCART_B", 5, 1, 12, "", "15/03/2026", "1");
+    riga("ARCART_F", 5, 1, 12, "", "15/03/2026", "1");
+    riga("ARCART_V", 30000, 9, 90, "F", "15/03/2026", "1"); // free text
+    riga("ARCART_V", 6, 4, 40, "F", "", "1");               // no date: only for any period
+
+    auto quantita = [](const SommeArticoli &s, int n) { return s.quantita[size_t(n)]; };
+    const SommeArticoli marzo = CalcVendite(FDB->Database, 1, QStringLiteral("20260301"), QStringLiteral("20260331"), false);
+    EXPECT_EQ(quantita(marzo, 1), 0);
+    EXPECT_EQ(quantita(marzo, 2), 5);
+    EXPECT_EQ(quantita(marzo, 3), 0);
+    EXPECT_EQ(quantita(marzo, 4), 0);
+    EXPECT_EQ(quantita(marzo, 5), 2);
+    EXPECT_EQ(quantita(marzo, 6), 0);
+    EXPECT_EQ(marzo.quantita[30000], 0);
+    EXPECT_DOUBLE_EQ(marzo.utile[2], 50 - 5);
+
+    const SommeArticoli tutti = CalcVendite(FDB->Database, 0, QStringLiteral("10000000"), QStringLiteral("30000000"), true);
+    EXPECT_EQ(quantita(tutti, 2), 4);
+    EXPECT_EQ(quantita(tutti, 3), 2);
+    EXPECT_EQ(quantita(tutti, 4), 7);
+    EXPECT_EQ(quantita(tutti, 6), 4);
+
+    CaricaTable5(FDB->Database, marzo);
+    db::Table t5(&FDB->Database, QStringLiteral("TABLE5"));
+    t5.open();
+    EXPECT_EQ(t5.recordCount(), 2); // articles 2 and 5; article 1 netted to zero
+}
+
+TEST_F(Statistiche, SalesByCategoryAgreeWithTable5)
+{
+    CaricaTable5(FDB->Database, CalcVendite(FDB->Database, 0, QStringLiteral("10000000"),
+                                            QStringLiteral("30000000"), true));
+    const SommeCategorie s = VenditePerCategoria(FDB->Database);
+    const QJsonObject atteso = python(ScriptCategorie, {});
+    ASSERT_FALSE(atteso.isEmpty());
+    for (int c = 0; c < 30000; ++c) {
+        const QJsonArray e = atteso[QString::number(c)].toArray();
+        const double imponibile = e.isEmpty() ? 0 : e[0].toDouble();
+        EXPECT_NEAR(s.imponibile[size_t(c)], imponibile, 1e-6) << c;
+        EXPECT_NEAR(s.imposta[size_t(c)], e.isEmpty() ? 0 : e[1].toDouble(), 1e-6) << c;
+        EXPECT_NEAR(s.totale[size_t(c)], e.isEmpty() ? 0 : e[2].toDouble(), 1e-6) << c;
+    }
+    // Every category is listed in name order, the ones without sales too; index 0 (articles
+    // without a category) belongs to none.
+    const std::vector<RigaCategoria> righe = RigheCategorie(FDB->Database, s);
+    ASSERT_EQ(righe.size(), 3u);
+    EXPECT_EQ(righe[0].nome, QStringLiteral("BEVANDE"));
+    EXPECT_NEAR(righe[0].totale, s.totale[1], 1e-9);
+    EXPECT_EQ(righe[2].nome, QStringLiteral("ZAINI"));
+    EXPECT_GT(s.totale[0], 0);
+}
+
+TEST(StatistichePeriodo, KeysAndTextsOfEveryChoice)
+{
+    plat::Clock::setFixed(QDateTime(QDate(2026, 2, 10), QTime(10, 0)));
+    struct Caso {
+        PeriodoStat p;
+        const char *dal, *al, *da, *a, *testo;
+    } casi[] = {
+        {PeriodoStat::Qualsiasi, "", "", "10000000", "30000000", ""},
+        {PeriodoStat::AnnoCorrente, "", "", "20260101", "20261231", "Anno 2026"},
+        {PeriodoStat::MeseCorrente, "", "", "20260201", "20260231", "Mese 02/2026"},
+        {PeriodoStat::DalAl, "5/1/2025", "28/02/2026", "20250105", "20260228", "dal 5/1/2025 al 28/02/2026"},
+    };
+    for (const Caso &c : casi) {
+        const ChiaviPeriodo k = chiaviPeriodo(c.p, QStringLiteral("2026"), QStringLiteral("02"),
+                                              QString::fromLatin1(c.dal), QString::fromLatin1(c.al));
+        EXPECT_EQ(k.da, QString::fromLatin1(c.da));
+        EXPECT_EQ(k.a, QString::fromLatin1(c.a));
+        EXPECT_EQ(testoPeriodo(c.p, QStringLiteral("2026"), QStringLiteral("02"), QString::fromLatin1(c.dal),
+                               QString::fromLatin1(c.al)),
+                  QString::fromUtf8(c.testo));
+    }
+    plat::Clock::clearFixed();
+}
