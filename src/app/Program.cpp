@@ -38,6 +38,10 @@
 
 #include <QApplication>
 #include "salesarchives/members/Membri.h"
+#include "reports/iva/Scadiva.h"
+#include "reports/primanota/Inout.h"
+#include "reports/primanota/Notam.h"
+#include "reports/primanota/Primnota.h"
 
 #include <QFrame>
 #include <QLocale>
@@ -159,6 +163,15 @@ int runProgram(int argc, char **argv)
     FBarcode->hide(); // shown in the work panel by the article archive's "Etichette"
     passMessages();
     CreaArchiviVendita(FMain->pm);
+    passMessages();
+    FPrimaNota = new TFPrimaNota(&FDB->Database, FMain->pm);
+    FPrimaNota->hide(); // shown in the work panel by PRIMA NOTA
+    passMessages();
+    FNotaM = new TFNotaM(&FDB->Database, FMain);
+    passMessages();
+    FInOut = new TFInOut(FMain);
+    passMessages();
+    FScadIva = new TFScadIva(&FDB->Database, FMain);
 
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };

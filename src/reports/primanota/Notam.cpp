@@ -80,7 +80,6 @@ void TFNotaM::showEvent(QShowEvent *event)
 
 void TFNotaM::FormActivate()
 {
-    QCoreApplication::processEvents();
     RxGrid->setDataSource(nullptr);
     TBanca.close();
     TBanca.setTableName(Tabella);
