@@ -255,3 +255,53 @@ TEST_F(PrimaNotaScreen, ALongJournalRepeatsItsHeadingAndEndsWithTheTotalsAtTheFo
 }
 
 } // namespace
+
+#include "foundation/startup/Main.h"
+#include "foundation/startup/Passwords.h"
+
+namespace {
+
+TEST_F(ReportsFixture, PrimaNotaButtonEmbedsTheJournalAfterThePassword)
+{
+    FMain = new TFMain;
+    FMain->resize(1024, 768);
+    FMain->show();
+    FPrimaNota = new TFPrimaNota(&FDB->Database, FMain->pm);
+    FPrimaNota->hide();
+    FConfig->Passar = Passwords::protect("Cassa2026");
+    dialogs.expectPassword(QStringLiteral("Controllo accesso"), QStringLiteral("sbagliata"));
+    FMain->ppClick();
+    EXPECT_FALSE(FPrimaNota->isVisible());
+    dialogs.expectPassword(QStringLiteral("Controllo accesso"), QStringLiteral("Cassa2026"));
+    FMain->ppClick();
+    ASSERT_TRUE(FPrimaNota->isVisible());
+    EXPECT_EQ(FPrimaNota->parentWidget(), FMain->pm);
+    EXPECT_EQ(FPrimaNota->size(), FMain->pm->size());
+    EXPECT_EQ(FPrimaNota->da->text().toStdString(), "01/06/2026");
+    EXPECT_EQ(FPrimaNota->DBGrid->model()->rowCount(), 2); // the two summary rows of an empty archive
+    FPrimaNota->RxSpeedButton11->click();
+    EXPECT_FALSE(FPrimaNota->isVisible());
+    delete FMain;
+    FMain = nullptr;
+    EXPECT_EQ(FPrimaNota, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(InOutImporto, ItalianAmountsAreReadWhateverTheRegionalSettings)
+{
+    const QLocale prima;
+    TFInOut dialogo;
+    for (const QLocale &l : {QLocale(QLocale::Italian, QLocale::Italy), QLocale::c()}) {
+        QLocale::setDefault(l);
+        dialogo.EImporto->setText(QStringLiteral("1.250,50"));
+        EXPECT_DOUBLE_EQ(dialogo.importo(), 1250.5) << l.name().toStdString();
+        dialogo.EImporto->setText(QStringLiteral("-12,5"));
+        EXPECT_DOUBLE_EQ(dialogo.importo(), -12.5) << l.name().toStdString();
+    }
+    QLocale::setDefault(prima);
+}
+
+} // namespace

@@ -141,10 +141,10 @@ void TFScadIva::CalcoloAnnuale()
     TScadIvaA.first();
     std::vector<plat::GridColumn> cols;
     cols.push_back(colonna("MESE", QStringLiteral("MESE"), 90));
-    cols.push_back(colonna("IMPONIB_A", QStringLiteral("Imponibile Acquisti"), 110, DecTot));
-    cols.push_back(colonna("IMPOSTA_A", QStringLiteral("Imposta Acquisti"), 100, DecTot));
-    cols.push_back(colonna("IMPONIB_V", QStringLiteral("Imponibile Vendite"), 110, DecTot));
-    cols.push_back(colonna("IMPOSTA_V", QStringLiteral("Imposta Vendite"), 100, DecTot));
+    cols.push_back(colonna("IMPONIB_A", QStringLiteral("Imponibile Acquisti"), 112, DecTot));
+    cols.push_back(colonna("IMPOSTA_A", QStringLiteral("Imposta Acquisti"), 106, DecTot));
+    cols.push_back(colonna("IMPONIB_V", QStringLiteral("Imponibile Vendite"), 112, DecTot));
+    cols.push_back(colonna("IMPOSTA_V", QStringLiteral("Imposta Vendite"), 106, DecTot));
     cols.push_back(colonna("IMPOSTA_P", QStringLiteral("Differenza IVA"), 100, DecTot));
     cols.push_back(colonna("IMPOSTA_T", QStringLiteral("IVA da Versare"), 100, DecTot));
     g1->setDataSource(&TScadIvaA);
@@ -245,4 +245,10 @@ void TFScadIva::closeEvent(QCloseEvent *event)
 {
     chiudi();
     QDialog::closeEvent(event);
+}
+
+TFScadIva::~TFScadIva()
+{
+    if (FScadIva == this)
+        FScadIva = nullptr;
 }

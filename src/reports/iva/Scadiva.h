@@ -20,6 +20,7 @@ class TFScadIva : public QDialog {
     Q_OBJECT
   public:
     explicit TFScadIva(db::Database *database, QWidget *parent = nullptr); // FormCreate
+    ~TFScadIva() override; // the global forgets a form that is gone
 
     void FormActivate(); // at each showing: the last three years, the current one computed
     void CAnnoChange();

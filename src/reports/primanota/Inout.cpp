@@ -11,6 +11,26 @@
 
 TFInOut *FInOut = nullptr;
 
+namespace {
+
+// The amount as typed: the regional form, or the Italian one whatever the system's settings
+// ("1.234,50", "12,5").
+double leggiImporto(const QString &testo, bool *ok)
+{
+    const double v = plat::readTypedNumber(testo, ok);
+    if (*ok)
+        return v;
+    QString t = testo.trimmed();
+    if (!t.contains(QLatin1Char(',')))
+        return 0;
+    t.remove(QLatin1Char('.'));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    const double w = t.toDouble(ok);
+    return *ok ? w : 0;
+}
+
+} // namespace
+
 TFInOut::TFInOut(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FInOut"));
@@ -56,7 +76,8 @@ TFInOut::TFInOut(QWidget *parent) : QDialog(parent)
 void TFInOut::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormActivate();
+    if (!event->spontaneous())
+        FormActivate();
 }
 
 void TFInOut::FormActivate()
@@ -74,7 +95,7 @@ void TFInOut::FormActivate()
 double TFInOut::importo() const
 {
     bool ok = false;
-    const double v = plat::readTypedNumber(EImporto->text(), &ok);
+    const double v = leggiImporto(EImporto->text(), &ok);
     return ok ? v : 0.0;
 }
 
@@ -91,9 +112,9 @@ void TFInOut::BSalvaClick()
         return;
     }
     bool ok = false;
-    plat::readTypedNumber(EImporto->text(), &ok);
+    leggiImporto(EImporto->text(), &ok);
     if (!ok) {
-        plat::dialogs().error(plat::notANumberMessage(EImporto->text()));
+        plat::dialogs().error(QStringLiteral("Importo non valido!"));
         EImporto->setFocus();
         return;
     }
@@ -126,4 +147,10 @@ bool TFInOut::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+TFInOut::~TFInOut()
+{
+    if (FInOut == this)
+        FInOut = nullptr;
 }

@@ -75,7 +75,8 @@ TFNotaM::TFNotaM(db::Database *database, QWidget *parent) : QDialog(parent), TBa
 void TFNotaM::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormActivate();
+    if (!event->spontaneous())
+        FormActivate();
 }
 
 void TFNotaM::FormActivate()
@@ -209,4 +210,10 @@ void TFNotaM::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     if (width() != 800 || height() < 500)
         resize(800, std::max(height(), 500));
+}
+
+TFNotaM::~TFNotaM()
+{
+    if (FNotaM == this)
+        FNotaM = nullptr;
 }

@@ -19,6 +19,7 @@ class TFNotaM : public QDialog {
     Q_OBJECT
   public:
     explicit TFNotaM(db::Database *database, QWidget *parent = nullptr); // FormCreate
+    ~TFNotaM() override; // the global forgets a form that is gone
 
     void FormActivate(); // at each showing and after the entry dialog: the table and the period
     void dalChange();

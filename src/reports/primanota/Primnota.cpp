@@ -102,12 +102,14 @@ TFPrimaNota::TFPrimaNota(db::Database *database, QWidget *parent)
     descr.readOnly = true;
     cols.push_back(descr);
     const QColor entrate(240, 240, 255), uscite(255, 224, 224);
-    cols.push_back(importo("BANK0E", QStringLiteral("Entrate"), entrate, Qt::white));
-    cols.push_back(importo("BANK0U", QStringLiteral("Uscite"), uscite, Qt::white));
-    cols.push_back(importo("BANK1E", QStringLiteral("Versam."), entrate, Qt::white));
-    cols.push_back(importo("BANK1U", QStringLiteral("Prelievi"), uscite, Qt::white));
-    cols.push_back(importo("BANK3E", QStringLiteral("Entrate"), entrate, Qt::white));
-    cols.push_back(importo("BANK3U", QStringLiteral("Uscite"), uscite, Qt::white));
+    // The captions of money in are navy, of money out red.
+    const QColor navy(0, 0, 128), rosso(Qt::red);
+    cols.push_back(importo("BANK0E", QStringLiteral("Entrate"), entrate, navy));
+    cols.push_back(importo("BANK0U", QStringLiteral("Uscite"), uscite, rosso));
+    cols.push_back(importo("BANK1E", QStringLiteral("Versam."), entrate, navy));
+    cols.push_back(importo("BANK1U", QStringLiteral("Prelievi"), uscite, rosso));
+    cols.push_back(importo("BANK3E", QStringLiteral("Entrate"), entrate, navy));
+    cols.push_back(importo("BANK3U", QStringLiteral("Uscite"), uscite, rosso));
     DBGrid->setColumns(std::move(cols));
     outer->addWidget(DBGrid, 1);
 
@@ -273,4 +275,10 @@ void TFPrimaNota::RxSpeedButton4Click()
     DBGrid->setDataSource(nullptr);
     TPrimaNota.close();
     close();
+}
+
+TFPrimaNota::~TFPrimaNota()
+{
+    if (FPrimaNota == this)
+        FPrimaNota = nullptr;
 }

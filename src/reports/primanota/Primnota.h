@@ -20,6 +20,7 @@ class TFPrimaNota : public QWidget {
     Q_OBJECT
   public:
     explicit TFPrimaNota(db::Database *database, QWidget *parent = nullptr); // FormCreate
+    ~TFPrimaNota() override; // the global forgets a form that is gone
 
     void FormShow(); // the set-up of one showing: this month up to today, then the build
     void BuildPrimaNota();
