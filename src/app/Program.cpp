@@ -49,6 +49,10 @@
 #include "salesarchives/members/Membri.h"
 #include "purchases/archives/ArchiviAcquisti.h"
 #include "reports/stampe/Stampe.h"
+#include "reports/iva/Scadiva.h"
+#include "reports/primanota/Inout.h"
+#include "reports/primanota/Notam.h"
+#include "reports/primanota/Primnota.h"
 
 #include <QFrame>
 #include <QLocale>
@@ -197,6 +201,15 @@ int runProgram(int argc, char **argv)
     FGrafico = new TFGrafico(FMain);
     passMessages();
     FPaintD = new TFPaintD(FMain);
+    passMessages();
+    FPrimaNota = new TFPrimaNota(&FDB->Database, FMain->pm);
+    FPrimaNota->hide(); // shown in the work panel by PRIMA NOTA
+    passMessages();
+    FNotaM = new TFNotaM(&FDB->Database, FMain);
+    passMessages();
+    FInOut = new TFInOut(FMain);
+    passMessages();
+    FScadIva = new TFScadIva(&FDB->Database, FMain);
 
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };

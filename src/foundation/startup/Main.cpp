@@ -6,6 +6,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/EditorRegistry.h"
 #include "foundation/startup/Passwords.h"
+#include "reports/primanota/Primnota.h"
 #include "foundation/startup/Services.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
@@ -303,6 +304,10 @@ void TFMain::ppClick()
         return;
     if (!ArchivePasswordOk())
         return;
+    if (FPrimaNota) {
+        FPrimaNota->hide(); // each showing starts again from this month
+        embed(FPrimaNota, true);
+    }
 }
 
 void TFMain::psClick()

@@ -1,0 +1,219 @@
+#include "Notam.h"
+
+#include "CampoData.h"
+#include "Inout.h"
+#include "foundation/shared/FormParts.h"
+#include "foundation/shared/Routines.h"
+#include "platform/DBGrid.h"
+#include "platform/Dialogs.h"
+
+#include <QCloseEvent>
+
+TFNotaM *FNotaM = nullptr;
+
+namespace {
+
+QString importo(db::Table &t, const char *campo)
+{
+    const db::Field f = t.fieldByName(campo);
+    return f.isNull() ? QString() : FormatNumero(f.asFloat(), 2);
+}
+
+} // namespace
+
+TFNotaM::TFNotaM(db::Database *database, QWidget *parent) : QDialog(parent), TBanca(database)
+{
+    setObjectName(QStringLiteral("FNotaM"));
+    setWindowTitle(QStringLiteral("Prima Nota"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(800, 600);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    PLabel = headerBand(QString(), this);
+    PLabel->setObjectName(QStringLiteral("PLabel"));
+    outer->addWidget(PLabel);
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 2, 8, 2);
+    be = toolButton(this, "SpeedButton3", QStringLiteral("&Entrata"));
+    bu = toolButton(this, "BModifica", QStringLiteral("Us&cita"));
+    bmodifica = toolButton(this, "RxSpeedButton1", QStringLiteral("&Modifica"));
+    belimina = toolButton(this, "SpeedButton4", QStringLiteral("Eli&mina"));
+    buscita = toolButton(this, "BUscita", QStringLiteral("&Uscita"));
+    for (QToolButton *b : {be, bu, bmodifica, belimina})
+        bar->addWidget(b);
+    bar->addSpacing(20);
+    bar->addWidget(new QLabel(QStringLiteral("DAL"), this));
+    dal = new CampoData("dal", this);
+    bar->addWidget(dal);
+    bar->addWidget(new QLabel(QStringLiteral("AL"), this));
+    al = new CampoData("al", this);
+    bar->addWidget(al);
+    bar->addStretch();
+    bar->addWidget(buscita);
+    outer->addLayout(bar);
+
+    RxGrid = new plat::DBGrid(QStringLiteral("RxGrid"), this);
+    RxGrid->setReadOnly(true);
+    RxGrid->setRowSelect(true);
+    outer->addWidget(RxGrid, 1);
+    RxGrid->setCellColors([](db::Table &, int column, plat::CellColors &c) {
+        // Column 2 shows the third stored field (IMPORTOI), column 3 the fourth (IMPORTOU).
+        c.background = column == 2 ? QColor(235, 255, 235) : column == 3 ? QColor(255, 235, 235) : QColor(255, 255, 225);
+    });
+
+    connect(be, &QToolButton::clicked, this, &TFNotaM::SpeedButton3Click);
+    connect(bu, &QToolButton::clicked, this, &TFNotaM::BModificaClick);
+    connect(bmodifica, &QToolButton::clicked, this, &TFNotaM::RxSpeedButton1Click);
+    connect(RxGrid, &QAbstractItemView::doubleClicked, this, &TFNotaM::RxSpeedButton1Click);
+    connect(belimina, &QToolButton::clicked, this, &TFNotaM::SpeedButton4Click);
+    connect(buscita, &QToolButton::clicked, this, &TFNotaM::BUscitaClick);
+    connect(dal, &CampoData::dataCambiata, this, &TFNotaM::dalChange);
+    connect(al, &CampoData::dataCambiata, this, &TFNotaM::dalChange);
+}
+
+void TFNotaM::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormActivate();
+}
+
+void TFNotaM::FormActivate()
+{
+    RxGrid->setDataSource(nullptr);
+    TBanca.close();
+    TBanca.setTableName(Tabella);
+    TBanca.setIndexName(QStringLiteral("MYDATA"));
+    TBanca.open();
+    std::vector<plat::GridColumn> cols(4);
+    cols[0].field = QStringLiteral("DESCRIZION");
+    cols[0].caption = QStringLiteral("Operazione");
+    cols[0].width = 420;
+    cols[1].field = QStringLiteral("DATA");
+    cols[1].caption = QStringLiteral("Data");
+    cols[1].width = 90;
+    cols[1].align = Qt::AlignCenter;
+    cols[2].field = QStringLiteral("IMPORTOI");
+    cols[2].caption = captionEntrate;
+    cols[2].text = [](db::Table &t) { return importo(t, "IMPORTOI"); };
+    cols[3].field = QStringLiteral("IMPORTOU");
+    cols[3].caption = captionUscite;
+    cols[3].text = [](db::Table &t) { return importo(t, "IMPORTOU"); };
+    for (int i = 2; i < 4; ++i) {
+        cols[i].width = 110;
+        cols[i].align = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    for (auto &c : cols)
+        c.readOnly = true;
+    RxGrid->setDataSource(&TBanca);
+    RxGrid->setColumns(std::move(cols));
+    m_caricamento = false;
+    dalChange();
+}
+
+void TFNotaM::dalChange()
+{
+    if (m_caricamento || !TBanca.active())
+        return;
+    if (!dal->data().isValid() || !al->data().isValid())
+        return;
+    TBanca.setRange(MakeMyData(dal->text()), MakeMyData(al->text()));
+}
+
+void TFNotaM::nuova(bool entrata)
+{
+    FInOut->Nuovo = 1;
+    FInOut->Panel->setText(entrata ? QStringLiteral("Nuova Entrata") : QStringLiteral("Nuova Uscita"));
+    FInOut->exec();
+    const QString descrizione = FInOut->EDescrizione->text();
+    if (!descrizione.isEmpty()) {
+        const QString data = FInOut->EData->text();
+        TBanca.append();
+        TBanca["DATA"].setString(data);
+        TBanca["MYDATA"].setString(MakeMyData(data));
+        TBanca["DESCRIZION"].setString(descrizione);
+        TBanca[entrata ? "IMPORTOI" : "IMPORTOU"].setFloat(FInOut->importo());
+        TBanca.post();
+    }
+    FormActivate();
+    TBanca.first();
+}
+
+void TFNotaM::SpeedButton3Click()
+{
+    nuova(true);
+}
+
+void TFNotaM::BModificaClick()
+{
+    nuova(false);
+}
+
+void TFNotaM::RxSpeedButton1Click()
+{
+    if (!TBanca.active() || TBanca.isEmpty())
+        return;
+    const db::Bookmark riga = TBanca.bookmark();
+    FInOut->EData->setText(TBanca["DATA"].asString());
+    FInOut->EDescrizione->setText(TBanca["DESCRIZION"].asString());
+    // A row whose in amount is 0 is taken for an out row.
+    const bool entrata = TBanca["IMPORTOI"].asFloat() != 0;
+    const char *colonna = entrata ? "IMPORTOI" : "IMPORTOU";
+    FInOut->Panel->setText(entrata ? QStringLiteral("Modifica Entrata") : QStringLiteral("Modifica Uscita"));
+    FInOut->setImporto(TBanca[colonna].asFloat());
+    FInOut->Nuovo = 0;
+    FInOut->exec();
+    const QString descrizione = FInOut->EDescrizione->text();
+    if (!descrizione.isEmpty()) {
+        const QString data = FInOut->EData->text();
+        TBanca.gotoBookmark(riga);
+        TBanca.edit();
+        TBanca["DATA"].setString(data);
+        TBanca["MYDATA"].setString(MakeMyData(data));
+        TBanca["DESCRIZION"].setString(descrizione);
+        TBanca[colonna].setFloat(FInOut->importo());
+        TBanca.post();
+    }
+    FormActivate();
+    TBanca.first();
+}
+
+void TFNotaM::SpeedButton4Click()
+{
+    if (!TBanca.active() || TBanca.isEmpty())
+        return;
+    if (!plat::dialogs().confirm(QStringLiteral("Eliminare l'operazione selezionata?")))
+        return;
+    TBanca.deleteRecord();
+    RxGrid->viewport()->update();
+}
+
+void TFNotaM::BUscitaClick()
+{
+    m_caricamento = true;
+    RxGrid->setDataSource(nullptr);
+    TBanca.close();
+    accept();
+}
+
+void TFNotaM::closeEvent(QCloseEvent *event)
+{
+    m_caricamento = true;
+    RxGrid->setDataSource(nullptr);
+    TBanca.close();
+    QDialog::closeEvent(event);
+}
+
+void TFNotaM::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (width() != 800 || height() < 500)
+        resize(800, std::max(height(), 500));
+}
+
+TFNotaM::~TFNotaM()
+{
+    if (FNotaM == this)
+        FNotaM = nullptr;
+}

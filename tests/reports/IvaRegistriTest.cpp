@@ -1,0 +1,283 @@
+// The three VAT registers against an independent computation with python3-dbfread, read from the
+// "AV" sheet with Python's csv; the print read back by pdftotext.
+#include "../foundation/Golden.h"
+#include "../platform/PdfWords.h"
+#include "PageText.h"
+#include "ReportsFixture.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "platform/PrintJob.h"
+#include "platform/RecordingCanvas.h"
+#include "reports/iva/RegistriIva.h"
+
+#include <QJsonArray>
+
+namespace {
+
+// Written from the rules of the registers: documents from the first date in date and number order,
+// credit notes and returns only on request; costs first in the breakdown (transport left out when
+// carriage is forward), then the lines by rate less the header discount (a deferred invoice: the
+// lines of its delivery notes; deferred invoices and credit notes: also their free extra lines);
+// three slots shown; the total lowered by credit notes and returns.
+const char *Oracolo = R"PY(
+import sys, os, csv, json
+from dbfread import DBF
+dati, reg, dal, inc, sheet, dec, cfgrate = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == '1', sys.argv[5], int(sys.argv[6]), float(sys.argv[7])
+def tab(n):
+    return list(DBF(os.path.join(dati, n + '.DBF'), encoding='cp1252', ignore_missing_memofile=True))
+def money(v):
+    s = '%.*f' % (dec, v)
+    neg = s.startswith('-')
+    s = s.lstrip('-')
+    whole, _, frac = s.partition('.')
+    g = ''
+    while len(whole) > 3:
+        g = '.' + whole[-3:] + g; whole = whole[:-3]
+    out = whole + g + (',' + frac if frac else '')
+    if neg and any(c not in '0.,' for c in out):
+        out = '-' + out
+    return out
+def rate(v):
+    return str(int(v)) if v == int(v) else repr(v).replace('.', ',')
+def cell(t):
+    t = t.replace('\t', ' ').replace('\r', ' ').replace('\n', ' ')
+    return "'" + t if t[:1] in ('=', '+', '-', '@') else t
+d, m, y = dal.split('/')
+K = '%04d%02d%02d' % (int(y), int(m), int(d))
+head = {'A': 'ACQUISTI', 'F': 'VENDITE', 'R': 'RICEVUTE'}[reg]
+lines = {n: tab(n) for n in ('ARCART_A', 'ARCART_B', 'ARCART_C', 'ARCART_V', 'ARCART_R', 'ARCART_F', 'ARCART_S')}
+notes = tab('BOLLEACQ' if reg == 'A' else 'BOLLE')
+docs = [r for r in tab(head) if (r['MYDATA'] or '') >= K and (inc or r['TIPO'] not in ('R', 'N'))]
+docs.sort(key=lambda r: (r['MYDATA'], r['NUMERO'] if reg == 'R' else r['NUMFAT']))
+expected, total = [], 0.0
+for r in docs:
+    slots = []
+    def add(imp, rt):
+        if imp == 0: return
+        for s in slots[:4]:
+            if s[0] == rt:
+                s[1] += imp; s[2] += imp * rt * 0.01; return
+        if len(slots) < 4: slots.append([rt, imp, imp * rt * 0.01])
+    disc = r.get('SCONTO') or 0.0
+    costs = (r.get('SPESEI') or 0.0)
+    tr = r.get('SPESET') or 0.0
+    if reg == 'F' and (r['NUMDOC'] or '')[:9].upper() == 'ASSEGNATO':
+        tr = 0.0
+    costs += tr
+    if costs > 0:
+        add(costs, cfgrate if reg == 'A' else (r.get('IMPOSPE') or 0.0))
+    kind = (r['TIPO'] or ' ')[0]
+    if reg == 'A' and kind == 'F': kind = 'A'
+    def of(table, n):
+        for l in lines[table]:
+            if l['NUMREG'] == n: add((l['IMPORTO'] or 0.0) * (1 - disc * 0.01), l['IVA'] or 0.0)
+    if kind == 'S':
+        for b in notes:
+            if b['NRIFPERBOL'] == r['NUMREG']:
+                of('ARCART_C' if reg == 'A' else 'ARCART_B', b['NUMREG'])
+    else:
+        t = {'A': 'ARCART_A', 'B': 'ARCART_B', 'C': 'ARCART_C', 'F': 'ARCART_V', 'N': 'ARCART_V', 'R': 'ARCART_R', 'Z': 'ARCART_F'}.get(kind)
+        if t: of(t, r['NUMREG'])
+    if reg == 'F' and kind in ('S', 'N'):
+        of('ARCART_S', r['NUMREG'])
+    name = r['FORNITORE'] if reg == 'A' else r['CLIENTE'] + ' ' + r['CLIENT1']
+    num = str(int(r['NUMERO'] if reg == 'R' else r['NUMFAT'])) + (r['SUFFISSO'] if reg == 'F' else '')
+    row = [cell(name), r['PIVA'] if reg == 'R' else r['PIVACF'], num, r['DATA'] if reg == 'R' else r['DATAFAT'], r['TIPO']]
+    for k in range(3):
+        row += [money(slots[k][1]), rate(slots[k][0]), money(slots[k][2])] if k < len(slots) else ['', '', '']
+    row += [money(r['TOTALE']), '']
+    expected.append(row)
+    total += -r['TOTALE'] if r['TIPO'] in ('R', 'N') else r['TOTALE']
+with open(sheet, encoding='cp1252', newline='') as f:
+    got = list(csv.reader(f, delimiter='\t', quoting=csv.QUOTE_NONE))
+title = {'A': 'FATTURE RICEVUTE DAL ', 'F': 'FATTURE EMESSE DAL ', 'R': 'RICEVUTE FISCALI EMESSE DAL '}[reg] + dal
+want = [[title], [' '], ['RAGIONE SOCIALE', 'PARTITA IVA', 'NUMERO', 'DATA', 'T.D.'] + ['IMPONIBILE', 'IVA', 'IMPOSTA'] * 3 + ['TOTALE', '']]
+want += expected + [[' '], ['TOTALE', money(total)]]
+bad = ['line %d: %r, expected %r' % (i + 1, g, w) for i, (g, w) in enumerate(zip(got, want)) if g != w]
+if len(got) != len(want):
+    bad.append('%d lines, expected %d' % (len(got), len(want)))
+print(json.dumps({'bad': bad, 'documents': len(expected)}))
+)PY";
+
+class IvaRegistri : public ReportsFixture {
+  protected:
+    void SetUp() override
+    {
+        ReportsFixture::SetUp();
+        setConfig({{QStringLiteral("IMPOSPE"), QStringLiteral("22")}});
+        dati();
+    }
+    void riga(const QString &tabella, int numreg, double importo, double iva)
+    {
+        ReportsFixture::riga(tabella, {{"NUMREG", numreg}, {"IMPORTO", importo}, {"IVA", iva}, {"DESCRIZION", QStringLiteral("x")}});
+    }
+    int testata(const QString &tabella, Valori valori)
+    {
+        db::Table t(&FDB->Database, tabella);
+        t.open();
+        t.append();
+        t["NUMREG"].setInteger(++numreg);
+        for (const auto &[colonna, valore] : valori)
+            t.fieldByName(colonna).setValue(valore);
+        t.post();
+        return numreg;
+    }
+    void dati()
+    {
+        // Issued invoices.
+        int n = testata(QStringLiteral("VENDITE"),
+                        {{"TIPO", "F"}, {"NUMFAT", 1}, {"SUFFISSO", "/B"}, {"CLIENTE", "Bianchi Srl"}, {"CLIENT1", "Sede"},
+                         {"PIVACF", "01234567890"}, {"DATAFAT", "10/01/2026"}, {"MYDATA", "20260110"}, {"SCONTO", 10},
+                         {"SPESEI", 2.5}, {"SPESET", 10}, {"IMPOSPE", 22}, {"TOTALE", 300.75}});
+        riga(QStringLiteral("ARCART_V"), n, 100, 22);
+        riga(QStringLiteral("ARCART_V"), n, 50, 10);
+        riga(QStringLiteral("ARCART_V"), n, 33.33, 4);
+        // Carriage forward: the transport costs stay out.
+        n = testata(QStringLiteral("VENDITE"),
+                    {{"TIPO", "F"}, {"NUMFAT", 2}, {"CLIENTE", "=SOMMA(A1)"}, {"DATAFAT", "10/01/2026"},
+                     {"MYDATA", "20260110"}, {"SPESEI", 3}, {"SPESET", 40}, {"IMPOSPE", 22}, {"NUMDOC", "aSSegnato"},
+                     {"TOTALE", 125}});
+        riga(QStringLiteral("ARCART_V"), n, 100, 22);
+        // A deferred invoice: its delivery notes' lines and its free extra line.
+        n = testata(QStringLiteral("VENDITE"), {{"TIPO", "S"}, {"NUMFAT", 3}, {"CLIENTE", "Verdi"}, {"DATAFAT", "05/02/2026"},
+                                                 {"MYDATA", "20260205"}, {"TOTALE", 500}});
+        const int b1 = testata(QStringLiteral("BOLLE"), {{"NRIFPERBOL", n}, {"MYDATA", "20260115"}});
+        const int b2 = testata(QStringLiteral("BOLLE"), {{"NRIFPERBOL", n}, {"MYDATA", "20260120"}});
+        testata(QStringLiteral("BOLLE"), {{"NRIFPERBOL", 0}, {"MYDATA", "20260121"}});
+        riga(QStringLiteral("ARCART_B"), b1, 200, 22);
+        riga(QStringLiteral("ARCART_B"), b2, 150, 22);
+        riga(QStringLiteral("ARCART_B"), b2, 40, 4);
+        riga(QStringLiteral("ARCART_B"), numreg, 999, 22); // the note not invoiced
+        riga(QStringLiteral("ARCART_S"), n, 25, 22);
+        // A credit note with a free extra line.
+        n = testata(QStringLiteral("VENDITE"), {{"TIPO", "N"}, {"NUMFAT", 1}, {"SUFFISSO", "/NC"}, {"CLIENTE", "Bianchi Srl"},
+                                                 {"DATAFAT", "06/02/2026"}, {"MYDATA", "20260206"}, {"TOTALE", 61}});
+        riga(QStringLiteral("ARCART_V"), n, 40, 22);
+        riga(QStringLiteral("ARCART_S"), n, 10, 22);
+        // Five rates with costs: only three slots are shown.
+        n = testata(QStringLiteral("VENDITE"), {{"TIPO", "F"}, {"NUMFAT", 4}, {"CLIENTE", "Neri"}, {"DATAFAT", "06/02/2026"},
+                                                 {"MYDATA", "20260206"}, {"SPESEI", 5}, {"IMPOSPE", 22}, {"TOTALE", 1000}});
+        for (double r : {4.0, 10.0, 22.0, 5.0, 0.0})
+            riga(QStringLiteral("ARCART_V"), n, 10 + r, r);
+        // Before the first date: left out.
+        n = testata(QStringLiteral("VENDITE"), {{"TIPO", "F"}, {"NUMFAT", 9}, {"CLIENTE", "Vecchio"}, {"DATAFAT", "31/12/2025"},
+                                                 {"MYDATA", "20251231"}, {"TOTALE", 1}});
+        riga(QStringLiteral("ARCART_V"), n, 1, 22);
+
+        // Purchases.
+        n = testata(QStringLiteral("ACQUISTI"), {{"TIPO", "F"}, {"NUMFAT", 7}, {"FORNITORE", "-Ferramenta-"}, {"PIVACF", "IT999"},
+                                                  {"DATAFAT", "03/01/2026"}, {"MYDATA", "20260103"}, {"SPESET", 15},
+                                                  {"SCONTO", 5}, {"TOTALE", 140}});
+        riga(QStringLiteral("ARCART_A"), n, 100, 22);
+        n = testata(QStringLiteral("ACQUISTI"), {{"TIPO", "R"}, {"NUMFAT", 2}, {"FORNITORE", "Ferramenta"}, {"DATAFAT", "04/01/2026"},
+                                                  {"MYDATA", "20260104"}, {"TOTALE", 12.2}});
+        riga(QStringLiteral("ARCART_R"), n, 10, 22);
+        n = testata(QStringLiteral("ACQUISTI"), {{"TIPO", "S"}, {"NUMFAT", 8}, {"FORNITORE", "Grossista"}, {"DATAFAT", "04/01/2026"},
+                                                  {"MYDATA", "20260104"}, {"TOTALE", 73.2}});
+        const int c1 = testata(QStringLiteral("BOLLEACQ"), {{"NRIFPERBOL", n}});
+        riga(QStringLiteral("ARCART_C"), c1, 60, 22);
+
+        // Receipts.
+        n = testata(QStringLiteral("RICEVUTE"), {{"TIPO", "Z"}, {"NUMERO", 12}, {"CLIENTE", "Rossi"}, {"CLIENT1", "Mario"},
+                                                  {"PIVA", "RSSMRA"}, {"DATA", "02/01/2026"}, {"MYDATA", "20260102"}, {"TOTALE", 24.4}});
+        riga(QStringLiteral("ARCART_F"), n, 20, 22);
+        n = testata(QStringLiteral("RICEVUTE"), {{"TIPO", "Z"}, {"NUMERO", 11}, {"CLIENTE", "Gialli"}, {"DATA", "02/01/2026"},
+                                                  {"MYDATA", "20260102"}, {"TOTALE", 11}});
+        riga(QStringLiteral("ARCART_F"), n, 10, 10);
+    }
+    void verifica(RegistroIva registro, const char *lettera, bool includi, int documenti)
+    {
+        SCOPED_TRACE(std::string(lettera) + (includi ? " with credit notes and returns" : ""));
+        OpzioniRegistro o;
+        o.registro = registro;
+        o.dal = QStringLiteral("01/01/2026");
+        o.includiNaR = includi;
+        const QString file = dir.file(QStringLiteral("archivio/AV150626.XLS"));
+        dialogs.expectSaveFile(file).expectInformation(QStringLiteral("Esportazione dati eseguita con successo."));
+        ASSERT_TRUE(EsportaRegistroIva(FDB->Database, o));
+        dialogs.checkAllUsed();
+        const QJsonObject r = pythonJson(QString::fromUtf8(Oracolo),
+                                         {dir.dati(), QString::fromLatin1(lettera), o.dal, includi ? "1" : "0", file,
+                                          QString::number(DecTot), QStringLiteral("22")});
+        EXPECT_EQ(r.value(QStringLiteral("documents")).toInt(), documenti);
+        for (const QJsonValue &b : r.value(QStringLiteral("bad")).toArray())
+            ADD_FAILURE() << b.toString().toStdString();
+    }
+    int numreg = 0;
+};
+
+TEST_F(IvaRegistri, EachRegisterAgreesDocumentByDocumentWithAnIndependentComputation)
+{
+    verifica(RegistroIva::Fatture, "F", true, 5);
+    verifica(RegistroIva::Fatture, "F", false, 4);
+    verifica(RegistroIva::Acquisti, "A", true, 3);
+    verifica(RegistroIva::Acquisti, "A", false, 2);
+    verifica(RegistroIva::Ricevute, "R", false, 2);
+}
+
+TEST_F(IvaRegistri, BreakdownOfDeferredInvoicesAndCreditNotesHoldsTheirExtraLines)
+{
+    OpzioniRegistro o;
+    o.dal = QStringLiteral("01/01/2026");
+    o.includiNaR = true;
+    const Registro r = LeggiRegistroIva(FDB->Database, o);
+    ASSERT_EQ(r.righe.size(), 5u);
+    const RigaRegistro &differita = r.righe[2];
+    EXPECT_EQ(differita.numero.toStdString(), "3");
+    EXPECT_DOUBLE_EQ(differita.aliquota[0], 22);
+    EXPECT_DOUBLE_EQ(differita.imponibile[0], 200 + 150 + 25);
+    EXPECT_DOUBLE_EQ(differita.imponibile[1], 40);
+    const RigaRegistro &nota = r.righe[3];
+    EXPECT_EQ(nota.numero.toStdString(), "1/NC");
+    EXPECT_DOUBLE_EQ(nota.imponibile[0], 50);
+    EXPECT_NEAR(nota.imposta[0], 11, 1e-9);
+    // The credit note lowers the grand total.
+    EXPECT_DOUBLE_EQ(r.totale, 300.75 + 125 + 500 - 61 + 1000);
+    // A first date after every document: nothing but the total of 0.
+    o.dal = QStringLiteral("01/01/2027");
+    EXPECT_TRUE(LeggiRegistroIva(FDB->Database, o).righe.empty());
+}
+
+TEST_F(IvaRegistri, PrintedRegisterMatchesItsGoldenText)
+{
+    OpzioniRegistro o;
+    o.dal = QStringLiteral("01/01/2026");
+    o.includiNaR = true;
+    const QString pdf = dir.file(QStringLiteral("registro.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    EXPECT_TRUE(StampaRegistroIva(FDB->Database, o));
+    plat::PrintJob::setCurrent({});
+    expectGolden(QStringLiteral("reports/golden/registro-fatture.txt"), pdfWordsText(pdfWords(pdf), 0));
+
+    // Without the VAT columns the others share the width and the fonts are larger.
+    o.riepiloghiIva = false;
+    plat::RecordingCanvas canvas;
+    DisegnaRegistroIva(canvas, LeggiRegistroIva(FDB->Database, o), o, QStringLiteral("Ditta"), QString());
+    const auto *totale = canvas.pages().back().find(QStringLiteral("Totale"));
+    ASSERT_TRUE(totale);
+    EXPECT_EQ(totale->font.size, 7);
+    EXPECT_GT(totale->x, canvas.pageWidth() / 2);
+}
+
+TEST_F(IvaRegistri, ALongRegisterNumbersItsPagesAndRepeatsItsHeading)
+{
+    for (int i = 0; i < 120; ++i)
+        testata(QStringLiteral("RICEVUTE"), {{"TIPO", "Z"}, {"NUMERO", 100 + i}, {"CLIENTE", "Cliente"}, {"DATA", "03/01/2026"},
+                                             {"MYDATA", "20260103"}, {"TOTALE", 1}});
+    OpzioniRegistro o;
+    o.registro = RegistroIva::Ricevute;
+    o.dal = QStringLiteral("01/01/2026");
+    plat::RecordingCanvas canvas;
+    DisegnaRegistroIva(canvas, LeggiRegistroIva(FDB->Database, o), o, QStringLiteral("Ditta"), QString());
+    const auto &pages = canvas.pages();
+    ASSERT_GE(pages.size(), 2u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("- %1 -").arg(p + 1)));
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Ragione Sociale")));
+    }
+    const auto *riga = pages[1].find(QStringLiteral("Cliente "));
+    ASSERT_TRUE(riga);
+    EXPECT_EQ(riga->font.size, 8); // rows after a page break one point larger
+    EXPECT_TRUE(pages.back().contains(QStringLiteral("TOTALE")));
+}
+
+} // namespace

@@ -1,0 +1,307 @@
+// The cash journal screen behind PRIMA NOTA: its period, its balances, the manual journals with the
+// entry dialog, and the printed journal read back by pdftotext.
+#include "../foundation/Golden.h"
+#include "../platform/PdfWords.h"
+#include "FormInput.h"
+#include "PageText.h"
+#include "ReportsFixture.h"
+#include "foundation/shared/Routines.h"
+#include "platform/DBGrid.h"
+#include "platform/PrintJob.h"
+#include "platform/RecordingCanvas.h"
+#include "reports/primanota/CampoData.h"
+#include "reports/primanota/Inout.h"
+#include "reports/primanota/Notam.h"
+#include "reports/primanota/Primnota.h"
+#include "reports/primanota/StampaPrimaNota.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+class PrimaNotaScreen : public ReportsFixture {
+  protected:
+    void SetUp() override
+    {
+        ReportsFixture::SetUp();
+        pm.resize(1000, 700);
+        pm.show();
+        FNotaM = new TFNotaM(&FDB->Database);
+        FInOut = new TFInOut;
+        form = new TFPrimaNota(&FDB->Database, &pm);
+        form->hide();
+    }
+    void TearDown() override
+    {
+        delete form;
+        delete FNotaM;
+        FNotaM = nullptr;
+        delete FInOut;
+        FInOut = nullptr;
+        ReportsFixture::TearDown();
+    }
+    void manuale(int conto, const QString &data, const QString &descr, double in, double out)
+    {
+        db::Table t(&FDB->Database, QStringLiteral("BANK%1").arg(conto));
+        t.open();
+        t.append();
+        t["DESCRIZION"].setString(descr);
+        t["DATA"].setString(data);
+        if (in != 0)
+            t["IMPORTOI"].setFloat(in);
+        if (out != 0)
+            t["IMPORTOU"].setFloat(out);
+        t["MYDATA"].setString(chiave(data));
+        t.post();
+    }
+    QStringList righe()
+    {
+        db::Table t(&FDB->Database, QStringLiteral("PRIMANOT"), QStringLiteral("MYDATA"));
+        t.open();
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t["DATA"].asString() + QLatin1Char('|') + t["DESCRIZION"].asString() + QLatin1Char('|') +
+                       t["BANK0E"].asString() + QLatin1Char('|') + t["BANK0U"].asString();
+        return out;
+    }
+    // The entry dialog, when it shows, gets these values and is saved (or cancelled).
+    void inserisci(const QString &data, const QString &importo, const QString &descr, bool salva = true)
+    {
+        QTimer::singleShot(0, [=] {
+            ASSERT_EQ(QApplication::activeModalWidget(), FInOut);
+            FInOut->EData->setText(data);
+            FInOut->EImporto->setText(importo);
+            FInOut->EDescrizione->setText(descr);
+            (salva ? FInOut->BSalva : FInOut->BAnnulla)->click();
+        });
+    }
+
+    QWidget pm;
+    TFPrimaNota *form = nullptr;
+};
+
+TEST_F(PrimaNotaScreen, ShowsThisMonthAndRebuildsOnlyOnACompleteDate)
+{
+    manuale(0, QStringLiteral("05/06/2026"), QStringLiteral("Incasso affitto"), 100, 0);
+    manuale(0, QStringLiteral("10/05/2026"), QStringLiteral("Cancelleria"), 0, 30);
+    manuale(3, QStringLiteral("02/06/2026"), QStringLiteral("Rimborso"), 12.5, 0);
+    form->show();
+    EXPECT_EQ(form->da->text(), QStringLiteral("01/06/2026"));
+    EXPECT_EQ(form->al->text(), QStringLiteral("15/06/2026"));
+    EXPECT_EQ(form->t1->text(), FormatImporto(false, 70));
+    EXPECT_EQ(form->t2->text(), FormatImporto(false, 0));
+    EXPECT_EQ(form->t4->text(), FormatImporto(false, 12.5));
+    EXPECT_EQ(form->DBGrid->model()->rowCount(), 4);
+    EXPECT_EQ(form->DBGrid->cellText(0, 1), QStringLiteral("PARZIALI PRIMA DEL 01/06/2026"));
+
+    // Typing a date key by key: nothing happens until it is a whole valid date.
+    type(form->da, QStringLiteral("01/05/2"));
+    EXPECT_EQ(righe().size(), 4);
+    type(form->da, QStringLiteral("31/02/2026"));
+    EXPECT_EQ(righe().size(), 4);
+    type(form->da, QStringLiteral("01/05/2026"));
+    EXPECT_EQ(righe().join(QLatin1Char('\n')).toStdString(),
+              QStringList({QStringLiteral("|PARZIALI PRIMA DEL 01/05/2026|0|0"), QStringLiteral("10/05/2026|Cancelleria||30"),
+                           QStringLiteral("02/06/2026|Rimborso||"), QStringLiteral("05/06/2026|Incasso affitto|100|"),
+                           QStringLiteral("|PARZIALI DAL 01/05/2026 AL 15/06/2026|100|30")})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+    EXPECT_EQ(form->t1->text(), FormatImporto(false, 70));
+
+    // A start after the end: the period becomes the end day, and DAL shows it.
+    type(form->da, QStringLiteral("20/06/2026"));
+    EXPECT_EQ(form->da->text(), QStringLiteral("15/06/2026"));
+    EXPECT_EQ(righe().first().toStdString(), "|PARZIALI PRIMA DEL 15/06/2026|100|30");
+
+    // Each showing starts again from this month.
+    form->hide();
+    form->show();
+    EXPECT_EQ(form->da->text(), QStringLiteral("01/06/2026"));
+}
+
+TEST_F(PrimaNotaScreen, ManualEntriesAddedChangedAndDeletedAreInTheNextBuild)
+{
+    form->show();
+    QStringList viste;
+    QTimer::singleShot(0, [&] {
+        ASSERT_EQ(QApplication::activeModalWidget(), FNotaM);
+        EXPECT_EQ(FNotaM->PLabel->text(), QStringLiteral("BANCA"));
+        EXPECT_EQ(FNotaM->be->text(), QStringLiteral("&Versamento"));
+        EXPECT_EQ(FNotaM->dal->text(), QStringLiteral("01/06/2026"));
+        // A new deposit.
+        inserisci(QStringLiteral("03/06/2026"), QStringLiteral("1.250,50"), QStringLiteral("Versamento incassi"));
+        FNotaM->be->click();
+        EXPECT_EQ(FInOut->Panel->text(), QStringLiteral("Nuova Entrata"));
+        // A withdrawal, then cancelled: nothing stored.
+        inserisci(QStringLiteral("04/06/2026"), QStringLiteral("80"), QStringLiteral("Prelievo"), false);
+        FNotaM->bu->click();
+        // A withdrawal dated outside the period: stored, not shown.
+        inserisci(QStringLiteral("04/07/2026"), QStringLiteral("80"), QStringLiteral("Prelievo di luglio"));
+        FNotaM->bu->click();
+        EXPECT_EQ(FNotaM->TBanca.recordCount(), 1);
+        // The deposit changed: its amount stays an "in" amount.
+        FNotaM->TBanca.first();
+        inserisci(QStringLiteral("03/06/2026"), QStringLiteral("1.300"), QStringLiteral("Versamento incassi giugno"));
+        FNotaM->bmodifica->click();
+        EXPECT_EQ(FInOut->Panel->text(), QStringLiteral("Modifica Entrata"));
+        FNotaM->TBanca.first();
+        viste << FNotaM->TBanca["DESCRIZION"].asString() << FNotaM->TBanca["IMPORTOI"].asString();
+        FNotaM->buscita->click();
+    });
+    form->RxSpeedButton2->click();
+    EXPECT_EQ(viste, QStringList({QStringLiteral("Versamento incassi giugno"), QStringLiteral("1300")}));
+    EXPECT_EQ(form->t2->text(), FormatImporto(false, 1300));
+
+    // Deleted after the confirmation: gone from the next build.
+    QTimer::singleShot(0, [&] {
+        ASSERT_EQ(QApplication::activeModalWidget(), FNotaM);
+        dialogs.expectConfirm(QStringLiteral("Eliminare l'operazione selezionata?"), true);
+        FNotaM->TBanca.first();
+        FNotaM->SpeedButton4Click();
+        FNotaM->buscita->click();
+    });
+    form->RxSpeedButton2->click();
+    dialogs.checkAllUsed();
+    EXPECT_EQ(form->t2->text(), FormatImporto(false, 0));
+    db::Table bank1(&FDB->Database, QStringLiteral("BANK1"));
+    bank1.open();
+    ASSERT_EQ(bank1.recordCount(), 1);
+    EXPECT_EQ(bank1["DESCRIZION"].asString(), QStringLiteral("Prelievo di luglio"));
+    EXPECT_TRUE(bank1["IMPORTOI"].isNull());
+    EXPECT_EQ(bank1["MYDATA"].asString(), QStringLiteral("20260704"));
+}
+
+TEST_F(PrimaNotaScreen, TheEntryDialogRefusesABadDateAndAnInAmountOfZeroReopensAsOut)
+{
+    manuale(0, QStringLiteral("05/06/2026"), QStringLiteral("Giroconto"), 0, 0);
+    FNotaM->Tabella = QStringLiteral("BANK0");
+    FNotaM->dal->setText(QStringLiteral("01/06/2026"));
+    FNotaM->al->setText(QStringLiteral("30/06/2026"));
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            FInOut->EData->setText(QStringLiteral("31/06/2026"));
+            dialogs.expectError(QStringLiteral("Data non valida!"));
+            FInOut->BSalva->click();
+            EXPECT_TRUE(FInOut->isVisible());
+            FInOut->EData->setText(QStringLiteral("30/06/2026"));
+            FInOut->EImporto->setText(QStringLiteral("15"));
+            FInOut->BSalva->click();
+        });
+        FNotaM->bmodifica->click();
+        EXPECT_EQ(FInOut->Panel->text(), QStringLiteral("Modifica Uscita"));
+        FNotaM->buscita->click();
+    });
+    FNotaM->exec();
+    dialogs.checkAllUsed();
+    db::Table t(&FDB->Database, QStringLiteral("BANK0"));
+    t.open();
+    EXPECT_EQ(t["DATA"].asString(), QStringLiteral("30/06/2026"));
+    EXPECT_EQ(t["IMPORTOU"].asFloat(), 15);
+    EXPECT_EQ(t["IMPORTOI"].asFloat(), 0);
+}
+
+TEST_F(PrimaNotaScreen, PrintedJournalMatchesItsGoldenText)
+{
+    manuale(0, QStringLiteral("05/06/2026"), QStringLiteral("Incasso affitto"), 1100, 0);
+    manuale(1, QStringLiteral("06/06/2026"), QStringLiteral("Bonifico fornitore"), 0, 2345.6);
+    manuale(2, QStringLiteral("07/06/2026"), QStringLiteral("Solo sul conto deposito"), 5, 0);
+    manuale(3, QStringLiteral("10/05/2026"), QStringLiteral("Rimborso spese"), 40, 0);
+    form->show();
+    const QString pdf = dir.file(QStringLiteral("primanota.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    form->RxSpeedButton3->click();
+    plat::PrintJob::setCurrent({});
+    expectGolden(QStringLiteral("reports/golden/primanota.txt"), pdfWordsText(pdfWords(pdf), 0));
+}
+
+TEST_F(PrimaNotaScreen, ALongJournalRepeatsItsHeadingAndEndsWithTheTotalsAtTheFoot)
+{
+    for (int i = 1; i <= 150; ++i)
+        manuale(0, QStringLiteral("%1/06/2026").arg(1 + i % 15, 2, 10, QLatin1Char('0')),
+                QStringLiteral("Movimento numero %1 con una descrizione che non entra nella sua colonna stampata").arg(i),
+                i, 0);
+    form->show();
+    plat::RecordingCanvas canvas;
+    TestiPrimaNota testi{form->da->text(), form->al->text(), QStringLiteral("Ditta"), QStringLiteral("P.IVA 1"),
+                         {form->t1->text(), form->t2->text(), form->t4->text()}};
+    DisegnaPrimaNota(canvas, form->TPrimaNota, testi);
+    const auto &pages = canvas.pages();
+    ASSERT_GE(pages.size(), 2u);
+    const int B = canvas.pageHeight() * 93 / 100;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("OPERAZIONE")));
+        EXPECT_EQ(pages[p].textList().filter(QStringLiteral("PRIMA NOTA - DAL")).size(), p == 0 ? 1 : 0);
+        // Descriptions are shortened to their six column units.
+        const int u = (canvas.pageWidth() - 100) / 13;
+        for (const auto &t : pages[p].texts) {
+            if (t.text.startsWith(QStringLiteral("Movimento"))) {
+                EXPECT_LE(t.width, 6 * u);
+                EXPECT_FALSE(t.text.endsWith(QStringLiteral("stampata")));
+            }
+        }
+    }
+    const auto *periodo = pages.back().find(QStringLiteral("PARZIALI DAL 01/06/2026 AL 15/06/2026"));
+    ASSERT_TRUE(periodo);
+    EXPECT_LT(periodo->y, B);
+    EXPECT_GT(periodo->y, B - 200);
+    const auto *totali = pages.back().find(QStringLiteral("TOTALI"));
+    ASSERT_TRUE(totali);
+    EXPECT_EQ(totali->y, B + 18);
+    EXPECT_TRUE(pages.back().contains(form->t1->text()));
+}
+
+} // namespace
+
+#include "foundation/startup/Main.h"
+#include "foundation/startup/Passwords.h"
+
+namespace {
+
+TEST_F(ReportsFixture, PrimaNotaButtonEmbedsTheJournalAfterThePassword)
+{
+    FMain = new TFMain;
+    FMain->resize(1024, 768);
+    FMain->show();
+    FPrimaNota = new TFPrimaNota(&FDB->Database, FMain->pm);
+    FPrimaNota->hide();
+    FConfig->Passar = Passwords::protect("Cassa2026");
+    dialogs.expectPassword(QStringLiteral("Controllo accesso"), QStringLiteral("sbagliata"));
+    FMain->ppClick();
+    EXPECT_FALSE(FPrimaNota->isVisible());
+    dialogs.expectPassword(QStringLiteral("Controllo accesso"), QStringLiteral("Cassa2026"));
+    FMain->ppClick();
+    ASSERT_TRUE(FPrimaNota->isVisible());
+    EXPECT_EQ(FPrimaNota->parentWidget(), FMain->pm);
+    EXPECT_EQ(FPrimaNota->size(), FMain->pm->size());
+    EXPECT_EQ(FPrimaNota->da->text().toStdString(), "01/06/2026");
+    EXPECT_EQ(FPrimaNota->DBGrid->model()->rowCount(), 2); // the two summary rows of an empty archive
+    FPrimaNota->RxSpeedButton11->click();
+    EXPECT_FALSE(FPrimaNota->isVisible());
+    delete FMain;
+    FMain = nullptr;
+    EXPECT_EQ(FPrimaNota, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(InOutImporto, ItalianAmountsAreReadWhateverTheRegionalSettings)
+{
+    const QLocale prima;
+    TFInOut dialogo;
+    for (const QLocale &l : {QLocale(QLocale::Italian, QLocale::Italy), QLocale::c()}) {
+        QLocale::setDefault(l);
+        dialogo.EImporto->setText(QStringLiteral("1.250,50"));
+        EXPECT_DOUBLE_EQ(dialogo.importo(), 1250.5) << l.name().toStdString();
+        dialogo.EImporto->setText(QStringLiteral("-12,5"));
+        EXPECT_DOUBLE_EQ(dialogo.importo(), -12.5) << l.name().toStdString();
+    }
+    QLocale::setDefault(prima);
+}
+
+} // namespace
