@@ -22,7 +22,6 @@ struct ColonneFiltro {
     QString nonEvasi;     // PAGATO: quotes and orders not yet converted (the same check box)
     QString data = QStringLiteral("MYDATA");
     bool numeroTesto = false; // the number column is the supplier's own text, compared as typed
-    QString nonEvasi; // PAGATO: with the same check box, only the rows where it is not set
 };
 
 // The period choices of "Data", in the combo's order.
