@@ -8,6 +8,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -143,7 +144,8 @@ bool Zip::isBareName(const QString &name)
     return true;
 }
 
-Zip::Result Zip::write(const QString &archivePath, const std::vector<Entry> &entries)
+Zip::Result Zip::write(const QString &archivePath, const std::vector<Entry> &entries,
+                       const std::function<void(int percent)> &progress)
 {
     Result r;
     if (entries.empty()) {
@@ -193,6 +195,23 @@ Zip::Result Zip::write(const QString &archivePath, const std::vector<Entry> &ent
             return r;
         }
     }
+    // The compression happens in the close: that is where the time goes.
+    struct Avanzamento {
+        const std::function<void(int)> *notify;
+        int last = -1;
+    } avanzamento{&progress};
+    if (progress)
+        zip_register_progress_callback_with_state(
+            z.get(), 0.01,
+            [](zip_t *, double done, void *state) {
+                auto *a = static_cast<Avanzamento *>(state);
+                const int percent = std::clamp(int(done * 100.0 + 0.5), 0, 100);
+                if (percent > a->last) {
+                    a->last = percent;
+                    (*a->notify)(percent);
+                }
+            },
+            nullptr, &avanzamento);
     zip_t *raw = z.release();
     if (zip_close(raw) != 0) {
         r.error = QStringLiteral("Impossibile scrivere l'archivio %1: %2")
@@ -200,6 +219,8 @@ Zip::Result Zip::write(const QString &archivePath, const std::vector<Entry> &ent
         zip_discard(raw);
         return r;
     }
+    if (progress && avanzamento.last < 100)
+        progress(100);
     r.ok = true;
     r.files = static_cast<int>(entries.size());
     return r;

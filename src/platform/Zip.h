@@ -30,8 +30,10 @@ public:
     };
 
     // Writes (or replaces) `archivePath` with the entries in order. Every source must exist.
-    // The old archive, if any, stays as it was when the write fails.
-    static Result write(const QString &archivePath, const std::vector<Entry> &entries);
+    // The old archive, if any, stays as it was when the write fails. `progress`, when given, is
+    // told the percentage done (0 to 100, rising) while the archive is compressed.
+    static Result write(const QString &archivePath, const std::vector<Entry> &entries,
+                        const std::function<void(int percent)> &progress = {});
 
     // The entry names in archive order.
     static bool list(const QString &archivePath, QStringList &names, QString *error = nullptr);

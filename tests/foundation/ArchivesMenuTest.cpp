@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -149,7 +150,14 @@ TEST_F(ArchivesMenuTest, SalvaUpperCasesTheFileNameOnlyAndMakesTheFolder)
     EXPECT_FALSE(QDir(dir.path() + "archivio").exists());
     dialogs.expectSaveFile(dir.path() + "archivio/copia")
         .expectInformation("Sono stati archiviati 60 files in:");
+    // The gauge moves while the archive is written, and goes once it is done.
+    std::vector<int> gauge;
+    QObject::connect(form->PG, &QProgressBar::valueChanged, form, [&gauge](int v) { gauge.push_back(v); });
     form->salvaClick();
+    ASSERT_GE(gauge.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(gauge.begin(), gauge.end()));
+    EXPECT_EQ(gauge.back(), 100);
+    EXPECT_FALSE(form->PG->isVisible());
     ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_EQ(dialogs.shown()[0].text, "AR141226.QVK"); // proposed name
     const QString archive = dir.path() + "archivio/COPIA.QVK";

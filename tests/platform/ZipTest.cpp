@@ -9,6 +9,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray tableBytes()
@@ -57,6 +59,27 @@ for i in z.infolist():
     QStringList listed;
     ASSERT_TRUE(plat::Zip::list(archive, listed));
     EXPECT_EQ(listed, (QStringList{"ACCONTI.DBF", "CONFIG.DBT", "DATI.INI"}));
+}
+
+// The percentage told while the archive is compressed rises to 100 and the archive is whole.
+TEST(Zip, WriteTellsItsProgress)
+{
+    TempFolder dir;
+    std::vector<plat::Zip::Entry> entries;
+    for (int i = 0; i < 4; ++i) {
+        const QString f = dir.file(QStringLiteral("T%1.DBF").arg(i));
+        writeAll(f, tableBytes().repeated(20));
+        entries.push_back({f, QStringLiteral("T%1.DBF").arg(i)});
+    }
+    std::vector<int> told;
+    const QString archive = dir.file(QStringLiteral("AR.QVK"));
+    ASSERT_TRUE(plat::Zip::write(archive, entries, [&told](int p) { told.push_back(p); }).ok);
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GE(told.front(), 0);
+    EXPECT_EQ(told.back(), 100);
+    EXPECT_EQ(std::adjacent_find(told.begin(), told.end()), told.end()); // each value once
+    EXPECT_EQ(peers::run(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive}).exitCode, 0);
 }
 
 TEST(Zip, ExtractionOverwritesAndCanSendEntriesToTheirOwnPlaces)

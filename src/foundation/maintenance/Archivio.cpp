@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -288,6 +289,19 @@ bool TFArchivio::maintenanceAllowed()
     return false;
 }
 
+// The backup with the toolbar's gauge moving: compressing a large archive takes a while.
+int TFArchivio::backupConIndicatore(const QString &archive, bool report)
+{
+    PG->setValue(0);
+    PG->show();
+    const auto nascondi = qScopeGuard([this] { PG->hide(); });
+    return BackupArchivi(archive, report, [this](int percent) {
+        // Only the gauge is repainted: the tables are closed while the archive is written.
+        PG->setValue(percent);
+        PG->repaint();
+    });
+}
+
 void TFArchivio::salvaClick()
 {
     if (!maintenanceAllowed())
@@ -301,7 +315,7 @@ void TFArchivio::salvaClick()
     if (!plat::dialogs().saveFile(request, chosen))
         return;
     try {
-        BackupArchivi(NomeArchivioBackup(chosen), true);
+        backupConIndicatore(NomeArchivioBackup(chosen), true);
     } catch (const std::exception &e) {
         plat::dialogs().error(QString::fromUtf8(e.what()));
     }
@@ -407,7 +421,7 @@ void TFArchivio::RxSpeedButton14Click()
         return;
     const QString archive = archiveFolder() + todayName();
     try {
-        BackupArchivi(archive, false);
+        backupConIndicatore(archive, false);
     } catch (const std::exception &e) {
         plat::dialogs().error(QString::fromUtf8(e.what()));
         return;

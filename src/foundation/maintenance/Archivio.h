@@ -62,6 +62,7 @@ class TFArchivio : public QWidget {
 
   private:
     bool maintenanceAllowed();
+    int backupConIndicatore(const QString &archive, bool report);
     void showInWorkPanel(QWidget *form);
     QWidget *m_body;
 };

@@ -79,7 +79,7 @@ void reopenDatabase()
 
 } // namespace
 
-int BackupArchivi(const QString &archivePath, bool report)
+int BackupArchivi(const QString &archivePath, bool report, const std::function<void(int percent)> &progress)
 {
     plat::BusyCursor busy;
     QCoreApplication::processEvents();
@@ -105,7 +105,7 @@ int BackupArchivi(const QString &archivePath, bool report)
     QDir().mkpath(QFileInfo(archivePath).absolutePath());
     if (FDB)
         FDB->Database.close();
-    const plat::Zip::Result result = plat::Zip::write(archivePath, entries);
+    const plat::Zip::Result result = plat::Zip::write(archivePath, entries, progress);
     reopenDatabase();
     if (!result)
         throw std::runtime_error(result.error.toStdString());

@@ -7,14 +7,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The names a backup holds, in archive order (the table files, then "DATI.INI").
 QStringList BackupFileNames();
 
 // Writes the backup archive `archivePath` (its folder is made when missing). The database is
 // closed for the copy and reopened with the lookup tables afterwards, also when the copy fails.
 // With `report` the number of files archived is shown. A failure throws std::runtime_error
-// with an Italian text; an archive of that name written before stays as it was.
-int BackupArchivi(const QString &archivePath, bool report);
+// with an Italian text; an archive of that name written before stays as it was. `progress`,
+// when given, is told the percentage written (0 to 100) while the archive is compressed.
+int BackupArchivi(const QString &archivePath, bool report, const std::function<void(int percent)> &progress = {});
 
 // The archive name from the one chosen in the save dialog: the file name (never its folder)
 // upper-cased, ".QVK" appended unless the name holds it already.
