@@ -4,6 +4,9 @@
 #include "ArchiviAcquistiFixture.h"
 #include "foundation/maintenance/Archivio.h"
 #include "platform/DBGrid.h"
+#include "purchases/archives/AperturaEditori.h"
+#include "purchases/deferred/ASemplice.h"
+#include "purchases/editor/AAcqPage.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -36,11 +39,12 @@ TEST_F(Menu, EachButtonShowsItsArchiveInTheWorkPanel)
         QToolButton *pulsante;
         TFArchivioBrowser *archivio;
         const char *titolo, *intestazione, *combo;
+        int modo; // of the purchase editor "Nuovo" opens; -1: no editor yet
     } voci[] = {
-        {FArchivio->b31, FArcFatAcq, "Archivio Fatture Acquisto", "ARCHIVIO FATTURE ACQUISTO", "CCliente"},
-        {FArchivio->b32, FDDTAcq, "Archivio Documenti di Trasporto", "ARCHIVIO DDT ACQUISTO", "CCliente"},
-        {FArchivio->b33, FArcOrdFo, "Archivio Ordini a Fornitore", "ARCHIVIO ORDINI FORNITORI", "CCliFor"},
-        {FArchivio->b34, FArcResi, "Archivio Resi a Fornitore", "ARCHIVIO RESI A FORNITORE", "CCliFor"}};
+        {FArchivio->b31, FArcFatAcq, "Archivio Fatture Acquisto", "ARCHIVIO FATTURE ACQUISTO", "CCliente", 0},
+        {FArchivio->b32, FDDTAcq, "Archivio Documenti di Trasporto", "ARCHIVIO DDT ACQUISTO", "CCliente", 1},
+        {FArchivio->b33, FArcOrdFo, "Archivio Ordini a Fornitore", "ARCHIVIO ORDINI FORNITORI", "CCliFor", -1},
+        {FArchivio->b34, FArcResi, "Archivio Resi a Fornitore", "ARCHIVIO RESI A FORNITORE", "CCliFor", -1}};
     for (const auto &v : voci) {
         SCOPED_TRACE(v.titolo);
         ASSERT_NE(v.archivio, nullptr);
@@ -61,9 +65,18 @@ TEST_F(Menu, EachButtonShowsItsArchiveInTheWorkPanel)
         // Empty archive: "Modifica" and "Elimina" do nothing; "Nuovo" reaches the editor.
         v.archivio->BModificaClick();
         v.archivio->SpeedButton4Click();
-        dialogs.expectInformation(kNonDisponibile);
+        if (v.modo < 0)
+            dialogs.expectInformation(kNonDisponibile);
         v.archivio->BNuovo->click();
         EXPECT_EQ(dialogs.pending(), 0);
+        if (v.modo >= 0) {
+            ASSERT_NE(FAAcqPage, nullptr);
+            EXPECT_TRUE(FAAcqPage->isVisible());
+            EXPECT_EQ(FAAcqPage->Modo, v.modo);
+            EXPECT_EQ(FAAcqPage->Nuovo, 1);
+            chiudiEditoriAcquisto(*v.archivio);
+            EXPECT_EQ(FAAcqPage, nullptr);
+        }
         EXPECT_EQ(v.archivio->pt->text(), QStringLiteral("0,00"));
         v.archivio->BUscitaClick();
         EXPECT_TRUE(v.archivio->isHidden());
@@ -84,13 +97,23 @@ TEST_F(Menu, ModifyReachesTheEditorOfTheDocumentsKind)
     apri(MembroFattureAcquisto());
     EXPECT_EQ(archivio->g1->cellText(0, 0), QStringLiteral("I"));
     EXPECT_EQ(archivio->g1->cellText(1, 0), QStringLiteral("D"));
-    for (int numReg : {1, 2}) {
-        scegli(numReg);
-        dialogs.expectInformation(kNonDisponibile);
-        archivio->BModificaClick();
-        EXPECT_EQ(dialogs.pending(), 0);
-        EXPECT_EQ(archivio->TTable.fieldByName("NUMREG").asInteger(), numReg); // the editor finds its row
-    }
+    // An invoice opens in the purchase editor, a deferred one in its own editor, each on its row.
+    scegli(1);
+    archivio->BModificaClick();
+    ASSERT_NE(FAAcqPage, nullptr);
+    EXPECT_TRUE(FAAcqPage->isVisible());
+    EXPECT_EQ(FAAcqPage->Modo, 0);
+    EXPECT_EQ(FAAcqPage->Nuovo, 0);
+    EXPECT_EQ(archivio->TTable.fieldByName("NUMREG").asInteger(), 1);
+    chiudiEditoriAcquisto(*archivio);
+    scegli(2);
+    archivio->BModificaClick();
+    ASSERT_NE(FASemplice, nullptr);
+    EXPECT_TRUE(FASemplice->isVisible());
+    EXPECT_EQ(FASemplice->Nuovo, 0);
+    EXPECT_EQ(archivio->TTable.fieldByName("NUMREG").asInteger(), 2);
+    chiudiEditoriAcquisto(*archivio);
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 TEST_F(Menu, ADeferredInvoiceStartedFromTheNotesShowsItsNumberOnTheNotesItIncludes)
@@ -101,9 +124,12 @@ TEST_F(Menu, ADeferredInvoiceStartedFromTheNotesShowsItsNumberOnTheNotesItInclud
     apri(MembroDdtAcquisto());
     archivio->CCliente->setCurrentIndex(1); // a supplier chosen plays no part
     EXPECT_EQ(archivio->g1->cellText(0, 3), QString());
-    dialogs.expectInformation(kNonDisponibile);
     archivio->findChild<QToolButton *>(QStringLiteral("BF"))->click();
     EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_NE(FASemplice, nullptr);
+    EXPECT_TRUE(FASemplice->isVisible());
+    EXPECT_EQ(FASemplice->Nuovo, 1);
+    chiudiEditoriAcquisto(*archivio); // left unsaved: nothing of it stays
     db::Table &testata = archivio->TVendita;
     ASSERT_TRUE(testata.active());
     EXPECT_EQ(testata.tableName().toUpper(), QStringLiteral("ACQUISTI"));

@@ -5,6 +5,7 @@
 #include "../foundation/Golden.h"
 #include "PageText.h"
 #include "StampeFixture.h"
+#include "foundation/startup/Config.h"
 #include "platform/ListPreview.h"
 #include "platform/RecordingCanvas.h"
 #include "reports/stampe/Rubrica.h"
@@ -210,7 +211,10 @@ TEST_F(StampeTest, RegisterButtonsHandTheChoicesOver)
     EXPECT_TRUE(s.tipoDocumento);
     EXPECT_TRUE(s.orizzontale);
     EXPECT_EQ(s.dal, "01/07/2026");
-    dialogs.expectInformation(QStringLiteral("registri IVA")).expectInformation(QStringLiteral("registri IVA"));
+    // "Stampa" reaches the register's printer choice and "Esporta" its "AV" sheet; both left
+    // here by Cancel.
+    FConfig->cstampante->setChecked(true);
+    dialogs.expectPrint(false).expectCancel(plat::DialogKind::SaveFile);
     f.RxSpeedButton2->click();
     f.RxSpeedButton4->click();
     EXPECT_EQ(dialogs.pending(), 0);

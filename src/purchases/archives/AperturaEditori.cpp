@@ -1,40 +1,54 @@
 #include "purchases/archives/AperturaEditori.h"
 
+#include "db/Table.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "platform/Dialogs.h"
+#include "purchases/editor/Acquisto.h"
+#include "purchases/editor/AprireAcquisto.h"
+#include "salesarchives/browser/Browser.h"
+
+#include <QCheckBox>
 
 namespace {
 
+// Supplier orders and returns have no editor of their own yet.
 void nonDisponibile()
 {
     plat::dialogs().information(
-        QStringLiteral("L'editor dei documenti di acquisto non è ancora disponibile."));
+        QStringLiteral("L'editor degli ordini ai fornitori e dei resi non è ancora disponibile."));
+}
+
+bool opzione(QCheckBox *TFConfig::*box)
+{
+    return FConfig && (FConfig->*box) && (FConfig->*box)->isChecked();
 }
 
 } // namespace
 
-void apriFatturaAcquisto(TFArchivioBrowser &, int)
+void apriFatturaAcquisto(TFArchivioBrowser &archivio, int numreg)
 {
-    nonDisponibile();
+    ApriAcquistoPerNumReg(archivio.pannello(), archivio.TTable, 0, numreg);
 }
-void nuovaFatturaAcquisto(TFArchivioBrowser &)
+void nuovaFatturaAcquisto(TFArchivioBrowser &archivio)
 {
-    nonDisponibile();
+    NuovaFatturaAcquisto(archivio.pannello(), archivio.MTable);
 }
-void apriFatturaDifferitaAcquisto(TFArchivioBrowser &, int)
+void apriFatturaDifferitaAcquisto(TFArchivioBrowser &archivio, int numreg)
 {
-    nonDisponibile();
+    ApriFatturaDifferitaPerNumReg(archivio.pannello(), archivio.TTable, numreg);
 }
-void nuovaFatturaDifferitaAcquisto(TFArchivioBrowser &)
+void nuovaFatturaDifferitaAcquisto(TFArchivioBrowser &archivio)
 {
-    nonDisponibile();
+    NuovaFatturaDifferitaAcquisto(archivio.pannello(), archivio.TVendita);
 }
-void apriBollaFornitore(TFArchivioBrowser &, int)
+void apriBollaFornitore(TFArchivioBrowser &archivio, int numreg)
 {
-    nonDisponibile();
+    ApriAcquistoPerNumReg(archivio.pannello(), archivio.TTable, 1, numreg);
 }
-void nuovaBollaFornitore(TFArchivioBrowser &)
+void nuovaBollaFornitore(TFArchivioBrowser &archivio)
 {
-    nonDisponibile();
+    NuovoDdtAcquisto(archivio.pannello(), archivio.MTable);
 }
 void apriOrdineFornitore(TFArchivioBrowser &, int)
 {
@@ -53,6 +67,16 @@ void nuovoReso(TFArchivioBrowser &)
     nonDisponibile();
 }
 
-void chiudiEditoriAcquisto(TFArchivioBrowser &) {}
+void chiudiEditoriAcquisto(TFArchivioBrowser &archivio)
+{
+    for (db::Table *t : {&archivio.TTable, &archivio.MTable, &archivio.TVendita})
+        ChiudiEditoriAcquisto(*t);
+}
 
-void aggiornaPrezziAcquisto(int, double, double, double) {}
+void aggiornaPrezziAcquisto(db::Database &db, int codice, double prezzo, double sconto, double quantita)
+{
+    db::Table articoli(&db, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+    articoli.open();
+    AggiornaPrezzi(articoli, codice, prezzo, sconto, quantita,
+                   {opzione(&TFConfig::CalcPrzMed), opzione(&TFConfig::CalcPrzVnd), DecDet});
+}

@@ -7,6 +7,9 @@
 // ACQUISTI. The editor lives in the archive's work panel.
 
 class TFArchivioBrowser;
+namespace db {
+class Database;
+}
 
 void apriFatturaAcquisto(TFArchivioBrowser &archivio, int numreg);
 void nuovaFatturaAcquisto(TFArchivioBrowser &archivio);
@@ -22,5 +25,6 @@ void nuovoReso(TFArchivioBrowser &archivio);
 // Closes an editor still open on one of the archive's tables before those tables go.
 void chiudiEditoriAcquisto(TFArchivioBrowser &archivio);
 
-// The article's purchase price brought up to date after a loaded line (inside the load's save).
-void aggiornaPrezziAcquisto(int codice, double prezzo, double sconto, double quantita);
+// The article's purchase price brought up to date after a loaded line (inside the load's save),
+// with the configuration's price options, as the purchase editor does.
+void aggiornaPrezziAcquisto(db::Database &db, int codice, double prezzo, double sconto, double quantita);

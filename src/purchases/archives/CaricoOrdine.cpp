@@ -96,7 +96,7 @@ int CaricaOrdine(db::Database &db, int numRegOrdine, TipoCarico tipo, const QStr
         righe.post();
         const db::Field codice = righeOrdine["CODICE"];
         if (aggiornaPrezzi && !codice.isNull() && codice.asFloat() < 30000)
-            aggiornaPrezziAcquisto(codice.asInteger(), righeOrdine["PREZZO"].asFloat(),
+            aggiornaPrezziAcquisto(db, codice.asInteger(), righeOrdine["PREZZO"].asFloat(),
                                    righeOrdine["SCONTO"].asFloat(), righeOrdine["QUANTITA"].asFloat());
     }
 

@@ -1,4 +1,7 @@
 #include "purchases/archives/AperturaEditori.h"
+#include "reports/statistiche/Istogramma.h"
+#include "salesarchives/acconti/Arcridi.h"
+#include "salesarchives/rate/Arcpagam.h"
 #include "purchases/archives/ArchiviAcquisti.h"
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/members/Membri.h"
@@ -69,9 +72,11 @@ MembroArchivio MembroFattureAcquisto()
         return RigheExportAcquisti(t, QStringLiteral("ELENCO FATTURE ACQUISTO"), QStringLiteral("NUMERO"));
     };
 
-    // The instalment list, the chart and the down payments open here once their screens are built.
-    m.pulsanti = {{"BArcRiba", QStringLiteral("Pagamenti"), {}, {}},
-                  {"Bistogramma", QStringLiteral("Grafico"), {}, {}},
-                  {"BArcRidi", QStringLiteral("Acconti"), {}, {}}};
+    // The suppliers' instalments, the purchases chart and the suppliers' down payments.
+    m.pulsanti = {
+        {"BArcRiba", QStringLiteral("Pagamenti"), {}, [](TFArchivioBrowser &) { MostraRate(false, 0); }},
+        {"Bistogramma", QStringLiteral("Grafico"), {},
+         [](TFArchivioBrowser &) { ApriIstogramma(1, 0, false, QStringLiteral("TOTALE ACQUISTI")); }},
+        {"BArcRidi", QStringLiteral("Acconti"), {}, [](TFArchivioBrowser &) { MostraAcconti(false, 0); }}};
     return m;
 }

@@ -1,8 +1,26 @@
 #include "reports/stampe/AgganciRegistri.h"
 
-#include "platform/Dialogs.h"
+#include "foundation/startup/Data.h"
+#include "reports/iva/RegistriIva.h"
 
-void stampaRegistroIva(const SceltaRegistro &, DestinazioneRegistro)
+void stampaRegistroIva(const SceltaRegistro &scelta, DestinazioneRegistro destinazione)
 {
-    plat::dialogs().information(QStringLiteral("La stampa dei registri IVA non è ancora disponibile."));
+    if (!FDB)
+        return;
+    OpzioniRegistro o;
+    o.registro = scelta.registro == SceltaRegistro::Acquisti ? RegistroIva::Acquisti
+                 : scelta.registro == SceltaRegistro::Fatture ? RegistroIva::Fatture
+                                                              : RegistroIva::Ricevute;
+    o.dal = scelta.dal;
+    o.includiNaR = scelta.includiNaR;
+    o.ragioneSociale = scelta.ragioneSociale;
+    o.partitaIva = scelta.partitaIva;
+    o.numeroData = scelta.numeroData;
+    o.tipoDocumento = scelta.tipoDocumento;
+    o.riepiloghiIva = scelta.riepiloghiIva;
+    o.totale = scelta.totale;
+    if (destinazione == DestinazioneRegistro::Esporta)
+        EsportaRegistroIva(FDB->Database, o);
+    else
+        StampaRegistroIva(FDB->Database, o);
 }
