@@ -5,12 +5,15 @@
 #include "ArchiviFixture.h"
 #include "db/Journal.h"
 #include "foundation/shared/Giacenze.h"
+#include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/DBGrid.h"
+#include "platform/RecordingCanvas.h"
 #include "sales/editor/Vendpage.h"
 #include "sales/receipt/Ricepage.h"
 #include "sales/till/Banco.h"
 #include "salesarchives/conversioni/ConversioneAperta.h"
+#include "salesarchives/ordini/ElenchiOrdini.h"
 
 #include <QCheckBox>
 #include <QToolButton>
@@ -446,6 +449,50 @@ TEST_F(Conversioni, AnsweringNoChangesNothing)
     // The supplier order waits for its editor: its button shows nothing new.
     archivio->findChild<QToolButton *>(QStringLiteral("RxSpeedButton8"))->click();
     EXPECT_TRUE(fotografia() == prima);
+}
+
+// "Ordini": the orders under their customer, and the confirmed quantities by article.
+TEST_F(Conversioni, TheOrderListsShowOrdersByCustomerAndConfirmedArticles)
+{
+    testata(QStringLiteral("ORDINICL"), 41, 16, QString(), QStringLiteral("L"));
+    riga(QStringLiteral("ARCART_L"), 41, 9, QStringLiteral("ZUCCHERO"), 1231, 1.25, 0, 10, 0.8);
+    riga(QStringLiteral("ARCART_L"), 41, 31000, QStringLiteral("FUORI CODICE"), 5, 1, 0, 10, 0.8);
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        for (int codice : {7, 9, 11}) {
+            t.append();
+            t["CODICE"].setInteger(codice);
+            t["CODEDUE"].setString(QStringLiteral("C%1").arg(codice));
+            t["BARCODE"].setString(QStringLiteral("80%1").arg(codice));
+            t["DESCRIZION"].setString(QStringLiteral("ARTICOLO %1").arg(codice));
+            t.post();
+        }
+    }
+    apri(MembroOrdiniClienti());
+    archivio->cdata->setCurrentIndex(0);
+    IntestazioneOrdini h;
+    h.ragione = QStringLiteral("NEGOZIO");
+    h.nonEvase = true;
+    plat::RecordingCanvas perCliente;
+    DisegnaOrdiniPerCliente(perCliente, FDB->Database, archivio->TTable, h);
+    const QStringList testi = perCliente.pages()[0].textList();
+    EXPECT_TRUE(testi.contains(QStringLiteral("- ELENCO CONFERME D'ORDINE - [NON EVASE]")));
+    EXPECT_EQ(testi.count(QStringLiteral("BETA SNC")), 1);   // one customer heading for both orders
+    EXPECT_EQ(testi.count(QStringLiteral("15/04/2026")), 5); // five lines in all
+
+    plat::RecordingCanvas articoli;
+    DisegnaArticoliConfermati(articoli, FDB->Database, QStringLiteral("20260301"), QStringLiteral("20260331"),
+                              h);
+    const QStringList a = articoli.pages()[0].textList();
+    const QStringList attesi = {
+        QStringLiteral("NEGOZIO"),    QStringLiteral("- ELENCO ARTICOLI CONFERMATI -"),
+        QStringLiteral("Codice"),     QStringLiteral("Descrizione"),
+        QStringLiteral("Quantità"),   QStringLiteral("C7"),
+        QStringLiteral("ARTICOLO 7"), FormatNumero(2.5, 0), // the program's one rounding
+        QStringLiteral("C9"),         QStringLiteral("ARTICOLO 9"),
+        QStringLiteral("1.234")};
+    EXPECT_EQ(a, attesi) << a.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

@@ -4,6 +4,13 @@
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/members/ConvertiDaArchivio.h"
 #include "salesarchives/members/Editori.h"
+#include "salesarchives/ordini/ElenchiOrdini.h"
+#include "foundation/printing/Stampa.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/Data.h"
+#include "platform/Dialogs.h"
+
+#include <QCheckBox>
 
 namespace {
 
@@ -17,6 +24,35 @@ std::function<void(TFArchivioBrowser &)> converti(Destinazione d, bool conSuffis
             conSuffisso ? NumeroConSuffisso(a.TTable) : TestoNumero(a.TTable.fieldByName("NUMFAT").asFloat());
         ConvertiDaArchivio(a, d, QStringLiteral("Convertire l'Ordine Nr ") + numero + fine);
     };
+}
+
+// "Ordini": the orders by customer (Yes) or the confirmed articles (No).
+void stampaOrdini(TFArchivioBrowser &a)
+{
+    if (!a.TTable.active() || a.TTable.isEmpty())
+        return;
+    const plat::Answer r = plat::dialogs().confirmCancel(QStringLiteral("Ordinare per Cliente?"));
+    if (r == plat::Answer::Cancel)
+        return;
+    const std::optional<plat::PrintDestination> dest = SceltaStampante();
+    if (!dest)
+        return;
+    IntestazioneOrdini h;
+    if (FConfig) {
+        h.ragione = FConfig->Ragione;
+        h.ragion2 = FConfig->Ragion2;
+    }
+    h.periodo = a.elenco().QRL2;
+    h.nonEvase = a.cnp && a.cnp->isChecked();
+    if (r == plat::Answer::Yes) {
+        EseguiStampa(*dest, 1, QStringLiteral("Elenco conferme d'ordine"),
+                     [&](plat::Canvas &c) { DisegnaOrdiniPerCliente(c, FDB->Database, a.TTable, h); });
+        return;
+    }
+    QString da = QStringLiteral("10000000"), al = QStringLiteral("30000000");
+    ChiaviPeriodo(a.selezione(), da, al);
+    EseguiStampa(*dest, 1, QStringLiteral("Elenco articoli confermati"),
+                 [&](plat::Canvas &c) { DisegnaArticoliConfermati(c, FDB->Database, da, al, h); });
 }
 
 } // namespace
@@ -83,6 +119,6 @@ MembroArchivio MembroOrdiniClienti()
                    QStringLiteral("Ric. Fiscale"),
                    {},
                    converti(Destinazione::Ricevuta, false, QStringLiteral(" in Ricevuta Fiscale?"))},
-                  {"RxSpeedButton9", QStringLiteral("Ordini"), {}, {}}};
+                  {"RxSpeedButton9", QStringLiteral("Ordini"), {}, stampaOrdini}};
     return m;
 }
