@@ -72,8 +72,8 @@ class FatturatoAnteprima : public StartupFixture {
     }
     DatiFatturato dati()
     {
-        return {QStringLiteral("8"), QStringLiteral("BIANCHI LUCA"), QStringLiteral("01/02/2026"),
-                QStringLiteral("31/03/2026"), QStringLiteral("DITTA PROVA"), QStringLiteral("Via Roma 1")};
+        return {QStringLiteral("8"),          QStringLiteral("BIANCHI LUCA"), QStringLiteral("01/02/2026"),
+                QStringLiteral("31/03/2026"), QStringLiteral("DITTA PROVA"),  QStringLiteral("Via Roma 1")};
     }
 };
 

@@ -1,6 +1,7 @@
 // The histogram and the article chart: sums from the documents, and bar heights and colours
 // checked against the pixels of the drawn picture, computed here from the scale rule.
 
+#include "reports/statistiche/Grafici.h"
 #include "../foundation/Golden.h"
 #include "../platform/PdfWords.h"
 #include "PageText.h"
@@ -8,7 +9,6 @@
 #include "db/Table.h"
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
-#include "reports/statistiche/Grafici.h"
 
 #include <cmath>
 
@@ -114,7 +114,8 @@ TEST_F(Grafici, HistogramBarsFollowTheScaleRuleInThePicture)
     EXPECT_EQ(v.valori, attesi);
     EXPECT_DOUBLE_EQ(v.massimo, 1000);
     EXPECT_DOUBLE_EQ(v.totale, 1175);
-    const QImage img = ImmagineIstogramma(v, {legendaIstogramma(0, 0), QStringLiteral("CLIENTE"), QStringLiteral("ANNO 2026")});
+    const QImage img = ImmagineIstogramma(
+        v, {legendaIstogramma(0, 0), QStringLiteral("CLIENTE"), QStringLiteral("ANNO 2026")});
     EXPECT_EQ(img.size(), QSize(592, 490));
     controllaIstogramma(img, v);
 
@@ -145,7 +146,8 @@ TEST_F(Grafici, HistogramCasesWithoutDocuments)
             v.totale += x;
         }
         v.valori.back() = c.valori.back();
-        const QImage img = ImmagineIstogramma(v, {QStringLiteral("Venduto (€)"), {}, QStringLiteral("ANNO 2026")});
+        const QImage img =
+            ImmagineIstogramma(v, {QStringLiteral("Venduto (€)"), {}, QStringLiteral("ANNO 2026")});
         controllaIstogramma(img, v);
         // The grid labels: the top rounded up, stepping down by a tenth of it.
         plat::RecordingCanvas rc(img.size(), 96);
@@ -161,7 +163,7 @@ TEST_F(Grafici, CollectedCountsPaidInstalmentsWithAReadableDateOnly)
     rata("3", 1, true, QStringLiteral("10/02/2026"), 120);
     rata("3", 2, true, QStringLiteral("28/02/2026"), 30);
     rata("3", 3, false, QStringLiteral("10/03/2026"), 500); // not paid
-    rata("3", 4, true, QString(), 70);                     // no date: left out
+    rata("3", 4, true, QString(), 70);                      // no date: left out
     rata("3", 2, true, QStringLiteral("10/02/2025"), 999);  // another year
     db::Table acc(&FDB->Database, QStringLiteral("ACCONTI"));
     acc.open();
@@ -191,9 +193,9 @@ TEST_F(Grafici, CollectedCountsPaidInstalmentsWithAReadableDateOnly)
 
 TEST(GraficoScala, TopOfTheScale)
 {
-    const std::pair<long long, long long> casi[] = {{0, 10},    {1, 10},   {9, 10},     {10, 20},  {37, 40},
-                                                    {40, 50},   {99, 100}, {100, 200},  {101, 200}, {1234, 2000}, {4321, 5000},
-                                                    {-5, 10}};
+    const std::pair<long long, long long> casi[] = {{0, 10},    {1, 10},      {9, 10},      {10, 20},
+                                                    {37, 40},   {40, 50},     {99, 100},    {100, 200},
+                                                    {101, 200}, {1234, 2000}, {4321, 5000}, {-5, 10}};
     for (const auto &[picco, scala] : casi)
         EXPECT_EQ(ScalaGrafico(picco), scala) << picco;
 }
@@ -206,8 +208,8 @@ TEST_F(Grafici, ArticleChartSumsRoundedQuantitiesAndDrawsItsBars)
     riga("ARCART_V", 7, 10, "N", "11/02/2026"); // the credit note lowers February after its peak
     riga("ARCART_B", 7, 1, "", "12/01/2026");
     riga("ARCART_D", 7, 1, "", "1/3/2026");
-    riga("ARCART_P", 7, 50, "", "1/3/2026"); // a quote: only with the option
-    riga("ARCART_F", 8, 99, "", "1/3/2026"); // another article
+    riga("ARCART_P", 7, 50, "", "1/3/2026");  // a quote: only with the option
+    riga("ARCART_F", 8, 99, "", "1/3/2026");  // another article
     riga("ARCART_S", 7, 99, "F", "1/3/2026"); // extra lines never count
 
     const ValoriArticolo v = SommaGrafico(FDB->Database, QStringLiteral("7"), 2026, 0, false);
@@ -236,7 +238,8 @@ TEST_F(Grafici, ArticleChartSumsRoundedQuantitiesAndDrawsItsBars)
     // The line: a red point on each positive month.
     const QImage linea = ImmagineGrafico(v, false);
     for (int k = 1; k <= 3; ++k) {
-        const int top = int(std::lround(base - double(attesi[size_t(k - 1)]) * 10 * step / double(v.massimo)));
+        const int top =
+            int(std::lround(base - double(attesi[size_t(k - 1)]) * 10 * step / double(v.massimo)));
         EXPECT_TRUE(stesso(pixel(linea, 40 + k * col, top), QColor(255, 0, 0))) << k;
     }
 }
@@ -249,7 +252,8 @@ TEST_F(Grafici, PrintedChartsOnPdf)
     s.codice = 3;
     s.anno = 2026;
     const Valori v = SommaIstogramma(FDB->Database, s);
-    const QImage img = ImmagineIstogramma(v, {legendaIstogramma(0, 0), QStringLiteral("CLIENTE"), QStringLiteral("ANNO 2026")});
+    const QImage img = ImmagineIstogramma(
+        v, {legendaIstogramma(0, 0), QStringLiteral("CLIENTE"), QStringLiteral("ANNO 2026")});
     const QString pdf = dir.file(QStringLiteral("istogramma.pdf"));
     plat::PrintJob job(plat::PrintDestination::pdf(pdf));
     ASSERT_TRUE(job.run(1, [&](plat::Canvas &c) {
@@ -262,7 +266,8 @@ TEST_F(Grafici, PrintedChartsOnPdf)
     const QString pdf2 = dir.file(QStringLiteral("grafico.pdf"));
     plat::PrintJob job2(plat::PrintDestination::pdf(pdf2));
     ASSERT_TRUE(job2.run(1, [&](plat::Canvas &c) {
-        StampaGrafico(c, ImmagineGrafico(a, true), {QStringLiteral("Articolo sette"), QStringLiteral("Totale Vendite 12")});
+        StampaGrafico(c, ImmagineGrafico(a, true),
+                      {QStringLiteral("Articolo sette"), QStringLiteral("Totale Vendite 12")});
     }));
     expectGolden(QStringLiteral("reports/golden/grafico.txt"), pdfWordsText(pdfWords(pdf2), 0));
 }

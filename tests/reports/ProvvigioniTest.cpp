@@ -1,12 +1,12 @@
 // The commissions of each agent against an independent sum with python3-dbfread, and the
 // statement: it prints the documents of the grid and totals what it prints.
 
+#include "reports/statistiche/Provvigioni.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
 #include "platform/RecordingCanvas.h"
-#include "reports/statistiche/Provvigioni.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,7 +82,8 @@ class Provvigioni : public StartupFixture {
             v.fieldByName("TIPO").setString(QString::fromLatin1(d.tipo));
             const QString k = QString::fromLatin1(d.data);
             v.fieldByName("MYDATA").setString(k);
-            v.fieldByName("DATAFAT").setString(k.mid(6, 2) + QLatin1Char('/') + k.mid(4, 2) + QLatin1Char('/') + k.left(4));
+            v.fieldByName("DATAFAT").setString(k.mid(6, 2) + QLatin1Char('/') + k.mid(4, 2) +
+                                               QLatin1Char('/') + k.left(4));
             v.fieldByName("CLIENTE").setString(QStringLiteral("CLIENTE %1").arg(d.numfat));
             v.fieldByName("TOTALE").setFloat(d.totale);
             v.fieldByName("IMPOSTA").setFloat(d.imposta);
@@ -95,8 +96,11 @@ class Provvigioni : public StartupFixture {
 
 TEST_F(Provvigioni, TotalsOfEveryAgentAndPeriodAgreeWithAnIndependentSum)
 {
-    const std::pair<const char *, const char *> periodi[] = {
-        {"", ""}, {"20260101", "20261231"}, {"20260301", "20260331"}, {"20250101", "20260105"}, {"20270101", "20271231"}};
+    const std::pair<const char *, const char *> periodi[] = {{"", ""},
+                                                             {"20260101", "20261231"},
+                                                             {"20260301", "20260331"},
+                                                             {"20250101", "20260105"},
+                                                             {"20270101", "20271231"}};
     for (int agente = 0; agente <= 3; ++agente)
         for (const auto &[da, a] : periodi) {
             SCOPED_TRACE(QStringLiteral("agente %1 %2-%3").arg(agente).arg(da, a).toStdString());
@@ -124,8 +128,8 @@ TEST_F(Provvigioni, TotalsOfEveryAgentAndPeriodAgreeWithAnIndependentSum)
 
 TEST_F(Provvigioni, ACreditNoteSubtracts)
 {
-    const TotaliProvvigioni t =
-        TotaleProvvigioni(DocumentiAgente(FDB->Database, 1, QStringLiteral("20260101"), QStringLiteral("20260110")));
+    const TotaliProvvigioni t = TotaleProvvigioni(
+        DocumentiAgente(FDB->Database, 1, QStringLiteral("20260101"), QStringLiteral("20260110")));
     EXPECT_DOUBLE_EQ(t.totale, 200);
     EXPECT_DOUBLE_EQ(t.provvigioni, 10);
     EXPECT_NEAR(t.imponibile(), (300 - 54.1) - (100 - 18.03), 1e-9);
@@ -142,7 +146,8 @@ TEST_F(Provvigioni, TheStatementTotalsWhatItPrints)
         s.agente = QStringLiteral("ROSSI MARIO");
         s.periodo = QStringLiteral("Anno 2026");
         s.completa = completa;
-        s.documenti = DocumentiAgente(FDB->Database, 1, QStringLiteral("20260101"), QStringLiteral("20261231"));
+        s.documenti =
+            DocumentiAgente(FDB->Database, 1, QStringLiteral("20260101"), QStringLiteral("20261231"));
         plat::RecordingCanvas c;
         StampaProvvigioni(c, FDB->Database, s);
         ASSERT_EQ(c.pages().size(), 1u);

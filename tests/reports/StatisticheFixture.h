@@ -41,7 +41,8 @@ class StatisticheFixture : public StartupFixture {
             art.fieldByName("CODICE").setString(QString::number(n));
             art.fieldByName("CODEDUE").setString(QStringLiteral("C%1").arg(n, 3, 10, QLatin1Char('0')));
             art.fieldByName("BARCODE").setString(QStringLiteral("80%1").arg(n * 7, 6, 10, QLatin1Char('0')));
-            art.fieldByName("DESCRIZION").setString(QStringLiteral("Articolo %1 l'ottimo").arg(char('A' + (n * 7) % 20)));
+            art.fieldByName("DESCRIZION")
+                .setString(QStringLiteral("Articolo %1 l'ottimo").arg(char('A' + (n * 7) % 20)));
             art.fieldByName("IVA").setFloat(iva[n % 4]);
             if (n % 5 != 0)
                 art.fieldByName("NUMCAT").setFloat(n % 3 + 1); // every fifth has none
@@ -95,10 +96,12 @@ class StatisticheFixture : public StartupFixture {
             t.fieldByName("IMPORTO").setFloat(std::round(q * prezzo * 100) / 100);
             t.fieldByName("PREZZOACQ").setFloat(std::round(prezzo * 60) / 100);
             t.fieldByName("TIPO").setString(conNote && prossimo(4) == 0 ? QStringLiteral("N")
-                                                                         : QStringLiteral("F"));
+                                                                        : QStringLiteral("F"));
             t.fieldByName("DATAREG").setString(dataCasuale());
             const unsigned cli = prossimo(12);
-            t.fieldByName("NUMCLI").setString(cli == 0 ? QStringLiteral("x1") : cli == 1 ? QString() : QString::number(cli % 5 + 1));
+            t.fieldByName("NUMCLI").setString(cli == 0   ? QStringLiteral("x1")
+                                              : cli == 1 ? QString()
+                                                         : QString::number(cli % 5 + 1));
             t.post();
         }
     }

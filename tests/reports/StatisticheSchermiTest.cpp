@@ -140,7 +140,8 @@ TEST_F(StatisticheSchermi, OneCustomerFromTheCustomerArchive)
     v->dal->setText(QStringLiteral("01/03/2025"));
     v->al->setText(QStringLiteral("31/03/2025"));
     emit v->al->editingFinished();
-    const SommeArticoli s = CalcVendite(FDB->Database, 3, QStringLiteral("20250301"), QStringLiteral("20250331"), false);
+    const SommeArticoli s =
+        CalcVendite(FDB->Database, 3, QStringLiteral("20250301"), QStringLiteral("20250331"), false);
     double q = 0;
     for (double x : s.quantita)
         q += x;
@@ -163,7 +164,9 @@ TEST_F(StatisticheSchermi, AgentArchiveOpensTheCommissions)
         db::Table v(&FDB->Database, QStringLiteral("VENDITE"));
         v.open();
         const std::tuple<int, const char *, const char *, double, double> docs[] = {
-            {1, "F", "20260105", 300, 15}, {1, "N", "20260106", 100, 5}, {1, "F", "20250105", 999, 99},
+            {1, "F", "20260105", 300, 15},
+            {1, "N", "20260106", 100, 5},
+            {1, "F", "20250105", 999, 99},
             {2, "F", "20260310", 50, 2}};
         for (const auto &[agente, tipo, data, totale, provv] : docs) {
             v.append();
@@ -199,7 +202,8 @@ TEST_F(StatisticheSchermi, HistogramOfTheCounterSales)
     {
         db::Table b(&FDB->Database, QStringLiteral("BANCO"));
         b.open();
-        for (const auto &[data, totale] : {std::pair{"20260105", 10.0}, {"20260301", 25.5}, {"20260302", 4.5}}) {
+        for (const auto &[data, totale] :
+             {std::pair{"20260105", 10.0}, {"20260301", 25.5}, {"20260302", 4.5}}) {
             b.append();
             b.fieldByName("MYDATA").setString(QString::fromLatin1(data));
             b.fieldByName("TOTALE").setFloat(totale);

@@ -1,9 +1,9 @@
 // The sales statistics by article and by customer, and the sales by category, against an
 // independent reading of the same files with python3-dbfread.
 
+#include "reports/statistiche/Statistiche.h"
 #include "StatisticheFixture.h"
 #include "platform/Clock.h"
-#include "reports/statistiche/Statistiche.h"
 #include "reports/statistiche/vendxcat.h"
 
 #include <QDateTime>
@@ -158,7 +158,8 @@ TEST_F(Statistiche, CountsWhatThePeriodAndTheDocumentKindSay)
     riga("ARCART_V", 6, 4, 40, "F", "", "1");               // no date: only for any period
 
     auto quantita = [](const SommeArticoli &s, int n) { return s.quantita[size_t(n)]; };
-    const SommeArticoli marzo = CalcVendite(FDB->Database, 1, QStringLiteral("20260301"), QStringLiteral("20260331"), false);
+    const SommeArticoli marzo =
+        CalcVendite(FDB->Database, 1, QStringLiteral("20260301"), QStringLiteral("20260331"), false);
     EXPECT_EQ(quantita(marzo, 1), 0);
     EXPECT_EQ(quantita(marzo, 2), 5);
     EXPECT_EQ(quantita(marzo, 3), 0);
@@ -168,7 +169,8 @@ TEST_F(Statistiche, CountsWhatThePeriodAndTheDocumentKindSay)
     EXPECT_EQ(marzo.quantita[30000], 0);
     EXPECT_DOUBLE_EQ(marzo.utile[2], 50 - 5);
 
-    const SommeArticoli tutti = CalcVendite(FDB->Database, 0, QStringLiteral("10000000"), QStringLiteral("30000000"), true);
+    const SommeArticoli tutti =
+        CalcVendite(FDB->Database, 0, QStringLiteral("10000000"), QStringLiteral("30000000"), true);
     EXPECT_EQ(quantita(tutti, 2), 4);
     EXPECT_EQ(quantita(tutti, 3), 2);
     EXPECT_EQ(quantita(tutti, 4), 7);
@@ -182,8 +184,8 @@ TEST_F(Statistiche, CountsWhatThePeriodAndTheDocumentKindSay)
 
 TEST_F(Statistiche, SalesByCategoryAgreeWithTable5)
 {
-    CaricaTable5(FDB->Database, CalcVendite(FDB->Database, 0, QStringLiteral("10000000"),
-                                            QStringLiteral("30000000"), true));
+    CaricaTable5(FDB->Database,
+                 CalcVendite(FDB->Database, 0, QStringLiteral("10000000"), QStringLiteral("30000000"), true));
     const SommeCategorie s = VenditePerCategoria(FDB->Database);
     const QJsonObject atteso = python(ScriptCategorie, {});
     ASSERT_FALSE(atteso.isEmpty());

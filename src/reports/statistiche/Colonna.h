@@ -6,8 +6,8 @@
 
 inline plat::GridColumn colonna(const QString &campo, const QString &titolo, int larghezza,
                                 Qt::Alignment allinea = Qt::AlignLeft | Qt::AlignVCenter,
-                                std::function<QString(db::Table &)> testo = {}, const QColor &coloreTitolo = {},
-                                const QColor &colore = {})
+                                std::function<QString(db::Table &)> testo = {},
+                                const QColor &coloreTitolo = {}, const QColor &colore = {})
 {
     plat::GridColumn g;
     g.field = campo;

@@ -8,13 +8,14 @@
 
 #include <cmath>
 
-const QColor ColoriGrafico[12] = {{0, 255, 255},   {255, 0, 255}, {0, 128, 0},   {0, 255, 0},
-                                  {192, 192, 192}, {128, 0, 0},   {128, 128, 0}, {128, 0, 128},
+const QColor ColoriGrafico[12] = {{0, 255, 255},   {255, 0, 255},   {0, 128, 0},   {0, 255, 0},
+                                  {192, 192, 192}, {128, 0, 0},     {128, 128, 0}, {128, 0, 128},
                                   {255, 0, 0},     {192, 192, 192}, {0, 128, 128}, {255, 255, 0}};
 const char *const MesiBrevi[12] = {"GEN", "FEB", "MAR", "APR", "MAG", "GIU",
                                    "LUG", "AGO", "SET", "OTT", "NOV", "DIC"};
-const char *const NomiMesiGrafico[12] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
-                                         "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
+const char *const NomiMesiGrafico[12] = {"Gennaio",   "Febbraio", "Marzo",    "Aprile",
+                                         "Maggio",    "Giugno",   "Luglio",   "Agosto",
+                                         "Settembre", "Ottobre",  "Novembre", "Dicembre"};
 
 namespace {
 
@@ -49,7 +50,9 @@ Valori SommaIstogramma(db::Database &db, const SceltaIstogramma &s)
     const QString tabella = s.modo == 0   ? QStringLiteral("VENDITE")
                             : s.modo == 1 ? QStringLiteral("ACQUISTI")
                                           : QStringLiteral("BANCO");
-    const QString tag = s.modo == 0 ? QStringLiteral("NUMCLI") : s.modo == 1 ? QStringLiteral("NUMFOR") : QString();
+    const QString tag = s.modo == 0   ? QStringLiteral("NUMCLI")
+                        : s.modo == 1 ? QStringLiteral("NUMFOR")
+                                      : QString();
     const bool incassato = s.rif == 1 && s.modo != 2;
     {
         db::Table t(&db, tabella, tutti ? QString() : tag);
@@ -66,8 +69,8 @@ Valori SommaIstogramma(db::Database &db, const SceltaIstogramma &s)
                     if (!t.fieldByName(QStringLiteral("SRATA") + n).asBoolean())
                         continue;
                     // An instalment without a readable date belongs to no month.
-                    const int i = posizione(DataToMyData(t.fieldByName(QStringLiteral("DRATA") + n).asString()),
-                                            s.anno, s.mese);
+                    const int i = posizione(
+                        DataToMyData(t.fieldByName(QStringLiteral("DRATA") + n).asString()), s.anno, s.mese);
                     if (i >= 0)
                         v.valori[size_t(i)] += segno * t.fieldByName(QStringLiteral("PRATA") + n).asFloat();
                 }
@@ -104,8 +107,9 @@ Valori SommaIstogramma(db::Database &db, const SceltaIstogramma &s)
 QString legendaIstogramma(int modo, int rif)
 {
     if (modo == 0)
-        return rif == 1 ? QStringLiteral("Incassato (€)") : rif == 2 ? QStringLiteral("Utile (€)")
-                                                                   : QStringLiteral("Fatturato (€)");
+        return rif == 1   ? QStringLiteral("Incassato (€)")
+               : rif == 2 ? QStringLiteral("Utile (€)")
+                          : QStringLiteral("Fatturato (€)");
     if (modo == 1)
         return rif == 0 ? QStringLiteral("Acquisti (€)") : QStringLiteral("Pagamenti (€)");
     return QStringLiteral("Venduto (€)");

@@ -19,7 +19,7 @@ class Canvas;
 
 // The twelve bar colours; the bar of month or day k takes colour k mod 12.
 extern const QColor ColoriGrafico[12];
-extern const char *const MesiBrevi[12]; // "GEN" ... "DIC"
+extern const char *const MesiBrevi[12];       // "GEN" ... "DIC"
 extern const char *const NomiMesiGrafico[12]; // "Gennaio" ... "Dicembre"
 
 // Histogram. modo 0: VENDITE by NUMCLI; 1: ACQUISTI by NUMFOR; 2: BANCO (always every row).

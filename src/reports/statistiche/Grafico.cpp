@@ -158,7 +158,8 @@ void TFGrafico::DrawChart()
     if (!TArticoli.isEmpty()) {
         Eart->setText(TArticoli.fieldByName("DESCRIZION").asString());
         try {
-            m_valori = SommaGrafico(FDB->Database, TArticoli.fieldByName("CODICE").asString(), anno, mese, preventivi);
+            m_valori = SommaGrafico(FDB->Database, TArticoli.fieldByName("CODICE").asString(), anno, mese,
+                                    preventivi);
         } catch (const db::DbError &e) {
             plat::dialogs().error(e.message());
         }

@@ -49,7 +49,10 @@ class Pagine {
         c.setItalic(italic);
     }
     void destra(int col, const QString &t) { c.textOut(right(col) - 10 - c.textWidth(t), y, t); }
-    void centro(int col, const QString &t) { c.textOut((left(col) + right(col)) / 2 - c.textWidth(t) / 2, y, t); }
+    void centro(int col, const QString &t)
+    {
+        c.textOut((left(col) + right(col)) / 2 - c.textWidth(t) / 2, y, t);
+    }
 
     // A line was drawn: a full page waits, then the next one begins. False ends the drawing.
     bool avanti()

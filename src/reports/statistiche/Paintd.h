@@ -15,7 +15,7 @@ class Database;
 namespace plat {
 class Canvas;
 class ImageCanvas;
-}
+} // namespace plat
 class QLabel;
 class QEventLoop;
 class QToolButton;

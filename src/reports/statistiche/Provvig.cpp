@@ -54,8 +54,8 @@ TFProvvigioni::TFProvvigioni(QWidget *parent)
     bar->setContentsMargins(8, 4, 8, 4);
     cdata = new QComboBox(this);
     cdata->setObjectName(QStringLiteral("cdata"));
-    cdata->addItems({QStringLiteral("< Qualsiasi >"), QStringLiteral("Anno Corrente"), QStringLiteral("Mese Corrente"),
-                     QStringLiteral("Dal... Al...")});
+    cdata->addItems({QStringLiteral("< Qualsiasi >"), QStringLiteral("Anno Corrente"),
+                     QStringLiteral("Mese Corrente"), QStringLiteral("Dal... Al...")});
     bar->addWidget(cdata);
     PData = new QWidget(this);
     PData->setObjectName(QStringLiteral("PData"));
@@ -84,7 +84,8 @@ TFProvvigioni::TFProvvigioni(QWidget *parent)
     g2->setDataSource(&TAgenti);
     std::vector<plat::GridColumn> agenti = {colonna(QStringLiteral("AGENTE"), QStringLiteral("Agente"), 180)};
     for (int z = 1; z <= 5; ++z)
-        agenti.push_back(colonna(QStringLiteral("ZONA%1").arg(z), QStringLiteral("Zona %1").arg(z), 60, Qt::AlignCenter));
+        agenti.push_back(
+            colonna(QStringLiteral("ZONA%1").arg(z), QStringLiteral("Zona %1").arg(z), 60, Qt::AlignCenter));
     agenti.push_back(colonna(QStringLiteral("COMMENTO"), QStringLiteral("Note"), 300));
     g2->setColumns(agenti);
     outer->addWidget(g2, 1);
@@ -108,10 +109,12 @@ TFProvvigioni::TFProvvigioni(QWidget *parent)
         colonna(QStringLiteral("CLIENTE"), QStringLiteral("Cliente"), 260),
         colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 80),
         colonna(QStringLiteral("NUMFAT"), QStringLiteral("Numero"), 60, destra),
-        colonna(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile"), 110, destra, importo("IMPONIBILE")),
+        colonna(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile"), 110, destra,
+                importo("IMPONIBILE")),
         colonna(QStringLiteral("IMPOSTA"), QStringLiteral("Imposta"), 110, destra, importo("IMPOSTA")),
         colonna(QStringLiteral("TOTALE"), QStringLiteral("Totale"), 110, destra, importo("TOTALE")),
-        colonna(QStringLiteral("PROVVIGIO"), QStringLiteral("Provvigione"), 110, destra, importo("PROVVIGIO")),
+        colonna(QStringLiteral("PROVVIGIO"), QStringLiteral("Provvigione"), 110, destra,
+                importo("PROVVIGIO")),
     });
     outer->addWidget(g1, 2);
     auto *totali = new QHBoxLayout;

@@ -2,14 +2,15 @@
 
 #include "db/Table.h"
 #include "foundation/printing/Stampa.h"
-#include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
 
 #include <algorithm>
 #include <cmath>
 
-std::vector<DocumentoAgente> DocumentiAgente(db::Database &db, int numage, const QString &da, const QString &a)
+std::vector<DocumentoAgente> DocumentiAgente(db::Database &db, int numage, const QString &da,
+                                             const QString &a)
 {
     std::vector<DocumentoAgente> out;
     db::Table t(&db, QStringLiteral("VENDITE"), QStringLiteral("NUMAGE"));
@@ -171,11 +172,10 @@ void StampaProvvigioni(plat::Canvas &canvas, db::Database &db, const StatementPr
             p.y += h + h / 2;
             canvas.setFontSize(7);
             canvas.setItalic(true);
-            const QString titoli[] = {QStringLiteral("Codice"),  QStringLiteral("Descrizione"),
-                                      QStringLiteral("U.M."),    QStringLiteral("Quantità"),
-                                      QStringLiteral("Prezzo"),  QStringLiteral("Importo"),
-                                      QStringLiteral("Sc."),     QStringLiteral("IVA"),
-                                      QStringLiteral("Prvg")};
+            const QString titoli[] = {
+                QStringLiteral("Codice"),   QStringLiteral("Descrizione"), QStringLiteral("U.M."),
+                QStringLiteral("Quantità"), QStringLiteral("Prezzo"),      QStringLiteral("Importo"),
+                QStringLiteral("Sc."),      QStringLiteral("IVA"),         QStringLiteral("Prvg")};
             for (int i = 0; i < 9; ++i)
                 canvas.textOut(p.colRiga[size_t(i)] + 10, p.y, titoli[i]);
             canvas.setItalic(false);
@@ -212,10 +212,9 @@ void StampaProvvigioni(plat::Canvas &canvas, db::Database &db, const StatementPr
     p.y += h + h / 2;
     canvas.line(100, p.y, p.W + 100, p.y);
     p.y += h / 2;
-    const std::pair<QString, double> totali[] = {
-        {QStringLiteral("TOTALE IMPONIBILE"), tot.imponibile()},
-        {QStringLiteral("TOTALE FATTURE"), tot.totale},
-        {QStringLiteral("TOTALE PROVVIGIONI"), tot.provvigioni}};
+    const std::pair<QString, double> totali[] = {{QStringLiteral("TOTALE IMPONIBILE"), tot.imponibile()},
+                                                 {QStringLiteral("TOTALE FATTURE"), tot.totale},
+                                                 {QStringLiteral("TOTALE PROVVIGIONI"), tot.provvigioni}};
     for (const auto &[testo, valore] : totali) {
         canvas.textOut(p.x0 + 10, p.y, testo);
         rightText(canvas, p.x0 + p.b, p.y, FormatImporto(false, valore));

@@ -32,7 +32,8 @@ struct TotaliProvvigioni {
 
 // The documents of VENDITE whose NUMAGE is `numage`, in NUMAGE order (record order), whose MYDATA
 // lies in da..a (texts, both ends included); every date when da and a are both empty.
-std::vector<DocumentoAgente> DocumentiAgente(db::Database &db, int numage, const QString &da, const QString &a);
+std::vector<DocumentoAgente> DocumentiAgente(db::Database &db, int numage, const QString &da,
+                                             const QString &a);
 TotaliProvvigioni TotaleProvvigioni(const std::vector<DocumentoAgente> &documenti);
 
 struct StatementProvvigioni {

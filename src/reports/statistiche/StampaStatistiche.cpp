@@ -22,8 +22,8 @@ void centrato(plat::Canvas &c, int W, int y, const QString &t)
 
 } // namespace
 
-void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &testa, const QString &totIncasso,
-                       const QString &totUtile, const QString &totQuantita)
+void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &testa,
+                       const QString &totIncasso, const QString &totUtile, const QString &totQuantita)
 {
     const int W = c.pageWidth() - 100, B = c.pageHeight() * 97 / 100, x0 = 50, u = W / 19;
     int y = 50, pagina = 1;
@@ -103,7 +103,8 @@ void StampaCategorie(plat::Canvas &c, const std::vector<RigaCategoria> &righe, c
     auto colonne = [&] {
         font(c, 7, false);
         const int h7 = c.textHeight(QStringLiteral("X"));
-        const std::pair<int, int> col[] = {{x0, 9 * u}, {x0 + 9 * u, 2 * u}, {x0 + 11 * u, 2 * u}, {x0 + 13 * u, 2 * u}};
+        const std::pair<int, int> col[] = {
+            {x0, 9 * u}, {x0 + 9 * u, 2 * u}, {x0 + 11 * u, 2 * u}, {x0 + 13 * u, 2 * u}};
         const QString titoli[] = {QStringLiteral("CATEGORIA"), QStringLiteral("IMPONIBILE"),
                                   QStringLiteral("IMPOSTA"), QStringLiteral("TOTALE")};
         for (int i = 0; i < 4; ++i)

@@ -18,11 +18,12 @@ struct IntestazioneLista {
 };
 
 // Every row of `t5` (TABLE5 as the grid shows it: order and filter) and the totals' texts.
-void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &testa, const QString &totIncasso,
-                       const QString &totUtile, const QString &totQuantita);
+void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &testa,
+                       const QString &totIncasso, const QString &totUtile, const QString &totQuantita);
 
 struct RigaCategoria {
     QString nome;
     double imponibile = 0, imposta = 0, totale = 0;
 };
-void StampaCategorie(plat::Canvas &c, const std::vector<RigaCategoria> &righe, const IntestazioneLista &testa);
+void StampaCategorie(plat::Canvas &c, const std::vector<RigaCategoria> &righe,
+                     const IntestazioneLista &testa);

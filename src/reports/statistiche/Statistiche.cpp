@@ -23,7 +23,8 @@ ChiaviPeriodo chiaviPeriodo(PeriodoStat p, const QString &anno, const QString &m
     return {da, MakeMyData(al)};
 }
 
-QString testoPeriodo(PeriodoStat p, const QString &anno, const QString &mese, const QString &dal, const QString &al)
+QString testoPeriodo(PeriodoStat p, const QString &anno, const QString &mese, const QString &dal,
+                     const QString &al)
 {
     switch (p) {
     case PeriodoStat::Qualsiasi:

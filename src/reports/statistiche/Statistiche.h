@@ -24,7 +24,8 @@ struct ChiaviPeriodo {
 ChiaviPeriodo chiaviPeriodo(PeriodoStat p, const QString &anno, const QString &mese, const QString &dal,
                             const QString &al);
 // The description of a period for the prints and the sales by category ("" for any period).
-QString testoPeriodo(PeriodoStat p, const QString &anno, const QString &mese, const QString &dal, const QString &al);
+QString testoPeriodo(PeriodoStat p, const QString &anno, const QString &mese, const QString &dal,
+                     const QString &al);
 
 inline constexpr int CodiciArticolo = 30001; // 0..30000; 30000 is the free-text line
 

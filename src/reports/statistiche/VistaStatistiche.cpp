@@ -55,8 +55,8 @@ VistaStatistiche::VistaStatistiche(bool conFornitori, QWidget *parent)
     auto *filtri = new QHBoxLayout;
     cdata = new QComboBox(this);
     cdata->setObjectName(QStringLiteral("cdata"));
-    cdata->addItems({QStringLiteral("< Qualsiasi >"), QStringLiteral("Anno Corrente"), QStringLiteral("Mese Corrente"),
-                     QStringLiteral("Dal... Al...")});
+    cdata->addItems({QStringLiteral("< Qualsiasi >"), QStringLiteral("Anno Corrente"),
+                     QStringLiteral("Mese Corrente"), QStringLiteral("Dal... Al...")});
     filtri->addWidget(cdata);
     PData = new QWidget(this);
     PData->setObjectName(QStringLiteral("PData"));
@@ -127,15 +127,17 @@ VistaStatistiche::VistaStatistiche(bool conFornitori, QWidget *parent)
         return [campo](db::Table &t) { return FormatImporto(false, t.fieldByName(campo).asFloat()); };
     };
     grid->setColumns({
-        colonna(QStringLiteral("BARCODE"), QStringLiteral("Barcode"), 85, Qt::AlignLeft | Qt::AlignVCenter, {}, {},
-                QColor(248, 248, 248)),
+        colonna(QStringLiteral("BARCODE"), QStringLiteral("Barcode"), 85, Qt::AlignLeft | Qt::AlignVCenter,
+                {}, {}, QColor(248, 248, 248)),
         colonna(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), 85),
         colonna(QStringLiteral("ARTICOLO"), QStringLiteral("Descrizione"), 300),
-        colonna(QStringLiteral("QUANTITA"), QStringLiteral("Quantità"), 80, Qt::AlignRight | Qt::AlignVCenter,
-                [](db::Table &t) { return FormatQuantita(t.fieldByName("QUANTITA").asFloat()).trimmed(); },
-                Qt::red, QColor(255, 224, 224)),
-        colonna(QStringLiteral("INCASSO"), QStringLiteral("Fatturato"), 100, Qt::AlignRight | Qt::AlignVCenter,
-                importo("INCASSO"), QColor(0, 0, 128), QColor(240, 240, 255)),
+        colonna(
+            QStringLiteral("QUANTITA"), QStringLiteral("Quantità"), 80, Qt::AlignRight | Qt::AlignVCenter,
+            [](db::Table &t) { return FormatQuantita(t.fieldByName("QUANTITA").asFloat()).trimmed(); },
+            Qt::red, QColor(255, 224, 224)),
+        colonna(QStringLiteral("INCASSO"), QStringLiteral("Fatturato"), 100,
+                Qt::AlignRight | Qt::AlignVCenter, importo("INCASSO"), QColor(0, 0, 128),
+                QColor(240, 240, 255)),
         colonna(QStringLiteral("UTILE"), QStringLiteral("Utile"), 100, Qt::AlignRight | Qt::AlignVCenter,
                 importo("UTILE"), QColor(0, 128, 0), QColor(232, 255, 232)),
     });
@@ -263,7 +265,8 @@ void VistaStatistiche::LoadTable()
 {
     if (Caricamento)
         return;
-    const ChiaviPeriodo k = chiaviPeriodo(PeriodoStat(cdata->currentIndex()), Anno, Mese, dal->text(), al->text());
+    const ChiaviPeriodo k =
+        chiaviPeriodo(PeriodoStat(cdata->currentIndex()), Anno, Mese, dal->text(), al->text());
     const bool preventivi = FConfig && FConfig->scaprev && FConfig->scaprev->isChecked();
     try {
         const db::Filter filtro = TTable5.active() ? TTable5.filter() : db::Filter();

@@ -60,8 +60,9 @@ TFVendXCat::TFVendXCat(QWidget *parent) : QDialog(parent)
     grid = new QTableWidget(this);
     grid->setObjectName(QStringLiteral("grid"));
     grid->setColumnCount(5);
-    grid->setHorizontalHeaderLabels({QStringLiteral("NOME"), QStringLiteral("NUMREG"), QStringLiteral("CImponibile"),
-                                     QStringLiteral("CImposta"), QStringLiteral("CTotale")});
+    grid->setHorizontalHeaderLabels({QStringLiteral("NOME"), QStringLiteral("NUMREG"),
+                                     QStringLiteral("CImponibile"), QStringLiteral("CImposta"),
+                                     QStringLiteral("CTotale")});
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();

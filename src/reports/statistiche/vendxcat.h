@@ -19,7 +19,7 @@ class TFVendXCat : public QDialog {
 
     QString Periodo;
 
-    void Calcola(); // each showing
+    void Calcola();             // each showing
     void RxSpeedButton2Click(); // Stampa
     std::vector<RigaCategoria> Righe() const { return m_righe; }
 
