@@ -108,7 +108,9 @@ class IvaRegistri : public ReportsFixture {
     }
     void riga(const QString &tabella, int numreg, double importo, double iva)
     {
-        ReportsFixture::riga(tabella, {{"NUMREG", numreg}, {"IMPORTO", importo}, {"IVA", iva}, {"DESCRIZION", QStringLiteral("x")}});
+        ReportsFixture::riga(
+            tabella,
+            {{"NUMREG", numreg}, {"IMPORTO", importo}, {"IVA", iva}, {"DESCRIZION", QStringLiteral("x")}});
     }
     int testata(const QString &tabella, Valori valori)
     {
@@ -124,22 +126,41 @@ class IvaRegistri : public ReportsFixture {
     void dati()
     {
         // Issued invoices.
-        int n = testata(QStringLiteral("VENDITE"),
-                        {{"TIPO", "F"}, {"NUMFAT", 1}, {"SUFFISSO", "/B"}, {"CLIENTE", "Bianchi Srl"}, {"CLIENT1", "Sede"},
-                         {"PIVACF", "01234567890"}, {"DATAFAT", "10/01/2026"}, {"MYDATA", "20260110"}, {"SCONTO", 10},
-                         {"SPESEI", 2.5}, {"SPESET", 10}, {"IMPOSPE", 22}, {"TOTALE", 300.75}});
+        int n = testata(QStringLiteral("VENDITE"), {{"TIPO", "F"},
+                                                    {"NUMFAT", 1},
+                                                    {"SUFFISSO", "/B"},
+                                                    {"CLIENTE", "Bianchi Srl"},
+                                                    {"CLIENT1", "Sede"},
+                                                    {"PIVACF", "01234567890"},
+                                                    {"DATAFAT", "10/01/2026"},
+                                                    {"MYDATA", "20260110"},
+                                                    {"SCONTO", 10},
+                                                    {"SPESEI", 2.5},
+                                                    {"SPESET", 10},
+                                                    {"IMPOSPE", 22},
+                                                    {"TOTALE", 300.75}});
         riga(QStringLiteral("ARCART_V"), n, 100, 22);
         riga(QStringLiteral("ARCART_V"), n, 50, 10);
         riga(QStringLiteral("ARCART_V"), n, 33.33, 4);
         // Carriage forward: the transport costs stay out.
-        n = testata(QStringLiteral("VENDITE"),
-                    {{"TIPO", "F"}, {"NUMFAT", 2}, {"CLIENTE", "=SOMMA(A1)"}, {"DATAFAT", "10/01/2026"},
-                     {"MYDATA", "20260110"}, {"SPESEI", 3}, {"SPESET", 40}, {"IMPOSPE", 22}, {"NUMDOC", "aSSegnato"},
-                     {"TOTALE", 125}});
+        n = testata(QStringLiteral("VENDITE"), {{"TIPO", "F"},
+                                                {"NUMFAT", 2},
+                                                {"CLIENTE", "=SOMMA(A1)"},
+                                                {"DATAFAT", "10/01/2026"},
+                                                {"MYDATA", "20260110"},
+                                                {"SPESEI", 3},
+                                                {"SPESET", 40},
+                                                {"IMPOSPE", 22},
+                                                {"NUMDOC", "aSSegnato"},
+                                                {"TOTALE", 125}});
         riga(QStringLiteral("ARCART_V"), n, 100, 22);
         // A deferred invoice: its delivery notes' lines and its free extra line.
-        n = testata(QStringLiteral("VENDITE"), {{"TIPO", "S"}, {"NUMFAT", 3}, {"CLIENTE", "Verdi"}, {"DATAFAT", "05/02/2026"},
-                                                 {"MYDATA", "20260205"}, {"TOTALE", 500}});
+        n = testata(QStringLiteral("VENDITE"), {{"TIPO", "S"},
+                                                {"NUMFAT", 3},
+                                                {"CLIENTE", "Verdi"},
+                                                {"DATAFAT", "05/02/2026"},
+                                                {"MYDATA", "20260205"},
+                                                {"TOTALE", 500}});
         const int b1 = testata(QStringLiteral("BOLLE"), {{"NRIFPERBOL", n}, {"MYDATA", "20260115"}});
         const int b2 = testata(QStringLiteral("BOLLE"), {{"NRIFPERBOL", n}, {"MYDATA", "20260120"}});
         testata(QStringLiteral("BOLLE"), {{"NRIFPERBOL", 0}, {"MYDATA", "20260121"}});
@@ -149,39 +170,78 @@ class IvaRegistri : public ReportsFixture {
         riga(QStringLiteral("ARCART_B"), numreg, 999, 22); // the note not invoiced
         riga(QStringLiteral("ARCART_S"), n, 25, 22);
         // A credit note with a free extra line.
-        n = testata(QStringLiteral("VENDITE"), {{"TIPO", "N"}, {"NUMFAT", 1}, {"SUFFISSO", "/NC"}, {"CLIENTE", "Bianchi Srl"},
-                                                 {"DATAFAT", "06/02/2026"}, {"MYDATA", "20260206"}, {"TOTALE", 61}});
+        n = testata(QStringLiteral("VENDITE"), {{"TIPO", "N"},
+                                                {"NUMFAT", 1},
+                                                {"SUFFISSO", "/NC"},
+                                                {"CLIENTE", "Bianchi Srl"},
+                                                {"DATAFAT", "06/02/2026"},
+                                                {"MYDATA", "20260206"},
+                                                {"TOTALE", 61}});
         riga(QStringLiteral("ARCART_V"), n, 40, 22);
         riga(QStringLiteral("ARCART_S"), n, 10, 22);
         // Five rates with costs: only three slots are shown.
-        n = testata(QStringLiteral("VENDITE"), {{"TIPO", "F"}, {"NUMFAT", 4}, {"CLIENTE", "Neri"}, {"DATAFAT", "06/02/2026"},
-                                                 {"MYDATA", "20260206"}, {"SPESEI", 5}, {"IMPOSPE", 22}, {"TOTALE", 1000}});
+        n = testata(QStringLiteral("VENDITE"), {{"TIPO", "F"},
+                                                {"NUMFAT", 4},
+                                                {"CLIENTE", "Neri"},
+                                                {"DATAFAT", "06/02/2026"},
+                                                {"MYDATA", "20260206"},
+                                                {"SPESEI", 5},
+                                                {"IMPOSPE", 22},
+                                                {"TOTALE", 1000}});
         for (double r : {4.0, 10.0, 22.0, 5.0, 0.0})
             riga(QStringLiteral("ARCART_V"), n, 10 + r, r);
         // Before the first date: left out.
-        n = testata(QStringLiteral("VENDITE"), {{"TIPO", "F"}, {"NUMFAT", 9}, {"CLIENTE", "Vecchio"}, {"DATAFAT", "31/12/2025"},
-                                                 {"MYDATA", "20251231"}, {"TOTALE", 1}});
+        n = testata(QStringLiteral("VENDITE"), {{"TIPO", "F"},
+                                                {"NUMFAT", 9},
+                                                {"CLIENTE", "Vecchio"},
+                                                {"DATAFAT", "31/12/2025"},
+                                                {"MYDATA", "20251231"},
+                                                {"TOTALE", 1}});
         riga(QStringLiteral("ARCART_V"), n, 1, 22);
 
         // Purchases.
-        n = testata(QStringLiteral("ACQUISTI"), {{"TIPO", "F"}, {"NUMFAT", 7}, {"FORNITORE", "-Ferramenta-"}, {"PIVACF", "IT999"},
-                                                  {"DATAFAT", "03/01/2026"}, {"MYDATA", "20260103"}, {"SPESET", 15},
-                                                  {"SCONTO", 5}, {"TOTALE", 140}});
+        n = testata(QStringLiteral("ACQUISTI"), {{"TIPO", "F"},
+                                                 {"NUMFAT", 7},
+                                                 {"FORNITORE", "-Ferramenta-"},
+                                                 {"PIVACF", "IT999"},
+                                                 {"DATAFAT", "03/01/2026"},
+                                                 {"MYDATA", "20260103"},
+                                                 {"SPESET", 15},
+                                                 {"SCONTO", 5},
+                                                 {"TOTALE", 140}});
         riga(QStringLiteral("ARCART_A"), n, 100, 22);
-        n = testata(QStringLiteral("ACQUISTI"), {{"TIPO", "R"}, {"NUMFAT", 2}, {"FORNITORE", "Ferramenta"}, {"DATAFAT", "04/01/2026"},
-                                                  {"MYDATA", "20260104"}, {"TOTALE", 12.2}});
+        n = testata(QStringLiteral("ACQUISTI"), {{"TIPO", "R"},
+                                                 {"NUMFAT", 2},
+                                                 {"FORNITORE", "Ferramenta"},
+                                                 {"DATAFAT", "04/01/2026"},
+                                                 {"MYDATA", "20260104"},
+                                                 {"TOTALE", 12.2}});
         riga(QStringLiteral("ARCART_R"), n, 10, 22);
-        n = testata(QStringLiteral("ACQUISTI"), {{"TIPO", "S"}, {"NUMFAT", 8}, {"FORNITORE", "Grossista"}, {"DATAFAT", "04/01/2026"},
-                                                  {"MYDATA", "20260104"}, {"TOTALE", 73.2}});
+        n = testata(QStringLiteral("ACQUISTI"), {{"TIPO", "S"},
+                                                 {"NUMFAT", 8},
+                                                 {"FORNITORE", "Grossista"},
+                                                 {"DATAFAT", "04/01/2026"},
+                                                 {"MYDATA", "20260104"},
+                                                 {"TOTALE", 73.2}});
         const int c1 = testata(QStringLiteral("BOLLEACQ"), {{"NRIFPERBOL", n}});
         riga(QStringLiteral("ARCART_C"), c1, 60, 22);
 
         // Receipts.
-        n = testata(QStringLiteral("RICEVUTE"), {{"TIPO", "Z"}, {"NUMERO", 12}, {"CLIENTE", "Rossi"}, {"CLIENT1", "Mario"},
-                                                  {"PIVA", "RSSMRA"}, {"DATA", "02/01/2026"}, {"MYDATA", "20260102"}, {"TOTALE", 24.4}});
+        n = testata(QStringLiteral("RICEVUTE"), {{"TIPO", "Z"},
+                                                 {"NUMERO", 12},
+                                                 {"CLIENTE", "Rossi"},
+                                                 {"CLIENT1", "Mario"},
+                                                 {"PIVA", "RSSMRA"},
+                                                 {"DATA", "02/01/2026"},
+                                                 {"MYDATA", "20260102"},
+                                                 {"TOTALE", 24.4}});
         riga(QStringLiteral("ARCART_F"), n, 20, 22);
-        n = testata(QStringLiteral("RICEVUTE"), {{"TIPO", "Z"}, {"NUMERO", 11}, {"CLIENTE", "Gialli"}, {"DATA", "02/01/2026"},
-                                                  {"MYDATA", "20260102"}, {"TOTALE", 11}});
+        n = testata(QStringLiteral("RICEVUTE"), {{"TIPO", "Z"},
+                                                 {"NUMERO", 11},
+                                                 {"CLIENTE", "Gialli"},
+                                                 {"DATA", "02/01/2026"},
+                                                 {"MYDATA", "20260102"},
+                                                 {"TOTALE", 11}});
         riga(QStringLiteral("ARCART_F"), n, 10, 10);
     }
     void verifica(RegistroIva registro, const char *lettera, bool includi, int documenti)
@@ -192,12 +252,13 @@ class IvaRegistri : public ReportsFixture {
         o.dal = QStringLiteral("01/01/2026");
         o.includiNaR = includi;
         const QString file = dir.file(QStringLiteral("archivio/AV150626.XLS"));
-        dialogs.expectSaveFile(file).expectInformation(QStringLiteral("Esportazione dati eseguita con successo."));
+        dialogs.expectSaveFile(file).expectInformation(
+            QStringLiteral("Esportazione dati eseguita con successo."));
         ASSERT_TRUE(EsportaRegistroIva(FDB->Database, o));
         dialogs.checkAllUsed();
-        const QJsonObject r = pythonJson(QString::fromUtf8(Oracolo),
-                                         {dir.dati(), QString::fromLatin1(lettera), o.dal, includi ? "1" : "0", file,
-                                          QString::number(DecTot), QStringLiteral("22")});
+        const QJsonObject r = pythonJson(
+            QString::fromUtf8(Oracolo), {dir.dati(), QString::fromLatin1(lettera), o.dal, includi ? "1" : "0",
+                                         file, QString::number(DecTot), QStringLiteral("22")});
         EXPECT_EQ(r.value(QStringLiteral("documents")).toInt(), documenti);
         for (const QJsonValue &b : r.value(QStringLiteral("bad")).toArray())
             ADD_FAILURE() << b.toString().toStdString();
@@ -261,8 +322,12 @@ TEST_F(IvaRegistri, PrintedRegisterMatchesItsGoldenText)
 TEST_F(IvaRegistri, ALongRegisterNumbersItsPagesAndRepeatsItsHeading)
 {
     for (int i = 0; i < 120; ++i)
-        testata(QStringLiteral("RICEVUTE"), {{"TIPO", "Z"}, {"NUMERO", 100 + i}, {"CLIENTE", "Cliente"}, {"DATA", "03/01/2026"},
-                                             {"MYDATA", "20260103"}, {"TOTALE", 1}});
+        testata(QStringLiteral("RICEVUTE"), {{"TIPO", "Z"},
+                                             {"NUMERO", 100 + i},
+                                             {"CLIENTE", "Cliente"},
+                                             {"DATA", "03/01/2026"},
+                                             {"MYDATA", "20260103"},
+                                             {"TOTALE", 1}});
     OpzioniRegistro o;
     o.registro = RegistroIva::Ricevute;
     o.dal = QStringLiteral("01/01/2026");

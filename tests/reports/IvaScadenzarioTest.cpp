@@ -4,14 +4,14 @@
 #include "../platform/PdfWords.h"
 #include "PageText.h"
 #include "ReportsFixture.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "platform/DBGrid.h"
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
 #include "reports/iva/CalcoloIva.h"
 #include "reports/iva/Scadiva.h"
 #include "reports/iva/StampaIva.h"
-#include "foundation/shared/Routines.h"
-#include "foundation/startup/ConfigGlobals.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -133,17 +133,21 @@ class IvaScadenzario : public ReportsFixture {
             seme = seme * 1103515245u + 12345u;
             return int((seme >> 16) % unsigned(n));
         };
-        const QString tabelle[4] = {QStringLiteral("VENDITE"), QStringLiteral("BANCO"), QStringLiteral("RICEVUTE"),
-                                    QStringLiteral("ACQUISTI")};
+        const QString tabelle[4] = {QStringLiteral("VENDITE"), QStringLiteral("BANCO"),
+                                    QStringLiteral("RICEVUTE"), QStringLiteral("ACQUISTI")};
         for (int i = 0; i < 160; ++i) {
             int mese = 1 + caso(10);
             if (mese == 2)
                 mese = 3;
-            const QString data = QStringLiteral("%1/%2/2025").arg(1 + caso(28), 2, 10, QLatin1Char('0')).arg(mese, 2, 10, QLatin1Char('0'));
+            const QString data = QStringLiteral("%1/%2/2025")
+                                     .arg(1 + caso(28), 2, 10, QLatin1Char('0'))
+                                     .arg(mese, 2, 10, QLatin1Char('0'));
             const QString &tab = tabelle[caso(4)];
             QString tipo = QStringLiteral("F");
             if (tab == QLatin1String("VENDITE"))
-                tipo = caso(5) == 0 ? QStringLiteral("N") : caso(3) == 0 ? QStringLiteral("S") : QStringLiteral("F");
+                tipo = caso(5) == 0   ? QStringLiteral("N")
+                       : caso(3) == 0 ? QStringLiteral("S")
+                                      : QStringLiteral("F");
             else if (tab == QLatin1String("ACQUISTI"))
                 tipo = caso(5) == 0 ? QStringLiteral("R") : QStringLiteral("A");
             const double imponibile = (1 + caso(100000)) / 100.0;
@@ -177,7 +181,8 @@ TEST_F(IvaScadenzario, ACreditIsCarriedIntoTheMonthsAfterIt)
     // April: a new credit of 100 (part of its purchases' VAT has no taxable amount); May: a
     // difference of 0, the credit goes on; June: the credit exactly set off.
     documento(QStringLiteral("ACQUISTI"), QStringLiteral("02/04/2026"), QStringLiteral("A"), 100, 22);
-    documento(QStringLiteral("ACQUISTI"), QStringLiteral("02/04/2026"), QStringLiteral("A"), 0, 78); // VAT only
+    documento(QStringLiteral("ACQUISTI"), QStringLiteral("02/04/2026"), QStringLiteral("A"), 0,
+              78); // VAT only
     documento(QStringLiteral("VENDITE"), QStringLiteral("10/05/2026"), QStringLiteral("F"), 100, 22);
     documento(QStringLiteral("ACQUISTI"), QStringLiteral("12/05/2026"), QStringLiteral("A"), 100, 22);
     documento(QStringLiteral("ACQUISTI"), QStringLiteral("13/05/2026"), QStringLiteral("R"), 50, 11);
@@ -234,12 +239,16 @@ TEST_F(IvaScadenzario, ScreenFollowsTheYearAndTheMonthSelected)
 
 TEST_F(IvaScadenzario, YearAndMonthPrintsMatchTheirGoldenTexts)
 {
-    documento(QStringLiteral("VENDITE"), QStringLiteral("10/01/2026"), QStringLiteral("F"), 500, 110, QStringLiteral("Verdi Giuseppe"));
+    documento(QStringLiteral("VENDITE"), QStringLiteral("10/01/2026"), QStringLiteral("F"), 500, 110,
+              QStringLiteral("Verdi Giuseppe"));
     documento(QStringLiteral("ACQUISTI"), QStringLiteral("11/01/2026"), QStringLiteral("A"), 955, 210);
-    documento(QStringLiteral("VENDITE"), QStringLiteral("10/03/2026"), QStringLiteral("F"), 150, 33, QStringLiteral("Verdi Giuseppe"));
-    documento(QStringLiteral("VENDITE"), QStringLiteral("11/03/2026"), QStringLiteral("N"), 50, 11, QStringLiteral("Verdi Giuseppe"));
+    documento(QStringLiteral("VENDITE"), QStringLiteral("10/03/2026"), QStringLiteral("F"), 150, 33,
+              QStringLiteral("Verdi Giuseppe"));
+    documento(QStringLiteral("VENDITE"), QStringLiteral("11/03/2026"), QStringLiteral("N"), 50, 11,
+              QStringLiteral("Verdi Giuseppe"));
     documento(QStringLiteral("BANCO"), QStringLiteral("12/03/2026"), QString(), 1000, 220);
-    documento(QStringLiteral("RICEVUTE"), QStringLiteral("13/03/2026"), QString(), 40, 8.8, QStringLiteral("Rossi Mario"));
+    documento(QStringLiteral("RICEVUTE"), QStringLiteral("13/03/2026"), QString(), 40, 8.8,
+              QStringLiteral("Rossi Mario"));
     documento(QStringLiteral("ACQUISTI"), QStringLiteral("14/03/2026"), QStringLiteral("R"), 20, 4.4);
     TFScadIva f(&FDB->Database);
     const QString anno = dir.file(QStringLiteral("anno.pdf")), mese = dir.file(QStringLiteral("mese.pdf"));
@@ -260,8 +269,9 @@ TEST_F(IvaScadenzario, YearAndMonthPrintsMatchTheirGoldenTexts)
 TEST_F(IvaScadenzario, AMonthPrintRunningOverAPageRepeatsTheSectionHeading)
 {
     for (int i = 0; i < 140; ++i)
-        documento(QStringLiteral("ACQUISTI"), QStringLiteral("%1/03/2026").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
-                  QStringLiteral("A"), 10 + i, 2.2);
+        documento(QStringLiteral("ACQUISTI"),
+                  QStringLiteral("%1/03/2026").arg(1 + i % 28, 2, 10, QLatin1Char('0')), QStringLiteral("A"),
+                  10 + i, 2.2);
     db::Table acquisti(&FDB->Database, QStringLiteral("ACQUISTI"), QStringLiteral("MYDATA"));
     acquisti.open();
     plat::RecordingCanvas canvas;
@@ -280,7 +290,9 @@ TEST_F(IvaScadenzario, AMonthPrintRunningOverAPageRepeatsTheSectionHeading)
     EXPECT_TRUE(pages.back().contains(QStringLiteral("RICEVUTE FISCALI")));
     // Sections with no document print their totals of 0.
     EXPECT_EQ(pages.back().textList().filter(QStringLiteral("TOTALI")).size() +
-                  (pages.size() > 1 ? pages[pages.size() - 2].textList().filter(QStringLiteral("TOTALI")).size() : 0),
+                  (pages.size() > 1
+                       ? pages[pages.size() - 2].textList().filter(QStringLiteral("TOTALI")).size()
+                       : 0),
               4);
 }
 

@@ -125,7 +125,8 @@ class PrimaNotaBuild : public ReportsFixture {
         dati();
     }
 
-    void vendita(int numfat, const QString &tipo, const QString &cliente, bool banca, const QString &pagamento,
+    void vendita(int numfat, const QString &tipo, const QString &cliente, bool banca,
+                 const QString &pagamento,
                  std::initializer_list<std::tuple<int, bool, bool, QString, double>> rate)
     {
         db::Table t(&FDB->Database, QStringLiteral("VENDITE"));
@@ -164,13 +165,17 @@ class PrimaNotaBuild : public ReportsFixture {
             t[QStringLiteral("LRATA%1").arg(k)].setBoolean(in_uso);
             t[QStringLiteral("SRATA%1").arg(k)].setBoolean(pagata);
             if (!data.isEmpty())
-                t[QStringLiteral("DRATA%1").arg(k)].setDate(QDate::fromString(data, QStringLiteral("dd/MM/yyyy")));
+                t[QStringLiteral("DRATA%1").arg(k)].setDate(
+                    QDate::fromString(data, QStringLiteral("dd/MM/yyyy")));
             t[QStringLiteral("PRATA%1").arg(k)].setFloat(importo);
         }
     }
     void incasso(const QString &tabella, const QString &data, double totale, bool banca)
     {
-        riga(tabella, {{"NUMREG", ++numreg}, {"DATA", data}, {"MYDATA", chiave(data)}, {"TOTALE", totale},
+        riga(tabella, {{"NUMREG", ++numreg},
+                       {"DATA", data},
+                       {"MYDATA", chiave(data)},
+                       {"TOTALE", totale},
                        {"ISBANCA", banca}});
     }
     void manuale(int conto, const QString &data, const QString &descr, double in, double out)
@@ -189,9 +194,14 @@ class PrimaNotaBuild : public ReportsFixture {
     }
     void acconto(const QString &data, double importo, bool cliente, bool banca, const QString &commento)
     {
-        riga(QStringLiteral("ACCONTI"), {{"NUMREG", ++numreg}, {"DATA", data}, {"MYDATA", chiave(data)},
-                                         {"ACCONTO", importo}, {"ISCLIENTE", cliente}, {"ISBANCA", banca},
-                                         {"COMMENTO", commento}, {"CLIENTE", QStringLiteral("Rossi Mario")}});
+        riga(QStringLiteral("ACCONTI"), {{"NUMREG", ++numreg},
+                                         {"DATA", data},
+                                         {"MYDATA", chiave(data)},
+                                         {"ACCONTO", importo},
+                                         {"ISCLIENTE", cliente},
+                                         {"ISBANCA", banca},
+                                         {"COMMENTO", commento},
+                                         {"CLIENTE", QStringLiteral("Rossi Mario")}});
     }
 
     // Two years of a small shop.
@@ -209,7 +219,8 @@ class PrimaNotaBuild : public ReportsFixture {
         incasso(QStringLiteral("RICEVUTE"), QStringLiteral("30/11/2025"), 80, true);
 
         const QString lungo = QStringLiteral("Ricevuta bancaria 30/60/90 giorni data fattura fine mese");
-        vendita(1, QStringLiteral("F"), QStringLiteral("Bianchi Srl"), false, QStringLiteral("Rimessa Diretta"),
+        vendita(1, QStringLiteral("F"), QStringLiteral("Bianchi Srl"), false,
+                QStringLiteral("Rimessa Diretta"),
                 {{1, true, false, QStringLiteral("31/01/2026"), 100},
                  {2, true, true, QStringLiteral("28/02/2026"), 100},
                  {3, true, false, QStringLiteral("31/03/2026"), 100.5}});
@@ -223,13 +234,15 @@ class PrimaNotaBuild : public ReportsFixture {
                 {{1, true, true, QString(), 40}});
         // A credit note whose second instalment only is paid: money out.
         vendita(4, QStringLiteral("N"), QStringLiteral("Neri Anna"), true, QStringLiteral("Rimessa Diretta"),
-                {{1, true, false, QStringLiteral("01/03/2026"), 25}, {2, true, true, QStringLiteral("05/03/2026"), 26}});
+                {{1, true, false, QStringLiteral("01/03/2026"), 25},
+                 {2, true, true, QStringLiteral("05/03/2026"), 26}});
         vendita(5, QStringLiteral("N"), QStringLiteral("Gialli Spa"), false, QStringLiteral("Contanti"),
                 {{1, true, true, QStringLiteral("20/12/2025"), 15}});
         vendita(6, QStringLiteral("F"),
-                QStringLiteral("Società Cooperativa Agricola dei Produttori Riuniti della Valle"), false, lungo,
-                {{1, true, true, QStringLiteral("05/01/2026"), 1234.56}});
-        vendita(7, QStringLiteral("S"), QStringLiteral("Bianchi Srl"), false, QStringLiteral("Rimessa Diretta"),
+                QStringLiteral("Società Cooperativa Agricola dei Produttori Riuniti della Valle"), false,
+                lungo, {{1, true, true, QStringLiteral("05/01/2026"), 1234.56}});
+        vendita(7, QStringLiteral("S"), QStringLiteral("Bianchi Srl"), false,
+                QStringLiteral("Rimessa Diretta"),
                 {{1, true, true, QStringLiteral("10/10/2025"), 300}, {2, true, true, QString(), 300}});
         vendita(8, QStringLiteral("F"), QStringLiteral("Rossi Mario"), true, QStringLiteral("Bonifico"),
                 {{1, true, true, QStringLiteral("03/06/2024"), 70}});
@@ -240,11 +253,14 @@ class PrimaNotaBuild : public ReportsFixture {
         acconto(QStringLiteral("13/03/2026"), 75, false, true, QStringLiteral("Bonifico"));
 
         acquisto(11, QStringLiteral("A"), QStringLiteral("FA-778"), true,
-                 {{1, true, true, QStringLiteral("31/01/2026"), 400}, {2, true, true, QStringLiteral("28/02/2026"), 400}});
+                 {{1, true, true, QStringLiteral("31/01/2026"), 400},
+                  {2, true, true, QStringLiteral("28/02/2026"), 400}});
         // Returns: the first instalment collected, and one whose second instalment is: both money in.
-        acquisto(12, QStringLiteral("R"), QStringLiteral("RS-1"), false, {{1, true, true, QStringLiteral("04/02/2026"), 33}});
+        acquisto(12, QStringLiteral("R"), QStringLiteral("RS-1"), false,
+                 {{1, true, true, QStringLiteral("04/02/2026"), 33}});
         acquisto(13, QStringLiteral("R"), QStringLiteral("RS-2"), false,
-                 {{1, true, false, QStringLiteral("04/02/2026"), 10}, {2, true, true, QStringLiteral("06/02/2026"), 11}});
+                 {{1, true, false, QStringLiteral("04/02/2026"), 10},
+                  {2, true, true, QStringLiteral("06/02/2026"), 11}});
         acquisto(14, QStringLiteral("A"), QStringLiteral("FA-900"), false,
                  {{1, true, true, QStringLiteral("28/12/2025"), 120}});
 
@@ -298,7 +314,8 @@ TEST_F(PrimaNotaBuild, APeriodOverFourYearsIsRefusedAndTheJournalKept)
     t.open();
     const int prima = t.recordCount();
     dialogs.expectError(QStringLiteral("L'intervallo massimo è 4 anni"));
-    const EsitoPrimaNota e = BuildPrimaNota(FDB->Database, QStringLiteral("31/12/2022"), QStringLiteral("01/01/2026"), false);
+    const EsitoPrimaNota e =
+        BuildPrimaNota(FDB->Database, QStringLiteral("31/12/2022"), QStringLiteral("01/01/2026"), false);
     EXPECT_FALSE(e.costruita);
     dialogs.checkAllUsed();
     t.refresh();
@@ -319,7 +336,8 @@ std::vector<Riga> righe(db::Database &database)
     std::vector<Riga> out;
     db::Table t(&database, QStringLiteral("PRIMANOT"), QStringLiteral("MYDATA"));
     t.open();
-    static const char *nomi[8] = {"BANK0E", "BANK0U", "BANK1E", "BANK1U", "BANK2E", "BANK2U", "BANK3E", "BANK3U"};
+    static const char *nomi[8] = {"BANK0E", "BANK0U", "BANK1E", "BANK1U",
+                                  "BANK2E", "BANK2U", "BANK3E", "BANK3U"};
     for (t.first(); !t.eof(); t.next()) {
         Riga r{t["DATA"].asString(), t["DESCRIZION"].asString(), {}, {}};
         for (int i = 0; i < 8; ++i) {
@@ -340,7 +358,8 @@ const Riga *trova(const std::vector<Riga> &rr, const QString &inizio)
 
 TEST_F(PrimaNotaBuild, RowsCarryTheDirectionAndWordingOfEachMovement)
 {
-    const EsitoPrimaNota e = BuildPrimaNota(FDB->Database, QStringLiteral("01/01/2026"), QStringLiteral("30/04/2026"), false);
+    const EsitoPrimaNota e =
+        BuildPrimaNota(FDB->Database, QStringLiteral("01/01/2026"), QStringLiteral("30/04/2026"), false);
     const std::vector<Riga> rr = righe(FDB->Database);
     ASSERT_GE(rr.size(), 2u);
     EXPECT_EQ(rr.front().descr, QStringLiteral("PARZIALI PRIMA DEL 01/01/2026"));
@@ -352,7 +371,8 @@ TEST_F(PrimaNotaBuild, RowsCarryTheDirectionAndWordingOfEachMovement)
     // One row for the day of three counter sales: cash and bank side by side.
     const Riga *banco = nullptr;
     for (const Riga &r : rr)
-        if (r.descr == QStringLiteral("Incasso con Vendite al Banco") && r.data == QStringLiteral("10/03/2026"))
+        if (r.descr == QStringLiteral("Incasso con Vendite al Banco") &&
+            r.data == QStringLiteral("10/03/2026"))
             banco = &r;
     ASSERT_TRUE(banco);
     EXPECT_DOUBLE_EQ(banco->colonne[0], 19.75);
@@ -375,7 +395,8 @@ TEST_F(PrimaNotaBuild, RowsCarryTheDirectionAndWordingOfEachMovement)
     ASSERT_TRUE(nota);
     EXPECT_DOUBLE_EQ(nota->colonne[3], 26);
     EXPECT_TRUE(nota->vuota[2]);
-    const Riga *reso = trova(rr, QStringLiteral("Bonifico 30/60 [2/2] rel. Fattura N° RS-2 (Ferramenta Bassi)"));
+    const Riga *reso =
+        trova(rr, QStringLiteral("Bonifico 30/60 [2/2] rel. Fattura N° RS-2 (Ferramenta Bassi)"));
     ASSERT_TRUE(reso);
     EXPECT_DOUBLE_EQ(reso->colonne[0], 11);
     EXPECT_TRUE(reso->vuota[1]);

@@ -103,12 +103,14 @@ TEST_F(PrimaNotaScreen, ShowsThisMonthAndRebuildsOnlyOnACompleteDate)
     type(form->da, QStringLiteral("31/02/2026"));
     EXPECT_EQ(righe().size(), 4);
     type(form->da, QStringLiteral("01/05/2026"));
-    EXPECT_EQ(righe().join(QLatin1Char('\n')).toStdString(),
-              QStringList({QStringLiteral("|PARZIALI PRIMA DEL 01/05/2026|0|0"), QStringLiteral("10/05/2026|Cancelleria||30"),
-                           QStringLiteral("02/06/2026|Rimborso||"), QStringLiteral("05/06/2026|Incasso affitto|100|"),
-                           QStringLiteral("|PARZIALI DAL 01/05/2026 AL 15/06/2026|100|30")})
-                  .join(QLatin1Char('\n'))
-                  .toStdString());
+    EXPECT_EQ(
+        righe().join(QLatin1Char('\n')).toStdString(),
+        QStringList({QStringLiteral("|PARZIALI PRIMA DEL 01/05/2026|0|0"),
+                     QStringLiteral("10/05/2026|Cancelleria||30"), QStringLiteral("02/06/2026|Rimborso||"),
+                     QStringLiteral("05/06/2026|Incasso affitto|100|"),
+                     QStringLiteral("|PARZIALI DAL 01/05/2026 AL 15/06/2026|100|30")})
+            .join(QLatin1Char('\n'))
+            .toStdString());
     EXPECT_EQ(form->t1->text(), FormatImporto(false, 70));
 
     // A start after the end: the period becomes the end day, and DAL shows it.
@@ -132,7 +134,8 @@ TEST_F(PrimaNotaScreen, ManualEntriesAddedChangedAndDeletedAreInTheNextBuild)
         EXPECT_EQ(FNotaM->be->text(), QStringLiteral("&Versamento"));
         EXPECT_EQ(FNotaM->dal->text(), QStringLiteral("01/06/2026"));
         // A new deposit.
-        inserisci(QStringLiteral("03/06/2026"), QStringLiteral("1.250,50"), QStringLiteral("Versamento incassi"));
+        inserisci(QStringLiteral("03/06/2026"), QStringLiteral("1.250,50"),
+                  QStringLiteral("Versamento incassi"));
         FNotaM->be->click();
         EXPECT_EQ(FInOut->Panel->text(), QStringLiteral("Nuova Entrata"));
         // A withdrawal, then cancelled: nothing stored.
@@ -144,7 +147,8 @@ TEST_F(PrimaNotaScreen, ManualEntriesAddedChangedAndDeletedAreInTheNextBuild)
         EXPECT_EQ(FNotaM->TBanca.recordCount(), 1);
         // The deposit changed: its amount stays an "in" amount.
         FNotaM->TBanca.first();
-        inserisci(QStringLiteral("03/06/2026"), QStringLiteral("1.300"), QStringLiteral("Versamento incassi giugno"));
+        inserisci(QStringLiteral("03/06/2026"), QStringLiteral("1.300"),
+                  QStringLiteral("Versamento incassi giugno"));
         FNotaM->bmodifica->click();
         EXPECT_EQ(FInOut->Panel->text(), QStringLiteral("Modifica Entrata"));
         FNotaM->TBanca.first();
@@ -220,12 +224,17 @@ TEST_F(PrimaNotaScreen, PrintedJournalMatchesItsGoldenText)
 TEST_F(PrimaNotaScreen, ALongJournalRepeatsItsHeadingAndEndsWithTheTotalsAtTheFoot)
 {
     for (int i = 1; i <= 150; ++i)
-        manuale(0, QStringLiteral("%1/06/2026").arg(1 + i % 15, 2, 10, QLatin1Char('0')),
-                QStringLiteral("Movimento numero %1 con una descrizione che non entra nella sua colonna stampata").arg(i),
-                i, 0);
+        manuale(
+            0, QStringLiteral("%1/06/2026").arg(1 + i % 15, 2, 10, QLatin1Char('0')),
+            QStringLiteral("Movimento numero %1 con una descrizione che non entra nella sua colonna stampata")
+                .arg(i),
+            i, 0);
     form->show();
     plat::RecordingCanvas canvas;
-    TestiPrimaNota testi{form->da->text(), form->al->text(), QStringLiteral("Ditta"), QStringLiteral("P.IVA 1"),
+    TestiPrimaNota testi{form->da->text(),
+                         form->al->text(),
+                         QStringLiteral("Ditta"),
+                         QStringLiteral("P.IVA 1"),
                          {form->t1->text(), form->t2->text(), form->t4->text()}};
     DisegnaPrimaNota(canvas, form->TPrimaNota, testi);
     const auto &pages = canvas.pages();

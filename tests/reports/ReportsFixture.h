@@ -3,8 +3,8 @@
 // A fresh program folder with its tables and configuration, a set clock and a way to write rows
 // straight into any table, for the cash journal, the VAT schedule and the registers.
 
-#include "StartupFixture.h"
 #include "Peers.h"
+#include "StartupFixture.h"
 #include "db/Table.h"
 #include "platform/Clock.h"
 

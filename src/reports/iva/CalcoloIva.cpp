@@ -64,7 +64,8 @@ void CalcoloAnnuale(db::Database &database, const QString &anno)
         t["DATAI"].setString(anno + mm + QStringLiteral("01"));
         t["DATAF"].setString(anno + mm + QStringLiteral("31"));
         if (m > s.ultimoMese) {
-            for (const char *c : {"IMPONIB_A", "IMPOSTA_A", "IMPONIB_V", "IMPOSTA_V", "IMPOSTA_P", "IMPOSTA_T"})
+            for (const char *c :
+                 {"IMPONIB_A", "IMPOSTA_A", "IMPONIB_V", "IMPOSTA_V", "IMPOSTA_P", "IMPOSTA_T"})
                 t[c].clear();
             t.post();
             continue;

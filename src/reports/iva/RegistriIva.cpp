@@ -68,15 +68,30 @@ class Righe {
     {
         QString nome;
         switch (lettera.unicode()) {
-        case 'A': nome = QStringLiteral("ARCART_A"); break;
-        case 'B': nome = QStringLiteral("ARCART_B"); break;
-        case 'C': nome = QStringLiteral("ARCART_C"); break;
+        case 'A':
+            nome = QStringLiteral("ARCART_A");
+            break;
+        case 'B':
+            nome = QStringLiteral("ARCART_B");
+            break;
+        case 'C':
+            nome = QStringLiteral("ARCART_C");
+            break;
         case 'F':
-        case 'N': nome = QStringLiteral("ARCART_V"); break;
-        case 'R': nome = QStringLiteral("ARCART_R"); break;
-        case 'Z': nome = QStringLiteral("ARCART_F"); break;
-        case 'S': nome = QStringLiteral("ARCART_S"); break; // the free extra lines
-        default: return nullptr;
+        case 'N':
+            nome = QStringLiteral("ARCART_V");
+            break;
+        case 'R':
+            nome = QStringLiteral("ARCART_R");
+            break;
+        case 'Z':
+            nome = QStringLiteral("ARCART_F");
+            break;
+        case 'S':
+            nome = QStringLiteral("ARCART_S");
+            break; // the free extra lines
+        default:
+            return nullptr;
         }
         auto &t = m_aperte[nome];
         if (!t) {
@@ -114,11 +129,12 @@ Registro LeggiRegistroIva(db::Database &database, const OpzioniRegistro &opzioni
 
     std::vector<Testata> documenti;
     {
-        db::Table t(&database, acquisti ? QStringLiteral("ACQUISTI") : fatture ? QStringLiteral("VENDITE")
-                                                                                : QStringLiteral("RICEVUTE"));
+        db::Table t(&database, acquisti  ? QStringLiteral("ACQUISTI")
+                               : fatture ? QStringLiteral("VENDITE")
+                                         : QStringLiteral("RICEVUTE"));
         t.open();
-        db::Field mydata = t.fieldByName("MYDATA"), tipo = t.fieldByName("TIPO"), totale = t.fieldByName("TOTALE"),
-                  numreg = t.fieldByName("NUMREG");
+        db::Field mydata = t.fieldByName("MYDATA"), tipo = t.fieldByName("TIPO"),
+                  totale = t.fieldByName("TOTALE"), numreg = t.fieldByName("NUMREG");
         db::Field nome = t.fieldByName(acquisti ? "FORNITORE" : "CLIENTE");
         db::Field cliente1 = acquisti ? db::Field() : t.fieldByName("CLIENT1");
         db::Field piva = t.fieldByName(ricevute ? "PIVA" : "PIVACF");
@@ -223,16 +239,23 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
     const bool verticale = canvas.pageWidth() < canvas.pageHeight();
     const bool piccolo = o.riepiloghiIva && verticale;
     const int puntiIntestazione = piccolo ? 6 : 7, puntiPrima = piccolo ? 7 : 8, puntiDopo = piccolo ? 8 : 9;
-    const QString imp = QStringLiteral("Imponibile"), ali = QStringLiteral("IVA %"), tax = QStringLiteral("Imposta");
+    const QString imp = QStringLiteral("Imponibile"), ali = QStringLiteral("IVA %"),
+                  tax = QStringLiteral("Imposta");
     std::vector<ColonnaRegistro> col = {
         {6, QStringLiteral("Ragione Sociale"), o.ragioneSociale},
         {2, QStringLiteral("Part. IVA"), o.partitaIva},
         {3, QStringLiteral("Numero"), o.numeroData},
         {2, QStringLiteral("Data"), o.numeroData},
         {1, QStringLiteral("T.D."), o.tipoDocumento},
-        {2, imp, o.riepiloghiIva}, {1, ali, o.riepiloghiIva}, {2, tax, o.riepiloghiIva},
-        {2, imp, o.riepiloghiIva}, {1, ali, o.riepiloghiIva}, {2, tax, o.riepiloghiIva},
-        {2, imp, o.riepiloghiIva}, {1, ali, o.riepiloghiIva}, {2, tax, o.riepiloghiIva},
+        {2, imp, o.riepiloghiIva},
+        {1, ali, o.riepiloghiIva},
+        {2, tax, o.riepiloghiIva},
+        {2, imp, o.riepiloghiIva},
+        {1, ali, o.riepiloghiIva},
+        {2, tax, o.riepiloghiIva},
+        {2, imp, o.riepiloghiIva},
+        {1, ali, o.riepiloghiIva},
+        {2, tax, o.riepiloghiIva},
         {2, QStringLiteral("Totale"), o.totale},
     };
     int pesi = 1; // one unit stays free at the right
@@ -264,7 +287,10 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
     const QDate oggi = plat::Clock::today();
     static const char *mesi[12] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
                                    "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
-    centrato(QStringLiteral("%1 %2 %3").arg(oggi.day(), 2, 10, QLatin1Char('0')).arg(QLatin1String(mesi[oggi.month() - 1])).arg(oggi.year()));
+    centrato(QStringLiteral("%1 %2 %3")
+                 .arg(oggi.day(), 2, 10, QLatin1Char('0'))
+                 .arg(QLatin1String(mesi[oggi.month() - 1]))
+                 .arg(oggi.year()));
     y += h / 2 + h;
     centrato(registro.titolo);
     y += 2 * h;
@@ -351,7 +377,8 @@ QStringList RigheExportRegistroIva(const Registro &registro, const OpzioniRegist
     titoli(o.partitaIva, {"PARTITA IVA"});
     titoli(o.numeroData, {"NUMERO", "DATA"});
     titoli(o.tipoDocumento, {"T.D."});
-    titoli(o.riepiloghiIva, {"IMPONIBILE", "IVA", "IMPOSTA", "IMPONIBILE", "IVA", "IMPOSTA", "IMPONIBILE", "IVA", "IMPOSTA"});
+    titoli(o.riepiloghiIva,
+           {"IMPONIBILE", "IVA", "IMPOSTA", "IMPONIBILE", "IVA", "IMPOSTA", "IMPONIBILE", "IVA", "IMPOSTA"});
     titoli(o.totale, {"TOTALE"});
     righe << testata;
     for (const RigaRegistro &r : registro.righe) {
@@ -379,7 +406,8 @@ QStringList RigheExportRegistroIva(const Registro &registro, const OpzioniRegist
             l += CellaNumeroExport(FormatImporto(false, r.totale)) + tab;
         righe << l;
     }
-    righe << QStringLiteral(" ") << QStringLiteral("TOTALE") + tab + CellaNumeroExport(FormatImporto(false, registro.totale));
+    righe << QStringLiteral(" ")
+          << QStringLiteral("TOTALE") + tab + CellaNumeroExport(FormatImporto(false, registro.totale));
     return righe;
 }
 
@@ -389,7 +417,8 @@ bool StampaRegistroIva(db::Database &database, const OpzioniRegistro &opzioni)
     if (!dest)
         return false;
     const Registro registro = LeggiRegistroIva(database, opzioni);
-    const QString ragione = FConfig ? FConfig->Ragione : QString(), ragion2 = FConfig ? FConfig->Ragion2 : QString();
+    const QString ragione = FConfig ? FConfig->Ragione : QString(),
+                  ragion2 = FConfig ? FConfig->Ragion2 : QString();
     return EseguiStampa(*dest, 1, QStringLiteral("Registro IVA"), [&](plat::Canvas &canvas) {
         DisegnaRegistroIva(canvas, registro, opzioni, ragione, ragion2);
     });

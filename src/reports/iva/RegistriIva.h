@@ -25,8 +25,8 @@ enum class RegistroIva { Acquisti, Fatture, Ricevute };
 
 struct OpzioniRegistro {
     RegistroIva registro = RegistroIva::Fatture; // racqvnd
-    QString dal;                                  // dei: first date "dd/mm/yyyy"
-    bool includiNaR = false;                      // IncNaR: credit notes and returns taken too
+    QString dal;                                 // dei: first date "dd/mm/yyyy"
+    bool includiNaR = false;                     // IncNaR: credit notes and returns taken too
     // The columns (a1 to a6).
     bool ragioneSociale = true;
     bool partitaIva = true;

@@ -158,29 +158,35 @@ void TFScadIva::CalcoloAnnuale()
         if (!q->active())
             q->open();
     gAcquisti->setDataSource(&QAcquisti);
-    gAcquisti->setColumns({colonna("FORNITORE", QStringLiteral("Fornitore"), 220), colonna("TIPO", QStringLiteral("TD"), 30),
-                           colonna("DATAFAT", QStringLiteral("Data"), 80), colonna("NUMFAT", QStringLiteral("Numero"), 60),
-                           colonna("IMPONIBILE", QStringLiteral("Imponibile"), 90, DecTot),
-                           colonna("IMPOSTA", QStringLiteral("Imposta"), 90, DecTot),
-                           colonna("TOTALE", QStringLiteral("Totale"), 90, 2), colonna("ISCONTAB", QStringLiteral("ISCONTAB"), 60),
-                           colonna("NUMERO", QStringLiteral("NUMERO"), 90)});
+    gAcquisti->setColumns(
+        {colonna("FORNITORE", QStringLiteral("Fornitore"), 220), colonna("TIPO", QStringLiteral("TD"), 30),
+         colonna("DATAFAT", QStringLiteral("Data"), 80), colonna("NUMFAT", QStringLiteral("Numero"), 60),
+         colonna("IMPONIBILE", QStringLiteral("Imponibile"), 90, DecTot),
+         colonna("IMPOSTA", QStringLiteral("Imposta"), 90, DecTot),
+         colonna("TOTALE", QStringLiteral("Totale"), 90, 2),
+         colonna("ISCONTAB", QStringLiteral("ISCONTAB"), 60),
+         colonna("NUMERO", QStringLiteral("NUMERO"), 90)});
     gVendite->setDataSource(&QVendite);
-    gVendite->setColumns({colonna("CLIENTE", QStringLiteral("Cliente"), 220), colonna("TIPO", QStringLiteral("TD"), 30),
-                          colonna("DATAFAT", QStringLiteral("Data"), 80), colonna("NUMFAT", QStringLiteral("Numero"), 60),
-                          colonna("IMPONIBILE", QStringLiteral("Imponibile"), 90, DecTot),
-                          colonna("IMPOSTA", QStringLiteral("Imposta"), 90, DecTot),
-                          colonna("TOTALE", QStringLiteral("Totale"), 90, 2)});
+    gVendite->setColumns(
+        {colonna("CLIENTE", QStringLiteral("Cliente"), 220), colonna("TIPO", QStringLiteral("TD"), 30),
+         colonna("DATAFAT", QStringLiteral("Data"), 80), colonna("NUMFAT", QStringLiteral("Numero"), 60),
+         colonna("IMPONIBILE", QStringLiteral("Imponibile"), 90, DecTot),
+         colonna("IMPOSTA", QStringLiteral("Imposta"), 90, DecTot),
+         colonna("TOTALE", QStringLiteral("Totale"), 90, 2)});
     gRicevute->setDataSource(&QRicevute);
-    gRicevute->setColumns({colonna("CLIENTE", QStringLiteral("Cliente"), 220), colonna("DATA", QStringLiteral("Data"), 80),
-                           colonna("NUMERO", QStringLiteral("Numero"), 60),
-                           colonna("IMPONIBILE", QStringLiteral("Imponibile"), 90, 2),
-                           colonna("IMPOSTA", QStringLiteral("Imposta"), 90, 2),
-                           colonna("TOTALE", QStringLiteral("Totale"), 90, 2), colonna("PEZZI", QStringLiteral("PEZZI"), 50)});
+    gRicevute->setColumns(
+        {colonna("CLIENTE", QStringLiteral("Cliente"), 220), colonna("DATA", QStringLiteral("Data"), 80),
+         colonna("NUMERO", QStringLiteral("Numero"), 60),
+         colonna("IMPONIBILE", QStringLiteral("Imponibile"), 90, 2),
+         colonna("IMPOSTA", QStringLiteral("Imposta"), 90, 2),
+         colonna("TOTALE", QStringLiteral("Totale"), 90, 2), colonna("PEZZI", QStringLiteral("PEZZI"), 50)});
     gBanco->setDataSource(&QBanco);
-    gBanco->setColumns({colonna("DATA", QStringLiteral("Data"), 80), colonna("NUMERO", QStringLiteral("Numero"), 60),
+    gBanco->setColumns({colonna("DATA", QStringLiteral("Data"), 80),
+                        colonna("NUMERO", QStringLiteral("Numero"), 60),
                         colonna("PEZZI", QStringLiteral("Num. Pezzi"), 70),
                         colonna("IMPONIBILE", QStringLiteral("Imponibile"), 90, 2),
-                        colonna("IMPOSTA", QStringLiteral("Imposta"), 90, 2), colonna("TOTALE", QStringLiteral("Totale"), 90, 2)});
+                        colonna("IMPOSTA", QStringLiteral("Imposta"), 90, 2),
+                        colonna("TOTALE", QStringLiteral("Totale"), 90, 2)});
     m_calcolo = false;
     meseScelto();
 }
@@ -203,7 +209,8 @@ void TFScadIva::SpeedButton3Click()
         return;
     const db::Bookmark riga = TScadIvaA.bookmark();
     const QString anno = CAnno->currentText();
-    const QString ragione = FConfig ? FConfig->Ragione : QString(), ragion2 = FConfig ? FConfig->Ragion2 : QString();
+    const QString ragione = FConfig ? FConfig->Ragione : QString(),
+                  ragion2 = FConfig ? FConfig->Ragion2 : QString();
     m_calcolo = true;
     StampaDocumento(QStringLiteral("Scadenzario IVA"), false,
                     [&](plat::Canvas &c) { DisegnaAnnoIva(c, TScadIvaA, anno, ragione, ragion2); });
@@ -224,7 +231,8 @@ void TFScadIva::bstampaClick()
     m.vendite = &QVendite;
     m.banco = &QBanco;
     m.ricevute = &QRicevute;
-    StampaDocumento(QStringLiteral("Scadenzario IVA mensile"), false, [&](plat::Canvas &c) { DisegnaMeseIva(c, m); });
+    StampaDocumento(QStringLiteral("Scadenzario IVA mensile"), false,
+                    [&](plat::Canvas &c) { DisegnaMeseIva(c, m); });
 }
 
 void TFScadIva::chiudi()

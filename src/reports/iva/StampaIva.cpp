@@ -29,10 +29,11 @@ void aDestra(plat::Canvas &c, int destra, int y, const QString &testo)
     c.textOut(destra - c.textWidth(testo) - 10, y, testo);
 }
 
-const QString NomiMese[12] = {QStringLiteral("Gennaio"),   QStringLiteral("Febbraio"), QStringLiteral("Marzo"),
-                              QStringLiteral("Aprile"),    QStringLiteral("Maggio"),   QStringLiteral("Giugno"),
-                              QStringLiteral("Luglio"),    QStringLiteral("Agosto"),   QStringLiteral("Settembre"),
-                              QStringLiteral("Ottobre"),   QStringLiteral("Novembre"), QStringLiteral("Dicembre")};
+const QString NomiMese[12] = {
+    QStringLiteral("Gennaio"), QStringLiteral("Febbraio"), QStringLiteral("Marzo"),
+    QStringLiteral("Aprile"),  QStringLiteral("Maggio"),   QStringLiteral("Giugno"),
+    QStringLiteral("Luglio"),  QStringLiteral("Agosto"),   QStringLiteral("Settembre"),
+    QStringLiteral("Ottobre"), QStringLiteral("Novembre"), QStringLiteral("Dicembre")};
 
 enum class Sezione { Acquisti, Fatture, Banco, Ricevute };
 
@@ -75,9 +76,12 @@ void DisegnaAnnoIva(plat::Canvas &canvas, db::Table &scadivaa, const QString &an
 
     tipo(canvas, 8, false, true);
     const int hc = altezzaX(canvas);
-    const QString titoli[7] = {QStringLiteral("Mese"),           QStringLiteral("Imponibile Acquisti"),
-                               QStringLiteral("Imposta Acquisti"), QStringLiteral("Imponibile Vendite"),
-                               QStringLiteral("Imposta Vendite"),  QStringLiteral("Differenza IVA"),
+    const QString titoli[7] = {QStringLiteral("Mese"),
+                               QStringLiteral("Imponibile Acquisti"),
+                               QStringLiteral("Imposta Acquisti"),
+                               QStringLiteral("Imponibile Vendite"),
+                               QStringLiteral("Imposta Vendite"),
+                               QStringLiteral("Differenza IVA"),
                                QStringLiteral("IVA da versare")};
     for (int k = 0; k < 7; ++k)
         canvas.textOut(L + k * c + 10, y, titoli[k]);
@@ -86,7 +90,8 @@ void DisegnaAnnoIva(plat::Canvas &canvas, db::Table &scadivaa, const QString &an
     y += 10;
     tipo(canvas, 9, false, false);
     const int r = altezzaX(canvas);
-    static const char *importi[6] = {"IMPONIB_A", "IMPOSTA_A", "IMPONIB_V", "IMPOSTA_V", "IMPOSTA_P", "IMPOSTA_T"};
+    static const char *importi[6] = {"IMPONIB_A", "IMPOSTA_A", "IMPONIB_V",
+                                     "IMPOSTA_V", "IMPOSTA_P", "IMPOSTA_T"};
     for (scadivaa.first(); !scadivaa.eof(); scadivaa.next()) {
         canvas.textOut(L + 10, y, scadivaa["MESE"].asString());
         for (int k = 0; k < 6; ++k) {
@@ -128,8 +133,11 @@ void DisegnaMeseIva(plat::Canvas &canvas, const MeseIva &mese)
         {Sezione::Acquisti, QStringLiteral("ACQUISTI"), mese.acquisti, 17, {7, 2, 1, 1, 2, 2, 2}},
         {Sezione::Fatture, QStringLiteral("FATTURE EMESSE"), mese.vendite, 17, {7, 2, 1, 1, 2, 2, 2}},
         {Sezione::Banco, QStringLiteral("VENDITE AL BANCO"), mese.banco, 15, {0, 2, 1, 1, 2, 2, 2}},
-        {Sezione::Ricevute, mese.buoniConsegna ? QStringLiteral("BUONI CONSEGNA") : QStringLiteral("RICEVUTE FISCALI"),
-         mese.ricevute, 16, {7, 2, 1, 0, 2, 2, 2}},
+        {Sezione::Ricevute,
+         mese.buoniConsegna ? QStringLiteral("BUONI CONSEGNA") : QStringLiteral("RICEVUTE FISCALI"),
+         mese.ricevute,
+         16,
+         {7, 2, 1, 0, 2, 2, 2}},
     };
     for (int s = 0; s < 4; ++s) {
         const Def &d = sezioni[s];

@@ -56,7 +56,8 @@ void PerGiorno(db::Database &database, Costruzione &c, const QString &tabella, c
     std::array<std::array<std::array<std::array<double, 31>, 12>, 4>, 2> giorni{};
     db::Table t(&database, tabella);
     t.open();
-    db::Field mydata = t.fieldByName("MYDATA"), totale = t.fieldByName("TOTALE"), banca = t.fieldByName("ISBANCA");
+    db::Field mydata = t.fieldByName("MYDATA"), totale = t.fieldByName("TOTALE"),
+              banca = t.fieldByName("ISBANCA");
     for (t.first(); !t.eof(); t.next()) {
         const QString chiave = mydata.asString();
         const int conto = banca.asBoolean() ? 1 : 0;
@@ -107,8 +108,8 @@ void Rate(db::Database &database, Costruzione &c, bool vendite)
 {
     db::Table t(&database, vendite ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI"));
     t.open();
-    db::Field tipo = t.fieldByName("TIPO"), numfat = t.fieldByName("NUMFAT"), pagamento = t.fieldByName("PAGAMENTO"),
-              banca = t.fieldByName("ISBANCA");
+    db::Field tipo = t.fieldByName("TIPO"), numfat = t.fieldByName("NUMFAT"),
+              pagamento = t.fieldByName("PAGAMENTO"), banca = t.fieldByName("ISBANCA");
     db::Field nome = t.fieldByName(vendite ? "CLIENTE" : "FORNITORE");
     db::Field suffisso = vendite ? t.fieldByName("SUFFISSO") : db::Field();
     db::Field numero = vendite ? db::Field() : t.fieldByName("NUMERO");
@@ -140,9 +141,10 @@ void Rate(db::Database &database, Costruzione &c, bool vendite)
                 continue;
             const QString data = drata[k].asString();
             if (storno && k == 1) {
-                const QString descrizione = vendite ? QStringLiteral("Nota d'Accredito N° ") + fattura +
-                                                          suffisso.asString() + controparte
-                                                    : QStringLiteral("Reso Merce N° ") + fattura + controparte;
+                const QString descrizione =
+                    vendite
+                        ? QStringLiteral("Nota d'Accredito N° ") + fattura + suffisso.asString() + controparte
+                        : QStringLiteral("Reso Merce N° ") + fattura + controparte;
                 c.movimento(data, DataToMyData(data), prata[k].asFloat(), conto, verso, descrizione);
                 continue;
             }
@@ -162,13 +164,15 @@ void Acconti(db::Database &database, Costruzione &c, bool clienti)
 {
     db::Table t(&database, QStringLiteral("ACCONTI"));
     t.open();
-    db::Field cliente = t.fieldByName("ISCLIENTE"), acconto = t.fieldByName("ACCONTO"), banca = t.fieldByName("ISBANCA"),
-              mydata = t.fieldByName("MYDATA"), data = t.fieldByName("DATA"), commento = t.fieldByName("COMMENTO"),
+    db::Field cliente = t.fieldByName("ISCLIENTE"), acconto = t.fieldByName("ACCONTO"),
+              banca = t.fieldByName("ISBANCA"), mydata = t.fieldByName("MYDATA"),
+              data = t.fieldByName("DATA"), commento = t.fieldByName("COMMENTO"),
               nome = t.fieldByName("CLIENTE");
     for (t.first(); !t.eof(); t.next()) {
         if (cliente.asBoolean() != clienti || acconto.asFloat() == 0)
             continue;
-        c.movimento(data.asString(), mydata.asString(), acconto.asFloat(), banca.asBoolean() ? 1 : 0, clienti ? 0 : 1,
+        c.movimento(data.asString(), mydata.asString(), acconto.asFloat(), banca.asBoolean() ? 1 : 0,
+                    clienti ? 0 : 1,
                     commento.asString() + QStringLiteral(" (") + nome.asString() + QLatin1Char(')'));
     }
 }
@@ -177,8 +181,9 @@ void Giornale(db::Database &database, Costruzione &c, int conto)
 {
     db::Table t(&database, QStringLiteral("BANK%1").arg(conto));
     t.open();
-    db::Field descr = t.fieldByName("DESCRIZION"), data = t.fieldByName("DATA"), in = t.fieldByName("IMPORTOI"),
-              out = t.fieldByName("IMPORTOU"), mydata = t.fieldByName("MYDATA");
+    db::Field descr = t.fieldByName("DESCRIZION"), data = t.fieldByName("DATA"),
+              in = t.fieldByName("IMPORTOI"), out = t.fieldByName("IMPORTOU"),
+              mydata = t.fieldByName("MYDATA");
     for (t.first(); !t.eof(); t.next()) {
         const QString chiave = mydata.asString();
         const double entrata = in.asFloat(), uscita = out.asFloat();
@@ -216,7 +221,8 @@ void RigaTotali(Costruzione &c, const char *chiave, const QString &descrizione, 
 
 } // namespace
 
-EsitoPrimaNota BuildPrimaNota(db::Database &database, const QString &da, const QString &al, bool buoniConsegna)
+EsitoPrimaNota BuildPrimaNota(db::Database &database, const QString &da, const QString &al,
+                              bool buoniConsegna)
 {
     EsitoPrimaNota esito;
     esito.da = da;

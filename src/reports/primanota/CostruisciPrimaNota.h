@@ -18,8 +18,8 @@ inline constexpr const char *MyDataRiporto = "10000000";
 inline constexpr const char *MyDataPeriodo = "30000000";
 
 struct EsitoPrimaNota {
-    bool costruita = false; // false: the period was refused and PRIMANOT kept what it held
-    QString da;             // the start date text after the build (the end date when it came after it)
+    bool costruita = false;    // false: the period was refused and PRIMANOT kept what it held
+    QString da;                // the start date text after the build (the end date when it came after it)
     double riporto[4][2] = {}; // brought forward: [account][0 in, 1 out]
     double periodo[4][2] = {}; // the period's totals
     // Brought forward in + period in - period out - brought forward out.
@@ -32,4 +32,5 @@ struct EsitoPrimaNota {
 // Empties PRIMANOT and fills it for the period from `da` to `al` ("dd/mm/yyyy" texts read as
 // MakeMyData reads them). A period touching more than four calendar years is refused with
 // "L'intervallo massimo è 4 anni". `buoniConsegna` words the receipts' rows as delivery vouchers.
-EsitoPrimaNota BuildPrimaNota(db::Database &database, const QString &da, const QString &al, bool buoniConsegna);
+EsitoPrimaNota BuildPrimaNota(db::Database &database, const QString &da, const QString &al,
+                              bool buoniConsegna);

@@ -14,7 +14,7 @@ class TFInOut : public QDialog {
     Q_OBJECT
   public:
     explicit TFInOut(QWidget *parent = nullptr); // FormCreate
-    ~TFInOut() override; // the global forgets a form that is gone
+    ~TFInOut() override;                         // the global forgets a form that is gone
 
     void FormActivate(); // at each showing: a new entry starts empty, dated today
     void BSalvaClick();

@@ -59,7 +59,9 @@ TFNotaM::TFNotaM(db::Database *database, QWidget *parent) : QDialog(parent), TBa
     outer->addWidget(RxGrid, 1);
     RxGrid->setCellColors([](db::Table &, int column, plat::CellColors &c) {
         // Column 2 shows the third stored field (IMPORTOI), column 3 the fourth (IMPORTOU).
-        c.background = column == 2 ? QColor(235, 255, 235) : column == 3 ? QColor(255, 235, 235) : QColor(255, 255, 225);
+        c.background = column == 2   ? QColor(235, 255, 235)
+                       : column == 3 ? QColor(255, 235, 235)
+                                     : QColor(255, 255, 225);
     });
 
     connect(be, &QToolButton::clicked, this, &TFNotaM::SpeedButton3Click);

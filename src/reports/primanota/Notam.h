@@ -43,7 +43,7 @@ class TFNotaM : public QDialog {
 
   protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override; // FormClose
+    void closeEvent(QCloseEvent *event) override;   // FormClose
     void resizeEvent(QResizeEvent *event) override; // FormResize
 
   private:

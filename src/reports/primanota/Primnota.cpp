@@ -35,7 +35,8 @@ QLabel *pannello(const char *name, QWidget *parent)
     return p;
 }
 
-plat::GridColumn importo(const char *campo, const QString &titolo, const QColor &sfondo, const QColor &titoloSfondo)
+plat::GridColumn importo(const char *campo, const QString &titolo, const QColor &sfondo,
+                         const QColor &titoloSfondo)
 {
     plat::GridColumn g;
     g.field = QLatin1String(campo);
@@ -56,7 +57,8 @@ plat::GridColumn importo(const char *campo, const QString &titolo, const QColor 
 } // namespace
 
 TFPrimaNota::TFPrimaNota(db::Database *database, QWidget *parent)
-    : QWidget(parent), TPrimaNota(database, QStringLiteral("PRIMANOT"), QStringLiteral("MYDATA")), m_database(database)
+    : QWidget(parent), TPrimaNota(database, QStringLiteral("PRIMANOT"), QStringLiteral("MYDATA")),
+      m_database(database)
 {
     setObjectName(QStringLiteral("FPrimaNota"));
     setWindowTitle(QStringLiteral("Prima Nota"));
@@ -125,7 +127,8 @@ TFPrimaNota::TFPrimaNota(db::Database *database, QWidget *parent)
     t1 = pannello("t1", this);
     t2 = pannello("t2", this);
     t4 = pannello("t4", this);
-    for (auto [b, t] : {std::pair{RxSpeedButton1, t1}, std::pair{RxSpeedButton2, t2}, std::pair{RxSpeedButton6, t4}}) {
+    for (auto [b, t] :
+         {std::pair{RxSpeedButton1, t1}, std::pair{RxSpeedButton2, t2}, std::pair{RxSpeedButton6, t4}}) {
         piede->addWidget(b);
         piede->addWidget(t);
         piede->addSpacing(12);
@@ -228,8 +231,8 @@ void TFPrimaNota::giornale(const QString &tabella, const QString &entrata, const
 
 void TFPrimaNota::RxSpeedButton1Click()
 {
-    giornale(QStringLiteral("BANK0"), QStringLiteral("&Entrata"), QStringLiteral("Us&cita"), QStringLiteral("Entrate"),
-             QStringLiteral("Uscite"), QStringLiteral("CASSA"));
+    giornale(QStringLiteral("BANK0"), QStringLiteral("&Entrata"), QStringLiteral("Us&cita"),
+             QStringLiteral("Entrate"), QStringLiteral("Uscite"), QStringLiteral("CASSA"));
 }
 
 void TFPrimaNota::RxSpeedButton2Click()
@@ -240,8 +243,8 @@ void TFPrimaNota::RxSpeedButton2Click()
 
 void TFPrimaNota::RxSpeedButton6Click()
 {
-    giornale(QStringLiteral("BANK3"), QStringLiteral("&Entrata"), QStringLiteral("Us&cita"), QStringLiteral("Entrate"),
-             QStringLiteral("Uscite"), QStringLiteral("VARIE"));
+    giornale(QStringLiteral("BANK3"), QStringLiteral("&Entrata"), QStringLiteral("Us&cita"),
+             QStringLiteral("Entrate"), QStringLiteral("Uscite"), QStringLiteral("VARIE"));
 }
 
 void TFPrimaNota::bscadivaClick()

@@ -46,8 +46,8 @@ class TFPrimaNota : public QWidget {
     void resizeEvent(QResizeEvent *event) override;
 
   private:
-    void giornale(const QString &tabella, const QString &entrata, const QString &uscita, const QString &labelE,
-                  const QString &labelU, const QString &titolo);
+    void giornale(const QString &tabella, const QString &entrata, const QString &uscita,
+                  const QString &labelE, const QString &labelU, const QString &titolo);
     void larghezzaDescrizione();
     db::Database *m_database;
     bool m_occupato = false;

@@ -13,7 +13,10 @@ struct Pagina {
     int L = 50, B = 0, u = 0;
 
     int altezzaX() const { return c.textHeight(QStringLiteral("X")); }
-    void centrato(int centro, int y, const QString &testo) { c.textOut(centro - c.textWidth(testo) / 2, y, testo); }
+    void centrato(int centro, int y, const QString &testo)
+    {
+        c.textOut(centro - c.textWidth(testo) / 2, y, testo);
+    }
 
     // The column heading; returns the height of X in its type.
     int intestazione(int &y)
@@ -25,14 +28,16 @@ struct Pagina {
         centrato(L + 10 * u, y, QStringLiteral("BANCA"));
         centrato(L + 12 * u, y, QStringLiteral("VARIE"));
         y += h + 5;
-        const int bordi[9] = {L, L + u, L + 7 * u, L + 8 * u, L + 9 * u, L + 10 * u, L + 11 * u, L + 12 * u, L + 13 * u};
+        const int bordi[9] = {L,          L + u,      L + 7 * u,  L + 8 * u, L + 9 * u,
+                              L + 10 * u, L + 11 * u, L + 12 * u, L + 13 * u};
         for (int i = 0; i < 8; ++i)
             c.rectangle(bordi[i], y, bordi[i + 1], B);
         y += 10;
         c.textOut(L + 10, y, QStringLiteral("DATA"));
         c.textOut(L + u + 10, y, QStringLiteral("OPERAZIONE"));
-        const QString titoli[6] = {QStringLiteral("Entrate"),  QStringLiteral("Uscite"),  QStringLiteral("Versamenti"),
-                                   QStringLiteral("Prelievi"), QStringLiteral("Entrate"), QStringLiteral("Uscite")};
+        const QString titoli[6] = {QStringLiteral("Entrate"),    QStringLiteral("Uscite"),
+                                   QStringLiteral("Versamenti"), QStringLiteral("Prelievi"),
+                                   QStringLiteral("Entrate"),    QStringLiteral("Uscite")};
         for (int i = 0; i < 6; ++i)
             c.textOut(L + (7 + i) * u + (u - c.textWidth(titoli[i])) / 2, y, titoli[i]);
         y += h + 5;

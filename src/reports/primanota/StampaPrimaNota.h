@@ -14,9 +14,9 @@ class Canvas;
 }
 
 struct TestiPrimaNota {
-    QString da, al;           // the period as typed
+    QString da, al;            // the period as typed
     QString ragione, rigaPIva; // company name and VAT line
-    QString saldi[3];         // the captions of the cash, bank and other balance panels
+    QString saldi[3];          // the captions of the cash, bank and other balance panels
 };
 
 // Draws the journal of `primanota` (a cursor on PRIMANOT with the MYDATA tag) and leaves it on its
