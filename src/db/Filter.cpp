@@ -6,6 +6,7 @@
 
 #include <QDate>
 
+#include <cmath>
 #include <cstring>
 
 namespace db {
@@ -139,6 +140,7 @@ struct Filter::Evaluator::Compiled {
     Mode mode = Mode::All;
     Op op = Op::Eq;
     FieldDef field;
+    int index = -1;
     QByteArray text; // code-page bytes, trailing blanks cut (folded when case is ignored)
     double number = 0;
     bool fold = false;
@@ -239,6 +241,7 @@ std::unique_ptr<Compiled> compile(const Filter::Node *n, const DbfFile &file, bo
         throw DbError(
             QStringLiteral("Tabella %1: colonna \"%2\" inesistente").arg(file.tableName(), n->column));
     c->field = file.fields()[size_t(index)];
+    c->index = index;
     c->op = n->op;
     c->fold = ci;
     const FieldDef &f = c->field;
@@ -320,6 +323,69 @@ Filter::Evaluator &Filter::Evaluator::operator=(Evaluator &&) noexcept = default
 bool Filter::Evaluator::matches(const char *record) const
 {
     return m_root->eval(record);
+}
+
+namespace {
+
+QByteArray numberKey(double v)
+{
+    v += 0.0; // -0 and 0 compare equal: one key
+    return QByteArray(reinterpret_cast<const char *>(&v), sizeof v);
+}
+
+void collectEq(const Compiled *c, std::vector<Filter::Evaluator::EqTerm> &out)
+{
+    using M = Compiled::Mode;
+    if (c->mode == M::And) {
+        collectEq(c->a.get(), out);
+        collectEq(c->b.get(), out);
+        return;
+    }
+    if (c->op != Filter::Op::Eq || c->index < 0)
+        return;
+    if ((c->mode == M::Number || c->mode == M::TextAsNumber) && !std::isnan(c->number))
+        out.push_back({c->index, int(c->mode), numberKey(c->number)});
+    else if (c->mode == M::Text && !c->fold)
+        out.push_back({c->index, int(c->mode), c->text});
+}
+
+} // namespace
+
+std::vector<Filter::Evaluator::EqTerm> Filter::Evaluator::eqTerms() const
+{
+    std::vector<EqTerm> out;
+    collectEq(m_root.get(), out);
+    return out;
+}
+
+// Reads the cell as Compiled::eval does for `=`, so that equal keys mean equal to the same values.
+Filter::Evaluator::KeyKind Filter::Evaluator::groupKey(const FieldDef &f, int mode, const char *record,
+                                                       QByteArray &key)
+{
+    using M = Compiled::Mode;
+    switch (M(mode)) {
+    case M::Number:
+    case M::TextAsNumber: {
+        double v = 0;
+        if (!numtext::tryParse(record + f.offset, f.width, v) &&
+            (M(mode) == M::TextAsNumber || !cell::isBlank(record, f)))
+            return KeyKind::None;
+        if (std::isnan(v))
+            return KeyKind::Any; // compares equal to every number
+        key = numberKey(v);
+        return KeyKind::Key;
+    }
+    case M::Text: {
+        const char *p = record + f.offset;
+        int len = f.width;
+        while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0'))
+            --len;
+        key = QByteArray(p, len);
+        return KeyKind::Key;
+    }
+    default:
+        return KeyKind::Any;
+    }
 }
 
 } // namespace db

@@ -3,6 +3,7 @@
 // Typed record filters. Screens build them from column, operator and value; typed text is a
 // value, never part of an expression, so a quote stays a quote.
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -12,6 +13,7 @@
 namespace db {
 
 class DbfFile;
+struct FieldDef;
 
 class Filter {
 public:
@@ -57,6 +59,19 @@ public:
         Evaluator(Evaluator &&) noexcept;
         Evaluator &operator=(Evaluator &&) noexcept;
         bool matches(const char *record) const;
+
+        // A top-level `column = value` conjunct: every row the filter accepts holds this value.
+        // `key` is the value as groupKey() gives it for a row that equals it.
+        struct EqTerm {
+            int field = -1; // column index in the file
+            int mode = 0;
+            QByteArray key;
+        };
+        std::vector<EqTerm> eqTerms() const;
+        enum class KeyKind { None, Key, Any };
+        // The value of `record`'s column as an `=` of `mode` reads it: two rows equal the same
+        // values exactly when their keys are equal. None: the row equals no value; Any: every one.
+        static KeyKind groupKey(const FieldDef &field, int mode, const char *record, QByteArray &key);
 
         struct Compiled;
 

@@ -1,4 +1,5 @@
 #include "SharedTable.h"
+#include "Filter.h"
 #include "NumberText.h"
 #include "Values.h"
 
@@ -370,6 +371,7 @@ void SharedTable::rebuildTags()
     if (m_tagsBuilt)
         buildTags();
     ++m_version;
+    ++m_changes;
 }
 
 void SharedTable::buildTags()
@@ -466,6 +468,7 @@ void SharedTable::buildTags()
     m_tags = std::move(next);
     m_tagsBuilt = true;
     ++m_version;
+    ++m_changes;
     for (const auto &f : failures)
         if (f)
             failed(f);
@@ -478,6 +481,7 @@ void SharedTable::failed(const std::exception_ptr &failure)
         m_tagsBuilt = false;
     }
     ++m_version;
+    ++m_changes;
     std::rethrow_exception(failure);
 }
 
@@ -495,6 +499,7 @@ void SharedTable::addTag(const TagDef &def)
     m_tagDefs.push_back(def);
     if (!m_tagsBuilt) {
         ++m_version; // built with the others on first use
+        ++m_changes;
         return;
     }
     if (Tag *t = tag(def.name)) {
@@ -506,6 +511,37 @@ void SharedTable::addTag(const TagDef &def)
         m_tags.push_back(std::move(fresh));
     }
     ++m_version;
+    ++m_changes;
+}
+
+const SharedTable::ValueGroups &SharedTable::groups(int field, int mode)
+{
+    if (m_groupsChanges != m_changes) {
+        m_groups.clear();
+        m_groupsChanges = m_changes;
+    }
+    const auto at = m_groups.find({field, mode});
+    if (at != m_groups.end())
+        return at->second;
+    ValueGroups g;
+    const FieldDef &f = m_file->fields()[size_t(field)];
+    QByteArray key;
+    for (uint32_t r = 0, n = m_file->recordCount(); r < n; ++r) {
+        const char *rec = m_file->record(r);
+        if (rec[0] == '*')
+            continue;
+        switch (Filter::Evaluator::groupKey(f, mode, rec, key)) {
+        case Filter::Evaluator::KeyKind::None:
+            break;
+        case Filter::Evaluator::KeyKind::Key:
+            g.rows[key].push_back(r);
+            break;
+        case Filter::Evaluator::KeyKind::Any:
+            g.any.push_back(r);
+            break;
+        }
+    }
+    return m_groups.emplace(std::pair{field, mode}, std::move(g)).first->second;
 }
 
 void SharedTable::reloaded()
@@ -531,6 +567,7 @@ uint32_t SharedTable::append(const char *record)
             t->insert(*m_file, recno, m_file->record(recno));
     }
     ++m_version;
+    ++m_changes;
     return recno;
 }
 
@@ -557,6 +594,7 @@ void SharedTable::update(uint32_t recno, const char *record)
     }
     for (Tag *t : moved)
         t->insert(*m_file, recno, m_file->record(recno));
+    ++m_changes;
     if (!moved.empty())
         ++m_version;
 }
@@ -576,6 +614,7 @@ void SharedTable::remove(uint32_t recno)
         throw;
     }
     ++m_version;
+    ++m_changes;
 }
 
 void SharedTable::undo(uint32_t rowsBefore, const std::vector<std::pair<uint32_t, QByteArray>> &images)
@@ -600,6 +639,7 @@ void SharedTable::undo(uint32_t rowsBefore, const std::vector<std::pair<uint32_t
     }
     m_file->dropRowsFrom(rowsBefore);
     ++m_version;
+    ++m_changes;
 }
 
 void SharedTable::empty()

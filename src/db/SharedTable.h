@@ -7,11 +7,13 @@
 #include "Dbf.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -120,6 +122,15 @@ class SharedTable {
     // Changes the row set or an order: cursors re-find their row when it moves on, and let go of
     // the row bytes they hold. Whatever frees or moves rows in memory must change it.
     uint64_t version() const { return m_version; }
+    // Moves at every change of a row, whatever the columns (the version only when an order moves).
+    uint64_t changes() const { return m_changes; }
+    // The live rows grouped by one column's value as a filter's `=` of `mode` reads it, in record
+    // order; built on first use after a change. `any` holds rows equal to every value.
+    struct ValueGroups {
+        QHash<QByteArray, std::vector<uint32_t>> rows;
+        std::vector<uint32_t> any;
+    };
+    const ValueGroups &groups(int field, int mode);
     uint32_t liveCount() const { return m_file->recordCount() - m_file->deletedCount(); }
     uint32_t deletedCount() const { return m_file->deletedCount(); }
 
@@ -150,6 +161,9 @@ class SharedTable {
     std::vector<std::unique_ptr<Tag>> m_tags;
     bool m_tagsBuilt = false;
     uint64_t m_version = 1;
+    uint64_t m_changes = 1;
+    std::map<std::pair<int, int>, ValueGroups> m_groups;
+    uint64_t m_groupsChanges = 0;
 };
 
 } // namespace db

@@ -4,8 +4,84 @@
 #include "Values.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace db {
+
+const std::vector<Table::Impl::Candidate> *Table::Impl::candidates() const
+{
+    if (!eval || !st)
+        return nullptr;
+    if (candValid && candChanges == st->changes() && candVersion == st->version() && candTag == tag)
+        return candOn ? &cand : nullptr;
+    candValid = false;
+    candOn = false;
+    cand.clear();
+    const DbfFile &f = file();
+    const Filter::Evaluator::EqTerm *term = nullptr;
+    const auto terms = eval->eqTerms();
+    for (const auto &t : terms) {
+        const QString &column = f.fields()[size_t(t.field)].name;
+        for (const TagDef &def : st->tagDefs())
+            if (def.column.compare(column, Qt::CaseInsensitive) == 0)
+                term = &t;
+        if (term)
+            break;
+    }
+    if (term) {
+        const SharedTable::ValueGroups &g = st->groups(term->field, term->mode);
+        static const std::vector<uint32_t> kNone;
+        const auto at = g.rows.constFind(term->key);
+        const std::vector<uint32_t> &rows = at == g.rows.cend() ? kNone : *at;
+        std::vector<uint32_t> all;
+        all.reserve(rows.size() + g.any.size());
+        std::merge(rows.begin(), rows.end(), g.any.begin(), g.any.end(), std::back_inserter(all));
+        // In another tag's order the rows are sorted by their keys: worth it while they are few,
+        // else the tag is walked as without a grouping.
+        if (!tag || all.size() <= std::max<size_t>(64, tag->size() / 8)) {
+            candOn = true;
+            cand.reserve(all.size());
+            for (const uint32_t r : all) {
+                if (!tag) {
+                    cand.push_back({r, r, {}});
+                    continue;
+                }
+                const Tag::Pos p = tag->lowerBound(f, tag->keyOf(f.record(r)), r);
+                if (!tag->atEnd(p) && tag->at(p).recno == r)
+                    cand.push_back({r, tag->ordinal(p), p});
+            }
+            if (tag)
+                std::sort(cand.begin(), cand.end(),
+                          [](const Candidate &a, const Candidate &b) { return a.ordinal < b.ordinal; });
+        }
+    }
+    candValid = true;
+    candChanges = st->changes();
+    candVersion = st->version();
+    candTag = tag;
+    return candOn ? &cand : nullptr;
+}
+
+bool Table::Impl::scanCandidates(const std::vector<Candidate> &c, ptrdiff_t i, bool forward)
+{
+    for (; i >= 0 && i < ptrdiff_t(c.size()); i += forward ? 1 : -1) {
+        const Candidate &k = c[size_t(i)];
+        if (tag) {
+            if (forward ? aboveHigh(k.pos) : belowLow(k.pos))
+                return false;
+            if (forward ? belowLow(k.pos) : aboveHigh(k.pos))
+                continue;
+        }
+        if (!accepts(k.recno))
+            continue;
+        if (tag)
+            place(k.pos);
+        else
+            recno = k.recno;
+        return true;
+    }
+    return false;
+}
 
 Table::Table(Database *db, QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
 {
@@ -123,6 +199,7 @@ void Table::open()
             throw DbError(
                 QStringLiteral("Tabella %1: indice \"%2\" inesistente").arg(st->name(), d->indexName));
     }
+    d->forgetCandidates();
     if (!d->filter.isEmpty())
         d->eval.emplace(d->filter, st->file(), d->caseInsensitive);
     st->cursors.push_back(this);
@@ -165,6 +242,7 @@ void Table::close()
     d->texts.clear();
     d->tag = nullptr;
     d->eval.reset();
+    d->forgetCandidates();
     d->ranged = false;
     d->recno = -1;
     d->eof = d->bof = true;
@@ -469,6 +547,7 @@ void Table::setFilter(const Filter &filter)
             e.emplace(filter, d->file(), d->caseInsensitive);
         d->eval = std::move(e);
     }
+    d->forgetCandidates();
     d->filter = filter;
     d->countCache = -1;
     if (active())

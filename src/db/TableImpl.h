@@ -5,6 +5,7 @@
 #include "Table.h"
 #include "SharedTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -40,6 +41,24 @@ struct Table::Impl {
     Filter filter;
     std::optional<Filter::Evaluator> eval;
 
+    // A filter with a top-level `column = value` on a column that has a tag only needs to look at
+    // the rows holding that value: they are taken from the table's grouping of the column and put
+    // in the view's order, kept while no row of the table changes and the order stays the same.
+    struct Candidate {
+        uint32_t recno;
+        size_t ordinal; // place in the active tag, or the record number without one
+        Tag::Pos pos;
+    };
+    mutable std::vector<Candidate> cand;
+    mutable bool candOn = false;
+    mutable bool candValid = false;
+    mutable uint64_t candChanges = 0, candVersion = 0;
+    mutable const Tag *candTag = nullptr;
+    void forgetCandidates() { candValid = false; }
+    const std::vector<Candidate> *candidates() const;
+    // From candidate `i` on, in one direction, the first row in view.
+    bool scanCandidates(const std::vector<Candidate> &c, ptrdiff_t i, bool forward);
+
     std::vector<char> buffer;               // the row being edited or inserted
     std::map<int, QByteArray> pendingBlobs; // memo and binary values until post
     std::vector<char> blank;                // shown when there is no current row
@@ -53,7 +72,7 @@ struct Table::Impl {
     std::array<CachedName, 64> names;
 
     mutable int64_t countCache = -1;
-    mutable uint64_t countVersion = 0;
+    mutable uint64_t countVersion = 0; // the table's changes(): an edit of any column may move it
 
     // Set while open: the file's columns, so that a field read needs no call into the file layer.
     // A reload (after a rollback) gives the file a new list, so it is taken again when the
@@ -183,12 +202,16 @@ struct Table::Impl {
 
     bool gotoFirst()
     {
+        if (const auto *c = candidates())
+            return scanCandidates(*c, 0, true);
         if (tag)
             return scanTag(ranged ? tag->lowerBound(file(), low, 0) : tag->begin(), true);
         return scanRecords(0, true);
     }
     bool gotoLast()
     {
+        if (const auto *c = candidates())
+            return scanCandidates(*c, ptrdiff_t(c->size()) - 1, false);
         if (tag) {
             Tag::Pos p =
                 ranged ? tag->lowerBound(file(), high, std::numeric_limits<uint32_t>::max()) : tag->end();
@@ -200,6 +223,16 @@ struct Table::Impl {
     {
         if (recno < 0)
             return gotoFirst();
+        if (const auto *c = candidates()) {
+            size_t from = size_t(recno) + 1;
+            if (tag) {
+                sync();
+                from = tag->ordinal(pos) + (posExact ? 1 : 0);
+            }
+            const auto i = std::lower_bound(c->begin(), c->end(), from,
+                                            [](const Candidate &k, size_t o) { return k.ordinal < o; });
+            return scanCandidates(*c, i - c->begin(), true);
+        }
         if (tag) {
             sync();
             Tag::Pos p = pos;
@@ -213,6 +246,16 @@ struct Table::Impl {
     {
         if (recno < 0)
             return false;
+        if (const auto *c = candidates()) {
+            size_t upTo = size_t(recno); // candidates before this place
+            if (tag) {
+                sync();
+                upTo = tag->ordinal(pos);
+            }
+            const auto i = std::lower_bound(c->begin(), c->end(), upTo,
+                                            [](const Candidate &k, size_t o) { return k.ordinal < o; });
+            return scanCandidates(*c, i - c->begin() - 1, false);
+        }
         if (tag) {
             sync();
             Tag::Pos p = pos;
@@ -237,10 +280,13 @@ struct Table::Impl {
 
     int64_t countInView() const
     {
-        if (countCache >= 0 && countVersion == st->version())
+        if (countCache >= 0 && countVersion == st->changes())
             return countCache;
         int64_t n = 0;
-        if (tag) {
+        if (const auto *c = candidates()) {
+            for (const Candidate &k : *c)
+                n += (!tag || (!belowLow(k.pos) && !aboveHigh(k.pos))) && accepts(k.recno);
+        } else if (tag) {
             Tag::Pos a = ranged ? tag->lowerBound(file(), low, 0) : tag->begin();
             Tag::Pos b =
                 ranged ? tag->lowerBound(file(), high, std::numeric_limits<uint32_t>::max()) : tag->end();
@@ -260,7 +306,7 @@ struct Table::Impl {
                 n += accepts(r);
         }
         countCache = n;
-        countVersion = st->version();
+        countVersion = st->changes();
         return n;
     }
 
