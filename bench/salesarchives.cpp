@@ -166,8 +166,14 @@ void riepilogoSqlite(benchmark::State &state)
     sqlite3_finalize(s);
 }
 
+int g_esportate = 0;
+
 void esporta(benchmark::State &state)
 {
+    // Every invoice: the cases before it leave a customer chosen.
+    g_archivio->cdata->setCurrentIndex(0);
+    g_archivio->bclearClick();
+    g_esportate = g_archivio->TTable.recordCount();
     const QString file = g_root + QStringLiteral("FT.XLS");
     for (auto _ : state) {
         plat::ScriptedDialogs dialogs;
@@ -258,15 +264,12 @@ int main(int argc, char **argv)
     bench::addMedianCase("filtroSqlite", filtroSqlite);
     bench::addMedianCase("riepilogo", riepilogo);
     bench::addMedianCase("riepilogoSqlite", riepilogoSqlite);
-    g_archivio->cdata->setCurrentIndex(0); // every invoice for the export
-    g_archivio->bclearClick();
-    const int fatture = g_archivio->TTable.recordCount();
     bench::addMedianCase("esporta", esporta);
     bench::MedianRecorder reporter(g_median);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nSales archives on the ten-year archive (%d invoices exported), median of five:\n",
-                fatture);
+                g_esportate);
     const double ap = secondi("apertura"), fi = secondi("filtro"), fs = secondi("filtroSqlite"),
                  ri = secondi("riepilogo"), rs = secondi("riepilogoSqlite"), es = secondi("esporta");
     bench::targetLine("Apertura (invoice archive with totals)", bench::milliseconds(ap, 1), "< 150 ms",
