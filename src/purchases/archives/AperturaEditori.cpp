@@ -1,4 +1,5 @@
 #include "purchases/archives/AperturaEditori.h"
+#include "foundation/startup/Opzione.h"
 
 #include "db/Table.h"
 #include "foundation/startup/Config.h"
@@ -17,11 +18,6 @@ void nonDisponibile()
 {
     plat::dialogs().information(
         QStringLiteral("L'editor degli ordini ai fornitori e dei resi non è ancora disponibile."));
-}
-
-bool opzione(QCheckBox *TFConfig::*box)
-{
-    return FConfig && (FConfig->*box) && (FConfig->*box)->isChecked();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "purchases/editor/AAcqPage.h"
+#include "foundation/startup/Opzione.h"
 
 #include "articles/Etichette.h"
 #include "articles/Storico.h"
@@ -45,11 +46,6 @@
 TFAAcqPage *FAAcqPage = nullptr;
 
 namespace {
-
-bool opzione(QCheckBox *TFConfig::*box)
-{
-    return FConfig && (FConfig->*box) && (FConfig->*box)->isChecked();
-}
 
 QString importoTotali(const db::Field &f)
 {

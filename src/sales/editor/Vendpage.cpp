@@ -1,4 +1,5 @@
 #include "sales/editor/Vendpage.h"
+#include "foundation/startup/Opzione.h"
 
 #include "sales/editor/ElenchiVendita.h"
 #include "sales/payment/Pagamento.h"
@@ -45,11 +46,6 @@
 TFVendPage *FVendPage = nullptr;
 
 namespace {
-
-bool opzione(QCheckBox *TFConfig::*box)
-{
-    return FConfig && (FConfig->*box) && (FConfig->*box)->isChecked();
-}
 
 QString importoTotali(const db::Field &f)
 {

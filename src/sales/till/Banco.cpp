@@ -1,4 +1,5 @@
 #include "sales/till/Banco.h"
+#include "foundation/startup/Opzione.h"
 
 #include "sales/till/BancoRighe.h"
 #include "sales/register/CashRegister.h"
@@ -40,11 +41,6 @@
 TFBanco *FBanco = nullptr;
 
 namespace {
-
-bool opzione(QCheckBox *TFConfig::*box)
-{
-    return FConfig && (FConfig->*box) && (FConfig->*box)->isChecked();
-}
 
 QString importoTotali(const db::Field &f)
 {
