@@ -11,6 +11,9 @@
 #include "platform/FlowLayout.h"
 #include "platform/DBMemo.h"
 #include "platform/FocusHighlight.h"
+#include "reports/statistiche/Istogramma.h"
+#include "salesarchives/acconti/Arcridi.h"
+#include "salesarchives/rate/Arcpagam.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -233,4 +236,28 @@ void TArchivioConti::filtra()
         return;
     filtraConti(TTable, ENome->text(), Ecodice->text());
     RecalcTotals();
+}
+
+void TArchivioConti::apriAcconti()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    MostraAcconti(m_cliente, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString());
+    OpenArchive();
+}
+
+void TArchivioConti::apriRate()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    MostraRate(m_cliente, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString(),
+               [this] { OpenArchive(); });
+}
+
+void TArchivioConti::apriIstogramma()
+{
+    if (!TTable.active() || TTable.isEmpty())
+        return;
+    ApriIstogramma(m_cliente ? 0 : 1, TTable.fieldByName("CODICE").asInteger(), m_cliente,
+                   TTable.fieldByName("NOME").asString());
 }

@@ -68,6 +68,12 @@ class TArchivioConti : public QWidget {
     // The opening balance column of the rows: DARE (customers) or AVERE (suppliers).
     QString apertura() const;
 
+    // For the counterpart at the grid's row: its down payments and its instalments (the balances
+    // follow what was changed there) and its sales or purchases chart.
+    void apriAcconti();
+    void apriRate();
+    void apriIstogramma();
+
     // A tool button that takes no focus.
     static QToolButton *bottone(QWidget *parent, const char *name, const QString &text,
                                 const QString &hint = {});

@@ -330,10 +330,7 @@ void TFClienti::statement(bool anteprima)
 
 void TFClienti::BistogrammaClick()
 {
-    if (!TTable.active() || TTable.isEmpty())
-        return;
-    ApriIstogramma(0, TTable.fieldByName(QStringLiteral("CODICE")).asInteger(), true,
-                   TTable.fieldByName(QStringLiteral("NOME")).asString());
+    apriIstogramma();
 }
 
 void TFClienti::bvenditeClick()
@@ -346,18 +343,11 @@ void TFClienti::bvenditeClick()
 
 void TFClienti::baccontiClick()
 {
-    if (!TTable.active() || TTable.isEmpty())
-        return;
-    MostraAcconti(true, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString());
-    OpenArchive(); // the balances follow the down payments changed there
+    apriAcconti();
 }
 void TFClienti::BArcRidiClick()
 {
-    if (!TTable.active() || TTable.isEmpty())
-        return;
-    // The balances follow what the list marked paid once it is closed.
-    MostraRate(true, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString(),
-               [this] { OpenArchive(); });
+    apriRate();
 }
 
 void TFClienti::RxSpeedButton9Click()

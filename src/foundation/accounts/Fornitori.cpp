@@ -145,25 +145,15 @@ void TFFornitori::SpeedButton4Click()
 
 void TFFornitori::BistogrammaClick()
 {
-    if (!TTable.active() || TTable.isEmpty())
-        return;
-    ApriIstogramma(1, TTable.fieldByName(QStringLiteral("CODICE")).asInteger(), false,
-                   TTable.fieldByName(QStringLiteral("NOME")).asString());
+    apriIstogramma();
 }
 void TFFornitori::RxSpeedButton1Click()
 {
-    if (!TTable.active() || TTable.isEmpty())
-        return;
-    MostraAcconti(false, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString());
-    OpenArchive(); // the balances follow the down payments changed there
+    apriAcconti();
 }
 void TFFornitori::BArcRidiClick()
 {
-    if (!TTable.active() || TTable.isEmpty())
-        return;
-    // The balances follow what the list marked paid once it is closed.
-    MostraRate(false, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString(),
-               [this] { OpenArchive(); });
+    apriRate();
 }
 
 void TFFornitori::abilita(bool on)
