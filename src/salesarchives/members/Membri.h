@@ -21,5 +21,7 @@ void CreaArchiviVendita(QWidget *pm);
 ColonnaArchivio Colonna(const QString &campo, const QString &titolo, int unita, int pixel = 0);
 ColonnaArchivio ColonnaImporto(const QString &campo, const QString &titolo, int unita = 3);
 ColonnaArchivio ColonnaResto(const QString &campo, const QString &titolo);
-ColonnaArchivio ColonnaEvaso(); // "Si" on a quote or order already converted
+// The columns of the quotes and order confirmations ("Evaso": "Si" once converted) and their list's
+// delivery-date column.
+void ColonneDaEvadere(MembroArchivio &m);
 ColonnaArchivio ColonnaNumero(const char *numero = "NUMFAT", int unita = 2, int pixel = 10);

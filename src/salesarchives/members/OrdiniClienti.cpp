@@ -75,18 +75,7 @@ MembroArchivio MembroOrdiniClienti()
     m.testoNonFatturate = QStringLiteral("Solo non evasi");
     m.testoNuovo = QStringLiteral("Nuovo");
 
-    ColonnaArchivio numero = ColonnaNumero();
-    ColonnaArchivio consegna = Colonna(QStringLiteral("DATAT"), QStringLiteral("Consegna"), 3, 0);
-    m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3, 0),
-                 numero,
-                 consegna,
-                 ColonnaEvaso(),
-                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
-                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA"), 3),
-                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
-    m.misure = {80, 26, 80, 16};
-    m.misureUtile = m.misure;
+    ColonneDaEvadere(m);
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
         ApriVendPage(a, nuovo ? a.MTable : a.TTable, 3, nuovo ? 1 : 0);
@@ -96,8 +85,6 @@ MembroArchivio MembroOrdiniClienti()
     m.elimina.righe = {QStringLiteral("ARCART_L")};
 
     m.titoloElenco = QStringLiteral("CONFERME D'ORDINE");
-    m.colonnaElenco = QStringLiteral("Consegna");
-    m.campoElenco = QStringLiteral("DATAT");
     // "Ordine For." needs the supplier-order editor, which is not there yet.
     m.pulsanti = {{"SpeedButton2",
                    QStringLiteral("Fattura"),

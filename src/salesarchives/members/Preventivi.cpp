@@ -14,13 +14,24 @@ QString numeroConSuffisso(TFArchivioBrowser &a)
 } // namespace
 
 // "Evaso": "Si" on a quote or an order already converted.
-ColonnaArchivio ColonnaEvaso()
+void ColonneDaEvadere(MembroArchivio &m)
 {
-    ColonnaArchivio c = Colonna(QStringLiteral("PAGATO"), QStringLiteral("Evaso"), 0, 42);
-    c.testo = [](db::Table &t) {
+    ColonnaArchivio evaso = Colonna(QStringLiteral("PAGATO"), QStringLiteral("Evaso"), 0, 42);
+    evaso.testo = [](db::Table &t) {
         return t.fieldByName("PAGATO").asBoolean() ? QStringLiteral("Si") : QString();
     };
-    return c;
+    m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3, 0),
+                 ColonnaNumero(),
+                 Colonna(QStringLiteral("DATAT"), QStringLiteral("Consegna"), 3, 0),
+                 evaso,
+                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
+                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA"), 3),
+                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
+    m.misure = {80, 26, 80, 16};
+    m.misureUtile = m.misure;
+    m.colonnaElenco = QStringLiteral("Consegna");
+    m.campoElenco = QStringLiteral("DATAT");
 }
 
 MembroArchivio MembroPreventivi()
@@ -40,17 +51,7 @@ MembroArchivio MembroPreventivi()
     m.testoNonFatturate = QStringLiteral("Solo non evasi");
     m.testoNuovo = QStringLiteral("Nuovo");
 
-    ColonnaArchivio consegna = Colonna(QStringLiteral("DATAT"), QStringLiteral("Consegna"), 3, 0);
-    m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3, 0),
-                 ColonnaNumero(),
-                 consegna,
-                 ColonnaEvaso(),
-                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
-                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA"), 3),
-                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
-    m.misure = {80, 26, 80, 16};
-    m.misureUtile = m.misure;
+    ColonneDaEvadere(m);
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
         ApriVendPage(a, nuovo ? a.MTable : a.TTable, 2, nuovo ? 1 : 0);
@@ -60,8 +61,6 @@ MembroArchivio MembroPreventivi()
     m.elimina.righe = {QStringLiteral("ARCART_P")};
 
     m.titoloElenco = QStringLiteral("ELENCO PREVENTIVI");
-    m.colonnaElenco = QStringLiteral("Consegna");
-    m.campoElenco = QStringLiteral("DATAT");
     m.pulsanti = {
         {"SpeedButton2", QStringLiteral("Conf. Ordine"),
          QStringLiteral("Converte il Preventivo in Conferma d'Ordine"),
