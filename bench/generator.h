@@ -18,6 +18,7 @@
 
 #include "db/Catalogue.h"
 #include "db/Dbf.h"
+#include "gen_acquisti.h"
 
 #include <QDate>
 #include <QDir>
@@ -39,7 +40,7 @@
 
 namespace bench {
 
-inline constexpr const char *kArchiveVersion = "zest-bench-archive 4";
+inline constexpr const char *kArchiveVersion = "zest-bench-archive 5";
 inline constexpr int kVenditeLines = 1000000;
 
 inline QString archiveFolder()
@@ -582,6 +583,7 @@ inline QString ensureArchive(bool verbose = true)
     if (!QDir().mkpath(dati))
         throw std::runtime_error("cannot make " + dati.toStdString());
     detail::Generator(dati).run(verbose);
+    generaAcquisti(dati, verbose);
     detail::checkCounters(dati);
     QFile w(marker);
     if (!w.open(QIODevice::WriteOnly | QIODevice::Truncate) || w.write(kArchiveVersion) < 0 || !w.flush())
