@@ -40,7 +40,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <benchmark/benchmark.h>
 
@@ -222,9 +221,8 @@ void fotoYardstick(benchmark::State &state)
 {
     for (auto _ : state)
         for (const auto &[codice, dati] : g_fotoPerCodice) {
-            QSaveFile f(g_fotoYardstick + NomeFoto(codice));
-            if (!f.open(QIODevice::WriteOnly) || !plat::Pictures::fromBytes(dati).save(&f, "BMP") ||
-                !f.commit())
+            QFile f(g_fotoYardstick + NomeFoto(codice));
+            if (!f.open(QIODevice::WriteOnly) || !plat::Pictures::fromBytes(dati).save(&f, "BMP"))
                 state.SkipWithError("yardstick photo not written");
         }
 }
@@ -237,7 +235,7 @@ QString verificaCatalogo(bool &ok)
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("no page");
     const QByteArray page = f.readAll();
-    const int righe = int(page.count("<TR><TD")), foto = int(page.count("<img src="));
+    const int righe = int(page.count("<TR><TD style=")), foto = int(page.count("<img src="));
     int uguali = 0;
     const QString cartella = QFileInfo(g_pagina).absolutePath() + QStringLiteral("/foto/");
     for (const auto &p : g_fotoPerCodice) {
