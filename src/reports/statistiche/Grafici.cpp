@@ -1,12 +1,19 @@
 #include "reports/statistiche/Grafici.h"
 
+#include "db/NumberText.h"
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
 #include "platform/ImageCanvas.h"
+#include "reports/statistiche/RigheFile.h"
 
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 const QColor ColoriGrafico[12] = {{0, 255, 255},   {255, 0, 255},   {0, 128, 0},   {0, 255, 0},
                                   {192, 192, 192}, {128, 0, 0},     {128, 128, 0}, {128, 0, 128},
@@ -214,11 +221,45 @@ ValoriArticolo SommaGrafico(db::Database &db, const QString &codice, int anno, i
     if (preventivi)
         tabelle << QStringLiteral("ARCART_P");
     tabelle << QStringLiteral("ARCART_D") << QStringLiteral("ARCART_F");
+    // A code of plain digits stands for one value of the numeric column; a line holding that value
+    // is confirmed by its text as the cursor gives it.
+    const bool cifre =
+        !codice.isEmpty() && codice.size() <= 15 &&
+        std::all_of(codice.begin(), codice.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+    const double valoreCodice = cifre ? codice.toDouble() : 0;
+    const QChar punto = QLocale().decimalPoint().at(0);
+    static constexpr std::array<righe::Colonna, 4> colonne = {
+        {{"CODICE", true}, {"DATAREG", false}, {"QUANTITA", true}, {"TIPO", false}}};
     for (const QString &nome : tabelle) {
+        const bool note = nome == QLatin1String("ARCART_V");
+        if (cifre) {
+            QByteArray ultimaData;
+            int posto = -1;
+            const bool letta = righe::PerOgniRiga(db, nome, colonne, [&](const char *riga, const auto &c) {
+                if (db::cell::isBlank(riga, *c[0]))
+                    return;
+                const double cod = db::cell::number(riga, *c[0]);
+                if (cod != valoreCodice || db::numtext::shortest(cod, punto) != codice)
+                    return;
+                const char *d = riga + c[1]->offset;
+                if (ultimaData.size() != c[1]->width ||
+                    std::memcmp(ultimaData.constData(), d, size_t(c[1]->width)) != 0) {
+                    ultimaData = QByteArray(d, c[1]->width);
+                    posto = posizione(DataToMyData(db::cell::text(riga, *c[1])), anno, mese);
+                }
+                if (posto < 0)
+                    return;
+                const long long q = std::llrint(db::cell::number(riga, *c[2]));
+                v.valori[size_t(posto)] +=
+                    (note && db::cell::text(riga, *c[3]) == QLatin1String("N")) ? -q : q;
+                picco = std::max(picco, v.valori[size_t(posto)]);
+            });
+            if (letta)
+                continue;
+        }
         db::Table t(&db, nome);
         t.setReadOnly(true);
         t.open();
-        const bool note = nome == QLatin1String("ARCART_V");
         const db::Field fCod = t.fieldByName("CODICE"), fData = t.fieldByName("DATAREG"),
                         fQta = t.fieldByName("QUANTITA"), fTipo = t.fieldByName("TIPO");
         for (t.first(); !t.eof(); t.next()) {

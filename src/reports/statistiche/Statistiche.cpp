@@ -2,9 +2,12 @@
 
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
+#include "reports/statistiche/RigheFile.h"
 
+#include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 ChiaviPeriodo chiaviPeriodo(PeriodoStat p, const QString &anno, const QString &mese, const QString &dal,
                             const QString &al)
@@ -50,9 +53,65 @@ int clienteRiga(const QString &numcli)
     return int(n);
 }
 
+// The sums read straight from the file; false when the table must be read through a cursor. The
+// lines of a document share date, customer and kind, so those are worked out once per change.
+bool sommaFile(db::Database &db, const QString &nome, bool tutti, bool conCliente, bool note, int codice,
+               const QString &da, const QString &a, SommeArticoli &s)
+{
+    const bool perCliente = conCliente && !tutti;
+    static constexpr std::array<righe::Colonna, 7> colonne = {{{"DATAREG", false},
+                                                               {"NUMCLI", false},
+                                                               {"CODICE", true},
+                                                               {"QUANTITA", true},
+                                                               {"IMPORTO", true},
+                                                               {"PREZZOACQ", true},
+                                                               {"TIPO", false}}};
+    // The same bytes as last time: nothing to work out again.
+    const auto uguale = [](QByteArray &ultimo, const char *riga, const db::FieldDef &f) {
+        const char *p = riga + f.offset;
+        if (ultimo.size() == f.width && std::memcmp(ultimo.constData(), p, size_t(f.width)) == 0)
+            return true;
+        ultimo = QByteArray(p, f.width);
+        return false;
+    };
+    QByteArray ultimaData, ultimoCliente, ultimoTipo;
+    bool dataDentro = false, clienteGiusto = false;
+    double segnoTipo = 1.0;
+    return righe::PerOgniRiga(db, nome, colonne, [&](const char *riga, const auto &c) {
+        if (!uguale(ultimaData, riga, *c[0])) {
+            const QString chiave = DataToMyData(db::cell::text(riga, *c[0]));
+            dataDentro = !(chiave < da || chiave > a);
+        }
+        if (!dataDentro)
+            return;
+        if (perCliente) {
+            if (!uguale(ultimoCliente, riga, *c[1]))
+                clienteGiusto = clienteRiga(db::cell::text(riga, *c[1])) == codice;
+            if (!clienteGiusto)
+                return;
+        }
+        if (db::cell::isBlank(riga, *c[2]))
+            return;
+        const double cod = db::cell::number(riga, *c[2]);
+        if (cod < 0 || cod >= 30000 || cod != std::floor(cod))
+            return;
+        const size_t n = size_t(cod);
+        const double q = db::cell::number(riga, *c[3]), v = db::cell::number(riga, *c[4]);
+        const double u = v - q * db::cell::number(riga, *c[5]);
+        if (note && !uguale(ultimoTipo, riga, *c[6]))
+            segnoTipo = db::cell::text(riga, *c[6]) == QLatin1String("N") ? -1.0 : 1.0;
+        const double segno = note ? segnoTipo : 1.0;
+        s.quantita[n] += segno * q;
+        s.importo[n] += segno * v;
+        s.utile[n] += segno * u;
+    });
+}
+
 void sommaTabella(db::Database &db, const QString &nome, bool tutti, bool conCliente, bool note, int codice,
                   const QString &da, const QString &a, SommeArticoli &s)
 {
+    if (sommaFile(db, nome, tutti, conCliente, note, codice, da, a, s))
+        return;
     db::Table t(&db, nome);
     t.setReadOnly(true);
     t.open();
