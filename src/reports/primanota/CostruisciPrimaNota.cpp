@@ -247,20 +247,34 @@ EsitoPrimaNota BuildPrimaNota(db::Database &database, const QString &da, const Q
     c.fine = fine;
     c.annoInizio = annoInizio;
 
-    PerGiorno(database, c, QStringLiteral("BANCO"), QStringLiteral("Incasso con Vendite al Banco"));
-    PerGiorno(database, c, QStringLiteral("RICEVUTE"),
-              buoniConsegna ? QStringLiteral("Incasso con Buoni di Consegna")
-                            : QStringLiteral("Incasso con Ricevute Fiscali"));
-    Rate(database, c, true);
-    Acconti(database, c, true);
-    Rate(database, c, false);
-    Acconti(database, c, false);
-    for (int conto = 0; conto < 4; ++conto)
-        Giornale(database, c, conto);
+    // The rows go to the file together at the end instead of one write per row. A failure keeps
+    // the rows appended before it, as a build without the transaction would.
+    db::SaveScope scrittura(database, QStringLiteral("prima nota"));
+    try {
+        PerGiorno(database, c, QStringLiteral("BANCO"), QStringLiteral("Incasso con Vendite al Banco"));
+        PerGiorno(database, c, QStringLiteral("RICEVUTE"),
+                  buoniConsegna ? QStringLiteral("Incasso con Buoni di Consegna")
+                                : QStringLiteral("Incasso con Ricevute Fiscali"));
+        Rate(database, c, true);
+        Acconti(database, c, true);
+        Rate(database, c, false);
+        Acconti(database, c, false);
+        for (int conto = 0; conto < 4; ++conto)
+            Giornale(database, c, conto);
 
-    RigaTotali(c, MyDataRiporto, QStringLiteral("PARZIALI PRIMA DEL ") + esito.da, esito.riporto);
-    RigaTotali(c, MyDataPeriodo, QStringLiteral("PARZIALI DAL ") + esito.da + QStringLiteral(" AL ") + al,
-               esito.periodo);
+        RigaTotali(c, MyDataRiporto, QStringLiteral("PARZIALI PRIMA DEL ") + esito.da, esito.riporto);
+        RigaTotali(c, MyDataPeriodo, QStringLiteral("PARZIALI DAL ") + esito.da + QStringLiteral(" AL ") + al,
+                   esito.periodo);
+    } catch (...) {
+        if (out.state() == db::Table::State::Insert || out.state() == db::Table::State::Edit)
+            out.cancel();
+        try {
+            scrittura.commit();
+        } catch (...) {
+        }
+        throw;
+    }
+    scrittura.commit();
     esito.costruita = true;
     return esito;
 }
