@@ -9,11 +9,13 @@
 #include "reports/stampe/Listino.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
 
 #include <cmath>
+#include <cstdio>
 
 QString NomePaginaWeb(const QString &scelto)
 {
@@ -94,19 +96,24 @@ void ApriSezione(QStringList &righe, const QString &k, const QString &categoria)
     righe << Intestazioni();
 }
 
-// The photo's file: the stored bitmap as it is, another picture format saved as a bitmap.
+// The photo's file: the stored bitmap as it is, another picture format saved as a bitmap. It is
+// written beside its place and renamed over it when complete, so no photo is left half written;
+// unlike the page it is not forced to the disk one by one, which for a thousand photos took
+// seconds of waiting and adds nothing a regenerated catalogue needs.
 bool ScriviFoto(const QByteArray &dati, const QImage &immagine, const QString &percorso)
 {
-    QSaveFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly))
+    const QString temporaneo = percorso + QStringLiteral(".tmp");
+    QFile f(temporaneo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    if (dati.startsWith("BM")) {
-        if (f.write(dati) != dati.size())
-            return false;
-    } else if (!immagine.save(&f, "BMP")) {
+    const bool scritta = dati.startsWith("BM") ? f.write(dati) == dati.size() : immagine.save(&f, "BMP");
+    f.close();
+    if (!scritta || f.error() != QFileDevice::NoError ||
+        std::rename(QFile::encodeName(temporaneo).constData(), QFile::encodeName(percorso).constData()) != 0) {
+        QFile::remove(temporaneo);
         return false;
     }
-    return f.commit();
+    return true;
 }
 
 } // namespace
