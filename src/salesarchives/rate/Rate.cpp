@@ -112,8 +112,9 @@ QStringList BuildRate(db::Database &db, bool IsCliente)
             rPData.setFloat(negativo ? -importo : importo);
             rMyData.setString(chiave);
             rPag.setBoolean(srata[k].asBoolean());
-            rNote.setString(negativo ? (IsCliente ? QStringLiteral("Nota di Accredito") : QStringLiteral("Reso Merce"))
-                                     : nrata[k].asString());
+            rNote.setString(
+                negativo ? (IsCliente ? QStringLiteral("Nota di Accredito") : QStringLiteral("Reso Merce"))
+                         : nrata[k].asString());
             rate.post();
         }
     }
