@@ -202,7 +202,8 @@ print(time.perf_counter() - t, tot, len(bolle))
     py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"), QString::fromLatin1(script), g_dati, QString::number(numReg)});
     py.waitForFinished(300000);
-    const QStringList out = QString::fromLatin1(py.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    const QStringList out =
+        QString::fromLatin1(py.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
     Python p;
     if (out.size() < 3) {
         g_problems << QStringLiteral("python3-dbfread: ") + QString::fromLocal8Bit(py.readAllStandardError());
@@ -336,11 +337,12 @@ int main(int argc, char **argv)
                           .arg(g_totaleDifferita, 0, 'f', 2)
                           .arg(py.bolle)
                           .arg(py.totale, 0, 'f', 2),
-                      "< 100 ms", di >= 0 && di < 0.100 && uguali && g_bolleAperte == bench::kBolleDaFatturare);
+                      "< 100 ms",
+                      di >= 0 && di < 0.100 && uguali && g_bolleAperte == bench::kBolleDaFatturare);
     const double sf = secondi("supplier_chosen_200_free_notes");
     bench::targetLine("new deferred invoice, 200 notes listed",
-                      QStringLiteral("%1 (%2 notes)").arg(bench::milliseconds(sf, 2)).arg(g_libere), "< 100 ms",
-                      sf >= 0 && sf < 0.100 && g_libere == bench::kBolleDaFatturare);
+                      QStringLiteral("%1 (%2 notes)").arg(bench::milliseconds(sf, 2)).arg(g_libere),
+                      "< 100 ms", sf >= 0 && sf < 0.100 && g_libere == bench::kBolleDaFatturare);
     for (const QString &p : g_problems)
         std::printf("  ** %s\n", qPrintable(p));
     ChiudiEditoriAcquisto(*g_testata);

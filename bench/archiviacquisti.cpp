@@ -94,7 +94,9 @@ Somma sommaSql(const char *tabella, const char *tipo, qint64 numfor)
         QByteArray("SELECT COALESCE(SUM(imponibile),0), COALESCE(SUM(imposta),0), COALESCE(SUM(totale),0), "
                    "COUNT(*) FROM h WHERE tabella=?1 AND mydata BETWEEN 20240101 AND 20241231") +
         (numfor >= 0 ? " AND numfor=?2" : "") +
-        (QByteArray(tipo) == "R" ? " AND tipo='R'" : QByteArray(tipo) == "-R" ? " AND tipo<>'R'" : "");
+        (QByteArray(tipo) == "R"    ? " AND tipo='R'"
+         : QByteArray(tipo) == "-R" ? " AND tipo<>'R'"
+                                    : "");
     sqlite3_prepare_v2(g_sql, sql.constData(), -1, &s, nullptr);
     sqlite3_bind_text(s, 1, tabella, -1, SQLITE_STATIC);
     if (numfor >= 0)
@@ -173,8 +175,8 @@ void carico(benchmark::State &state)
 {
     for (auto _ : state) {
         const int ordine = g_ordini.value(g_caricati++ % std::max<qsizetype>(1, g_ordini.size()));
-        const int nota = CaricaOrdine(FDB->Database, ordine, TipoCarico::Ddt, QStringLiteral("C%1").arg(ordine),
-                                      0, plat::Clock::today(), false);
+        const int nota = CaricaOrdine(FDB->Database, ordine, TipoCarico::Ddt,
+                                      QStringLiteral("C%1").arg(ordine), 0, plat::Clock::today(), false);
         state.PauseTiming();
         g_note << nota;
         state.ResumeTiming();
@@ -199,7 +201,8 @@ void confrontaCarico(int ordine, int nota)
     bool uguali = o.size() == n.size() && o.size() == bench::kRigheLunghe;
     for (int i = 0; uguali && i < o.size(); ++i)
         for (const char *c : {"CODICE", "QUANTITA", "IMPORTO"})
-            uguali = uguali && o[i].value(QLatin1String(c)).toDouble() == n[i].value(QLatin1String(c)).toDouble();
+            uguali =
+                uguali && o[i].value(QLatin1String(c)).toDouble() == n[i].value(QLatin1String(c)).toDouble();
     db::Table t(&FDB->Database, QStringLiteral("ORDINI"), QStringLiteral("NUMREG"));
     t.open();
     const bool marcato = t.findKey(ordine) && t["PAGATO"].asBoolean();
@@ -234,8 +237,8 @@ int main(int argc, char **argv)
     dialogs.install();
     g_pannello = bench::openProgram(g_root.chopped(1));
     caricaSqlite();
-    const MembroArchivio membri[] = {MembroFattureAcquisto(), MembroDdtAcquisto(), MembroOrdiniFornitore(false),
-                                     MembroResi()};
+    const MembroArchivio membri[] = {MembroFattureAcquisto(), MembroDdtAcquisto(),
+                                     MembroOrdiniFornitore(false), MembroResi()};
     for (int i = 0; i < 4; ++i) {
         g_archivi[i].browser = new TFArchivioBrowser(membri[i], g_pannello);
         g_archivi[i].browser->setGeometry(0, 0, 1000, 640);
@@ -245,10 +248,11 @@ int main(int argc, char **argv)
     // The two suppliers with the most purchase invoices in 2024.
     {
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(g_sql,
-                           "SELECT numfor FROM h WHERE tabella='ACQUISTI' AND tipo<>'R' AND mydata >= 20240101 "
-                           "GROUP BY numfor ORDER BY COUNT(*) DESC, numfor LIMIT 2",
-                           -1, &s, nullptr);
+        sqlite3_prepare_v2(
+            g_sql,
+            "SELECT numfor FROM h WHERE tabella='ACQUISTI' AND tipo<>'R' AND mydata >= 20240101 "
+            "GROUP BY numfor ORDER BY COUNT(*) DESC, numfor LIMIT 2",
+            -1, &s, nullptr);
         for (int k = 0; k < 2 && sqlite3_step(s) == SQLITE_ROW; ++k)
             g_fornitori[k] = sqlite3_column_int64(s, 0);
         sqlite3_finalize(s);
@@ -304,9 +308,10 @@ int main(int argc, char **argv)
                           "< 150 ms", s >= 0 && s < 0.150 && g_problems.isEmpty());
     }
     const double fi = secondi("filtro"), fs = secondi("filtroSqlite");
-    bench::targetLine("Filtro (supplier, totals)",
-                      QStringLiteral("%1 (SQLite %2)").arg(bench::milliseconds(fi, 2), bench::milliseconds(fs, 3)),
-                      "< 50 ms", fi >= 0 && fi < 0.050 && g_problems.isEmpty());
+    bench::targetLine(
+        "Filtro (supplier, totals)",
+        QStringLiteral("%1 (SQLite %2)").arg(bench::milliseconds(fi, 2), bench::milliseconds(fs, 3)),
+        "< 50 ms", fi >= 0 && fi < 0.050 && g_problems.isEmpty());
     const double ca = secondi("carico_ordine_50_righe"), cs = secondi("carico_solo_righe");
     bench::targetLine("Carico of a 50-line order as a note",
                       QStringLiteral("%1 (lines alone %2; %3 loads checked)")

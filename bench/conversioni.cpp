@@ -78,7 +78,8 @@ void caricaSqlite()
             sqlite3_bind_int(r, 6, t.fieldByName(QStringLiteral("LRATA%1").arg(k)).asBoolean() ? 1 : 0);
             sqlite3_bind_double(r, 7, t.fieldByName(QStringLiteral("PRATA%1").arg(k)).asFloat());
             const QDate d = t.fieldByName(QStringLiteral("DRATA%1").arg(k)).asDate();
-            const QByteArray data = d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")).toLatin1() : QByteArray();
+            const QByteArray data =
+                d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")).toLatin1() : QByteArray();
             sqlite3_bind_text(r, 8, data.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_step(r);
             sqlite3_reset(r);
@@ -116,7 +117,8 @@ void caricaSqlite()
     }
     sqlite3_finalize(a);
     sqlite3_finalize(c);
-    esegui("COMMIT; CREATE INDEX vc ON v(numcli); CREATE INDEX ac ON a(numcli); CREATE INDEX rc ON ric(numcli)");
+    esegui(
+        "COMMIT; CREATE INDEX vc ON v(numcli); CREATE INDEX ac ON a(numcli); CREATE INDEX rc ON ric(numcli)");
 }
 
 // The instalments the list shows for every customer and period: count and signed total.
@@ -128,10 +130,11 @@ struct Rate {
 Rate rateSql()
 {
     sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(g_sql,
-                       "SELECT COUNT(*), COALESCE(SUM(CASE WHEN tipo IN ('N','R') THEN -prata ELSE prata END),0) "
-                       "FROM r WHERE lrata=1 AND isacconti=0 AND drata<>''",
-                       -1, &s, nullptr);
+    sqlite3_prepare_v2(
+        g_sql,
+        "SELECT COUNT(*), COALESCE(SUM(CASE WHEN tipo IN ('N','R') THEN -prata ELSE prata END),0) "
+        "FROM r WHERE lrata=1 AND isacconti=0 AND drata<>''",
+        -1, &s, nullptr);
     Rate out;
     if (sqlite3_step(s) == SQLITE_ROW) {
         out.righe = sqlite3_column_int(s, 0);
@@ -170,7 +173,8 @@ Conversione g_ultima;
 void conversione(benchmark::State &state)
 {
     for (auto _ : state) {
-        const Conversione c = Converti(FDB->Database, g_ordini[g_turno++ % g_ordini.size()], Destinazione::Fattura);
+        const Conversione c =
+            Converti(FDB->Database, g_ordini[g_turno++ % g_ordini.size()], Destinazione::Fattura);
         state.PauseTiming();
         AnnullaConversione(FDB->Database, c); // the order waits for the next run
         state.ResumeTiming();
@@ -196,7 +200,8 @@ void controllaConversione()
     bool uguali = o.size() == f.size() && o.size() == bench::kRigheLunghe;
     for (int i = 0; uguali && i < o.size(); ++i)
         for (const char *k : {"CODICE", "QUANTITA", "PREZZO", "IMPORTO"})
-            uguali = uguali && o[i].value(QLatin1String(k)).toDouble() == f[i].value(QLatin1String(k)).toDouble();
+            uguali =
+                uguali && o[i].value(QLatin1String(k)).toDouble() == f[i].value(QLatin1String(k)).toDouble();
     db::Table t(&FDB->Database, QStringLiteral("ORDINICL"), QStringLiteral("NUMREG"));
     t.open();
     const bool marcato = t.findKey(ordine) && t["PAGATO"].asBoolean();
@@ -307,10 +312,11 @@ int main(int argc, char **argv)
 
     {
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(g_sql,
-                           "SELECT numcli FROM a WHERE iscliente=1 GROUP BY numcli ORDER BY COUNT(*) DESC, numcli "
-                           "LIMIT 1",
-                           -1, &s, nullptr);
+        sqlite3_prepare_v2(
+            g_sql,
+            "SELECT numcli FROM a WHERE iscliente=1 GROUP BY numcli ORDER BY COUNT(*) DESC, numcli "
+            "LIMIT 1",
+            -1, &s, nullptr);
         if (sqlite3_step(s) == SQLITE_ROW)
             g_cliente = sqlite3_column_int64(s, 0);
         sqlite3_finalize(s);
@@ -320,7 +326,8 @@ int main(int argc, char **argv)
     g_acconti->show();
     const ContoAcconti atteso = contoSql(g_cliente);
     const auto pari = [](double a, double b) { return std::fabs(a - b) < 0.005; };
-    if (!pari(g_acconti->Conto.documenti, atteso.documenti) || !pari(g_acconti->Conto.ricevute, atteso.ricevute) ||
+    if (!pari(g_acconti->Conto.documenti, atteso.documenti) ||
+        !pari(g_acconti->Conto.ricevute, atteso.ricevute) ||
         !pari(g_acconti->Conto.acconti, atteso.acconti) ||
         g_acconti->LCredito->text() != FormatImporto(false, atteso.saldo()))
         g_problems << QStringLiteral("down payments of %1: %2 %3 %4 / SQLite %5 %6 %7")
@@ -334,8 +341,8 @@ int main(int argc, char **argv)
     int versamenti = 0;
     {
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(g_sql, "SELECT COUNT(*) FROM a WHERE numcli=?1 AND iscliente=1 AND acconto<>0", -1, &s,
-                           nullptr);
+        sqlite3_prepare_v2(g_sql, "SELECT COUNT(*) FROM a WHERE numcli=?1 AND iscliente=1 AND acconto<>0", -1,
+                           &s, nullptr);
         sqlite3_bind_int64(s, 1, g_cliente);
         if (sqlite3_step(s) == SQLITE_ROW)
             versamenti = sqlite3_column_int(s, 0);
@@ -359,9 +366,10 @@ int main(int argc, char **argv)
 
     std::printf("\nConversions, instalments and down payments on the ten-year archive, medians:\n");
     const double co = secondi("conversione_50_righe"), cr = secondi("conversione_solo_righe");
-    bench::targetLine("Conversione of a 50-line order",
-                      QStringLiteral("%1 (lines alone %2)").arg(bench::milliseconds(co, 2), bench::milliseconds(cr, 2)),
-                      "< 30 ms", co >= 0 && co < 0.030 && g_problems.isEmpty());
+    bench::targetLine(
+        "Conversione of a 50-line order",
+        QStringLiteral("%1 (lines alone %2)").arg(bench::milliseconds(co, 2), bench::milliseconds(cr, 2)),
+        "< 30 ms", co >= 0 && co < 0.030 && g_problems.isEmpty());
     const double ra = secondi("rate_clienti_dieci_anni"), rs = secondi("rate_sqlite");
     bench::targetLine("Rate, every customer, ten years",
                       QStringLiteral("%1 (%2 instalments; SQLite %3)")

@@ -80,8 +80,14 @@ class Tabella {
             throw std::runtime_error(m_name.toStdString() + " has no column " + name);
         return *f;
     }
-    QString text(uint32_t r, const char *name) const { return db::cell::text(m_file->record(r), need(name)).trimmed(); }
-    double number(uint32_t r, const char *name) const { return db::cell::number(m_file->record(r), need(name)); }
+    QString text(uint32_t r, const char *name) const
+    {
+        return db::cell::text(m_file->record(r), need(name)).trimmed();
+    }
+    double number(uint32_t r, const char *name) const
+    {
+        return db::cell::number(m_file->record(r), need(name));
+    }
 
     // The row being written: blank for a new one, or a stored row loaded for rewriting.
     void begin() { std::fill(m_rec.begin(), m_rec.end(), ' '); }
@@ -166,8 +172,9 @@ class GeneratoreAcquisti {
         scriviContatori();
         controlla();
         if (verbose)
-            std::printf("  purchases, instalments, down payments and journals added (client %d the busiest)\n",
-                        m_clientePiuAttivo);
+            std::printf(
+                "  purchases, instalments, down payments and journals added (client %d the busiest)\n",
+                m_clientePiuAttivo);
     }
 
   private:
@@ -204,7 +211,7 @@ class GeneratoreAcquisti {
         double totale;
         QDate data;
     };
-    std::vector<Saldata> m_saldate; // invoices of the busiest customer settled by down payment
+    std::vector<Saldata> m_saldate;  // invoices of the busiest customer settled by down payment
     std::map<int, int> m_caricoAnno; // last load number of purchases per year
 
     uint32_t caso(uint32_t n) { return m_rng() % n; }
@@ -234,9 +241,9 @@ class GeneratoreAcquisti {
         Tabella a(m_dati, "ARTICOLI");
         m_articoli.reserve(a.count());
         for (uint32_t r = 0; r < a.count(); ++r)
-            m_articoli.push_back({int(a.text(r, "CODICE").toInt()), a.text(r, "BARCODE"), a.text(r, "CODEDUE"),
-                                  a.text(r, "DESCRIZION"), a.text(r, "MISURA"), a.number(r, "PREZZOACQ"),
-                                  a.number(r, "PREZZO1")});
+            m_articoli.push_back({int(a.text(r, "CODICE").toInt()), a.text(r, "BARCODE"),
+                                  a.text(r, "CODEDUE"), a.text(r, "DESCRIZION"), a.text(r, "MISURA"),
+                                  a.number(r, "PREZZOACQ"), a.number(r, "PREZZO1")});
         Tabella c(m_dati, "CLIENTI");
         for (uint32_t r = 0; r < c.count(); ++r) {
             Anagrafica x;
@@ -292,8 +299,10 @@ class GeneratoreAcquisti {
         } else {
             // A plan made by hand: two to four instalments, some with a gap ("Terza rata" without
             // "Seconda rata").
-            static const bool forme[4][4] = {
-                {true, true, false, false}, {true, false, true, false}, {true, true, false, true}, {true, true, true, true}};
+            static const bool forme[4][4] = {{true, true, false, false},
+                                             {true, false, true, false},
+                                             {true, true, false, true},
+                                             {true, true, true, true}};
             const bool *forma = forme[caso(4)];
             int n = 0;
             for (int k = 0; k < 4; ++k)
@@ -363,8 +372,8 @@ class GeneratoreAcquisti {
             const QDate giorno = dataTesto(v.text(r, "DATAFAT"));
             const double totale = v.number(r, "TOTALE");
             scriviPiano(v, piano(totale, giorno, v.text(r, "TP") == QLatin1String("RB")));
-            if (v.text(r, "NUMCLI").toInt() == m_clientePiuAttivo && v.text(r, "TIPO") != QLatin1String("N") &&
-                ++suo % 3 == 0) {
+            if (v.text(r, "NUMCLI").toInt() == m_clientePiuAttivo &&
+                v.text(r, "TIPO") != QLatin1String("N") && ++suo % 3 == 0) {
                 v.set("ISACCONTI", true);
                 v.set("NUMACC", ++m_acconti);
                 m_saldate.push_back(
@@ -402,8 +411,8 @@ class GeneratoreAcquisti {
     }
 
     // The lines of document `numReg`; returns their taxable amount.
-    double scriviRighe(Tabella &l, int numReg, const std::vector<Riga> &rr, const QString &tipo, const QDate &giorno,
-                       int numCli)
+    double scriviRighe(Tabella &l, int numReg, const std::vector<Riga> &rr, const QString &tipo,
+                       const QDate &giorno, int numCli)
     {
         double imponibile = 0;
         for (const Riga &r : rr) {
@@ -434,7 +443,8 @@ class GeneratoreAcquisti {
 
     // A purchase header (ACQUISTI, BOLLEACQ or ORDINI) with its totals and plan.
     void testataAcquisto(Tabella &h, int numReg, int numFat, const QString &numero, const QString &tipo,
-                         const QString &tipoDoc, const QDate &giorno, int numFor, double imponibile, bool piano_)
+                         const QString &tipoDoc, const QDate &giorno, int numFor, double imponibile,
+                         bool piano_)
     {
         const Anagrafica &f = fornitore(numFor);
         const double imposta = centesimi(imponibile * 0.22);
@@ -480,7 +490,8 @@ class GeneratoreAcquisti {
         for (uint32_t r = 0; r < b.count(); ++r) {
             const int numFor = b.text(r, "NUMFOR").toInt();
             const QDate giorno = dataTesto(b.text(r, "DATAFAT"));
-            const bool molte = std::count(std::begin(kFornitoriConBolle), std::end(kFornitoriConBolle), numFor) > 0;
+            const bool molte =
+                std::count(std::begin(kFornitoriConBolle), std::end(kFornitoriConBolle), numFor) > 0;
             b.load(r);
             b.set("NRIFPERBOL", 0);
             b.set("TIPO", QStringLiteral("B")); // what the editor and the order load write
@@ -501,9 +512,11 @@ class GeneratoreAcquisti {
             }
             const QDate giorno(ultima.year(), ultima.month(), ultima.daysInMonth());
             const int numFat = ++m_caricoAnno[giorno.year()];
-            const QString numero = QStringLiteral("FD%1/%2").arg(numFat).arg(giorno.year() % 100, 2, 10, QLatin1Char('0'));
-            testataAcquisto(a, numReg, numFat, numero, QStringLiteral("S"), QStringLiteral("FATTURA DIFFERITA"), giorno,
-                            chiave.first, centesimi(imponibile), true);
+            const QString numero =
+                QStringLiteral("FD%1/%2").arg(numFat).arg(giorno.year() % 100, 2, 10, QLatin1Char('0'));
+            testataAcquisto(a, numReg, numFat, numero, QStringLiteral("S"),
+                            QStringLiteral("FATTURA DIFFERITA"), giorno, chiave.first, centesimi(imponibile),
+                            true);
             a.append();
             for (uint32_t r : righe) {
                 b.load(r);
@@ -523,10 +536,11 @@ class GeneratoreAcquisti {
             for (int numFor : kFornitoriConBolle) {
                 const QDate giorno = QDate(2024, 1, 2).addDays(qint64(i) * 360 / kBolleDaFatturare);
                 const int numReg = ++m_acquisti;
-                const double imponibile = scriviRighe(l, numReg, righe(3 + int(caso(10)), true), QStringLiteral("B"), giorno, numFor);
+                const double imponibile = scriviRighe(l, numReg, righe(3 + int(caso(10)), true),
+                                                      QStringLiteral("B"), giorno, numFor);
                 const int n = ++numero[numFor];
-                testataAcquisto(b, numReg, n, QStringLiteral("B%1/24").arg(n), QStringLiteral("B"), QString(), giorno,
-                                numFor, imponibile, false);
+                testataAcquisto(b, numReg, n, QStringLiteral("B%1/24").arg(n), QStringLiteral("B"), QString(),
+                                giorno, numFor, imponibile, false);
                 b.set("NRIFPERBOL", 0);
                 b.append();
             }
@@ -552,8 +566,8 @@ class GeneratoreAcquisti {
             const double imponibile =
                 scriviRighe(l, numReg, righe(1 + int(caso(6)), true), QStringLiteral("R"), giorno, numFor);
             ++n;
-            testataAcquisto(a, numReg, n, QString::number(n), QStringLiteral("R"), QStringLiteral("RESO MERCE"), giorno,
-                            numFor, imponibile, true);
+            testataAcquisto(a, numReg, n, QString::number(n), QStringLiteral("R"),
+                            QStringLiteral("RESO MERCE"), giorno, numFor, imponibile, true);
             a.append();
         }
     }
@@ -566,7 +580,8 @@ class GeneratoreAcquisti {
             const QDate giorno = QDate(2024, 1, 15).addMonths(i);
             const int numReg = ++m_acquisti;
             const int numFor = m_fornitori[size_t(i * 7) % m_fornitori.size()].code;
-            const double imponibile = scriviRighe(l, numReg, righe(kRigheLunghe, true), QStringLiteral("F"), giorno, numFor);
+            const double imponibile =
+                scriviRighe(l, numReg, righe(kRigheLunghe, true), QStringLiteral("F"), giorno, numFor);
             const int numFat = ++m_caricoAnno[2024];
             testataAcquisto(a, numReg, numFat, QStringLiteral("A/%1").arg(1000 + i), QStringLiteral("F"),
                             QStringLiteral("FATTURA IMMEDIATA"), giorno, numFor, imponibile, true);
@@ -593,7 +608,8 @@ class GeneratoreAcquisti {
             const QDate giorno = QDate(2024, 12, 1).addDays(i);
             const int numReg = ++m_acquisti;
             const int numFor = m_fornitori[size_t(i * 3) % m_fornitori.size()].code;
-            const double imponibile = scriviRighe(l, numReg, righe(kRigheLunghe, true), QStringLiteral("O"), giorno, numFor);
+            const double imponibile =
+                scriviRighe(l, numReg, righe(kRigheLunghe, true), QStringLiteral("O"), giorno, numFor);
             ++n;
             testataAcquisto(o, numReg, n, QString::number(n), QStringLiteral("O"), QString(), giorno, numFor,
                             imponibile, false);
@@ -609,8 +625,10 @@ class GeneratoreAcquisti {
         for (int i = 0; i < 20; ++i) {
             const QDate giorno = QDate(2024, 12, 1).addDays(i);
             const int numReg = ++m_vendite;
-            const Anagrafica &c = std::next(m_clienti.begin(), long(caso(uint32_t(m_clienti.size()))))->second;
-            const double imponibile = scriviRighe(l, numReg, righe(kRigheLunghe, false), QStringLiteral("L"), giorno, c.code);
+            const Anagrafica &c =
+                std::next(m_clienti.begin(), long(caso(uint32_t(m_clienti.size()))))->second;
+            const double imponibile =
+                scriviRighe(l, numReg, righe(kRigheLunghe, false), QStringLiteral("L"), giorno, c.code);
             const double imposta = centesimi(imponibile * 0.22);
             ++n;
             o.begin();
@@ -659,21 +677,23 @@ class GeneratoreAcquisti {
         };
         const Anagrafica &busiest = m_clienti.at(m_clientePiuAttivo);
         for (const Saldata &s : m_saldate)
-            scrivi(s.numAcc, busiest, true, s.totale, s.data, QStringLiteral("Acconto Fattura N° %1").arg(s.numFat));
+            scrivi(s.numAcc, busiest, true, s.totale, s.data,
+                   QStringLiteral("Acconto Fattura N° %1").arg(s.numFat));
         const QDate primo(2015, 1, 10);
         const int giorni = int(primo.daysTo(QDate(2024, 12, 20)));
         for (int i = 0; i < 400; ++i)
-            scrivi(++m_acconti, busiest, true, double(50 + caso(40) * 25), primo.addDays(qint64(i) * giorni / 400),
-                   QStringLiteral("Acconto"));
+            scrivi(++m_acconti, busiest, true, double(50 + caso(40) * 25),
+                   primo.addDays(qint64(i) * giorni / 400), QStringLiteral("Acconto"));
         for (int i = 0; i < 1500; ++i) {
-            const Anagrafica &c = std::next(m_clienti.begin(), long(caso(uint32_t(m_clienti.size()))))->second;
-            scrivi(++m_acconti, c, true, double(20 + caso(100) * 10), primo.addDays(qint64(i) * giorni / 1500),
-                   QStringLiteral("Acconto"));
+            const Anagrafica &c =
+                std::next(m_clienti.begin(), long(caso(uint32_t(m_clienti.size()))))->second;
+            scrivi(++m_acconti, c, true, double(20 + caso(100) * 10),
+                   primo.addDays(qint64(i) * giorni / 1500), QStringLiteral("Acconto"));
         }
         for (int i = 0; i < 300; ++i) {
             const Anagrafica &f = m_fornitori[caso(uint32_t(m_fornitori.size()))];
-            scrivi(++m_acconti, f, false, double(100 + caso(50) * 20), primo.addDays(qint64(i) * giorni / 300),
-                   QStringLiteral("Acconto a fornitore"));
+            scrivi(++m_acconti, f, false, double(100 + caso(50) * 20),
+                   primo.addDays(qint64(i) * giorni / 300), QStringLiteral("Acconto a fornitore"));
         }
     }
 
@@ -681,9 +701,9 @@ class GeneratoreAcquisti {
     {
         static const char *entrate[] = {"Versamento contanti", "Incasso fuori fattura", "Rimborso spese",
                                         "Giroconto da cassa", "Interessi attivi"};
-        static const char *uscite[] = {"Affitto locale",     "Bolletta energia elettrica", "Spese postali",
-                                       "Carburante",         "Stipendi",                  "Commissioni bancarie",
-                                       "Cancelleria e varie", "F24 contributi"};
+        static const char *uscite[] = {
+            "Affitto locale", "Bolletta energia elettrica", "Spese postali",       "Carburante",
+            "Stipendi",       "Commissioni bancarie",       "Cancelleria e varie", "F24 contributi"};
         const struct {
             const char *tabella;
             int righe;
@@ -718,9 +738,11 @@ class GeneratoreAcquisti {
                     out.insert(int(t.number(r, colonna)));
             return out;
         };
-        const std::pair<const char *, const char *> coppie[] = {
-            {"ACQUISTI", "ARCART_A"}, {"BOLLEACQ", "ARCART_C"}, {"ORDINI", "ARCART_O"},
-            {"ACQUISTI", "ARCART_R"}, {"ORDINICL", "ARCART_L"}};
+        const std::pair<const char *, const char *> coppie[] = {{"ACQUISTI", "ARCART_A"},
+                                                                {"BOLLEACQ", "ARCART_C"},
+                                                                {"ORDINI", "ARCART_O"},
+                                                                {"ACQUISTI", "ARCART_R"},
+                                                                {"ORDINICL", "ARCART_L"}};
         for (const auto &[testate, righe] : coppie) {
             const QSet<int> h = chiavi(testate, "NUMREG");
             for (int k : chiavi(righe, "NUMREG"))
@@ -731,15 +753,17 @@ class GeneratoreAcquisti {
         const QSet<int> fatture = chiavi("ACQUISTI", "NUMREG");
         for (int k : chiavi("BOLLEACQ", "NRIFPERBOL"))
             if (k != 0 && !fatture.contains(k))
-                throw std::runtime_error("a delivery note is linked to invoice " + std::to_string(k) + ", not stored");
+                throw std::runtime_error("a delivery note is linked to invoice " + std::to_string(k) +
+                                         ", not stored");
         const QSet<int> acconti = chiavi("ACCONTI", "NUMREG");
         for (const Saldata &s : m_saldate)
             if (!acconti.contains(s.numAcc))
-                throw std::runtime_error("invoice " + std::to_string(s.numReg) + " is settled by down payment " +
-                                         std::to_string(s.numAcc) + ", not stored");
+                throw std::runtime_error("invoice " + std::to_string(s.numReg) +
+                                         " is settled by down payment " + std::to_string(s.numAcc) +
+                                         ", not stored");
         if (acconti.size() != m_acconti)
-            throw std::runtime_error("ACCONTI holds " + std::to_string(acconti.size()) + " keys, the counter " +
-                                     std::to_string(m_acconti));
+            throw std::runtime_error("ACCONTI holds " + std::to_string(acconti.size()) +
+                                     " keys, the counter " + std::to_string(m_acconti));
     }
 };
 

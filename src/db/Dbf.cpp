@@ -96,7 +96,8 @@ void DbfFile::writeRecord(uint32_t recno, const char *data)
     if ((row[0] == '*') != (data[0] == '*'))
         d->countDeleted(data[0] == '*' ? 1 : -1);
     std::memcpy(row, data, size_t(d->recordLength));
-    d->remember();
+    if (!d->journal) // inside a transaction the file is written at commit, which remembers it then
+        d->remember();
 }
 
 uint32_t DbfFile::appendRecord(const char *data)
@@ -106,15 +107,15 @@ uint32_t DbfFile::appendRecord(const char *data)
         d->fail(QStringLiteral("troppe righe"));
     const uint32_t recno = d->count;
     const size_t len = uint16_t(d->recordLength);
-    // The row and the end-of-file mark in one write, then the count: a reader never sees a count
-    // beyond the rows on disk.
-    std::vector<char> buf(len + 1);
-    std::memcpy(buf.data(), data, len);
-    buf[len] = 0x1A;
     if (d->journal) {
         d->journal->beforeWrite(*this, Journal::kGrow);
         d->appendedFrom = std::min(d->appendedFrom, recno);
     } else {
+        // The row and the end-of-file mark in one write, then the count: a reader never sees a
+        // count beyond the rows on disk.
+        std::vector<char> buf(len + 1);
+        std::memcpy(buf.data(), data, len);
+        buf[len] = 0x1A;
         d->syncMemo();
         faults::point();
         const off_t at = off_t(d->headerLength) + off_t(recno) * d->recordLength;
@@ -128,8 +129,8 @@ uint32_t DbfFile::appendRecord(const char *data)
     if (!d->journal) {
         faults::point();
         d->writeHeaderCount();
+        d->remember();
     }
-    d->remember();
     return recno;
 }
 
@@ -152,7 +153,8 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
     if ((old == '*') != deleted)
         d->countDeleted(deleted ? 1 : -1);
     old = flag;
-    d->remember();
+    if (!d->journal)
+        d->remember();
 }
 
 void DbfFile::truncate()

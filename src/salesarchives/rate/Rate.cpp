@@ -4,6 +4,8 @@
 #include "foundation/shared/Routines.h"
 #include "platform/Canvas.h"
 
+#include <cstdio>
+
 namespace {
 
 const char *colonna(const char *base, int k)
@@ -22,6 +24,20 @@ QString numeroDocumento(db::Table &t, bool IsCliente)
 
 } // namespace
 
+namespace {
+
+// The list's sort key of a due date: "yyyymmdd", or "10000000" when there is no valid date.
+QString chiaveScadenza(const QDate &d)
+{
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+        return QStringLiteral("10000000");
+    char testo[9];
+    std::snprintf(testo, sizeof testo, "%04d%02d%02d", d.year(), d.month(), d.day());
+    return QString::fromLatin1(testo, 8);
+}
+
+} // namespace
+
 QStringList BuildRate(db::Database &db, bool IsCliente)
 {
     QStringList errori;
@@ -32,45 +48,73 @@ QStringList BuildRate(db::Database &db, bool IsCliente)
     db::Table doc(&db, IsCliente ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI"));
     doc.setReadOnly(true);
     doc.open();
+    // Columns looked up once: the list is rebuilt from tens of thousands of documents.
+    const db::Field acconti = doc.fieldByName("ISACCONTI"), tipo = doc.fieldByName("TIPO"),
+                    nome = doc.fieldByName(IsCliente ? "CLIENTE" : "FORNITORE"),
+                    codice = doc.fieldByName(IsCliente ? "NUMCLI" : "NUMFOR"),
+                    numReg = doc.fieldByName("NUMREG"), dataFat = doc.fieldByName("DATAFAT");
+    const db::Field agente = IsCliente ? doc.fieldByName("NUMAGE") : db::Field();
+    db::Field lrata[4], drata[4], prata[4], srata[4], nrata[4];
+    for (int k = 1; k <= 4; ++k) {
+        lrata[k - 1] = doc.fieldByName(colonna("LRATA", k));
+        drata[k - 1] = doc.fieldByName(colonna("DRATA", k));
+        prata[k - 1] = doc.fieldByName(colonna("PRATA", k));
+        srata[k - 1] = doc.fieldByName(colonna("SRATA", k));
+        nrata[k - 1] = doc.fieldByName(colonna("NRATA", k));
+    }
+    db::Field rNome = rate["NOMEDITTA"], rDitta = rate["NUMDITTA"], rAgente = rate["NUMAGE"],
+              rNumReg = rate["NUMREG"], rNumero = rate["NUMERO"], rData = rate["DATA"],
+              rNumRata = rate["NUMRATA"], rRData = rate["RDATA"], rPData = rate["PDATA"],
+              rMyData = rate["MYDATA"], rPag = rate["PAG"], rNote = rate["NOTE"];
     for (doc.first(); !doc.eof(); doc.next()) {
-        if (doc.fieldByName("ISACCONTI").asBoolean())
+        if (acconti.asBoolean())
             continue;
-        const QString tipo = doc.fieldByName("TIPO").asString();
-        const bool negativo = tipo == QLatin1String("N") || tipo == QLatin1String("R");
+        const QString t = tipo.asString();
+        const bool negativo = t == QLatin1String("N") || t == QLatin1String("R");
+        bool attive[4];
         int n = 1;
-        for (int k = 2; k <= 4; ++k)
-            n += doc.fieldByName(colonna("LRATA", k)).asBoolean() ? 1 : 0;
-        for (int k = 1; k <= 4; ++k) {
-            if (!doc.fieldByName(colonna("LRATA", k)).asBoolean())
+        for (int k = 0; k < 4; ++k) {
+            attive[k] = lrata[k].asBoolean();
+            if (k > 0 && attive[k])
+                ++n;
+        }
+        QString numero;
+        for (int k = 0; k < 4; ++k) {
+            if (!attive[k])
                 continue;
-            const QString numero = numeroDocumento(doc, IsCliente);
-            const db::Field drata = doc.fieldByName(colonna("DRATA", k));
-            const QString chiave = DataToMyData(drata.asString());
+            if (numero.isNull())
+                numero = numeroDocumento(doc, IsCliente);
+            const QDate scadenza = drata[k].asDate();
+            // A due date kept as text (an older layout) is read as the other dates typed by hand.
+            const QString chiave = drata[k].type() == db::FieldType::Date ? chiaveScadenza(scadenza)
+                                                                          : DataToMyData(drata[k].asString());
             if (chiave == QLatin1String("10000000")) {
-                errori << QStringLiteral("Errore Data Rata N°%1\r in Fattura N°%2").arg(k).arg(numero);
+                errori << QStringLiteral("Errore Data Rata N°%1\r in Fattura N°%2").arg(k + 1).arg(numero);
                 continue;
             }
             rate.append();
-            if (IsCliente) {
-                rate["NOMEDITTA"].setString(doc.fieldByName("CLIENTE").asString());
-                rate["NUMDITTA"].setString(doc.fieldByName("NUMCLI").asString());
-                rate["NUMAGE"].setFloat(doc.fieldByName("NUMAGE").asFloat());
-            } else {
-                rate["NOMEDITTA"].setString(doc.fieldByName("FORNITORE").asString());
-                rate["NUMDITTA"].setString(doc.fieldByName("NUMFOR").asString());
-            }
-            rate["NUMREG"].setFloat(doc.fieldByName("NUMREG").asFloat());
-            rate["NUMERO"].setString(numero.left(10));
-            rate["DATA"].setString(doc.fieldByName("DATAFAT").asString());
-            rate["NUMRATA"].setString(QStringLiteral("%1/%2").arg(k).arg(n));
-            rate["RDATA"].setDate(drata.asDate());
-            const double importo = doc.fieldByName(colonna("PRATA", k)).asFloat();
-            rate["PDATA"].setFloat(negativo ? -importo : importo);
-            rate["MYDATA"].setString(chiave);
-            rate["PAG"].setBoolean(doc.fieldByName(colonna("SRATA", k)).asBoolean());
-            rate["NOTE"].setString(
+            rNome.setString(nome.asString());
+            // The code is a number: stored as one, without reading the text back as a number.
+            const QString testoCodice = codice.asString();
+            qint64 numeroCodice = 0;
+            if (LeggiIntero(testoCodice, numeroCodice))
+                rDitta.setFloat(double(numeroCodice));
+            else
+                rDitta.setString(testoCodice);
+            if (IsCliente)
+                rAgente.setFloat(agente.asFloat());
+            rNumReg.setFloat(numReg.asFloat());
+            rNumero.setString(numero.left(10));
+            rData.setString(dataFat.asString());
+            rNumRata.setString(QStringLiteral("%1/%2").arg(k + 1).arg(n));
+            rRData.setDate(scadenza);
+            const double importo = prata[k].asFloat();
+            rPData.setFloat(negativo ? -importo : importo);
+            rMyData.setString(chiave);
+            rPag.setBoolean(srata[k].asBoolean());
+            rNote.setString(
                 negativo ? (IsCliente ? QStringLiteral("Nota di Accredito") : QStringLiteral("Reso Merce"))
-                         : doc.fieldByName(colonna("NRATA", k)).asString());
+                         : nrata[k].asString());
             rate.post();
         }
     }
