@@ -15,6 +15,8 @@
 #include "platform/Dialogs.h"
 #include "purchases/editor/Acquisto.h"
 #include "sales/editor/TestataAperta.h"
+#include "sales/editor/TestataDocumento.h"
+#include "sales/editor/UscitaEditor.h"
 #include "sales/payment/PagamentoPanel.h"
 
 #include <QCheckBox>
@@ -524,9 +526,7 @@ void TFASemplice::BSalvaClick()
 void TFASemplice::BUscitaClick()
 {
     Caricamento = 1;
-    if (Testata && Testata->active() &&
-        (Testata->state() == db::Table::State::Edit || Testata->state() == db::Table::State::Insert))
-        Testata->cancel();
+    AnnullaTestata(Testata);
     CloseDocument();
 }
 

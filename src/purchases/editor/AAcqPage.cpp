@@ -25,6 +25,8 @@
 #include "sales/editor/OverlayRighe.h"
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/TestataAperta.h"
+#include "sales/editor/TestataDocumento.h"
+#include "sales/editor/UscitaEditor.h"
 #include "sales/payment/PagamentoPanel.h"
 #include "sales/prints/StampaDocumento.h"
 
@@ -629,25 +631,16 @@ DocumentoAcquistoStampa TFAAcqPage::DocumentoDaStampare()
 
 void TFAAcqPage::BUscitaClick()
 {
-    if (TestataScritta) {
+    if (SalvaUscendo(TestataScritta, Totale != TotaleIniziale || PP->importoAcconto() != AccontoIniziale))
         BSalvaClick();
-        return;
-    }
-    if (Totale != TotaleIniziale || PP->importoAcconto() != AccontoIniziale) {
-        if (plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?"))) {
-            BSalvaClick();
-            return;
-        }
-    }
-    scarta();
+    else
+        scarta();
 }
 
 void TFAAcqPage::scarta()
 {
     Caricamento = 1;
-    if (Testata && Testata->active() &&
-        (Testata->state() == db::Table::State::Edit || Testata->state() == db::Table::State::Insert))
-        Testata->cancel();
+    AnnullaTestata(Testata);
     CloseDocument();
 }
 
@@ -663,7 +656,7 @@ bool TFAAcqPage::Lascia()
 {
     if (!Aperto())
         return true;
-    if (ModificheNonSalvate() && plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?")))
+    if (SalvaUscendo(false, ModificheNonSalvate()))
         BSalvaClick();
     else
         scarta();

@@ -1,6 +1,7 @@
 #include "sales/deferred/Semplice.h"
 
 #include "sales/editor/ElenchiVendita.h"
+#include "sales/editor/UscitaEditor.h"
 #include "sales/payment/PagamentoPanel.h"
 #include "sales/prints/Paint.h"
 #include "sales/editor/RigheDocumento.h"
@@ -709,8 +710,7 @@ void TFSemplice::BUscitaClick()
 void TFSemplice::scarta()
 {
     Caricamento = 1;
-    if (Testata && Testata->active() && Testata->state() != db::Table::State::Browse)
-        Testata->cancel();
+    AnnullaTestata(Testata);
     CloseEditor();
 }
 
@@ -726,9 +726,7 @@ bool TFSemplice::Lascia()
 {
     if (!Aperto())
         return true;
-    if (Emesso)
-        BSalvaClick(); // printed or mailed: "Annulla" saves it too
-    else if (ModificheNonSalvate() && plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?")))
+    if (SalvaUscendo(Emesso, ModificheNonSalvate())) // printed or mailed: "Annulla" saves it too
         BSalvaClick();
     else
         scarta();

@@ -6,6 +6,7 @@
 #include "sales/payment/PagamentoPanel.h"
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/TestataDocumento.h"
+#include "sales/editor/UscitaEditor.h"
 #include "foundation/shared/Giacenze.h"
 #include "articles/articoli.h"
 #include "foundation/shared/AccontiRoutines.h"
@@ -663,25 +664,16 @@ bool TFVendPage::nessunCliente()
 
 void TFVendPage::BUscitaClick()
 {
-    if (Emesso) {
+    if (SalvaUscendo(Emesso, Totale != TotaleIniziale || ppagamento->importoAcconto() != AccontoIniziale))
         BSalvaClick();
-        return;
-    }
-    if (Totale != TotaleIniziale || ppagamento->importoAcconto() != AccontoIniziale) {
-        if (plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?"))) {
-            BSalvaClick();
-            return;
-        }
-    }
-    scarta();
+    else
+        scarta();
 }
 
 void TFVendPage::scarta()
 {
     Caricamento = 1;
-    if (Testata && Testata->active() &&
-        (Testata->state() == db::Table::State::Edit || Testata->state() == db::Table::State::Insert))
-        Testata->cancel();
+    AnnullaTestata(Testata);
     CloseEditor();
 }
 
@@ -697,9 +689,8 @@ bool TFVendPage::Lascia()
 {
     if (!Aperto())
         return true;
-    if (Emesso)
-        BSalvaClick(); // printed or mailed: it exists already, and is completed as "Annulla" does
-    else if (ModificheNonSalvate() && plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?")))
+    // Printed or mailed: it exists already, and is completed as "Annulla" does.
+    if (SalvaUscendo(Emesso, ModificheNonSalvate()))
         BSalvaClick();
     else
         scarta();
