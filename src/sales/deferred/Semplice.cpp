@@ -276,9 +276,7 @@ void TFSemplice::editTestata()
 
 QString TFSemplice::pagamentoCliente()
 {
-    if (!TClienti.active() || TClienti.isEmpty() || TClienti.eof())
-        return {};
-    return TClienti.fieldByName("PAGAMENTO").asString();
+    return PagamentoAnagrafica(TClienti);
 }
 
 bool TFSemplice::posizionaCliente()
@@ -360,13 +358,7 @@ void TFSemplice::OpenDocument()
             setWindowTitle(QStringLiteral("Modifica Fattura"));
             NumReg = Testata->fieldByName("NUMREG").asInteger();
             NumFat = Testata->fieldByName("NUMFAT").asInteger();
-            if (Testata->fieldByName("ISACCONTI").asBoolean()) {
-                double importo = 0;
-                QString nota;
-                bool banca = false;
-                LoadAcconto(FDB->Database, Testata->fieldByName("NUMACC").asInteger(), importo, nota, banca);
-                PP->setAcconto(importo, nota, banca);
-            }
+            CaricaAccontoTestata(FDB->Database, *Testata, *PP);
             editTestata();
             for (const BollaInFattura &b : BolleDellaFattura(FDB->Database, NumReg)) {
                 TBolle.append();

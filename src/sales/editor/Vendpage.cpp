@@ -458,13 +458,8 @@ void TFVendPage::OpenDocument()
         } else {
             setWindowTitle(QStringLiteral("Modifica"));
             NumReg = Testata->fieldByName("NUMREG").asInteger();
-            if (Modo == 0 && Testata->fieldByName("ISACCONTI").asBoolean()) {
-                double importo = 0;
-                QString nota;
-                bool banca = false;
-                LoadAcconto(FDB->Database, Testata->fieldByName("NUMACC").asInteger(), importo, nota, banca);
-                ppagamento->setAcconto(importo, nota, banca);
-            }
+            if (Modo == 0)
+                CaricaAccontoTestata(FDB->Database, *Testata, *ppagamento);
             editTestata();
             if (posizionaCliente()) {
                 Listino = TClienti.fieldByName("LISTINO").asString();
@@ -524,9 +519,7 @@ bool TFVendPage::clienteScelto()
 
 QString TFVendPage::pagamentoCliente()
 {
-    if (!TClienti.active() || TClienti.isEmpty() || TClienti.eof())
-        return {};
-    return TClienti.fieldByName("PAGAMENTO").asString();
+    return PagamentoAnagrafica(TClienti);
 }
 
 void TFVendPage::DBClienteChange()
