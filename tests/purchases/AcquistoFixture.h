@@ -2,8 +2,7 @@
 
 // A program folder with a few suppliers and articles and the purchase editor on a header table.
 
-#include "FormInput.h"
-#include "StartupFixture.h"
+#include "EditorFixture.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Giacenze.h"
 #include "foundation/startup/Config.h"
@@ -40,17 +39,11 @@ struct ArticoloAcq {
     int numfor = 0;
 };
 
-class AcquistoFixture : public StartupFixture {
+class AcquistoFixture : public EditorFixture<TFAAcqPage> {
   protected:
     void SetUp() override
     {
-        StartupFixture::SetUp();
-        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-        setConfig({{QStringLiteral("IMPOSPE"), QStringLiteral("20")}});
-        makeConfig();
-        std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
-        std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
-        pannello.resize(1000, 640);
+        avvia(QStringLiteral("20"));
         fornitori({{11, QStringLiteral("FERRAMENTA NORD"), QStringLiteral("RI.BA. 30 GG")},
                    {12, QStringLiteral("COLORIFICIO SUD"), QString()}});
         articoli({{1, QStringLiteral("VIT10"), QStringLiteral("8001234567890"), QStringLiteral("VITE 10 MM"),
@@ -59,14 +52,6 @@ class AcquistoFixture : public StartupFixture {
                    10, 2, 10, 0, 50, 0, 0, false, 11},
                   {3, QStringLiteral("COLLA"), QString(), QStringLiteral("COLLA VINILICA"), 22, 4, 0, 3, 0, 0,
                    6, true, 12}});
-    }
-    void TearDown() override
-    {
-        delete page;
-        page = nullptr;
-        testata.reset();
-        plat::Clock::clearFixed();
-        StartupFixture::TearDown();
     }
 
     void fornitori(const std::vector<Fornitore> &rows)
@@ -114,71 +99,21 @@ class AcquistoFixture : public StartupFixture {
     // Opens the editor as the archives do: a new document, or the row of `numReg`.
     void apri(int modo, int nuovo = 1, int numReg = 0)
     {
-        delete page;
-        page = nullptr;
-        testata = std::make_unique<db::Table>(&FDB->Database, modo == 1 ? QStringLiteral("BOLLEACQ")
-                                                                        : QStringLiteral("ACQUISTI"));
-        testata->open();
-        if (!nuovo) {
-            testata->setIndexName(QStringLiteral("NUMREG"));
-            ASSERT_TRUE(testata->findKey(numReg));
-        }
-        page = new TFAAcqPage(&pannello);
-        page->Testata = testata.get();
-        page->Modo = modo;
-        page->Nuovo = nuovo;
-        page->resize(pannello.size());
-        pannello.show();
-        page->show();
+        apriSu(modo == 1 ? QStringLiteral("BOLLEACQ") : QStringLiteral("ACQUISTI"), modo, nuovo, numReg);
     }
 
-    void scegliFornitore(const QString &nome)
-    {
-        const int i = page->DBCliente->findText(nome);
-        ASSERT_GE(i, 0) << nome.toStdString();
-        page->DBCliente->setCurrentIndex(i);
-        emit page->DBCliente->activated(i);
-    }
-    void perBarcode(const QString &barcode)
-    {
-        page->LookUpCodice->setText(barcode);
-        page->LookUpCodiceInvio();
-    }
+    void scegliFornitore(const QString &nome) { scegliNome(nome); }
     void perCodice(const QString &codedue)
     {
         primaRigaVuota();
-        page->gvendita->setCurrentIndex(page->gvendita->model()->index(page->TElementi.recNo() - 1, 1));
-        ASSERT_TRUE(page->LookCodedue->isVisible());
-        const int i = page->LookCodedue->findText(codedue);
-        ASSERT_GE(i, 0);
-        page->LookCodedue->setCurrentIndex(i);
-        emit page->LookCodedue->activated(i);
-    }
-    void cella(int colonna, const QVariant &valore)
-    {
-        QAbstractItemModel *m = page->gvendita->model();
-        ASSERT_TRUE(m->setData(m->index(page->TElementi.recNo() - 1, colonna), valore, Qt::EditRole));
-    }
-    void primaRigaVuota()
-    {
-        page->TElementi.first();
-        while (!page->TElementi.eof() && !page->TElementi["DESCRIZION"].asString().isEmpty())
-            page->TElementi.next();
+        perCodiceQui(codedue);
     }
     void numero(const QString &n) { type(page->numfat, n); }
 
-    QJsonArray leggi(const QString &tabella)
-    {
-        return readDbf(dir.file(QStringLiteral("DATI/%1.DBF").arg(tabella)));
-    }
     QString iniNumero()
     {
         const plat::IniFile ini(dir.file(QStringLiteral("Dati.ini")));
         return ini.readString(QStringLiteral("ACQUISTI"), QStringLiteral("NUMERO"), QString());
     }
     void setOpzione(QCheckBox *TFConfig::*box, bool on) { (FConfig->*box)->setChecked(on); }
-
-    QWidget pannello;
-    std::unique_ptr<db::Table> testata;
-    TFAAcqPage *page = nullptr;
 };

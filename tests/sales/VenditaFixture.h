@@ -2,8 +2,7 @@
 
 // A program folder with a few customers and articles and the sales editor on a header table.
 
-#include "FormInput.h"
-#include "StartupFixture.h"
+#include "EditorFixture.h"
 #include "foundation/shared/Giacenze.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
@@ -34,17 +33,11 @@ struct Articolo {
     double acquisto = 0;
 };
 
-class VenditaFixture : public StartupFixture {
+class VenditaFixture : public EditorFixture<TFVendPage> {
   protected:
     void SetUp() override
     {
-        StartupFixture::SetUp();
-        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-        setConfig({{QStringLiteral("IMPOSPE"), QStringLiteral("22")}});
-        makeConfig();
-        std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
-        std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
-        pannello.resize(1000, 640);
+        avvia(QStringLiteral("22"));
         clienti({{5, QStringLiteral("ROSSI MARIO"), QStringLiteral("RIMESSA BANCARIA 30 60")},
                  {6, QStringLiteral("BIANCHI SRL"), QString(), 2},
                  {7, QStringLiteral("ESENTE ONLUS"), QStringLiteral("Rimessa Diretta"), 1, true}});
@@ -55,14 +48,6 @@ class VenditaFixture : public StartupFixture {
                   {3, QStringLiteral("COLLA"), QString(), QStringLiteral("COLLA VINILICA"), 22, 7.3},
                   {4, QStringLiteral("PENN"), QStringLiteral("PENN01"), QStringLiteral("PENNELLO"), 22, 4, 10,
                    0, 0, 12.5, true}});
-    }
-    void TearDown() override
-    {
-        delete page;
-        page = nullptr;
-        testata.reset();
-        plat::Clock::clearFixed();
-        StartupFixture::TearDown();
     }
 
     void clienti(const std::vector<Cliente> &rows)
@@ -126,65 +111,10 @@ class VenditaFixture : public StartupFixture {
     void apri(int modo, int nuovo = 1, int numReg = 0)
     {
         static const char *const tabelle[] = {"VENDITE", "BOLLE", "PREVENTI", "ORDINICL"};
-        delete page;
-        testata = std::make_unique<db::Table>(&FDB->Database, QLatin1String(tabelle[modo]));
-        testata->open();
-        if (!nuovo) {
-            testata->setIndexName(QStringLiteral("NUMREG"));
-            ASSERT_TRUE(testata->findKey(numReg));
-        }
-        page = new TFVendPage(&pannello);
-        page->Testata = testata.get();
-        page->Modo = modo;
-        page->Nuovo = nuovo;
-        page->resize(pannello.size());
-        pannello.show();
-        page->show();
+        apriSu(QLatin1String(tabelle[modo]), modo, nuovo, numReg);
     }
 
     // The customer chosen in the combo as a user does.
-    void scegliCliente(const QString &nome)
-    {
-        const int i = page->DBCliente->findText(nome);
-        ASSERT_GE(i, 0) << nome.toStdString();
-        page->DBCliente->setCurrentIndex(i);
-        emit page->DBCliente->activated(i);
-    }
-
-    void perBarcode(const QString &barcode)
-    {
-        page->LookUpCodice->setText(barcode);
-        page->LookUpCodiceInvio();
-    }
-    void perCodice(const QString &codedue)
-    {
-        page->gvendita->setCurrentIndex(page->gvendita->model()->index(page->TElementi.recNo() - 1, 1));
-        ASSERT_TRUE(page->LookCodedue->isVisible());
-        const int i = page->LookCodedue->findText(codedue);
-        ASSERT_GE(i, 0);
-        page->LookCodedue->setCurrentIndex(i);
-        emit page->LookCodedue->activated(i);
-    }
-    // Types a value into a cell of the current row as the grid's editor does.
-    void cella(int colonna, const QVariant &valore)
-    {
-        QAbstractItemModel *m = page->gvendita->model();
-        ASSERT_TRUE(m->setData(m->index(page->TElementi.recNo() - 1, colonna), valore, Qt::EditRole));
-    }
-    // Moves to the first row whose description is empty.
-    void primaRigaVuota()
-    {
-        page->TElementi.first();
-        while (!page->TElementi.eof() && !page->TElementi["DESCRIZION"].asString().isEmpty())
-            page->TElementi.next();
-    }
-
-    QJsonArray leggi(const QString &tabella)
-    {
-        return readDbf(dir.file(QStringLiteral("DATI/%1.DBF").arg(tabella)));
-    }
-
-    QWidget pannello;
-    std::unique_ptr<db::Table> testata;
-    TFVendPage *page = nullptr;
+    void scegliCliente(const QString &nome) { scegliNome(nome); }
+    void perCodice(const QString &codedue) { perCodiceQui(codedue); }
 };

@@ -2,6 +2,7 @@
 // table as before, shows the error and keeps the document open to be saved again; a process
 // saving documents and killed at random moments leaves every document whole.
 #include "FileBytes.h"
+#include "SalvaGuasti.h"
 #include "VenditaFixture.h"
 #include "db/Journal.h"
 #include "platform/DBCheckBox.h"
@@ -28,34 +29,7 @@ namespace {
 
 enum { cDescrizione = 2, cQuantita = 4, cPrezzo = 5 };
 
-
-// Every file of a DATI folder but the journal. With `maskDates`, the day of the last write in each
-// table's header is left out (the same save done on another day writes another date).
-Snapshot snapshot(const QString &folder, bool maskDates = false)
-{
-    Snapshot s;
-    const QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::Files)) {
-        if (name == db::Journal::fileName())
-            continue;
-        QByteArray bytes = readAll(dir.filePath(name));
-        if (maskDates && name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive) && bytes.size() > 4)
-            bytes.replace(1, 3, "\0\0\0", 3);
-        s[name] = bytes;
-    }
-    return s;
-}
-
-// A cursor's current row (or edit buffer) as "COLUMN=value|..." text.
-std::string campi(db::Table &t)
-{
-    QStringList out;
-    for (int i = 0; i < t.fieldCount(); ++i)
-        out << t.field(i).name() + QLatin1Char('=') + t.field(i).asString();
-    return out.join(QLatin1Char('|')).toStdString();
-}
-
-class SaveFault : public VenditaFixture {
+class SaveFault : public GuastiFixture<VenditaFixture> {
   protected:
     void SetUp() override
     {
@@ -68,30 +42,10 @@ class SaveFault : public VenditaFixture {
         perBarcode(QStringLiteral("PENN01"));
         page->BSalvaClick();
         ASSERT_TRUE(page->isHidden());
-        FDB->Database.close();
-        const QDir dati(dir.dati());
-        for (const QString &name : dati.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(dati.filePath(name), QDir(base.path()).filePath(name)));
-        FDB->FDBCreate();
+        tieniArchivio();
     }
 
   public:
-    // Back to the archive of SetUp, as the program finds it when it starts.
-    void ripristina()
-    {
-        delete page;
-        page = nullptr;
-        testata.reset();
-        FDB->Database.close();
-        const QDir dati(dir.dati());
-        for (const QString &name : dati.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::remove(dati.filePath(name)));
-        const QDir src(base.path());
-        for (const QString &name : src.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(src.filePath(name), dati.filePath(name)));
-        FDB->FDBCreate();
-    }
-
     // A new invoice: three lines, one of them free, and a down payment (both counters move).
     void nuova()
     {
@@ -144,7 +98,26 @@ class SaveFault : public VenditaFixture {
         page->ppagamento->RecalcRate();
     }
 
-  protected:
+    struct Caso {
+        const char *nome;
+        void (SaveFault::*prepara)();
+    };
+    std::vector<Caso> casi()
+    {
+        return {{"new invoice", &SaveFault::nuova},
+                {"changed invoice", &SaveFault::modifica},
+                {"printed invoice changed", &SaveFault::stampataPoiCambiata}};
+    }
+
+    // The child below saves the new invoice in `folder`, ended at `step`.
+    QString filtroFiglio() const { return QStringLiteral("SaveChild.*"); }
+    std::map<QString, QString> lavoroFiglio(const QString &folder, long step) const
+    {
+        return {{QStringLiteral("ZEST_SAVE_FOLDER"), folder + QLatin1Char('/')},
+                {QStringLiteral("ZEST_SAVE_JOB"), QStringLiteral("fail-at %1").arg(step)}};
+    }
+    void dopoFiglio(const QString &, const QByteArray &, bool) {}
+
     // What the editor shows of the header.
     std::string schermo()
     {
@@ -154,93 +127,24 @@ class SaveFault : public VenditaFixture {
             .join(QLatin1Char('|'))
             .toStdString();
     }
-
-    std::vector<std::string> righe()
-    {
-        std::vector<std::string> out;
-        const db::Bookmark qui = page->TElementi.bookmark();
-        for (page->TElementi.first(); !page->TElementi.eof(); page->TElementi.next())
-            out.push_back(campi(page->TElementi));
-        page->TElementi.gotoBookmark(qui);
-        return out;
-    }
-
-    bool journalLeft() const { return QFileInfo::exists(QDir(dir.dati()).filePath(db::Journal::fileName())); }
-
-    QTemporaryDir base;
 };
 
 } // namespace
 
-TEST_F(SaveFault, AnErrorAtAnyStepLeavesTheTablesAsBeforeAndTheDocumentOpen)
-{
-    struct Case {
-        const char *nome;
-        void (SaveFault::*prepara)();
-    };
-    for (const Case &c :
-         {Case{"new invoice", &SaveFault::nuova}, Case{"changed invoice", &SaveFault::modifica},
-          Case{"printed invoice changed", &SaveFault::stampataPoiCambiata}}) {
-        SCOPED_TRACE(c.nome);
-        // The save uninterrupted, counting its write steps.
-        ripristina();
-        (this->*c.prepara)();
-        assesta();
-        const Snapshot before = snapshot(dir.dati());
-        db::faults::arm(LONG_MAX, db::faults::Mode::Throw);
-        page->BSalvaClick();
-        const long steps = db::faults::passed();
-        db::faults::disarm();
-        ASSERT_TRUE(page->isHidden());
-        const Snapshot saved = snapshot(dir.dati(), true);
-        ASSERT_FALSE(same(snapshot(dir.dati()), before));
-        ASSERT_GE(steps, 5);
-
-        for (long k = 1; k <= steps; ++k) {
-            ripristina();
-            (this->*c.prepara)();
-            assesta();
-            ASSERT_FALSE(HasFatalFailure());
-            const Snapshot prima = snapshot(dir.dati());
-            const std::string testataPrima = campi(*testata);
-            const std::vector<std::string> righePrima = righe();
-            const db::Table::State statoPrima = testata->state();
-            const std::string schermoPrima = schermo();
-
-            dialogs.expectError();
-            db::faults::arm(k, db::faults::Mode::Throw);
-            page->BSalvaClick();
-            db::faults::disarm();
-            EXPECT_EQ(dialogs.pending(), 0) << "step " << k;
-            dialogs.clear();
-            EXPECT_FALSE(page->isHidden()) << "step " << k;
-            EXPECT_TRUE(same(snapshot(dir.dati()), prima)) << "step " << k;
-            EXPECT_FALSE(journalLeft()) << "step " << k;
-            // The document is still there to be saved: header as typed, lines, number not drawn.
-            EXPECT_EQ(testata->state(), statoPrima) << "step " << k;
-            EXPECT_EQ(campi(*testata), testataPrima) << "step " << k;
-            EXPECT_EQ(righe(), righePrima) << "step " << k;
-            EXPECT_EQ(schermo(), schermoPrima) << "step " << k;
-
-            page->BSalvaClick();
-            EXPECT_TRUE(page->isHidden()) << "step " << k;
-            EXPECT_TRUE(same(snapshot(dir.dati(), true), saved)) << "step " << k;
-        }
-    }
-}
+INSTANTIATE_TYPED_TEST_SUITE_P(Vendita, SalvaGuasti, ::testing::Types<SaveFault>);
 
 TEST_F(SaveFault, HeadWrittenForAPrintKeepsTheDocumentWhenItFails)
 {
     ripristina();
     nuova();
     assesta();
-    const Snapshot prima = snapshot(dir.dati());
+    const Snapshot prima = snapshotDati(dir.dati());
     const std::string testataPrima = campi(*testata);
     dialogs.expectError();
     db::faults::arm(2, db::faults::Mode::Throw);
     EXPECT_FALSE(page->WriteDocumentHead());
     db::faults::disarm();
-    EXPECT_TRUE(same(snapshot(dir.dati()), prima));
+    EXPECT_TRUE(same(snapshotDati(dir.dati()), prima));
     EXPECT_EQ(page->Emesso, 0);
     EXPECT_EQ(campi(*testata), testataPrima);
     // Written again it is the next number, and the first invoice is untouched.
@@ -269,14 +173,7 @@ class SaveChild : public SaveFault {
         const QString folder = QString::fromLocal8Bit(qgetenv("ZEST_SAVE_FOLDER"));
         if (folder.isEmpty())
             GTEST_SKIP() << "runs only as the child of the tests that end it";
-        PathProgramma = folder;
-        dialogs.setFailureHandler(childFailed);
-        dialogs.install();
-        FDB = new TFDB;
-        FDB->FDBCreate();
-        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-        makeConfig();
-        pannello.resize(1000, 640);
+        avviaComeFiglio(folder);
     }
 };
 
@@ -296,63 +193,11 @@ QProcess *avviaFiglio(const QString &cartella, const QString &lavoro, const QStr
 
 } // namespace
 
-TEST_F(SaveFault, AProcessEndedAtAnyStepLeavesTheInvoiceWholeOrAbsent)
-{
-    // The save uninterrupted, counting its write steps.
-    ripristina();
-    nuova();
-    assesta();
-    const Snapshot before = snapshot(dir.dati(), true);
-    db::faults::arm(LONG_MAX, db::faults::Mode::Throw);
-    page->BSalvaClick();
-    const long steps = db::faults::passed();
-    db::faults::disarm();
-    ASSERT_TRUE(page->isHidden());
-    const Snapshot saved = snapshot(dir.dati(), true);
-    ASSERT_FALSE(same(saved, before));
-    ASSERT_GE(steps, 5);
-
-    bool reachedSaved = false;
-    for (long k = 1; k <= steps + 1; ++k) {
-        ripristina();
-        FDB->Database.close(); // the child owns the folder
-        std::unique_ptr<QProcess> figlio(avviaFiglio(dir.path(), QStringLiteral("fail-at %1").arg(k)));
-        ASSERT_TRUE(figlio->waitForFinished(120000)) << "step " << k;
-        const QByteArray out = figlio->readAllStandardOutput();
-        ASSERT_FALSE(out.contains("FAILED")) << "step " << k << ": " << out.toStdString();
-        ASSERT_EQ(figlio->exitCode(), k <= steps ? 77 : 0) << "step " << k;
-        {
-            db::Database db(dir.dati());
-            db.open(); // rolls back what the ended save left
-        }
-        EXPECT_FALSE(journalLeft()) << "step " << k;
-        const Snapshot now = snapshot(dir.dati(), true);
-        if (same(now, before)) {
-            EXPECT_FALSE(reachedSaved) << "step " << k << ": back to before after a finished save";
-        } else {
-            EXPECT_TRUE(same(now, saved)) << "step " << k;
-            reachedSaved = true;
-        }
-    }
-    EXPECT_TRUE(reachedSaved);
-}
-
 TEST_F(SaveChild, Run)
 {
     const QStringList lavoro = QString::fromLocal8Bit(qgetenv("ZEST_SAVE_JOB")).split(QLatin1Char(' '));
-    if (lavoro[0] == QLatin1String("fail-at")) {
-        nuova();
-        assesta();
-        if (HasFatalFailure())
-            childFailed(QStringLiteral("typing the document"));
-        db::faults::arm(lavoro[1].toLong(), db::faults::Mode::Exit);
-        page->BSalvaClick();
-        db::faults::disarm();
-        if (!page->isHidden())
-            childFailed(QStringLiteral("the editor stayed open after saving"));
-        std::fflush(stdout);
-        ::_exit(0);
-    }
+    if (lavoro[0] == QLatin1String("fail-at"))
+        SalvaComeFiglio(*this, lavoro[1].toLong());
     const unsigned seed = qgetenv("ZEST_SAVE_SEED").toUInt();
     std::mt19937 rng(seed);
     for (int i = 1;; ++i) {

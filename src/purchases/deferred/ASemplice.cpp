@@ -15,6 +15,8 @@
 #include "platform/Dialogs.h"
 #include "purchases/editor/Acquisto.h"
 #include "sales/editor/TestataAperta.h"
+#include "sales/editor/TestataDocumento.h"
+#include "sales/editor/UscitaEditor.h"
 #include "sales/payment/PagamentoPanel.h"
 
 #include <QCheckBox>
@@ -225,20 +227,12 @@ void TFASemplice::editTestata()
 
 bool TFASemplice::posizionaFornitore()
 {
-    qint64 codice = 0;
-    if (!Testata || !LeggiIntero(Testata->fieldByName("NUMFOR").asString(), codice))
-        return false;
-    TClienti.setIndexName(QStringLiteral("CODICE"));
-    const bool trovato = TClienti.findKey(double(codice));
-    TClienti.setIndexName(QStringLiteral("NOME"));
-    return trovato;
+    return Testata && PosizionaCliente(*Testata, TClienti, "NUMFOR");
 }
 
 QString TFASemplice::pagamentoFornitore()
 {
-    if (!TClienti.active() || TClienti.isEmpty() || TClienti.eof())
-        return {};
-    return TClienti.fieldByName("PAGAMENTO").asString();
+    return PagamentoAnagrafica(TClienti);
 }
 
 void TFASemplice::OpenDocument()
@@ -286,13 +280,7 @@ void TFASemplice::OpenDocument()
         } else {
             setWindowTitle(QStringLiteral("Modifica Fattura"));
             NumReg = Testata->fieldByName("NUMREG").asInteger();
-            if (Testata->fieldByName("ISACCONTI").asBoolean()) {
-                double importo = 0;
-                QString nota;
-                bool banca = false;
-                LoadAcconto(FDB->Database, Testata->fieldByName("NUMACC").asInteger(), importo, nota, banca);
-                PP->setAcconto(importo, nota, banca);
-            }
+            CaricaAccontoTestata(FDB->Database, *Testata, *PP);
             editTestata();
             Bolle = BolleAcquistoDellaFattura(FDB->Database, NumReg);
             posizionaFornitore();
@@ -383,14 +371,7 @@ void TFASemplice::DBClienteChange()
     plat::BusyCursor clessidra;
     try {
         editTestata();
-        Testata->fieldByName("FORNITORE").setString(TClienti.fieldByName("NOME").asString());
-        Testata->fieldByName("INDIRIZZO").setString(TClienti.fieldByName("ADDRESS").asString());
-        Testata->fieldByName("CAP").setString(TClienti.fieldByName("CAP").asString());
-        for (const char *c : {"CITTA", "PROV", "PIVACF"})
-            Testata->fieldByName(c).setString(TClienti.fieldByName(c).asString());
-        const QString p = TClienti.fieldByName("PAGAMENTO").asString();
-        Testata->fieldByName("PAGAMENTO").setString(p.isEmpty() ? QStringLiteral("Rimessa diretta") : p);
-        Testata->fieldByName("AUTOMATICO").setBoolean(true);
+        CopiaFornitore(*Testata, TClienti, true);
         Bolle.clear();
         scriviSemplice();
         Libere = BolleAcquistoDaFatturare(FDB->Database, TClienti.fieldByName("CODICE").asInteger());
@@ -524,9 +505,7 @@ void TFASemplice::BSalvaClick()
 void TFASemplice::BUscitaClick()
 {
     Caricamento = 1;
-    if (Testata && Testata->active() &&
-        (Testata->state() == db::Table::State::Edit || Testata->state() == db::Table::State::Insert))
-        Testata->cancel();
+    AnnullaTestata(Testata);
     CloseDocument();
 }
 

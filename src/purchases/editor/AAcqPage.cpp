@@ -25,6 +25,8 @@
 #include "sales/editor/OverlayRighe.h"
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/TestataAperta.h"
+#include "sales/editor/TestataDocumento.h"
+#include "sales/editor/UscitaEditor.h"
 #include "sales/payment/PagamentoPanel.h"
 #include "sales/prints/StampaDocumento.h"
 
@@ -305,13 +307,8 @@ void TFAAcqPage::OpenDocument()
             PP->RecalcRate();
         } else {
             NumReg = Testata->fieldByName("NUMREG").asInteger();
-            if (Modo == 0 && Testata->fieldByName("ISACCONTI").asBoolean()) {
-                double importo = 0;
-                QString nota;
-                bool banca = false;
-                LoadAcconto(FDB->Database, Testata->fieldByName("NUMACC").asInteger(), importo, nota, banca);
-                PP->setAcconto(importo, nota, banca);
-            }
+            if (Modo == 0)
+                CaricaAccontoTestata(FDB->Database, *Testata, *PP);
             editTestata();
             posizionaFornitore();
             righe = LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
@@ -357,13 +354,7 @@ void TFAAcqPage::OpenDocument()
 
 bool TFAAcqPage::posizionaFornitore()
 {
-    qint64 codice = 0;
-    if (!LeggiIntero(Testata->fieldByName("NUMFOR").asString(), codice))
-        return false;
-    TClienti.setIndexName(QStringLiteral("CODICE"));
-    const bool trovato = TClienti.findKey(double(codice));
-    TClienti.setIndexName(QStringLiteral("NOME"));
-    return trovato;
+    return PosizionaCliente(*Testata, TClienti, "NUMFOR");
 }
 
 bool TFAAcqPage::fornitoreScelto()
@@ -373,9 +364,7 @@ bool TFAAcqPage::fornitoreScelto()
 
 QString TFAAcqPage::pagamentoFornitore()
 {
-    if (!TClienti.active() || TClienti.isEmpty() || TClienti.eof())
-        return {};
-    return TClienti.fieldByName("PAGAMENTO").asString();
+    return PagamentoAnagrafica(TClienti);
 }
 
 void TFAAcqPage::DBClienteChange()
@@ -384,16 +373,7 @@ void TFAAcqPage::DBClienteChange()
         return;
     try {
         editTestata();
-        Testata->fieldByName("FORNITORE").setString(TClienti.fieldByName("NOME").asString());
-        Testata->fieldByName("INDIRIZZO").setString(TClienti.fieldByName("ADDRESS").asString());
-        Testata->fieldByName("CAP").setString(TClienti.fieldByName("CAP").asString());
-        for (const char *c : {"CITTA", "PROV", "PIVACF"})
-            Testata->fieldByName(c).setString(TClienti.fieldByName(c).asString());
-        if (Nuovo) {
-            const QString p = TClienti.fieldByName("PAGAMENTO").asString();
-            Testata->fieldByName("PAGAMENTO").setString(p.isEmpty() ? QStringLiteral("Rimessa diretta") : p);
-            Testata->fieldByName("AUTOMATICO").setBoolean(true);
-        }
+        CopiaFornitore(*Testata, TClienti, Nuovo != 0);
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;
@@ -629,25 +609,16 @@ DocumentoAcquistoStampa TFAAcqPage::DocumentoDaStampare()
 
 void TFAAcqPage::BUscitaClick()
 {
-    if (TestataScritta) {
+    if (SalvaUscendo(TestataScritta, Totale != TotaleIniziale || PP->importoAcconto() != AccontoIniziale))
         BSalvaClick();
-        return;
-    }
-    if (Totale != TotaleIniziale || PP->importoAcconto() != AccontoIniziale) {
-        if (plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?"))) {
-            BSalvaClick();
-            return;
-        }
-    }
-    scarta();
+    else
+        scarta();
 }
 
 void TFAAcqPage::scarta()
 {
     Caricamento = 1;
-    if (Testata && Testata->active() &&
-        (Testata->state() == db::Table::State::Edit || Testata->state() == db::Table::State::Insert))
-        Testata->cancel();
+    AnnullaTestata(Testata);
     CloseDocument();
 }
 
@@ -663,7 +634,7 @@ bool TFAAcqPage::Lascia()
 {
     if (!Aperto())
         return true;
-    if (ModificheNonSalvate() && plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?")))
+    if (SalvaUscendo(false, ModificheNonSalvate()))
         BSalvaClick();
     else
         scarta();

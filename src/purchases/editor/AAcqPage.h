@@ -30,6 +30,7 @@ class QLineEdit;
 class QTabWidget;
 class QToolButton;
 class TPagamentoPanel;
+struct OverlayDocumento;
 
 class TFAAcqPage : public QWidget {
     Q_OBJECT
@@ -120,6 +121,7 @@ class TFAAcqPage : public QWidget {
     bool focusNextPrevChild(bool next) override;
 
   private:
+    OverlayDocumento overlay();
     void creaRighe(QWidget *page);
     void colonneGriglia();
     void editTestata();

@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/TypedNumber.h"
 #include "sales/editor/ElenchiVendita.h"
+#include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/OverlayRighe.h"
 #include "sales/editor/RigheDocumento.h"
 
@@ -32,17 +33,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-enum { cBarcode, cCodedue, cDescrizione, cMisura, cQuantita, cPrezzo, cSconto, cImporto, cIva };
-
-QString numero(db::Table &t, const char *colonna, int decimali)
+OverlayDocumento TFAAcqPage::overlay()
 {
-    const db::Field f = t.fieldByName(colonna);
-    return f.isNull() ? QString() : FormatNumero(f.asFloat(), decimali);
+    return {gvendita, Lookup, LookCodedue, LookUpCodice, dbprezzo, &TElementi};
 }
-
-} // namespace
 
 void TFAAcqPage::creaRighe(QWidget *page)
 {
@@ -85,20 +79,9 @@ void TFAAcqPage::creaRighe(QWidget *page)
     dbprezzo->lineEdit()->installEventFilter(this);
     dbprezzo->hide();
 
-    const auto scelta = [](QComboBox *c, const std::vector<int> &codici, int i) {
-        if (!c->isVisible() || i < 0 || i >= int(codici.size()) ||
-            c->itemText(i) == c->property("iniziale").toString())
-            return 0;
-        return codici[size_t(i)];
-    };
-    connect(Lookup, &QComboBox::activated, this, [this, scelta](int i) {
-        if (const int codice = scelta(Lookup, m_codiciDescr, i))
-            LookupScelto(codice);
-    });
-    connect(LookCodedue, &QComboBox::activated, this, [this, scelta](int i) {
-        if (const int codice = scelta(LookCodedue, m_codiciCodedue, i))
-            LookCodedueScelto(codice);
-    });
+    CollegaElenchi(
+        this, overlay(), m_codiciDescr, m_codiciCodedue, [this](int codice) { LookupScelto(codice); },
+        [this](int codice) { LookCodedueScelto(codice); });
     connect(dbprezzo, &QComboBox::activated, this, &TFAAcqPage::dbprezzoScelto);
     connect(IM, &QCheckBox::clicked, this, &TFAAcqPage::IMClick);
     connect(cfor, &QCheckBox::clicked, this, &TFAAcqPage::cforClick);
@@ -108,71 +91,25 @@ void TFAAcqPage::creaRighe(QWidget *page)
     connect(plabels, &QToolButton::clicked, this, &TFAAcqPage::plabelsClick);
     connect(gvendita->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TFAAcqPage::cellaCambiata);
-    connect(gvendita->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache && !IM->isChecked())
-                    invioGriglia();
-            });
-    gvendita->setEditAllowed([this](const QModelIndex &) {
-        for (const QWidget *w : {static_cast<QWidget *>(Lookup), static_cast<QWidget *>(LookCodedue),
-                                 static_cast<QWidget *>(LookUpCodice), static_cast<QWidget *>(dbprezzo)})
-            if (w->isVisible())
-                return false;
-        return true;
-    });
-    connect(gvendita, &plat::DBGrid::writeFailed, this, [](const QString &m) { plat::dialogs().error(m); });
-    connect(&TElementi, &db::Table::fieldChanged, this, [this](int) {
-        if (!Caricamento)
-            RecalcTable();
-    });
-    connect(&TElementi, &db::Table::stateChanged, this, [this] {
-        if (!Caricamento && TElementi.active() && TElementi.state() == db::Table::State::Browse)
-            RecalcTable();
-    });
+    gvendita->setEditAllowed([this](const QModelIndex &) { return overlay().cellaLibera(); });
+    CollegaGrigliaRighe(
+        this, gvendita, TElementi, Caricamento, [this] { return IM->isChecked(); },
+        [this] { invioGriglia(); }, [this] { RecalcTable(); });
 }
 
 void TFAAcqPage::colonneGriglia()
 {
     const int bordi = std::max(26, gvendita->width() - gvendita->viewport()->width() + 2);
     const int R = std::max(190, gvendita->width() - bordi - 297 + 26);
-    const int q = R / 19;
-    std::vector<plat::GridColumn> c(9);
-    const auto def = [&](int i, const char *campo, const QString &titolo, int larghezza) {
-        c[size_t(i)].field = QLatin1String(campo);
-        c[size_t(i)].caption = titolo;
-        c[size_t(i)].width = larghezza;
-    };
-    def(cBarcode, "BARCODE", QStringLiteral("Barcode"), 95);
-    def(cCodedue, "CODEDUE", QStringLiteral("Codice"), 3 * q);
-    def(cDescrizione, "DESCRIZION", QStringLiteral("Descrizione"), R - 9 * q);
-    def(cMisura, "MISURA", QStringLiteral("U.M."), 32);
-    def(cQuantita, "QUANTITA", QStringLiteral("Quantità"), 80);
+    std::vector<plat::GridColumn> c = ColonneRighe(R, 32, 80);
     c[cQuantita].titleColor = QColor(255, 128, 0);
-    c[cQuantita].text = [](db::Table &t) {
-        const db::Field f = t.fieldByName("QUANTITA");
-        return f.isNull() ? QString() : FormatQuantita(f.asFloat()).trimmed();
-    };
-    def(cPrezzo, "PREZZO", QStringLiteral("Prezzo"), 3 * q);
-    c[cPrezzo].text = [](db::Table &t) { return numero(t, "PREZZO", DecDet); };
-    def(cSconto, "SCONTO", QStringLiteral("Sc.%"), 36);
-    def(cImporto, "", QStringLiteral("Importo"), 3 * q);
-    c[cImporto].readOnly = true;
     c[cImporto].titleColor = Qt::gray;
-    c[cImporto].text = [](db::Table &t) {
-        const std::optional<double> a =
-            ImportoRiga(t.fieldByName("QUANTITA").asFloat(), t.fieldByName("PREZZO").asFloat(),
-                        t.fieldByName("SCONTO").asFloat(), DecDet);
-        return a ? FormatNumero(*a, DecDet) : QString();
-    };
-    def(cIva, "IVA", QStringLiteral("IVA"), 28);
-    for (int i : {cQuantita, cPrezzo, cSconto, cImporto, cIva})
-        c[size_t(i)].align = Qt::AlignRight | Qt::AlignVCenter;
     gvendita->setColumns(std::move(c));
 }
 
 void TFAAcqPage::nascondiOverlay()
 {
-    NascondiOverlay(gvendita, {Lookup, LookCodedue, LookUpCodice, dbprezzo});
+    overlay().nascondi();
 }
 
 void TFAAcqPage::aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima)
@@ -190,33 +127,30 @@ void TFAAcqPage::aggiungiArticolo(db::Table &articolo, double quantita, int colo
     }
     Caricamento = 0;
     RecalcTable();
-    gvendita->setFocus();
     ColonnaRitorno = colonna;
-    gvendita->setCurrentIndex(gvendita->model()->index(TElementi.recNo() - 1, ColonnaRitorno));
+    TornaAllaRiga(gvendita, TElementi, ColonnaRitorno);
     QTimer::singleShot(0, this, &TFAAcqPage::piazzaOverlay);
 }
 
 bool TFAAcqPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && watched == dbprezzo && dbprezzo->isVisible())
+    switch (LeggiEventoOverlay(overlay(), watched, event, IM->isChecked())) {
+    case EventoOverlay::PrezzoLasciato:
         prezzoDigitato();
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        const bool invio = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if ((watched == dbprezzo || watched == dbprezzo->lineEdit()) && invio) {
-            dbprezzoInvio();
-            return true;
-        }
-        if (watched == LookUpCodice && invio) {
-            LookUpCodiceInvio();
-            return true;
-        }
-        if (invio && InvioInElenco(watched, {Lookup, LookCodedue}))
-            return true;
-        if (watched == gvendita && invio && !IM->isChecked() && QApplication::focusWidget() == gvendita) {
-            invioGriglia();
-            return true;
-        }
+        break;
+    case EventoOverlay::PrezzoInvio:
+        dbprezzoInvio();
+        return true;
+    case EventoOverlay::BarcodeInvio:
+        LookUpCodiceInvio();
+        return true;
+    case EventoOverlay::ElencoInvio:
+        return true;
+    case EventoOverlay::GrigliaInvio:
+        invioGriglia();
+        return true;
+    case EventoOverlay::Nessuno:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -240,47 +174,9 @@ void TFAAcqPage::piazzaOverlay()
     nascondiOverlay();
     if (IM->isChecked() || m_inMovimento || !TElementi.active())
         return;
-    const QModelIndex i = gvendita->currentIndex();
-    if (!i.isValid())
-        return;
-    const QRect r = gvendita->visualRect(i);
-    switch (i.column()) {
-    case cDescrizione:
-    case cCodedue: {
+    overlay().piazza([this] {
         CaricaOverlay(m_listePronte, Lookup, TArticoli, m_codiciDescr, LookCodedue, TCodice, m_codiciCodedue);
-        QComboBox *c = i.column() == cDescrizione ? Lookup : LookCodedue;
-        c->setGeometry(r.adjusted(0, -1, 0, 2));
-        const QString testo = gvendita->cellText(i.row(), i.column());
-        c->setProperty("iniziale", testo);
-        c->setEditText(testo);
-        c->show();
-        c->setFocus();
-        break;
-    }
-    case cBarcode:
-        LookUpCodice->setText(gvendita->cellText(i.row(), cBarcode));
-        LookUpCodice->setGeometry(r.adjusted(0, -2, 1, 2));
-        LookUpCodice->show();
-        LookUpCodice->setFocus();
-        break;
-    case cPrezzo:
-        if (!TElementi.fieldByName("DESCRIZION").asString().isEmpty()) {
-            dbprezzo->clear();
-            for (const char *p : {"PREZZO1", "PREZZO2", "PREZZO3"})
-                dbprezzo->addItem(LTrim(FormatNumero(TElementi.fieldByName(p).asFloat(), DecDet, false)));
-            dbprezzo->setCurrentIndex(-1);
-            dbprezzo->setEditText(
-                LTrim(FormatNumero(TElementi.fieldByName("PREZZO").asFloat(), DecDet, false)));
-            dbprezzo->setProperty("iniziale", dbprezzo->currentText());
-            dbprezzo->setProperty("riga", TElementi.recNo());
-            dbprezzo->setGeometry(r.adjusted(0, -1, 0, 2));
-            dbprezzo->show();
-            dbprezzo->setFocus();
-        }
-        break;
-    default:
-        break;
-    }
+    });
 }
 
 void TFAAcqPage::LookupScelto(int codice)
@@ -305,20 +201,8 @@ void TFAAcqPage::LookUpCodiceInvio()
     if (testo.isEmpty())
         return;
     nascondiOverlay();
-    bool trovato = false;
-    try {
-        trovato = TBarcode.findKey(testo);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-        return;
-    }
-    if (!trovato) {
-        plat::dialogs().error(QStringLiteral("Articolo inesistente!"));
-        LookUpCodice->clear();
-        gvendita->setFocus();
-        return;
-    }
-    aggiungiArticolo(TBarcode, 1, cBarcode, true);
+    if (TrovaBarcode(TBarcode, testo, LookUpCodice, gvendita))
+        aggiungiArticolo(TBarcode, 1, cBarcode, true);
 }
 
 void TFAAcqPage::RxSpeedButton3Click()
@@ -338,34 +222,18 @@ void TFAAcqPage::AddPicked(int codice)
 {
     if (codice == 0 || !TElementi.active())
         return;
-    db::Table articolo(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
-    try {
-        articolo.open();
-        if (!TrovaCodice(articolo, QStringLiteral("CODICE"), codice))
-            return;
-        PostaRiga(TElementi);
-        // All 250 rows taken by other articles: a row is added at the end.
-        const double quantita = RigaPerArticolo(TElementi, codice, [](db::Table &e) {
-            return !e.fieldByName("DESCRIZION").asString().isEmpty();
+    const bool ok =
+        AggiungiScelto(TElementi, codice, RigaConDescrizione, [this](db::Table &a, double quantita) {
+            aggiungiArticolo(a, quantita, cBarcode, true);
         });
-        aggiungiArticolo(articolo, quantita, cBarcode, true);
-    } catch (const db::DbError &e) {
+    if (!ok)
         Caricamento = 0;
-        plat::dialogs().error(e.message());
-    }
 }
 
 void TFAAcqPage::SpeedButton2Click()
 {
-    if (!TElementi.active() || TElementi.fieldByName("DESCRIZION").asString().isEmpty())
+    if (!EliminaRiga(TElementi))
         return;
-    try {
-        if (TElementi.state() != db::Table::State::Browse)
-            TElementi.cancel();
-        TElementi.deleteRecord();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
     dbprezzo->hide();
     RecalcTable();
 }
@@ -421,55 +289,15 @@ void TFAAcqPage::plabelsClick()
 
 void TFAAcqPage::dbprezzoScelto(int indice)
 {
-    if (indice < 0 || !dbprezzo->isVisible())
-        return;
-    const char *colonne[] = {"PREZZO1", "PREZZO2", "PREZZO3"};
-    try {
-        if (TElementi.state() == db::Table::State::Browse)
-            TElementi.edit();
-        TElementi.fieldByName("PREZZO").setFloat(
-            TElementi.fieldByName(colonne[std::clamp(indice, 0, 2)]).asFloat());
-        dbprezzo->setProperty("iniziale", dbprezzo->itemText(indice));
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    overlay().prezzoScelto(indice);
 }
 
 void TFAAcqPage::prezzoDigitato()
 {
-    const QString testo = dbprezzo->currentText();
-    if (!TElementi.active() || TElementi.recNo() != dbprezzo->property("riga").toInt() ||
-        testo == dbprezzo->property("iniziale").toString())
-        return;
-    bool ok = false;
-    const double digitato = plat::readTypedNumber(testo, &ok);
-    if (!ok) {
-        dbprezzo->setEditText(dbprezzo->property("iniziale").toString());
-        plat::dialogs().error(plat::notANumberMessage(testo));
-        return;
-    }
-    try {
-        if (TElementi.state() == db::Table::State::Browse)
-            TElementi.edit();
-        TElementi.fieldByName("PREZZO").setFloat(digitato);
-        dbprezzo->setProperty("iniziale", testo);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    overlay().prezzoDigitato();
 }
 
 void TFAAcqPage::dbprezzoInvio()
 {
-    prezzoDigitato();
-    nascondiOverlay();
-    m_inMovimento = 1;
-    gvendita->setFocus();
-    try {
-        RigaDopo(TElementi);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
-    QCoreApplication::processEvents();
-    m_inMovimento = 0;
-    gvendita->setCurrentIndex(gvendita->model()->index(TElementi.recNo() - 1, ColonnaRitorno));
+    overlay().prezzoInvio(m_inMovimento, ColonnaRitorno);
 }

@@ -1,6 +1,7 @@
 #include "sales/creditnote/Notaccr.h"
 
 #include "sales/editor/ElenchiVendita.h"
+#include "sales/editor/UscitaEditor.h"
 #include "sales/prints/Paint.h"
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/TestataDocumento.h"
@@ -546,8 +547,7 @@ void TFNotaAccredito::BUscitaClick()
 void TFNotaAccredito::scarta()
 {
     Caricamento = 1;
-    if (TVendita.active() && TVendita.state() != db::Table::State::Browse)
-        TVendita.cancel();
+    AnnullaTestata(&TVendita);
     chiudi();
 }
 
@@ -562,9 +562,7 @@ bool TFNotaAccredito::Lascia()
 {
     if (!Aperto())
         return true;
-    if (Emesso)
-        BSalvaClick(); // printed: "Annulla" saves it too
-    else if (ModificheNonSalvate() && plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?")))
+    if (SalvaUscendo(Emesso, ModificheNonSalvate())) // printed: "Annulla" saves it too
         BSalvaClick();
     else
         scarta();

@@ -1,6 +1,7 @@
 #include "sales/deferred/Semplice.h"
 
 #include "sales/editor/ElenchiVendita.h"
+#include "sales/editor/UscitaEditor.h"
 #include "sales/payment/PagamentoPanel.h"
 #include "sales/prints/Paint.h"
 #include "sales/editor/RigheDocumento.h"
@@ -275,9 +276,7 @@ void TFSemplice::editTestata()
 
 QString TFSemplice::pagamentoCliente()
 {
-    if (!TClienti.active() || TClienti.isEmpty() || TClienti.eof())
-        return {};
-    return TClienti.fieldByName("PAGAMENTO").asString();
+    return PagamentoAnagrafica(TClienti);
 }
 
 bool TFSemplice::posizionaCliente()
@@ -359,13 +358,7 @@ void TFSemplice::OpenDocument()
             setWindowTitle(QStringLiteral("Modifica Fattura"));
             NumReg = Testata->fieldByName("NUMREG").asInteger();
             NumFat = Testata->fieldByName("NUMFAT").asInteger();
-            if (Testata->fieldByName("ISACCONTI").asBoolean()) {
-                double importo = 0;
-                QString nota;
-                bool banca = false;
-                LoadAcconto(FDB->Database, Testata->fieldByName("NUMACC").asInteger(), importo, nota, banca);
-                PP->setAcconto(importo, nota, banca);
-            }
+            CaricaAccontoTestata(FDB->Database, *Testata, *PP);
             editTestata();
             for (const BollaInFattura &b : BolleDellaFattura(FDB->Database, NumReg)) {
                 TBolle.append();
@@ -709,8 +702,7 @@ void TFSemplice::BUscitaClick()
 void TFSemplice::scarta()
 {
     Caricamento = 1;
-    if (Testata && Testata->active() && Testata->state() != db::Table::State::Browse)
-        Testata->cancel();
+    AnnullaTestata(Testata);
     CloseEditor();
 }
 
@@ -726,9 +718,7 @@ bool TFSemplice::Lascia()
 {
     if (!Aperto())
         return true;
-    if (Emesso)
-        BSalvaClick(); // printed or mailed: "Annulla" saves it too
-    else if (ModificheNonSalvate() && plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?")))
+    if (SalvaUscendo(Emesso, ModificheNonSalvate())) // printed or mailed: "Annulla" saves it too
         BSalvaClick();
     else
         scarta();

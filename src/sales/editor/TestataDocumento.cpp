@@ -2,12 +2,14 @@
 
 #include "db/Table.h"
 #include "foundation/cards/arccli.h"
+#include "foundation/shared/AccontiRoutines.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Routines.h"
 #include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
+#include "sales/payment/PagamentoPanel.h"
 
 #include <QDate>
 
@@ -22,8 +24,13 @@ void LegaTestata(const CampiTestata &campi, db::Table *testata, db::Table *clien
 
 bool PosizionaCliente(db::Table &testata, db::Table &clienti)
 {
+    return PosizionaCliente(testata, clienti, "NUMCLI");
+}
+
+bool PosizionaCliente(db::Table &testata, db::Table &clienti, const char *colonna)
+{
     qint64 codice = 0;
-    if (!LeggiIntero(testata.fieldByName("NUMCLI").asString(), codice))
+    if (!LeggiIntero(testata.fieldByName(colonna).asString(), codice))
         return false;
     clienti.setIndexName(QStringLiteral("CODICE"));
     const bool trovato = clienti.findKey(double(codice));
@@ -51,6 +58,38 @@ void CopiaCliente(db::Table &testata, db::Table &c, bool conSpese)
         testata.fieldByName("IMPOSPE").setFloat(0);
         testata.fieldByName("ESIVA").setString(c.fieldByName("MOTESIVA").asString());
     }
+}
+
+QString PagamentoAnagrafica(db::Table &anagrafica)
+{
+    if (!anagrafica.active() || anagrafica.isEmpty() || anagrafica.eof())
+        return {};
+    return anagrafica.fieldByName("PAGAMENTO").asString();
+}
+
+void CaricaAccontoTestata(db::Database &db, db::Table &testata, TPagamentoPanel &pannello)
+{
+    if (!testata.fieldByName("ISACCONTI").asBoolean())
+        return;
+    double importo = 0;
+    QString nota;
+    bool banca = false;
+    LoadAcconto(db, testata.fieldByName("NUMACC").asInteger(), importo, nota, banca);
+    pannello.setAcconto(importo, nota, banca);
+}
+
+void CopiaFornitore(db::Table &testata, db::Table &f, bool conPagamento)
+{
+    testata.fieldByName("FORNITORE").setString(f.fieldByName("NOME").asString());
+    testata.fieldByName("INDIRIZZO").setString(f.fieldByName("ADDRESS").asString());
+    testata.fieldByName("CAP").setString(f.fieldByName("CAP").asString());
+    for (const char *c : {"CITTA", "PROV", "PIVACF"})
+        testata.fieldByName(c).setString(f.fieldByName(c).asString());
+    if (!conPagamento)
+        return;
+    const QString p = f.fieldByName("PAGAMENTO").asString();
+    testata.fieldByName("PAGAMENTO").setString(p.isEmpty() ? QStringLiteral("Rimessa diretta") : p);
+    testata.fieldByName("AUTOMATICO").setBoolean(true);
 }
 
 bool ScegliCliente(db::Table &testata, db::Table &clienti, plat::DBLookupCombo *combo,

@@ -9,6 +9,7 @@
 
 class QDate;
 class QString;
+class TPagamentoPanel;
 
 namespace db {
 class Database;
@@ -34,6 +35,14 @@ void LegaTestata(const CampiTestata &campi, db::Table *testata, db::Table *clien
 // Moves `clienti` to the customer whose CODICE is the header's NUMCLI; false when NUMCLI is no
 // whole number or there is no such customer. `clienti` keeps its NOME order.
 bool PosizionaCliente(db::Table &testata, db::Table &clienti);
+// The same by the header's column `colonna` (a purchase header names its supplier in NUMFOR).
+bool PosizionaCliente(db::Table &testata, db::Table &clienti, const char *colonna);
+
+// The payment term of the current customer or supplier of `anagrafica`; empty when there is none.
+QString PagamentoAnagrafica(db::Table &anagrafica);
+
+// The header's down payment (ISACCONTI, NUMACC) shown in the payment panel. Throws db::DbError.
+void CaricaAccontoTestata(db::Database &db, db::Table &testata, TPagamentoPanel &pannello);
 
 // Copies the current customer's name, address, tax codes, agent, zone, bank, destination, ABI/CAB,
 // discount, stamp duty and payment term ("Rimessa Diretta" when it has none) onto the header row,
@@ -41,6 +50,11 @@ bool PosizionaCliente(db::Table &testata, db::Table &clienti);
 // expenses then) and the term's instalments computed automatically; the customer's expenses too
 // with `conSpese`. Throws db::DbError.
 void CopiaCliente(db::Table &testata, db::Table &clienti, bool conSpese);
+
+// Copies the current supplier's name, address and tax code onto a purchase header, which must be
+// in edit; with `conPagamento` its payment term too ("Rimessa diretta" when it has none), the
+// instalments computed automatically. Throws db::DbError.
+void CopiaFornitore(db::Table &testata, db::Table &fornitori, bool conPagamento);
 
 // Opens the customer archive for a choice; a customer chosen is written to the header's NUMCLI
 // after `modifica` put the row in edit. The name list is read again either way. False when none

@@ -6,6 +6,7 @@
 #include "sales/payment/PagamentoPanel.h"
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/TestataDocumento.h"
+#include "sales/editor/UscitaEditor.h"
 #include "foundation/shared/Giacenze.h"
 #include "articles/articoli.h"
 #include "foundation/shared/AccontiRoutines.h"
@@ -457,13 +458,8 @@ void TFVendPage::OpenDocument()
         } else {
             setWindowTitle(QStringLiteral("Modifica"));
             NumReg = Testata->fieldByName("NUMREG").asInteger();
-            if (Modo == 0 && Testata->fieldByName("ISACCONTI").asBoolean()) {
-                double importo = 0;
-                QString nota;
-                bool banca = false;
-                LoadAcconto(FDB->Database, Testata->fieldByName("NUMACC").asInteger(), importo, nota, banca);
-                ppagamento->setAcconto(importo, nota, banca);
-            }
+            if (Modo == 0)
+                CaricaAccontoTestata(FDB->Database, *Testata, *ppagamento);
             editTestata();
             if (posizionaCliente()) {
                 Listino = TClienti.fieldByName("LISTINO").asString();
@@ -523,9 +519,7 @@ bool TFVendPage::clienteScelto()
 
 QString TFVendPage::pagamentoCliente()
 {
-    if (!TClienti.active() || TClienti.isEmpty() || TClienti.eof())
-        return {};
-    return TClienti.fieldByName("PAGAMENTO").asString();
+    return PagamentoAnagrafica(TClienti);
 }
 
 void TFVendPage::DBClienteChange()
@@ -663,25 +657,16 @@ bool TFVendPage::nessunCliente()
 
 void TFVendPage::BUscitaClick()
 {
-    if (Emesso) {
+    if (SalvaUscendo(Emesso, Totale != TotaleIniziale || ppagamento->importoAcconto() != AccontoIniziale))
         BSalvaClick();
-        return;
-    }
-    if (Totale != TotaleIniziale || ppagamento->importoAcconto() != AccontoIniziale) {
-        if (plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?"))) {
-            BSalvaClick();
-            return;
-        }
-    }
-    scarta();
+    else
+        scarta();
 }
 
 void TFVendPage::scarta()
 {
     Caricamento = 1;
-    if (Testata && Testata->active() &&
-        (Testata->state() == db::Table::State::Edit || Testata->state() == db::Table::State::Insert))
-        Testata->cancel();
+    AnnullaTestata(Testata);
     CloseEditor();
 }
 
@@ -697,9 +682,8 @@ bool TFVendPage::Lascia()
 {
     if (!Aperto())
         return true;
-    if (Emesso)
-        BSalvaClick(); // printed or mailed: it exists already, and is completed as "Annulla" does
-    else if (ModificheNonSalvate() && plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?")))
+    // Printed or mailed: it exists already, and is completed as "Annulla" does.
+    if (SalvaUscendo(Emesso, ModificheNonSalvate()))
         BSalvaClick();
     else
         scarta();

@@ -33,6 +33,7 @@ class QTabWidget;
 class QToolButton;
 class TPagamentoPanel;
 struct DocumentoStampa;
+struct OverlayDocumento;
 struct PageStyle;
 
 class TFVendPage : public QWidget {
@@ -171,6 +172,7 @@ class TFVendPage : public QWidget {
     bool focusNextPrevChild(bool next) override;
 
   private:
+    OverlayDocumento overlay();
     void creaRighe(QWidget *page);
     void creaCliente(QWidget *page);
     void creaSpedizione(QWidget *page);

@@ -5,6 +5,7 @@
 #include "sales/editor/Vendpage.h"
 
 #include "sales/editor/ElenchiVendita.h"
+#include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/OverlayRighe.h"
 #include "sales/editor/RigaArticolo.h"
 #include "sales/editor/RigheDocumento.h"
@@ -34,15 +35,14 @@
 
 namespace {
 
-enum { cBarcode, cCodedue, cDescrizione, cMisura, cQuantita, cPrezzo, cSconto, cImporto, cIva, cDeposito };
-
-QString numero(db::Table &t, const char *colonna, int decimali)
-{
-    const db::Field f = t.fieldByName(colonna);
-    return f.isNull() ? QString() : FormatNumero(f.asFloat(), decimali);
-}
+enum { cDeposito = cIva + 1 };
 
 } // namespace
+
+OverlayDocumento TFVendPage::overlay()
+{
+    return {gvendita, Lookup, LookCodedue, LookUpCodice, dbprezzo, &TElementi};
+}
 
 void TFVendPage::creaRighe(QWidget *page)
 {
@@ -94,22 +94,9 @@ void TFVendPage::creaRighe(QWidget *page)
     dbprezzo->lineEdit()->installEventFilter(this);
     dbprezzo->hide();
 
-    // An editable combo also reports the item its text matches when it loses the focus: only a
-    // choice made while it is shown, and other than what the row holds, enters an article.
-    const auto scelta = [this](QComboBox *c, const std::vector<int> &codici, int i) {
-        if (!c->isVisible() || i < 0 || i >= int(codici.size()) ||
-            c->itemText(i) == c->property("iniziale").toString())
-            return 0;
-        return codici[size_t(i)];
-    };
-    connect(Lookup, &QComboBox::activated, this, [this, scelta](int i) {
-        if (const int codice = scelta(Lookup, m_codiciDescr, i))
-            LookupScelto(codice);
-    });
-    connect(LookCodedue, &QComboBox::activated, this, [this, scelta](int i) {
-        if (const int codice = scelta(LookCodedue, m_codiciCodedue, i))
-            LookCodedueScelto(codice);
-    });
+    CollegaElenchi(
+        this, overlay(), m_codiciDescr, m_codiciCodedue, [this](int codice) { LookupScelto(codice); },
+        [this](int codice) { LookCodedueScelto(codice); });
     connect(dbprezzo, &QComboBox::activated, this, &TFVendPage::dbprezzoScelto);
     connect(cmanuale, &QCheckBox::clicked, this, &TFVendPage::cmanualeClick);
     connect(civato, &QCheckBox::clicked, this, &TFVendPage::civatoClick);
@@ -120,29 +107,11 @@ void TFVendPage::creaRighe(QWidget *page)
     connect(bRimuoviCategoria, &QToolButton::clicked, this, &TFVendPage::bRimuoviCategoriaClick);
     connect(gvendita->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TFVendPage::cellaCambiata);
-    // Enter that takes a value typed into a cell moves on as Enter in the grid does.
-    connect(gvendita->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache && !cmanuale->isChecked())
-                    invioGriglia();
-            });
     // A cell under an overlay is typed in the overlay, never in a grid editor of its own.
-    gvendita->setEditAllowed([this](const QModelIndex &) {
-        for (const QWidget *w : {static_cast<QWidget *>(Lookup), static_cast<QWidget *>(LookCodedue),
-                                 static_cast<QWidget *>(LookUpCodice), static_cast<QWidget *>(dbprezzo)})
-            if (w->isVisible())
-                return false;
-        return true;
-    });
-    connect(gvendita, &plat::DBGrid::writeFailed, this, [](const QString &m) { plat::dialogs().error(m); });
-    connect(&TElementi, &db::Table::fieldChanged, this, [this](int) {
-        if (!Caricamento)
-            RecalcTable();
-    });
-    connect(&TElementi, &db::Table::stateChanged, this, [this] {
-        if (!Caricamento && TElementi.active() && TElementi.state() == db::Table::State::Browse)
-            RecalcTable();
-    });
+    gvendita->setEditAllowed([this](const QModelIndex &) { return overlay().cellaLibera(); });
+    CollegaGrigliaRighe(
+        this, gvendita, TElementi, Caricamento, [this] { return cmanuale->isChecked(); },
+        [this] { invioGriglia(); }, [this] { RecalcTable(); });
 }
 
 void TFVendPage::colonneGriglia()
@@ -154,39 +123,18 @@ void TFVendPage::colonneGriglia()
     // The unit column is 32 pixels unless the font needs more for a three-letter unit ("ORE").
     const int um = std::max(32, gvendita->fontMetrics().horizontalAdvance(QStringLiteral("ORE")) + 12);
     const int W = std::max(190, gvendita->width() - bordi - 95 - um - 60 - 36 - 28 - stock);
-    const int u = W / 19;
-    std::vector<plat::GridColumn> c(10);
-    const auto def = [&](int i, const char *campo, const QString &titolo, int larghezza) {
-        c[size_t(i)].field = QLatin1String(campo);
-        c[size_t(i)].caption = titolo;
-        c[size_t(i)].width = larghezza;
-    };
-    def(cBarcode, "BARCODE", QStringLiteral("Barcode"), 95);
+    std::vector<plat::GridColumn> c = ColonneRighe(W, um, 60);
     c[cBarcode].color = QColor(255, 255, 225);
-    def(cCodedue, "CODEDUE", QStringLiteral("Codice"), 3 * u);
-    def(cDescrizione, "DESCRIZION", QStringLiteral("Descrizione"), W - 9 * u);
-    def(cMisura, "MISURA", QStringLiteral("U.M."), um);
-    def(cQuantita, "QUANTITA", QStringLiteral("Quantità"), 60);
-    c[cQuantita].text = [](db::Table &t) {
-        const db::Field f = t.fieldByName("QUANTITA");
-        return f.isNull() ? QString() : FormatQuantita(f.asFloat()).trimmed();
-    };
-    def(cPrezzo, "PREZZO", IsIvato ? QStringLiteral("Prezzo Iva inc.") : QStringLiteral("Prezzo"), 3 * u);
-    c[cPrezzo].text = [](db::Table &t) { return numero(t, "PREZZO", DecDet); };
-    def(cSconto, "SCONTO", QStringLiteral("Sc.%"), 36);
-    def(cImporto, "", IsIvato ? QStringLiteral("Importo Iva inc.") : QStringLiteral("Importo"), 3 * u);
-    c[cImporto].readOnly = true;
-    c[cImporto].text = [](db::Table &t) {
-        const std::optional<double> a =
-            ImportoRiga(t.fieldByName("QUANTITA").asFloat(), t.fieldByName("PREZZO").asFloat(),
-                        t.fieldByName("SCONTO").asFloat(), DecDet);
-        return a ? FormatNumero(*a, DecDet) : QString();
-    };
-    def(cIva, "IVA", QStringLiteral("IVA"), 28);
-    def(cDeposito, "DEPOSITO", QStringLiteral("Disp."), IsDisponibilita ? 53 : 0);
+    if (IsIvato) {
+        c[cPrezzo].caption = QStringLiteral("Prezzo Iva inc.");
+        c[cImporto].caption = QStringLiteral("Importo Iva inc.");
+    }
+    c.emplace_back();
+    c[cDeposito].field = QStringLiteral("DEPOSITO");
+    c[cDeposito].caption = QStringLiteral("Disp.");
+    c[cDeposito].width = IsDisponibilita ? 53 : 0;
     c[cDeposito].readOnly = true;
-    for (int i : {cQuantita, cPrezzo, cSconto, cImporto, cIva, cDeposito})
-        c[size_t(i)].align = Qt::AlignRight | Qt::AlignVCenter;
+    c[cDeposito].align = Qt::AlignRight | Qt::AlignVCenter;
     // The customer's price list colours the price column.
     const int l = Listino.trimmed().toInt();
     if (l == 1) {
@@ -234,7 +182,7 @@ ListinoCliente TFVendPage::listino() const
 
 void TFVendPage::nascondiOverlay()
 {
-    NascondiOverlay(gvendita, {Lookup, LookCodedue, LookUpCodice, dbprezzo});
+    overlay().nascondi();
 }
 
 void TFVendPage::postaRiga()
@@ -262,9 +210,8 @@ void TFVendPage::aggiungiArticolo(db::Table &articolo, double quantita, int colo
     }
     Caricamento = 0;
     RecalcTable();
-    gvendita->setFocus();
     ColonnaInvio = colonna;
-    gvendita->setCurrentIndex(gvendita->model()->index(TElementi.recNo() - 1, ColonnaInvio));
+    TornaAllaRiga(gvendita, TElementi, ColonnaInvio);
     // The grid rebuilds its rows once the queued reset arrives; the overlay goes back over the cell
     // (and takes the focus, so the next scan lands there) after it.
     QTimer::singleShot(0, this, &TFVendPage::piazzaOverlay);
@@ -272,28 +219,23 @@ void TFVendPage::aggiungiArticolo(db::Table &articolo, double quantita, int colo
 
 bool TFVendPage::eventFilter(QObject *watched, QEvent *event)
 {
-    // A price typed and left by Tab or a click stays, as a bound combo wrote it when left.
-    if (event->type() == QEvent::FocusOut && watched == dbprezzo && dbprezzo->isVisible())
+    switch (LeggiEventoOverlay(overlay(), watched, event, cmanuale->isChecked())) {
+    case EventoOverlay::PrezzoLasciato:
         prezzoDigitato();
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        const bool invio = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if ((watched == dbprezzo || watched == dbprezzo->lineEdit()) && invio) {
-            dbprezzoInvio();
-            return true;
-        }
-        if (watched == LookUpCodice && invio) {
-            LookUpCodiceInvio();
-            return true;
-        }
-        if (invio && InvioInElenco(watched, {Lookup, LookCodedue}))
-            return true;
-        // Enter typed in an overlay reaches the grid too once the overlay is done with it.
-        if (watched == gvendita && invio && !cmanuale->isChecked() &&
-            QApplication::focusWidget() == gvendita) {
-            invioGriglia();
-            return true;
-        }
+        break;
+    case EventoOverlay::PrezzoInvio:
+        dbprezzoInvio();
+        return true;
+    case EventoOverlay::BarcodeInvio:
+        LookUpCodiceInvio();
+        return true;
+    case EventoOverlay::ElencoInvio:
+        return true;
+    case EventoOverlay::GrigliaInvio:
+        invioGriglia();
+        return true;
+    case EventoOverlay::Nessuno:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -319,49 +261,9 @@ void TFVendPage::piazzaOverlay()
     nascondiOverlay();
     if (cmanuale->isChecked() || InMovimento || !TElementi.active())
         return;
-    const QModelIndex i = gvendita->currentIndex();
-    if (!i.isValid())
-        return;
-    const QRect r = gvendita->visualRect(i);
-    switch (i.column()) {
-    case cDescrizione:
-    case cCodedue: {
-        caricaLookup();
-        QComboBox *c = i.column() == cDescrizione ? Lookup : LookCodedue;
-        c->setGeometry(r.adjusted(0, -1, 0, 2));
-        const QString testo = gvendita->cellText(i.row(), i.column());
-        c->setProperty("iniziale", testo);
-        c->setEditText(testo);
-        c->show();
-        c->setFocus();
+    const QWidget *mostrato = overlay().piazza([this] { caricaLookup(); });
+    if (mostrato == Lookup || mostrato == LookCodedue)
         PassaTasto = 1;
-        break;
-    }
-    case cBarcode:
-        LookUpCodice->setText(gvendita->cellText(i.row(), cBarcode));
-        LookUpCodice->setGeometry(r.adjusted(0, -2, 1, 2));
-        LookUpCodice->show();
-        LookUpCodice->setFocus();
-        break;
-    case cPrezzo:
-        if (!TElementi.fieldByName("DESCRIZION").asString().isEmpty()) {
-            dbprezzo->clear();
-            for (const char *p : {"PREZZO1", "PREZZO2", "PREZZO3"})
-                dbprezzo->addItem(LTrim(FormatNumero(TElementi.fieldByName(p).asFloat(), DecDet, false)));
-            // The row's own price shows; the three list prices are the choices.
-            dbprezzo->setCurrentIndex(-1);
-            dbprezzo->setEditText(
-                LTrim(FormatNumero(TElementi.fieldByName("PREZZO").asFloat(), DecDet, false)));
-            dbprezzo->setProperty("iniziale", dbprezzo->currentText());
-            dbprezzo->setProperty("riga", TElementi.recNo());
-            dbprezzo->setGeometry(r.adjusted(0, -1, 0, 2));
-            dbprezzo->show();
-            dbprezzo->setFocus();
-        }
-        break;
-    default:
-        break;
-    }
 }
 
 bool TFVendPage::rigaSenzaCliente()
@@ -405,20 +307,8 @@ void TFVendPage::LookUpCodiceInvio()
     nascondiOverlay();
     if (rigaSenzaCliente())
         return;
-    bool trovato = false;
-    try {
-        trovato = TBarcode.findKey(testo);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-        return;
-    }
-    if (!trovato) {
-        plat::dialogs().error(QStringLiteral("Articolo inesistente!"));
-        LookUpCodice->clear();
-        gvendita->setFocus();
-        return;
-    }
-    aggiungiArticolo(TBarcode, 1, cBarcode, true);
+    if (TrovaBarcode(TBarcode, testo, LookUpCodice, gvendita))
+        aggiungiArticolo(TBarcode, 1, cBarcode, true);
 }
 
 void TFVendPage::bArticoliClick()
@@ -441,33 +331,18 @@ void TFVendPage::AddPicked(int codice)
 {
     if (codice == 0)
         return;
-    db::Table articolo(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
-    try {
-        articolo.open();
-        if (!TrovaCodice(articolo, QStringLiteral("CODICE"), codice))
-            return;
-        postaRiga();
-        const double quantita = RigaPerArticolo(TElementi, codice, [](db::Table &e) {
-            return !e.fieldByName("DESCRIZION").asString().isEmpty();
+    const bool ok =
+        AggiungiScelto(TElementi, codice, RigaConDescrizione, [this](db::Table &a, double quantita) {
+            aggiungiArticolo(a, quantita, cBarcode, true);
         });
-        aggiungiArticolo(articolo, quantita, cBarcode, true);
-    } catch (const db::DbError &e) {
+    if (!ok)
         Caricamento = 0;
-        plat::dialogs().error(e.message());
-    }
 }
 
 void TFVendPage::bEliminaClick()
 {
-    if (!TElementi.active() || TElementi.fieldByName("DESCRIZION").asString().isEmpty())
+    if (!EliminaRiga(TElementi))
         return;
-    try {
-        if (TElementi.state() != db::Table::State::Browse)
-            TElementi.cancel();
-        TElementi.deleteRecord();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
     dbprezzo->hide();
     RecalcTable();
 }
@@ -534,57 +409,15 @@ void TFVendPage::bRimuoviCategoriaClick()
 
 void TFVendPage::dbprezzoScelto(int indice)
 {
-    if (indice < 0 || !dbprezzo->isVisible())
-        return;
-    const char *colonne[] = {"PREZZO1", "PREZZO2", "PREZZO3"};
-    try {
-        if (TElementi.state() == db::Table::State::Browse)
-            TElementi.edit();
-        TElementi.fieldByName("PREZZO").setFloat(
-            TElementi.fieldByName(colonne[std::clamp(indice, 0, 2)]).asFloat());
-        dbprezzo->setProperty("iniziale", dbprezzo->itemText(indice)); // what the row now holds
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    overlay().prezzoScelto(indice);
 }
 
 void TFVendPage::prezzoDigitato()
 {
-    // Only onto the row the combo was placed on, and only a text the user changed.
-    const QString testo = dbprezzo->currentText();
-    if (!TElementi.active() || TElementi.recNo() != dbprezzo->property("riga").toInt() ||
-        testo == dbprezzo->property("iniziale").toString())
-        return;
-    bool ok = false;
-    const double digitato = plat::readTypedNumber(testo, &ok);
-    if (!ok) {
-        // Shown once: the text goes back to the row's price.
-        dbprezzo->setEditText(dbprezzo->property("iniziale").toString());
-        plat::dialogs().error(plat::notANumberMessage(testo));
-        return;
-    }
-    try {
-        if (TElementi.state() == db::Table::State::Browse)
-            TElementi.edit();
-        TElementi.fieldByName("PREZZO").setFloat(digitato);
-        dbprezzo->setProperty("iniziale", testo);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    overlay().prezzoDigitato();
 }
 
 void TFVendPage::dbprezzoInvio()
 {
-    prezzoDigitato();
-    nascondiOverlay();
-    InMovimento = 1;
-    gvendita->setFocus();
-    try {
-        rigaDopo();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
-    QCoreApplication::processEvents();
-    InMovimento = 0;
-    gvendita->setCurrentIndex(gvendita->model()->index(TElementi.recNo() - 1, ColonnaInvio));
+    overlay().prezzoInvio(InMovimento, ColonnaInvio);
 }

@@ -4,6 +4,7 @@
 #include "sales/till/BancoRighe.h"
 #include "sales/register/CashRegister.h"
 #include "sales/register/CassaSale.h"
+#include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/OverlayRighe.h"
 #include "sales/editor/RigheDocumento.h"
 #include "foundation/shared/Giacenze.h"
@@ -191,21 +192,9 @@ TFBanco::TFBanco(QWidget *parent)
     connect(ccategorie, &QComboBox::activated, this, &TFBanco::ccategorieChange);
     connect(bclear, &QToolButton::clicked, this, &TFBanco::bclearClick);
     connect(gvendita->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFBanco::piazzaOverlay);
-    // Enter that takes a value typed into a cell moves on as Enter in the grid does.
-    connect(gvendita->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache && !IM->isChecked())
-                    invioGriglia();
-            });
-    connect(gvendita, &plat::DBGrid::writeFailed, this, [](const QString &m) { plat::dialogs().error(m); });
-    connect(&TElementi, &db::Table::fieldChanged, this, [this](int) {
-        if (!Loading)
-            RecalcTable();
-    });
-    connect(&TElementi, &db::Table::stateChanged, this, [this] {
-        if (!Loading && TElementi.active() && TElementi.state() == db::Table::State::Browse)
-            RecalcTable();
-    });
+    CollegaGrigliaRighe(
+        this, gvendita, TElementi, Loading, [this] { return IM->isChecked(); }, [this] { invioGriglia(); },
+        [this] { RecalcTable(); });
     connect(m_cassa, &CashRegister::runningChanged, this, [this](bool inCorso) {
         // A receipt done is still running until its sale is saved: the commands stay off.
         setComandi(!m_cassa->isRunning());

@@ -5,6 +5,7 @@
 
 #include "sales/till/BancoRighe.h"
 #include "sales/editor/ElenchiVendita.h"
+#include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/OverlayRighe.h"
 #include "sales/editor/RigaArticolo.h"
 #include "sales/editor/RigheDocumento.h"
@@ -37,41 +38,21 @@ void TFBanco::LayoutGrid()
     const int bordi = std::max(26, 2 * gvendita->frameWidth() + gvendita->verticalHeader()->width() +
                                        gvendita->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 6);
     const int W = std::max(190, gvendita->width() - bordi - 95 - 32 - 60 - 36 - stock);
-    const int u = W / 19;
-    std::vector<plat::GridColumn> c(9);
-    const auto def = [&](int i, const char *campo, const QString &titolo, int larghezza) {
-        c[size_t(i)].field = QLatin1String(campo);
-        c[size_t(i)].caption = titolo;
-        c[size_t(i)].width = larghezza;
-    };
-    def(cBarcode, "BARCODE", QStringLiteral("Barcode"), 95);
-    def(cCodedue, "CODEDUE", QStringLiteral("Codice"), 3 * u);
-    def(cDescrizione, "DESCRIZION", QStringLiteral("Descrizione"), W - 9 * u);
-    def(cMisura, "MISURA", QStringLiteral("U.M."), 32);
-    def(cQuantita, "QUANTITA", QStringLiteral("Quantità"), 60);
+    std::vector<plat::GridColumn> c = ColonneRighe(W, 32, 60);
     c[cQuantita].titleColor = QColor(255, 128, 0);
-    c[cQuantita].text = [](db::Table &t) {
-        const db::Field f = t.fieldByName("QUANTITA");
-        return f.isNull() ? QString() : FormatQuantita(f.asFloat()).trimmed();
-    };
-    def(cPrezzo, "PREZZO", QStringLiteral("Prezzo"), 3 * u);
-    c[cPrezzo].text = [](db::Table &t) {
-        const db::Field f = t.fieldByName("PREZZO");
-        return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecDet);
-    };
-    def(cSconto, "SCONTO", QStringLiteral("Sc.%"), 36);
-    def(cImporto, "", QStringLiteral("Importo"), 3 * u);
-    c[cImporto].readOnly = true;
     c[cImporto].titleColor = Qt::gray;
     c[cImporto].text = [](db::Table &t) {
         const RigaBanco r = LeggiRigaBanco(t, DecDet);
         return r.importo ? FormatNumero(*r.importo, DecDet) : QString();
     };
-    def(cDeposito, "DEPOSITO", QStringLiteral("Disp."), ShowStock ? 53 : 0);
+    // No VAT column here: the stock column takes its place.
+    c[cDeposito] = plat::GridColumn();
+    c[cDeposito].field = QStringLiteral("DEPOSITO");
+    c[cDeposito].caption = QStringLiteral("Disp.");
+    c[cDeposito].width = ShowStock ? 53 : 0;
     c[cDeposito].readOnly = true;
     c[cDeposito].titleColor = QColor(200, 160, 0);
-    for (int i : {cQuantita, cPrezzo, cSconto, cImporto, cDeposito})
-        c[size_t(i)].align = Qt::AlignRight | Qt::AlignVCenter;
+    c[cDeposito].align = Qt::AlignRight | Qt::AlignVCenter;
     // The price list in use colours the price column.
     if (m_listaColori == 2) {
         c[cPrezzo].titleColor = Qt::blue;
@@ -158,9 +139,8 @@ void TFBanco::aggiungiArticolo(db::Table &articolo, double prezzo, double quanti
     }
     Loading = 0;
     RecalcTable();
-    gvendita->setFocus();
     ReturnColumn = colonna;
-    gvendita->setCurrentIndex(gvendita->model()->index(TElementi.recNo() - 1, ReturnColumn));
+    TornaAllaRiga(gvendita, TElementi, ReturnColumn);
     // The grid rebuilds its rows once the queued reset arrives; the overlay goes back over the
     // cell (and takes the focus, so the next scan lands there) after it.
     QTimer::singleShot(0, this, &TFBanco::piazzaOverlay);
@@ -261,19 +241,8 @@ void TFBanco::LookUpCodiceInvio()
         return;
     const std::optional<CodicePrezzo> etichetta =
         codiciNegozio() ? LeggiCodicePrezzo(testo) : std::optional<CodicePrezzo>();
-    bool trovato = false;
-    try {
-        trovato = TBarcode.findKey(etichetta ? etichetta->barcode : testo);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+    if (!TrovaBarcode(TBarcode, etichetta ? etichetta->barcode : testo, LookUpCodice, gvendita))
         return;
-    }
-    if (!trovato) {
-        plat::dialogs().error(QStringLiteral("Articolo inesistente!"));
-        LookUpCodice->clear();
-        gvendita->setFocus();
-        return;
-    }
     aggiungiArticolo(TBarcode, etichetta ? etichetta->prezzo : prezzoArticolo(TBarcode, false), 1, cBarcode);
 }
 
@@ -294,18 +263,11 @@ void TFBanco::AddPicked(int codice)
 {
     if (codice == 0 || !TElementi.active())
         return;
-    db::Table articolo(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
-    try {
-        articolo.open();
-        if (!TrovaCodice(articolo, QStringLiteral("CODICE"), codice))
-            return;
-        postaRiga();
-        const double quantita = RigaPerArticolo(TElementi, codice, RigaDescritta);
-        aggiungiArticolo(articolo, prezzoArticolo(articolo, true), quantita, cBarcode);
-    } catch (const db::DbError &e) {
+    const bool ok = AggiungiScelto(TElementi, codice, RigaDescritta, [this](db::Table &a, double quantita) {
+        aggiungiArticolo(a, prezzoArticolo(a, true), quantita, cBarcode);
+    });
+    if (!ok)
         Loading = 0;
-        plat::dialogs().error(e.message());
-    }
 }
 
 void TFBanco::SpeedButton2Click()

@@ -1,0 +1,308 @@
+#include "sales/editor/GrigliaRighe.h"
+
+#include "db/Table.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "platform/DBGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/TypedNumber.h"
+#include "sales/editor/OverlayRighe.h"
+#include "sales/editor/RigheDocumento.h"
+#include "sales/editor/Totali.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+
+std::vector<plat::GridColumn> ColonneRighe(int W, int misura, int quantita)
+{
+    const int u = W / 19;
+    std::vector<plat::GridColumn> c(9);
+    const auto def = [&](int i, const char *campo, const QString &titolo, int larghezza) {
+        c[size_t(i)].field = QLatin1String(campo);
+        c[size_t(i)].caption = titolo;
+        c[size_t(i)].width = larghezza;
+    };
+    def(cBarcode, "BARCODE", QStringLiteral("Barcode"), 95);
+    def(cCodedue, "CODEDUE", QStringLiteral("Codice"), 3 * u);
+    def(cDescrizione, "DESCRIZION", QStringLiteral("Descrizione"), W - 9 * u);
+    def(cMisura, "MISURA", QStringLiteral("U.M."), misura);
+    def(cQuantita, "QUANTITA", QStringLiteral("Quantità"), quantita);
+    c[cQuantita].text = [](db::Table &t) {
+        const db::Field f = t.fieldByName("QUANTITA");
+        return f.isNull() ? QString() : FormatQuantita(f.asFloat()).trimmed();
+    };
+    def(cPrezzo, "PREZZO", QStringLiteral("Prezzo"), 3 * u);
+    c[cPrezzo].text = [](db::Table &t) {
+        const db::Field f = t.fieldByName("PREZZO");
+        return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecDet);
+    };
+    def(cSconto, "SCONTO", QStringLiteral("Sc.%"), 36);
+    def(cImporto, "", QStringLiteral("Importo"), 3 * u);
+    c[cImporto].readOnly = true;
+    c[cImporto].text = [](db::Table &t) {
+        const std::optional<double> a =
+            ImportoRiga(t.fieldByName("QUANTITA").asFloat(), t.fieldByName("PREZZO").asFloat(),
+                        t.fieldByName("SCONTO").asFloat(), DecDet);
+        return a ? FormatNumero(*a, DecDet) : QString();
+    };
+    def(cIva, "IVA", QStringLiteral("IVA"), 28);
+    for (int i : {cQuantita, cPrezzo, cSconto, cImporto, cIva})
+        c[size_t(i)].align = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
+
+void OverlayDocumento::nascondi() const
+{
+    NascondiOverlay(griglia, {descrizione, codice, barcode, prezzo});
+}
+
+QWidget *OverlayDocumento::piazza(const std::function<void()> &caricaElenchi) const
+{
+    const QModelIndex i = griglia->currentIndex();
+    if (!i.isValid())
+        return nullptr;
+    const QRect r = griglia->visualRect(i);
+    switch (i.column()) {
+    case cDescrizione:
+    case cCodedue: {
+        caricaElenchi();
+        QComboBox *c = i.column() == cDescrizione ? descrizione : codice;
+        c->setGeometry(r.adjusted(0, -1, 0, 2));
+        const QString testo = griglia->cellText(i.row(), i.column());
+        c->setProperty("iniziale", testo);
+        c->setEditText(testo);
+        c->show();
+        c->setFocus();
+        return c;
+    }
+    case cBarcode:
+        barcode->setText(griglia->cellText(i.row(), cBarcode));
+        barcode->setGeometry(r.adjusted(0, -2, 1, 2));
+        barcode->show();
+        barcode->setFocus();
+        return barcode;
+    case cPrezzo:
+        if (righe->fieldByName("DESCRIZION").asString().isEmpty())
+            return nullptr;
+        prezzo->clear();
+        for (const char *p : {"PREZZO1", "PREZZO2", "PREZZO3"})
+            prezzo->addItem(LTrim(FormatNumero(righe->fieldByName(p).asFloat(), DecDet, false)));
+        // The row's own price shows; the three list prices are the choices.
+        prezzo->setCurrentIndex(-1);
+        prezzo->setEditText(LTrim(FormatNumero(righe->fieldByName("PREZZO").asFloat(), DecDet, false)));
+        prezzo->setProperty("iniziale", prezzo->currentText());
+        prezzo->setProperty("riga", righe->recNo());
+        prezzo->setGeometry(r.adjusted(0, -1, 0, 2));
+        prezzo->show();
+        prezzo->setFocus();
+        return prezzo;
+    default:
+        return nullptr;
+    }
+}
+
+bool OverlayDocumento::cellaLibera() const
+{
+    for (const QWidget *w : {static_cast<QWidget *>(descrizione), static_cast<QWidget *>(codice),
+                             static_cast<QWidget *>(barcode), static_cast<QWidget *>(prezzo)})
+        if (w->isVisible())
+            return false;
+    return true;
+}
+
+void OverlayDocumento::prezzoScelto(int indice) const
+{
+    if (indice < 0 || !prezzo->isVisible())
+        return;
+    const char *colonne[] = {"PREZZO1", "PREZZO2", "PREZZO3"};
+    try {
+        if (righe->state() == db::Table::State::Browse)
+            righe->edit();
+        righe->fieldByName("PREZZO").setFloat(
+            righe->fieldByName(colonne[std::clamp(indice, 0, 2)]).asFloat());
+        prezzo->setProperty("iniziale", prezzo->itemText(indice)); // what the row now holds
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void OverlayDocumento::prezzoDigitato() const
+{
+    // Only onto the row the combo was placed on, and only a text the user changed.
+    const QString testo = prezzo->currentText();
+    if (!righe->active() || righe->recNo() != prezzo->property("riga").toInt() ||
+        testo == prezzo->property("iniziale").toString())
+        return;
+    bool ok = false;
+    const double digitato = plat::readTypedNumber(testo, &ok);
+    if (!ok) {
+        // Shown once: the text goes back to the row's price.
+        prezzo->setEditText(prezzo->property("iniziale").toString());
+        plat::dialogs().error(plat::notANumberMessage(testo));
+        return;
+    }
+    try {
+        if (righe->state() == db::Table::State::Browse)
+            righe->edit();
+        righe->fieldByName("PREZZO").setFloat(digitato);
+        prezzo->setProperty("iniziale", testo);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+void OverlayDocumento::prezzoInvio(int &inMovimento, int ritorno) const
+{
+    prezzoDigitato();
+    nascondi();
+    inMovimento = 1;
+    griglia->setFocus();
+    try {
+        RigaDopo(*righe);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    QCoreApplication::processEvents();
+    inMovimento = 0;
+    griglia->setCurrentIndex(griglia->model()->index(righe->recNo() - 1, ritorno));
+}
+
+EventoOverlay LeggiEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *event, bool manuale)
+{
+    // A price typed and left by Tab or a click stays, as a bound combo wrote it when left.
+    if (event->type() == QEvent::FocusOut && watched == o.prezzo && o.prezzo->isVisible())
+        return EventoOverlay::PrezzoLasciato;
+    if (event->type() != QEvent::KeyPress)
+        return EventoOverlay::Nessuno;
+    auto *k = static_cast<QKeyEvent *>(event);
+    if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+        return EventoOverlay::Nessuno;
+    if (watched == o.prezzo || watched == o.prezzo->lineEdit())
+        return EventoOverlay::PrezzoInvio;
+    if (watched == o.barcode)
+        return EventoOverlay::BarcodeInvio;
+    if (InvioInElenco(watched, {o.descrizione, o.codice}))
+        return EventoOverlay::ElencoInvio;
+    // Enter typed in an overlay reaches the grid too once the overlay is done with it.
+    if (watched == o.griglia && !manuale && QApplication::focusWidget() == o.griglia)
+        return EventoOverlay::GrigliaInvio;
+    return EventoOverlay::Nessuno;
+}
+
+void CollegaElenchi(QObject *form, const OverlayDocumento &o, const std::vector<int> &codiciDescr,
+                    const std::vector<int> &codiciCodice, const std::function<void(int)> &descrizioneScelta,
+                    const std::function<void(int)> &codiceScelto)
+{
+    // An editable combo also reports the item its text matches when it loses the focus: only a
+    // choice made while it is shown, and other than what the row holds, enters an article.
+    const auto scelta = [](QComboBox *c, const std::vector<int> &codici, int i) {
+        if (!c->isVisible() || i < 0 || i >= int(codici.size()) ||
+            c->itemText(i) == c->property("iniziale").toString())
+            return 0;
+        return codici[size_t(i)];
+    };
+    QComboBox *descrizione = o.descrizione;
+    QComboBox *codice = o.codice;
+    QObject::connect(descrizione, &QComboBox::activated, form,
+                     [descrizione, &codiciDescr, scelta, descrizioneScelta](int i) {
+                         if (const int c = scelta(descrizione, codiciDescr, i))
+                             descrizioneScelta(c);
+                     });
+    QObject::connect(codice, &QComboBox::activated, form,
+                     [codice, &codiciCodice, scelta, codiceScelto](int i) {
+                         if (const int c = scelta(codice, codiciCodice, i))
+                             codiceScelto(c);
+                     });
+}
+
+void CollegaGrigliaRighe(QObject *form, plat::DBGrid *griglia, db::Table &righe, const int &caricamento,
+                         const std::function<bool()> &manuale, const std::function<void()> &invio,
+                         const std::function<void()> &ricalcola)
+{
+    // Enter that takes a value typed into a cell moves on as Enter in the grid does.
+    QObject::connect(griglia->itemDelegate(), &QAbstractItemDelegate::closeEditor, form,
+                     [manuale, invio](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                         if (hint == QAbstractItemDelegate::SubmitModelCache && !manuale())
+                             invio();
+                     });
+    QObject::connect(griglia, &plat::DBGrid::writeFailed, form,
+                     [](const QString &m) { plat::dialogs().error(m); });
+    QObject::connect(&righe, &db::Table::fieldChanged, form, [&caricamento, ricalcola](int) {
+        if (!caricamento)
+            ricalcola();
+    });
+    db::Table *t = &righe;
+    QObject::connect(&righe, &db::Table::stateChanged, form, [t, &caricamento, ricalcola] {
+        if (!caricamento && t->active() && t->state() == db::Table::State::Browse)
+            ricalcola();
+    });
+}
+
+bool TrovaBarcode(db::Table &perBarcode, const QString &chiave, QLineEdit *barcode, plat::DBGrid *griglia)
+{
+    bool trovato = false;
+    try {
+        trovato = perBarcode.findKey(chiave);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return false;
+    }
+    if (!trovato) {
+        plat::dialogs().error(QStringLiteral("Articolo inesistente!"));
+        barcode->clear();
+        griglia->setFocus();
+    }
+    return trovato;
+}
+
+bool AggiungiScelto(db::Table &righe, int codice, const std::function<bool(db::Table &)> &occupata,
+                    const std::function<void(db::Table &, double)> &aggiungi)
+{
+    db::Table articolo(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+    try {
+        articolo.open();
+        if (!TrovaCodice(articolo, QStringLiteral("CODICE"), codice))
+            return true;
+        PostaRiga(righe);
+        // All rows taken by other articles: a row is added at the end.
+        const double quantita = RigaPerArticolo(righe, codice, occupata);
+        aggiungi(articolo, quantita);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return false;
+    }
+    return true;
+}
+
+bool RigaConDescrizione(db::Table &righe)
+{
+    return !righe.fieldByName("DESCRIZION").asString().isEmpty();
+}
+
+bool EliminaRiga(db::Table &righe)
+{
+    if (!righe.active() || !RigaConDescrizione(righe))
+        return false;
+    try {
+        if (righe.state() != db::Table::State::Browse)
+            righe.cancel();
+        righe.deleteRecord();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    return true;
+}
+
+void TornaAllaRiga(plat::DBGrid *griglia, db::Table &righe, int colonna)
+{
+    griglia->setFocus();
+    griglia->setCurrentIndex(griglia->model()->index(righe.recNo() - 1, colonna));
+}

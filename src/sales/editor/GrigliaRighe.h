@@ -1,0 +1,104 @@
+#pragma once
+
+// The line grid of the document editors (sales and purchases) and, for the columns and the
+// barcode, of the till: the columns in their order, the overlays of a document editor as one
+// value, the list price combo over the price column, and the wiring of grid and work table.
+
+#include "platform/CursorModel.h"
+
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QEvent;
+class QLineEdit;
+class QObject;
+class QRect;
+class QString;
+class QWidget;
+
+namespace db {
+class Table;
+}
+namespace plat {
+class DBGrid;
+}
+
+// The columns of the line grid, in order. The sales editor adds the stock column after VAT; the
+// till has no VAT column and puts its stock column there.
+enum ColonnaRiga { cBarcode, cCodedue, cDescrizione, cMisura, cQuantita, cPrezzo, cSconto, cImporto, cIva };
+
+// The nine columns, with the shared widths: W is what the code, description, price and amount
+// columns share (code, price and amount take 3/19 each), `misura` and `quantita` the widths of
+// the unit and quantity columns. The amount is the line's at DecDet decimals; numbers go right.
+std::vector<plat::GridColumn> ColonneRighe(int W, int misura, int quantita);
+
+// The overlays of a document editor's grid over its work table.
+struct OverlayDocumento {
+    plat::DBGrid *griglia;
+    QComboBox *descrizione; // by description
+    QComboBox *codice;      // by user code
+    QLineEdit *barcode;
+    QComboBox *prezzo; // the three list prices, or a price typed
+    db::Table *righe;
+
+    void nascondi() const;
+    // Shows the overlay of the current cell (`caricaElenchi` fills the lists first); returns it, or
+    // null when the cell has none.
+    QWidget *piazza(const std::function<void()> &caricaElenchi) const;
+    // A cell under a shown overlay is typed in the overlay, never in an editor of the grid.
+    bool cellaLibera() const;
+    // The list price `indice` onto the row.
+    void prezzoScelto(int indice) const;
+    // The price typed onto the row the combo was placed on, when the user changed it; a text that
+    // is not a number is shown once and put back.
+    void prezzoDigitato() const;
+    // Enter in the price combo: the price typed taken and the next row at `ritorno`, with
+    // `inMovimento` raised while the grid moves.
+    void prezzoInvio(int &inMovimento, int ritorno) const;
+};
+
+// Which overlay key or focus change an event is, for a document editor's event filter.
+enum class EventoOverlay {
+    Nessuno,
+    PrezzoLasciato, // the price combo lost the focus: take what was typed, and let the event go on
+    PrezzoInvio,
+    BarcodeInvio,
+    ElencoInvio, // Enter in a list, already handed to it as its choice
+    GrigliaInvio,
+};
+EventoOverlay LeggiEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *event, bool manuale);
+
+// Connects the two lists to `descrizioneScelta` and `codiceScelto`: only a choice made while a
+// list is shown and other than what the row holds, with the article code of the item.
+void CollegaElenchi(QObject *form, const OverlayDocumento &o, const std::vector<int> &codiciDescr,
+                    const std::vector<int> &codiciCodice, const std::function<void(int)> &descrizioneScelta,
+                    const std::function<void(int)> &codiceScelto);
+
+// Connects the grid and its work table: a value typed into a cell and taken by Enter calls
+// `invio` (not in manual entry); a write error is shown; a change of the rows, unless
+// `caricamento`, calls `ricalcola`.
+void CollegaGrigliaRighe(QObject *form, plat::DBGrid *griglia, db::Table &righe, const int &caricamento,
+                         const std::function<bool()> &manuale, const std::function<void()> &invio,
+                         const std::function<void()> &ricalcola);
+
+// Finds `chiave` in the barcode cursor. A table error is shown; an unknown code says "Articolo
+// inesistente!", empties the barcode edit and hands the focus to the grid. True when found.
+bool TrovaBarcode(db::Table &perBarcode, const QString &chiave, QLineEdit *barcode, plat::DBGrid *griglia);
+
+// The picker's article `codice` opened from ARTICOLI and handed to `aggiungi` with its quantity on
+// the row RigaPerArticolo chose by `occupata` (the row being typed posted first). False after a
+// table error, shown.
+bool AggiungiScelto(db::Table &righe, int codice, const std::function<bool(db::Table &)> &occupata,
+                    const std::function<void(db::Table &, double)> &aggiungi);
+
+// A row taken by an article: it has a description.
+bool RigaConDescrizione(db::Table &righe);
+
+// Deletes the current row when it has a description (an unposted edit is dropped first); a table
+// error is shown. False when there was no such row.
+bool EliminaRiga(db::Table &righe);
+
+// The row's place after an article was added: the grid focused on column `colonna` of the current
+// row of `righe`.
+void TornaAllaRiga(plat::DBGrid *griglia, db::Table &righe, int colonna);
