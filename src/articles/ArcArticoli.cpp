@@ -265,6 +265,7 @@ void TFArcArticoli::colonne()
     c.push_back(ColonnaArticoli(fornitori ? QStringLiteral("FORNITORE") : QStringLiteral("CATEGORIA"),
                                 fornitori ? QStringLiteral("Fornitore") : QStringLiteral("Categoria"), 150));
     gArticoli->setColumns(c);
+    BarcodeIntero(gArticoli);
     adattaColonne();
 }
 

@@ -3,6 +3,10 @@
 #include "FiltriArticoli.h"
 #include "platform/DBGrid.h"
 
+#include <QStyle>
+
+#include <algorithm>
+
 plat::DBGrid *GrigliaArticoli(const QString &nome, QWidget *parent)
 {
     auto *g = new plat::DBGrid(nome, parent);
@@ -36,4 +40,23 @@ void LarghezzeDaArchivio(plat::DBGrid *griglia)
     LarghezzeArchivio(c0, c1);
     griglia->setColumnWidth(0, c0);
     griglia->setColumnWidth(1, c1);
+    BarcodeIntero(griglia);
+}
+
+int LarghezzaBarcode(const QWidget *griglia)
+{
+    const QFontMetrics fm = griglia->fontMetrics();
+    int cifra = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        cifra = std::max(cifra, fm.horizontalAdvance(QLatin1Char(c)));
+    // The cell's text margin on either side, as the item view lays it out, and the grid line.
+    const int margine = griglia->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, griglia) + 1;
+    return 13 * cifra + 2 * margine + 2;
+}
+
+void BarcodeIntero(plat::DBGrid *griglia)
+{
+    const int minimo = LarghezzaBarcode(griglia);
+    if (griglia->columnWidth(0) < minimo)
+        griglia->setColumnWidth(0, minimo);
 }

@@ -28,3 +28,8 @@ std::vector<plat::GridColumn> ColonneArticolo(int barcode, int codice, int descr
 
 // The barcode and code columns (the first two) take the article archive's widths.
 void LarghezzeDaArchivio(plat::DBGrid *griglia);
+
+// The width an EAN-13 needs in the grid's font; the barcode column (the first) is widened to it
+// when a kept width is narrower.
+int LarghezzaBarcode(const QWidget *griglia);
+void BarcodeIntero(plat::DBGrid *griglia);

@@ -12,6 +12,12 @@
 
 namespace plat {
 
+ListPreview::ListPreview(QWidget *parent) : ListPreview(std::vector<QImage>{}, parent)
+{
+    m_complete = false;
+    updateControls();
+}
+
 ListPreview::ListPreview(std::vector<QImage> pages, QWidget *parent)
     : QDialog(parent), m_pages(std::move(pages))
 {
@@ -70,7 +76,32 @@ void ListPreview::showPage(int page)
     if (n > 0)
         m_image->setPixmap(QPixmap::fromImage(m_pages[size_t(m_current)]));
     m_scroll->verticalScrollBar()->setValue(0); // each page is read from its top
-    m_counter->setText(QStringLiteral("Pagina %1 di %2").arg(n == 0 ? 0 : m_current + 1).arg(n));
+    updateControls();
+}
+
+void ListPreview::addPage(const QImage &page)
+{
+    m_pages.push_back(page);
+    if (m_pages.size() == 1)
+        showPage(1);
+    else
+        updateControls(); // the page being read stays where it is
+}
+
+void ListPreview::complete()
+{
+    m_complete = true;
+    updateControls();
+}
+
+void ListPreview::updateControls()
+{
+    const int n = pageCount();
+    // While pages are still coming the count ends with an ellipsis.
+    m_counter->setText(QStringLiteral("Pagina %1 di %2%3")
+                           .arg(n == 0 ? 0 : m_current + 1)
+                           .arg(n)
+                           .arg(m_complete ? QString() : QStringLiteral("…")));
     m_first->setEnabled(m_current > 0);
     m_prior->setEnabled(m_current > 0);
     m_next->setEnabled(m_current + 1 < n);

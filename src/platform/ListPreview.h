@@ -1,7 +1,8 @@
 #pragma once
 
 // The previewer of the list reports: one page image at a time, with first, previous, next and
-// last page buttons, the page counter and a print button.
+// last page buttons, the page counter and a print button. Pages may arrive one by one while the
+// report is still being drawn: the page on screen stays and the counter grows.
 
 #include <QDialog>
 #include <QImage>
@@ -18,6 +19,12 @@ class ListPreview : public QDialog {
     Q_OBJECT
   public:
     explicit ListPreview(std::vector<QImage> pages, QWidget *parent = nullptr);
+    // A preview whose pages follow with addPage(); complete() when the last one is there.
+    explicit ListPreview(QWidget *parent = nullptr);
+
+    void addPage(const QImage &page);
+    void complete();
+    bool isComplete() const { return m_complete; }
 
     int pageCount() const { return int(m_pages.size()); }
     int currentPage() const { return m_current + 1; } // 1-based
@@ -27,7 +34,9 @@ class ListPreview : public QDialog {
     void printRequested();
 
   private:
+    void updateControls();
     std::vector<QImage> m_pages;
+    bool m_complete = true;
     int m_current = 0;
     QLabel *m_image;
     QScrollArea *m_scroll;

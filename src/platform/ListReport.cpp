@@ -8,6 +8,8 @@
 
 #include "db/Table.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace plat {
@@ -320,10 +322,39 @@ void ListReport::preview(QWidget *parent, std::function<void()> printAction) con
             }
             dialogs().error(error);
         };
-    ListPreview dialog(pageImages(), parent);
+    ListPreview dialog(parent);
     dialog.setWindowTitle(m_layout.title);
+    dialog.setWindowModality(Qt::ApplicationModal);
     QObject::connect(&dialog, &ListPreview::printRequested, &dialog, [&printAction] { printAction(); });
-    dialog.exec();
+    bool closed = false;
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [&closed] { closed = true; });
+
+    // A long report shows its first page as soon as it is drawn and stays alive while the rest
+    // follows; closing the window ends the drawing at the next page.
+    struct Closed {};
+    ImageCanvas canvas(m_landscape ? QSize(ImageCanvas::PreviewHeight, ImageCanvas::PreviewWidth)
+                                   : QSize(ImageCanvas::PreviewWidth, ImageCanvas::PreviewHeight));
+    bool drawing = true;
+    canvas.onPageFinished = [&](const QImage &img, int) {
+        dialog.addPage(img.copy());
+        if (!drawing)
+            return;
+        if (dialog.pageCount() == 1)
+            dialog.show();
+        QCoreApplication::processEvents();
+        if (closed)
+            throw Closed{};
+    };
+    try {
+        draw(canvas);
+    } catch (const Closed &) {
+        return;
+    }
+    drawing = false;
+    canvas.finish();
+    dialog.complete();
+    if (!closed)
+        dialog.exec();
 }
 
 } // namespace plat

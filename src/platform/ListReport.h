@@ -125,7 +125,8 @@ class ListReport {
     bool print(const PrintDestination &destination, QString *error = nullptr) const;
     // The preview dialog, modal. Its print button runs `printAction`, or prints one copy on the
     // current printer when none is given (on a PDF file the user picks when no printer is
-    // installed; an error is shown).
+    // installed; an error is shown). The window opens with the first page while the others are
+    // still being drawn, and events go on between pages; closing it ends the drawing.
     void preview(QWidget *parent = nullptr, std::function<void()> printAction = {}) const;
 
     const ListLayout &layout() const { return m_layout; }

@@ -6,6 +6,7 @@
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "articles/Etichette.h"
+#include "articles/GrigliaArticoli.h"
 #include "foundation/shared/Giacenze.h"
 #include "articles/Inventar.h"
 #include "articles/articoli.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 
 namespace {
@@ -406,3 +408,33 @@ TEST_F(ArcArticoliTest, CaptionsStayWholeOnASmallScreen)
         EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
     }
 }
+
+namespace {
+
+// A whole EAN-13 fits the barcode column of the archive and of the grids that take its widths,
+// also when Dati.ini keeps the narrow width of the old screen.
+TEST_F(ArcArticoliTest, BarcodeColumnHoldsAnEan13)
+{
+    writeIni("[ARCART]\r\nC0=85\r\n");
+    articolo(1, QStringLiteral("CAFFÈ"), {{"BARCODE", "8001234567895"}});
+    apri(1);
+    archivio->resize(1270, 900);
+    archivio->show();
+    QCoreApplication::processEvents();
+    plat::DBGrid *g = archivio->gArticoli;
+    ASSERT_EQ(g->cellText(0, 0), QStringLiteral("8001234567895"));
+    QStyleOptionViewItem opzioni;
+    opzioni.initFrom(g);
+    opzioni.font = g->font();
+    opzioni.fontMetrics = g->fontMetrics();
+    const QModelIndex cella = g->model()->index(0, 0);
+    const int serve = g->itemDelegate()->sizeHint(opzioni, cella).width();
+    EXPECT_GE(g->columnWidth(0), serve);
+
+    plat::DBGrid altra(QStringLiteral("gAltra"), nullptr);
+    altra.setColumns(ColonneArticolo(85, 85, 300));
+    LarghezzeDaArchivio(&altra);
+    EXPECT_GE(altra.columnWidth(0), serve);
+}
+
+} // namespace

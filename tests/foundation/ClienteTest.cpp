@@ -444,3 +444,33 @@ TEST_F(ClienteTest, NumbersThatDoNotFitTheirColumnAreRefusedAtEntry)
     EXPECT_EQ(stored(1, "SCONTO"), "10");
     EXPECT_EQ(stored(1, "SPESEI"), "");
 }
+
+namespace {
+
+// The card keeps its size and the place of the notes whichever tab is chosen, by click or key.
+TEST_F(ClienteTest, CardKeepsItsSizeAcrossTabs)
+{
+    ASSERT_TRUE(open(1));
+    QApplication::processEvents();
+    const QSize grandezza = FCliente->size();
+    const QPoint note = FCliente->DBNote->mapTo(FCliente, QPoint(0, 0));
+    for (int tab : {1, 0, 1}) {
+        FCliente->ts->setCurrentIndex(tab);
+        QApplication::processEvents();
+        EXPECT_EQ(FCliente->size(), grandezza) << tab;
+        EXPECT_EQ(FCliente->DBNote->mapTo(FCliente, QPoint(0, 0)), note) << tab;
+        EXPECT_EQ(FCliente->PF->isVisible(), tab == 1);
+        EXPECT_EQ(FCliente->PA->isVisible(), tab == 0);
+    }
+    EXPECT_LE(grandezza.height(), 600); // the card fits an 800 x 600 screen
+    // Every field of the taller page is shown whole.
+    for (QWidget *w : FCliente->PF->findChildren<QWidget *>()) {
+        if (w->isVisible()) {
+            EXPECT_GE(w->height(), std::min(w->sizeHint().height(), w->minimumSizeHint().height()))
+                << w->objectName().toStdString();
+        }
+    }
+    FCliente->SpeedButton4Click();
+}
+
+} // namespace

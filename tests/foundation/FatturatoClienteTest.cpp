@@ -5,15 +5,16 @@
 #include "Golden.h"
 #include "Peers.h"
 #include "foundation/accounts/Clienti.h"
-#include "platform/ListPreview.h"
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
+#include "reports/statistiche/Paintd.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 
 namespace {
@@ -133,7 +134,7 @@ TEST_F(FatturatoClienteTest, ManyDocumentsStayOnThePaper)
     EXPECT_TRUE(canvas.pages().back().contains("TOTALE FATTURE 421,50"));
 }
 
-TEST_F(FatturatoClienteTest, PreviewPrintsToAPdfFileWithoutAPrinter)
+TEST_F(FatturatoClienteTest, PrintedToAPdfFileWithoutAPrinter)
 {
     TFClienti f;
     f.OpenArchive();
@@ -144,26 +145,30 @@ TEST_F(FatturatoClienteTest, PreviewPrintsToAPdfFileWithoutAPrinter)
     plat::PrintJob::setCurrent({}); // no printer installed
     const QString pdf = dir.file("fatturato.pdf");
     dialogs.expect(plat::DialogKind::SaveFile, "Stampa su file PDF", plat::Answer::Ok, pdf);
-    bool premuto = false;
-    QTimer::singleShot(0, [&] {
-        auto *p = qobject_cast<plat::ListPreview *>(QApplication::activeModalWidget());
-        if (!p)
-            return;
-        if (auto *stampa = p->findChild<QPushButton *>("bprint")) {
-            stampa->click();
-            premuto = true;
-        }
-        p->close();
-    });
-    f.BCliForClick(1);
-    EXPECT_TRUE(premuto);
+    f.BCliForClick(0);
     EXPECT_EQ(dialogs.pending(), 0);
     const auto r = peers::run("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(r.out).contains("TOTALE FATTURE 361,50"));
 }
 
-TEST_F(FatturatoClienteTest, PreviewedFromThePeriodPanel)
+// The panel's "Anteprima" opens the turnover preview on the customer and period of the panel.
+class AnteprimaDalPannello : public FatturatoClienteTest {
+  protected:
+    void SetUp() override
+    {
+        FatturatoClienteTest::SetUp();
+        FPaintD = &anteprima;
+    }
+    void TearDown() override
+    {
+        FPaintD = nullptr;
+        FatturatoClienteTest::TearDown();
+    }
+    TFPaintD anteprima;
+};
+
+TEST_F(AnteprimaDalPannello, PreviewedFromThePeriodPanel)
 {
     TFClienti f;
     f.OpenArchive();
@@ -172,16 +177,36 @@ TEST_F(FatturatoClienteTest, PreviewedFromThePeriodPanel)
     EXPECT_EQ(f.pr1->text(), "FATTURATO CLIENTE");
     f.dei->setText("01/02/2026");
     f.def->setText("31/03/2026");
-    int pagine = 0;
-    QTimer::singleShot(0, [&] {
-        auto *p = qobject_cast<plat::ListPreview *>(QApplication::activeModalWidget());
-        if (!p)
+    bool aperta = false, attende = true;
+    int pagina = 0;
+    QImage pagine;
+    DatiFatturato dati;
+    // The drawing starts once the window is up: look again until its page is there.
+    int giri = 0;
+    std::function<void()> guarda = [&] {
+        if ((!anteprima.isVisible() || anteprima.Image->pixmap().isNull()) && ++giri < 1000) {
+            QTimer::singleShot(0, guarda);
             return;
-        pagine = p->pageCount();
-        p->close();
-    });
+        }
+        aperta = anteprima.isVisible();
+        attende = anteprima.InAttesa();
+        pagina = anteprima.pagina();
+        pagine = anteprima.Image->pixmap().toImage();
+        dati = anteprima.Dati;
+        anteprima.close();
+    };
+    QTimer::singleShot(0, guarda);
     f.BCliForClick(1);
-    EXPECT_EQ(pagine, 1);
+    ASSERT_TRUE(aperta);
+    EXPECT_FALSE(attende); // one page: nothing waits for the next-page button
+    EXPECT_EQ(pagina, 1);
+    EXPECT_FALSE(pagine.isNull());
+    EXPECT_EQ(dati.codice, "8");
+    EXPECT_EQ(dati.nome, "BIANCHI LUCA");
+    EXPECT_EQ(dati.dei, "01/02/2026");
+    EXPECT_EQ(dati.def, "31/03/2026");
+    EXPECT_EQ(dati.ragione, "Ferramenta Rossi S.r.l.");
+    EXPECT_EQ(dati.ragion2, "Via Roma 1 - Bologna");
     EXPECT_TRUE(f.PnFatturato->isVisibleTo(&f)); // the preview leaves the panel open
 }
 

@@ -9,10 +9,12 @@
 #include "platform/DBLookupCombo.h"
 #include "platform/DBMemo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -133,4 +135,17 @@ TEST_F(FornitoreTest, TownListSwitchedOffAndPostcodeThatDoesNotFit)
     const QJsonObject f = readDbf(dir.dati() + "/FORNITOR.DBF").at(0).toObject();
     EXPECT_EQ(f["CITTA"].toString(), "Frazione Località");
     EXPECT_EQ(f["CAP"].toDouble(), 20100);
+}
+
+// The card fits the 800 x 600 screen with every field whole.
+TEST_F(FornitoreTest, CardFitsASmallScreen)
+{
+    ASSERT_TRUE(open(true));
+    QApplication::processEvents();
+    EXPECT_LE(FFornitore->height(), 580);
+    for (QWidget *w : FFornitore->findChildren<QWidget *>()) {
+        if (w->isVisible() && qobject_cast<QLineEdit *>(w)) {
+            EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "foundation/startup/Passwords.h"
 #include "foundation/startup/Services.h"
 #include "foundation/startup/quit.h"
+#include "sales/editor/Vendita.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 
@@ -292,4 +293,30 @@ TEST_F(MainTest, EscapeInTheExitDialogKeepsTheProgramOpen)
     EXPECT_FALSE(FMain->close());
     EXPECT_TRUE(FMain->isVisible());
     EXPECT_TRUE(backups.isEmpty());
+}
+
+// A menu open in the work panel follows the window when it is maximised or restored: it fills the
+// panel and the sales menu's buttons stay centred on it.
+TEST_F(MainTest, OpenMenuFollowsTheWindowSize)
+{
+    makeMain();
+    FVendita = new TFVendita(FMain->pm);
+    FVendita->hide();
+    FMain->show();
+    FMain->resize(800, 600);
+    QCoreApplication::processEvents();
+    FMain->pvClick();
+    ASSERT_TRUE(FVendita->isVisible());
+    EXPECT_EQ(FVendita->geometry(), FMain->pm->rect());
+    for (const QSize grandezza : {QSize(1280, 1024), QSize(800, 600)}) {
+        FMain->resize(grandezza);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(FMain->width(), grandezza.width());
+        EXPECT_EQ(FVendita->geometry(), FMain->pm->rect());
+        const QPoint centro = FVendita->b11->geometry().topLeft() / 2 + FVendita->b12->geometry().topRight() / 2;
+        EXPECT_NEAR(centro.x(), FMain->pm->width() / 2, 2);
+        EXPECT_EQ(FVendita->b11->width(), grandezza.width() / 4 + (grandezza.width() / 4) / 5 + 5);
+    }
+    delete FVendita;
+    FVendita = nullptr;
 }

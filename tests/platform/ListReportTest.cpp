@@ -9,8 +9,10 @@
 
 #include "db/Table.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -226,4 +228,97 @@ TEST(ListPreviewTest, PagesAreShownOneAtATime)
     EXPECT_EQ(counter(), QStringLiteral("Pagina 2 di 3"));
     button("bprint")->click();
     EXPECT_EQ(printed, 1);
+}
+
+namespace {
+
+// A report of `total` pages whose drawing looks at the preview each time it starts a page.
+struct PagesSeen {
+    int started = 0;
+    std::vector<int> previewPages;  // pages the preview held when each page was started
+    std::vector<bool> previewShown; // whether the preview window was up then
+};
+
+ListReport pagedReport(int total, PagesSeen &seen, const std::function<void(ListPreview &, int)> &atPage)
+{
+    return ListReport(QStringLiteral("LISTA"), [total, &seen, atPage](Canvas &c) {
+        for (int page = 1; page <= total; ++page) {
+            if (page > 1)
+                c.newPage();
+            ++seen.started;
+            auto *preview = qobject_cast<ListPreview *>(QApplication::activeModalWidget());
+            seen.previewPages.push_back(preview ? preview->pageCount() : -1);
+            seen.previewShown.push_back(preview && preview->isVisible());
+            if (preview)
+                atPage(*preview, page);
+            c.textOut(100, 100, QStringLiteral("Pagina numero %1").arg(page));
+        }
+        return total;
+    });
+}
+
+} // namespace
+
+TEST(ListPreviewTest, FirstPageIsShownBeforeTheLastIsDrawn)
+{
+    PagesSeen seen;
+    QString counterWhileDrawing;
+    bool pictureWhileDrawing = false;
+    bool printWhileDrawing = false;
+    QString counterAtEnd;
+    const ListReport report = pagedReport(4, seen, [&](ListPreview &p, int page) {
+        if (page == 4) {
+            counterWhileDrawing = p.findChild<QLabel *>(QStringLiteral("lpagina"))->text();
+            const QLabel *image = p.findChild<QLabel *>(QStringLiteral("Image"));
+            pictureWhileDrawing = !image->pixmap().isNull();
+            printWhileDrawing = p.findChild<QPushButton *>(QStringLiteral("bprint"))->isEnabled();
+            // Closed once the window runs on its own, with every page there.
+            QTimer::singleShot(0, &p, [&p, &counterAtEnd] {
+                counterAtEnd = p.findChild<QLabel *>(QStringLiteral("lpagina"))->text();
+                p.findChild<QPushButton *>(QStringLiteral("bclose"))->click();
+            });
+        }
+    });
+    report.preview();
+    ASSERT_EQ(seen.started, 4);
+    // Page 1 was on screen before pages 2..4 were drawn, and the count grew page by page.
+    EXPECT_EQ(seen.previewPages, (std::vector<int>{-1, 1, 2, 3}));
+    EXPECT_EQ(seen.previewShown, (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(counterWhileDrawing, QStringLiteral("Pagina 1 di 3…"));
+    EXPECT_TRUE(pictureWhileDrawing);
+    EXPECT_TRUE(printWhileDrawing);
+    EXPECT_EQ(counterAtEnd, QStringLiteral("Pagina 1 di 4"));
+}
+
+TEST(ListPreviewTest, ClosingWhileDrawingEndsTheDrawing)
+{
+    PagesSeen seen;
+    const ListReport report = pagedReport(50, seen, [](ListPreview &p, int page) {
+        if (page == 3)
+            p.findChild<QPushButton *>(QStringLiteral("bclose"))->click();
+    });
+    report.preview();
+    // Page 3 was being drawn when the window closed; no page after it was begun.
+    EXPECT_EQ(seen.started, 3);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(ListPreviewTest, OnePageReportOpensAsBefore)
+{
+    PagesSeen seen;
+    int pagesShown = 0;
+    QString counter;
+    const ListReport report = pagedReport(1, seen, [](ListPreview &, int) {});
+    QTimer::singleShot(0, [&] {
+        auto *p = qobject_cast<ListPreview *>(QApplication::activeModalWidget());
+        if (!p)
+            return;
+        pagesShown = p->pageCount();
+        counter = p->findChild<QLabel *>(QStringLiteral("lpagina"))->text();
+        p->close();
+    });
+    report.preview();
+    EXPECT_EQ(seen.previewPages, (std::vector<int>{-1}));
+    EXPECT_EQ(pagesShown, 1);
+    EXPECT_EQ(counter, QStringLiteral("Pagina 1 di 1"));
 }

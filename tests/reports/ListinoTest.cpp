@@ -6,8 +6,15 @@
 #include "PageText.h"
 #include "StampeFixture.h"
 #include "db/Dbf.h"
+#include "platform/ImageCanvas.h"
+#include "platform/ListPreview.h"
 #include "platform/RecordingCanvas.h"
 #include "reports/stampe/Listino.h"
+#include "reports/stampe/Stampe.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
 
 namespace {
 
@@ -220,6 +227,40 @@ TEST_F(ListinoTest, SheetRP)
     ASSERT_EQ(r.size(), 6);
     EXPECT_EQ(r[2], "['Fornitore: Utensili Verdi']");
     EXPECT_TRUE(r[3].startsWith("['CODICE'"));
+}
+
+TEST_F(ListinoTest, PreviewShowsThePageOneWhileTheOthersAreDrawn)
+{
+    for (int i = 0; i < 120; ++i)
+        aggiungi("ARTICOLI", {{"CODICE", QString::number(100 + i)},
+                              {"CODEDUE", QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0'))},
+                              {"DESCRIZION", QStringLiteral("Zeta %1").arg(i, 3, 10, QLatin1Char('0'))},
+                              {"PREZZO1", "1"}});
+    plat::RecordingCanvas rec(QSize(plat::ImageCanvas::PreviewWidth, plat::ImageCanvas::PreviewHeight),
+                              plat::ImageCanvas::ScreenDpi);
+    const int tutte = DisegnaListino(rec, FDB->Database, SceltaArticoli{}, ditta(), QDate(2026, 12, 15));
+    ASSERT_GE(tutte, 3);
+
+    TFStampe f(&FDB->Database);
+    // The first events the preview lets through come after its first page.
+    int pagine = -1;
+    bool completa = true, visibile = false, immagine = false;
+    QTimer::singleShot(0, [&] {
+        auto *p = qobject_cast<plat::ListPreview *>(QApplication::activeModalWidget());
+        if (!p)
+            return;
+        pagine = p->pageCount();
+        completa = p->isComplete();
+        visibile = p->isVisible();
+        immagine = !p->findChild<QLabel *>(QStringLiteral("Image"))->pixmap().isNull();
+        p->close();
+    });
+    f.BAsricoliClick();
+    EXPECT_EQ(pagine, 1);
+    EXPECT_FALSE(completa);
+    EXPECT_TRUE(visibile);
+    EXPECT_TRUE(immagine);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "sales/editor/Vendita.h"
 
 #include <QJsonObject>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -355,4 +356,25 @@ TEST_F(NotaAccreditoTest, PaidByDownPaymentHidesSettledAndBank)
             h = v.toObject();
     EXPECT_TRUE(h["ISACCONTI"].toBool());
     EXPECT_FALSE(h["SRATA1"].toBool()); // paid by down payment: not settled
+}
+
+// On an 800 x 600 screen the note's number fields hold a whole number and every caption is whole.
+TEST_F(NotaAccreditoTest, NumberFieldsKeepTheirRoomOnASmallScreen)
+{
+    nota = new TFNotaAccredito;
+    FNotaAccredito = nota;
+    nota->NumReg = 0;
+    nota->FormActivate();
+    nota->resize(800, 600);
+    nota->show();
+    QCoreApplication::processEvents();
+    for (QWidget *numero : {static_cast<QWidget *>(nota->numfat), static_cast<QWidget *>(nota->enumfat)})
+        EXPECT_GE(numero->width(), numero->fontMetrics().horizontalAdvance(QStringLiteral("00000000")))
+            << numero->objectName().toStdString();
+    for (QLabel *l : nota->findChildren<QLabel *>()) {
+        if (l->isVisible() && !l->text().isEmpty()) {
+            EXPECT_GE(l->width(), l->minimumSizeHint().width()) << l->text().toStdString();
+        }
+    }
+    EXPECT_LE(nota->width(), 800);
 }

@@ -837,3 +837,48 @@ TEST_F(StampaDocumentoTest, LongQuoteAnnotationIsShortenedToItsBox)
     EXPECT_GT(nota->width + c.textWidth(QStringLiteral("W")) * 2, 5 * S); // one letter less than too wide
     EXPECT_EQ(nota->font.size, 10);
 }
+
+// Units of measure stay between the rules of their column, on the screen page and on paper, with
+// and without prices; a unit that fits keeps the usual indent.
+TEST_F(StampaDocumentoTest, UnitsOfMeasureStayInsideTheirColumn)
+{
+    const QStringList unita{QStringLiteral("PZ"), QStringLiteral("ORE"), QStringLiteral("MQ"),
+                            QStringLiteral("KG"), QStringLiteral("NR")};
+    struct Caso {
+        const char *nome;
+        StileDocumento stile;
+        QSize pagina;
+        int dpi;
+        int modo;
+        bool prezzi;
+    };
+    const Caso casi[] = {
+        {"anteprima, fattura", StileDocumento::anteprima(), QSize(776, 1150), 96, 0, true},
+        {"anteprima, offerta senza prezzi", StileDocumento::anteprima(), QSize(776, 1150), 96, 2, false},
+        {"stampa, fattura", StileDocumento{}, QSize(4961, 7016), 600, 0, true},
+        {"stampa, offerta senza prezzi", StileDocumento{}, QSize(4961, 7016), 600, 2, false},
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        DocumentoStampa d;
+        d.modo = k.modo;
+        d.prezzi = k.prezzi;
+        d.titolo = QStringLiteral("DOCUMENTO");
+        for (const QString &u : unita)
+            d.righe.push_back({QStringLiteral("A1"), QStringLiteral("RIGA ") + u, u, 2, 10, 0, 20.0, 22});
+        plat::RecordingCanvas c(k.pagina, k.dpi);
+        DisegnaDocumento(c, k.stile, d);
+        ASSERT_FALSE(c.pages().empty());
+        const PageUnits u = pageUnits(c, k.stile.pagina);
+        const int x0 = k.prezzi ? u.M : 2 * u.M;
+        const int sinistra = x0 + 3 * u.C + u.C / 3 + (k.prezzi ? 10 : 12) * u.C;
+        const int destra = sinistra + u.C;
+        for (const QString &testo : unita) {
+            const plat::RecordedText *t = c.pages()[0].find(testo);
+            ASSERT_NE(t, nullptr) << testo.toStdString();
+            EXPECT_GT(t->x, sinistra) << testo.toStdString();
+            EXPECT_LT(t->x + t->width, destra) << testo.toStdString();
+        }
+        EXPECT_EQ(c.pages()[0].find(QStringLiteral("PZ"))->x, sinistra + k.stile.rientroMisura);
+    }
+}

@@ -25,10 +25,9 @@
 #include "platform/Dialogs.h"
 #include "platform/FlowLayout.h"
 #include "platform/FocusHighlight.h"
-#include "platform/ImageCanvas.h"
-#include "platform/ListPreview.h"
 #include "platform/QuietCursor.h"
 #include "reports/statistiche/Istogramma.h"
+#include "reports/statistiche/Paintd.h"
 #include "reports/statistiche/Vendite.h"
 
 #include <QCoreApplication>
@@ -262,20 +261,11 @@ void TFClienti::BCliForClick(int tag)
         return;
     }
     if (tag == 1) {
-        std::vector<QImage> pagine;
-        {
-            plat::ImageCanvas canvas;
-            canvas.onPageFinished = [&](const QImage &page, int) { pagine.push_back(page); };
-            disegnaFatturato(canvas);
-            canvas.finish();
-        }
-        plat::ListPreview anteprima(std::move(pagine), this);
-        connect(&anteprima, &plat::ListPreview::printRequested, this, [this] {
-            if (const std::optional<plat::PrintDestination> dest = StampanteCorrente())
-                EseguiStampa(*dest, 1, QStringLiteral("Fatturato cliente"),
-                             [this](plat::Canvas &c) { disegnaFatturato(c); });
-        });
-        anteprima.exec();
+        const QString ragione = FConfig ? FConfig->Ragione : QString();
+        const QString ragion2 = FConfig ? FConfig->Ragion2 : QString();
+        ApriAnteprimaFatturato({TTable.fieldByName(QStringLiteral("CODICE")).asString(),
+                                TTable.fieldByName(QStringLiteral("NOME")).asString(), dei->text(), def->text(),
+                                ragione, ragion2});
         return;
     }
     // The turnover goes to the current printer without asking.

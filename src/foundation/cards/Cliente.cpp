@@ -22,6 +22,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -261,6 +262,13 @@ void maiuscolo(plat::DBEdit *edit)
     });
 }
 
+// Rows close together, so that the taller page with the notes fits an 800 x 600 screen.
+void compatto(QFormLayout *form)
+{
+    form->setVerticalSpacing(2);
+    form->setContentsMargins(4, 2, 4, 2);
+}
+
 } // namespace
 
 TFCliente::TFCliente(QWidget *parent)
@@ -284,6 +292,7 @@ TFCliente::TFCliente(QWidget *parent)
     };
 
     auto *top = new QFormLayout;
+    compatto(top);
     DbNome = edit(body, "DbNome", "NOME");
     dbnome1 = edit(body, "dbnome1", "CLIENT1");
     DBCodice = edit(body, "DBCodice", "CODICE");
@@ -294,10 +303,16 @@ TFCliente::TFCliente(QWidget *parent)
     top->addRow(QStringLiteral("Codice"), DBCodice);
     bodyLayout->addLayout(top);
 
+    // The two pages share one place as tall as the taller, so the card keeps its size when the
+    // tab changes.
+    pagine = new QStackedWidget(body);
+    pagine->setObjectName(QStringLiteral("pagine"));
+
     // Page "Dati Anagrafici"
-    PA = new QWidget(body);
+    PA = new QWidget(pagine);
     PA->setObjectName(QStringLiteral("PA"));
     auto *pa = new QFormLayout(PA);
+    compatto(pa);
     DBIndirizzo = edit(PA, "DBIndirizzo", "ADDRESS");
     dbcitta = new plat::DBLookupCombo(QStringLiteral("dbcitta"), PA);
     dbcitta->setDataSource(&TTable, QStringLiteral("CITTA"));
@@ -331,12 +346,13 @@ TFCliente::TFCliente(QWidget *parent)
     pa->addRow(QStringLiteral("Zona"), DBZona);
     pa->addRow(QStringLiteral("Destinazione"), dbdist1);
     pa->addRow(QString(), dbdist2);
-    bodyLayout->addWidget(PA);
+    pagine->addWidget(PA);
 
     // Page "Dati Fiscali"
-    PF = new QWidget(body);
+    PF = new QWidget(pagine);
     PF->setObjectName(QStringLiteral("PF"));
     auto *pf = new QFormLayout(PF);
+    compatto(pf);
     dbpiva = edit(PF, "dbpiva", "PIVACF");
     dbcodfisc = edit(PF, "dbcodfisc", "CODFISC");
     maiuscolo(dbcodfisc);
@@ -369,7 +385,8 @@ TFCliente::TFCliente(QWidget *parent)
     pf->addRow(QStringLiteral("Motivo Esenzione"), dbesiva);
     pf->addRow(QStringLiteral("Pagamento"), DBPagamento);
     pf->addRow(QStringLiteral("Dare Iniziale"), dbdare);
-    bodyLayout->addWidget(PF);
+    pagine->addWidget(PF);
+    bodyLayout->addWidget(pagine);
 
     ts = new QTabBar(body);
     ts->setObjectName(QStringLiteral("ts"));
@@ -382,6 +399,7 @@ TFCliente::TFCliente(QWidget *parent)
     DBNote = new plat::DBMemo(QStringLiteral("DBNote"), body);
     DBNote->setDataSource(&TTable, QStringLiteral("NOTE"));
     DBNote->setMaximumHeight(90);
+    DBNote->setMinimumHeight(48);
     bodyLayout->addWidget(DBNote);
 
     plat::FocusHighlight::installOnChildren(this, plat::FocusHighlight::CardColor);
@@ -535,8 +553,7 @@ void TFCliente::dbcittaChange(int index)
 
 void TFCliente::tsChange()
 {
-    PA->setVisible(ts->currentIndex() == 0);
-    PF->setVisible(ts->currentIndex() == 1);
+    pagine->setCurrentWidget(ts->currentIndex() == 1 ? PF : PA);
 }
 
 void TFCliente::BSalvaClick()

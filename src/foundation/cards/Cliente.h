@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QString>
 
+class QStackedWidget;
 class QTabBar;
 class QToolButton;
 
@@ -87,6 +88,7 @@ class TFCliente : public QDialog {
     plat::DBEdit *DbNome, *dbnome1, *DBCodice;
     QTabBar *ts;
     QWidget *PA, *PF;
+    QStackedWidget *pagine;
     plat::DBEdit *DBIndirizzo, *dbcitt1, *dbprov, *DBCap, *dbtelefono, *dbcell, *dbfax, *dbemail, *dbdist1,
         *dbdist2;
     plat::DBLookupCombo *dbcitta;

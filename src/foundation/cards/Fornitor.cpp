@@ -32,6 +32,7 @@ TFFornitore::TFFornitore(QWidget *parent)
 
     auto *body = cardFrame(this, QStringLiteral("SCHEDA FORNITORE"), "bsalva", bsalva, RxSpeedButton3);
     auto *form = new QFormLayout(body);
+    form->setVerticalSpacing(2); // the card with its notes fits an 800 x 600 screen
 
     auto edit = [this, body](const char *name, const char *column) {
         auto *e = new plat::DBEdit(QLatin1String(name), body);

@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -205,11 +206,30 @@ void TFMain::showCompanyLine()
 
 bool TFMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == pm && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if (watched == pm && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        if (event->type() == QEvent::Resize)
+            seguiPannello(static_cast<QResizeEvent *>(event)->oldSize());
         FormResize();
+    }
     else if (watched == Panel2 && event->type() == QEvent::Resize)
         topimage->setGeometry(Panel2->rect());
     return QMainWindow::eventFilter(watched, event);
+}
+
+// A screen shown in the work panel fills it: when the window changes size (maximised with a
+// menu or an archive open) the screen follows, and the sales menu lays its buttons out again.
+void TFMain::seguiPannello(const QSize &prima)
+{
+    if (!prima.isValid() || prima == pm->size())
+        return;
+    const QRect vecchio(QPoint(0, 0), prima);
+    for (QWidget *w : pm->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow() || w->geometry() != vecchio)
+            continue;
+        w->setGeometry(pm->rect());
+        if (w == FVendita)
+            FVendita->LayoutButtons(pm->width(), pm->height());
+    }
 }
 
 void TFMain::resizeEvent(QResizeEvent *event)

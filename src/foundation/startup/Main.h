@@ -65,6 +65,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void seguiPannello(const QSize &prima);
     void embed(QWidget *form, bool fill);
     bool occupato(); // an editor loading or a register run: nothing else starts (after a message)
     void riapri(const QList<QPointer<QWidget>> &schermi); // shown again: their tables reopen

@@ -106,6 +106,9 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
     ldatafattura->setObjectName(QStringLiteral("ldatafattura"));
     g->addWidget(new QLabel(QStringLiteral("Data Fattura"), this), 2, 0);
     g->addWidget(ldatafattura, 2, 1);
+    // On an 800 x 600 screen the number fields keep room for a whole number.
+    for (QWidget *numero : {static_cast<QWidget *>(numfat), static_cast<QWidget *>(enumfat)})
+        numero->setMinimumWidth(numero->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
     col->addLayout(g);
 
     auto *liste = new QGridLayout;

@@ -188,6 +188,18 @@ class Pagina {
         return s.mezzaRiga ? inizio + TH / 2 : inizio;
     }
 
+    // The unit of measure at its usual indent, drawn further left when a wide unit ("ORE" on
+    // the screen page) would otherwise reach the column's right rule, and shortened only when
+    // the whole column cannot hold it.
+    void testoMisura(int x, int larghezza, int y, QString testo)
+    {
+        const int spazio = larghezza - 2;
+        while (!testo.isEmpty() && c.textWidth(testo) > spazio)
+            testo.chop(1);
+        const int rientro = std::min(s.rientroMisura, std::max(1, (larghezza - c.textWidth(testo)) / 2));
+        c.textOut(x + rientro, y, testo);
+    }
+
     // Horizontal lines at every y from `da` for `spessore` pixels.
     void barra(int x1, int x2, int da, int spessore)
     {
@@ -246,7 +258,7 @@ class Pagina {
             for (int n = 0; n < pezzi.size(); ++n)
                 if (!pezzi[n].isEmpty())
                     c.textOut(xDescr + 5, yr + n * th9, pezzi[n]);
-            c.textOut(xMisura + s.rientroMisura, yr, r.misura);
+            testoMisura(xMisura, k.misura, yr, r.misura);
             if (r.quantita != 0)
                 rightText(c, dxQta, yr, FormatQuantita(r.quantita), inset);
             if (d.prezzi) {
