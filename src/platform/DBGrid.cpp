@@ -1,5 +1,7 @@
 #include "DBGrid.h"
 
+#include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -26,11 +28,51 @@ class GridDelegate : public QStyledItemDelegate {
     CursorModel *m_model;
 };
 
+// A header that measures each caption once. The rows are collected again at each change of the
+// view (a filter, a range), and a header measures every section anew after that: the captions
+// above and one empty section per row beside. The model gives a header only its text, so one size
+// per text is exact until the font or the style changes.
+class GridHeader : public QHeaderView {
+  public:
+    GridHeader(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+  protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QAbstractItemModel *m = model();
+        if (!m || isSortIndicatorShown() || m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
+            m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
+            m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        const QString text = m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        if (const auto at = m_sizes.constFind(text); at != m_sizes.cend())
+            return *at;
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        m_sizes.insert(text, size);
+        return size;
+    }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        QHeaderView::changeEvent(event);
+    }
+
+  private:
+    mutable QHash<QString, QSize> m_sizes;
+};
+
 } // namespace
 
 DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_model(new CursorModel(this))
 {
     setObjectName(name);
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new GridHeader(Qt::Vertical, this));
     setModel(m_model);
     setItemDelegate(new GridDelegate(m_model, this));
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);

@@ -2,6 +2,7 @@
 
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
+#include "platform/QuietCursor.h"
 
 bool ChiaviPeriodo(const Selezione &s, QString &da, QString &a)
 {
@@ -62,23 +63,33 @@ TotaliArchivio SommaInVista(db::Table &table, bool conImposta)
     TotaliArchivio t;
     if (!table.active())
         return t;
-    // A second cursor with the same tag and filter: the grid's row stays where it is.
+    const auto somma = [&](db::Table &righe) {
+        const db::Field totale = righe.fieldByName("TOTALE");
+        // The purchase tables keep no margin.
+        const bool haUtile = righe.hasField(QStringLiteral("UTILE"));
+        const db::Field utile = haUtile ? righe.fieldByName("UTILE") : db::Field();
+        const bool haImposta = conImposta && righe.hasField(QStringLiteral("IMPOSTA"));
+        const db::Field imposta = haImposta ? righe.fieldByName("IMPOSTA") : db::Field();
+        for (righe.first(); !righe.eof(); righe.next()) {
+            t.totale += totale.asFloat();
+            if (haUtile)
+                t.utile += utile.asFloat();
+            if (haImposta)
+                t.imposta += imposta.asFloat();
+        }
+    };
+    if (table.state() == db::Table::State::Browse) {
+        // The table's own cursor, quietly, and back on its row: a second cursor would open the
+        // table and work out the rows of the filter once more.
+        const plat::QuietCursor quieto(&table);
+        somma(table);
+        return t;
+    }
+    // A row being edited stays as it is: a second cursor with the same tag and filter.
     db::Table scan(table.database(), table.tableName(), table.indexName());
     scan.setReadOnly(true);
     scan.open();
     scan.setFilter(table.filter());
-    const db::Field totale = scan.fieldByName("TOTALE");
-    // The purchase tables keep no margin.
-    const bool haUtile = scan.hasField(QStringLiteral("UTILE"));
-    const db::Field utile = haUtile ? scan.fieldByName("UTILE") : db::Field();
-    const bool haImposta = conImposta && scan.hasField(QStringLiteral("IMPOSTA"));
-    const db::Field imposta = haImposta ? scan.fieldByName("IMPOSTA") : db::Field();
-    for (scan.first(); !scan.eof(); scan.next()) {
-        t.totale += totale.asFloat();
-        if (haUtile)
-            t.utile += utile.asFloat();
-        if (haImposta)
-            t.imposta += imposta.asFloat();
-    }
+    somma(scan);
     return t;
 }
