@@ -44,17 +44,17 @@ class TFAAcqPage : public QWidget {
 
     void FormShow();
     void FitLayout();
-    void OpenDocument();
+    virtual void OpenDocument();
 
     // Header.
-    void DBClienteChange();
+    virtual void DBClienteChange();
     void bc1Click();
     void DBScontoChange();
     void tsChange(int tab);
     void cforClick();
 
     // Totals.
-    void RecalcTable();
+    virtual void RecalcTable();
     std::vector<RigaTotali> righeTotali();
 
     // Lines.
@@ -72,9 +72,9 @@ class TFAAcqPage : public QWidget {
     void invioGriglia();
 
     // Tool bar.
-    void BSalvaClick();
-    void BUscitaClick();        // Annulla
-    void RxSpeedButton1Click(); // Stampa
+    virtual void BSalvaClick();
+    virtual void BUscitaClick();        // Annulla
+    virtual void RxSpeedButton1Click(); // Stampa
     bool Aperto() const { return TElementi.active(); }
     bool ModificheNonSalvate();
     bool Lascia();
@@ -119,7 +119,8 @@ class TFAAcqPage : public QWidget {
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
-  private:
+    // The supplier-order and return editor is this editor with its own opening, save and prints.
+  protected:
     void creaRighe(QWidget *page);
     void colonneGriglia();
     void editTestata();
