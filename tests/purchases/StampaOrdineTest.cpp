@@ -41,6 +41,7 @@ class StampaOrdine : public OrdineFixture {
         setConfig({{QStringLiteral("RAGIONE"), QStringLiteral("EDILIZIA ROSSI")},
                    {QStringLiteral("RAGION2"), QStringLiteral("di Rossi Mario")},
                    {QStringLiteral("CITTA"), QStringLiteral("ROMA")}});
+        delete FConfig; // made again: the company lines are read when it is made
         makeConfig();
         {
             db::Table f(&FDB->Database, QStringLiteral("FORNITOR"), QStringLiteral("CODICE"));
