@@ -309,7 +309,7 @@ TEST_F(OrdineReso, ChecksBeforeTheSave)
     EXPECT_FALSE(page->isHidden());
     scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
     type(page->datafat, QStringLiteral("31/02/2026"));
-    dialogs.expectError();
+    dialogs.expectInformation(QStringLiteral("Data documento non valida!"));
     page->BSalvaClick();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_FALSE(page->isHidden());
