@@ -7,14 +7,13 @@
 #include "purchases/archives/AperturaEditori.h"
 #include "purchases/deferred/ASemplice.h"
 #include "purchases/editor/AAcqPage.h"
+#include "purchases/ordini/AcqPage.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QToolButton>
 
 namespace {
-
-const QString kNonDisponibile = QStringLiteral("non è ancora disponibile");
 
 class Menu : public AcquistiFixture {
   protected:
@@ -39,12 +38,16 @@ TEST_F(Menu, EachButtonShowsItsArchiveInTheWorkPanel)
         QToolButton *pulsante;
         TFArchivioBrowser *archivio;
         const char *titolo, *intestazione, *combo;
-        int modo; // of the purchase editor "Nuovo" opens; -1: no editor yet
-    } voci[] = {
-        {FArchivio->b31, FArcFatAcq, "Archivio Fatture Acquisto", "ARCHIVIO FATTURE ACQUISTO", "CCliente", 0},
-        {FArchivio->b32, FDDTAcq, "Archivio Documenti di Trasporto", "ARCHIVIO DDT ACQUISTO", "CCliente", 1},
-        {FArchivio->b33, FArcOrdFo, "Archivio Ordini a Fornitore", "ARCHIVIO ORDINI FORNITORI", "CCliFor", -1},
-        {FArchivio->b34, FArcResi, "Archivio Resi a Fornitore", "ARCHIVIO RESI A FORNITORE", "CCliFor", -1}};
+        int modo;        // of the purchase editor "Nuovo" opens
+        bool ordiniResi; // that editor is the supplier-order and return editor
+    } voci[] = {{FArchivio->b31, FArcFatAcq, "Archivio Fatture Acquisto", "ARCHIVIO FATTURE ACQUISTO",
+                 "CCliente", 0, false},
+                {FArchivio->b32, FDDTAcq, "Archivio Documenti di Trasporto", "ARCHIVIO DDT ACQUISTO",
+                 "CCliente", 1, false},
+                {FArchivio->b33, FArcOrdFo, "Archivio Ordini a Fornitore", "ARCHIVIO ORDINI FORNITORI",
+                 "CCliFor", 1, true},
+                {FArchivio->b34, FArcResi, "Archivio Resi a Fornitore", "ARCHIVIO RESI A FORNITORE",
+                 "CCliFor", 2, true}};
     for (const auto &v : voci) {
         SCOPED_TRACE(v.titolo);
         ASSERT_NE(v.archivio, nullptr);
@@ -65,17 +68,16 @@ TEST_F(Menu, EachButtonShowsItsArchiveInTheWorkPanel)
         // Empty archive: "Modifica" and "Elimina" do nothing; "Nuovo" reaches the editor.
         v.archivio->BModificaClick();
         v.archivio->SpeedButton4Click();
-        if (v.modo < 0)
-            dialogs.expectInformation(kNonDisponibile);
         v.archivio->BNuovo->click();
         EXPECT_EQ(dialogs.pending(), 0);
-        if (v.modo >= 0) {
-            ASSERT_NE(FAAcqPage, nullptr);
-            EXPECT_TRUE(FAAcqPage->isVisible());
-            EXPECT_EQ(FAAcqPage->Modo, v.modo);
-            EXPECT_EQ(FAAcqPage->Nuovo, 1);
+        {
+            const auto editor = [&v]() -> TFAAcqPage * { return v.ordiniResi ? FAcqPage : FAAcqPage; };
+            ASSERT_NE(editor(), nullptr);
+            EXPECT_TRUE(editor()->isVisible());
+            EXPECT_EQ(editor()->Modo, v.modo);
+            EXPECT_EQ(editor()->Nuovo, 1);
             chiudiEditoriAcquisto(*v.archivio);
-            EXPECT_EQ(FAAcqPage, nullptr);
+            EXPECT_EQ(editor(), nullptr);
         }
         EXPECT_EQ(v.archivio->pt->text(), QStringLiteral("0,00"));
         v.archivio->BUscitaClick();
@@ -94,6 +96,7 @@ TEST_F(Menu, ModifyReachesTheEditorOfTheDocumentsKind)
     const QString data = QStringLiteral("05/03/2026");
     acquisto(QStringLiteral("ACQUISTI"), {1, 40, "A/1", "F", 1, "ACME SRL", data, 122, 22});
     acquisto(QStringLiteral("ACQUISTI"), {2, 41, "D/1", "S", 1, "ACME SRL", data, 61, 11});
+    acquisto(QStringLiteral("ACQUISTI"), {3, 5, "5", "R", 1, "ACME SRL", data, 12.2, 2.2});
     apri(MembroFattureAcquisto());
     EXPECT_EQ(archivio->g1->cellText(0, 0), QStringLiteral("I"));
     EXPECT_EQ(archivio->g1->cellText(1, 0), QStringLiteral("D"));
@@ -113,6 +116,17 @@ TEST_F(Menu, ModifyReachesTheEditorOfTheDocumentsKind)
     EXPECT_EQ(FASemplice->Nuovo, 0);
     EXPECT_EQ(archivio->TTable.fieldByName("NUMREG").asInteger(), 2);
     chiudiEditoriAcquisto(*archivio);
+    // A return opens in the supplier-order and return editor.
+    apri(MembroResi());
+    scegli(3);
+    archivio->BModificaClick();
+    ASSERT_NE(FAcqPage, nullptr);
+    EXPECT_TRUE(FAcqPage->isVisible());
+    EXPECT_EQ(FAcqPage->Modo, 2);
+    EXPECT_EQ(FAcqPage->Nuovo, 0);
+    EXPECT_EQ(FAcqPage->Testata->fieldByName("NUMREG").asInteger(), 3);
+    chiudiEditoriAcquisto(*archivio);
+    EXPECT_EQ(FAcqPage, nullptr);
     EXPECT_EQ(dialogs.pending(), 0);
 }
 

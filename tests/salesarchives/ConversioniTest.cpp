@@ -7,8 +7,11 @@
 #include "foundation/shared/Giacenze.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
+#include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
+#include "platform/DBLookupCombo.h"
 #include "platform/RecordingCanvas.h"
+#include "purchases/ordini/AcqPage.h"
 #include "sales/editor/Vendpage.h"
 #include "sales/receipt/Ricepage.h"
 #include "sales/till/Banco.h"
@@ -73,6 +76,8 @@ class Conversioni : public ArchiviFixture {
         FBanco = nullptr;
         delete FRicepage;
         FRicepage = nullptr;
+        delete FAcqPage;
+        FAcqPage = nullptr;
         ConversioneAperta::risolvi(); // a conversion whose editor went without a save
         ArchiviFixture::TearDown();
     }
@@ -291,7 +296,8 @@ TEST_F(Conversioni, AFailureAtAnyStepLeavesEveryFileAsItWas)
     const std::pair<Destinazione, int> casi[] = {
         {Destinazione::Fattura, 40},        {Destinazione::Ddt, 40},
         {Destinazione::Banco, 40},          {Destinazione::Ricevuta, 40},
-        {Destinazione::ConfermaOrdine, 30}, {Destinazione::CopiaPreventivo, 30}};
+        {Destinazione::ConfermaOrdine, 30}, {Destinazione::CopiaPreventivo, 30},
+        {Destinazione::OrdineFornitore, 40}};
     for (const auto &[d, origine] : casi) {
         SCOPED_TRACE(TestataDestinazione(d).toStdString());
         const auto prima = fotografia();
@@ -446,8 +452,9 @@ TEST_F(Conversioni, AnsweringNoChangesNothing)
     archivio->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
     EXPECT_TRUE(fotografia() == prima);
     EXPECT_FALSE(ConversioneAperta::inCorso());
-    // The supplier order waits for its editor: its button shows nothing new.
+    dialogs.expectConfirm(QStringLiteral("in Ordine di Acquisto?"), false);
     archivio->findChild<QToolButton *>(QStringLiteral("RxSpeedButton8"))->click();
+    EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(fotografia() == prima);
 }
 
@@ -496,3 +503,113 @@ TEST_F(Conversioni, TheOrderListsShowOrdersByCustomerAndConfirmedArticles)
 }
 
 } // namespace
+
+// The order turned into a supplier order: its lines column for column at the purchase price, a
+// header with only its own number, key and date, the order unmarked and no stock moved; left
+// without a save it all goes, saved with a supplier it stays.
+TEST_F(Conversioni, SupplierOrderHasTheOrderLinesAtPurchasePrices)
+{
+    {
+        // The highest supplier order so far is number 6; the purchase counter stands at 20.
+        db::Table o(&FDB->Database, QStringLiteral("ORDINI"));
+        o.open();
+        o.append();
+        o["NUMREG"].setInteger(3);
+        o["NUMFAT"].setInteger(6);
+        o["TIPO"].setString(QStringLiteral("O"));
+        o.post();
+        db::Table k(&FDB->Database, QStringLiteral("COUNTERS"));
+        k.open();
+        k.first();
+        k.edit();
+        k["ACQUISTI"].setInteger(20);
+        k.post();
+        db::Table f(&FDB->Database, QStringLiteral("FORNITOR"));
+        f.open();
+        f.append();
+        f["CODICE"].setInteger(5);
+        f["NOME"].setString(QStringLiteral("TORREFAZIONE NORD"));
+        f["PAGAMENTO"].setString(QStringLiteral("Rimessa diretta"));
+        f.post();
+    }
+    const QJsonArray righeOrdine = dove(leggi(QStringLiteral("ARCART_L")), "NUMREG", 40);
+    const QJsonArray ordiniPrima = leggi(QStringLiteral("ORDINICL"));
+    const double primaScarico = scaricato(7);
+
+    const Conversione conv = Converti(FDB->Database, 40, Destinazione::OrdineFornitore);
+    EXPECT_EQ(conv.numReg, 21);
+    EXPECT_EQ(conv.numero, 7);
+    const QJsonObject t = dove(leggi(QStringLiteral("ORDINI")), "NUMREG", 21)[0].toObject();
+    EXPECT_EQ(t[QStringLiteral("NUMFAT")].toInt(), 7);
+    EXPECT_EQ(t[QStringLiteral("TIPO")].toString(), QStringLiteral("O"));
+    EXPECT_EQ(t[QStringLiteral("DATAFAT")].toString(), QStringLiteral("10/03/2026"));
+    EXPECT_EQ(t[QStringLiteral("MYDATA")].toString(), QStringLiteral("20260310"));
+    EXPECT_FALSE(t[QStringLiteral("PAGATO")].toBool());
+    EXPECT_FALSE(t[QStringLiteral("ISACCONTI")].toBool());
+    EXPECT_TRUE(t[QStringLiteral("ISCONTAB")].toBool());
+    // Supplier and totals come from the editor.
+    EXPECT_EQ(t[QStringLiteral("FORNITORE")].toString(), QString());
+    EXPECT_TRUE(t[QStringLiteral("TOTALE")].isNull());
+    const QJsonArray righe = dove(leggi(QStringLiteral("ARCART_O")), "NUMREG", 21);
+    ASSERT_EQ(righe.size(), righeOrdine.size());
+    for (int i = 0; i < righe.size(); ++i) {
+        QJsonObject attesa = righeOrdine[i].toObject();
+        attesa[QStringLiteral("NUMREG")] = 21;
+        attesa[QStringLiteral("DATAREG")] = QStringLiteral("10/03/2026");
+        attesa[QStringLiteral("PREZZO")] = attesa[QStringLiteral("PREZZOACQ")];
+        EXPECT_EQ(righe[i].toObject(), attesa) << i;
+    }
+    EXPECT_EQ(leggi(QStringLiteral("ORDINICL")), ordiniPrima); // not marked
+    EXPECT_DOUBLE_EQ(scaricato(7), primaScarico);
+    EXPECT_EQ(leggi(QStringLiteral("COUNTERS"))[0].toObject()[QStringLiteral("ACQUISTI")].toInt(), 21);
+    AnnullaConversione(FDB->Database, conv);
+    EXPECT_EQ(dove(leggi(QStringLiteral("ORDINI")), "NUMREG", 21).size(), 0);
+    EXPECT_EQ(dove(leggi(QStringLiteral("ARCART_O")), "NUMREG", 21).size(), 0);
+    EXPECT_EQ(leggi(QStringLiteral("COUNTERS"))[0].toObject()[QStringLiteral("ACQUISTI")].toInt(), 20);
+
+    // From the archive's button: the editor opens on it without "Annulla".
+    apri(MembroOrdiniClienti());
+    archivio->cdata->setCurrentIndex(0);
+    ASSERT_TRUE(archivio->TTable.locate(QStringLiteral("NUMREG"), 40));
+    for (const bool salva : {false, true}) {
+        SCOPED_TRACE(salva ? "saved" : "left");
+        const QJsonArray ordiniFornitori = leggi(QStringLiteral("ORDINI"));
+        const QJsonArray righeFornitori = leggi(QStringLiteral("ARCART_O"));
+        dialogs.expectConfirm(QStringLiteral("Convertire l'Ordine Nr 15 in Ordine di Acquisto?"), true);
+        archivio->findChild<QToolButton *>(QStringLiteral("RxSpeedButton8"))->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.pending(), 0);
+        ASSERT_TRUE(FAcqPage && FAcqPage->isVisible() && FAcqPage->Aperto());
+        EXPECT_FALSE(FAcqPage->BUscita->isEnabled());
+        EXPECT_EQ(FAcqPage->Modo, 1);
+        EXPECT_EQ(FAcqPage->numfat->text(), QStringLiteral("7"));
+        FAcqPage->TElementi.first();
+        EXPECT_EQ(FAcqPage->TElementi["DESCRIZION"].asString(), QStringLiteral("CAFFÈ ESPRESSO € 1kg"));
+        EXPECT_DOUBLE_EQ(FAcqPage->TElementi["PREZZO"].asFloat(), 60);
+        if (!salva) {
+            FAcqPage->Lascia(); // what leaving the editor runs
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(ConversioneAperta::inCorso());
+            EXPECT_EQ(leggi(QStringLiteral("ORDINI")), ordiniFornitori);
+            EXPECT_EQ(leggi(QStringLiteral("ARCART_O")), righeFornitori);
+            EXPECT_EQ(leggi(QStringLiteral("COUNTERS"))[0].toObject()[QStringLiteral("ACQUISTI")].toInt(),
+                      20);
+            continue;
+        }
+        const int i = FAcqPage->DBCliente->findText(QStringLiteral("TORREFAZIONE NORD"));
+        ASSERT_GE(i, 0);
+        FAcqPage->DBCliente->setCurrentIndex(i);
+        emit FAcqPage->DBCliente->activated(i);
+        FAcqPage->BSalvaClick();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(ConversioneAperta::inCorso());
+        const QJsonArray salvati = dove(leggi(QStringLiteral("ORDINI")), "NUMREG", 21);
+        ASSERT_EQ(salvati.size(), 1);
+        const QJsonObject h = salvati[0].toObject();
+        EXPECT_EQ(h[QStringLiteral("FORNITORE")].toString(), QStringLiteral("TORREFAZIONE NORD"));
+        // 2.5 x 60 less the line's 10 % at 22 % and 3 x 0.80 at 10 %; the free line has no amount.
+        EXPECT_DOUBLE_EQ(h[QStringLiteral("IMPONIBILE")].toDouble(), 137.4);
+        EXPECT_EQ(dove(leggi(QStringLiteral("ARCART_O")), "NUMREG", 21).size(), 3);
+        EXPECT_EQ(leggi(QStringLiteral("ORDINICL")), ordiniPrima);
+    }
+}

@@ -7,20 +7,10 @@
 #include "platform/Dialogs.h"
 #include "purchases/editor/Acquisto.h"
 #include "purchases/editor/AprireAcquisto.h"
+#include "purchases/ordini/AcqPage.h"
 #include "salesarchives/browser/Browser.h"
 
 #include <QCheckBox>
-
-namespace {
-
-// Supplier orders and returns have no editor of their own yet.
-void nonDisponibile()
-{
-    plat::dialogs().information(
-        QStringLiteral("L'editor degli ordini ai fornitori e dei resi non è ancora disponibile."));
-}
-
-} // namespace
 
 void apriFatturaAcquisto(TFArchivioBrowser &archivio, int numreg)
 {
@@ -46,27 +36,29 @@ void nuovaBollaFornitore(TFArchivioBrowser &archivio)
 {
     NuovoDdtAcquisto(archivio.pannello(), archivio.MTable);
 }
-void apriOrdineFornitore(TFArchivioBrowser &, int)
+void apriOrdineFornitore(TFArchivioBrowser &archivio, int numreg)
 {
-    nonDisponibile();
+    ApriOrdineReso(archivio.pannello(), archivio.TTable, 1, numreg);
 }
-void nuovoOrdineFornitore(TFArchivioBrowser &)
+void nuovoOrdineFornitore(TFArchivioBrowser &archivio)
 {
-    nonDisponibile();
+    NuovoOrdineReso(archivio.pannello(), archivio.MTable, 1);
 }
-void apriReso(TFArchivioBrowser &, int)
+void apriReso(TFArchivioBrowser &archivio, int numreg)
 {
-    nonDisponibile();
+    ApriOrdineReso(archivio.pannello(), archivio.TTable, 2, numreg);
 }
-void nuovoReso(TFArchivioBrowser &)
+void nuovoReso(TFArchivioBrowser &archivio)
 {
-    nonDisponibile();
+    NuovoOrdineReso(archivio.pannello(), archivio.MTable, 2);
 }
 
 void chiudiEditoriAcquisto(TFArchivioBrowser &archivio)
 {
-    for (db::Table *t : {&archivio.TTable, &archivio.MTable, &archivio.TVendita})
+    for (db::Table *t : {&archivio.TTable, &archivio.MTable, &archivio.TVendita}) {
         ChiudiEditoriAcquisto(*t);
+        ChiudiOrdineReso(*t);
+    }
 }
 
 void aggiornaPrezziAcquisto(db::Database &db, int codice, double prezzo, double sconto, double quantita)

@@ -45,17 +45,17 @@ class TFAAcqPage : public QWidget {
 
     void FormShow();
     void FitLayout();
-    void OpenDocument();
+    virtual void OpenDocument();
 
     // Header.
-    void DBClienteChange();
+    virtual void DBClienteChange();
     void bc1Click();
     void DBScontoChange();
     void tsChange(int tab);
     void cforClick();
 
     // Totals.
-    void RecalcTable();
+    virtual void RecalcTable();
     std::vector<RigaTotali> righeTotali();
 
     // Lines.
@@ -73,9 +73,9 @@ class TFAAcqPage : public QWidget {
     void invioGriglia();
 
     // Tool bar.
-    void BSalvaClick();
-    void BUscitaClick();        // Annulla
-    void RxSpeedButton1Click(); // Stampa
+    virtual void BSalvaClick();
+    virtual void BUscitaClick();        // Annulla
+    virtual void RxSpeedButton1Click(); // Stampa
     bool Aperto() const { return TElementi.active(); }
     bool ModificheNonSalvate();
     bool Lascia();
@@ -120,7 +120,8 @@ class TFAAcqPage : public QWidget {
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
-  private:
+    // The supplier-order and return editor is this editor with its own opening, save and prints.
+  protected:
     OverlayDocumento overlay();
     void creaRighe(QWidget *page);
     void colonneGriglia();

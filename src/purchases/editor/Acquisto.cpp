@@ -136,12 +136,16 @@ void SalvaAcquisto(db::Database &db, db::Table &testata, SalvataggioAcquisto &s)
         testata.fieldByName("MYDATA").setString(MakeMyData(testata.fieldByName("DATAFAT").asString()));
         testata.fieldByName("FORNITORE").setString(s.Fornitore);
         testata.fieldByName("NUMREG").setInteger(numReg);
+        if (s.CompletaTestata)
+            s.CompletaTestata(testata);
         if (s.Modo == 0)
             testata.fieldByName("TIPODOC").setString(QStringLiteral("FATTURA IMMEDIATA"));
         if (testata.fieldByName("ISACCONTI").asBoolean()) {
             QString nota = s.NotaAcconto;
             if (nota.isEmpty())
-                nota = QStringLiteral("Acconto Fattura Acq. N° ") + testata.fieldByName("NUMERO").asString();
+                nota =
+                    (s.PrefissoNota.isEmpty() ? QStringLiteral("Acconto Fattura Acq. N° ") : s.PrefissoNota) +
+                    testata.fieldByName("NUMERO").asString();
             qint64 numfor = 0;
             LeggiIntero(testata.fieldByName("NUMFOR").asString(), numfor);
             const int numacc = SaveAcconto(
@@ -156,7 +160,8 @@ void SalvaAcquisto(db::Database &db, db::Table &testata, SalvataggioAcquisto &s)
             r.remove(QStringLiteral("PREZZOACQ"));
             r.remove(QStringLiteral("IMBALLO"));
         }
-        RiscriviRighe(db, TabellaRigheAcquisto(s.Modo), numReg, righe);
+        RiscriviRighe(db, s.TabellaRighe.isEmpty() ? TabellaRigheAcquisto(s.Modo) : s.TabellaRighe, numReg,
+                      righe);
         if (s.Nuovo && s.AggPrezzi) {
             db::Table articoli(&db, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
             articoli.open();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -67,6 +68,12 @@ struct SalvataggioAcquisto {
     // Price update of a new document's lines.
     bool AggPrezzi = false;
     OpzioniPrezzi Prezzi;
+    // Supplier orders and returns: their line table (empty: the table of Modo), the beginning of
+    // a generated down-payment note (empty: "Acconto Fattura Acq. N° "), and the columns their
+    // kind writes into the header before it is posted.
+    QString TabellaRighe;
+    QString PrefissoNota;
+    std::function<void(db::Table &)> CompletaTestata;
 };
 void SalvaAcquisto(db::Database &db, db::Table &testata, SalvataggioAcquisto &s);
 

@@ -5,6 +5,7 @@
 #include "sales/prints/StampaDocumento.h"
 #include "sales/creditnote/StampaNota.h"
 #include "sales/editor/Vendpage.h"
+#include "purchases/ordini/AcqPage.h"
 #include "foundation/startup/Config.h"
 #include "foundation/printing/Send.h"
 #include "platform/Dialogs.h"
@@ -119,6 +120,8 @@ void TFPaint::FormActivate()
         PaintFattura();
     else if (Modo == 4)
         PaintNota();
+    else if (Modo == ModoOrdine)
+        PaintOrdine();
 }
 
 void TFPaint::pagine(const std::function<void(const std::function<void(const QImage &, bool)> &)> &disegna)
@@ -155,6 +158,14 @@ void TFPaint::PaintNota()
         return;
     const DatiNota dati = FNotaAccredito->DatiStampa();
     pagine([&](const PaginaDisegnata &pagina) { ::PaintNota(dati, pagina); });
+}
+
+void TFPaint::PaintOrdine()
+{
+    if (!FAcqPage || !FAcqPage->Testata)
+        return;
+    const OrdineStampa dati = FAcqPage->DatiStampa(true);
+    pagine([&](const PaginaDisegnata &pagina) { ::PaintOrdine(dati, pagina); });
 }
 
 void TFPaint::bsuccClick()

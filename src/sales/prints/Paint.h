@@ -26,6 +26,8 @@ class TFPaint : public QDialog {
     // 0, 1 or 2: the sales editor's document. 3 and 4 (deferred invoice, credit note) have their
     // own routines; any other value draws nothing.
     int Modo = 0;
+    // The supplier order open in its editor (FAcqPage).
+    static constexpr int ModoOrdine = 5;
     // False: shown on screen. True: each page goes to PaginaSuFile instead.
     bool SuFile = false;
     std::function<void(const QImage &page)> PaginaSuFile;
@@ -36,6 +38,7 @@ class TFPaint : public QDialog {
     // The deferred invoice (FSemplice) and the credit note (FNotaAccredito), the same way.
     void PaintFattura();
     void PaintNota();
+    void PaintOrdine();
     // The company header on the page image; returns the y at which the page goes on.
     int PaintIntestazione(int Top);
 

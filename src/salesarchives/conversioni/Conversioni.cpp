@@ -6,6 +6,7 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Clock.h"
+#include "purchases/ordini/OrdineReso.h"
 
 #include <QVariant>
 
@@ -35,6 +36,8 @@ Regola regola(Destinazione d)
         return {"ORDINICL", "ARCART_L", "PREVENTI", "ARCART_P", "L", true};
     case Destinazione::CopiaPreventivo:
         return {"PREVENTI", "ARCART_P", "PREVENTI", "ARCART_P", "P", false};
+    case Destinazione::OrdineFornitore:
+        return {"ORDINI", "ARCART_O", "ORDINICL", "ARCART_L", "O", false};
     }
     return {"VENDITE", "ARCART_V", "ORDINICL", "ARCART_L", "F", true};
 }
@@ -200,8 +203,11 @@ Conversione Converti(db::Database &db, int numRegOrigine, Destinazione d)
     const Valori testataOrigine = leggiRiga(origine);
     const std::vector<Valori> righe = righeOrigine(db, QLatin1String(r.righeOrigine), numRegOrigine);
 
-    c.numero = NumeroDopoUltimo(db, c.testata);
-    c.numReg = NextCounter(db, QStringLiteral("VENDITE"), 1);
+    const bool fornitore = d == Destinazione::OrdineFornitore;
+    if (fornitore)
+        c.contatore = QStringLiteral("ACQUISTI");
+    c.numero = fornitore ? NumeroOrdineProposto(db) : NumeroDopoUltimo(db, c.testata);
+    c.numReg = NextCounter(db, c.contatore, 1);
 
     db::Table testata(&db, c.testata, QStringLiteral("NUMREG"));
     testata.open();
@@ -229,6 +235,28 @@ Conversione Converti(db::Database &db, int numRegOrigine, Destinazione d)
             testata["PIVA"].setValue(valore(testataOrigine, "PIVACF"));
             testata["TIPO"].setString(QLatin1String(r.tipo));
         }
+    } else if (fornitore) {
+        // Lines as the order's (their kind letter too), priced at the purchase price; the
+        // header only numbered and dated: the supplier and the totals come from the editor.
+        db::Table t(&db, QLatin1String(r.righe), QStringLiteral("NUMREG"));
+        t.open();
+        for (const Valori &riga : righe) {
+            t.append();
+            scriviRiga(t, riga);
+            t["NUMREG"].setInteger(c.numReg);
+            t["DATAREG"].setString(oggi);
+            t["PREZZO"].setValue(valore(riga, "PREZZOACQ"));
+            t.post();
+        }
+        testata.append();
+        testata["NUMFAT"].setInteger(c.numero);
+        testata["NUMREG"].setInteger(c.numReg);
+        testata["DATAFAT"].setString(oggi);
+        testata["MYDATA"].setString(chiave);
+        testata["TIPO"].setString(QLatin1String(r.tipo));
+        testata["ISACCONTI"].setBoolean(false);
+        testata["ISCONTAB"].setBoolean(true);
+        testata["PAGATO"].setBoolean(false);
     } else {
         copiaRighe(db, r, righe, c.numReg, oggi);
         testata.append();
@@ -284,9 +312,9 @@ void AnnullaConversione(db::Database &db, const Conversione &c)
         db::Table k(&db, QStringLiteral("COUNTERS"));
         k.open();
         k.first();
-        if (!k.eof() && k["VENDITE"].asInteger() == c.numReg) {
+        if (!k.eof() && k[c.contatore].asInteger() == c.numReg) {
             k.edit();
-            k["VENDITE"].setInteger(c.numReg - 1);
+            k[c.contatore].setInteger(c.numReg - 1);
             k.post();
         }
     }

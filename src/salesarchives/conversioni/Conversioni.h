@@ -12,12 +12,13 @@ class Database;
 }
 
 enum class Destinazione {
-    Fattura,        // ORDINICL -> VENDITE / ARCART_V, TIPO "F"
-    Ddt,            // ORDINICL -> BOLLE / ARCART_B, TIPO "B"
-    Banco,          // ORDINICL -> BANCO / ARCART_D, prices recomputed
-    Ricevuta,       // ORDINICL -> RICEVUTE / ARCART_F, prices recomputed, customer copied
-    ConfermaOrdine, // PREVENTI -> ORDINICL / ARCART_L, TIPO "L"
-    CopiaPreventivo // PREVENTI -> PREVENTI / ARCART_P, TIPO "P"; the source is not marked
+    Fattura,         // ORDINICL -> VENDITE / ARCART_V, TIPO "F"
+    Ddt,             // ORDINICL -> BOLLE / ARCART_B, TIPO "B"
+    Banco,           // ORDINICL -> BANCO / ARCART_D, prices recomputed
+    Ricevuta,        // ORDINICL -> RICEVUTE / ARCART_F, prices recomputed, customer copied
+    ConfermaOrdine,  // PREVENTI -> ORDINICL / ARCART_L, TIPO "L"
+    CopiaPreventivo, // PREVENTI -> PREVENTI / ARCART_P, TIPO "P"; the source is not marked
+    OrdineFornitore  // ORDINICL -> ORDINI / ARCART_O, priced at purchase prices; not marked
 };
 
 // What a conversion wrote, enough to take it back.
@@ -31,6 +32,7 @@ struct Conversione {
     int numRegOrigine = 0; // the source's NUMREG
     bool marcata = false;  // PAGATO set on the source by this conversion
     bool pagatoPrima = false;
+    QString contatore = QStringLiteral("VENDITE"); // the counter NUMREG was taken from
 };
 
 // The header and line tables of a destination and of its source.

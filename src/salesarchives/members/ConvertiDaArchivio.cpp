@@ -2,6 +2,7 @@
 
 #include "foundation/startup/Data.h"
 #include "platform/Dialogs.h"
+#include "purchases/ordini/AcqPage.h"
 #include "sales/editor/Vendpage.h"
 #include "sales/receipt/Ricepage.h"
 #include "sales/till/Banco.h"
@@ -70,6 +71,13 @@ void ConvertiDaArchivio(TFArchivioBrowser &a, Destinazione d, const QString &dom
         FBanco->bannulla->setEnabled(false);
         editor = FBanco;
         aperto = [e = QPointer<TFBanco>(FBanco)] { return e && e->Aperto(); };
+        break;
+    case Destinazione::OrdineFornitore:
+        if (!ApriOrdineReso(a.pannello(), a.TVendita, 1, c.numReg))
+            break;
+        FAcqPage->BUscita->setEnabled(false);
+        editor = FAcqPage;
+        aperto = [e = QPointer<TFAcqPage>(FAcqPage)] { return e && e->Aperto(); };
         break;
     case Destinazione::Ricevuta:
         ApriRicepage(a, a.TVendita, 0);

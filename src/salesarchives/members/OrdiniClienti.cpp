@@ -85,7 +85,6 @@ MembroArchivio MembroOrdiniClienti()
     m.elimina.righe = {QStringLiteral("ARCART_L")};
 
     m.titoloElenco = QStringLiteral("CONFERME D'ORDINE");
-    // "Ordine For." needs the supplier-order editor, which is not there yet.
     m.pulsanti = {{"SpeedButton2",
                    QStringLiteral("Fattura"),
                    {},
@@ -101,7 +100,7 @@ MembroArchivio MembroOrdiniClienti()
                   {"RxSpeedButton8",
                    QStringLiteral("Ordine For."),
                    QStringLiteral("Converte l'Ordine in un Ordine a Fornitore"),
-                   {}},
+                   converti(Destinazione::OrdineFornitore, false, QStringLiteral(" in Ordine di Acquisto?"))},
                   {"RxSpeedButton1",
                    QStringLiteral("Ric. Fiscale"),
                    {},

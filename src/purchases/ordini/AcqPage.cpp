@@ -1,0 +1,599 @@
+#include "purchases/ordini/AcqPage.h"
+
+#include "articles/articoli.h"
+#include "foundation/printing/Send.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/shared/FormParts.h"
+#include "foundation/shared/Giacenze.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "foundation/startup/Opzione.h"
+#include "platform/BusyCursor.h"
+#include "platform/Clock.h"
+#include "platform/DBCheckBox.h"
+#include "platform/DBComboBox.h"
+#include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
+#include "platform/DBLookupCombo.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "purchases/editor/Acquisto.h"
+#include "purchases/ordini/OrdineReso.h"
+#include "sales/editor/OverlayRighe.h"
+#include "sales/editor/RigheDocumento.h"
+#include "sales/editor/TestataAperta.h"
+#include "sales/payment/PagamentoPanel.h"
+#include "sales/prints/Paint.h"
+#include "sales/prints/StampaDocumento.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <optional>
+#include <stdexcept>
+
+TFAcqPage *FAcqPage = nullptr;
+
+namespace {
+
+double valore(db::Table &t, const char *colonna)
+{
+    return t.fieldByName(colonna).asFloat();
+}
+
+} // namespace
+
+TFAcqPage::TFAcqPage(QWidget *parent) : TFAAcqPage(parent)
+{
+    setObjectName(QStringLiteral("FAcqPage"));
+    RxSpeedButton1->setObjectName(QStringLiteral("SpeedButton3"));
+    BUscita->setObjectName(QStringLiteral("BAnnulla"));
+    auto *testa = qobject_cast<QHBoxLayout *>(layout()->itemAt(0)->layout());
+    bantep = toolButton(this, "bantep", QStringLiteral("Anteprima"));
+    bemail = toolButton(this, "bemail", QStringLiteral("Invia"));
+    for (QToolButton *b : {bemail, bantep}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        testa->insertWidget(testa->indexOf(RxSpeedButton1) + 1, b);
+    }
+
+    // Spedizione (returns).
+    PT = new QWidget(ts);
+    PT->setObjectName(QStringLiteral("PT"));
+    auto *form = new QFormLayout(PT);
+    dbdatat = new plat::DBEdit(QStringLiteral("dbdatat"), PT);
+    dboratr = new plat::DBEdit(QStringLiteral("dboratr"), PT);
+    dbcolli = new plat::DBEdit(QStringLiteral("dbcolli"), PT);
+    dbpeso = new plat::DBEdit(QStringLiteral("dbpeso"), PT);
+    dbconsegna = new plat::DBComboBox(QStringLiteral("dbconsegna"), PT);
+    dbconsegna->setItems(
+        {QStringLiteral("Mittente"), QStringLiteral("Destinatario"), QStringLiteral("Vettore")});
+    ecausale = new QLineEdit(QStringLiteral("MERCE IN RESTITUZIONE"), PT);
+    ecausale->setObjectName(QStringLiteral("ecausale"));
+    easpetto = new QLineEdit(QStringLiteral("VISTA"), PT);
+    easpetto->setObjectName(QStringLiteral("easpetto"));
+    form->addRow(QStringLiteral("Data Trasporto"), dbdatat);
+    form->addRow(QStringLiteral("Ora Trasporto"), dboratr);
+    form->addRow(QStringLiteral("Colli (Nr)"), dbcolli);
+    form->addRow(QStringLiteral("Peso (Kg)"), dbpeso);
+    form->addRow(QStringLiteral("Consegna"), dbconsegna);
+    form->addRow(QStringLiteral("Causale"), ecausale);
+    form->addRow(QStringLiteral("Aspetto dei Beni"), easpetto);
+    PT->hide();
+
+    // The return's marks, above the totals.
+    PR = new QWidget(this);
+    PR->setObjectName(QStringLiteral("PR"));
+    auto *strip = new QHBoxLayout(PR);
+    strip->setContentsMargins(0, 0, 0, 0);
+    cbanca = new plat::DBCheckBox(QStringLiteral("cbanca"), QStringLiteral("Prelev. in Banca"), PR);
+    csaldata = new plat::DBCheckBox(QStringLiteral("csaldata"), QStringLiteral("Saldata"), PR);
+    cacconti = new plat::DBCheckBox(QStringLiteral("cacconti"), QStringLiteral("Pagata con acconti"), PR);
+    strip->addWidget(cbanca);
+    strip->addWidget(csaldata);
+    strip->addWidget(cacconti);
+    strip->addStretch();
+    auto *col = qobject_cast<QVBoxLayout *>(layout());
+    col->insertWidget(col->count() - 1, PR);
+    PR->hide();
+
+    connect(bantep, &QToolButton::clicked, this, &TFAcqPage::bantepClick);
+    connect(bemail, &QToolButton::clicked, this, &TFAcqPage::bemailClick);
+    connect(cacconti, &QCheckBox::clicked, this, &TFAcqPage::isaccontiClick);
+}
+
+TFAcqPage::~TFAcqPage()
+{
+    if (FAcqPage == this)
+        FAcqPage = nullptr;
+}
+
+void TFAcqPage::OpenDocument()
+{
+    if (m_inApertura)
+        return;
+    const QScopedValueRollback<int> inApertura(m_inApertura, 1);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    if (!Testata)
+        return;
+    plat::BusyCursor clessidra;
+    const bool reso = Modo == 2;
+    Totale = 0;
+    IM->hide();
+    Caricamento = 1;
+    try {
+        pnc->hide();
+        PSpese->hide();
+        plabels->hide();
+        while (ts->count() > 0)
+            ts->removeTab(0);
+        ts->addTab(PD, QStringLiteral("Dettaglio"));
+        if (reso)
+            ts->addTab(PT, QStringLiteral("Spedizione"));
+        else
+            PT->hide();
+        PP->hide(); // kept in the background: its fields follow the total
+        ts->setCurrentIndex(0);
+        lname->setText(reso ? QStringLiteral("RESO MERCE") : QStringLiteral("ORDINE DI ACQUISTO"));
+        bantep->setVisible(!reso);
+        bemail->setVisible(!reso);
+        PR->setVisible(reso);
+        TabellaRighe = TabellaRigheOrdine(Modo);
+        Lettera = reso ? QStringLiteral("R") : QStringLiteral("O");
+
+        CalcPeso = opzione(&TFConfig::CalcPeso);
+        PrezzoDDT = opzione(&TFConfig::PrezzoDDT);
+        PrezzoMedio = opzione(&TFConfig::CalcPrzMed);
+        AggPrezzi = false;
+        StampaPrezzi = false;
+        for (plat::DBEdit *e : {dbcolli, dbpeso}) {
+            e->setEnabled(!CalcPeso);
+            QPalette p = e->palette();
+            p.setColor(QPalette::Base, palette().color(CalcPeso ? QPalette::Button : QPalette::Base));
+            e->setPalette(p);
+        }
+        Stampato = 0;
+        TestataScritta = false;
+        NumReg = 0;
+
+        TElementi.close();
+        TElementi.open();
+        TElementi.emptyTable();
+        for (db::Table *t : {&TClienti, &TArticoli, &TCodice, &TBarcode}) {
+            t->close();
+            t->open();
+        }
+        m_lettore = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("ELEMENTI"));
+        m_lettore->open();
+        m_listePronte = false;
+        PP->setTestata(Testata, &FDB->TPagamento);
+        PP->setAcconto(0, QString(), false);
+
+        DBCliente->setDataSource(Testata, QStringLiteral("NUMFOR"));
+        DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
+        DBCliente->setEnabled(true);
+        const std::pair<plat::DBEdit *, const char *> campi[] = {
+            {numfat, "NUMFAT"},   {datafat, "DATAFAT"}, {dbsconto, "SCONTO"}, {DBText2, "IMPONIBILE"},
+            {DBText3, "IMPOSTA"}, {DBTotale, "TOTALE"}, {dbdatat, "DATAT"},   {dboratr, "ORATR"},
+            {dbcolli, "COLLI"},   {dbpeso, "PESO"}};
+        for (const auto &[e, c] : campi)
+            e->setDataSource(Testata, QLatin1String(c));
+        dbsconto->setMaxLength(4);
+        dbconsegna->setDataSource(Testata, QStringLiteral("CONSEGNA"));
+        cbanca->setDataSource(Testata, QStringLiteral("ISBANCA"));
+        csaldata->setDataSource(Testata, QStringLiteral("SRATA1"));
+        cacconti->setDataSource(Testata, QStringLiteral("ISACCONTI"));
+
+        if (Nuovo) {
+            setWindowTitle(QStringLiteral("Nuovo"));
+            NumFat = reso ? NumeroResoProposto() : NumeroOrdineProposto(FDB->Database);
+            const QString oggi = TestoData(plat::Clock::today());
+            Testata->append();
+            Testata->fieldByName("DATAFAT").setString(oggi);
+            Testata->fieldByName("DATAT").setString(oggi);
+            Testata->fieldByName("ORATR").setString(plat::Clock::now().toString(QStringLiteral("hh:mm")));
+            Testata->fieldByName("NUMFAT").setInteger(NumFat);
+            Testata->fieldByName("TIPO").setString(Lettera);
+            Testata->fieldByName("CONSEGNA").setString(QStringLiteral("Mittente"));
+            Testata->fieldByName("PAGATO").setBoolean(reso);
+            TClienti.first();
+            PP->DefaultPagamento();
+            Testata->fieldByName("ISCONTAB").setBoolean(true);
+            PP->RecalcRate();
+        } else {
+            setWindowTitle(QStringLiteral("Modifica"));
+            NumReg = Testata->fieldByName("NUMREG").asInteger();
+            editTestata();
+            posizionaFornitore();
+            LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
+        }
+        PadElementi(TElementi, 250);
+        TElementi.first();
+        ecausale->setText(QStringLiteral("MERCE IN RESTITUZIONE"));
+        easpetto->setText(QStringLiteral("VISTA"));
+        IM->setChecked(false);
+        IM->show();
+        if (FArticoli) {
+            const plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
+            FArticoli->chkconiva->setChecked(
+                ini.readBool(QStringLiteral("GENERALI"), QStringLiteral("VIEWCONIVA"), true));
+        }
+    } catch (const db::DbError &e) {
+        Caricamento = 0;
+        plat::dialogs().error(e.message());
+        return;
+    }
+    if (PrezzoMedio) {
+        try {
+            CalcolaGiacenze(FDB->Database, false, false, plat::Clock::today().year());
+        } catch (const db::DbError &e) {
+            plat::dialogs().error(e.message());
+        }
+    }
+    Caricamento = 0;
+    gvendita->setDataSource(&TElementi);
+    PP->automaticoClick();
+    RecalcTable();
+    TotaleIniziale = Totale;
+    AccontoIniziale = PP->importoAcconto();
+    m_testataIniziale = EditorRegistry::rowImage(*Testata);
+    gvendita->setFocus();
+    cforClick();
+    isaccontiClick();
+    QTimer::singleShot(0, this, [this] {
+        if (TElementi.active())
+            colonneGriglia();
+    });
+}
+
+void TFAcqPage::isaccontiClick()
+{
+    const bool acconti = Testata && Testata->active() && Testata->fieldByName("ISACCONTI").asBoolean();
+    csaldata->setVisible(!acconti);
+    cbanca->setVisible(!acconti);
+}
+
+void TFAcqPage::DBClienteChange()
+{
+    if (Caricamento || !Testata || !posizionaFornitore())
+        return;
+    TFAAcqPage::DBClienteChange();
+    try {
+        editTestata();
+        QString p = TClienti.fieldByName("PAGAMENTO").asString();
+        if (Modo == 2 || p.isEmpty())
+            p = QStringLiteral("Rimessa diretta");
+        Testata->fieldByName("PAGAMENTO").setString(p);
+        Testata->fieldByName("AUTOMATICO").setBoolean(true);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    PP->DBPagamentoChange();
+}
+
+void TFAcqPage::RecalcTable()
+{
+    if (Caricamento || !TElementi.active() || !Testata || !Testata->active())
+        return;
+    TFAAcqPage::RecalcTable();
+    if (!CalcPeso || !m_lettore)
+        return;
+    try {
+        ColliPeso cp;
+        const auto aggiungi = [&cp](db::Table &e) {
+            cp.aggiungi(valore(e, "QUANTITA"), valore(e, "IMBALLO"), valore(e, "PESO"));
+        };
+        const bool inModifica = TElementi.state() == db::Table::State::Edit;
+        const db::Bookmark corrente = inModifica ? TElementi.bookmark() : -1;
+        m_lettore->refresh();
+        for (m_lettore->first(); !m_lettore->eof(); m_lettore->next())
+            aggiungi(inModifica && m_lettore->bookmark() == corrente ? TElementi : *m_lettore);
+        if (TElementi.state() == db::Table::State::Insert)
+            aggiungi(TElementi);
+        editTestata();
+        Testata->fieldByName("COLLI").setInteger(cp.colli);
+        Testata->fieldByName("PESO").setFloat(cp.peso);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+}
+
+bool TFAcqPage::salvaOrdine()
+{
+    datafat->setFocus(); // ends a cell edit
+    std::optional<TestataAperta> aperta;
+    try {
+        if (!Stampato) {
+            PostaRiga(TElementi);
+            RecalcTable();
+        }
+        {
+            // The instalments follow the total also after a print froze the recomputation.
+            const QScopedValueRollback<int> sblocca(Caricamento, 0);
+            PP->RecalcRate();
+        }
+        DatiRiga dati; // the stored lines carry no kind letter
+        dati.dataReg = Testata->fieldByName("DATAFAT").asString();
+        dati.numCli = Testata->fieldByName("NUMFOR").asString().trimmed();
+        SalvataggioAcquisto s;
+        s.Modo = Modo;
+        s.Nuovo = Nuovo != 0;
+        s.NumReg = NumReg;
+        s.Fornitore = TClienti.fieldByName("NOME").asString();
+        s.Righe = RigheDaSalvare(TElementi, dati, DecDet);
+        s.TabellaRighe = TabellaRighe;
+        s.PrefissoNota = QStringLiteral("Acconto Acquisto N° ");
+        s.Acconto = 0; // the down-payment edits stay hidden in this editor
+        if (Modo == 2)
+            s.CompletaTestata = CompletaTestataReso;
+        else
+            s.NotaAcconto = QStringLiteral("Acconto Acquisto N° ") + numfat->text();
+        const double numero = Testata->fieldByName("NUMFAT").asFloat();
+        aperta.emplace(*Testata);
+        SalvaAcquisto(FDB->Database, *Testata, s);
+        NumReg = s.NumReg;
+        TestataScritta = true;
+        // Only once everything is stored does the return number move on.
+        if (Nuovo && Modo == 2)
+            AvanzaNumeroReso(numero, NumFat);
+    } catch (const db::DbError &e) {
+        const QString errore = aperta ? aperta->ripristina() : QString();
+        plat::dialogs().error(e.message());
+        if (!errore.isEmpty())
+            plat::dialogs().error(errore);
+        return false;
+    }
+    return true;
+}
+
+void TFAcqPage::BSalvaClick()
+{
+    if (!Testata || !TElementi.active())
+        return;
+    if (!fornitoreScelto()) {
+        plat::dialogs().error(QStringLiteral("Devi scegliere un Fornitore!"));
+        return;
+    }
+    QDate d;
+    if (!ParseDataDoc(d, Testata->fieldByName("DATAFAT").asString()))
+        return;
+    if (!salvaOrdine()) {
+        // A failed save leaves the document open and working, also after a print.
+        Caricamento = 0;
+        return;
+    }
+    Caricamento = 1;
+    CloseDocument();
+}
+
+void TFAcqPage::BUscitaClick()
+{
+    if (Stampato) {
+        BSalvaClick();
+        return;
+    }
+    TFAAcqPage::BUscitaClick();
+}
+
+bool TFAcqPage::controlliStampa()
+{
+    if (!Testata || !TElementi.active())
+        return false;
+    if (!fornitoreScelto()) {
+        plat::dialogs().error(QStringLiteral("Devi scegliere un Fornitore!"));
+        return false;
+    }
+    QDate d;
+    if (!ParseDataDoc(d, Testata->fieldByName("DATAFAT").asString())) {
+        datafat->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TFAcqPage::RxSpeedButton1Click()
+{
+    if (!controlliStampa())
+        return;
+    const std::optional<plat::PrintDestination> destinazione = SceltaStampante();
+    if (!destinazione)
+        return;
+    try {
+        PostaRiga(TElementi);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    RecalcTable();
+    Caricamento = 1;
+    Stampato = 1;
+    bool stampa = true;
+    if (Modo == 1) {
+        const plat::Answer a = plat::dialogs().confirmCancel(QStringLiteral("Stampare i prezzi?"));
+        stampa = a != plat::Answer::Cancel;
+        StampaPrezzi = a == plat::Answer::Yes;
+    } else {
+        const QScopedValueRollback<int> sblocca(Caricamento, 0);
+        PP->RecalcRate();
+        StampaPrezzi = PrezzoDDT;
+    }
+    if (stampa) {
+        // A drawing that fails is reported by the print itself; the save runs all the same.
+        const OrdineStampa doc = DatiStampa();
+        EseguiStampa(*destinazione, 1, lname->text() + QLatin1Char(' ') + numfat->text(),
+                     [&](plat::Canvas &canvas) { DisegnaOrdine(canvas, doc); });
+    }
+    BSalvaClick();
+}
+
+void TFAcqPage::bantepClick()
+{
+    if (Modo != 1 || !controlliStampa())
+        return;
+    try {
+        PostaRiga(TElementi);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    RecalcTable();
+    const plat::Answer a = plat::dialogs().confirmCancel(QStringLiteral("Stampare i prezzi?"));
+    if (a == plat::Answer::Cancel)
+        return;
+    StampaPrezzi = a == plat::Answer::Yes;
+    if (!FPaint)
+        return;
+    const QScopedValueRollback<int> disegno(Caricamento, 1);
+    FPaint->SuFile = false;
+    FPaint->Modo = TFPaint::ModoOrdine;
+    FPaint->exec();
+}
+
+void TFAcqPage::bemailClick()
+{
+    if (Modo != 1 || !controlliStampa() || !FSend)
+        return;
+    const plat::Answer a = plat::dialogs().confirmCancel(QStringLiteral("Riportare i prezzi?"));
+    if (a == plat::Answer::Cancel)
+        return;
+    StampaPrezzi = a == plat::Answer::Yes;
+    try {
+        PostaRiga(TElementi);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    RecalcTable();
+    Caricamento = 1;
+    Stampato = 1;
+    const OrdineStampa doc = DatiStampa(true);
+    // The e-mail form draws the order's pages (its mode 3) here; the other modes stay with
+    // whoever set the routine.
+    auto prima = TFSend::DisegnaPagine;
+    TFSend::DisegnaPagine = [&, prima](int modo, const TFSend::PaginaPronta &pagina) -> qint64 {
+        if (modo != 3) {
+            if (!prima)
+                throw std::runtime_error("documento non disponibile per l'invio");
+            return prima(modo, pagina);
+        }
+        PaintOrdine(
+            doc, [&](const QImage &p, bool) { pagina(p); }, true);
+        return qint64(valore(*Testata, "NUMFAT"));
+    };
+    const QString email = posizionaFornitore() ? TClienti.fieldByName("EMAIL").asString() : QString();
+    const bool preparata = FSend->InviaDocumento(
+        3, email, QStringLiteral("ORDINE N. ") + numfat->text() + QStringLiteral(" DEL ") + datafat->text(),
+        DBCliente->currentText());
+    TFSend::DisegnaPagine = prima;
+    if (!preparata) {
+        // No message text to send with: the order stays open as it was.
+        Caricamento = 0;
+        Stampato = 0;
+        return;
+    }
+    BSalvaClick();
+}
+
+OrdineStampa TFAcqPage::DatiStampa(bool anteprima)
+{
+    OrdineStampa d;
+    d.reso = Modo == 2;
+    d.prezzi = StampaPrezzi;
+    d.fornitore = DBCliente->currentText();
+    d.indirizzo = Testata->fieldByName("INDIRIZZO").asString();
+    d.cap = Testata->fieldByName("CAP").asString();
+    d.citta = Testata->fieldByName("CITTA").asString();
+    d.prov = Testata->fieldByName("PROV").asString();
+    d.pivacf = Testata->fieldByName("PIVACF").asString();
+    if (posizionaFornitore()) {
+        d.telefono = TClienti.fieldByName("TELEFONO").asString();
+        d.fax = TClienti.fieldByName("FAX").asString();
+    }
+    d.numero = numfat->text();
+    d.data = datafat->text();
+    d.imponibile = valore(*Testata, "IMPONIBILE");
+    d.imposta = valore(*Testata, "IMPOSTA");
+    d.totale = valore(*Testata, "TOTALE");
+    d.consegna = Testata->fieldByName("CONSEGNA").asString();
+    d.aspetto = easpetto->text();
+    d.causale = ecausale->text();
+    d.colli = Testata->fieldByName("COLLI").asString();
+    d.peso = valore(*Testata, "PESO");
+    d.dataT = Testata->fieldByName("DATAT").asString();
+    d.oraT = Testata->fieldByName("ORATR").asString();
+    const db::Bookmark qui = TElementi.bookmark();
+    PerOgniRiga(TElementi, [&](db::Table &e) {
+        if (e.fieldByName("DESCRIZION").asString().isEmpty())
+            return;
+        RigaAcquistoStampa r;
+        r.codice = e.fieldByName("CODEDUE").asString();
+        r.descrizione = e.fieldByName("DESCRIZION").asString();
+        r.misura = e.fieldByName("MISURA").asString();
+        r.quantita = valore(e, "QUANTITA");
+        r.prezzo = valore(e, "PREZZO");
+        r.importo = ImportoRiga(r.quantita, r.prezzo, valore(e, "SCONTO"), DecDet);
+        r.sconto = e.fieldByName("SCONTO").isNull() ? QString() : TestoSemplice(valore(e, "SCONTO"));
+        r.iva = e.fieldByName("IVA").isNull() ? QString() : TestoSemplice(valore(e, "IVA"));
+        d.righe.push_back(r);
+    });
+    if (qui >= 0)
+        TElementi.gotoBookmark(qui);
+    d.intestazione = companyHeader(FConfig, anteprima ? PageStyle::preview() : PageStyle::printer());
+    return d;
+}
+
+// Opening from the archives and the conversion.
+
+namespace {
+
+TFAcqPage *nuovoEditore(QWidget *pannello, db::Table &testata, int Modo, int Nuovo)
+{
+    delete FAcqPage; // the previous editor: its unsaved new row goes with it
+    FAcqPage = nullptr;
+    FAcqPage = new TFAcqPage(pannello);
+    FAcqPage->Testata = &testata;
+    FAcqPage->Nuovo = Nuovo;
+    FAcqPage->Modo = Modo;
+    if (pannello)
+        FAcqPage->setGeometry(0, 0, pannello->width(), pannello->height());
+    FAcqPage->show(); // the set-up runs here
+    FAcqPage->raise();
+    return FAcqPage;
+}
+
+} // namespace
+
+TFAcqPage *NuovoOrdineReso(QWidget *pannello, db::Table &testata, int Modo)
+{
+    return nuovoEditore(pannello, testata, Modo, 1);
+}
+
+TFAcqPage *ApriOrdineReso(QWidget *pannello, db::Table &testata, int Modo, int NumReg)
+{
+    if (!testata.active())
+        testata.open();
+    if (!TrovaCodice(testata, QStringLiteral("NUMREG"), NumReg))
+        return nullptr;
+    return nuovoEditore(pannello, testata, Modo, 0);
+}
+
+void ChiudiOrdineReso(db::Table &testata)
+{
+    if (FAcqPage && FAcqPage->Testata == &testata) {
+        delete FAcqPage;
+        FAcqPage = nullptr;
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// The purchase fixture with the supplier-order and return editor open on ORDINI or ACQUISTI as the
+// archives open it. The editor is a purchase editor, so the fixture's line helpers drive it too.
+
+#include "AcquistoFixture.h"
+#include "purchases/ordini/AcqPage.h"
+
+#include <QJsonObject>
+
+class OrdineFixture : public AcquistoFixture {
+  protected:
+    void TearDown() override
+    {
+        ordine = nullptr;
+        AcquistoFixture::TearDown();
+    }
+
+    // Modo 1 supplier order, 2 return; a new document or the one with `numReg`.
+    void apriOrdine(int modo, int nuovo = 1, int numReg = 0)
+    {
+        delete page;
+        page = nullptr;
+        ordine = nullptr;
+        testata = std::make_unique<db::Table>(&FDB->Database, modo == 2 ? QStringLiteral("ACQUISTI")
+                                                                        : QStringLiteral("ORDINI"));
+        testata->open();
+        if (!nuovo) {
+            testata->setIndexName(QStringLiteral("NUMREG"));
+            ASSERT_TRUE(testata->findKey(numReg));
+        }
+        ordine = new TFAcqPage(&pannello);
+        FAcqPage = ordine;
+        page = ordine;
+        ordine->Testata = testata.get();
+        ordine->Modo = modo;
+        ordine->Nuovo = nuovo;
+        ordine->resize(pannello.size());
+        pannello.show();
+        ordine->show();
+    }
+
+    // A row typed by hand on the first free row.
+    void rigaLibera(const QString &descrizione, double quantita, double prezzo, double iva)
+    {
+        primaRigaVuota();
+        db::Table &e = page->TElementi;
+        e.edit();
+        e["DESCRIZION"].setString(descrizione);
+        e["QUANTITA"].setFloat(quantita);
+        e["PREZZO"].setFloat(prezzo);
+        e["IVA"].setFloat(iva);
+        e.post();
+    }
+
+    QString iniReso()
+    {
+        const plat::IniFile ini(dir.file(QStringLiteral("Dati.ini")));
+        return ini.readString(QStringLiteral("RESOMERCE"), QStringLiteral("NUMERO"), QString());
+    }
+
+    static QJsonObject unica(const QJsonArray &righe)
+    {
+        EXPECT_EQ(righe.size(), 1);
+        return righe.isEmpty() ? QJsonObject() : righe[0].toObject();
+    }
+
+    TFAcqPage *ordine = nullptr;
+};

@@ -1,0 +1,328 @@
+// The supplier order and the return printed to PDF files read back with pdftotext -bbox against
+// golden files; the order previewed page by page and mailed to a capturing sendmail whose message
+// Python's email module parses. Printing and mailing end by saving the document.
+
+#include "purchases/ordini/StampaOrdine.h"
+#include "../foundation/Golden.h"
+#include "../platform/PdfWords.h"
+#include "OrdineFixture.h"
+#include "PageText.h"
+#include "Peers.h"
+#include "foundation/printing/Send.h"
+#include "platform/DBEdit.h"
+#include "platform/ImageCanvas.h"
+#include "platform/Mail.h"
+#include "platform/Pictures.h"
+#include "platform/PrintJob.h"
+#include "sales/prints/Paint.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QString tutto(const std::vector<std::vector<PdfWord>> &pages, size_t p)
+{
+    QStringList w;
+    for (const PdfWord &x : pages[p])
+        w << x.text;
+    return w.join(QLatin1Char(' '));
+}
+
+class StampaOrdine : public OrdineFixture {
+  protected:
+    void SetUp() override
+    {
+        OrdineFixture::SetUp();
+        setConfig({{QStringLiteral("RAGIONE"), QStringLiteral("EDILIZIA ROSSI")},
+                   {QStringLiteral("RAGION2"), QStringLiteral("di Rossi Mario")},
+                   {QStringLiteral("CITTA"), QStringLiteral("ROMA")}});
+        delete FConfig; // made again: the company lines are read when it is made
+        makeConfig();
+        {
+            db::Table f(&FDB->Database, QStringLiteral("FORNITOR"), QStringLiteral("CODICE"));
+            f.open();
+            ASSERT_TRUE(f.findKey(11.0));
+            f.edit();
+            f["TELEFONO"].setString(QStringLiteral("02 1234567"));
+            f["FAX"].setString(QStringLiteral("02 7654321"));
+            f["EMAIL"].setString(QStringLiteral("ordini@ferramentanord.it"));
+            f.post();
+        }
+        pdf = dir.file(QStringLiteral("ordine.pdf"));
+        plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    }
+    void TearDown() override
+    {
+        plat::PrintJob::setCurrent(plat::PrintDestination{});
+        plat::Mail::setDefaultCommand({});
+        delete FSend;
+        FSend = nullptr;
+        delete FPaint;
+        FPaint = nullptr;
+        OrdineFixture::TearDown();
+    }
+    // An order or return of `righe` rows: articles, or rows of their own whose descriptions run
+    // over two or three printed lines.
+    void documento(int modo, int righe, bool lunghe)
+    {
+        apriOrdine(modo);
+        scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
+        if (!lunghe) {
+            for (int i = 0; i < righe; ++i)
+                page->AddPicked(1 + i % 3);
+        } else {
+            page->TElementi.first();
+            for (int i = 0; i < righe; ++i, page->TElementi.next()) {
+                page->TElementi.edit();
+                page->TElementi["CODEDUE"].setString(QStringLiteral("C%1").arg(i));
+                page->TElementi["DESCRIZION"].setString(
+                    QStringLiteral("ARTICOLO %1 CON UNA DESCRIZIONE MOLTO LUNGA CHE NON ENTRA NELLA SUA "
+                                   "COLONNA E CONTINUA SULLE RIGHE SEGUENTI")
+                        .arg(i));
+                page->TElementi["MISURA"].setString(QStringLiteral("PZ"));
+                page->TElementi["QUANTITA"].setFloat(i % 3 == 0 ? 2.5 : i % 3 == 1 ? 3 : 0);
+                page->TElementi["PREZZO"].setFloat(i % 4 == 0 ? 0 : 1.5);
+                page->TElementi["IVA"].setFloat(22);
+                page->TElementi.post();
+            }
+            page->TElementi.first();
+            page->RecalcTable();
+        }
+    }
+    void prezzi(plat::Answer risposta)
+    {
+        dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Stampare i prezzi?"), risposta);
+    }
+    QString pdf;
+};
+
+} // namespace
+
+TEST_F(StampaOrdine, OrderWithPricesPrintsOnePageAndIsSaved)
+{
+    documento(1, 3, false);
+    prezzi(plat::Answer::Yes);
+    ordine->RxSpeedButton1Click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_TRUE(page->isHidden());
+    const auto pages = pdfWords(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    expectGolden(QStringLiteral("purchases/ordini/ordine.txt"), pdfBoxesText(pages));
+    const QString t = tutto(pages, 0);
+    for (const char *s : {"DESTINATARIO", "FERRAMENTA", "TEL:", "02 1234567", "OGGETTO", "ORDINE DI ACQUISTO",
+                          "PAGINA", "PREZZO", "IMPONIBILE", "IMPOSTE", "EURO", "20100"})
+        EXPECT_TRUE(t.contains(QLatin1String(s))) << s;
+    EXPECT_FALSE(t.contains(QStringLiteral("SEGUE")));
+    EXPECT_EQ(leggi(QStringLiteral("ORDINI")).size(), 1);
+    EXPECT_EQ(leggi(QStringLiteral("ARCART_O")).size(), 3);
+}
+
+TEST_F(StampaOrdine, OrderWithoutPricesAcrossPagesCarriesNoTotals)
+{
+    documento(1, 60, true);
+    prezzi(plat::Answer::No);
+    ordine->RxSpeedButton1Click();
+    ASSERT_TRUE(page->isHidden());
+    const auto pages = pdfWords(pdf);
+    ASSERT_GE(pages.size(), 2u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const QString t = tutto(pages, p);
+        EXPECT_TRUE(t.contains(QStringLiteral("ORDINE DI ACQUISTO"))) << p;
+        EXPECT_FALSE(t.contains(QStringLiteral("PREZZO"))) << p;
+        EXPECT_FALSE(t.contains(QStringLiteral("IMPONIBILE"))) << p;
+    }
+    // 2.5 with decimals, 3 without, 0 not at all.
+    EXPECT_TRUE(tutto(pages, 0).contains(QStringLiteral("2,50")));
+    EXPECT_EQ(leggi(QStringLiteral("ARCART_O")).size(), 60);
+}
+
+TEST_F(StampaOrdine, ReturnIsATransportDocumentWithItsValuesOnTheLastPage)
+{
+    setOpzione(&TFConfig::PrezzoDDT, true);
+    documento(2, 60, true);
+    ordine->ecausale->setText(QStringLiteral("RESO PER DIFETTO"));
+    ordine->RxSpeedButton1Click(); // prices as the configuration says: no question
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_TRUE(page->isHidden());
+    const auto pages = pdfWords(pdf);
+    ASSERT_GE(pages.size(), 2u);
+    expectGolden(QStringLiteral("purchases/ordini/reso.txt"), pdfBoxesText(pages));
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const QString t = tutto(pages, p);
+        const bool ultima = p + 1 == pages.size();
+        EXPECT_TRUE(t.contains(QStringLiteral("DOCUMENTO DI TRASPORTO"))) << p;
+        EXPECT_TRUE(t.contains(QStringLiteral("CAUSALE DEL TRASPORTO"))) << p;
+        EXPECT_TRUE(t.contains(QStringLiteral("FIRMA DEL VETTORE"))) << p;
+        EXPECT_TRUE(t.contains(QStringLiteral("PREZZO"))) << p;
+        EXPECT_FALSE(t.contains(QStringLiteral("TEL:"))) << p;
+        EXPECT_EQ(t.contains(QStringLiteral("RESO PER DIFETTO")), ultima) << p;
+        EXPECT_EQ(t.contains(QStringLiteral("Mittente")), ultima) << p;
+    }
+    EXPECT_EQ(leggi(QStringLiteral("ACQUISTI")).size(), 1);
+    EXPECT_EQ(leggi(QStringLiteral("ARCART_R")).size(), 60);
+}
+
+TEST_F(StampaOrdine, CancellingThePricesQuestionPrintsNothingButSaves)
+{
+    documento(1, 2, false);
+    prezzi(plat::Answer::Cancel);
+    ordine->RxSpeedButton1Click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(page->isHidden());
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(leggi(QStringLiteral("ORDINI")).size(), 1);
+}
+
+TEST_F(StampaOrdine, ChecksComeBeforeThePrinter)
+{
+    apriOrdine(1);
+    perBarcode(QStringLiteral("8001234567890"));
+    for (QToolButton *b : {ordine->RxSpeedButton1, ordine->bantep, ordine->bemail}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        dialogs.expectError(QStringLiteral("Devi scegliere un Fornitore!"));
+        b->click();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_FALSE(page->isHidden());
+    }
+    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    page->BUscitaClick();
+}
+
+TEST_F(StampaOrdine, PreviewShowsEveryPageAndLeavesTheOrderOpen)
+{
+    FPaint = new TFPaint;
+    documento(1, 60, true);
+    prezzi(plat::Answer::Yes);
+    std::vector<bool> visibile;
+    QTimer utente;
+    QObject::connect(&utente, &QTimer::timeout, FPaint, [&] {
+        if (!FPaint->bsucc->isVisible())
+            return;
+        visibile.push_back(true);
+        FPaint->bsucc->click();
+    });
+    utente.start(0);
+    QTimer chiudi;
+    QObject::connect(&chiudi, &QTimer::timeout, FPaint, [&] {
+        if (!visibile.empty() && !FPaint->disegnando() && FPaint->isVisible())
+            FPaint->accept();
+    });
+    chiudi.start(0);
+    ordine->bantepClick();
+    utente.stop();
+    chiudi.stop();
+    EXPECT_EQ(dialogs.pending(), 0);
+    std::vector<QImage> attese;
+    PaintOrdine(ordine->DatiStampa(true), [&](const QImage &p, bool) { attese.push_back(p.copy()); });
+    ASSERT_GE(attese.size(), 2u);
+    EXPECT_EQ(visibile.size(), attese.size() - 1); // the next-page button between pages only
+    EXPECT_FALSE(FPaint->bsucc->isVisible());
+    EXPECT_EQ(FPaint->pagina(), attese.back());
+    // Nothing saved, the editor working.
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_EQ(page->Caricamento, 0);
+    EXPECT_EQ(leggi(QStringLiteral("ORDINI")).size(), 0);
+    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    page->BUscitaClick();
+}
+
+TEST_F(StampaOrdine, MailedOrderCarriesItsPagesAndIsSaved)
+{
+    FSend = new TFSend;
+    FPaint = new TFPaint;
+    writeAll(dir.file(QStringLiteral("SendText.txt")), "In allegato il nostro ordine.\r\n");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("mailbox")));
+    const QString sendmail = dir.file(QStringLiteral("mailbox/sendmail"));
+    writeAll(sendmail,
+             "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/args\"\ncat > \"$(dirname \"$0\")/message\"\n");
+    QFile::setPermissions(sendmail, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    plat::Mail::setDefaultCommand(sendmail);
+
+    documento(1, 60, true);
+    QStringList allegati;
+    std::vector<QByteArray> attese;
+    QTimer utente;
+    QObject::connect(&utente, &QTimer::timeout, FSend, [&] {
+        if (!FSend->isVisible())
+            return;
+        utente.stop();
+        for (int i = 0; i < FSend->Attach->count(); ++i)
+            allegati << FSend->Attach->item(i)->text();
+        PaintOrdine(
+            ordine->DatiStampa(true),
+            [&](const QImage &p, bool) { attese.push_back(plat::Pictures::monochromeBmp(p)); }, true);
+        FSend->BSend->click();
+        FSend->btnclose->click();
+    });
+    utente.start(0);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Riportare i prezzi?"), plat::Answer::Yes);
+    dialogs.expectInformation(QStringLiteral("la posta è stata inviata!"));
+    ordine->bemailClick();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(page->isHidden()); // saved when the mail form closed
+    EXPECT_EQ(leggi(QStringLiteral("ORDINI")).size(), 1);
+    ASSERT_GE(attese.size(), 2u);
+    QStringList nomi;
+    for (size_t i = 0; i < attese.size(); ++i)
+        nomi << QStringLiteral("O1_%1.bmp").arg(i + 1);
+    EXPECT_EQ(allegati, nomi);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(readAll(dir.file(QStringLiteral("mailbox/args"))).contains("-t -oi"));
+
+    const peers::Result py = peers::python(QStringLiteral(R"(
+import sys, json, base64, email
+from email import policy
+m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=policy.default)
+print(json.dumps({
+    'to': str(m['To']), 'subject': str(m['Subject']),
+    'body': m.get_body(('plain',)).get_content(),
+    'files': [[a.get_filename(), base64.b64encode(a.get_content()).decode()] for a in m.iter_attachments()],
+}))
+)"),
+                                           {dir.file(QStringLiteral("mailbox/message"))});
+    ASSERT_EQ(py.exitCode, 0) << py.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(py.out).object();
+    EXPECT_EQ(o["to"].toString(), QStringLiteral("ordini@ferramentanord.it"));
+    EXPECT_EQ(o["subject"].toString(), QStringLiteral("ORDINE N. 1 DEL 10/03/2026"));
+    EXPECT_EQ(o["body"].toString().toStdString(),
+              "Spett.le FERRAMENTA NORD\n \nIn allegato il nostro ordine.\nEDILIZIA ROSSI\ndi Rossi Mario");
+    const QJsonArray files = o["files"].toArray();
+    ASSERT_EQ(files.size(), int(attese.size()));
+    for (int i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i].toArray()[0].toString(), nomi[i]);
+        EXPECT_TRUE(QByteArray::fromBase64(files[i].toArray()[1].toString().toLatin1()) == attese[size_t(i)])
+            << i;
+    }
+}
+
+TEST_F(StampaOrdine, MissingMessageTextLeavesTheOrderOpenAndWorking)
+{
+    FSend = new TFSend;
+    documento(1, 2, false);
+    const double totale = ordine->Totale;
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Riportare i prezzi?"), plat::Answer::No);
+    dialogs.expectError();
+    ordine->bemailClick();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_EQ(page->Caricamento, 0);
+    EXPECT_EQ(ordine->Stampato, 0);
+    EXPECT_EQ(leggi(QStringLiteral("ORDINI")).size(), 0);
+    // Totals still follow the lines.
+    page->AddPicked(1);
+    EXPECT_GT(ordine->Totale, totale);
+    // Cancelling the prices question changes nothing either.
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Riportare i prezzi?"),
+                   plat::Answer::Cancel);
+    ordine->bemailClick();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_FALSE(page->isHidden());
+    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    page->BUscitaClick();
+}
