@@ -13,6 +13,7 @@
 #include "Children.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <climits>
@@ -85,10 +86,6 @@ class CardSave : public StartupFixture {
     }
     plat::DBEdit *edit(const char *name) { return Fcartella->findChild<plat::DBEdit *>(QLatin1String(name)); }
 
-    // In a copy of this process made by fork(): the second card saved in the program folder and
-    // ended at write step k (exit code 77), or saved whole (exit code 0).
-    int saveEndedAt(long k);
-
     // A new card typed in full, its note in the memo file.
     void typeCard(const QString &barcode, const QString &note)
     {
@@ -101,22 +98,41 @@ class CardSave : public StartupFixture {
     }
 };
 
+// This test program again, saving the second card in the program folder of ZEST_CARD_FOLDER and
+// ended at the write step ZEST_CARD_STEP.
+class CardSaveChild : public CardSave {
+  protected:
+    void SetUp() override
+    {
+        const QString folder = QString::fromLocal8Bit(qgetenv("ZEST_CARD_FOLDER"));
+        if (folder.isEmpty())
+            GTEST_SKIP() << "runs only as the child of the card save test";
+        PathProgramma = folder;
+        dialogs.setFailureHandler(childFailed);
+        dialogs.install();
+        FDB = new TFDB;
+        FDB->FDBCreate();
+        start();
+    }
+};
+
 const QString kSecondNote = QStringLiteral("Seconda scheda – nota lunga ").repeated(40);
 
 } // namespace
 
-int CardSave::saveEndedAt(long k)
+TEST_F(CardSaveChild, Run)
 {
-    dialogs.setFailureHandler(childFailed);
-    FDB->FDBCreate();
-    start();
     typeCard(QStringLiteral("222"), kSecondNote);
-    if (HasFatalFailure())
-        childFailed(QStringLiteral("typing the card"));
-    db::faults::arm(k, db::faults::Mode::Exit);
+    if (HasFatalFailure()) {
+        std::printf("FAILED typing the card\n");
+        std::fflush(stdout);
+        ::_exit(3);
+    }
+    db::faults::arm(qgetenv("ZEST_CARD_STEP").toLong(), db::faults::Mode::Exit);
     Fcartella->BSalvaClick();
     db::faults::disarm();
-    return Fcartella->Descrizione.isEmpty() ? 4 : 0;
+    std::fflush(stdout);
+    ::_exit(Fcartella->Descrizione.isEmpty() ? 4 : 0);
 }
 
 TEST_F(CardSave, AProcessEndedAtAnyStepLeavesTheCardWholeOrAbsent)
@@ -161,12 +177,16 @@ print(len(articles), 'counter-ok' if counter >= top else 'counter %d below %d' %
     bool reachedSaved = false;
     for (long k = 1; k <= steps + 1; ++k) {
         copyFiles(archive.path(), dir.dati()); // the child's card empties its work table as ours did
-        Forked child = forkChild([&] { return saveEndedAt(k); });
-        ASSERT_GT(child.pid, 0) << "step " << k;
-        const ChildResult ended = finishChild(child);
-        const QByteArray &out = ended.out;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEST_CARD_FOLDER"), dir.path());
+        env.insert(QStringLiteral("ZEST_CARD_STEP"), QString::number(k));
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=CardSaveChild.*")});
+        ASSERT_TRUE(child.waitForFinished(120000)) << "step " << k;
+        const QByteArray out = child.readAllStandardOutput();
         ASSERT_FALSE(out.contains("FAILED")) << "step " << k << ": " << out.toStdString();
-        ASSERT_EQ(ended.exitCode, k <= steps ? 77 : 0) << "step " << k << ": " << out.toStdString();
+        ASSERT_EQ(child.exitCode(), k <= steps ? 77 : 0) << "step " << k << ": " << out.toStdString();
         {
             db::Database db(dir.dati());
             db.open(); // rolls back what the ended save left
