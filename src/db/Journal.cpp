@@ -212,6 +212,28 @@ FileState captureFile(const QString &path, int headBytes, bool table)
     return s;
 }
 
+// A file as it is now, with every byte from `from` on (a later truncation to `from` loses them).
+FileState captureFrom(const QString &path, int headBytes, uint64_t from)
+{
+    FileState s;
+    s.name = encoded(QFileInfo(path).fileName());
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw journalError(path, QStringLiteral("impossibile leggere (%1)").arg(errnoText()));
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    s.size = uint64_t(st.st_size);
+    s.head.resize(qsizetype(std::min<uint64_t>(s.size, uint64_t(headBytes))));
+    ok = ok && preadAll(fd, s.head.data(), size_t(s.head.size()), 0);
+    s.tailAt = std::min(s.size, from);
+    s.tail.resize(qsizetype(s.size - s.tailAt));
+    ok = ok && preadAll(fd, s.tail.data(), size_t(s.tail.size()), off_t(s.tailAt));
+    ::close(fd);
+    if (!ok)
+        throw journalError(path, QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+    return s;
+}
+
 void putState(QByteArray &out, const FileState &s)
 {
     putBytes(out, s.name);
@@ -376,6 +398,19 @@ void undo(const QString &folder, const Plan &plan)
 
 // ---------------------------------------------------------------------------------------------
 // Journal
+
+namespace {
+Journal::Committed &lastCommitted()
+{
+    static Journal::Committed c;
+    return c;
+}
+bool &keepCommitted()
+{
+    static bool keep = false;
+    return keep;
+}
+} // namespace
 
 QString Journal::fileName()
 {
@@ -572,7 +607,28 @@ void Journal::commit()
     for (const auto &f : failures)
         if (f)
             std::rethrow_exception(f);
+    Committed done;
+    if (keepCommitted()) {
+        done.folder = m_folder;
+        done.log = m_log;
+        for (DbfFile *f : m_order)
+            done.tables.push_back({f, f->tableName(), m_touched[f].undo});
+    }
     removeFile();
+    if (keepCommitted())
+        lastCommitted() = std::move(done);
+}
+
+void Journal::keepNextCommitted(bool keep)
+{
+    keepCommitted() = keep;
+    lastCommitted() = {};
+}
+
+Journal::Committed Journal::takeLastCommitted()
+{
+    keepCommitted() = false;
+    return std::exchange(lastCommitted(), Committed{});
 }
 
 void Journal::rollback()
@@ -583,6 +639,75 @@ void Journal::rollback()
     if (m_log.size() > qsizetype(sizeof kMark))
         undo(m_folder, parse(m_log.mid(sizeof kMark)));
     removeFile();
+}
+
+void Journal::revertCommitted(const QString &folder, const QByteArray &log, const QString &label)
+{
+    if (log.size() <= qsizetype(sizeof kMark) || !log.startsWith(QByteArray(kMark, sizeof kMark)))
+        return;
+    const Plan before = parse(log.mid(sizeof kMark));
+    if (!before.complete)
+        return;
+    // This revert's own undo: every byte it is about to change, as it is now.
+    QByteArray records;
+    for (const auto &[id, t] : before.tables) {
+        const QString dbf = inFolder(folder, t.dbf.name);
+        uint64_t rowsAt = 0;
+        uint64_t rowLength = 0;
+        uint64_t rowsEnd = t.dbf.size;
+        if (t.dbf.head.size() >= 12) {
+            const auto *h = reinterpret_cast<const unsigned char *>(t.dbf.head.constData());
+            const uint64_t count =
+                uint64_t(h[4]) | uint64_t(h[5]) << 8 | uint64_t(h[6]) << 16 | uint64_t(h[7]) << 24;
+            rowsAt = uint64_t(h[8]) | uint64_t(h[9]) << 8;
+            rowLength = uint64_t(h[10]) | uint64_t(h[11]) << 8;
+            rowsEnd = std::min(t.dbf.tailAt, rowsAt + count * rowLength);
+        }
+        QByteArray p;
+        p.append('T');
+        put32(p, id);
+        putState(p, captureFrom(dbf, int(std::max<qsizetype>(32, t.dbf.head.size())), rowsEnd));
+        p.append(char(t.hasMemo ? 1 : 0));
+        if (t.hasMemo)
+            putState(p, captureFrom(inFolder(folder, t.dbt.name),
+                                    int(std::max<qsizetype>(512, t.dbt.head.size())), t.dbt.size));
+        records += framed(p);
+        if (t.rows.empty())
+            continue;
+        const int fd = ::open(encoded(dbf).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw journalError(dbf, QStringLiteral("impossibile leggere (%1)").arg(errnoText()));
+        bool ok = true;
+        for (const auto &[recno, image] : t.rows) {
+            QByteArray now(image.size(), Qt::Uninitialized);
+            ok = preadAll(fd, now.data(), size_t(now.size()), off_t(rowsAt + uint64_t(recno) * rowLength));
+            if (!ok)
+                break;
+            QByteArray r;
+            r.append('R');
+            put32(r, id);
+            put32(r, recno);
+            putBytes(r, now);
+            records += framed(r);
+        }
+        ::close(fd);
+        if (!ok)
+            throw journalError(dbf, QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+    }
+    Journal j(folder, label.isEmpty() ? QStringLiteral("annullamento di %1").arg(before.label) : label);
+    j.m_pending = records;
+    try {
+        j.makeDurable();
+        undo(folder, before);
+        j.removeFile();
+    } catch (...) {
+        try {
+            j.rollback(); // back to the files as they were before the revert
+        } catch (...) {
+            // the journal stays: the next opening puts them back
+        }
+        throw;
+    }
 }
 
 bool Journal::recover(const QString &folder, QString *undone)

@@ -85,6 +85,30 @@ class Journal {
     // whole on disk and was dropped without touching any table.
     static bool recover(const QString &folder, QString *undone = nullptr);
 
+    // The last save committed in this process, for taking it back later (see revertCommitted):
+    // the journal it wrote and how each table it wrote looked in memory before it.
+    struct Committed {
+        QString folder;
+        QByteArray log;
+        struct Table {
+            const DbfFile *file = nullptr;
+            QString name; // upper case, as DbfFile::tableName()
+            TableUndo undo;
+        };
+        std::vector<Table> tables;
+    };
+    // Kept only when asked before the commit: keepNextCommitted(true), then takeLastCommitted()
+    // hands the record over (empty when the commit wrote nothing) and stops keeping.
+    static void keepNextCommitted(bool keep);
+    static Committed takeLastCommitted();
+    // Puts every file a committed save wrote back as it was before that save, from the journal
+    // that save wrote (committedLog()). The caller makes sure nothing else has written those files
+    // since. Journalled like a save: its own journal first holds the files as they are now, so a
+    // failure or a killed process leaves them as they are now or as before the save, never
+    // between. DbError on failure (the files as they are now, or a journal the next opening
+    // rolls back to that). `label` names the revert; empty: after the save it takes back.
+    static void revertCommitted(const QString &folder, const QByteArray &log, const QString &label);
+
   private:
     struct Touched {
         uint32_t id = 0;

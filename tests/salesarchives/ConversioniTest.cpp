@@ -3,7 +3,9 @@
 // without saving taking the conversion back.
 #include "salesarchives/conversioni/Conversioni.h"
 #include "ArchiviFixture.h"
+#include "FileBytes.h"
 #include "db/Journal.h"
+#include "foundation/shared/Counters.h"
 #include "foundation/shared/Giacenze.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
@@ -22,6 +24,11 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <functional>
+#include <map>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -387,6 +394,193 @@ TEST_F(Conversioni, LeavingTheEditorWithoutSavingTakesTheConversionBack)
         EXPECT_EQ(archivio->g1->model()->index(0, 4).data().toString(), QString());
         EXPECT_FALSE(giornaleRimasto());
     }
+}
+
+// Each conversion from its archive, its editor left without a save: every table file byte for
+// byte as before. Only the editors' own work table, refilled each time an editor opens, moves.
+TEST_F(Conversioni, LeavingEachEditorUnsavedLeavesEveryFileAsBefore)
+{
+    const struct {
+        bool preventivi;
+        const char *pulsante;
+        const char *domanda;
+    } casi[] = {
+        {false, "SpeedButton2", "Convertire l'Ordine Nr 15/A in Fattura?"},
+        {false, "SpeedButton5", "Convertire l'Ordine Nr 15/A in Doc. di trasporto?"},
+        {false, "bbanco", "Convertire l'Ordine Nr 15 in Vendita al banco?"},
+        {false, "RxSpeedButton1", "Convertire l'Ordine Nr 15 in Ricevuta Fiscale?"},
+        {true, "SpeedButton2", "Convertire il preventivo Nr 4 in Conferma d'Ordine?"},
+        {true, "bduplica", "Duplicare il preventivo Nr 4"},
+    };
+    const auto tabelle = [this] {
+        auto f = fotografia();
+        f.erase(QStringLiteral("ELEMENTI.DBF"));
+        return f;
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.domanda);
+        apri(c.preventivi ? MembroPreventivi() : MembroOrdiniClienti());
+        archivio->cdata->setCurrentIndex(0);
+        ASSERT_TRUE(archivio->TTable.locate(QStringLiteral("NUMREG"), c.preventivi ? 30 : 40));
+        const auto prima = tabelle();
+        dialogs.expectConfirm(QLatin1String(c.domanda), true);
+        archivio->findChild<QToolButton *>(QLatin1String(c.pulsante))->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.pending(), 0);
+        ASSERT_TRUE(ConversioneAperta::inCorso());
+        EXPECT_FALSE(tabelle() == prima);
+        if (FVendPage && FVendPage->isVisible()) {
+            FVendPage->BUscitaClick();
+        } else {
+            TFBanco *e = FBanco && FBanco->isVisible() ? FBanco : FRicepage;
+            ASSERT_TRUE(e && e->isVisible() && e->Aperto());
+            e->bannullaClick();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(ConversioneAperta::inCorso());
+        const auto dopo = tabelle();
+        for (const auto &[nome, byte] : prima)
+            EXPECT_TRUE(dopo.count(nome) && dopo.at(nome) == byte) << nome.toStdString();
+        EXPECT_EQ(dopo.size(), prima.size());
+        EXPECT_FALSE(giornaleRimasto());
+    }
+}
+
+// A write to a table the conversion wrote, between the conversion and leaving its editor: the
+// files cannot be put back as they were, so the conversion is removed row by row and the other
+// write kept.
+TEST_F(Conversioni, AWriteSinceTheConversionFallsBackToRemovingIt)
+{
+    const struct {
+        const char *nome;
+        std::function<void()> scrivi;
+        double pagamento; // what the other write leaves in invoice 41's PRATA1
+        int contatore;
+    } casi[] = {
+        {"another cursor edits an invoice",
+         [] {
+             db::Table t(&FDB->Database, QStringLiteral("VENDITE"), QStringLiteral("NUMREG"));
+             t.open();
+             ASSERT_TRUE(t.findKey(50));
+             t.edit();
+             t["PRATA1"].setFloat(7.5);
+             t.post();
+         },
+         7.5, 60},
+        {"another save takes a registration number",
+         [] { EXPECT_EQ(NextCounter(FDB->Database, QStringLiteral("VENDITE"), 1), 62); }, 0, 62},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const auto prima = fotografia();
+        const Conversione conv = Converti(FDB->Database, 40, Destinazione::Fattura);
+        ASSERT_TRUE(conv.salvataggio);
+        c.scrivi();
+        AnnullaConversione(FDB->Database, conv);
+        EXPECT_FALSE(fotografia() == prima);
+        EXPECT_FALSE(giornaleRimasto());
+        const QJsonArray fatture = leggi(QStringLiteral("VENDITE"));
+        ASSERT_EQ(fatture.size(), 1);
+        EXPECT_EQ(fatture[0].toObject()[QStringLiteral("NUMREG")].toInt(), 50);
+        EXPECT_EQ(fatture[0].toObject()[QStringLiteral("PRATA1")].toDouble(), c.pagamento);
+        EXPECT_TRUE(leggi(QStringLiteral("ARCART_V")).isEmpty());
+        EXPECT_FALSE(dove(leggi(QStringLiteral("ORDINICL")), "NUMREG", 40)[0]
+                         .toObject()[QStringLiteral("PAGATO")]
+                         .toBool());
+        EXPECT_EQ(leggi(QStringLiteral("COUNTERS"))[0].toObject()[QStringLiteral("VENDITE")].toInt(),
+                  c.contatore);
+        // The next case starts from the tables as they are now.
+        db::Table t(&FDB->Database, QStringLiteral("VENDITE"), QStringLiteral("NUMREG"));
+        t.open();
+        ASSERT_TRUE(t.findKey(50));
+        t.edit();
+        t["PRATA1"].setFloat(0);
+        t.post();
+        db::Table k(&FDB->Database, QStringLiteral("COUNTERS"));
+        k.open();
+        k.edit();
+        k["VENDITE"].setInteger(60);
+        k.post();
+    }
+}
+
+// The take-back of each conversion ended on the spot at each of its steps, in a copy of this
+// process made by fork(): the next opening leaves the conversion whole or every file as before
+// it, never in between, and once taken back it stays so at every later step.
+TEST_F(Conversioni, TakingBackEndedAtAnyStepLeavesTheConversionOrNothing)
+{
+    const std::pair<Destinazione, int> casi[] = {
+        {Destinazione::Fattura, 40},        {Destinazione::Ddt, 40},
+        {Destinazione::Banco, 40},          {Destinazione::Ricevuta, 40},
+        {Destinazione::ConfermaOrdine, 30}, {Destinazione::CopiaPreventivo, 30}};
+    const auto prima = fotografia();
+    const auto ripristina = [&] {
+        FDB->Database.close();
+        QDir d(dir.dati());
+        for (const QString &nome : d.entryList(QDir::Files))
+            if (!prima.count(nome))
+                QFile::remove(d.filePath(nome));
+        for (const auto &[nome, byte] : prima)
+            writeAll(d.filePath(nome), byte);
+    };
+    for (const auto &[d, origine] : casi) {
+        SCOPED_TRACE(TestataDestinazione(d).toStdString());
+        const QString testata = TestataDestinazione(d);
+        const QString righe = RigheDestinazione(d);
+        std::map<QString, QByteArray> convertita;
+        bool annullata = false;
+        for (long k = 1;; ++k) {
+            SCOPED_TRACE(k);
+            ripristina();
+            const Conversione c = Converti(FDB->Database, origine, d);
+            ASSERT_TRUE(c.salvataggio);
+            convertita = fotografia();
+            std::fflush(nullptr);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                db::faults::arm(k, db::faults::Mode::Exit);
+                try {
+                    AnnullaConversione(FDB->Database, c);
+                } catch (...) {
+                    ::_exit(3);
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            const int codice = WEXITSTATUS(status);
+            ASSERT_TRUE(codice == 77 || codice == 0) << codice;
+            FDB->Database.close();
+            {
+                db::Database db(dir.dati());
+                db.open(); // rolls back what the ended take-back left
+            }
+            EXPECT_FALSE(giornaleRimasto());
+            const auto ora = fotografia();
+            if (ora == prima) {
+                annullata = true;
+            } else {
+                EXPECT_FALSE(annullata) << "back to converted after the take-back";
+                EXPECT_TRUE(ora == convertita);
+            }
+            if (codice == 0)
+                break;
+            ASSERT_LT(k, 300);
+        }
+        EXPECT_TRUE(annullata);
+        // The two outcomes as an independent reader sees them: the conversion whole, or nothing.
+        const int nuovi = int(dove(leggi(righe), "NUMREG", 61).size());
+        EXPECT_EQ(dove(leggi(testata), "NUMREG", 61).size(), 0);
+        EXPECT_EQ(nuovi, 0);
+        const QDir dati(dir.dati());
+        for (const auto &[nome, byte] : convertita)
+            writeAll(dati.filePath(nome), byte);
+        EXPECT_EQ(dove(leggi(testata), "NUMREG", 61).size(), 1);
+        const bool preventivo = d == Destinazione::ConfermaOrdine || d == Destinazione::CopiaPreventivo;
+        EXPECT_EQ(dove(leggi(righe), "NUMREG", 61).size(), preventivo ? 2 : 3);
+    }
+    ripristina();
 }
 
 TEST_F(Conversioni, SavingInTheEditorKeepsTheConvertedInvoice)

@@ -1,6 +1,7 @@
 #include "salesarchives/conversioni/Conversioni.h"
 
 #include "db/Table.h"
+#include "db/UndoSave.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Documenti.h"
 #include "foundation/shared/Routines.h"
@@ -284,12 +285,21 @@ Conversione Converti(db::Database &db, int numRegOrigine, Destinazione d)
         origine.post();
         c.marcata = true;
     }
-    tx.commit();
+    c.salvataggio = db::commitUndoable(db);
+    tx.commit(); // already done: the guard is settled
     return c;
 }
 
 void AnnullaConversione(db::Database &db, const Conversione &c)
 {
+    if (c.salvataggio) {
+        try {
+            if (db::undoSave(db, *c.salvataggio))
+                return;
+        } catch (const db::DbError &) {
+            // the conversion is still in place: removed row by row below
+        }
+    }
     db::Transaction tx(db, QStringLiteral("annullamento della conversione %1").arg(c.numReg));
     {
         db::Table t(&db, c.testata, QStringLiteral("NUMREG"));

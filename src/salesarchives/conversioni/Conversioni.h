@@ -7,9 +7,12 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace db {
 class Database;
-}
+struct CommittedSave;
+} // namespace db
 
 enum class Destinazione {
     Fattura,         // ORDINICL -> VENDITE / ARCART_V, TIPO "F"
@@ -33,6 +36,9 @@ struct Conversione {
     bool marcata = false;  // PAGATO set on the source by this conversion
     bool pagatoPrima = false;
     QString contatore = QStringLiteral("VENDITE"); // the counter NUMREG was taken from
+    // The save that wrote it, to put the tables back byte for byte while nothing else has
+    // written them since.
+    std::shared_ptr<const db::CommittedSave> salvataggio;
 };
 
 // The header and line tables of a destination and of its source.
@@ -48,6 +54,7 @@ int NumeroDopoUltimo(db::Database &db, const QString &tabella);
 // source is gone or a write fails: then nothing has changed.
 Conversione Converti(db::Database &db, int numRegOrigine, Destinazione d);
 
-// Removes the new document (header and lines) and puts the source's mark and the counter back,
-// all or nothing.
+// Takes the conversion back, all or nothing: while no table it wrote has been written since, every
+// file as it was before it; otherwise the new document (header and lines) is removed and the
+// source's mark and the counter put back.
 void AnnullaConversione(db::Database &db, const Conversione &c);
