@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config clang lld
+  build-essential cmake ninja-build ccache pkg-config clang
   qt6-base-dev qt6-base-dev-tools libgl-dev libzip-dev libsodium-dev
   fonts-liberation2 xdg-utils qt6-translations-l10n
 )
