@@ -11,6 +11,7 @@
 #include "generator.h"
 #include "program.h"
 #include "report.h"
+#include "sqlite.h"
 
 #include "foundation/shared/Documenti.h"
 #include "foundation/shared/Routines.h"
@@ -43,11 +44,7 @@ QStringList g_problems;
 
 void esegui(const char *sql)
 {
-    char *errore = nullptr;
-    if (sqlite3_exec(g_sql, sql, nullptr, nullptr, &errore) != SQLITE_OK) {
-        g_problems << QStringLiteral("sqlite: ") + QString::fromUtf8(errore);
-        sqlite3_free(errore);
-    }
+    bench::sqliteExec(g_sql, sql, g_problems);
 }
 
 // One row per instalment column of VENDITE (set or not), the down payments and the receipts.

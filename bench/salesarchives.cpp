@@ -8,6 +8,7 @@
 #include "generator.h"
 #include "program.h"
 #include "report.h"
+#include "sqlite.h"
 
 #include "foundation/shared/Esporta.h"
 #include "foundation/shared/Routines.h"
@@ -44,11 +45,7 @@ int g_turno = 0;
 
 void esegui(const char *sql)
 {
-    char *errore = nullptr;
-    if (sqlite3_exec(g_sql, sql, nullptr, nullptr, &errore) != SQLITE_OK) {
-        g_problems << QStringLiteral("sqlite: ") + QString::fromUtf8(errore);
-        sqlite3_free(errore);
-    }
+    bench::sqliteExec(g_sql, sql, g_problems);
 }
 
 // VENDITE's filtered columns and ARCART_D's lines in SQLite, indexed on the filtered columns.
