@@ -2,6 +2,7 @@
 // the same run, and the yardstick's answer is checked against ours:
 //   a three-page invoice printed to a PDF file vs the same texts drawn straight onto a QPdfWriter
 //   one preview page on the 776 x 1150 image vs the same texts drawn straight onto a QImage
+//   a 60-row supplier order printed to a PDF file vs its texts drawn straight onto a QPdfWriter
 // The yardsticks draw the texts our layout placed (taken from the recording canvas) with no
 // layout, no boxes and no measuring: the floor of putting those pages on paper or on screen.
 
@@ -12,6 +13,7 @@
 #include "platform/PainterCanvas.h"
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
+#include "purchases/ordini/StampaOrdine.h"
 #include "sales/prints/StampaDocumento.h"
 
 #include <QApplication>
@@ -90,25 +92,75 @@ void printToPdf(benchmark::State &state)
 }
 
 // The texts straight onto a PDF writer at the same resolution, page by page.
+int textsToPdf(const std::vector<plat::RecordedPage> &printed, const QString &file)
+{
+    QPdfWriter writer(file);
+    writer.setResolution(plat::PrintJob::Dpi);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter p(&writer);
+    int pages = 0;
+    for (const plat::RecordedPage &page : printed) {
+        if (pages++ > 0)
+            writer.newPage();
+        for (const plat::RecordedText &t : page.texts) {
+            p.setFont(plat::PainterCanvas::qfont(t.font));
+            p.drawText(t.x, t.y + t.height, t.text);
+        }
+    }
+    p.end();
+    return pages;
+}
+
 void yardstickPdf(benchmark::State &state)
 {
-    for (auto _ : state) {
-        QPdfWriter writer(g_yardstickPdf);
-        writer.setResolution(plat::PrintJob::Dpi);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        QPainter p(&writer);
-        int pages = 0;
-        for (const plat::RecordedPage &page : g_printed) {
-            if (pages++ > 0)
-                writer.newPage();
-            for (const plat::RecordedText &t : page.texts) {
-                p.setFont(plat::PainterCanvas::qfont(t.font));
-                p.drawText(t.x, t.y + t.height, t.text);
-            }
-        }
-        p.end();
-        g_pagesYardstick = pages;
+    for (auto _ : state)
+        g_pagesYardstick = textsToPdf(g_printed, g_yardstickPdf);
+}
+
+// A supplier order of 60 rows with prices, as its editor hands it to the print.
+OrdineStampa ordine()
+{
+    OrdineStampa d;
+    d.prezzi = true;
+    d.fornitore = QStringLiteral("BIANCHI FORNITURE SRL");
+    d.indirizzo = QStringLiteral("Via Emilia, 40");
+    d.cap = QStringLiteral("40121");
+    d.citta = QStringLiteral("BOLOGNA");
+    d.prov = QStringLiteral("BO");
+    d.telefono = QStringLiteral("051 123456");
+    d.numero = QStringLiteral("27");
+    d.data = QStringLiteral("10/03/2026");
+    d.pivacf = QStringLiteral("01234567897");
+    d.intestazione = g_doc.intestazione;
+    for (int i = 1; i <= 60; ++i) {
+        const double q = i % 3 + 1, prezzo = 1.5 * i;
+        d.righe.push_back({QStringLiteral("F%1").arg(i), QStringLiteral("ARTICOLO ORDINATO %1").arg(i),
+                           QStringLiteral("PZ"), q, prezzo, q * prezzo, QString(), QStringLiteral("22")});
+        d.imponibile += q * prezzo;
     }
+    d.imposta = d.imponibile * 0.22;
+    d.totale = d.imponibile + d.imposta;
+    return d;
+}
+
+OrdineStampa g_ordine;
+std::vector<plat::RecordedPage> g_ordinePrinted;
+int g_ordinePages = 0, g_ordineYardstickPages = 0;
+
+void printOrderToPdf(benchmark::State &state)
+{
+    for (auto _ : state) {
+        plat::PrintJob job(plat::PrintDestination::pdf(g_pdf), QStringLiteral("Ordine"));
+        int pages = 0;
+        job.run(1, [&](plat::Canvas &c) { pages = DisegnaOrdine(c, g_ordine); });
+        g_ordinePages = pages;
+    }
+}
+
+void yardstickOrderPdf(benchmark::State &state)
+{
+    for (auto _ : state)
+        g_ordineYardstickPages = textsToPdf(g_ordinePrinted, g_yardstickPdf);
 }
 
 void previewPage(benchmark::State &state)
@@ -163,6 +215,12 @@ int main(int argc, char **argv)
         DisegnaDocumento(r, StileDocumento::stampa(), g_doc);
         g_printed = r.pages();
     }
+    g_ordine = ordine();
+    {
+        plat::RecordingCanvas r;
+        DisegnaOrdine(r, g_ordine);
+        g_ordinePrinted = r.pages();
+    }
 
     benchmark::Initialize(&argc, argv);
     const auto add = bench::addMedianCase;
@@ -170,6 +228,8 @@ int main(int argc, char **argv)
     add("yardstick_texts_to_pdf", yardstickPdf);
     add("preview_one_page", previewPage);
     add("yardstick_texts_to_image", yardstickImage);
+    add("print_supplier_order_pdf", printOrderToPdf);
+    add("yardstick_order_texts_to_pdf", yardstickOrderPdf);
     bench::MedianRecorder recorder(g_seconds);
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
@@ -195,6 +255,17 @@ int main(int argc, char **argv)
                               .arg(g_previewTexts)
                               .arg(g_yardstickTexts),
                           "< 100 ms", s < 0.100 && g_previewTexts > 0 && g_previewTexts == g_yardstickTexts);
+    }
+    if (has("print_supplier_order_pdf") && has("yardstick_order_texts_to_pdf")) {
+        const double s = g_seconds["print_supplier_order_pdf"], y = g_seconds["yardstick_order_texts_to_pdf"];
+        bench::targetLine("supplier order to PDF",
+                          QStringLiteral("%1 (texts alone %2, %3x; pages %4 / %5)")
+                              .arg(bench::milliseconds(s, 2), bench::milliseconds(y, 2))
+                              .arg(s / y, 0, 'f', 1)
+                              .arg(g_ordinePages)
+                              .arg(g_ordineYardstickPages),
+                          "< 300 ms",
+                          s < 0.300 && g_ordinePages > 0 && g_ordinePages == g_ordineYardstickPages);
     }
     return 0;
 }
