@@ -165,6 +165,22 @@ TEST_F(OrdineReso, HeadDiscountOfTenOnAHundredAtTwentyTwo)
     EXPECT_DOUBLE_EQ(unica(leggi(QStringLiteral("ORDINI")))[QStringLiteral("TOTALE")].toDouble(), 109.8);
 }
 
+// The order's payment fields stay in the background: their recomputation at a save keeps the
+// bank-receipt mark the automatic plan wrote, even when the payment text changed behind it.
+TEST_F(OrdineReso, SaveKeepsTheBankReceiptMarkOfThePlan)
+{
+    apriOrdine(1);
+    scegliFornitore(QStringLiteral("COLORIFICIO SUD"));
+    EXPECT_EQ(testata->fieldByName("TP").asString().trimmed(), QString());
+    testata->fieldByName("PAGAMENTO").setString(QStringLiteral("RI.BA. 30 GG"));
+    rigaLibera(QStringLiteral("SERVIZIO"), 1, 100, 22);
+    page->BSalvaClick();
+    ASSERT_TRUE(page->isHidden());
+    const auto h = unica(leggi(QStringLiteral("ORDINI")));
+    EXPECT_EQ(h[QStringLiteral("PAGAMENTO")].toString(), QStringLiteral("RI.BA. 30 GG"));
+    EXPECT_EQ(h[QStringLiteral("TP")].toString().trimmed(), QString());
+}
+
 TEST_F(OrdineReso, ReturnIsStoredWithItsInstalmentAndItsNumberMovesOnlyUp)
 {
     writeIni("[RESOMERCE]\r\nNUMERO=7\r\n");

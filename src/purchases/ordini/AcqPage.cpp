@@ -179,6 +179,7 @@ void TFAcqPage::OpenDocument()
         m_lettore->open();
         m_listePronte = false;
         PP->setTestata(Testata, &FDB->TPagamento);
+        PP->setRecalcLasciaTP(true);
         PP->setAcconto(0, QString(), false);
 
         DBCliente->setDataSource(Testata, QStringLiteral("NUMFOR"));

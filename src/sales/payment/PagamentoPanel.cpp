@@ -179,7 +179,14 @@ void TPagamentoPanel::RecalcRate()
 {
     if (!m_testata)
         return;
-    ::RecalcRate(*m_testata, totale());
+    if (m_recalcLasciaTP) {
+        const QString tp = m_testata->fieldByName("TP").asString();
+        ::RecalcRate(*m_testata, totale());
+        if (m_testata->fieldByName("TP").asString() != tp)
+            m_testata->fieldByName("TP").setString(tp);
+    } else {
+        ::RecalcRate(*m_testata, totale());
+    }
     abilita();
 }
 

@@ -37,6 +37,9 @@ class TPagamentoPanel : public QWidget {
     void ricaricaPagamenti(); // the term list after PAGAMENT changed
 
     void RecalcRate();
+    // Supplier orders and returns: the recomputation leaves TP as it is; only the automatic plan
+    // writes it.
+    void setRecalcLasciaTP(bool lascia) { m_recalcLasciaTP = lascia; }
     void AutoRate();
     void automaticoClick();
     void rClick(int k); // r2Click, r3Click, r4Click
@@ -72,4 +75,5 @@ class TPagamentoPanel : public QWidget {
     void primaRata();
     db::Table *m_testata = nullptr;
     db::Table *m_pagamenti = nullptr;
+    bool m_recalcLasciaTP = false;
 };
