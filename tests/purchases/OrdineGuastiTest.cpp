@@ -1,0 +1,118 @@
+// The supplier-order and return editor through the save test every document editor shares:
+// interrupted at each write step, and a process ended at each step, leaving a new order whole or
+// absent and never lines without their header.
+
+#include "OrdineFixture.h"
+#include "Peers.h"
+#include "SalvaGuasti.h"
+#include "sales/editor/OverlayRighe.h"
+#include "sales/payment/PagamentoPanel.h"
+
+#include <map>
+#include <vector>
+
+namespace {
+
+class OrdineGuasti : public GuastiFixture<OrdineFixture> {
+  protected:
+    void SetUp() override
+    {
+        OrdineFixture::SetUp();
+        writeIni("[RESOMERCE]\r\nNUMERO=4\r\n");
+        // Order 1 with two lines, stored.
+        apriOrdine(1);
+        scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
+        perBarcode(QStringLiteral("8001234567890"));
+        perBarcode(QStringLiteral("8009999999990"));
+        page->BSalvaClick();
+        ASSERT_TRUE(page->isHidden());
+        tieniArchivio();
+    }
+
+  public:
+    void nuova()
+    {
+        apriOrdine(1);
+        scegliFornitore(QStringLiteral("COLORIFICIO SUD"));
+        page->AddPicked(3);
+        rigaLibera(QStringLiteral("TRASPORTO"), 1, 12, 22);
+    }
+    void modifica()
+    {
+        apriOrdine(1, 0, 1);
+        page->TElementi.first();
+        page->SpeedButton2Click();
+        page->AddPicked(3);
+    }
+    void reso()
+    {
+        apriOrdine(2);
+        scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
+        perBarcode(QStringLiteral("8009999999990"));
+    }
+    void assesta()
+    {
+        PostaRiga(page->TElementi);
+        page->RecalcTable();
+        page->PP->RecalcRate();
+    }
+    struct Caso {
+        const char *nome;
+        void (OrdineGuasti::*prepara)();
+    };
+    std::vector<Caso> casi()
+    {
+        return {{"new order", &OrdineGuasti::nuova},
+                {"changed order", &OrdineGuasti::modifica},
+                {"new return", &OrdineGuasti::reso}};
+    }
+    std::string schermo()
+    {
+        return QStringList{page->numfat->text(), page->datafat->text(), page->DBCliente->currentText(),
+                           page->DBTotale->text()}
+            .join(QLatin1Char('|'))
+            .toStdString();
+    }
+    QString filtroFiglio() const { return QStringLiteral("OrdineChild.*"); }
+    std::map<QString, QString> lavoroFiglio(const QString &folder, long step) const
+    {
+        return {{QStringLiteral("ZEST_ORD_FOLDER"), folder + QLatin1Char('/')},
+                {QStringLiteral("ZEST_ORD_STEP"), QString::number(step)}};
+    }
+    void dopoFiglio(const QString &dati, const QByteArray &ini, bool)
+    {
+        // An order moves no return number.
+        EXPECT_TRUE(ini.contains("NUMERO=4"));
+        const peers::Result r = peers::python(QStringLiteral(R"PY(
+import sys
+from dbfread import DBF
+teste = {h['NUMREG'] for h in DBF(sys.argv[1] + '/ORDINI.DBF')}
+orfane = [l['NUMREG'] for l in DBF(sys.argv[1] + '/ARCART_O.DBF') if l['NUMREG'] not in teste]
+print('orfane', len(orfane))
+)PY"),
+                                              {dati});
+        EXPECT_TRUE(r.out.contains("orfane 0")) << r.out.toStdString() << r.err.toStdString();
+    }
+};
+
+} // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Ordine, SalvaGuasti, ::testing::Types<OrdineGuasti>);
+
+// This test program run again as a child that saves the new order of OrdineGuasti in the folder
+// the parent names, ended at the step it names.
+class OrdineChild : public OrdineGuasti {
+  protected:
+    void SetUp() override
+    {
+        const QString folder = QString::fromLocal8Bit(qgetenv("ZEST_ORD_FOLDER"));
+        if (folder.isEmpty())
+            GTEST_SKIP() << "runs only as the child of the test that ends it";
+        avviaComeFiglio(folder);
+    }
+};
+
+TEST_F(OrdineChild, Run)
+{
+    SalvaComeFiglio(*this, qgetenv("ZEST_ORD_STEP").toLong());
+}
