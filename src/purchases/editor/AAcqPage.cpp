@@ -502,7 +502,6 @@ bool TFAAcqPage::controlli(bool fornitorePrima)
 bool TFAAcqPage::salva()
 {
     numfat->setFocus();
-    std::optional<TestataAperta> aperta;
     try {
         PostaRiga(TElementi);
         RecalcTable();
@@ -523,13 +522,26 @@ bool TFAAcqPage::salva()
         s.AggPrezzi = AggPrezzi;
         s.Prezzi = {PrezzoMedio, PrezziVendita, DecDet};
         const double numeroCarico = Testata->fieldByName("NUMFAT").asFloat();
+        // Only once everything is stored does the load number move on.
+        return registra(s, [&] {
+            if (Nuovo && Modo == 0)
+                AvanzaNumeroCarico(numeroCarico, NumFat);
+        });
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return false;
+    }
+}
+
+bool TFAAcqPage::registra(SalvataggioAcquisto &s, const std::function<void()> &dopo)
+{
+    std::optional<TestataAperta> aperta;
+    try {
         aperta.emplace(*Testata);
         SalvaAcquisto(FDB->Database, *Testata, s);
         NumReg = s.NumReg;
         TestataScritta = true;
-        // Only once everything is stored does the load number move on.
-        if (Nuovo && Modo == 0)
-            AvanzaNumeroCarico(numeroCarico, NumFat);
+        dopo();
     } catch (const db::DbError &e) {
         const QString errore = aperta ? aperta->ripristina() : QString();
         plat::dialogs().error(e.message());

@@ -15,6 +15,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -136,6 +137,9 @@ class TFAAcqPage : public QWidget {
     void prezzoDigitato();
     bool controlli(bool fornitorePrima); // date, supplier, number with their messages
     bool salva();                        // true once stored
+    // Stores `s` all or nothing, the header given back as it was when a step fails; `dopo` runs
+    // once everything is stored.
+    bool registra(SalvataggioAcquisto &s, const std::function<void()> &dopo);
     void scarta();
 
     std::vector<int> m_codiciDescr, m_codiciCodedue;

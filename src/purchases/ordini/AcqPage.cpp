@@ -315,7 +315,6 @@ void TFAcqPage::RecalcTable()
 bool TFAcqPage::salvaOrdine()
 {
     datafat->setFocus(); // ends a cell edit
-    std::optional<TestataAperta> aperta;
     try {
         if (!Stampato) {
             PostaRiga(TElementi);
@@ -343,21 +342,15 @@ bool TFAcqPage::salvaOrdine()
         else
             s.NotaAcconto = QStringLiteral("Acconto Acquisto N° ") + numfat->text();
         const double numero = Testata->fieldByName("NUMFAT").asFloat();
-        aperta.emplace(*Testata);
-        SalvaAcquisto(FDB->Database, *Testata, s);
-        NumReg = s.NumReg;
-        TestataScritta = true;
         // Only once everything is stored does the return number move on.
-        if (Nuovo && Modo == 2)
-            AvanzaNumeroReso(numero, NumFat);
+        return registra(s, [&] {
+            if (Nuovo && Modo == 2)
+                AvanzaNumeroReso(numero, NumFat);
+        });
     } catch (const db::DbError &e) {
-        const QString errore = aperta ? aperta->ripristina() : QString();
         plat::dialogs().error(e.message());
-        if (!errore.isEmpty())
-            plat::dialogs().error(errore);
         return false;
     }
-    return true;
 }
 
 void TFAcqPage::BSalvaClick()
