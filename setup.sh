@@ -9,6 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang
   qt6-base-dev qt6-base-dev-tools libgl-dev libzip-dev libsodium-dev
   fonts-liberation2 xdg-utils qt6-translations-l10n
+  lld
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libclang-rt-14-dev
