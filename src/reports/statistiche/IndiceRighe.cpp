@@ -35,44 +35,22 @@ bool MarcaFile::operator==(const MarcaFile &o) const
 
 void IndiceValori::aggiungi(uint32_t riga, double valore)
 {
-    if (!indicizzabile(valore))
-        return;
-    const auto v = uint64_t(valore);
-    if (v < kDenso)
-        m_coppie.emplace_back(uint32_t(v), riga);
-    else
-        m_altri[v].push_back(riga);
+    uint32_t v = kNessuno;
+    if (valore >= 0 && valore <= kMassimo && valore == std::floor(valore))
+        v = valore < double(kGrande) ? uint32_t(valore) : kGrande;
+    if (m_valori.size() < riga)
+        m_valori.resize(riga, kNessuno); // deleted rows, and rows without a value, between
+    m_valori.push_back(v);
 }
 
-void IndiceValori::chiudi()
+std::vector<uint32_t> IndiceValori::righe(uint64_t valore) const
 {
-    // A counting sort by value: the rows of each value stay in stored order.
-    uint32_t massimo = 0;
-    for (const auto &c : m_coppie)
-        massimo = std::max(massimo, c.first);
-    m_inizio.assign(m_coppie.empty() ? 1 : size_t(massimo) + 2, 0);
-    for (const auto &c : m_coppie)
-        ++m_inizio[size_t(c.first) + 1];
-    for (size_t v = 1; v < m_inizio.size(); ++v)
-        m_inizio[v] += m_inizio[v - 1];
-    m_righe.resize(m_coppie.size());
-    std::vector<uint32_t> posto(m_inizio.begin(), m_inizio.end() - 1);
-    for (const auto &c : m_coppie)
-        m_righe[posto[c.first]++] = c.second;
-    m_coppie.clear();
-    m_coppie.shrink_to_fit();
-}
-
-std::span<const uint32_t> IndiceValori::righe(uint64_t valore) const
-{
-    if (valore < kDenso) {
-        if (valore + 1 >= m_inizio.size())
-            return {};
-        return std::span<const uint32_t>(m_righe).subspan(m_inizio[valore],
-                                                          m_inizio[valore + 1] - m_inizio[valore]);
-    }
-    const auto at = m_altri.find(valore);
-    return at == m_altri.end() ? std::span<const uint32_t>() : std::span<const uint32_t>(at->second);
+    const uint32_t cerca = valore < kGrande ? uint32_t(valore) : kGrande;
+    std::vector<uint32_t> trovate;
+    for (size_t r = 0; r < m_valori.size(); ++r)
+        if (m_valori[r] == cerca)
+            trovate.push_back(uint32_t(r));
+    return trovate;
 }
 
 namespace {

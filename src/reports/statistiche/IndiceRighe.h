@@ -1,9 +1,9 @@
 #pragma once
 
-// The rows of a line table by the value of a numeric column (the article code), kept between two
+// The value of a numeric column (the article code) of every row of a line table, kept between two
 // uses: the chart of one article then reads that article's few hundred rows instead of the whole
-// file. An index is made during a pass that reads the file through anyway, and serves only while
-// the file is what it was then: the same file (device and inode), size, modification and change
+// file (337 MB over ten years). An index is made during a pass that reads the file through anyway, and serves
+// only while the file is what it was then: the same file (device and inode), size, modification and change
 // times, and no write by the engine since (db/WriteMarks.h), which catches two writes in one tick
 // of the clock. Anything else reads the file through again and makes a new index.
 
@@ -13,8 +13,7 @@
 
 #include <cmath>
 #include <memory>
-#include <span>
-#include <unordered_map>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -33,25 +32,23 @@ struct MarcaFile {
     bool operator==(const MarcaFile &o) const;
 };
 
-// The live rows of a file by the whole value (0 and up) of one numeric column, ascending.
+// The value (a whole number, 0 and up) of one numeric column for each live row of a file: finding
+// the rows of one value is a scan of four bytes a row, held in memory, instead of the whole file.
 class IndiceValori {
   public:
-    // The highest value the index can hold: larger ones, and fractions, match no code of digits.
+    // The highest value that can match a code of digits; larger ones, and fractions, never do.
     static constexpr double kMassimo = 1e15;
-    static bool indicizzabile(double v) { return v >= 0 && v <= kMassimo && v == std::floor(v); }
 
-    void riserva(size_t righe) { m_coppie.reserve(righe); }
+    void riserva(size_t righe) { m_valori.reserve(righe); }
     void aggiungi(uint32_t riga, double valore); // while reading, rows in stored order
-    void chiudi();                               // once every row has been added
-    std::span<const uint32_t> righe(uint64_t valore) const;
+    // The rows that may hold `valore`, ascending: those that do, and those of a value too large for
+    // the table (the caller reads them and checks).
+    std::vector<uint32_t> righe(uint64_t valore) const;
 
   private:
-    // Values below this are kept in one table indexed by value, the others by a hash.
-    static constexpr uint64_t kDenso = uint64_t(1) << 20;
-    std::vector<std::pair<uint32_t, uint32_t>> m_coppie; // value, row: until chiudi()
-    std::vector<uint32_t> m_inizio; // rows of value v: m_righe[m_inizio[v], m_inizio[v + 1])
-    std::vector<uint32_t> m_righe;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> m_altri;
+    static constexpr uint32_t kNessuno = UINT32_MAX;    // deleted, or a value no code of digits has
+    static constexpr uint32_t kGrande = UINT32_MAX - 1; // a whole value of this size or larger
+    std::vector<uint32_t> m_valori;                     // by row number
 };
 
 // The index kept for column `colonna` of the file at `path`, when it was made from the file as `m`
@@ -113,10 +110,8 @@ bool PerRigheConValore(db::Database &db, const QString &tabella, const std::arra
     if (!letta)
         return false;
     // Kept only when nothing wrote the file while it was being read.
-    if (MarcaFile::di(path) == prima) {
-        nuovo->chiudi();
+    if (MarcaFile::di(path) == prima)
         ConservaIndice(path, colonna, prima, std::move(nuovo));
-    }
     return true;
 }
 
