@@ -6,6 +6,7 @@
 #include "Dbf.h"
 #include "FileIo.h"
 #include "Journal.h"
+#include "WriteMarks.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,7 +326,8 @@ struct DbfFile::Impl {
     }
     void remember()
     {
-        ::fstat(fd, &seen);
+        if (::fstat(fd, &seen) == 0)
+            noteFileWrite(seen.st_dev, seen.st_ino); // readers keeping an index of the rows drop it
     }
     // Set when opening put the end of the file right; cutPath names the side file of cut bytes.
     bool repaired = false;

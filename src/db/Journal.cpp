@@ -3,6 +3,7 @@
 #include "Journal.h"
 #include "Dbf.h"
 #include "FileIo.h"
+#include "WriteMarks.h"
 
 #include <QDir>
 #include <QFile>
@@ -372,6 +373,9 @@ void restoreFile(const QString &path, const FileState &s,
         ok = ::fsync(fd) == 0;
     }
     const int err = errno;
+    struct stat written {};
+    if (::fstat(fd, &written) == 0)
+        noteFileWrite(written.st_dev, written.st_ino);
     ::close(fd);
     errno = err;
     if (!ok)

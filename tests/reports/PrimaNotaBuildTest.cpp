@@ -5,6 +5,10 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 namespace {
 
 // Written from the rules of the journal, not from our code: every source table read whole, the
@@ -420,6 +424,109 @@ TEST_F(PrimaNotaBuild, RowsCarryTheDirectionAndWordingOfEachMovement)
     // The undated paid credit note is in the cash brought forward out, with December's credit
     // note and purchase.
     EXPECT_DOUBLE_EQ(e.riporto[0][1], 40 + 15 + 120);
+}
+
+// Deleted rows of every source are left out, wherever they sit among the live ones.
+TEST_F(PrimaNotaBuild, DeletedRowsOfTheSourcesAreLeftOut)
+{
+    // The first, a middle and the last row of each table; a manual journal emptied of its only row.
+    for (const char *tabella : {"BANCO", "VENDITE", "ACQUISTI", "ACCONTI", "BANK1", "BANK2"}) {
+        db::Table t(&FDB->Database, QString::fromLatin1(tabella));
+        t.open();
+        std::vector<db::Bookmark> via;
+        int n = 0;
+        for (t.first(); !t.eof(); t.next(), ++n)
+            if (n == 0 || n == 2)
+                via.push_back(t.bookmark());
+        t.last();
+        via.push_back(t.bookmark());
+        std::sort(via.begin(), via.end());
+        via.erase(std::unique(via.begin(), via.end()), via.end());
+        for (db::Bookmark b : via) {
+            t.gotoBookmark(b);
+            t.deleteRecord();
+        }
+    }
+    for (const char *periodo : {"01/01/2026", "01/12/2025"}) {
+        SCOPED_TRACE(periodo);
+        const EsitoPrimaNota e =
+            BuildPrimaNota(FDB->Database, QString::fromLatin1(periodo), QStringLiteral("31/12/2026"), false);
+        ASSERT_TRUE(e.costruita);
+        const QJsonObject o = oracolo(QString::fromLatin1(periodo), QStringLiteral("31/12/2026"));
+        for (const QJsonValue &b : o.value(QStringLiteral("bad")).toArray())
+            ADD_FAILURE() << b.toString().toStdString();
+        const QJsonArray saldi = o.value(QStringLiteral("saldi")).toArray();
+        for (int conto = 0; conto < 4; ++conto)
+            EXPECT_NEAR(e.saldo(conto), saldi.at(conto).toDouble(), 1e-6) << "account " << conto;
+    }
+}
+
+// Columns of another kind than ours (an older layout keeping the instalment dates as
+// "dd/mm/yyyy" texts and the amounts and flags as texts) give the same journal, row for row.
+TEST_F(PrimaNotaBuild, SourceColumnsOfAnotherKindGiveTheSameJournal)
+{
+    const QString da = QStringLiteral("01/12/2025"), al = QStringLiteral("30/04/2026");
+    ASSERT_TRUE(BuildPrimaNota(FDB->Database, da, al, false).costruita);
+    const auto leggi = [&] {
+        QStringList out;
+        db::Table t(&FDB->Database, QStringLiteral("PRIMANOT"), QStringLiteral("MYDATA"));
+        t.open();
+        for (t.first(); !t.eof(); t.next()) {
+            QStringList r;
+            for (int i = 0; i < t.fieldCount(); ++i)
+                r << (t.field(i).isNull() ? QStringLiteral("<null>") : t.field(i).asString());
+            out << r.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const QStringList attese = leggi();
+    ASSERT_GT(attese.size(), 10);
+
+    // Every value as a text, read before the layout changes.
+    std::vector<std::map<QString, QString>> righe;
+    const QStringList colonne = {QStringLiteral("DRATA1"), QStringLiteral("DRATA2"),
+                                 QStringLiteral("DRATA4"), QStringLiteral("PRATA1"),
+                                 QStringLiteral("SRATA1"), QStringLiteral("LRATA2")};
+    {
+        db::Table t(&FDB->Database, QStringLiteral("VENDITE"));
+        t.open();
+        for (t.first(); !t.eof(); t.next()) {
+            std::map<QString, QString> r;
+            for (const QString &c : colonne)
+                r[c] = c.startsWith(QLatin1Char('S')) || c.startsWith(QLatin1Char('L'))
+                           ? (t[c].asBoolean() ? QStringLiteral("T") : QStringLiteral("F"))
+                           : t[c].asString();
+            righe.push_back(r);
+        }
+    }
+    std::vector<db::FieldDef> testi;
+    for (const QString &c : colonne) {
+        db::FieldDef f;
+        f.name = c;
+        f.type = db::FieldType::Character;
+        f.width = 15;
+        testi.push_back(f);
+    }
+    FDB->Database.alterColumns(QStringLiteral("VENDITE"), testi);
+    {
+        db::Table t(&FDB->Database, QStringLiteral("VENDITE"));
+        t.open();
+        size_t i = 0;
+        for (t.first(); !t.eof(); t.next(), ++i) {
+            ASSERT_LT(i, righe.size());
+            t.edit();
+            for (const QString &c : colonne) {
+                ASSERT_EQ(t[c].type(), db::FieldType::Character);
+                t[c].setString(righe[i][c]);
+            }
+            t.post();
+        }
+    }
+    ASSERT_TRUE(BuildPrimaNota(FDB->Database, da, al, false).costruita);
+    const QStringList ottenute = leggi();
+    ASSERT_EQ(ottenute.size(), attese.size());
+    for (qsizetype i = 0; i < attese.size(); ++i)
+        EXPECT_EQ(ottenute[i], attese[i]) << "row " << i;
 }
 
 } // namespace

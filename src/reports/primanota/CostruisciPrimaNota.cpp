@@ -4,14 +4,175 @@
 #include "foundation/shared/Routines.h"
 #include "platform/Dialogs.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace {
+
+// What a column is read as.
+enum class Genere { Testo, Numero, Vero, Data };
+
+// A source table, row by row in stored order, deleted rows skipped, read from the engine's copy of
+// its rows. Ten years of documents are read for one period, and most of their movements only add
+// to a total: a cell is read from the row's bytes, and texts are made only for the rows that reach
+// the journal. A column of another kind than the tables are made with is read through the cursor,
+// which knows every conversion.
+class Sorgente {
+  public:
+    struct Colonna {
+        db::FieldDef def;
+        db::Field campo;
+        bool diretta = false; // of the kind the tables are made with: read from the bytes
+    };
+
+    Sorgente(db::Database &database, const QString &tabella) : m_t(&database, tabella)
+    {
+        m_t.open();
+        m_file = &m_t.file();
+    }
+
+    // The next live row; false after the last.
+    bool avanti()
+    {
+        const qint64 righe = m_file->recordCount();
+        while (++m_recno < righe) {
+            // The cells of a row a few rows on are asked for now: rows are far longer than the cells
+            // read, so each cell is a trip to memory the processor does not see coming.
+            if (m_recno + kAvanti < righe) {
+                const char *avanti = m_file->record(uint32_t(m_recno + kAvanti));
+                for (int linea : m_linee)
+                    __builtin_prefetch(avanti + linea);
+            }
+            if (m_file->isDeleted(uint32_t(m_recno)))
+                continue;
+            m_riga = m_file->record(uint32_t(m_recno));
+            m_cursore = false;
+            return true;
+        }
+        return false;
+    }
+
+    // Absent: DbError naming the table and the column, as the cursor says it. A column read on
+    // every row (`ogniRiga`) is fetched ahead; one read only for the rows of the journal is not.
+    Colonna colonna(const char *nome, Genere genere, bool ogniRiga = true)
+    {
+        Colonna c;
+        c.campo = m_t.fieldByName(nome);
+        c.def = c.campo.def();
+        if (ogniRiga) {
+            // Rows start anywhere in a cache line: a point every 64 bytes and the last byte.
+            std::vector<int> punti;
+            for (int o = c.def.offset; o < c.def.offset + c.def.width; o += 64)
+                punti.push_back(o);
+            punti.push_back(c.def.offset + c.def.width - 1);
+            for (int o : punti)
+                if (std::find(m_linee.begin(), m_linee.end(), o) == m_linee.end())
+                    m_linee.push_back(o);
+        }
+        switch (genere) {
+        case Genere::Testo:
+            c.diretta = c.def.type == db::FieldType::Character;
+            break;
+        case Genere::Numero:
+            c.diretta = c.def.isNumber();
+            break;
+        case Genere::Vero:
+            c.diretta = c.def.type == db::FieldType::Logical;
+            break;
+        case Genere::Data:
+            c.diretta = c.def.type == db::FieldType::Date;
+            break;
+        }
+        return c;
+    }
+
+    QString testo(const Colonna &c)
+    {
+        return c.diretta ? db::cell::text(m_riga, c.def) : cursore(c).asString();
+    }
+    double numero(const Colonna &c)
+    {
+        return c.diretta ? db::cell::number(m_riga, c.def) : cursore(c).asFloat();
+    }
+    bool vero(const Colonna &c)
+    {
+        return c.diretta ? db::cell::logical(m_riga, c.def) : cursore(c).asBoolean();
+    }
+
+    // The text of a text column as bytes, trailing blanks cut: below 0x80 the code page is ASCII
+    // and every other byte is a character after them, so comparing with an ASCII text gives what
+    // comparing the texts gives. False when the text must come from the cursor.
+    bool byte(const Colonna &c, std::string_view &out) const
+    {
+        if (!c.diretta || c.def.type != db::FieldType::Character)
+            return false;
+        const char *p = m_riga + c.def.offset;
+        int n = c.def.width;
+        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0'))
+            --n;
+        out = std::string_view(p, size_t(n));
+        return true;
+    }
+
+    // A date column as an instalment's date is read: its "dd/mm/yyyy" text (empty when blank or
+    // not a date) and its key as DataToMyData makes it ("10000000" when not a date). `testo` is
+    // made only when asked for.
+    struct Data {
+        bool vuota = true;
+        std::array<char, 8> chiave{};
+        QString testo;
+    };
+    Data data(const Colonna &c, bool conTesto)
+    {
+        Data d;
+        if (!c.diretta) {
+            d.testo = cursore(c).asString();
+            d.vuota = d.testo.isEmpty();
+            const QByteArray k = DataToMyData(d.testo).toLatin1();
+            std::memcpy(d.chiave.data(), k.constData(), std::min<size_t>(8, size_t(k.size())));
+            return d;
+        }
+        const char *p = m_riga + c.def.offset;
+        if (!db::cell::date(m_riga, c.def).isValid()) {
+            std::memcpy(d.chiave.data(), MyDataRiporto, 8);
+            return d;
+        }
+        d.vuota = false;
+        std::memcpy(d.chiave.data(), p, 8); // digits of a real date: its key as it stands
+        if (conTesto) {
+            const char t[10] = {p[6], p[7], '/', p[4], p[5], '/', p[0], p[1], p[2], p[3]};
+            d.testo = QString::fromLatin1(t, 10);
+        }
+        return d;
+    }
+
+  private:
+    db::Field cursore(const Colonna &c)
+    {
+        if (!m_cursore) {
+            m_t.gotoBookmark(m_recno);
+            m_cursore = true;
+        }
+        return c.campo;
+    }
+
+    static constexpr int kAvanti = 8;
+    db::Table m_t;
+    const db::DbfFile *m_file = nullptr;
+    std::vector<int> m_linee = {0}; // bytes of the row whose cache lines are fetched ahead
+    qint64 m_recno = -1;
+    const char *m_riga = nullptr;
+    bool m_cursore = false; // the cursor stands on the current row
+};
 
 // One pass of the build: the period's keys, the totals and the output table.
 struct Costruzione {
     db::Table &out;
     QString inizio, fine;
+    QByteArray inizioB, fineB; // the same keys as bytes (digits)
     int annoInizio = 0;
     EsitoPrimaNota &esito;
     db::Field data, descr, mydata;
@@ -29,16 +190,27 @@ struct Costruzione {
                 colonne[c][v] = out.fieldByName(nomi[c][v]);
     }
 
-    // A document's movement: brought forward, written in the period, or ignored after it.
-    void movimento(const QString &testoData, const QString &chiave, double importo, int conto, int verso,
-                   const QString &descrizione)
+    void periodo(const QString &da, const QString &a)
     {
-        if (chiave < inizio) {
-            esito.riporto[conto][verso] += importo;
-            return;
-        }
-        if (chiave > fine)
-            return;
+        inizio = da;
+        fine = a;
+        inizioB = da.toLatin1();
+        fineB = a.toLatin1();
+    }
+
+    // Where a key falls as the texts compare: -1 before the period, 0 in it, 1 after it.
+    int dove(const QString &chiave) const { return chiave < inizio ? -1 : chiave > fine ? 1 : 0; }
+    int dove(std::string_view chiave) const
+    {
+        if (chiave < std::string_view(inizioB.constData(), size_t(inizioB.size())))
+            return -1;
+        return chiave > std::string_view(fineB.constData(), size_t(fineB.size())) ? 1 : 0;
+    }
+
+    // A movement of the period written as a row.
+    void riga(const QString &testoData, const QString &chiave, double importo, int conto, int verso,
+              const QString &descrizione)
+    {
         out.append();
         data.setString(testoData);
         descr.setString(descrizione);
@@ -49,32 +221,66 @@ struct Costruzione {
     }
 };
 
+// A key read as text or, when the cell allows, as bytes.
+struct Chiave {
+    bool byte = false;
+    std::string_view b;
+    QString t;
+
+    int dove(const Costruzione &c) const { return byte ? c.dove(b) : c.dove(t); }
+    QString testo() const { return byte ? db::fromCodepage(b.data(), int(b.size())) : t; }
+};
+
+Chiave LeggiChiave(Sorgente &s, const Sorgente::Colonna &col)
+{
+    Chiave k;
+    k.byte = s.byte(col, k.b);
+    if (!k.byte)
+        k.t = s.testo(col);
+    return k;
+}
+
 // Counter sales or receipts: one row per day and table, cash and bank side by side.
 void PerGiorno(db::Database &database, Costruzione &c, const QString &tabella, const QString &testo)
 {
     // [account][year offset][month][day]
     std::array<std::array<std::array<std::array<double, 31>, 12>, 4>, 2> giorni{};
-    db::Table t(&database, tabella);
-    t.open();
-    db::Field mydata = t.fieldByName("MYDATA"), totale = t.fieldByName("TOTALE"),
-              banca = t.fieldByName("ISBANCA");
-    for (t.first(); !t.eof(); t.next()) {
-        const QString chiave = mydata.asString();
-        const int conto = banca.asBoolean() ? 1 : 0;
-        if (chiave < c.inizio) {
-            c.esito.riporto[conto][0] += totale.asFloat();
-            continue;
+    {
+        Sorgente s(database, tabella);
+        const auto mydata = s.colonna("MYDATA", Genere::Testo), totale = s.colonna("TOTALE", Genere::Numero),
+                   banca = s.colonna("ISBANCA", Genere::Vero);
+        while (s.avanti()) {
+            const Chiave k = LeggiChiave(s, mydata);
+            const int conto = s.vero(banca) ? 1 : 0;
+            const int dove = k.dove(c);
+            if (dove < 0) {
+                c.esito.riporto[conto][0] += s.numero(totale);
+                continue;
+            }
+            if (dove > 0)
+                continue;
+            int anno, mese, giorno;
+            const auto cifre = [](std::string_view v) {
+                int n = 0;
+                for (char ch : v)
+                    n = n * 10 + (ch - '0');
+                return n;
+            };
+            if (k.byte && k.b.size() == 8 && k.b.find_first_not_of("0123456789") == std::string_view::npos) {
+                anno = cifre(k.b.substr(0, 4)) - c.annoInizio;
+                mese = cifre(k.b.substr(4, 2));
+                giorno = cifre(k.b.substr(6, 2));
+            } else {
+                const QString chiave = k.testo();
+                anno = chiave.left(4).toInt() - c.annoInizio;
+                mese = chiave.mid(4, 2).toInt();
+                giorno = chiave.mid(6, 2).toInt();
+            }
+            if (anno < 0 || anno > 3 || mese < 1 || mese > 12 || giorno < 1 || giorno > 31)
+                continue; // not a date key: no day to put it on
+            giorni[conto][anno][mese - 1][giorno - 1] += s.numero(totale);
         }
-        if (chiave > c.fine)
-            continue;
-        const int anno = chiave.left(4).toInt() - c.annoInizio;
-        const int mese = chiave.mid(4, 2).toInt();
-        const int giorno = chiave.mid(6, 2).toInt();
-        if (anno < 0 || anno > 3 || mese < 1 || mese > 12 || giorno < 1 || giorno > 31)
-            continue; // not a date key: no day to put it on
-        giorni[conto][anno][mese - 1][giorno - 1] += totale.asFloat();
     }
-    t.close();
     for (int anno = 0; anno < 4; ++anno)
         for (int mese = 1; mese <= 12; ++mese)
             for (int giorno = 1; giorno <= 31; ++giorno) {
@@ -106,55 +312,81 @@ void PerGiorno(db::Database &database, Costruzione &c, const QString &tabella, c
 // date is taken as it is, empty or not.
 void Rate(db::Database &database, Costruzione &c, bool vendite)
 {
-    db::Table t(&database, vendite ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI"));
-    t.open();
-    db::Field tipo = t.fieldByName("TIPO"), numfat = t.fieldByName("NUMFAT"),
-              pagamento = t.fieldByName("PAGAMENTO"), banca = t.fieldByName("ISBANCA");
-    db::Field nome = t.fieldByName(vendite ? "CLIENTE" : "FORNITORE");
-    db::Field suffisso = vendite ? t.fieldByName("SUFFISSO") : db::Field();
-    db::Field numero = vendite ? db::Field() : t.fieldByName("NUMERO");
-    db::Field lrata[5], srata[5], drata[5], prata[5];
+    Sorgente s(database, vendite ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI"));
+    const auto tipo = s.colonna("TIPO", Genere::Testo), banca = s.colonna("ISBANCA", Genere::Vero),
+               numfat = s.colonna("NUMFAT", Genere::Numero, false),
+               pagamento = s.colonna("PAGAMENTO", Genere::Testo, false),
+               nome = s.colonna(vendite ? "CLIENTE" : "FORNITORE", Genere::Testo, false);
+    Sorgente::Colonna suffisso, numero;
+    if (vendite)
+        suffisso = s.colonna("SUFFISSO", Genere::Testo, false);
+    else
+        numero = s.colonna("NUMERO", Genere::Testo, false);
+    Sorgente::Colonna lrata[5], srata[5], drata[5], prata[5];
+    static const char *const nomiRata[5][4] = {{},
+                                               {"LRATA1", "SRATA1", "DRATA1", "PRATA1"},
+                                               {"LRATA2", "SRATA2", "DRATA2", "PRATA2"},
+                                               {"LRATA3", "SRATA3", "DRATA3", "PRATA3"},
+                                               {"LRATA4", "SRATA4", "DRATA4", "PRATA4"}};
     for (int k = 1; k <= 4; ++k) {
-        lrata[k] = t.fieldByName(QStringLiteral("LRATA%1").arg(k));
-        srata[k] = t.fieldByName(QStringLiteral("SRATA%1").arg(k));
-        drata[k] = t.fieldByName(QStringLiteral("DRATA%1").arg(k));
-        prata[k] = t.fieldByName(QStringLiteral("PRATA%1").arg(k));
+        lrata[k] = s.colonna(nomiRata[k][0], Genere::Vero);
+        srata[k] = s.colonna(nomiRata[k][1], Genere::Vero);
+        drata[k] = s.colonna(nomiRata[k][2], Genere::Data);
+        prata[k] = s.colonna(nomiRata[k][3], Genere::Numero);
     }
     const QString inverso = vendite ? QStringLiteral("N") : QStringLiteral("R");
-    for (t.first(); !t.eof(); t.next()) {
-        const bool storno = tipo.asString() == inverso;
+    const std::string_view inversoB = vendite ? "N" : "R";
+    while (s.avanti()) {
+        std::string_view tipoB;
+        const bool storno = s.byte(tipo, tipoB) ? tipoB == inversoB : s.testo(tipo) == inverso;
         // Sales are collections, purchases payments; a credit note or a return turns them round.
         const int verso = (vendite != storno) ? 0 : 1;
-        const int conto = banca.asBoolean() ? 1 : 0;
+        bool inUso[5] = {false, true, false, false, false};
         int n = 1;
         for (int k = 2; k <= 4; ++k)
-            if (lrata[k].asBoolean())
+            if ((inUso[k] = s.vero(lrata[k])))
                 ++n;
-        const QString fattura = TestoNumero(numfat.asFloat());
-        const QString controparte = QStringLiteral(" (") + nome.asString() + QLatin1Char(')');
+        int conto = -1; // read once, at the first paid instalment
         int posto = 0;
         for (int k = 1; k <= 4; ++k) {
-            if (k > 1 && !lrata[k].asBoolean())
+            if (!inUso[k])
                 continue;
             ++posto;
-            if (!srata[k].asBoolean())
+            if (!s.vero(srata[k]))
                 continue;
-            const QString data = drata[k].asString();
-            if (storno && k == 1) {
-                const QString descrizione =
-                    vendite
-                        ? QStringLiteral("Nota d'Accredito N° ") + fattura + suffisso.asString() + controparte
-                        : QStringLiteral("Reso Merce N° ") + fattura + controparte;
-                c.movimento(data, DataToMyData(data), prata[k].asFloat(), conto, verso, descrizione);
+            if (conto < 0)
+                conto = s.vero(banca) ? 1 : 0;
+            const bool primoStorno = storno && k == 1;
+            Sorgente::Data data = s.data(drata[k], false);
+            if (data.vuota && !primoStorno)
+                continue;
+            const std::string_view chiave(data.chiave.data(), data.chiave.size());
+            const int dove = c.dove(chiave);
+            if (dove > 0)
+                continue;
+            const double importo = s.numero(prata[k]);
+            if (dove < 0) {
+                c.esito.riporto[conto][verso] += importo;
                 continue;
             }
-            if (data.isEmpty())
-                continue;
-            const QString rif = vendite ? QStringLiteral("] rel. Fatt. N° ") + fattura + suffisso.asString()
-                                        : QStringLiteral("] rel. Fattura N° ") + numero.asString();
-            const QString descrizione = pagamento.asString() + QStringLiteral(" [") + QString::number(posto) +
-                                        QLatin1Char('/') + QString::number(n) + rif + controparte;
-            c.movimento(data, DataToMyData(data), prata[k].asFloat(), conto, verso, descrizione);
+            // In the period: the row's texts.
+            if (data.testo.isEmpty() && !data.vuota)
+                data = s.data(drata[k], true);
+            const QString fattura = TestoNumero(s.numero(numfat));
+            const QString controparte = QStringLiteral(" (") + s.testo(nome) + QLatin1Char(')');
+            QString descrizione;
+            if (primoStorno) {
+                descrizione = vendite ? QStringLiteral("Nota d'Accredito N° ") + fattura + s.testo(suffisso) +
+                                            controparte
+                                      : QStringLiteral("Reso Merce N° ") + fattura + controparte;
+            } else {
+                const QString rif = vendite ? QStringLiteral("] rel. Fatt. N° ") + fattura + s.testo(suffisso)
+                                            : QStringLiteral("] rel. Fattura N° ") + s.testo(numero);
+                descrizione = s.testo(pagamento) + QStringLiteral(" [") + QString::number(posto) +
+                              QLatin1Char('/') + QString::number(n) + rif + controparte;
+            }
+            c.riga(data.testo, QString::fromLatin1(chiave.data(), qsizetype(chiave.size())), importo, conto,
+                   verso, descrizione);
         }
     }
 }
@@ -162,42 +394,51 @@ void Rate(db::Database &database, Costruzione &c, bool vendite)
 // Down payments of customers (in) or of suppliers (out); those of 0 are left out.
 void Acconti(db::Database &database, Costruzione &c, bool clienti)
 {
-    db::Table t(&database, QStringLiteral("ACCONTI"));
-    t.open();
-    db::Field cliente = t.fieldByName("ISCLIENTE"), acconto = t.fieldByName("ACCONTO"),
-              banca = t.fieldByName("ISBANCA"), mydata = t.fieldByName("MYDATA"),
-              data = t.fieldByName("DATA"), commento = t.fieldByName("COMMENTO"),
-              nome = t.fieldByName("CLIENTE");
-    for (t.first(); !t.eof(); t.next()) {
-        if (cliente.asBoolean() != clienti || acconto.asFloat() == 0)
+    Sorgente s(database, QStringLiteral("ACCONTI"));
+    const auto cliente = s.colonna("ISCLIENTE", Genere::Vero), acconto = s.colonna("ACCONTO", Genere::Numero),
+               banca = s.colonna("ISBANCA", Genere::Vero), mydata = s.colonna("MYDATA", Genere::Testo),
+               data = s.colonna("DATA", Genere::Testo, false),
+               commento = s.colonna("COMMENTO", Genere::Testo, false),
+               nome = s.colonna("CLIENTE", Genere::Testo, false);
+    while (s.avanti()) {
+        if (s.vero(cliente) != clienti)
             continue;
-        c.movimento(data.asString(), mydata.asString(), acconto.asFloat(), banca.asBoolean() ? 1 : 0,
-                    clienti ? 0 : 1,
-                    commento.asString() + QStringLiteral(" (") + nome.asString() + QLatin1Char(')'));
+        const double importo = s.numero(acconto);
+        if (importo == 0)
+            continue;
+        const int conto = s.vero(banca) ? 1 : 0;
+        const int verso = clienti ? 0 : 1;
+        const Chiave k = LeggiChiave(s, mydata);
+        const int dove = k.dove(c);
+        if (dove < 0)
+            c.esito.riporto[conto][verso] += importo;
+        else if (dove == 0)
+            c.riga(s.testo(data), k.testo(), importo, conto, verso,
+                   s.testo(commento) + QStringLiteral(" (") + s.testo(nome) + QLatin1Char(')'));
     }
 }
 
 void Giornale(db::Database &database, Costruzione &c, int conto)
 {
-    db::Table t(&database, QStringLiteral("BANK%1").arg(conto));
-    t.open();
-    db::Field descr = t.fieldByName("DESCRIZION"), data = t.fieldByName("DATA"),
-              in = t.fieldByName("IMPORTOI"), out = t.fieldByName("IMPORTOU"),
-              mydata = t.fieldByName("MYDATA");
-    for (t.first(); !t.eof(); t.next()) {
-        const QString chiave = mydata.asString();
-        const double entrata = in.asFloat(), uscita = out.asFloat();
-        if (chiave < c.inizio) {
+    Sorgente s(database, QStringLiteral("BANK%1").arg(conto));
+    const auto descr = s.colonna("DESCRIZION", Genere::Testo, false),
+               data = s.colonna("DATA", Genere::Testo, false), in = s.colonna("IMPORTOI", Genere::Numero),
+               out = s.colonna("IMPORTOU", Genere::Numero), mydata = s.colonna("MYDATA", Genere::Testo);
+    while (s.avanti()) {
+        const Chiave k = LeggiChiave(s, mydata);
+        const double entrata = s.numero(in), uscita = s.numero(out);
+        const int dove = k.dove(c);
+        if (dove < 0) {
             c.esito.riporto[conto][0] += entrata;
             c.esito.riporto[conto][1] += uscita;
             continue;
         }
-        if (chiave > c.fine)
+        if (dove > 0)
             continue;
         c.out.append();
-        c.descr.setString(descr.asString());
-        c.data.setString(data.asString());
-        c.mydata.setString(chiave);
+        c.descr.setString(s.testo(descr));
+        c.data.setString(s.testo(data));
+        c.mydata.setString(k.testo());
         if (entrata != 0)
             c.colonne[conto][0].setFloat(entrata);
         if (uscita != 0)
@@ -243,8 +484,7 @@ EsitoPrimaNota BuildPrimaNota(db::Database &database, const QString &da, const Q
     out.open();
     out.emptyTable();
     Costruzione c(out, esito);
-    c.inizio = inizio;
-    c.fine = fine;
+    c.periodo(inizio, fine);
     c.annoInizio = annoInizio;
 
     // The rows go to the file together at the end instead of one write per row. A failure keeps

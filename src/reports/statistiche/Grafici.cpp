@@ -6,7 +6,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
 #include "platform/ImageCanvas.h"
-#include "reports/statistiche/RigheFile.h"
+#include "reports/statistiche/IndiceRighe.h"
 
 #include <QLocale>
 
@@ -235,10 +235,9 @@ ValoriArticolo SommaGrafico(db::Database &db, const QString &codice, int anno, i
         if (cifre) {
             QByteArray ultimaData;
             int posto = -1;
-            const bool letta = righe::PerOgniRiga(db, nome, colonne, [&](const char *riga, const auto &c) {
-                if (db::cell::isBlank(riga, *c[0]))
-                    return;
-                const double cod = db::cell::number(riga, *c[0]);
+            // Only the article's rows, through the index of the codes kept from an earlier
+            // chart while the file has not changed since.
+            const auto conta = [&](const char *riga, const auto &c, double cod) {
                 if (cod != valoreCodice || db::numtext::shortest(cod, punto) != codice)
                     return;
                 const char *d = riga + c[1]->offset;
@@ -253,8 +252,8 @@ ValoriArticolo SommaGrafico(db::Database &db, const QString &codice, int anno, i
                 v.valori[size_t(posto)] +=
                     (note && db::cell::text(riga, *c[3]) == QLatin1String("N")) ? -q : q;
                 picco = std::max(picco, v.valori[size_t(posto)]);
-            });
-            if (letta)
+            };
+            if (righe::PerRigheConValore(db, nome, colonne, uint64_t(valoreCodice), conta))
                 continue;
         }
         db::Table t(&db, nome);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <vector>
 
 namespace righe {
@@ -44,11 +45,29 @@ class FileRighe {
     std::vector<db::FieldDef> m_campi;
 };
 
+// The definitions of `colonne` in `file`; false when a column is missing or of another kind.
+template <size_t N>
+bool ColonneDi(const FileRighe &file, const std::array<Colonna, N> &colonne,
+               std::array<const db::FieldDef *, N> &defs)
+{
+    for (size_t i = 0; i < N; ++i) {
+        defs[i] = nullptr;
+        for (const db::FieldDef &f : file.campi())
+            if (f.name.compare(QLatin1String(colonne[i].nome), Qt::CaseInsensitive) == 0)
+                defs[i] = &f;
+        if (!defs[i] ||
+            (colonne[i].numero ? !defs[i]->isNumber() : defs[i]->type != db::FieldType::Character))
+            return false;
+    }
+    return true;
+}
+
 // Calls riga(const char *row, const std::array<const db::FieldDef *, N> &) for every row that is
-// not deleted, in stored order. Returns false, having called nothing, when the rows must be read
-// through a cursor instead: a transaction is open (its rows reach the file at the commit), the
-// file cannot be read directly, it holds no row, or a column is missing or of another kind; the
-// cursor then reports what is wrong as it always has.
+// not deleted, in stored order; a `riga` taking a third argument gets the row's number too.
+// Returns false, having called nothing, when the rows must be read through a cursor instead: a
+// transaction is open (its rows reach the file at the commit), the file cannot be read directly,
+// it holds no row, or a column is missing or of another kind; the cursor then reports what is
+// wrong as it always has.
 template <size_t N, class F>
 bool PerOgniRiga(db::Database &db, const QString &tabella, const std::array<Colonna, N> &colonne, F &&riga)
 {
@@ -59,14 +78,8 @@ bool PerOgniRiga(db::Database &db, const QString &tabella, const std::array<Colo
     if (path.isEmpty() || !file.apri(path) || file.righe() == 0)
         return false;
     std::array<const db::FieldDef *, N> defs{};
-    for (size_t i = 0; i < N; ++i) {
-        for (const db::FieldDef &f : file.campi())
-            if (f.name.compare(QLatin1String(colonne[i].nome), Qt::CaseInsensitive) == 0)
-                defs[i] = &f;
-        if (!defs[i] ||
-            (colonne[i].numero ? !defs[i]->isNumber() : defs[i]->type != db::FieldType::Character))
-            return false;
-    }
+    if (!ColonneDi(file, colonne, defs))
+        return false;
     // Blocks small enough to stay in the processor's cache while their rows are read.
     const size_t lung = file.lunghezza(), perBlocco = std::max<size_t>(1, (size_t(256) << 10) / lung);
     std::vector<char> buf(perBlocco * lung);
@@ -79,9 +92,14 @@ bool PerOgniRiga(db::Database &db, const QString &tabella, const std::array<Colo
             throw db::DbError(QStringLiteral("Tabella %1: errore di lettura").arg(tabella));
         }
         const char *r = buf.data();
-        for (size_t i = 0; i < quante; ++i, r += lung)
-            if (*r != '*')
+        for (size_t i = 0; i < quante; ++i, r += lung) {
+            if (*r == '*')
+                continue;
+            if constexpr (std::is_invocable_v<F &, const char *, decltype(defs) &, uint32_t>)
+                riga(r, defs, prima + uint32_t(i));
+            else
                 riga(r, defs);
+        }
     }
     return true;
 }
