@@ -185,8 +185,7 @@ void esporta(benchmark::State &state)
 
 double secondi(const char *nome)
 {
-    const auto i = g_median.find(nome);
-    return i == g_median.end() ? -1 : i->second;
+    return bench::recorded(g_median, nome);
 }
 
 } // namespace
