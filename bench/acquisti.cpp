@@ -10,6 +10,7 @@
 // Before the cases the editors read the generated data back: a supplier with 200 notes not yet
 // invoiced lists 200, and a generated 50-line invoice opens with its 50 lines.
 
+#include "editor.h"
 #include "generator.h"
 #include "program.h"
 #include "report.h"
@@ -86,14 +87,6 @@ void saveAcquisto(benchmark::State &state)
     }
 }
 
-QList<QVariantMap> g_righe;
-
-void rewriteLinesOnly(benchmark::State &state)
-{
-    for (auto _ : state)
-        RiscriviRighe(FDB->Database, QStringLiteral("ARCART_A"), g_numReg, g_righe);
-}
-
 double g_totaleAperto = 0;
 
 void openAcquisto(benchmark::State &state)
@@ -106,12 +99,6 @@ void openAcquisto(benchmark::State &state)
         p->BUscitaClick();
         state.ResumeTiming();
     }
-}
-
-void readLinesOnly(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(LeggiRighe(FDB->Database, QStringLiteral("ARCART_A"), g_lunga).size());
 }
 
 void lineByBarcode(benchmark::State &state)
@@ -128,15 +115,6 @@ void lineByBarcode(benchmark::State &state)
         }
     }
     p->BUscitaClick();
-}
-
-void barcodeKeyOnly(benchmark::State &state)
-{
-    db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE"));
-    t.open();
-    int i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(t.findKey(g_barcodes[i++ % g_barcodes.size()]));
 }
 
 int g_bolleAperte = 0;
@@ -250,8 +228,7 @@ int salvaDifferita()
 
 double secondi(const char *nome)
 {
-    const auto i = g_seconds.find(nome);
-    return i == g_seconds.end() ? -1 : i->second;
+    return bench::recorded(g_seconds, nome);
 }
 
 } // namespace
@@ -288,15 +265,9 @@ int main(int argc, char **argv)
     bench::MedianRecorder prima(g_seconds);
     benchmark::RunSpecifiedBenchmarks(&prima);
     // The yardsticks need the invoice the save left.
-    g_righe = LeggiRighe(FDB->Database, QStringLiteral("ARCART_A"), g_numReg);
-    for (QVariantMap &r : g_righe)
-        r.remove(QStringLiteral("NUMREG"));
-    const int salvate = int(g_righe.size());
-    add("yardstick_rewrite_50_lines", rewriteLinesOnly);
-    add("yardstick_read_50_lines", readLinesOnly);
-    add("yardstick_barcode_key", barcodeKeyOnly);
-    bench::MedianRecorder seconda(g_seconds);
-    benchmark::RunSpecifiedBenchmarks(&seconda, ".*yardstick.*");
+    const int salvate =
+        int(bench::runEditorYardsticks(g_seconds, QStringLiteral("ARCART_A"), g_numReg, g_lunga, g_barcodes)
+                .size());
     benchmark::Shutdown();
 
     // The stored 50-line invoice: the editor's total is the header's.

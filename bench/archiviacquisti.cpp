@@ -214,8 +214,7 @@ void confrontaCarico(int ordine, int nota)
 
 double secondi(const std::string &nome)
 {
-    const auto i = g_median.find(nome);
-    return i == g_median.end() ? -1 : i->second;
+    return bench::recorded(g_median, nome);
 }
 
 } // namespace

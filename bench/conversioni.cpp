@@ -256,8 +256,7 @@ void accontiSqlite(benchmark::State &state)
 
 double secondi(const std::string &nome)
 {
-    const auto i = g_median.find(nome);
-    return i == g_median.end() ? -1 : i->second;
+    return bench::recorded(g_median, nome);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // The yardsticks draw the texts our layout placed (taken from the recording canvas) with no
 // layout, no boxes and no measuring: the floor of putting those pages on paper or on screen.
 
+#include "pdf.h"
 #include "report.h"
 
 #include "foundation/startup/ConfigGlobals.h"
@@ -91,25 +92,7 @@ void printToPdf(benchmark::State &state)
     }
 }
 
-// The texts straight onto a PDF writer at the same resolution, page by page.
-int textsToPdf(const std::vector<plat::RecordedPage> &printed, const QString &file)
-{
-    QPdfWriter writer(file);
-    writer.setResolution(plat::PrintJob::Dpi);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter p(&writer);
-    int pages = 0;
-    for (const plat::RecordedPage &page : printed) {
-        if (pages++ > 0)
-            writer.newPage();
-        for (const plat::RecordedText &t : page.texts) {
-            p.setFont(plat::PainterCanvas::qfont(t.font));
-            p.drawText(t.x, t.y + t.height, t.text);
-        }
-    }
-    p.end();
-    return pages;
-}
+using bench::textsToPdf;
 
 void yardstickPdf(benchmark::State &state)
 {

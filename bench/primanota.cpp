@@ -10,10 +10,12 @@
 //     documents and total must equal SQLite's over the same headers
 // The cases run on a scratch copy of the archive (the journal and the schedule rewrite their
 // tables).
+#include "pdf.h"
 #include "report.h"
 
 #include "generator.h"
 #include "program.h"
+#include "sqlite.h"
 
 #include "db/Dbf.h"
 #include "db/Table.h"
@@ -55,28 +57,17 @@ const QString kAnno = QStringLiteral("2023");
 const QString kDa = QStringLiteral("01/01/2023"), kAl = QStringLiteral("31/12/2023");
 const QString kRegistroDal = QStringLiteral("01/01/2024"); // the archive's last year, to its newest invoice
 
-void check(int rc, sqlite3 *s, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(s));
-}
+constexpr auto check = &bench::sqliteCheck;
 
 void exec(const char *sql)
 {
-    check(sqlite3_exec(g_sql, sql, nullptr, nullptr, nullptr), g_sql, sql);
+    bench::sqliteRun(g_sql, sql);
 }
 
+// Every parameter here is text.
 template <class F> void query(const char *sql, const std::vector<QVariant> &args, F &&row)
 {
-    sqlite3_stmt *q = nullptr;
-    check(sqlite3_prepare_v2(g_sql, sql, -1, &q, nullptr), g_sql, sql);
-    for (size_t i = 0; i < args.size(); ++i)
-        sqlite3_bind_text(q, int(i + 1), args[i].toString().toLatin1().constData(), -1, SQLITE_TRANSIENT);
-    int rc;
-    while ((rc = sqlite3_step(q)) == SQLITE_ROW)
-        row(q);
-    check(rc, g_sql, sql);
-    sqlite3_finalize(q);
+    bench::sqliteQuery(g_sql, sql, args, row);
 }
 
 // The header columns the schedule and the register read, of the four header tables, in memory.
@@ -414,39 +405,15 @@ void registroPdf(benchmark::State &state)
 
 void registroYardstick(benchmark::State &state)
 {
-    for (auto _ : state) {
-        QPdfWriter writer(g_yardstickPdf);
-        writer.setResolution(plat::PrintJob::Dpi);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        QPainter p(&writer);
-        int n = 0;
-        for (const plat::RecordedPage &page : g_testi) {
-            if (n++ > 0)
-                writer.newPage();
-            for (const plat::RecordedText &t : page.texts) {
-                p.setFont(plat::PainterCanvas::qfont(t.font));
-                p.drawText(t.x, t.y + t.height, t.text);
-            }
-        }
-        p.end();
-        g_pagineYardstick = n;
-    }
+    for (auto _ : state)
+        g_pagineYardstick = bench::textsToPdf(g_testi, g_yardstickPdf);
 }
 
-int pdfPages(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {file});
-    p.waitForFinished(-1);
-    for (const QByteArray &l : p.readAllStandardOutput().split('\n'))
-        if (l.startsWith("Pages:"))
-            return l.mid(6).trimmed().toInt();
-    return -1;
-}
+using bench::pdfPages;
 
 double sec(const char *name)
 {
-    return g_seconds.count(name) ? g_seconds[name] : NAN;
+    return bench::recorded(g_seconds, name, NAN);
 }
 
 } // namespace

@@ -31,6 +31,14 @@ class MedianRecorder : public benchmark::ConsoleReporter {
     std::map<std::string, double> &m_seconds;
 };
 
+// The median a recorder kept for case `name`; `missing` when the case did not run.
+inline double recorded(const std::map<std::string, double> &seconds, const std::string &name,
+                       double missing = -1)
+{
+    const auto i = seconds.find(name);
+    return i == seconds.end() ? missing : i->second;
+}
+
 // One line of the targets report.
 inline void targetLine(const char *what, const QString &result, const char *target, bool met)
 {

@@ -6,6 +6,7 @@
 //   one line entered by barcode      vs the barcode key search alone
 //   totals after one line change     vs /usr/bin/python3 computing the same 200 lines
 
+#include "editor.h"
 #include "generator.h"
 #include "program.h"
 #include "report.h"
@@ -91,14 +92,6 @@ void saveInvoice(benchmark::State &state)
     }
 }
 
-QList<QVariantMap> g_righe;
-
-void rewriteLinesOnly(benchmark::State &state)
-{
-    for (auto _ : state)
-        RiscriviRighe(FDB->Database, QStringLiteral("ARCART_V"), g_numReg, g_righe);
-}
-
 void openInvoice(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -108,12 +101,6 @@ void openInvoice(benchmark::State &state)
         p->BUscitaClick();
         state.ResumeTiming();
     }
-}
-
-void readLinesOnly(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(LeggiRighe(FDB->Database, QStringLiteral("ARCART_V"), g_numReg).size());
 }
 
 void lineByBarcode(benchmark::State &state)
@@ -132,15 +119,6 @@ void lineByBarcode(benchmark::State &state)
         }
     }
     p->BUscitaClick();
-}
-
-void barcodeKeyOnly(benchmark::State &state)
-{
-    db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE"));
-    t.open();
-    int i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(t.findKey(g_barcodes[i++ % g_barcodes.size()]));
 }
 
 double g_totale = 0;
@@ -226,15 +204,8 @@ int main(int argc, char **argv)
     // The yardsticks need the invoice the save left.
     bench::MedianRecorder prima(g_seconds);
     benchmark::RunSpecifiedBenchmarks(&prima);
-    g_righe = LeggiRighe(FDB->Database, QStringLiteral("ARCART_V"), g_numReg);
-    for (QVariantMap &r : g_righe)
-        r.remove(QStringLiteral("NUMREG"));
-    const QList<QVariantMap> salvate = g_righe;
-    add("yardstick_rewrite_50_lines", rewriteLinesOnly);
-    add("yardstick_read_50_lines", readLinesOnly);
-    add("yardstick_barcode_key", barcodeKeyOnly);
-    bench::MedianRecorder seconda(g_seconds);
-    benchmark::RunSpecifiedBenchmarks(&seconda, ".*yardstick.*");
+    const QList<QVariantMap> salvate =
+        bench::runEditorYardsticks(g_seconds, QStringLiteral("ARCART_V"), g_numReg, g_numReg, g_barcodes);
     benchmark::Shutdown();
 
     std::printf("\nSummary (same run, medians)\n");

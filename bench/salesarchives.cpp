@@ -13,6 +13,7 @@
 #include "foundation/shared/Esporta.h"
 #include "foundation/shared/Routines.h"
 #include "platform/Clock.h"
+#include "platform/DBGrid.h"
 #include "platform/ScriptedDialogs.h"
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/export/EsportaFatture.h"
@@ -185,8 +186,7 @@ void esporta(benchmark::State &state)
 
 double secondi(const char *nome)
 {
-    const auto i = g_median.find(nome);
-    return i == g_median.end() ? -1 : i->second;
+    return bench::recorded(g_median, nome);
 }
 
 } // namespace
@@ -228,7 +228,7 @@ int main(int argc, char **argv)
     for (qint64 c : g_clienti) {
         scegliCliente(c);
         const SommaSql s = sommaSql(c, 20240101, 20241231);
-        if (g_archivio->TTable.recordCount() != s.righe ||
+        if (g_archivio->TTable.recordCount() != s.righe || g_archivio->g1->model()->rowCount() != s.righe ||
             g_archivio->pt->text() != FormatImporto(false, s.totale) ||
             g_archivio->pv->text() != FormatImporto(false, s.imposta))
             g_problems << QStringLiteral("customer %1: %2 rows, %3 / SQLite %4 rows, %5")

@@ -11,6 +11,7 @@
 // The cases run on a scratch copy of the archive. The archive's articles have no photos, so 1,000
 // of them (every twentieth) get a small JPEG photo in their FOTO column first, as the article card
 // stores a chosen picture.
+#include "pdf.h"
 #include "report.h"
 
 #include "generator.h"
@@ -79,37 +80,7 @@ std::vector<plat::RecordedPage> registra(const Pagine &pagine)
     return r.pages();
 }
 
-// The yardstick: the recorded texts drawn straight onto a PDF writer at the same resolution.
-int testiPdf(const std::vector<plat::RecordedPage> &pagine, const QString &file)
-{
-    QPdfWriter writer(file);
-    writer.setResolution(plat::PrintJob::Dpi);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter p(&writer);
-    int n = 0;
-    for (const plat::RecordedPage &page : pagine) {
-        if (n++ > 0)
-            writer.newPage();
-        for (const plat::RecordedText &t : page.texts) {
-            p.setFont(plat::PainterCanvas::qfont(t.font));
-            p.drawText(t.x, t.y + t.height, t.text);
-        }
-    }
-    p.end();
-    return n;
-}
-
-// Pages of a PDF file as pdfinfo counts them; -1 when it cannot say.
-int pdfPages(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {file});
-    p.waitForFinished(-1);
-    for (const QByteArray &l : p.readAllStandardOutput().split('\n'))
-        if (l.startsWith("Pages:"))
-            return l.mid(6).trimmed().toInt();
-    return -1;
-}
+using bench::pdfPages;
 
 struct Stampa {
     QString titolo;
@@ -136,7 +107,7 @@ void listinoPdf(benchmark::State &state)
 void listinoYardstick(benchmark::State &state)
 {
     for (auto _ : state)
-        g_listino.pagineYardstick = testiPdf(g_listino.testi, g_listino.yardstickPdf);
+        g_listino.pagineYardstick = bench::textsToPdf(g_listino.testi, g_listino.yardstickPdf);
 }
 
 db::Query *g_rubricaQuery = nullptr;
@@ -160,7 +131,7 @@ void rubricaPdf(benchmark::State &state)
 void rubricaYardstick(benchmark::State &state)
 {
     for (auto _ : state)
-        g_rubrica.pagineYardstick = testiPdf(g_rubrica.testi, g_rubrica.yardstickPdf);
+        g_rubrica.pagineYardstick = bench::textsToPdf(g_rubrica.testi, g_rubrica.yardstickPdf);
 }
 
 // Photos: a small JPEG for every twentieth article, each different.

@@ -15,6 +15,7 @@
 
 #include "generator.h"
 #include "program.h"
+#include "sqlite.h"
 
 #include "db/Dbf.h"
 #include "db/Table.h"
@@ -50,15 +51,11 @@ const std::vector<std::pair<QString, QString>> kTables = {
 constexpr const char *kAnno = "2023";
 int g_cliente = 0, g_articolo = 0, g_agente = 1;
 
-void check(int rc, sqlite3 *s, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(s));
-}
+constexpr auto check = &bench::sqliteCheck;
 
 void exec(const char *sql)
 {
-    check(sqlite3_exec(g_sql, sql, nullptr, nullptr, nullptr), g_sql, sql);
+    bench::sqliteRun(g_sql, sql);
 }
 
 // "dd/mm/yyyy" as "yyyymmdd"; empty for anything else.
@@ -187,19 +184,7 @@ void prepareHeaders()
 // One SELECT with bound values whose rows go to `row`.
 template <class F> void query(const char *sql, const std::vector<QVariant> &args, F &&row)
 {
-    sqlite3_stmt *q = nullptr;
-    check(sqlite3_prepare_v2(g_sql, sql, -1, &q, nullptr), g_sql, sql);
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i].typeId() == QMetaType::Int)
-            sqlite3_bind_int(q, int(i + 1), args[i].toInt());
-        else
-            sqlite3_bind_text(q, int(i + 1), args[i].toString().toLatin1().constData(), -1, SQLITE_TRANSIENT);
-    }
-    int rc;
-    while ((rc = sqlite3_step(q)) == SQLITE_ROW)
-        row(q);
-    check(rc, g_sql, sql);
-    sqlite3_finalize(q);
+    bench::sqliteQuery(g_sql, sql, args, row);
 }
 
 // The sums by article as SQLite computes them: every customer (counter sales included) when
@@ -400,7 +385,7 @@ void chooseSubjects()
 
 double sec(const char *name)
 {
-    return g_seconds.count(name) ? g_seconds[name] : NAN;
+    return bench::recorded(g_seconds, name, NAN);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 //   vs python3-dbfread summing the same rows                               (>= 200x faster)
 //   article picker: time per keystroke of a description                   (< 50 ms)
 #include "generator.h"
+#include "sqlite.h"
 
 #include "foundation/shared/Giacenze.h"
 #include "articles/articoli.h"
@@ -127,11 +128,7 @@ QString sqlitePath()
     return bench::archiveFolder() + QStringLiteral("/stock-righe.sqlite");
 }
 
-void check(int rc, sqlite3 *s, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(s));
-}
+constexpr auto check = &bench::sqliteCheck;
 
 void buildSqliteCopy()
 {

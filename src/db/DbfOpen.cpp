@@ -1,4 +1,5 @@
 // Opening a table: its header, its rows, and putting right an end left by a kill or a cut copy.
+#include "DbfHeader.h"
 #include "DbfImpl.h"
 
 #include <QSet>
@@ -30,78 +31,17 @@ void DbfFile::Impl::loadHeader(const QString &dbfPath, bool ro)
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         fail(QStringLiteral("non è un file"));
     const uint64_t fileSize = uint64_t(st.st_size);
-    unsigned char h[32];
-    if (fileSize < 32 || !preadAll(fd, h, 32, 0))
-        fail(QStringLiteral("file troncato: manca l'intestazione"));
-    version = h[0];
-    count = le32(h + 4);
-    headerLength = le16(h + 8);
-    recordLength = le16(h + 10);
-    if (headerLength < 33 || uint64_t(headerLength) > fileSize)
-        fail(QStringLiteral("lunghezza dell'intestazione (%1) non valida per un file di %2 byte")
-                 .arg(headerLength)
-                 .arg(fileSize));
-    if (recordLength < 2)
-        fail(QStringLiteral("lunghezza della riga (%1) non valida").arg(recordLength));
-    std::vector<unsigned char> desc(size_t(headerLength - 32));
-    if (!preadAll(fd, desc.data(), desc.size(), 32))
-        fail(QStringLiteral("file troncato nell'intestazione"));
-    int offset = 1;
-    for (size_t at = 0; at + 32 <= desc.size() && desc[at] != 0x0D; at += 32) {
-        const unsigned char *d = &desc[at];
-        FieldDef f;
-        int nameLen = 0;
-        while (nameLen < 11 && d[nameLen] != 0)
-            ++nameLen;
-        f.name = QString::fromLatin1(reinterpret_cast<const char *>(d), nameLen).trimmed().toUpper();
-        const char kind = char(d[11]);
-        f.width = d[16];
-        f.decimals = d[17];
-        switch (kind) {
-        case 'C':
-            f.type = FieldType::Character;
-            f.width = d[16] | (d[17] << 8); // Clipper and BDE keep long text widths in both bytes
-            f.decimals = 0;
-            break;
-        case 'N':
-            f.type = FieldType::Numeric;
-            break;
-        case 'F':
-            f.type = FieldType::Float;
-            break;
-        case 'L':
-            f.type = FieldType::Logical;
-            break;
-        case 'D':
-            f.type = FieldType::Date;
-            break;
-        case 'M':
-            f.type = FieldType::Memo;
-            break;
-        case 'B':
-            f.type = FieldType::Binary;
-            break;
-        default:
-            fail(QStringLiteral("colonna \"%1\" di tipo sconosciuto '%2'")
-                     .arg(f.name, QString::fromLatin1(QByteArray(1, kind).toHex())));
-        }
-        if (!f.isNumber())
-            f.decimals = 0;
-        if (f.width < 1 || (f.type == FieldType::Date && f.width != 8) || (f.isBlob() && f.width != 10))
-            fail(QStringLiteral("colonna \"%1\" di larghezza non valida (%2)").arg(f.name).arg(f.width));
-        if (f.name.isEmpty() || byName.contains(f.name))
-            fail(QStringLiteral("nome di colonna vuoto o ripetuto \"%1\"").arg(f.name));
-        f.offset = offset;
-        offset += f.width;
-        byName.insert(f.name, int(fields.size()));
-        fields.push_back(f);
-    }
-    if (fields.empty())
-        fail(QStringLiteral("intestazione senza colonne"));
-    if (offset != recordLength)
-        fail(QStringLiteral("la lunghezza della riga (%1) non corrisponde alle colonne (%2)")
-                 .arg(recordLength)
-                 .arg(offset));
+    DbfHeader header;
+    QString why;
+    if (!readDbfHeader(fd, fileSize, header, why))
+        fail(why);
+    version = header.version;
+    count = header.count;
+    headerLength = header.headerLength;
+    recordLength = header.recordLength;
+    fields = std::move(header.fields);
+    for (size_t i = 0; i < fields.size(); ++i)
+        byName.insert(fields[i].name, int(i));
     if (count > kMaxRecords)
         fail(QStringLiteral("numero di righe non valido (%1)").arg(count));
     settleEnd(fileSize);

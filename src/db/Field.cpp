@@ -101,8 +101,21 @@ QString Field::asString() const
 
 double Field::asFloat() const
 {
+    return floatOf(m_table->d->row());
+}
+
+double Field::asFloatAt(Bookmark row) const
+{
+    def(); // a field of a table not open says so
+    const Table::Impl &d = *m_table->d;
+    if (row < 0 || row >= qint64(d.file().recordCount()) || d.file().isDeleted(uint32_t(row)))
+        throw DbError(QStringLiteral("Tabella %1: la riga cercata non esiste più").arg(d.st->name()));
+    return floatOf(d.file().record(uint32_t(row)));
+}
+
+double Field::floatOf(const char *row) const
+{
     const FieldDef &f = def();
-    const char *row = m_table->d->row();
     switch (f.type) {
     case FieldType::Numeric:
     case FieldType::Float:

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace db {
 
@@ -144,7 +145,10 @@ struct Filter::Evaluator::Compiled {
     QByteArray text; // code-page bytes, trailing blanks cut (folded when case is ignored)
     double number = 0;
     bool fold = false;
-    std::unique_ptr<Compiled> a, b;
+    const Compiled *a = nullptr, *b = nullptr; // in the root's pool
+    // The root holds every node under it, made in one allocation: a filter is bound at each
+    // change of an archive's choices.
+    std::vector<Compiled> pool;
 
     bool eval(const char *record) const
     {
@@ -207,30 +211,45 @@ namespace {
 
 using Compiled = Filter::Evaluator::Compiled;
 
-std::unique_ptr<Compiled> compile(const Filter::Node *n, const DbfFile &file, bool ci)
+size_t countNodes(const Filter::Node *n)
 {
-    auto c = std::make_unique<Compiled>();
+    using K = Filter::Node::Kind;
     if (!n)
-        return c;
+        return 1;
+    if (n->kind == K::And || n->kind == K::Or)
+        return 1 + countNodes(n->a.get()) + countNodes(n->b.get());
+    if (n->kind == K::Not)
+        return 1 + countNodes(n->a.get());
+    return 1;
+}
+
+// `pool` has room for every node below `n`, so the nodes never move.
+void compile(Compiled *c, const Filter::Node *n, const DbfFile &file, bool ci, std::vector<Compiled> &pool)
+{
+    if (!n)
+        return;
     using K = Filter::Node::Kind;
     using M = Compiled::Mode;
     switch (n->kind) {
     case K::All:
         c->mode = M::All;
-        return c;
+        return;
     case K::None:
         c->mode = M::None;
-        return c;
+        return;
     case K::And:
     case K::Or:
         c->mode = n->kind == K::And ? M::And : M::Or;
-        c->a = compile(n->a.get(), file, ci);
-        c->b = compile(n->b.get(), file, ci);
-        return c;
+        c->a = &pool.emplace_back();
+        compile(&pool.back(), n->a.get(), file, ci, pool);
+        c->b = &pool.emplace_back();
+        compile(&pool.back(), n->b.get(), file, ci, pool);
+        return;
     case K::Not:
         c->mode = M::Not;
-        c->a = compile(n->a.get(), file, ci);
-        return c;
+        c->a = &pool.emplace_back();
+        compile(&pool.back(), n->a.get(), file, ci, pool);
+        return;
     case K::IsTrue:
     case K::Compare:
     case K::Prefix:
@@ -253,14 +272,14 @@ std::unique_ptr<Compiled> compile(const Filter::Node *n, const DbfFile &file, bo
         if (f.type != FieldType::Logical)
             throw refuse(QStringLiteral("non è una colonna logica"));
         c->mode = M::IsTrue;
-        return c;
+        return;
     }
     const QVariant &v = n->value;
     if (!values::storable(v)) {
         // A character the tables cannot hold ("Ω"): no cell holds this value, whatever the '?'
         // the code page would put in its place.
         c->mode = n->kind == K::Compare && n->op == Filter::Op::Ne ? M::All : M::None;
-        return c;
+        return;
     }
     if (n->kind == K::Prefix) {
         if (f.isBlob())
@@ -268,7 +287,7 @@ std::unique_ptr<Compiled> compile(const Filter::Node *n, const DbfFile &file, bo
         c->mode = M::Prefix;
         c->text = values::textKey(v);
         c->fold = ci && f.type == FieldType::Character;
-        return c;
+        return;
     }
     switch (f.type) {
     case FieldType::Numeric:
@@ -278,18 +297,18 @@ std::unique_ptr<Compiled> compile(const Filter::Node *n, const DbfFile &file, bo
         if (!ok)
             throw refuse(QStringLiteral("\"%1\" non è un numero").arg(v.toString()));
         c->mode = M::Number;
-        return c;
+        return;
     }
     case FieldType::Logical: {
         c->mode = M::Logical;
         c->number = values::toLogical(v) ? 1 : 0;
-        return c;
+        return;
     }
     case FieldType::Date:
         c->mode = M::Text;
         c->text = values::dateKey(v);
         c->fold = false;
-        return c;
+        return;
     case FieldType::Character:
         if (values::isNumeric(v)) {
             bool ok = false;
@@ -297,11 +316,11 @@ std::unique_ptr<Compiled> compile(const Filter::Node *n, const DbfFile &file, bo
             if (!ok)
                 throw refuse(QStringLiteral("\"%1\" non è un numero").arg(v.toString()));
             c->mode = M::TextAsNumber;
-            return c;
+            return;
         }
         c->mode = M::Text;
         c->text = values::textKey(v);
-        return c;
+        return;
     case FieldType::Memo:
     case FieldType::Binary:
         break;
@@ -312,8 +331,10 @@ std::unique_ptr<Compiled> compile(const Filter::Node *n, const DbfFile &file, bo
 } // namespace
 
 Filter::Evaluator::Evaluator(const Filter &filter, const DbfFile &file, bool caseInsensitive)
-    : m_root(compile(filter.m_root.get(), file, caseInsensitive))
+    : m_root(std::make_unique<Compiled>())
 {
+    m_root->pool.reserve(countNodes(filter.m_root.get()) - 1);
+    compile(m_root.get(), filter.m_root.get(), file, caseInsensitive, m_root->pool);
 }
 
 Filter::Evaluator::~Evaluator() = default;
@@ -337,8 +358,8 @@ void collectEq(const Compiled *c, std::vector<Filter::Evaluator::EqTerm> &out)
 {
     using M = Compiled::Mode;
     if (c->mode == M::And) {
-        collectEq(c->a.get(), out);
-        collectEq(c->b.get(), out);
+        collectEq(c->a, out);
+        collectEq(c->b, out);
         return;
     }
     if (c->op != Filter::Op::Eq || c->index < 0)

@@ -91,10 +91,13 @@ class Tag {
     size_t size() const { return m_size; }
     size_t chunkCount() const { return m_chunks.size(); }
 
-  private:
+    // The entry a row has or would have in this tag, and the tag's comparisons of entries:
+    // key-only against a key, and key then record number between two entries (the tag's order).
+    Entry entryOf(const char *record, uint32_t recno) const;
     int compareKeys(const DbfFile &file, const Entry &e, const TagKey &key) const;
     int compareEntries(const DbfFile &file, const Entry &a, const Entry &b) const;
-    Entry entryOf(const char *record, uint32_t recno) const;
+
+  private:
 
     TagDef m_def;
     int m_field;

@@ -41,18 +41,11 @@ const std::vector<Table::Impl::Candidate> *Table::Impl::candidates() const
         if (!tag || all.size() <= std::max<size_t>(64, tag->size() / 8)) {
             candOn = true;
             cand.reserve(all.size());
-            for (const uint32_t r : all) {
-                if (!tag) {
-                    cand.push_back({r, r, {}});
-                    continue;
-                }
-                const Tag::Pos p = tag->lowerBound(f, tag->keyOf(f.record(r)), r);
-                if (!tag->atEnd(p) && tag->at(p).recno == r)
-                    cand.push_back({r, tag->ordinal(p), p});
-            }
+            for (const uint32_t r : all)
+                cand.push_back(candidateOf(r));
             if (tag)
                 std::sort(cand.begin(), cand.end(),
-                          [](const Candidate &a, const Candidate &b) { return a.ordinal < b.ordinal; });
+                          [this](const Candidate &a, const Candidate &b) { return candidateBefore(a, b); });
         }
     }
     candValid = true;
@@ -62,22 +55,48 @@ const std::vector<Table::Impl::Candidate> *Table::Impl::candidates() const
     return candOn ? &cand : nullptr;
 }
 
+void Table::Impl::collectRows(std::vector<Bookmark> &out) const
+{
+    if (const auto *c = candidates()) {
+        out.reserve(c->size());
+        for (const Candidate &k : *c) {
+            if (tag && candidateAboveHigh(k))
+                break; // in tag order: the rest is past the range too
+            if ((!tag || !candidateBelowLow(k)) && accepts(k.recno))
+                out.push_back(k.recno);
+        }
+        return;
+    }
+    const DbfFile &f = file();
+    if (tag) {
+        for (Tag::Pos p = ranged ? tag->lowerBound(f, low, 0) : tag->begin(); !tag->atEnd(p); tag->advance(p)) {
+            if (aboveHigh(p))
+                break;
+            const uint32_t r = tag->at(p).recno;
+            if (!belowLow(p) && accepts(r))
+                out.push_back(r);
+        }
+        return;
+    }
+    for (uint32_t r = 0, n = f.recordCount(); r < n; ++r)
+        if (accepts(r))
+            out.push_back(r);
+}
+
 bool Table::Impl::scanCandidates(const std::vector<Candidate> &c, ptrdiff_t i, bool forward)
 {
     for (; i >= 0 && i < ptrdiff_t(c.size()); i += forward ? 1 : -1) {
         const Candidate &k = c[size_t(i)];
         if (tag) {
-            if (forward ? aboveHigh(k.pos) : belowLow(k.pos))
+            if (forward ? candidateAboveHigh(k) : candidateBelowLow(k))
                 return false;
-            if (forward ? belowLow(k.pos) : aboveHigh(k.pos))
+            if (forward ? candidateBelowLow(k) : candidateAboveHigh(k))
                 continue;
         }
         if (!accepts(k.recno))
             continue;
-        if (tag)
-            place(k.pos);
-        else
-            recno = k.recno;
+        recno = k.recno;
+        posVersion = 0; // its place in the tag is found when asked for
         return true;
     }
     return false;
@@ -155,7 +174,7 @@ void Table::setIndexName(const QString &tag)
     d->tag = t;
     d->ranged = false;
     d->posVersion = 0;
-    d->countCache = -1;
+    d->viewChanged();
     if (!d->currentInView()) {
         const bool found = d->gotoFirst();
         if (!found)
@@ -209,7 +228,7 @@ void Table::open()
     d->tag = t;
     d->ranged = false;
     d->posVersion = 0;
-    d->countCache = -1;
+    d->viewChanged();
     d->blank.assign(size_t(d->file().recordLength()), ' ');
     d->names = {};
     d->defs = &d->file().fields();
@@ -243,6 +262,7 @@ void Table::close()
     d->tag = nullptr;
     d->eval.reset();
     d->forgetCandidates();
+    d->viewChanged();
     d->ranged = false;
     d->recno = -1;
     d->eof = d->bof = true;
@@ -385,6 +405,25 @@ int Table::recordCount() const
     return int(std::min<int64_t>(d->countInView(), std::numeric_limits<int>::max()));
 }
 
+const std::shared_ptr<const std::vector<Bookmark>> &Table::Impl::viewRows() const
+{
+    if (keptRows())
+        return rows;
+    auto all = std::make_shared<std::vector<Bookmark>>();
+    collectRows(*all);
+    rows = std::move(all);
+    rowsChanges = st->changes();
+    rowsVersion = st->version();
+    return rows;
+}
+
+std::shared_ptr<const std::vector<Bookmark>> Table::rowsInView() const
+{
+    if (!active())
+        return std::make_shared<const std::vector<Bookmark>>();
+    return d->viewRows();
+}
+
 int Table::recNo() const
 {
     if (!active() || d->recno < 0 || d->state == State::Insert)
@@ -519,7 +558,7 @@ void Table::setRange(const QVariant &low, const QVariant &high)
     d->low = t->keyOf(low);
     d->high = t->keyOf(high);
     d->ranged = true;
-    d->countCache = -1;
+    d->viewChanged();
     first();
 }
 
@@ -530,7 +569,7 @@ void Table::cancelRange()
     if (d->state != State::Browse)
         post();
     d->ranged = false;
-    d->countCache = -1;
+    d->viewChanged();
     if (!d->currentInView())
         first();
     else
@@ -549,7 +588,7 @@ void Table::setFilter(const Filter &filter)
     }
     d->forgetCandidates();
     d->filter = filter;
-    d->countCache = -1;
+    d->viewChanged();
     if (active())
         first();
 }
@@ -660,7 +699,7 @@ void Table::post()
         d->st->update(uint32_t(d->recno), d->buffer.data());
     }
     d->posVersion = 0;
-    d->countCache = -1;
+    d->viewChanged();
     d->buffer.clear();
     d->pendingBlobs.clear();
     d->state = State::Browse;
@@ -697,7 +736,7 @@ void Table::deleteRecord()
     if (d->recno < 0 || d->file().isDeleted(uint32_t(d->recno)))
         throw DbError(QStringLiteral("Tabella %1: nessuna riga da cancellare").arg(d->st->name()));
     d->st->remove(uint32_t(d->recno));
-    d->countCache = -1;
+    d->viewChanged();
     // On to the row that followed it, or the one before when it was the last.
     if (d->gotoNext()) {
         d->eof = d->bof = false;
@@ -720,7 +759,7 @@ void Table::emptyTable()
     d->st->empty();
     d->recno = -1;
     d->eof = d->bof = true;
-    d->countCache = -1;
+    d->viewChanged();
     emit afterScroll();
 }
 
@@ -728,7 +767,7 @@ void Table::refresh()
 {
     if (!active())
         return;
-    d->countCache = -1;
+    d->viewChanged();
     d->posVersion = 0;
     if (d->state == State::Browse && !d->currentInView()) {
         if (d->recno >= 0 && d->gotoNext()) {

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -77,6 +78,8 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+using Bookmark = qint64; // record number; -1 = none
+
 // Handle on one column of a cursor's current row (or of its edit buffer while editing).
 class Field {
 public:
@@ -98,6 +101,9 @@ public:
     bool asBoolean() const;  // L; blank -> false
     QDate asDate() const;
     QByteArray asBytes() const; // M/B contents
+    // asFloat of the stored row `row` (a bookmark), read without moving the cursor; a row being
+    // edited is read as stored. DbError when the row does not exist.
+    double asFloatAt(Bookmark row) const;
 
     // Setters need the cursor in edit or insert; DbError otherwise.
     void setString(const QString &v); // N/F: read with the locale (or '.'), DbError when not a number
@@ -110,11 +116,10 @@ public:
     void setValue(const QVariant &v); // by the variant's type; null -> blank
 
 private:
+    double floatOf(const char *row) const;
     Table *m_table = nullptr;
     int m_index = -1;
 };
-
-using Bookmark = qint64; // record number; -1 = none
 
 class Table : public QObject {
     Q_OBJECT
@@ -153,6 +158,10 @@ public:
     bool bof() const;
     bool isEmpty() const;
     int recordCount() const; // rows in view
+    // The rows in view as bookmarks, in the order first() and next() visit them, found without
+    // moving the cursor. The list is kept until the view or a row changes, so the readers of one
+    // view (a grid and the totals under it) share one walk.
+    std::shared_ptr<const std::vector<Bookmark>> rowsInView() const;
     int recNo() const;       // 1-based position in view; 0 when none
     qint64 physicalRecNo() const; // record number in the file; -1 when none
 

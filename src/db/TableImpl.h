@@ -44,11 +44,29 @@ struct Table::Impl {
     // A filter with a top-level `column = value` on a column that has a tag only needs to look at
     // the rows holding that value: they are taken from the table's grouping of the column and put
     // in the view's order, kept while no row of the table changes and the order stays the same.
+    // Each one carries its entry in the active tag, so that they sort and meet the range without a
+    // search of the tag; the cursor finds its place in the tag only when it needs it (sync()).
     struct Candidate {
         uint32_t recno;
-        size_t ordinal; // place in the active tag, or the record number without one
-        Tag::Pos pos;
+        Tag::Entry entry; // in the active tag; unused without one
     };
+    // The order of the view: the tag's, or the record number's without one.
+    bool candidateBefore(const Candidate &a, const Candidate &b) const
+    {
+        return tag ? tag->compareEntries(file(), a.entry, b.entry) < 0 : a.recno < b.recno;
+    }
+    Candidate candidateOf(uint32_t r) const
+    {
+        return {r, tag ? tag->entryOf(file().record(r), r) : Tag::Entry{0, r, 0}};
+    }
+    bool candidateBelowLow(const Candidate &k) const
+    {
+        return ranged && tag->compareKeys(file(), k.entry, low) < 0;
+    }
+    bool candidateAboveHigh(const Candidate &k) const
+    {
+        return ranged && tag->compareKeys(file(), k.entry, high) > 0;
+    }
     mutable std::vector<Candidate> cand;
     mutable bool candOn = false;
     mutable bool candValid = false;
@@ -73,6 +91,22 @@ struct Table::Impl {
 
     mutable int64_t countCache = -1;
     mutable uint64_t countVersion = 0; // the table's changes(): an edit of any column may move it
+    // The rows in view as rowsInView() gives them, kept while no row changes (the same rule).
+    mutable std::shared_ptr<const std::vector<Bookmark>> rows;
+    mutable uint64_t rowsChanges = 0, rowsVersion = 0;
+    // A filter, a range, an order or a row changed: the count and the row list go.
+    void viewChanged()
+    {
+        countCache = -1;
+        rows.reset();
+    }
+    const std::vector<Bookmark> *keptRows() const
+    {
+        return rows && rowsChanges == st->changes() && rowsVersion == st->version() ? rows.get() : nullptr;
+    }
+    void collectRows(std::vector<Bookmark> &out) const;
+    // The list, collected when none is kept.
+    const std::shared_ptr<const std::vector<Bookmark>> &viewRows() const;
 
     // Set while open: the file's columns, so that a field read needs no call into the file layer.
     // A reload (after a rollback) gives the file a new list, so it is taken again when the
@@ -202,8 +236,16 @@ struct Table::Impl {
 
     bool gotoFirst()
     {
-        if (const auto *c = candidates())
-            return scanCandidates(*c, 0, true);
+        if (candidates()) {
+            // The rows of a value are few: all of them at once, for the grid and the totals that
+            // read the view next.
+            const auto &all = *viewRows();
+            if (all.empty())
+                return false;
+            recno = all.front();
+            posVersion = 0;
+            return true;
+        }
         if (tag)
             return scanTag(ranged ? tag->lowerBound(file(), low, 0) : tag->begin(), true);
         return scanRecords(0, true);
@@ -224,13 +266,14 @@ struct Table::Impl {
         if (recno < 0)
             return gotoFirst();
         if (const auto *c = candidates()) {
-            size_t from = size_t(recno) + 1;
-            if (tag) {
-                sync();
-                from = tag->ordinal(pos) + (posExact ? 1 : 0);
-            }
-            const auto i = std::lower_bound(c->begin(), c->end(), from,
-                                            [](const Candidate &k, size_t o) { return k.ordinal < o; });
+            // The first candidate after the current row, in the view's order (none after a row
+            // past the end).
+            if (uint32_t(recno) >= file().recordCount())
+                return false;
+            const Candidate here = candidateOf(uint32_t(recno));
+            const auto i = std::upper_bound(c->begin(), c->end(), here, [this](const Candidate &a, const Candidate &b) {
+                return candidateBefore(a, b);
+            });
             return scanCandidates(*c, i - c->begin(), true);
         }
         if (tag) {
@@ -247,13 +290,13 @@ struct Table::Impl {
         if (recno < 0)
             return false;
         if (const auto *c = candidates()) {
-            size_t upTo = size_t(recno); // candidates before this place
-            if (tag) {
-                sync();
-                upTo = tag->ordinal(pos);
-            }
-            const auto i = std::lower_bound(c->begin(), c->end(), upTo,
-                                            [](const Candidate &k, size_t o) { return k.ordinal < o; });
+            // The last candidate before the current row (every one before a row past the end).
+            if (uint32_t(recno) >= file().recordCount())
+                return scanCandidates(*c, ptrdiff_t(c->size()) - 1, false);
+            const Candidate here = candidateOf(uint32_t(recno));
+            const auto i = std::lower_bound(c->begin(), c->end(), here, [this](const Candidate &a, const Candidate &b) {
+                return candidateBefore(a, b);
+            });
             return scanCandidates(*c, i - c->begin() - 1, false);
         }
         if (tag) {
@@ -282,10 +325,12 @@ struct Table::Impl {
     {
         if (countCache >= 0 && countVersion == st->changes())
             return countCache;
+        if (const auto *r = keptRows())
+            return int64_t(r->size());
         int64_t n = 0;
         if (const auto *c = candidates()) {
             for (const Candidate &k : *c)
-                n += (!tag || (!belowLow(k.pos) && !aboveHigh(k.pos))) && accepts(k.recno);
+                n += (!tag || (!candidateBelowLow(k) && !candidateAboveHigh(k))) && accepts(k.recno);
         } else if (tag) {
             Tag::Pos a = ranged ? tag->lowerBound(file(), low, 0) : tag->begin();
             Tag::Pos b =

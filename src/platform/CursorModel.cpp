@@ -53,18 +53,18 @@ void CursorModel::setColumns(std::vector<GridColumn> columns)
 
 void CursorModel::collectMarks()
 {
-    m_marks.clear();
+    m_marks.reset();
     m_rowOf.clear();
     if (!m_table || !m_table->active() || m_table->state() != State::Browse)
         return;
-    const QuietCursor quiet(m_table.data());
     try {
-        for (m_table->first(); !m_table->eof(); m_table->next()) {
-            m_rowOf.insert(m_table->bookmark(), int(m_marks.size()));
-            m_marks.push_back(m_table->bookmark());
-        }
+        m_marks = m_table->rowsInView();
     } catch (const db::DbError &) {
+        return;
     }
+    m_rowOf.reserve(qsizetype(m_marks->size()));
+    for (size_t i = 0; i < m_marks->size(); ++i)
+        m_rowOf.insert((*m_marks)[i], int(i));
 }
 
 void CursorModel::reload()
@@ -76,16 +76,16 @@ void CursorModel::reload()
         m_reader.reset(); // the table may be packed or rebuilt now: hold no cursor on it
     if (m_state == State::Browse || m_state == State::Inactive)
         collectMarks();
-    m_rows = int(m_marks.size()) + (m_state == State::Insert ? 1 : 0);
+    m_rows = int(marks()) + (m_state == State::Insert ? 1 : 0);
     m_cache.assign(size_t(m_rows), std::nullopt);
     endResetModel();
 }
 
 void CursorModel::gotoRow(int row)
 {
-    if (!m_table || !m_table->active() || row == currentRow() || row < 0 || row >= int(m_marks.size()))
+    if (!m_table || !m_table->active() || row == currentRow() || row < 0 || row >= int(marks()))
         return;
-    const db::Bookmark target = m_marks[size_t(row)];
+    const db::Bookmark target = (*m_marks)[size_t(row)];
     if (m_table->state() == State::Edit || m_table->state() == State::Insert)
         m_table->post();
     m_table->gotoBookmark(target);
@@ -106,15 +106,18 @@ void CursorModel::scrolled()
         reload();
         return;
     }
-    // The same view when the count and the current row's place in it are unchanged; otherwise a
-    // new range or filter came in.
-    const int at = m_rowOf.value(m_table->bookmark(), -1);
-    // Another order shows the same rows in other places, even when the current one keeps its own.
-    if (m_table->indexName() != m_order || m_table->recordCount() != int(m_marks.size()) ||
-        (m_table->bookmark() >= 0 && at < 0) || (at >= 0 && m_table->recNo() != at + 1)) {
+    // The same view when the cursor's rows in view are the ones shown; otherwise a new range,
+    // filter or order came in, or rows came or went.
+    std::shared_ptr<const std::vector<db::Bookmark>> rows;
+    try {
+        rows = m_table->rowsInView();
+    } catch (const db::DbError &) {
+    }
+    if (!rows || !m_marks || m_table->indexName() != m_order || (rows != m_marks && *rows != *m_marks)) {
         reload();
         return;
     }
+    m_marks = std::move(rows);
     m_cache.assign(size_t(m_rows), std::nullopt); // another cursor may have changed rows
     if (m_rows > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
@@ -186,11 +189,11 @@ const CursorModel::Row *CursorModel::row(int r) const
         slot = readRow(*m_table);
         return &*slot;
     }
-    if (r >= int(m_marks.size()))
+    if (r >= int(marks()))
         return nullptr;
     if (db::Table *rd = reader()) {
         try {
-            rd->gotoBookmark(m_marks[size_t(r)]);
+            rd->gotoBookmark((*m_marks)[size_t(r)]);
             slot = readRow(*rd);
         } catch (const db::DbError &) {
         }
@@ -201,7 +204,7 @@ const CursorModel::Row *CursorModel::row(int r) const
         return nullptr;
     const QuietCursor quiet(m_table.data());
     try {
-        m_table->gotoBookmark(m_marks[size_t(r)]);
+        m_table->gotoBookmark((*m_marks)[size_t(r)]);
         slot = readRow(*m_table);
     } catch (const db::DbError &) {
     }

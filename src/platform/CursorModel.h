@@ -1,7 +1,7 @@
 #pragma once
 
-// The rows in view of a cursor as a table model, for the grids. The rows' bookmarks are collected
-// when the view changes; a row's texts are read on demand through a second, read-only cursor on the
+// The rows in view of a cursor as a table model, for the grids. The rows' bookmarks are taken from
+// the cursor when the view changes; a row's texts are read on demand through a second, read-only cursor on the
 // same table, so the forms' cursor never moves (and rows stay readable while one is edited). Calculated
 // columns and cell colours come from callbacks that read the cursor positioned on the row.
 
@@ -89,7 +89,9 @@ class CursorModel : public QAbstractTableModel {
     std::vector<GridColumn> m_columns;
     void collectMarks();
     mutable std::vector<std::optional<Row>> m_cache;
-    std::vector<db::Bookmark> m_marks; // the rows in view, in order
+    // The rows in view, in order: the cursor's own list, shared with whoever else reads the view.
+    std::shared_ptr<const std::vector<db::Bookmark>> m_marks;
+    size_t marks() const { return m_marks ? m_marks->size() : 0; }
     QHash<db::Bookmark, int> m_rowOf;
     int m_rows = 0;
     db::Table::State m_state = db::Table::State::Inactive;

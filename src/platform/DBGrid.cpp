@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace plat {
@@ -40,13 +41,26 @@ class GridHeader : public QHeaderView {
         setHighlightSections(true);
     }
 
+    // Sections the model gives nothing for (the grid's row sections): one size for all, without
+    // asking the model four times per row.
+    void setBlankSections(bool on) { m_blank = on; }
+    // Sections the model gives a caption and a colour only (the grid's columns): no size, font
+    // or picture to ask for.
+    void setCaptionsOnly(bool on) { m_captionsOnly = on; }
+
   protected:
     QSize sectionSizeFromContents(int logicalIndex) const override
     {
+        if (m_blank && !isSortIndicatorShown()) {
+            if (!m_blankSize.isValid())
+                m_blankSize = QHeaderView::sectionSizeFromContents(logicalIndex);
+            return m_blankSize;
+        }
         const QAbstractItemModel *m = model();
-        if (!m || isSortIndicatorShown() || m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
-            m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
-            m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
+        if (!m || isSortIndicatorShown() ||
+            (!m_captionsOnly && (m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
+                                 m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
+                                 m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())))
             return QHeaderView::sectionSizeFromContents(logicalIndex);
         const QString text = m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
         if (const auto at = m_sizes.constFind(text); at != m_sizes.cend())
@@ -57,13 +71,48 @@ class GridHeader : public QHeaderView {
     }
     void changeEvent(QEvent *event) override
     {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
             m_sizes.clear();
+            m_blankSize = QSize();
+        }
         QHeaderView::changeEvent(event);
     }
 
   private:
     mutable QHash<QString, QSize> m_sizes;
+    bool m_blank = false;
+    bool m_captionsOnly = false;
+    mutable QSize m_blankSize;
+};
+
+// A scroll bar that measures itself once. The grid lays out its bars and headers again after each
+// new set of rows, asking every bar's size each time; it depends only on the style, the font and
+// the direction, so it is kept until one of them changes (a style sheet is asked each time).
+class GridScrollBar : public QScrollBar {
+  public:
+    GridScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent) {}
+    QSize sizeHint() const override
+    {
+        if (testAttribute(Qt::WA_StyleSheet))
+            return QScrollBar::sizeHint();
+        if (!m_size.isValid() || m_orientation != orientation()) {
+            m_size = QScrollBar::sizeHint();
+            m_orientation = orientation();
+        }
+        return m_size;
+    }
+
+  protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_size = QSize();
+        QScrollBar::changeEvent(event);
+    }
+
+  private:
+    mutable QSize m_size;
+    mutable Qt::Orientation m_orientation = Qt::Vertical;
 };
 
 } // namespace
@@ -71,8 +120,14 @@ class GridHeader : public QHeaderView {
 DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_model(new CursorModel(this))
 {
     setObjectName(name);
-    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
-    setVerticalHeader(new GridHeader(Qt::Vertical, this));
+    auto *columns = new GridHeader(Qt::Horizontal, this);
+    columns->setCaptionsOnly(true); // the model's column headers: a caption and its colour
+    setHorizontalHeader(columns);
+    setVerticalScrollBar(new GridScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal, this));
+    auto *rows = new GridHeader(Qt::Vertical, this);
+    rows->setBlankSections(true); // the model gives the row sections no text
+    setVerticalHeader(rows);
     setModel(m_model);
     setItemDelegate(new GridDelegate(m_model, this));
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -82,7 +137,9 @@ DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_mod
                     QAbstractItemView::AnyKeyPressed);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DBGrid::rowChosen);
     connect(m_model, &CursorModel::writeFailed, this, &DBGrid::writeFailed);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::followCursor, Qt::QueuedConnection);
+    // A rebuilt model has no current cell: the cursor's row becomes current at once (the view
+    // handled the reset before, being connected first).
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::followCursor);
 }
 
 void DBGrid::setDataSource(db::Table *table)

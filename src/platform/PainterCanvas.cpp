@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPaintDevice>
 
+#include <algorithm>
+
 namespace plat {
 
 PainterCanvas::~PainterCanvas()
@@ -46,15 +48,59 @@ QFont PainterCanvas::qfont(const CanvasFont &f)
     return q;
 }
 
+namespace {
+
+constexpr size_t KeptFonts = 8;
+constexpr qsizetype KeptWidths = 4096;
+
+} // namespace
+
+PainterCanvas::Measure &PainterCanvas::measure() const
+{
+    const int dx = dpiX(), dy = dpiY();
+    auto same = [&](const std::unique_ptr<Measure> &m) {
+        return m->device == m_device && m->dpiX == dx && m->dpiY == dy && m->font == font();
+    };
+    if (!m_measures.empty() && same(m_measures.back()))
+        return *m_measures.back();
+    auto found = std::find_if(m_measures.begin(), m_measures.end(), same);
+    std::unique_ptr<Measure> m;
+    if (found != m_measures.end()) {
+        m = std::move(*found);
+        m_measures.erase(found);
+    } else {
+        m = std::make_unique<Measure>();
+        m->font = font();
+        m->device = m_device;
+        m->dpiX = dx;
+        m->dpiY = dy;
+        m->qfont = qfont(m->font);
+        m->metrics.emplace(m->qfont, m_device);
+        m->ascent = m->metrics->ascent();
+        m->height = m->ascent + m->metrics->descent();
+        if (m_measures.size() >= KeptFonts)
+            m_measures.erase(m_measures.begin());
+    }
+    m_measures.push_back(std::move(m));
+    return *m_measures.back();
+}
+
 int PainterCanvas::textWidth(const QString &text) const
 {
-    return QFontMetrics(qfont(font()), m_device).horizontalAdvance(text);
+    Measure &m = measure();
+    const auto known = m.widths.constFind(text);
+    if (known != m.widths.cend())
+        return *known;
+    const int w = m.metrics->horizontalAdvance(text);
+    if (m.widths.size() >= KeptWidths)
+        m.widths.clear();
+    m.widths.insert(text, w);
+    return w;
 }
 
 int PainterCanvas::textHeight(const QString &) const
 {
-    const QFontMetrics fm(qfont(font()), m_device);
-    return fm.ascent() + fm.descent();
+    return measure().height;
 }
 
 void PainterCanvas::applyPenAndBrush()
@@ -76,14 +122,12 @@ void PainterCanvas::textOut(int x, int y, const QString &text)
 {
     if (!m_painter.isActive() || text.isEmpty())
         return;
-    const QFont f = qfont(font());
-    m_painter.setFont(f);
-    const QFontMetrics fm(f, m_device);
+    const Measure &m = measure();
+    m_painter.setFont(m.qfont);
     if (brush().style == Qt::SolidPattern)
-        m_painter.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.ascent() + fm.descent()),
-                           brush().color);
+        m_painter.fillRect(QRect(x, y, textWidth(text), m.height), brush().color);
     m_painter.setPen(font().color);
-    m_painter.drawText(QPoint(x, y + fm.ascent()), text);
+    m_painter.drawText(QPoint(x, y + m.ascent), text);
 }
 
 void PainterCanvas::line(int x1, int y1, int x2, int y2)

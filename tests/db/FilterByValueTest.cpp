@@ -65,6 +65,21 @@ class FilterByValue : public ::testing::Test {
         return out;
     }
 
+    // The list of the rows in view, read from the cursor on row `at` (-1: first): it stays there.
+    static QList<Bookmark> listed(Table &t, Bookmark at)
+    {
+        t.first();
+        if (at >= 0)
+            t.gotoBookmark(at);
+        const Bookmark here = t.bookmark();
+        const bool eof = t.eof(), bof = t.bof();
+        const auto rows = t.rowsInView();
+        EXPECT_EQ(t.bookmark(), here);
+        EXPECT_EQ(t.eof(), eof);
+        EXPECT_EQ(t.bof(), bof);
+        return QList<Bookmark>(rows->begin(), rows->end());
+    }
+
     // Everything a screen asks of a view, side by side on two cursors.
     static void expectSameView(Table &fast, Table &walked)
     {
@@ -73,6 +88,19 @@ class FilterByValue : public ::testing::Test {
         EXPECT_EQ(backward(fast), backward(walked));
         EXPECT_EQ(fast.recordCount(), walked.recordCount());
         EXPECT_EQ(fast.recordCount(), rows.size());
+        // The list a grid and its totals share: the rows of the walk, whatever row the cursor is
+        // on, and asked again it is the same.
+        for (Table *t : {&fast, &walked}) {
+            EXPECT_EQ(listed(*t, -1), rows);
+            EXPECT_EQ(listed(*t, rows.isEmpty() ? -1 : rows.back()), rows);
+            EXPECT_EQ(t->rowsInView(), t->rowsInView());
+            EXPECT_EQ(t->recordCount(), rows.size());
+        }
+        // A row's value read from the list is the one the cursor shows on that row.
+        for (const Bookmark r : rows) {
+            walked.gotoBookmark(r);
+            EXPECT_EQ(fast["TOTALE"].asFloatAt(r), walked["TOTALE"].asFloat());
+        }
         for (int i = 0; i < rows.size(); ++i) {
             fast.gotoBookmark(rows[i]);
             ASSERT_EQ(fast.recNo(), i + 1);
@@ -161,7 +189,14 @@ TEST_F(FilterByValue, EveryOrderShowsTheRowsAWalkShows)
                 for (Table *t : {&p.fast, &p.walked})
                     t->setRange(down ? 20240120 : 20240103, down ? 20240103 : 20240120);
                 expectSameView(p.fast, p.walked);
+                for (Table *t : {&p.fast, &p.walked})
+                    t->cancelRange();
+                expectSameView(p.fast, p.walked);
             }
+            // Another order on the same cursors.
+            for (Table *t : {&p.fast, &p.walked})
+                t->setIndexName(QByteArray(tag) == "CLIENTE" ? QStringLiteral("DATAGIU") : QStringLiteral("CLIENTE"));
+            expectSameView(p.fast, p.walked);
         }
     }
 }
@@ -196,12 +231,19 @@ TEST_F(FilterByValue, ChangesAfterTheFilterShowAtOnce)
         expectSameView(p.fast, p.walked);
         ASSERT_TRUE(w.locate(QStringLiteral("NUMCLI"), 12));
         w.edit();
+        const double stored = w["TOTALE"].asFloat();
         w["TOTALE"].setFloat(0); // a column without a tag
+        EXPECT_EQ(w["TOTALE"].asFloatAt(w.bookmark()), stored); // the row as stored until the post
         w.post();
+        EXPECT_EQ(w["TOTALE"].asFloatAt(w.bookmark()), 0);
         expectSameView(p.fast, p.walked);
         ASSERT_TRUE(w.locate(QStringLiteral("NUMCLI"), 12));
+        const Bookmark gone = w.bookmark();
         w.deleteRecord();
         expectSameView(p.fast, p.walked);
+        EXPECT_THROW(p.fast["TOTALE"].asFloatAt(gone), DbError);
+        EXPECT_THROW(p.fast["TOTALE"].asFloatAt(-1), DbError);
+        EXPECT_THROW(p.fast["TOTALE"].asFloatAt(100000), DbError);
 
         // A save given up puts every row back, and the view follows.
         const QList<Bookmark> saved = forward(p.walked);

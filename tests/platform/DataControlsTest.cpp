@@ -394,6 +394,13 @@ TEST_F(DataControls, GridShowsCalculatedColumnsAndFollowsTheCursor)
     t->setFilter(db::Filter::eq(QStringLiteral("NOME"), QStringLiteral("Bullone")));
     ASSERT_EQ(grid.model()->rowCount(), 1);
     EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("Bullone"));
+    // Another view of as many rows, the cursor again on the first: the grid shows its rows, and
+    // its current row is the cursor's at once, before any event is handled.
+    t->setFilter(db::Filter::eq(QStringLiteral("NOME"), QStringLiteral("Vite")));
+    ASSERT_EQ(grid.model()->rowCount(), 1);
+    EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("Vite"));
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(f->nome->text(), QStringLiteral("Vite"));
 }
 
 TEST_F(DataControls, GridShowsTheNewRowWhileInserting)

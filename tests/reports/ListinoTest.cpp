@@ -6,6 +6,7 @@
 #include "PageText.h"
 #include "StampeFixture.h"
 #include "db/Dbf.h"
+#include "db/Query.h"
 #include "platform/ImageCanvas.h"
 #include "platform/ListPreview.h"
 #include "platform/RecordingCanvas.h"
@@ -89,6 +90,67 @@ TEST_F(ListinoTest, OrdersAndGroups)
     EXPECT_EQ(codici(s), QStringList({"CACC02", "MART01"}));
     s.scelto = QStringLiteral("99"); // no article of its own
     EXPECT_TRUE(codici(s).isEmpty());
+}
+
+// The list walks the articles in the order the engine's query gives them: code-page bytes (capitals
+// before small letters, accented letters after "z"), a shorter text first on a common start, equal
+// keys in record order, deleted rows left out, blank keys first.
+TEST_F(ListinoTest, OrderIsTheQueryOrder)
+{
+    const struct {
+        const char *codice, *codedue, *barcode, *descrizione, *fornitore, *categoria;
+    } extra[] = {
+        {"6", "mart01", "", "martello", "Utensili Verdi", "Utensili"},
+        {"7", "ÈBANO", "8001", "Èbano lucidato", "Ébene", "Legni"},
+        {"8", "ZAPPA", "8001", "Chiodi", "Utensili Verdi", "Giardino"},
+        {"9", "CHIO", "80012", "Chiodi", "", "Utensili"},
+        {"10", "", "8", "Chiodi sfusi", "Colori Blu", ""},
+        {"11", "GONE", "1", "Abete", "Colori Blu", "Vernici"},
+        {"12", "ZAPPA", "", "Chiodi ", "Utensili Verdi", "Giardino"},
+    };
+    for (const auto &a : extra)
+        aggiungi(QStringLiteral("ARTICOLI"), {{"CODICE", a.codice},
+                                              {"CODEDUE", QString::fromUtf8(a.codedue)},
+                                              {"BARCODE", a.barcode},
+                                              {"DESCRIZION", QString::fromUtf8(a.descrizione)},
+                                              {"FORNITORE", QString::fromUtf8(a.fornitore)},
+                                              {"CATEGORIA", a.categoria}});
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        ASSERT_TRUE(t.locate(QStringLiteral("CODICE"), QStringLiteral("11")));
+        t.deleteRecord();
+    }
+    const struct {
+        SceltaArticoli::Ordine ordine;
+        bool perBarcode;
+        const char *righe;
+    } casi[] = {
+        {SceltaArticoli::Descrizione, false, "Order by Articoli.DESCRIZION"},
+        {SceltaArticoli::Codice, false, "Order by Articoli.CODEDUE"},
+        {SceltaArticoli::Codice, true, "Order by Articoli.BARCODE"},
+        {SceltaArticoli::Fornitore, false, "Order by Articoli.FORNITORE, Articoli.DESCRIZION"},
+        {SceltaArticoli::Categoria, false, "Order by Articoli.CATEGORIA, Articoli.DESCRIZION"},
+    };
+    for (const auto &c : casi) {
+        db::Query q(&FDB->Database);
+        q.add(QStringLiteral("Select * from Articoli"));
+        q.add(QLatin1String(c.righe));
+        db::Table risultato(&FDB->Database);
+        q.open(risultato);
+        QStringList atteso;
+        for (risultato.first(); !risultato.eof(); risultato.next())
+            atteso << risultato.fieldByName("CODICE").asString();
+        SceltaArticoli s;
+        s.ordine = c.ordine;
+        PercorsoArticoli p(FDB->Database, s, c.perBarcode);
+        QStringList visti;
+        while (p.avanti())
+            visti << p.riga().fieldByName("CODICE").asString();
+        EXPECT_EQ(visti, atteso) << c.righe;
+        EXPECT_EQ(visti.size(), 11) << c.righe;
+        EXPECT_FALSE(visti.contains(QStringLiteral("11"))) << c.righe;
+    }
 }
 
 TEST_F(ListinoTest, Prices)

@@ -121,6 +121,7 @@ TEST_F(Filtri, TotalsAgreeWithAnIndependentSumOfTheSameRows)
 
         const Somme s = python(c.codice, c.numero, c.da, c.a, c.suffisso);
         EXPECT_EQ(archivio->TTable.recordCount(), s.righe);
+        EXPECT_EQ(archivio->g1->model()->rowCount(), s.righe); // the grid shows the same rows
         EXPECT_EQ(archivio->pt->text(), FormatImporto(false, s.totale));
         EXPECT_EQ(archivio->pv->text(), FormatImporto(false, s.imposta));
         EXPECT_EQ(archivio->pi->text(), FormatImporto(false, s.totale - s.imposta));

@@ -1,6 +1,7 @@
 #include "Giacenze.h"
 
 #include "db/Dbf.h"
+#include "db/DbfHeader.h"
 #include "db/NumberText.h"
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
@@ -26,15 +27,6 @@ double Accum2[AccumSize];
 double Accum3[AccumSize];
 
 namespace {
-
-uint16_t le16(const unsigned char *p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-uint32_t le32(const unsigned char *p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 // Rows are read in blocks that stay in the processor's cache while they are summed.
 constexpr size_t kBlocco = size_t(256) << 10;
@@ -133,40 +125,14 @@ class Scansione {
         if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
             fail(QStringLiteral("non è un file"));
         const uint64_t dimensione = uint64_t(st.st_size);
-        unsigned char h[32];
-        if (dimensione < 32)
-            fail(QStringLiteral("file troncato: manca l'intestazione"));
-        leggi(h, 32, 0);
-        m_righe = le32(h + 4);
-        m_lungIntestazione = le16(h + 8);
-        m_lungRiga = le16(h + 10);
-        if (m_lungIntestazione < 33 || uint64_t(m_lungIntestazione) > dimensione || m_lungRiga < 2)
-            fail(QStringLiteral("intestazione non valida"));
-        std::vector<unsigned char> desc(size_t(m_lungIntestazione - 32));
-        leggi(desc.data(), desc.size(), 32);
-        int offset = 1;
-        for (size_t at = 0; at + 32 <= desc.size() && desc[at] != 0x0D; at += 32) {
-            const unsigned char *d = &desc[at];
-            int lungNome = 0;
-            while (lungNome < 11 && d[lungNome] != 0)
-                ++lungNome;
-            db::FieldDef f;
-            f.name = QString::fromLatin1(reinterpret_cast<const char *>(d), lungNome).trimmed().toUpper();
-            f.type = db::FieldType(d[11]);
-            f.width = d[16];
-            f.decimals = d[17];
-            if (f.type == db::FieldType::Character) {
-                f.width = d[16] | (d[17] << 8); // long text widths use both bytes
-                f.decimals = 0;
-            }
-            f.offset = offset;
-            offset += f.width;
-            m_campi.push_back(f);
-        }
-        if (m_campi.empty() || offset != m_lungRiga)
-            fail(QStringLiteral("la lunghezza della riga (%1) non corrisponde alle colonne (%2)")
-                     .arg(m_lungRiga)
-                     .arg(offset));
+        db::DbfHeader intestazione;
+        QString perche;
+        if (!db::readDbfHeader(m_fd, dimensione, intestazione, perche))
+            fail(perche);
+        m_righe = intestazione.count;
+        m_lungIntestazione = intestazione.headerLength;
+        m_lungRiga = intestazione.recordLength;
+        m_campi = std::move(intestazione.fields);
         if (dimensione < uint64_t(m_lungIntestazione) + uint64_t(m_righe) * uint64_t(m_lungRiga))
             fail(QStringLiteral("file troncato: l'intestazione dichiara %1 righe").arg(m_righe));
     }

@@ -5,41 +5,106 @@
 #include "platform/Canvas.h"
 #include "platform/ListReport.h"
 
-QString OrdineArticoli(SceltaArticoli::Ordine ordine, bool perBarcode)
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The columns the order line sorts by.
+QStringList ColonneOrdine(SceltaArticoli::Ordine ordine, bool perBarcode)
 {
     switch (ordine) {
     case SceltaArticoli::Codice:
-        return perBarcode ? QStringLiteral("Order by Articoli.BARCODE") : QStringLiteral("Order by Articoli.CODEDUE");
+        return {perBarcode ? QStringLiteral("BARCODE") : QStringLiteral("CODEDUE")};
     case SceltaArticoli::Fornitore:
-        return QStringLiteral("Order by Articoli.FORNITORE, Articoli.DESCRIZION");
+        return {QStringLiteral("FORNITORE"), QStringLiteral("DESCRIZION")};
     case SceltaArticoli::Categoria:
-        return QStringLiteral("Order by Articoli.CATEGORIA, Articoli.DESCRIZION");
+        return {QStringLiteral("CATEGORIA"), QStringLiteral("DESCRIZION")};
     case SceltaArticoli::Descrizione:
         break;
     }
-    return QStringLiteral("Order by Articoli.DESCRIZION");
+    return {QStringLiteral("DESCRIZION")};
 }
 
+// A sort key of one row: numbers by value, text as its code-page bytes with trailing blanks
+// ignored (unsigned, as memcmp compares them), as the engine's ORDER BY compares them.
+struct Chiave {
+    const char *testo = nullptr;
+    int lunghezza = 0;
+    double numero = 0;
+
+    Chiave(const char *riga, const db::FieldDef &f)
+    {
+        if (f.isNumber()) {
+            numero = db::cell::number(riga, f);
+        } else if (f.type == db::FieldType::Logical) {
+            numero = db::cell::logical(riga, f) ? 1 : 0;
+        } else {
+            testo = riga + f.offset;
+            lunghezza = f.width;
+            while (lunghezza > 0 && (testo[lunghezza - 1] == ' ' || testo[lunghezza - 1] == '\0'))
+                --lunghezza;
+        }
+    }
+    int confronta(const Chiave &b) const
+    {
+        if (!testo)
+            return numero < b.numero ? -1 : (numero > b.numero ? 1 : 0);
+        const int c = std::memcmp(testo, b.testo, size_t(std::min(lunghezza, b.lunghezza)));
+        if (c != 0)
+            return c;
+        return lunghezza < b.lunghezza ? -1 : (lunghezza > b.lunghezza ? 1 : 0);
+    }
+};
+
+} // namespace
+
+// The rows are put in order in memory and visited through their bookmarks: the same order as the
+// query of the order line (ties in record order), without copying the table (photos included)
+// into a result file first.
 PercorsoArticoli::PercorsoArticoli(db::Database &db, const SceltaArticoli &scelta, bool perBarcode)
-    : m_s(scelta), m_q(&db), m_t(&db)
+    : m_s(scelta), m_t(&db, QStringLiteral("ARTICOLI"))
 {
-    m_q.add(QStringLiteral("Select * from Articoli"));
-    m_q.add(OrdineArticoli(scelta.ordine, perBarcode));
-    m_q.open(m_t);
+    m_t.setReadOnly(true);
+    m_t.open();
+    const db::DbfFile &file = m_t.file();
+    std::vector<db::FieldDef> colonne;
+    for (const QString &c : ColonneOrdine(scelta.ordine, perBarcode))
+        colonne.push_back(file.fields()[size_t(m_t.fieldByName(c).index())]);
+    struct Riga {
+        db::Bookmark posizione;
+        std::vector<Chiave> chiavi;
+    };
+    std::vector<Riga> righe;
+    righe.reserve(size_t(m_t.recordCount()));
+    for (m_t.first(); !m_t.eof(); m_t.next()) {
+        Riga r{m_t.physicalRecNo(), {}};
+        const char *dati = file.record(uint32_t(r.posizione));
+        for (const db::FieldDef &f : colonne)
+            r.chiavi.emplace_back(dati, f);
+        righe.push_back(std::move(r));
+    }
+    std::sort(righe.begin(), righe.end(),
+              [](const Riga &a, const Riga &b) { return a.posizione < b.posizione; });
+    std::stable_sort(righe.begin(), righe.end(), [](const Riga &a, const Riga &b) {
+        for (size_t i = 0; i < a.chiavi.size(); ++i)
+            if (const int c = a.chiavi[i].confronta(b.chiavi[i]))
+                return c < 0;
+        return false;
+    });
+    m_righe.reserve(righe.size());
+    for (const Riga &r : righe)
+        m_righe.push_back(r.posizione);
     m_chiave = scelta.unoSolo() ? scelta.scelto : QStringLiteral("-1");
 }
 
 bool PercorsoArticoli::avanti()
 {
     m_nuovoGruppo = false;
-    if (m_iniziato)
-        m_t.next();
-    else
-        m_t.first();
-    m_iniziato = true;
     const QString colonna =
         m_s.ordine == SceltaArticoli::Fornitore ? QStringLiteral("NUMFOR") : QStringLiteral("NUMCAT");
-    for (; !m_t.eof(); m_t.next()) {
+    while (m_prossima < m_righe.size()) {
+        m_t.gotoBookmark(m_righe[m_prossima++]);
         if (!m_s.raggruppa())
             return true;
         const QString chiave = TestoChiave(m_t, colonna);

@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace plat {
 class Canvas;
 }
@@ -30,15 +32,12 @@ class PercorsoArticoli {
 
   private:
     SceltaArticoli m_s;
-    db::Query m_q;
     db::Table m_t;
+    std::vector<db::Bookmark> m_righe; // the rows of ARTICOLI in the list's order
+    size_t m_prossima = 0;
     QString m_chiave;
-    bool m_iniziato = false;
     bool m_nuovoGruppo = false;
 };
-
-// The order line after "Select * from Articoli".
-QString OrdineArticoli(SceltaArticoli::Ordine ordine, bool perBarcode = false);
 
 // The purchase price less its discount, with VAT when `ivati`.
 double PrezzoAcquistoNetto(db::Table &t, bool ivati);

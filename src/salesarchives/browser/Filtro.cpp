@@ -2,7 +2,6 @@
 
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
-#include "platform/QuietCursor.h"
 
 bool ChiaviPeriodo(const Selezione &s, QString &da, QString &a)
 {
@@ -63,33 +62,20 @@ TotaliArchivio SommaInVista(db::Table &table, bool conImposta)
     TotaliArchivio t;
     if (!table.active())
         return t;
-    const auto somma = [&](db::Table &righe) {
-        const db::Field totale = righe.fieldByName("TOTALE");
-        // The purchase tables keep no margin.
-        const bool haUtile = righe.hasField(QStringLiteral("UTILE"));
-        const db::Field utile = haUtile ? righe.fieldByName("UTILE") : db::Field();
-        const bool haImposta = conImposta && righe.hasField(QStringLiteral("IMPOSTA"));
-        const db::Field imposta = haImposta ? righe.fieldByName("IMPOSTA") : db::Field();
-        for (righe.first(); !righe.eof(); righe.next()) {
-            t.totale += totale.asFloat();
-            if (haUtile)
-                t.utile += utile.asFloat();
-            if (haImposta)
-                t.imposta += imposta.asFloat();
-        }
-    };
-    if (table.state() == db::Table::State::Browse) {
-        // The table's own cursor, quietly, and back on its row: a second cursor would open the
-        // table and work out the rows of the filter once more.
-        const plat::QuietCursor quieto(&table);
-        somma(table);
-        return t;
+    // The rows the grid shows, read where they are: the cursor stays on its row (a row being
+    // edited is summed as stored).
+    const db::Field totale = table.fieldByName("TOTALE");
+    // The purchase tables keep no margin.
+    const bool haUtile = table.hasField(QStringLiteral("UTILE"));
+    const db::Field utile = haUtile ? table.fieldByName("UTILE") : db::Field();
+    const bool haImposta = conImposta && table.hasField(QStringLiteral("IMPOSTA"));
+    const db::Field imposta = haImposta ? table.fieldByName("IMPOSTA") : db::Field();
+    for (const db::Bookmark r : *table.rowsInView()) {
+        t.totale += totale.asFloatAt(r);
+        if (haUtile)
+            t.utile += utile.asFloatAt(r);
+        if (haImposta)
+            t.imposta += imposta.asFloatAt(r);
     }
-    // A row being edited stays as it is: a second cursor with the same tag and filter.
-    db::Table scan(table.database(), table.tableName(), table.indexName());
-    scan.setReadOnly(true);
-    scan.open();
-    scan.setFilter(table.filter());
-    somma(scan);
     return t;
 }
