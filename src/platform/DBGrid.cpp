@@ -1,11 +1,15 @@
 #include "DBGrid.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace plat {
 
@@ -115,6 +119,20 @@ class GridScrollBar : public QScrollBar {
     mutable Qt::Orientation m_orientation = Qt::Vertical;
 };
 
+// What the header needs to show a column's caption whole; a highlighted caption is drawn bold.
+int captionWidth(const QHeaderView *h, int column)
+{
+    QStyleOptionHeader opt;
+    opt.initFrom(h);
+    opt.section = column;
+    opt.text = h->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    QFont f = h->font();
+    if (h->highlightSections())
+        f.setBold(true);
+    opt.fontMetrics = QFontMetrics(f);
+    return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h).width();
+}
+
 } // namespace
 
 DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_model(new CursorModel(this))
@@ -161,13 +179,17 @@ void DBGrid::setColumns(std::vector<GridColumn> columns)
     followCursor();
 }
 
+// A column of a grid that selects whole rows (a list to browse) is never narrower than its
+// caption. The editors' grids share out their width themselves.
 void DBGrid::applyWidths()
 {
+    const bool lista = selectionBehavior() == QAbstractItemView::SelectRows;
     const auto &cols = m_model->columns();
     for (int c = 0; c < int(cols.size()); ++c) {
         setColumnHidden(c, cols[size_t(c)].width == 0);
         if (cols[size_t(c)].width > 0)
-            setColumnWidth(c, cols[size_t(c)].width);
+            setColumnWidth(c, lista ? std::max(cols[size_t(c)].width, captionWidth(horizontalHeader(), c))
+                                    : cols[size_t(c)].width);
     }
 }
 
@@ -188,6 +210,9 @@ void DBGrid::setReadOnly(bool on)
 void DBGrid::setRowSelect(bool on)
 {
     setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    // With whole rows selected every caption would be highlighted, that is drawn bold and cut
+    // where its column was measured for the regular face; the current column means nothing then.
+    horizontalHeader()->setHighlightSections(!on);
 }
 
 QString DBGrid::cellText(int row, int column) const

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat {
@@ -68,6 +69,7 @@ void ListPage::font(int points, bool bold)
 void ListPage::centred(const QString &text)
 {
     m_c.textOut(m_w / 2 - m_c.textWidth(text) / 2, y, text);
+    m_textBottom = std::max(m_textBottom, y + m_c.textHeight(text));
 }
 
 void ListPage::titleBlock(const QString &line1, const QString &line2, const QDate &today)
@@ -87,6 +89,10 @@ void ListPage::titleBlock(const QString &line1, const QString &line2, const QDat
 
 void ListPage::heading()
 {
+    // The boxes reach 10 pixels above y: on a page of screen resolution that is inside the date
+    // line written just above, so they start under it.
+    y = std::max(y, m_textBottom + 10);
+    m_textBottom = 0;
     font(7);
     const int h7 = m_c.textHeight(QStringLiteral("X"));
     for (size_t i = 0; i < m_cols.size(); ++i) {
@@ -131,6 +137,7 @@ void ListPage::endRow()
 void ListPage::newPage()
 {
     m_c.newPage();
+    m_textBottom = 0;
     y = m_restart;
     heading();
 }

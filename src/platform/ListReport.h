@@ -102,6 +102,7 @@ class ListPage {
     std::vector<int> m_x, m_width;
     int m_w, m_b, m_total = 0;
     int m_page = 1;
+    int m_textBottom = 0; // under the lowest centred text since the last heading
 };
 
 // Italian month names, January first.

@@ -2,15 +2,19 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTranslator>
+#include <QTreeView>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -73,6 +77,19 @@ QString slashes(const QString &path)
     return p;
 }
 
+// Qt's own file dialog keeps the widths made for its English texts: the Italian "Dimensione" and
+// the side bar's "Computer" would be cut. Nothing to do where the desktop shows its own dialog.
+void wholeCaptions(QFileDialog &dlg)
+{
+    if (auto *view = dlg.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *h = view->header();
+        for (int c = 0; c < h->count(); ++c)
+            h->resizeSection(c, std::max(h->sectionSize(c), h->sectionSizeHint(c)));
+    }
+    if (auto *side = dlg.findChild<QListView *>(QStringLiteral("sidebar")))
+        side->setMinimumWidth(side->sizeHintForColumn(0) + 2 * side->frameWidth() + 4);
+}
+
 bool fileDialog(const FileRequest &request, bool save, QString &chosen)
 {
     const QString title = !request.title.isEmpty() ? request.title
@@ -91,6 +108,7 @@ bool fileDialog(const FileRequest &request, bool save, QString &chosen)
     }
     if (!request.fileName.isEmpty())
         dlg.selectFile(slashes(request.fileName));
+    wholeCaptions(dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
     chosen = dlg.selectedFiles().constFirst();

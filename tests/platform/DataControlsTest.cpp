@@ -1,6 +1,7 @@
 // Data-aware controls bound to a cursor: typing edits the row, moving the cursor refreshes every
 // control, cancel puts the shown values back, the grid follows the cursor.
 
+#include "GridFit.h"
 #include "Peers.h"
 #include "TempFolder.h"
 #include "platform/DBCheckBox.h"
@@ -447,4 +448,40 @@ TEST_F(DataControls, AGridHoldsNoCursorOnAClosedTable)
     t->open();
     EXPECT_EQ(grid.model()->rowCount(), 2);
     EXPECT_EQ(grid.cellText(1, 0), QStringLiteral("Bullone"));
+}
+
+// In a grid that selects whole rows (a list to browse) a column given less room than its caption
+// takes the caption's width; a wider one keeps its width and a width of 0 still hides it. Such a
+// grid draws its captions plain: highlighted, every caption would turn bold at the first row chosen
+// and outgrow its column. A grid of cells (an editor's, sharing out its width) keeps its widths.
+TEST_F(DataControls, ListGridCaptionsAreNeverCut)
+{
+    const auto colonna = [](const char *campo, const char *titolo, int larghezza) {
+        GridColumn c;
+        c.field = QLatin1String(campo);
+        c.caption = QString::fromUtf8(titolo);
+        c.width = larghezza;
+        return c;
+    };
+    for (const bool righe : {false, true}) {
+        SCOPED_TRACE(righe ? "row select" : "cell select");
+        DBGrid grid(QStringLiteral("g1"));
+        grid.setRowSelect(righe);
+        EXPECT_EQ(grid.horizontalHeader()->highlightSections(), !righe);
+        grid.setDataSource(t.get());
+        grid.setColumns({colonna("NOME", "Imponibile Acquisti", 40), colonna("PREZZO", "Pr.", 150),
+                         colonna("DATA", "Data di consegna prevista", 0)});
+        grid.resize(600, 200);
+        grid.show();
+        grid.selectRow(1);
+        QCoreApplication::processEvents();
+        if (righe) {
+            TitoliInteri(&grid);
+            EXPECT_GT(grid.columnWidth(0), 40);
+        } else {
+            EXPECT_EQ(grid.columnWidth(0), 40);
+        }
+        EXPECT_EQ(grid.columnWidth(1), 150);
+        EXPECT_TRUE(grid.isColumnHidden(2));
+    }
 }

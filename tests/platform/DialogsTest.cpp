@@ -5,12 +5,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QTranslator>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -236,5 +240,50 @@ TEST(QtDialogs, StandardDialogsSpeakItalianMessageBoxesStayEnglish)
     EXPECT_EQ(seen.title, QStringLiteral("Confirm"));
     seen.buttons.sort();
     EXPECT_EQ(seen.buttons, (QStringList{"&No", "&Yes"}));
+    QCoreApplication::removeTranslator(t.get());
+}
+
+// The save dialog shows its Italian column captions ("Dimensione" was cut) and the side bar's
+// places whole.
+TEST(QtDialogs, FileDialogCaptionsAreWhole)
+{
+    std::unique_ptr<QTranslator> t(plat::installItalianQtTexts(nullptr));
+    ASSERT_NE(t, nullptr) << "qtbase_it.qm (qt6-translations-l10n) not found";
+    plat::QtDialogs ui;
+    QStringList titoli;
+    bool vista = false;
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &titoli, &vista] {
+        auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (auto *v = dlg->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+            vista = true;
+            const QHeaderView *h = v->header();
+            for (int c = 0; c < h->count(); ++c) {
+                if (h->isSectionHidden(c))
+                    continue;
+                titoli << h->model()->headerData(c, Qt::Horizontal).toString();
+                EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c)) << titoli.last().toStdString();
+            }
+        }
+        if (auto *lato = dlg->findChild<QListView *>(QStringLiteral("sidebar"))) {
+            EXPECT_GE(lato->viewport()->width(), lato->sizeHintForColumn(0));
+        }
+        dlg->reject();
+    });
+    timer->start();
+    plat::FileRequest r;
+    r.title = QStringLiteral("Salva");
+    r.initialFolder = QDir::tempPath();
+    r.fileName = QStringLiteral("AR151226.QVK");
+    QString scelto;
+    EXPECT_FALSE(ui.saveFile(r, scelto));
+    EXPECT_TRUE(vista);
+    EXPECT_TRUE(titoli.contains(QStringLiteral("Nome"))) << titoli.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(titoli.size(), 4) << titoli.join(QLatin1Char('|')).toStdString();
     QCoreApplication::removeTranslator(t.get());
 }

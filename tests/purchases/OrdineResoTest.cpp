@@ -2,13 +2,16 @@
 // back column for column by python3-dbfread, reopened and changed; the numbers each kind proposes
 // and keeps; packages and weight; leaving without saving.
 
+#include "GridFit.h"
 #include "OrdineFixture.h"
 #include "db/Table.h"
 #include "foundation/shared/Giacenze.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
+#include "sales/editor/GrigliaRighe.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QTabWidget>
 #include <QToolButton>
@@ -333,3 +336,25 @@ TEST_F(OrdineReso, ChecksBeforeTheSave)
     dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
     page->BUscitaClick();
 }
+
+namespace {
+
+// The supplier order's barcode column holds a whole EAN-13 in a work panel of an 800 and of a
+// 1280 pixel screen, and the grid's columns still end inside it.
+TEST_F(OrdineReso, TheBarcodeColumnHoldsAnEan13OnBothScreens)
+{
+    for (const QSize &schermo : {QSize(798, 480), QSize(1278, 900)}) {
+        SCOPED_TRACE(schermo.width());
+        pannello.resize(schermo);
+        apriOrdine(1);
+        scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
+        perBarcode(QStringLiteral("8001234567890"));
+        QCoreApplication::processEvents();
+        plat::DBGrid *g = page->gvendita;
+        ASSERT_EQ(g->cellText(0, cBarcode), QStringLiteral("8001234567890"));
+        EXPECT_LE(SpazioCella(g, 0, cBarcode), g->columnWidth(cBarcode));
+        EXPECT_LE(FineColonne(g), g->viewport()->width());
+    }
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // prints read back by pdftotext.
 #include "../foundation/Golden.h"
 #include "../platform/PdfWords.h"
+#include "GridFit.h"
 #include "PageText.h"
 #include "ReportsFixture.h"
 #include "foundation/shared/Routines.h"
@@ -14,6 +15,7 @@
 #include "reports/iva/StampaIva.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QTabWidget>
 #include <QTimer>
@@ -235,6 +237,41 @@ TEST_F(IvaScadenzario, ScreenFollowsTheYearAndTheMonthSelected)
         f.RxSpeedButton1->click();
     });
     f.exec();
+}
+
+// On an 800 x 600 screen every caption of the schedule and of the four tabs is whole, the
+// columns without a title of their own carry their column names, and the schedule and the
+// purchases list need no sideways scrolling.
+TEST_F(IvaScadenzario, CaptionsAreWholeOnAnOldScreen)
+{
+    documento(QStringLiteral("VENDITE"), QStringLiteral("10/01/2026"), QStringLiteral("F"), 1586282, 348982.04);
+    documento(QStringLiteral("ACQUISTI"), QStringLiteral("11/01/2026"), QStringLiteral("A"), 36424.17, 8013.32);
+    documento(QStringLiteral("RICEVUTE"), QStringLiteral("12/01/2026"), QString(), 10, 2.2);
+    documento(QStringLiteral("BANCO"), QStringLiteral("20/01/2026"), QString(), 80, 17.6);
+    TFScadIva f(&FDB->Database);
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(f.width(), 800);
+    EXPECT_LE(f.height(), 600);
+    ASSERT_EQ(f.QAcquisti.recordCount(), 1);
+    QStringList titoli;
+    for (int c = 0; c < f.gAcquisti->model()->columnCount(); ++c)
+        titoli << f.gAcquisti->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titoli.join(QLatin1Char('|')).toStdString(),
+              "Fornitore|TD|Data|Numero|Imponibile|Imposta|Totale|ISCONTAB|NUMERO");
+    EXPECT_EQ(f.gRicevute->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("PEZZI"));
+    for (int tab = 0; tab < f.notebook->count(); ++tab) {
+        f.notebook->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        for (plat::DBGrid *g : {f.g1, f.gAcquisti, f.gVendite, f.gRicevute, f.gBanco})
+            if (g->isVisible())
+                TitoliInteri(g);
+    }
+    for (plat::DBGrid *g : {f.g1, f.gAcquisti})
+        EXPECT_LE(FineColonne(g), g->viewport()->width()) << g->objectName().toStdString();
+    for (int c = 1; c < 7; ++c)
+        EXPECT_LE(SpazioCella(f.g1, 0, c), f.g1->columnWidth(c)) << c;
+    f.BUscitaClick();
 }
 
 TEST_F(IvaScadenzario, YearAndMonthPrintsMatchTheirGoldenTexts)

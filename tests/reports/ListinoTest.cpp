@@ -326,3 +326,47 @@ TEST_F(ListinoTest, PreviewShowsThePageOneWhileTheOthersAreDrawn)
 }
 
 } // namespace
+
+namespace {
+
+// The caption boxes begin under the date line and under the chosen category's line, on the
+// preview's screen-resolution page as on the printer's.
+TEST_F(ListinoTest, CaptionBoxesStartUnderTheLinesAboveThem)
+{
+    struct Pagina {
+        QSize size;
+        int dpi;
+    };
+    for (const Pagina &p : {Pagina{{plat::ImageCanvas::PreviewWidth, plat::ImageCanvas::PreviewHeight},
+                                   plat::ImageCanvas::ScreenDpi},
+                            Pagina{{4960, 7015}, 600}})
+        for (const bool una : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 dpi%2").arg(p.dpi).arg(una ? ", one category" : "").toStdString());
+            SceltaArticoli s;
+            if (una) {
+                s.ordine = SceltaArticoli::Categoria;
+                s.tutti = false;
+                s.scelto = QStringLiteral("1");
+                s.nomeScelto = QStringLiteral("Vernici");
+            }
+            plat::RecordingCanvas rec(p.size, p.dpi);
+            DisegnaListino(rec, FDB->Database, s, ditta(), QDate(2026, 12, 15));
+            const plat::RecordedPage &pg = rec.pages()[0];
+            std::vector<const plat::RecordedText *> sopra{pg.find(QStringLiteral("15 Dicembre 2026"))};
+            if (una)
+                sopra.push_back(pg.find(QStringLiteral("Categoria: Vernici")));
+            int scatole = 0;
+            for (const plat::RecordedShape &r : pg.shapes) {
+                if (r.kind != plat::RecordedShape::Kind::Rectangle)
+                    continue;
+                ++scatole;
+                for (const plat::RecordedText *t : sopra) {
+                    ASSERT_NE(t, nullptr);
+                    EXPECT_GE(r.rect.top(), t->y + t->height) << t->text.toStdString();
+                }
+            }
+            EXPECT_GT(scatole, 0);
+        }
+}
+
+} // namespace

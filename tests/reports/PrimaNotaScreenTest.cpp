@@ -3,6 +3,7 @@
 #include "../foundation/Golden.h"
 #include "../platform/PdfWords.h"
 #include "FormInput.h"
+#include "GridFit.h"
 #include "PageText.h"
 #include "ReportsFixture.h"
 #include "foundation/shared/Routines.h"
@@ -16,6 +17,7 @@
 #include "reports/primanota/StampaPrimaNota.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -122,6 +124,37 @@ TEST_F(PrimaNotaScreen, ShowsThisMonthAndRebuildsOnlyOnACompleteDate)
     form->hide();
     form->show();
     EXPECT_EQ(form->da->text(), QStringLiteral("01/06/2026"));
+}
+
+// In a wide work panel the description takes what the other columns leave. In one 800 pixels
+// wide the totals rows' texts and a balance brought forward in the hundreds of millions stay whole,
+// and the grid scrolls sideways instead.
+TEST_F(PrimaNotaScreen, TotalsRowsAndLargeBalancesAreWholeAtEightHundredPixels)
+{
+    pm.resize(1278, 900);
+    manuale(0, QStringLiteral("05/06/2026"), QStringLiteral("Incasso"), 100, 0);
+    form->show();
+    QCoreApplication::processEvents();
+    plat::DBGrid *g = form->DBGrid;
+    int altre = 0;
+    for (int c = 0; c < 8; ++c)
+        if (c != 1)
+            altre += g->columnWidth(c);
+    EXPECT_EQ(g->columnWidth(1), g->width() - 36 - altre);
+
+    form->hide();
+    pm.resize(798, 480);
+    manuale(0, QStringLiteral("05/05/2026"), QStringLiteral("Riporto"), 123456789.12, 7654321.5);
+    manuale(1, QStringLiteral("06/05/2026"), QStringLiteral("Versamento"), 108711654.3, 0);
+    form->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(g->model()->rowCount(), 3);
+    EXPECT_EQ(g->cellText(0, 2), QStringLiteral("123.456.789,12"));
+    EXPECT_EQ(g->cellText(2, 1), QStringLiteral("PARZIALI DAL 01/06/2026 AL 15/06/2026"));
+    for (int riga = 0; riga < 3; ++riga)
+        for (int c = 0; c < 8; ++c)
+            EXPECT_LE(SpazioCella(g, riga, c), g->columnWidth(c)) << riga << " " << c;
+    TitoliInteri(g);
 }
 
 TEST_F(PrimaNotaScreen, ManualEntriesAddedChangedAndDeletedAreInTheNextBuild)

@@ -1,6 +1,7 @@
 // The screens reached from their launchers: the sales statistics in the work panel with their
 // filters and totals, the sales by category, the commissions and the histogram.
 
+#include "GridFit.h"
 #include "StatisticheFixture.h"
 #include "articles/ArcArticoli.h"
 #include "foundation/cards/Agenti.h"
@@ -16,6 +17,7 @@
 #include "reports/statistiche/vendxcat.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -227,4 +229,29 @@ TEST_F(StatisticheSchermi, HistogramOfTheCounterSales)
     EXPECT_DOUBLE_EQ(totale, 40);
     EXPECT_EQ(misura, QSize(592, 490));
     EXPECT_FALSE(rif);
+}
+
+// In the work panel of an 800 x 600 main window the statistics grid shows a whole EAN-13 and
+// every caption, and its columns end inside it.
+TEST_F(StatisticheSchermi, TheBarcodeColumnHoldsAnEan13OnAnOldScreen)
+{
+    FMain->resize(798, 598);
+    ApriStatistico(3, QStringLiteral("CLIENTE TRE"), nullptr);
+    VistaStatistiche *v = FVendite->vista;
+    v->cdata->setCurrentIndex(int(PeriodoStat::DalAl));
+    v->dal->setText(QStringLiteral("01/01/2025"));
+    v->al->setText(QStringLiteral("31/12/2025"));
+    emit v->al->editingFinished();
+    db::Table &t = v->TTable5;
+    t.first();
+    ASSERT_FALSE(t.eof());
+    t.edit();
+    t.fieldByName("BARCODE").setString(QStringLiteral("8001234567895"));
+    t.post();
+    QCoreApplication::processEvents();
+    plat::DBGrid *g = v->grid;
+    ASSERT_EQ(g->cellText(0, 0), QStringLiteral("8001234567895"));
+    EXPECT_LE(SpazioCella(g, 0, 0), g->columnWidth(0));
+    EXPECT_LE(FineColonne(g), g->viewport()->width());
+    TitoliInteri(g);
 }

@@ -100,8 +100,9 @@ void TFAAcqPage::creaRighe(QWidget *page)
 void TFAAcqPage::colonneGriglia()
 {
     const int bordi = std::max(26, gvendita->width() - gvendita->viewport()->width() + 2);
-    const int R = std::max(190, gvendita->width() - bordi - 297 + 26);
-    std::vector<plat::GridColumn> c = ColonneRighe(R, 32, 80);
+    const int barcode = LarghezzaBarcodeRighe(gvendita);
+    const int R = std::max(190, gvendita->width() - bordi - barcode - 32 - 80 - 36 - 28);
+    std::vector<plat::GridColumn> c = ColonneRighe(R, 32, 80, barcode);
     c[cQuantita].titleColor = QColor(255, 128, 0);
     c[cImporto].titleColor = Qt::gray;
     gvendita->setColumns(std::move(c));

@@ -159,13 +159,15 @@ void TFScadIva::CalcoloAnnuale()
             q->open();
     gAcquisti->setDataSource(&QAcquisti);
     gAcquisti->setColumns(
-        {colonna("FORNITORE", QStringLiteral("Fornitore"), 220), colonna("TIPO", QStringLiteral("TD"), 30),
+        // Narrower than the other tabs' name: the purchases carry two columns more, and at 800
+        // pixels the supplier's own number stays in view.
+        {colonna("FORNITORE", QStringLiteral("Fornitore"), 160), colonna("TIPO", QStringLiteral("TD"), 30),
          colonna("DATAFAT", QStringLiteral("Data"), 80), colonna("NUMFAT", QStringLiteral("Numero"), 60),
          colonna("IMPONIBILE", QStringLiteral("Imponibile"), 90, DecTot),
          colonna("IMPOSTA", QStringLiteral("Imposta"), 90, DecTot),
          colonna("TOTALE", QStringLiteral("Totale"), 90, 2),
          colonna("ISCONTAB", QStringLiteral("ISCONTAB"), 60),
-         colonna("NUMERO", QStringLiteral("NUMERO"), 90)});
+         colonna("NUMERO", QStringLiteral("NUMERO"), 80)});
     gVendite->setDataSource(&QVendite);
     gVendite->setColumns(
         {colonna("CLIENTE", QStringLiteral("Cliente"), 220), colonna("TIPO", QStringLiteral("TD"), 30),

@@ -174,11 +174,18 @@ void TFPrimaNota::resizeEvent(QResizeEvent *event)
 
 void TFPrimaNota::larghezzaDescrizione()
 {
+    // The date and the amounts keep what they show whole (the balance brought forward of a shop
+    // that has kept its journal for years runs into the millions); the description takes the rest
+    // and never less than its longest text: past that the grid scrolls sideways, it cuts nothing.
+    const std::vector<plat::GridColumn> &colonne = DBGrid->cursorModel()->columns();
+    const QAbstractItemView *vista = DBGrid;
     int altre = 0;
-    for (int c = 0; c < 8; ++c)
-        if (c != 1)
+    for (int c = 0; c < int(colonne.size()); ++c)
+        if (c != 1) {
+            DBGrid->setColumnWidth(c, std::max(colonne[size_t(c)].width, vista->sizeHintForColumn(c)));
             altre += DBGrid->columnWidth(c);
-    DBGrid->setColumnWidth(1, std::max(100, DBGrid->width() - 36 - altre));
+        }
+    DBGrid->setColumnWidth(1, std::max({100, DBGrid->width() - 36 - altre, vista->sizeHintForColumn(1)}));
 }
 
 void TFPrimaNota::BuildPrimaNota()

@@ -1,5 +1,6 @@
 #include "reports/statistiche/VistaStatistiche.h"
 
+#include "articles/GrigliaArticoli.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/Data.h"
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -126,11 +128,13 @@ VistaStatistiche::VistaStatistiche(bool conFornitori, QWidget *parent)
     auto importo = [](const char *campo) {
         return [campo](db::Table &t) { return FormatImporto(false, t.fieldByName(campo).asFloat()); };
     };
+    // A whole EAN-13 in the barcode column; the description gives up what it takes.
+    const int barcode = std::max(85, LarghezzaBarcode(grid));
     grid->setColumns({
-        colonna(QStringLiteral("BARCODE"), QStringLiteral("Barcode"), 85, Qt::AlignLeft | Qt::AlignVCenter,
-                {}, {}, QColor(248, 248, 248)),
+        colonna(QStringLiteral("BARCODE"), QStringLiteral("Barcode"), barcode,
+                Qt::AlignLeft | Qt::AlignVCenter, {}, {}, QColor(248, 248, 248)),
         colonna(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), 85),
-        colonna(QStringLiteral("ARTICOLO"), QStringLiteral("Descrizione"), 300),
+        colonna(QStringLiteral("ARTICOLO"), QStringLiteral("Descrizione"), 300 - (barcode - 85)),
         colonna(
             QStringLiteral("QUANTITA"), QStringLiteral("Quantità"), 80, Qt::AlignRight | Qt::AlignVCenter,
             [](db::Table &t) { return FormatQuantita(t.fieldByName("QUANTITA").asFloat()).trimmed(); },
@@ -142,6 +146,7 @@ VistaStatistiche::VistaStatistiche(bool conFornitori, QWidget *parent)
                 importo("UTILE"), QColor(0, 128, 0), QColor(232, 255, 232)),
     });
     outer->addWidget(grid, 1);
+    ECodice->setFixedWidth(barcode);
 
     auto *totali = new QHBoxLayout;
     totali->addStretch();

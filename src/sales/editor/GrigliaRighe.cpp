@@ -1,5 +1,6 @@
 #include "sales/editor/GrigliaRighe.h"
 
+#include "articles/GrigliaArticoli.h"
 #include "db/Table.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Routines.h"
@@ -21,7 +22,12 @@
 
 #include <algorithm>
 
-std::vector<plat::GridColumn> ColonneRighe(int W, int misura, int quantita)
+int LarghezzaBarcodeRighe(const QWidget *griglia)
+{
+    return std::max(95, LarghezzaBarcode(griglia));
+}
+
+std::vector<plat::GridColumn> ColonneRighe(int W, int misura, int quantita, int barcode)
 {
     const int u = W / 19;
     std::vector<plat::GridColumn> c(9);
@@ -30,7 +36,7 @@ std::vector<plat::GridColumn> ColonneRighe(int W, int misura, int quantita)
         c[size_t(i)].caption = titolo;
         c[size_t(i)].width = larghezza;
     };
-    def(cBarcode, "BARCODE", QStringLiteral("Barcode"), 95);
+    def(cBarcode, "BARCODE", QStringLiteral("Barcode"), barcode);
     def(cCodedue, "CODEDUE", QStringLiteral("Codice"), 3 * u);
     def(cDescrizione, "DESCRIZION", QStringLiteral("Descrizione"), W - 9 * u);
     def(cMisura, "MISURA", QStringLiteral("U.M."), misura);

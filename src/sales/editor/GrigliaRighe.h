@@ -30,8 +30,12 @@ enum ColonnaRiga { cBarcode, cCodedue, cDescrizione, cMisura, cQuantita, cPrezzo
 
 // The nine columns, with the shared widths: W is what the code, description, price and amount
 // columns share (code, price and amount take 3/19 each), `misura` and `quantita` the widths of
-// the unit and quantity columns. The amount is the line's at DecDet decimals; numbers go right.
-std::vector<plat::GridColumn> ColonneRighe(int W, int misura, int quantita);
+// the unit and quantity columns, `barcode` the first one's. The amount is the line's at DecDet
+// decimals; numbers go right.
+std::vector<plat::GridColumn> ColonneRighe(int W, int misura, int quantita, int barcode = 95);
+
+// The barcode column's width in `griglia`: 95, or what a whole EAN-13 needs in its font.
+int LarghezzaBarcodeRighe(const QWidget *griglia);
 
 // The overlays of a document editor's grid over its work table.
 struct OverlayDocumento {

@@ -122,8 +122,9 @@ void TFVendPage::colonneGriglia()
     const int bordi = std::max(26, gvendita->width() - gvendita->viewport()->width() + 2);
     // The unit column is 32 pixels unless the font needs more for a three-letter unit ("ORE").
     const int um = std::max(32, gvendita->fontMetrics().horizontalAdvance(QStringLiteral("ORE")) + 12);
-    const int W = std::max(190, gvendita->width() - bordi - 95 - um - 60 - 36 - 28 - stock);
-    std::vector<plat::GridColumn> c = ColonneRighe(W, um, 60);
+    const int barcode = LarghezzaBarcodeRighe(gvendita);
+    const int W = std::max(190, gvendita->width() - bordi - barcode - um - 60 - 36 - 28 - stock);
+    std::vector<plat::GridColumn> c = ColonneRighe(W, um, 60, barcode);
     c[cBarcode].color = QColor(255, 255, 225);
     if (IsIvato) {
         c[cPrezzo].caption = QStringLiteral("Prezzo Iva inc.");

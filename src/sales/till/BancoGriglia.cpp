@@ -37,8 +37,9 @@ void TFBanco::LayoutGrid()
     // row header and the vertical scroll bar, counted even before the rows need it.
     const int bordi = std::max(26, 2 * gvendita->frameWidth() + gvendita->verticalHeader()->width() +
                                        gvendita->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 6);
-    const int W = std::max(190, gvendita->width() - bordi - 95 - 32 - 60 - 36 - stock);
-    std::vector<plat::GridColumn> c = ColonneRighe(W, 32, 60);
+    const int barcode = LarghezzaBarcodeRighe(gvendita);
+    const int W = std::max(190, gvendita->width() - bordi - barcode - 32 - 60 - 36 - stock);
+    std::vector<plat::GridColumn> c = ColonneRighe(W, 32, 60, barcode);
     c[cQuantita].titleColor = QColor(255, 128, 0);
     c[cImporto].titleColor = Qt::gray;
     c[cImporto].text = [](db::Table &t) {
