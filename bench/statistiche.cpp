@@ -4,6 +4,7 @@
 //   statistics by article of the busiest customer                          < 100 ms
 //   histogram of invoiced totals by month over a year                      < 100 ms
 //   sales chart of the best-selling article over a year                    < 50 ms
+//     (as each later chart of a session, and the first one, which makes the index of the codes)
 //   commissions of the busiest agent over a year                           < 200 ms
 // The cases run on a scratch copy of the archive (the statistics rewrite TABLE5). The archive has
 // no agents, so the copy's invoices are first given one of eight agents (agent 1 takes four in
@@ -20,6 +21,7 @@
 #include "db/Dbf.h"
 #include "db/Table.h"
 #include "reports/statistiche/Grafici.h"
+#include "reports/statistiche/IndiceRighe.h"
 #include "reports/statistiche/Provvigioni.h"
 #include "reports/statistiche/Statistiche.h"
 
@@ -318,8 +320,25 @@ void grafico(benchmark::State &state)
 {
     // The code as the article card writes it: the plain number.
     const QString codice = QString::number(g_articolo);
+    // The chart as the screen redraws it for each article chosen: the index of the codes made by
+    // the first chart of the session is kept while the line files stay unchanged.
+    SommaGrafico(*g_db, codice, QString::fromLatin1(kAnno).toInt(), 0, false);
     for (auto _ : state)
         g_grafico = SommaGrafico(*g_db, codice, QString::fromLatin1(kAnno).toInt(), 0, false);
+}
+
+ValoriArticolo g_graficoPrimo;
+
+void graficoPrimo(benchmark::State &state)
+{
+    // The first chart of a session: every line file read through, the index made.
+    const QString codice = QString::number(g_articolo);
+    for (auto _ : state) {
+        state.PauseTiming();
+        righe::DimenticaIndici();
+        state.ResumeTiming();
+        g_graficoPrimo = SommaGrafico(*g_db, codice, QString::fromLatin1(kAnno).toInt(), 0, false);
+    }
 }
 
 void sqlGrafico(benchmark::State &state)
@@ -425,6 +444,7 @@ int main(int argc, char **argv)
     add("histogram_year", istogramma);
     add("sqlite_histogram_year", sqlIstogramma);
     add("article_chart_year", grafico);
+    add("article_chart_year_first", graficoPrimo);
     add("sqlite_article_chart_year", sqlGrafico);
     add("commissions_agent_year", provvigioni);
     add("sqlite_commissions_agent_year", sqlProvvigioni);
@@ -487,6 +507,17 @@ int main(int argc, char **argv)
                           QStringLiteral("%1 (SQLite by index %2; total %3 %4)")
                               .arg(bench::milliseconds(ours, 2), bench::milliseconds(sql, 2))
                               .arg(g_grafico.totale)
+                              .arg(same ? "same" : "DIFFERS"),
+                          "< 50 ms", same && ours < 0.050);
+    }
+    if (!std::isnan(sec("article_chart_year_first")) && !std::isnan(sec("sqlite_article_chart_year"))) {
+        const double ours = sec("article_chart_year_first");
+        const bool same = g_graficoPrimo.valori == g_sqlGrafico && g_graficoPrimo.totale != 0;
+        agree = agree && same;
+        bench::targetLine("  the first of a session (files read through)",
+                          QStringLiteral("%1 (total %2 %3)")
+                              .arg(bench::milliseconds(ours, 2))
+                              .arg(g_graficoPrimo.totale)
                               .arg(same ? "same" : "DIFFERS"),
                           "< 50 ms", same && ours < 0.050);
     }

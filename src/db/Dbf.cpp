@@ -166,7 +166,9 @@ void DbfFile::truncate()
     const char eof = 0x1A;
     if (!pwriteAll(d->fd, &eof, 1, d->headerLength) || ::ftruncate(d->fd, d->headerLength + 1) != 0)
         d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
-    d->blocks.clear();
+    // The blocks stay mapped: a work table emptied and filled again (the cash journal at every
+    // change of its dates) writes its rows into pages it already has instead of faulting in fresh
+    // ones row by row. Rows past the count are never read.
     d->deletedRows = 0;
     if (d->dbtFd >= 0) {
         unsigned char mh[4];

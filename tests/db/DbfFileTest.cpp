@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -538,4 +539,61 @@ TEST(DbfFileLayer, RewriteAddsColumnsAndPacksThroughATemporaryFile)
                                                   "print(len(list(t)), t.field_names)\n"),
                                    {path});
     EXPECT_EQ(res.out.trimmed(), QByteArray("4 ['NOME', 'TOT', 'PRIVACY', 'LOGO']")) << res.err.toStdString();
+}
+
+// A table emptied and filled again, over more than one block of rows in memory and then with
+// fewer rows: only the new rows are there, in memory and on disk, and none of the old ones shows.
+TEST(DbfFileLayer, EmptiedAndFilledAgainHoldsOnlyTheNewRows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("LAVORO.DBF"));
+    DbfFile::create(path, {col("COD", FieldType::Character, 6), col("N", FieldType::Numeric, 6, 0)});
+    auto t = DbfFile::open(path);
+    const int len = t->recordLength();
+    const auto riga = [&](const char *prefisso, int i) {
+        std::vector<char> r(size_t(len), ' ');
+        cell::setText(r.data(), t->fields()[0], QStringLiteral("%1%2").arg(QLatin1String(prefisso)).arg(i));
+        cell::setNumber(r.data(), t->fields()[1], i, t->tableName());
+        return r;
+    };
+    const int molte = 16400; // past the first block of rows
+    for (int i = 0; i < molte; ++i)
+        t->appendRecord(riga("V", i).data());
+    t->setDeleted(molte - 1, true);
+    t->truncate();
+    EXPECT_EQ(t->recordCount(), 0u);
+    EXPECT_EQ(t->deletedCount(), 0u);
+    EXPECT_TRUE(t->isDeleted(0)) << "no row past the count";
+
+    const int nuove = molte - 10; // the old deleted row lies past them
+    for (int i = 0; i < nuove; ++i)
+        t->appendRecord(riga("N", i).data());
+    EXPECT_EQ(t->deletedCount(), 0u);
+    EXPECT_EQ(cell::text(t->record(nuove - 1), t->fields()[0]), QStringLiteral("N%1").arg(nuove - 1));
+    t->truncate();
+    for (int i = 0; i < 3; ++i)
+        t->appendRecord(riga("X", i).data());
+    ASSERT_EQ(t->recordCount(), 3u);
+    EXPECT_EQ(t->deletedCount(), 0u);
+    EXPECT_TRUE(t->isDeleted(3));
+    for (uint32_t r = 0; r < 3; ++r)
+        EXPECT_EQ(cell::text(t->record(r), t->fields()[0]), QStringLiteral("X%1").arg(r));
+    EXPECT_EQ(
+        QFileInfo(path).size(), qint64(t->recordCount()) * len + 1 + [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray h = f.read(12);
+            return qint64(uchar(h[8]) | uchar(h[9]) << 8);
+        }());
+
+    // Opened again from the file, and read by an independent reader.
+    t.reset();
+    auto again = DbfFile::open(path);
+    ASSERT_EQ(again->recordCount(), 3u);
+    EXPECT_EQ(cell::text(again->record(2), again->fields()[0]), QStringLiteral("X2"));
+    const auto res =
+        peers::python(QStringLiteral("import sys, dbfread\n"
+                                     "print([(r['COD'], r['N']) for r in dbfread.DBF(sys.argv[1])])\n"),
+                      {path});
+    EXPECT_EQ(res.out.trimmed(), QByteArray("[('X0', 0), ('X1', 1), ('X2', 2)]")) << res.err.toStdString();
 }

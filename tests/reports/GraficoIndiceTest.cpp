@@ -128,9 +128,11 @@ class GraficoIndice : public StartupFixture {
         riga("ARCART_V", 7, 50, "N", "12/03/2026"); // March below zero
         riga("ARCART_V", 7, 5, "F", "01/04/2025");  // other years
         riga("ARCART_V", 7, 6, "F", "30/12/2027");
-        riga("ARCART_V", 7, 9, "F", "31/02/2026");       // no such day: no month
-        senzaCodice("ARCART_V", 8, "05/01/2026");        // a free line
-        riga("ARCART_V", 1234567, 3, "F", "07/07/2026"); // a code beyond the table of small codes
+        riga("ARCART_V", 7, 9, "F", "31/02/2026"); // no such day: no month
+        senzaCodice("ARCART_V", 8, "05/01/2026");  // a free line
+        riga("ARCART_V", 1234567, 3, "F", "07/07/2026");
+        riga("ARCART_V", 4294967294, 4, "F", "07/07/2026"); // from here up the index keeps one mark
+        riga("ARCART_V", 5000000000, 5, "F", "08/07/2026");
         cancella("ARCART_V", riga("ARCART_V", 7, 100, "F", "15/05/2026"));
         cancella("ARCART_V", riga("ARCART_V", 8, 100, "F", "15/05/2026"));
         riga("ARCART_B", 7, 1, "", "12/01/2026");
@@ -184,7 +186,9 @@ TEST_F(GraficoIndice, EveryChartAgreesWithTheFilesReadThroughOrByTheIndex)
         {"another year", "7", 2025, 0, false},
         {"an article with no lines", "5", 2026, 0, false},
         {"an article whose only other line is deleted", "8", 2026, 5, false},
-        {"a code beyond the small ones", "1234567", 2026, 0, false},
+        {"a code of seven digits", "1234567", 2026, 0, false},
+        {"a code of ten digits", "5000000000", 2026, 0, false},
+        {"the smallest code sharing that mark", "4294967294", 2026, 0, false},
         {"a code written with leading zeros matches no line", "007", 2026, 0, false},
         {"a year with no line", "7", 2024, 0, false},
     };
