@@ -1,35 +1,15 @@
 #include "reports/statistiche/RigheFile.h"
 
 #include "db/DbfHeader.h"
+#include "db/FileIo.h"
 
 #include <QFile>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace righe {
-
-namespace {
-
-bool leggiTutto(int fd, void *dove, size_t n, off_t at)
-{
-    auto *p = static_cast<char *>(dove);
-    while (n > 0) {
-        const ssize_t r = ::pread(fd, p, n, at);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= size_t(r);
-        at += r;
-    }
-    return true;
-}
-
-} // namespace
 
 FileRighe::~FileRighe()
 {
@@ -63,7 +43,7 @@ bool FileRighe::apri(const QString &path)
 
 bool FileRighe::leggi(char *dove, uint32_t prima, size_t quante) const
 {
-    return leggiTutto(m_fd, dove, quante * lunghezza(), off_t(m_intestazione) + off_t(prima) * m_lung);
+    return db::preadAll(m_fd, dove, quante * lunghezza(), off_t(m_intestazione) + off_t(prima) * m_lung);
 }
 
 } // namespace righe
