@@ -1,4 +1,5 @@
 #include "Peers.h"
+#include "MailPeer.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -27,6 +28,23 @@ Result run(const QString &program, const QStringList &args, const QByteArray &in
 Result python(const QString &script, const QStringList &args, const QByteArray &input)
 {
     return run(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args, input);
+}
+
+Result readMail(const QString &file)
+{
+    return python(QStringLiteral(R"(
+import sys, json, base64, email
+from email import policy
+m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=policy.default)
+print(json.dumps({
+    'to': str(m['To']), 'cc': m['Cc'] and str(m['Cc']), 'bcc': m['Bcc'] and str(m['Bcc']),
+    'subject': str(m['Subject']),
+    'body': m.get_body(('plain',)).get_content(),
+    'files': [[a.get_filename(), base64.b64encode(a.get_content()).decode()] for a in m.iter_attachments()],
+    'defects': [str(d) for p in m.walk() for d in p.defects],
+}))
+)"),
+                  {file});
 }
 
 } // namespace peers

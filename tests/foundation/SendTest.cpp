@@ -3,6 +3,7 @@
 
 #include "foundation/printing/Send.h"
 #include "FileBytes.h"
+#include "MailPeer.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "foundation/maintenance/Archivio.h"
@@ -80,18 +81,7 @@ class SendTest : public StartupFixture {
 
     Sent readBack()
     {
-        const peers::Result py = peers::python(QStringLiteral(R"(
-import sys, json, base64, email
-from email import policy
-m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=policy.default)
-print(json.dumps({
-    'to': str(m['To']), 'cc': m['Cc'] and str(m['Cc']), 'subject': str(m['Subject']),
-    'body': m.get_body(('plain',)).get_content(),
-    'files': [[a.get_filename(), base64.b64encode(a.get_content()).decode()] for a in m.iter_attachments()],
-    'defects': [str(d) for p in m.walk() for d in p.defects],
-}))
-)"),
-                                               {mailbox(QStringLiteral("message"))});
+        const peers::Result py = peers::readMail(mailbox(QStringLiteral("message")));
         EXPECT_EQ(py.exitCode, 0) << py.err.toStdString();
         const QJsonObject o = QJsonDocument::fromJson(py.out).object();
         EXPECT_TRUE(o[QStringLiteral("defects")].toArray().isEmpty()) << py.out.toStdString();

@@ -2,6 +2,7 @@
 #include "platform/Mail.h"
 
 #include "FileBytes.h"
+#include "MailPeer.h"
 #include "Peers.h"
 #include "TempFolder.h"
 
@@ -56,19 +57,7 @@ TEST(Mail, MessageReachesSendmailAndReadsBackUnchanged)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(readAll(dir.file(QStringLiteral("args"))), QByteArray("-t -oi\n"));
 
-    const peers::Result py = peers::python(QStringLiteral(R"(
-import sys, json, base64, email
-from email import policy
-m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=policy.default)
-out = {
-    'to': str(m['To']), 'cc': str(m['Cc']), 'subject': str(m['Subject']), 'bcc': m['Bcc'],
-    'body': m.get_body(('plain',)).get_content(),
-    'files': [[a.get_filename(), base64.b64encode(a.get_content()).decode()] for a in m.iter_attachments()],
-    'defects': [str(d) for p in m.walk() for d in p.defects],
-}
-print(json.dumps(out))
-)"),
-                                           {dir.file(QStringLiteral("message"))});
+    const peers::Result py = peers::readMail(dir.file(QStringLiteral("message")));
     ASSERT_EQ(py.exitCode, 0) << py.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(py.out).object();
     EXPECT_EQ(o[QStringLiteral("to")].toString(), QStringLiteral("cliente@esempio.it"));

@@ -5,6 +5,7 @@
 #include "purchases/ordini/StampaOrdine.h"
 #include "../foundation/Golden.h"
 #include "../platform/PdfWords.h"
+#include "MailPeer.h"
 #include "OrdineFixture.h"
 #include "PageText.h"
 #include "Peers.h"
@@ -275,17 +276,7 @@ TEST_F(StampaOrdine, MailedOrderCarriesItsPagesAndIsSaved)
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files).isEmpty());
     EXPECT_TRUE(readAll(dir.file(QStringLiteral("mailbox/args"))).contains("-t -oi"));
 
-    const peers::Result py = peers::python(QStringLiteral(R"(
-import sys, json, base64, email
-from email import policy
-m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=policy.default)
-print(json.dumps({
-    'to': str(m['To']), 'subject': str(m['Subject']),
-    'body': m.get_body(('plain',)).get_content(),
-    'files': [[a.get_filename(), base64.b64encode(a.get_content()).decode()] for a in m.iter_attachments()],
-}))
-)"),
-                                           {dir.file(QStringLiteral("mailbox/message"))});
+    const peers::Result py = peers::readMail(dir.file(QStringLiteral("mailbox/message")));
     ASSERT_EQ(py.exitCode, 0) << py.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(py.out).object();
     EXPECT_EQ(o["to"].toString(), QStringLiteral("ordini@ferramentanord.it"));

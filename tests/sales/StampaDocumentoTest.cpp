@@ -6,12 +6,13 @@
 #include "../foundation/Golden.h"
 #include "../platform/PdfWords.h"
 #include "FileBytes.h"
+#include "MailPeer.h"
 #include "PageText.h"
 #include "Peers.h"
 #include "VenditaFixture.h"
+#include "foundation/printing/Send.h"
 #include "foundation/shared/Iva.h"
 #include "foundation/shared/Routines.h"
-#include "foundation/printing/Send.h"
 #include "platform/DBEdit.h"
 #include "platform/ImageCanvas.h"
 #include "platform/Mail.h"
@@ -466,17 +467,7 @@ TEST_F(StampaDocumentoTest, InvoiceMailedFromTheEditorCarriesItsPagesAsMonochrom
     // Nothing left in the program folder.
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files).isEmpty());
 
-    const peers::Result py = peers::python(QStringLiteral(R"(
-import sys, json, base64, email
-from email import policy
-m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=policy.default)
-print(json.dumps({
-    'to': str(m['To']), 'subject': str(m['Subject']),
-    'body': m.get_body(('plain',)).get_content(),
-    'files': [[a.get_filename(), base64.b64encode(a.get_content()).decode()] for a in m.iter_attachments()],
-}))
-)"),
-                                           {dir.file(QStringLiteral("mailbox/message"))});
+    const peers::Result py = peers::readMail(dir.file(QStringLiteral("mailbox/message")));
     ASSERT_EQ(py.exitCode, 0) << py.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(py.out).object();
     EXPECT_EQ(o["to"].toString(), QStringLiteral("acquisti@rossimario.it"));

@@ -1,5 +1,8 @@
 #include "purchases/deferred/ASemplice.h"
 
+#include "sales/editor/AperturaDocumento.h"
+#include "sales/editor/IntestazioneEditor.h"
+
 #include "foundation/shared/AccontiRoutines.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
@@ -80,20 +83,9 @@ TFASemplice::TFASemplice(QWidget *parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(4, 0, 4, 4);
     auto *testa = new QHBoxLayout;
-    QLabel *striscia0 = headerPicture(this);
-    striscia0->setScaledContents(true);
-    striscia0->setFixedSize(100, 40);
-    testa->addWidget(striscia0);
-    lname = titleLabel(QStringLiteral("FATTURA ACQUISTO DIFFERITA"), this);
-    lname->setObjectName(QStringLiteral("lname"));
-    testa->addWidget(lname);
-    testa->addStretch();
     BAnnulla = toolButton(this, "BAnnulla", QStringLiteral("Annulla"));
     bsalva = toolButton(this, "bsalva", QStringLiteral("Salva"));
-    for (QToolButton *b : {BAnnulla, bsalva}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        testa->addWidget(b);
-    }
+    lname = IntestazioneEditor(testa, this, QStringLiteral("FATTURA ACQUISTO DIFFERITA"), {BAnnulla, bsalva});
     col->addLayout(testa);
 
     auto *striscia = new QHBoxLayout;
@@ -237,12 +229,11 @@ QString TFASemplice::pagamentoFornitore()
 
 void TFASemplice::OpenDocument()
 {
-    if (m_inApertura || !Testata)
+    if (!Testata)
         return;
-    const QScopedValueRollback<int> inApertura(m_inApertura, 1);
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    plat::BusyCursor clessidra;
+    const AperturaDocumento apertura(m_inApertura, Testata);
+    if (!apertura)
+        return;
     DBCliente->setEnabled(Nuovo != 0);
     FitLayout();
     ts->setCurrentIndex(0);

@@ -1,5 +1,9 @@
 #include "purchases/editor/AAcqPage.h"
+
 #include "foundation/startup/Opzione.h"
+#include "sales/editor/AperturaDocumento.h"
+#include "sales/editor/GrigliaRighe.h"
+#include "sales/editor/IntestazioneEditor.h"
 
 #include "articles/Etichette.h"
 #include "articles/Storico.h"
@@ -77,21 +81,11 @@ TFAAcqPage::TFAAcqPage(QWidget *parent)
     col->setSpacing(4);
 
     auto *testa = new QHBoxLayout;
-    QLabel *striscia0 = headerPicture(this);
-    striscia0->setScaledContents(true);
-    striscia0->setFixedSize(100, 40);
-    testa->addWidget(striscia0);
-    lname = titleLabel(QStringLiteral("FATTURA ACQUISTO"), this);
-    lname->setObjectName(QStringLiteral("lname"));
-    testa->addWidget(lname);
-    testa->addStretch();
     BUscita = toolButton(this, "BUscita", QStringLiteral("Annulla"));
     BSalva = toolButton(this, "BSalva", QStringLiteral("Salva"));
     RxSpeedButton1 = toolButton(this, "RxSpeedButton1", QStringLiteral("Stampa"));
-    for (QToolButton *b : {BUscita, BSalva, RxSpeedButton1}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        testa->addWidget(b);
-    }
+    lname = IntestazioneEditor(testa, this, QStringLiteral("FATTURA ACQUISTO"),
+                               {BUscita, BSalva, RxSpeedButton1});
     col->addLayout(testa);
 
     auto *striscia = new QHBoxLayout;
@@ -232,14 +226,9 @@ void TFAAcqPage::editTestata()
 
 void TFAAcqPage::OpenDocument()
 {
-    if (m_inApertura)
+    const AperturaDocumento apertura(m_inApertura, Testata);
+    if (!apertura)
         return;
-    const QScopedValueRollback<int> inApertura(m_inApertura, 1);
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    if (!Testata)
-        return;
-    plat::BusyCursor clessidra;
     Totale = 0;
     IM->hide();
     Caricamento = 1;
@@ -267,15 +256,7 @@ void TFAAcqPage::OpenDocument()
 
         TestataScritta = false;
         NumReg = 0;
-        TElementi.close();
-        TElementi.open();
-        TElementi.emptyTable();
-        for (db::Table *t : {&TClienti, &TArticoli, &TCodice, &TBarcode}) {
-            t->close();
-            t->open();
-        }
-        m_lettore = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("ELEMENTI"));
-        m_lettore->open();
+        m_lettore = PreparaRighe(TElementi, {&TClienti, &TArticoli, &TCodice, &TBarcode});
         m_listePronte = false;
         PP->setTestata(Testata, &FDB->TPagamento);
         PP->setAcconto(0, QString(), false);

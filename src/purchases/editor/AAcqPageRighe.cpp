@@ -71,13 +71,7 @@ void TFAAcqPage::creaRighe(QWidget *page)
     col->addWidget(gvendita, 1);
 
     CreaOverlay(gvendita, this, QStringLiteral("Lookup"), Lookup, LookCodedue, LookUpCodice);
-    dbprezzo = new QComboBox(gvendita->viewport());
-    dbprezzo->setObjectName(QStringLiteral("dbprezzo"));
-    dbprezzo->setEditable(true);
-    dbprezzo->setInsertPolicy(QComboBox::NoInsert);
-    dbprezzo->installEventFilter(this);
-    dbprezzo->lineEdit()->installEventFilter(this);
-    dbprezzo->hide();
+    dbprezzo = CreaPrezzo(gvendita, this);
 
     CollegaElenchi(
         this, overlay(), m_codiciDescr, m_codiciCodedue, [this](int codice) { LookupScelto(codice); },
@@ -115,45 +109,17 @@ void TFAAcqPage::nascondiOverlay()
 
 void TFAAcqPage::aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima)
 {
-    Caricamento = 1;
-    try {
-        FillLineAcquisto(TElementi, articolo, quantita, colonna == cBarcode);
-        if (postaPrima)
-            PostaRiga(TElementi);
-        RigaDopo(TElementi);
-    } catch (const db::DbError &e) {
-        Caricamento = 0;
-        plat::dialogs().error(e.message());
-        return;
-    }
-    Caricamento = 0;
-    RecalcTable();
-    ColonnaRitorno = colonna;
-    TornaAllaRiga(gvendita, TElementi, ColonnaRitorno);
-    QTimer::singleShot(0, this, &TFAAcqPage::piazzaOverlay);
+    AggiungiArticolo(
+        this, gvendita, TElementi, Caricamento, postaPrima,
+        [&] { FillLineAcquisto(TElementi, articolo, quantita, colonna == cBarcode); },
+        [this] { RecalcTable(); }, ColonnaRitorno, colonna, [this] { piazzaOverlay(); });
 }
 
 bool TFAAcqPage::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (LeggiEventoOverlay(overlay(), watched, event, IM->isChecked())) {
-    case EventoOverlay::PrezzoLasciato:
-        prezzoDigitato();
-        break;
-    case EventoOverlay::PrezzoInvio:
-        dbprezzoInvio();
-        return true;
-    case EventoOverlay::BarcodeInvio:
-        LookUpCodiceInvio();
-        return true;
-    case EventoOverlay::ElencoInvio:
-        return true;
-    case EventoOverlay::GrigliaInvio:
-        invioGriglia();
-        return true;
-    case EventoOverlay::Nessuno:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
+    return FiltraEventoOverlay(overlay(), watched, event, IM->isChecked(), m_inMovimento, ColonnaRitorno,
+                               [this] { LookUpCodiceInvio(); }) ||
+           QWidget::eventFilter(watched, event);
 }
 
 void TFAAcqPage::invioGriglia()
@@ -163,10 +129,7 @@ void TFAAcqPage::invioGriglia()
 
 void TFAAcqPage::cellaCambiata()
 {
-    const int prima = m_colonna;
-    m_colonna = gvendita->currentIndex().column();
-    if (prima != m_colonna && prima == cPrezzo && dbprezzo->isVisible())
-        prezzoDigitato();
+    overlay().cellaCambiata(m_colonna);
     piazzaOverlay();
 }
 

@@ -1,5 +1,8 @@
 #include "purchases/ordini/AcqPage.h"
 
+#include "sales/editor/AperturaDocumento.h"
+#include "sales/editor/GrigliaRighe.h"
+
 #include "articles/articoli.h"
 #include "foundation/printing/Send.h"
 #include "foundation/shared/Counters.h"
@@ -121,14 +124,9 @@ TFAcqPage::~TFAcqPage()
 
 void TFAcqPage::OpenDocument()
 {
-    if (m_inApertura)
+    const AperturaDocumento apertura(m_inApertura, Testata);
+    if (!apertura)
         return;
-    const QScopedValueRollback<int> inApertura(m_inApertura, 1);
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    if (!Testata)
-        return;
-    plat::BusyCursor clessidra;
     const bool reso = Modo == 2;
     Totale = 0;
     IM->hide();
@@ -168,15 +166,7 @@ void TFAcqPage::OpenDocument()
         TestataScritta = false;
         NumReg = 0;
 
-        TElementi.close();
-        TElementi.open();
-        TElementi.emptyTable();
-        for (db::Table *t : {&TClienti, &TArticoli, &TCodice, &TBarcode}) {
-            t->close();
-            t->open();
-        }
-        m_lettore = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("ELEMENTI"));
-        m_lettore->open();
+        m_lettore = PreparaRighe(TElementi, {&TClienti, &TArticoli, &TCodice, &TBarcode});
         m_listePronte = false;
         PP->setTestata(Testata, &FDB->TPagamento);
         PP->setRecalcLasciaTP(true);

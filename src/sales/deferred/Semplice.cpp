@@ -1,5 +1,7 @@
 #include "sales/deferred/Semplice.h"
 
+#include "sales/editor/AperturaDocumento.h"
+
 #include "sales/editor/ElenchiVendita.h"
 #include "sales/editor/UscitaEditor.h"
 #include "sales/payment/PagamentoPanel.h"
@@ -286,14 +288,9 @@ bool TFSemplice::posizionaCliente()
 
 void TFSemplice::OpenDocument()
 {
-    if (m_inApertura)
+    const AperturaDocumento apertura(m_inApertura, Testata);
+    if (!apertura)
         return;
-    const QScopedValueRollback<int> inApertura(m_inApertura, 1);
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    if (!Testata)
-        return;
-    plat::BusyCursor clessidra;
     if (FMain && FMain->pm && parentWidget() == FMain->pm)
         setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
     ts->setCurrentIndex(0);

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -181,6 +182,28 @@ void OverlayDocumento::prezzoInvio(int &inMovimento, int ritorno) const
     griglia->setCurrentIndex(griglia->model()->index(righe->recNo() - 1, ritorno));
 }
 
+void OverlayDocumento::cellaCambiata(int &colonna) const
+{
+    const int prima = colonna;
+    colonna = griglia->currentIndex().column();
+    // The price typed goes onto the row before its overlay is hidden (which hands the focus to the
+    // grid first: a focused overlay hidden alone moves the cell as Tab does).
+    if (prima != colonna && prima == cPrezzo && prezzo->isVisible())
+        prezzoDigitato();
+}
+
+QComboBox *CreaPrezzo(plat::DBGrid *griglia, QObject *filtro)
+{
+    auto *prezzo = new QComboBox(griglia->viewport());
+    prezzo->setObjectName(QStringLiteral("dbprezzo"));
+    prezzo->setEditable(true);
+    prezzo->setInsertPolicy(QComboBox::NoInsert);
+    prezzo->installEventFilter(filtro);
+    prezzo->lineEdit()->installEventFilter(filtro);
+    prezzo->hide();
+    return prezzo;
+}
+
 EventoOverlay LeggiEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *event, bool manuale)
 {
     // A price typed and left by Tab or a click stays, as a bound combo wrote it when left.
@@ -201,6 +224,30 @@ EventoOverlay LeggiEventoOverlay(const OverlayDocumento &o, QObject *watched, QE
     if (watched == o.griglia && !manuale && QApplication::focusWidget() == o.griglia)
         return EventoOverlay::GrigliaInvio;
     return EventoOverlay::Nessuno;
+}
+
+bool FiltraEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *event, bool manuale,
+                         int &inMovimento, int ritorno, const std::function<void()> &barcodeInvio)
+{
+    switch (LeggiEventoOverlay(o, watched, event, manuale)) {
+    case EventoOverlay::PrezzoLasciato:
+        o.prezzoDigitato();
+        return false;
+    case EventoOverlay::PrezzoInvio:
+        o.prezzoInvio(inMovimento, ritorno);
+        return true;
+    case EventoOverlay::BarcodeInvio:
+        barcodeInvio();
+        return true;
+    case EventoOverlay::ElencoInvio:
+        return true;
+    case EventoOverlay::GrigliaInvio:
+        InvioGriglia(o.griglia, *o.righe, cSconto, ritorno);
+        return true;
+    case EventoOverlay::Nessuno:
+        break;
+    }
+    return false;
 }
 
 void CollegaElenchi(QObject *form, const OverlayDocumento &o, const std::vector<int> &codiciDescr,
@@ -307,8 +354,45 @@ bool EliminaRiga(db::Table &righe)
     return true;
 }
 
+std::unique_ptr<db::Table> PreparaRighe(db::Table &righe, std::initializer_list<db::Table *> cursori)
+{
+    righe.close();
+    righe.open();
+    righe.emptyTable();
+    for (db::Table *t : cursori) {
+        t->close();
+        t->open();
+    }
+    auto lettore = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("ELEMENTI"));
+    lettore->open();
+    return lettore;
+}
+
 void TornaAllaRiga(plat::DBGrid *griglia, db::Table &righe, int colonna)
 {
     griglia->setFocus();
     griglia->setCurrentIndex(griglia->model()->index(righe.recNo() - 1, colonna));
+}
+
+void AggiungiArticolo(QObject *form, plat::DBGrid *griglia, db::Table &righe, int &caricamento,
+                      bool postaPrima, const std::function<void()> &riempi,
+                      const std::function<void()> &ricalcola, int &ritorno, int colonna,
+                      const std::function<void()> &piazza)
+{
+    caricamento = 1;
+    try {
+        riempi();
+        if (postaPrima)
+            PostaRiga(righe);
+        RigaDopo(righe);
+    } catch (const db::DbError &e) {
+        caricamento = 0;
+        plat::dialogs().error(e.message());
+        return;
+    }
+    caricamento = 0;
+    ricalcola();
+    ritorno = colonna;
+    TornaAllaRiga(griglia, righe, ritorno);
+    QTimer::singleShot(0, form, piazza);
 }

@@ -7,6 +7,8 @@
 #include "platform/CursorModel.h"
 
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -60,7 +62,15 @@ struct OverlayDocumento {
     // Enter in the price combo: the price typed taken and the next row at `ritorno`, with
     // `inMovimento` raised while the grid moves.
     void prezzoInvio(int &inMovimento, int ritorno) const;
+    // The grid's current cell moved: `colonna` (the column it was in) follows it, and a price
+    // typed in the combo goes onto its row when the price column was left.
+    void cellaCambiata(int &colonna) const;
 };
+
+// The price combo over the price column, a child of the grid's viewport, hidden. A price may also
+// be typed; the combo holds the focus for its text box, so keys and the focus leaving pass through
+// `filtro`'s event filter from both.
+QComboBox *CreaPrezzo(plat::DBGrid *griglia, QObject *filtro);
 
 // Which overlay key or focus change an event is, for a document editor's event filter.
 enum class EventoOverlay {
@@ -72,6 +82,13 @@ enum class EventoOverlay {
     GrigliaInvio,
 };
 EventoOverlay LeggiEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *event, bool manuale);
+
+// A document editor's event filter for its overlays: the price typed taken when the price combo
+// loses the focus (the event goes on), Enter in the price combo (the next row at `ritorno`, with
+// `inMovimento` raised while the grid moves), in the barcode edit (`barcodeInvio`), in a list, or
+// on the grid. True when the event was taken.
+bool FiltraEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *event, bool manuale,
+                         int &inMovimento, int ritorno, const std::function<void()> &barcodeInvio);
 
 // Connects the two lists to `descrizioneScelta` and `codiceScelto`: only a choice made while a
 // list is shown and other than what the row holds, with the article code of the item.
@@ -103,6 +120,21 @@ bool RigaConDescrizione(db::Table &righe);
 // error is shown. False when there was no such row.
 bool EliminaRiga(db::Table &righe);
 
+// The work table ELEMENTI (`righe`) emptied for the next document and `cursori` opened afresh, so
+// that they see what other screens wrote meanwhile; returns a second cursor on ELEMENTI, for
+// reading the lines without moving the grid's.
+std::unique_ptr<db::Table> PreparaRighe(db::Table &righe, std::initializer_list<db::Table *> cursori);
+
 // The row's place after an article was added: the grid focused on column `colonna` of the current
 // row of `righe`.
 void TornaAllaRiga(plat::DBGrid *griglia, db::Table &righe, int colonna);
+
+// An article onto the current row of the grid's `righe`: `riempi` fills it (the row being typed
+// is posted first when `postaPrima`) and the next row follows, with `caricamento` raised
+// meanwhile; a table error is shown and ends it. Then `ricalcola`, `ritorno` set to `colonna`, the
+// grid back on that column of the row, and `piazza` (the overlay) once the grid has rebuilt its
+// rows from its queued reset.
+void AggiungiArticolo(QObject *form, plat::DBGrid *griglia, db::Table &righe, int &caricamento,
+                      bool postaPrima, const std::function<void()> &riempi,
+                      const std::function<void()> &ricalcola, int &ritorno, int colonna,
+                      const std::function<void()> &piazza);

@@ -1,5 +1,9 @@
 #include "sales/editor/Vendpage.h"
+
 #include "foundation/startup/Opzione.h"
+#include "sales/editor/AperturaDocumento.h"
+#include "sales/editor/GrigliaRighe.h"
+#include "sales/editor/IntestazioneEditor.h"
 
 #include "sales/editor/ElenchiVendita.h"
 #include "sales/payment/Pagamento.h"
@@ -80,23 +84,13 @@ TFVendPage::TFVendPage(QWidget *parent)
     col->setSpacing(4);
 
     auto *testa = new QHBoxLayout;
-    QLabel *striscia0 = headerPicture(this);
-    striscia0->setScaledContents(true); // a narrow strip, so the longest heading fits beside the tools
-    striscia0->setFixedSize(100, 40);
-    testa->addWidget(striscia0);
-    lname = titleLabel(QStringLiteral("FATTURA IMMEDIATA"), this);
-    lname->setObjectName(QStringLiteral("lname"));
-    testa->addWidget(lname);
-    testa->addStretch();
     BUscita = toolButton(this, "BUscita", QStringLiteral("Annulla"));
     BSalva = toolButton(this, "BSalva", QStringLiteral("Salva"));
     BStampa = toolButton(this, "BStampa", QStringLiteral("Stampa"));
     BAnteprima = toolButton(this, "BAnteprima", QStringLiteral("Anteprima"));
     BInvia = toolButton(this, "BInvia", QStringLiteral("Invia"));
-    for (QToolButton *b : {BUscita, BSalva, BStampa, BAnteprima, BInvia}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        testa->addWidget(b);
-    }
+    lname = IntestazioneEditor(testa, this, QStringLiteral("FATTURA IMMEDIATA"),
+                               {BUscita, BSalva, BStampa, BAnteprima, BInvia});
     col->addLayout(testa);
 
     auto *striscia = new QHBoxLayout;
@@ -340,14 +334,9 @@ void TFVendPage::caricaListe()
 
 void TFVendPage::OpenDocument()
 {
-    if (m_inApertura)
+    const AperturaDocumento apertura(m_inApertura, Testata);
+    if (!apertura)
         return;
-    const QScopedValueRollback<int> inApertura(m_inApertura, 1);
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    if (!Testata)
-        return;
-    plat::BusyCursor clessidra;
     Totale = 0;
     cmanuale->hide();
     Caricamento = 1;
@@ -391,15 +380,7 @@ void TFVendPage::OpenDocument()
 
         Emesso = 0;
         NumReg = 0;
-        TElementi.close();
-        TElementi.open();
-        TElementi.emptyTable();
-        for (db::Table *t : {&TClienti, &TArticoli, &TCodice, &TBarcode}) {
-            t->close();
-            t->open();
-        }
-        m_lettore = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("ELEMENTI"));
-        m_lettore->open();
+        m_lettore = PreparaRighe(TElementi, {&TClienti, &TArticoli, &TCodice, &TBarcode});
         caricaListe();
         m_listePronte = false;
         caricaCategorie();

@@ -85,14 +85,7 @@ void TFVendPage::creaRighe(QWidget *page)
 
     // Enter in an overlay is theirs alone: the grid must not take it as a move as well.
     CreaOverlay(gvendita, this, QStringLiteral("Lookup"), Lookup, LookCodedue, LookUpCodice);
-    dbprezzo = new QComboBox(gvendita->viewport());
-    dbprezzo->setObjectName(QStringLiteral("dbprezzo"));
-    dbprezzo->setEditable(true); // a price may also be typed
-    dbprezzo->setInsertPolicy(QComboBox::NoInsert);
-    // The combo holds the focus for its text box: keys and the focus leaving reach it, not the box.
-    dbprezzo->installEventFilter(this);
-    dbprezzo->lineEdit()->installEventFilter(this);
-    dbprezzo->hide();
+    dbprezzo = CreaPrezzo(gvendita, this);
 
     CollegaElenchi(
         this, overlay(), m_codiciDescr, m_codiciCodedue, [this](int codice) { LookupScelto(codice); },
@@ -198,47 +191,18 @@ void TFVendPage::rigaDopo()
 
 void TFVendPage::aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima)
 {
-    Caricamento = 1;
-    try {
-        FillLine(TElementi, articolo, listino(), quantita);
-        if (postaPrima)
-            postaRiga();
-        rigaDopo();
-    } catch (const db::DbError &e) {
-        Caricamento = 0;
-        plat::dialogs().error(e.message());
-        return;
-    }
-    Caricamento = 0;
-    RecalcTable();
-    ColonnaInvio = colonna;
-    TornaAllaRiga(gvendita, TElementi, ColonnaInvio);
-    // The grid rebuilds its rows once the queued reset arrives; the overlay goes back over the cell
-    // (and takes the focus, so the next scan lands there) after it.
-    QTimer::singleShot(0, this, &TFVendPage::piazzaOverlay);
+    // The overlay goes back over the cell (and takes the focus, so the next scan lands there).
+    AggiungiArticolo(
+        this, gvendita, TElementi, Caricamento, postaPrima,
+        [&] { FillLine(TElementi, articolo, listino(), quantita); }, [this] { RecalcTable(); }, ColonnaInvio,
+        colonna, [this] { piazzaOverlay(); });
 }
 
 bool TFVendPage::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (LeggiEventoOverlay(overlay(), watched, event, cmanuale->isChecked())) {
-    case EventoOverlay::PrezzoLasciato:
-        prezzoDigitato();
-        break;
-    case EventoOverlay::PrezzoInvio:
-        dbprezzoInvio();
-        return true;
-    case EventoOverlay::BarcodeInvio:
-        LookUpCodiceInvio();
-        return true;
-    case EventoOverlay::ElencoInvio:
-        return true;
-    case EventoOverlay::GrigliaInvio:
-        invioGriglia();
-        return true;
-    case EventoOverlay::Nessuno:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
+    return FiltraEventoOverlay(overlay(), watched, event, cmanuale->isChecked(), InMovimento, ColonnaInvio,
+                               [this] { LookUpCodiceInvio(); }) ||
+           QWidget::eventFilter(watched, event);
 }
 
 void TFVendPage::invioGriglia()
@@ -248,12 +212,7 @@ void TFVendPage::invioGriglia()
 
 void TFVendPage::cellaCambiata()
 {
-    const int prima = m_colonna;
-    m_colonna = gvendita->currentIndex().column();
-    // The price typed goes onto the row before its overlay is hidden (by piazzaOverlay, which
-    // hands the focus to the grid first: a focused overlay hidden alone moves the cell as Tab does).
-    if (prima != m_colonna && prima == cPrezzo && dbprezzo->isVisible())
-        prezzoDigitato();
+    overlay().cellaCambiata(m_colonna);
     piazzaOverlay();
 }
 

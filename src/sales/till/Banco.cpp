@@ -1,5 +1,6 @@
 #include "sales/till/Banco.h"
 #include "foundation/startup/Opzione.h"
+#include "sales/editor/IntestazioneEditor.h"
 
 #include "sales/till/BancoRighe.h"
 #include "sales/register/CashRegister.h"
@@ -65,14 +66,7 @@ TFBanco::TFBanco(QWidget *parent)
     col->setSpacing(4);
 
     auto *testa = new QHBoxLayout;
-    QLabel *striscia = headerPicture(this);
-    striscia->setScaledContents(true);
-    striscia->setFixedSize(100, 40);
-    testa->addWidget(striscia);
-    lname = titleLabel(QStringLiteral("VENDITA AL BANCO"), this);
-    lname->setObjectName(QStringLiteral("lname"));
-    testa->addWidget(lname);
-    testa->addStretch();
+    lname = IntestazioneEditor(testa, this, QStringLiteral("VENDITA AL BANCO"), {});
     // The number and the date get a row of their own: the tool bar is narrow on a small screen.
     auto *dati = new QHBoxLayout;
     dati->setObjectName(QStringLiteral("dati"));
@@ -299,11 +293,7 @@ void TFBanco::apriTabelle()
         t->open();
     }
     gvendita->setDataSource(nullptr);
-    TElementi.close();
-    TElementi.open();
-    TElementi.emptyTable();
-    m_lettore = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("ELEMENTI"));
-    m_lettore->open();
+    m_lettore = PreparaRighe(TElementi, {});
     m_listePronte = false;
     caricaCategorie();
     NumReg = 0;

@@ -129,22 +129,11 @@ void TFBanco::rigaDopo()
 
 void TFBanco::aggiungiArticolo(db::Table &articolo, double prezzo, double quantita, int colonna)
 {
-    Loading = 1;
-    try {
-        RiempiRigaBanco(TElementi, articolo, prezzo, quantita, ShowStock, conReparto());
-        rigaDopo();
-    } catch (const db::DbError &e) {
-        Loading = 0;
-        plat::dialogs().error(e.message());
-        return;
-    }
-    Loading = 0;
-    RecalcTable();
-    ReturnColumn = colonna;
-    TornaAllaRiga(gvendita, TElementi, ReturnColumn);
-    // The grid rebuilds its rows once the queued reset arrives; the overlay goes back over the
-    // cell (and takes the focus, so the next scan lands there) after it.
-    QTimer::singleShot(0, this, &TFBanco::piazzaOverlay);
+    // The overlay goes back over the cell (and takes the focus, so the next scan lands there).
+    AggiungiArticolo(
+        this, gvendita, TElementi, Loading, false,
+        [&] { RiempiRigaBanco(TElementi, articolo, prezzo, quantita, ShowStock, conReparto()); },
+        [this] { RecalcTable(); }, ReturnColumn, colonna, [this] { piazzaOverlay(); });
 }
 
 bool TFBanco::eventFilter(QObject *watched, QEvent *event)

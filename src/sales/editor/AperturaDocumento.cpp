@@ -1,0 +1,16 @@
+#include "sales/editor/AperturaDocumento.h"
+
+#include <QCoreApplication>
+
+AperturaDocumento::AperturaDocumento(int &inApertura, db::Table *const &testata)
+{
+    if (inApertura)
+        return;
+    m_segno.emplace(inApertura, 1);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    if (!testata)
+        return;
+    m_clessidra.emplace();
+    m_attiva = true;
+}
