@@ -187,7 +187,6 @@ class TFVendPage : public QWidget {
     void nascondiOverlay();
     void piazzaOverlay();
     void cellaCambiata();
-    void rigaDopo();
     void aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima);
     bool nessunCliente();              // the message when no customer is chosen; true then
     bool rigaSenzaCliente();           // as nessunCliente, and the line typed is dropped

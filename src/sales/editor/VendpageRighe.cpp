@@ -184,11 +184,6 @@ void TFVendPage::postaRiga()
     PostaRiga(TElementi);
 }
 
-void TFVendPage::rigaDopo()
-{
-    RigaDopo(TElementi);
-}
-
 void TFVendPage::aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima)
 {
     // The overlay goes back over the cell (and takes the focus, so the next scan lands there).

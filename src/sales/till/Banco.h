@@ -133,7 +133,6 @@ class TFBanco : public QWidget {
   private:
     void piazzaOverlay();
     void scegliArticolo(int codice, int colonna); // a description or user-code choice
-    void rigaDopo();
     void invioGriglia(); // Enter in the grid: next column, or next row from the discount on
     void caricaLookup();
     void caricaCategorie();

@@ -122,11 +122,6 @@ void TFBanco::piazzaOverlay()
     }
 }
 
-void TFBanco::rigaDopo()
-{
-    RigaDopo(TElementi);
-}
-
 void TFBanco::aggiungiArticolo(db::Table &articolo, double prezzo, double quantita, int colonna)
 {
     // The overlay goes back over the cell (and takes the focus, so the next scan lands there).
