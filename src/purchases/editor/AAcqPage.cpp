@@ -583,16 +583,7 @@ DocumentoAcquistoStampa TFAAcqPage::DocumentoDaStampare()
     d.totale = valore(*Testata, "TOTALE");
     const db::Bookmark qui = TElementi.bookmark();
     PerOgniRiga(TElementi, [&](db::Table &e) {
-        RigaAcquistoStampa r;
-        r.codice = e.fieldByName("CODEDUE").asString();
-        r.descrizione = e.fieldByName("DESCRIZION").asString();
-        r.misura = e.fieldByName("MISURA").asString();
-        r.quantita = valore(e, "QUANTITA");
-        r.prezzo = valore(e, "PREZZO");
-        r.importo = ImportoRiga(r.quantita, r.prezzo, valore(e, "SCONTO"), DecDet);
-        r.sconto = e.fieldByName("SCONTO").isNull() ? QString() : TestoSemplice(valore(e, "SCONTO"));
-        r.iva = e.fieldByName("IVA").isNull() ? QString() : TestoSemplice(valore(e, "IVA"));
-        d.righe.push_back(r);
+        d.righe.push_back(rigaStampa(e));
     });
     if (qui >= 0)
         TElementi.gotoBookmark(qui);
@@ -642,4 +633,18 @@ void TFAAcqPage::CloseDocument()
     for (db::Table *t : {&TElementi, &TArticoli, &TClienti, &TCodice, &TBarcode})
         t->close();
     hide();
+}
+
+RigaAcquistoStampa TFAAcqPage::rigaStampa(db::Table &e)
+{
+    RigaAcquistoStampa r;
+    r.codice = e.fieldByName("CODEDUE").asString();
+    r.descrizione = e.fieldByName("DESCRIZION").asString();
+    r.misura = e.fieldByName("MISURA").asString();
+    r.quantita = valore(e, "QUANTITA");
+    r.prezzo = valore(e, "PREZZO");
+    r.importo = ImportoRiga(r.quantita, r.prezzo, valore(e, "SCONTO"), DecDet);
+    r.sconto = e.fieldByName("SCONTO").isNull() ? QString() : TestoSemplice(valore(e, "SCONTO"));
+    r.iva = e.fieldByName("IVA").isNull() ? QString() : TestoSemplice(valore(e, "IVA"));
+    return r;
 }

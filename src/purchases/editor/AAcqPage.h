@@ -123,6 +123,8 @@ class TFAAcqPage : public QWidget {
 
     // The supplier-order and return editor is this editor with its own opening, save and prints.
   protected:
+    // A line of the element table as the document prints it.
+    static RigaAcquistoStampa rigaStampa(db::Table &e);
     OverlayDocumento overlay();
     void creaRighe(QWidget *page);
     void colonneGriglia();

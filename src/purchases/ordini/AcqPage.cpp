@@ -522,16 +522,7 @@ OrdineStampa TFAcqPage::DatiStampa(bool anteprima)
     PerOgniRiga(TElementi, [&](db::Table &e) {
         if (e.fieldByName("DESCRIZION").asString().isEmpty())
             return;
-        RigaAcquistoStampa r;
-        r.codice = e.fieldByName("CODEDUE").asString();
-        r.descrizione = e.fieldByName("DESCRIZION").asString();
-        r.misura = e.fieldByName("MISURA").asString();
-        r.quantita = valore(e, "QUANTITA");
-        r.prezzo = valore(e, "PREZZO");
-        r.importo = ImportoRiga(r.quantita, r.prezzo, valore(e, "SCONTO"), DecDet);
-        r.sconto = e.fieldByName("SCONTO").isNull() ? QString() : TestoSemplice(valore(e, "SCONTO"));
-        r.iva = e.fieldByName("IVA").isNull() ? QString() : TestoSemplice(valore(e, "IVA"));
-        d.righe.push_back(r);
+        d.righe.push_back(rigaStampa(e));
     });
     if (qui >= 0)
         TElementi.gotoBookmark(qui);

@@ -33,23 +33,6 @@ QString totale(double v)
     return QLocale().toString(v, 'f', 2);
 }
 
-// The longest beginnings of the text narrower than `larghezza`, cut at any character.
-QStringList pezzi(plat::Canvas &c, const QString &testo, int larghezza)
-{
-    QStringList out;
-    QString resto = testo;
-    while (!resto.isEmpty()) {
-        int n = 1;
-        while (n < resto.size() && c.textWidth(resto.left(n + 1)) < larghezza)
-            ++n;
-        out << resto.left(n);
-        resto = resto.mid(n);
-    }
-    if (out.isEmpty())
-        out << QString();
-    return out;
-}
-
 // Heading or transport box: caption at 6 points at (left + 10, yc), value at 10 points
 // right-aligned 10 left of the right edge at yv.
 void casella(plat::Canvas &c, int sx, int dx, int alto, int basso, int angolo, int yc, const QString &titolo,
@@ -200,7 +183,7 @@ int DisegnaOrdine(plat::Canvas &c, const OrdineStampa &doc, bool anteprima)
         while (riga < doc.righe.size()) {
             const RigaAcquistoStampa &r = doc.righe[riga];
             c.textOut(codiceX, y, r.codice);
-            const QStringList parti = pezzi(c, r.descrizione, larg[1] - 20);
+            const QStringList parti = PezziDiTesto(c, r.descrizione, larg[1] - 20);
             for (int k = 0; k < parti.size(); ++k)
                 c.textOut(x[1] + m.rientro, y + k * hr, parti[k]);
             c.textOut(x[2] + m.rientro, y, r.misura);

@@ -17,8 +17,10 @@ void box(plat::Canvas &c, int left, int right, int top, int bottom, const QStrin
     c.setFontSize(10);
 }
 
+} // namespace
+
 // The longest beginnings of the text narrower than `larghezza`, cut at any character.
-QStringList pezzi(plat::Canvas &c, const QString &testo, int larghezza)
+QStringList PezziDiTesto(plat::Canvas &c, const QString &testo, int larghezza)
 {
     QStringList out;
     QString resto = testo;
@@ -33,8 +35,6 @@ QStringList pezzi(plat::Canvas &c, const QString &testo, int larghezza)
         out << QString();
     return out;
 }
-
-} // namespace
 
 QString QuantitaAcquisto(double q)
 {
@@ -122,7 +122,7 @@ int DisegnaAcquisto(plat::Canvas &c, const DocumentoAcquistoStampa &doc)
         while (riga < doc.righe.size()) {
             const RigaAcquistoStampa &r = doc.righe[riga];
             c.textOut(XM + 5, y, r.codice);
-            const QStringList parti = pezzi(c, r.descrizione, larg[1] - 20);
+            const QStringList parti = PezziDiTesto(c, r.descrizione, larg[1] - 20);
             for (int k = 0; k < parti.size(); ++k)
                 c.textOut(sinistra[1] + 5, y + k * h9, parti[k]);
             c.textOut(sinistra[2] + 5, y, r.misura);
