@@ -287,3 +287,41 @@ TEST_F(GraficoIndice, InsideASaveTheRowsNotYetWrittenCount)
     tx.commit();
     controlla(anno);
 }
+
+TEST_F(GraficoIndice, ALongFileReadInSlicesKeepsTheStoredOrder)
+{
+    // Sixteen megabytes and more of lines are read by several readers at once, a slice each; the
+    // article's rows lie at the start, in the middle and at the end, so that the running peak (a
+    // sale, a larger sale, then a credit note below zero) comes out right only in stored order.
+    const qint64 primo = riga("ARCART_V", 7, 10, "F", "05/01/2026");
+    const qint64 secondo = riga("ARCART_V", 7, 30, "F", "06/01/2026");
+    const qint64 nota = riga("ARCART_V", 7, 90, "N", "07/01/2026");
+    const qint64 altro = riga("ARCART_V", 8, 1, "F", "05/01/2026");
+    cancella("ARCART_V", riga("ARCART_V", 7, 500, "F", "05/01/2026"));
+    const peers::Result r = peers::python(QStringLiteral(R"py(
+import struct, sys
+path, primo, secondo, nota, altro, cancellata = sys.argv[1], *map(int, sys.argv[2:])
+data = open(path, 'rb').read()
+testa, lung = struct.unpack_from('<HH', data, 8)
+rec = lambda n: data[testa + n * lung: testa + (n + 1) * lung]  # numbered from 0
+riempi = (rec(altro) * 19 + rec(cancellata)) * (16 * 2**20 // (20 * lung) + 1)
+corpo = rec(primo) + riempi + rec(secondo) + riempi + rec(nota) + riempi
+with open(path, 'wb') as f:
+    f.write(data[:4] + struct.pack('<I', len(corpo) // lung) + data[8:testa] + corpo + b'\x1a')
+)py"),
+                                          {FDB->Database.resolve(QStringLiteral("ARCART_V")),
+                                           QString::number(primo), QString::number(secondo),
+                                           QString::number(nota), QString::number(altro),
+                                           QString::number(altro + 1)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const int prima = righe::IndiciCostruiti();
+    const Caso casi[] = {{"the year", "7", 2026, 0, false},
+                         {"the days of January", "7", 2026, 1, false},
+                         {"the filling article", "8", 2026, 1, false}};
+    for (const Caso &c : casi)
+        controlla(c); // the first reads the file through, the others through its index
+    EXPECT_EQ(righe::IndiciCostruiti(), prima + 1); // the other line tables are empty
+    const ValoriArticolo v = SommaGrafico(FDB->Database, QStringLiteral("7"), 2026, 0, false);
+    EXPECT_EQ(v.valori[0], 10 + 30 - 90);
+    EXPECT_EQ(v.massimo, 50); // from the peak of 40 before the credit note
+}

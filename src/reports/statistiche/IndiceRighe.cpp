@@ -4,8 +4,11 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace righe {
 
@@ -33,19 +36,70 @@ bool MarcaFile::operator==(const MarcaFile &o) const
            ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec && scritture == o.scritture;
 }
 
-void IndiceValori::aggiungi(uint32_t riga, double valore)
+uint32_t IndiceValori::chiave(double valore)
 {
-    uint32_t v = kNessuno;
     if (valore >= 0 && valore <= kMassimo && valore == std::floor(valore))
-        v = valore < double(kGrande) ? uint32_t(valore) : kGrande;
-    if (m_valori.size() < riga)
-        m_valori.resize(riga, kNessuno); // deleted rows, and rows without a value, between
-    m_valori.push_back(v);
+        return valore < double(kGrande) ? uint32_t(valore) : kGrande;
+    return kNessuno;
+}
+
+uint32_t IndiceValori::chiaveCercata(uint64_t valore)
+{
+    return valore < kGrande ? uint32_t(valore) : kGrande;
+}
+
+bool IndiceValori::leggi(const FileRighe &file, const db::FieldDef &def, uint64_t valore,
+                         std::vector<char> &trovate)
+{
+    const uint32_t cerca = chiaveCercata(valore);
+    const size_t lung = file.lunghezza(), righe = file.righe();
+    m_valori.assign(righe, kNessuno);
+    // Ten years of lines are a few hundred megabytes: one reader copying them from the system's
+    // cache is the whole wait when the chart opens, so a few read slices of the file at once.
+    const size_t perBlocco = std::max<size_t>(1, (size_t(256) << 10) / lung);
+    const size_t blocchi = (righe + perBlocco - 1) / perBlocco;
+    const size_t fili = std::min<size_t>({blocchi / 16 + 1, 4, std::max(1u, std::thread::hardware_concurrency())});
+    // Each reader takes a run of whole blocks, so its rows found are in stored order.
+    std::vector<std::vector<char>> uscite(fili);
+    std::atomic<bool> guasto{false};
+    const auto lavoro = [&](size_t f) {
+        std::vector<char> buf(perBlocco * lung);
+        const size_t da = blocchi * f / fili, a = blocchi * (f + 1) / fili;
+        for (size_t b = da; b < a && !guasto.load(std::memory_order_relaxed); ++b) {
+            const uint32_t prima = uint32_t(b * perBlocco);
+            const size_t quante = std::min<size_t>(perBlocco, righe - prima);
+            if (!file.leggi(buf.data(), prima, quante)) {
+                guasto = true;
+                return;
+            }
+            const char *r = buf.data();
+            for (size_t i = 0; i < quante; ++i, r += lung) {
+                if (*r == '*' || db::cell::isBlank(r, def))
+                    continue;
+                const uint32_t v = chiave(db::cell::number(r, def));
+                m_valori[prima + i] = v;
+                if (v == cerca)
+                    uscite[f].insert(uscite[f].end(), r, r + lung);
+            }
+        }
+    };
+    std::vector<std::thread> aiutanti;
+    for (size_t f = 1; f < fili; ++f)
+        aiutanti.emplace_back(lavoro, f);
+    lavoro(0);
+    for (std::thread &t : aiutanti)
+        t.join();
+    if (guasto)
+        return false;
+    trovate.clear();
+    for (const std::vector<char> &u : uscite)
+        trovate.insert(trovate.end(), u.begin(), u.end());
+    return true;
 }
 
 std::vector<uint32_t> IndiceValori::righe(uint64_t valore) const
 {
-    const uint32_t cerca = valore < kGrande ? uint32_t(valore) : kGrande;
+    const uint32_t cerca = chiaveCercata(valore);
     std::vector<uint32_t> trovate;
     for (size_t r = 0; r < m_valori.size(); ++r)
         if (m_valori[r] == cerca)

@@ -39,13 +39,18 @@ class IndiceValori {
     // The highest value that can match a code of digits; larger ones, and fractions, never do.
     static constexpr double kMassimo = 1e15;
 
-    void riserva(size_t righe) { m_valori.reserve(righe); }
-    void aggiungi(uint32_t riga, double valore); // while reading, rows in stored order
+    // Reads `file` through, on a few threads at once, and makes the index of column `def`; the
+    // rows that may hold `valore` (as righe() gives them) are copied, whole and in stored order, to
+    // `trovate`. False, with nothing kept, when a read fails.
+    bool leggi(const FileRighe &file, const db::FieldDef &def, uint64_t valore, std::vector<char> &trovate);
     // The rows that may hold `valore`, ascending: those that do, and those of a value too large for
     // the table (the caller reads them and checks).
     std::vector<uint32_t> righe(uint64_t valore) const;
 
   private:
+    static uint32_t chiave(double valore);
+    static uint32_t chiaveCercata(uint64_t valore);
+
     static constexpr uint32_t kNessuno = UINT32_MAX;    // deleted, or a value no code of digits has
     static constexpr uint32_t kGrande = UINT32_MAX - 1; // a whole value of this size or larger
     std::vector<uint32_t> m_valori;                     // by row number
@@ -62,9 +67,9 @@ int IndiciCostruiti();
 void DimenticaIndici();
 
 // Calls riga(const char *row, defs, double value) for the rows that are not deleted and whose first
-// column (numeric) is not blank, `value` being its number, in stored order: every such row while
-// the file is read through, only those of value `valore` when the file's index is valid. `riga`
-// checks the value itself. Returns false, having called nothing, as PerOgniRiga does.
+// column (numeric) may hold `valore`, `value` being its number, in stored order: through the file's
+// index when it is valid, otherwise reading the file through and making the index. `riga` checks
+// the value itself. Returns false, having called nothing, as PerOgniRiga does.
 template <size_t N, class F>
 bool PerRigheConValore(db::Database &db, const QString &tabella, const std::array<Colonna, N> &colonne,
                        uint64_t valore, F &&riga)
@@ -97,18 +102,18 @@ bool PerRigheConValore(db::Database &db, const QString &tabella, const std::arra
             return true;
         }
     }
-    auto nuovo = std::make_shared<IndiceValori>();
-    if (FileRighe file; file.apri(path))
-        nuovo->riserva(file.righe());
-    const bool letta = PerOgniRiga(db, tabella, colonne, [&](const char *row, const auto &defs, uint32_t r) {
-        if (db::cell::isBlank(row, *defs[0]))
-            return;
-        const double v = db::cell::number(row, *defs[0]);
-        nuovo->aggiungi(r, v);
-        riga(row, defs, v);
-    });
-    if (!letta)
+    FileRighe file;
+    std::array<const db::FieldDef *, N> defs{};
+    if (!file.apri(path) || file.righe() == 0 || !ColonneDi(file, colonne, defs))
         return false;
+    auto nuovo = std::make_shared<IndiceValori>();
+    std::vector<char> trovate;
+    if (!nuovo->leggi(file, *defs[0], valore, trovate))
+        return false;
+    for (size_t at = 0; at < trovate.size(); at += file.lunghezza()) {
+        const char *row = trovate.data() + at;
+        riga(row, defs, db::cell::number(row, *defs[0]));
+    }
     // Kept only when nothing wrote the file while it was being read.
     if (MarcaFile::di(path) == prima)
         ConservaIndice(path, colonna, prima, std::move(nuovo));
