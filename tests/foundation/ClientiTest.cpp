@@ -1,6 +1,7 @@
 // The customer archive: balances against the balance routine, filters, searches, delete, the
 // export read back by Python's csv and the list print read back by pdftotext.
 #include "foundation/accounts/Clienti.h"
+#include "foundation/accounts/ContiParts.h"
 #include "ContiRows.h"
 #include "FileBytes.h"
 #include "Golden.h"
@@ -323,9 +324,25 @@ TEST_F(ClientiTest, CaptionsStayWholeOnASmallScreen)
     f.show();
     QCoreApplication::processEvents();
     for (const QAbstractButton *b : f.findChildren<QAbstractButton *>())
-        if (b->isVisible() && !b->text().isEmpty())
+        if (b->isVisible() && !b->text().isEmpty()) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        }
     for (const QLabel *l : f.findChildren<QLabel *>())
-        if (l->isVisible() && !l->text().isEmpty() && l->pixmap().isNull() && !l->wordWrap())
+        if (l->isVisible() && !l->text().isEmpty() && l->pixmap().isNull() && !l->wordWrap()) {
             EXPECT_GE(l->width(), l->minimumSizeHint().width()) << l->text().toStdString();
+        }
+    // The notes' caption turned beside notes lower than the word: drawn whole, in letters still
+    // of a readable size.
+    const auto *note = f.findChild<DidascaliaNote *>(QStringLiteral("LNote"));
+    ASSERT_TRUE(note);
+    ASSERT_TRUE(note->girata());
+    const QFontMetrics fm(note->fonteGirata());
+    EXPECT_LE(fm.horizontalAdvance(QStringLiteral("NOTE")), note->contentsRect().height());
+    EXPECT_LE(fm.height(), note->contentsRect().width());
+    EXPECT_GE(fm.height(), 8);
+    // A tall screen puts it over the notes, plain.
+    f.resize(790, 760);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(note->girata());
+    EXPECT_EQ(note->text(), "NOTE");
 }

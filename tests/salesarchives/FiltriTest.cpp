@@ -5,6 +5,7 @@
 #include "platform/DBGrid.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +202,38 @@ TEST_F(Filtri, TheGridShowsNumberAndSuffix)
     archivio->ENumFat->setText(QStringLiteral("15"));
     ASSERT_GT(archivio->TTable.recordCount(), 0);
     EXPECT_EQ(archivio->g1->cellText(0, 3), QStringLiteral("15/A"));
+}
+
+} // namespace
+
+namespace {
+
+// On an 800 x 600 screen, the sums of ten years of large invoices show every figure: a panel made
+// for millions widens for hundreds of millions.
+TEST_F(ArchiviFixture, LargeTotalsShowWholeAtEightHundredPixels)
+{
+    for (int i = 0; i < 40; ++i)
+        documento(QStringLiteral("VENDITE"),
+                  Documento(i + 1, i + 1, QString(), QStringLiteral("F"), 1, QStringLiteral("ALFA SRL"),
+                            QStringLiteral("10/01/2026"), 9999999.99, 1803278.67, 8888888.88));
+    pannello.resize(800, 600);
+    apri(MembroFatture());
+    archivio->cdata->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(archivio->pt->text(), FormatImporto(false, 399999999.6));
+    for (const QLabel *p : {archivio->pi, archivio->pv, archivio->pt, archivio->pu}) {
+        SCOPED_TRACE(p->objectName().toStdString());
+        if (p == archivio->pu && !p->isVisible())
+            continue; // the profit only where the settings show it
+        EXPECT_GE(p->contentsRect().width() - 2 * p->margin(),
+                  QFontMetrics(p->font()).horizontalAdvance(p->text()));
+        EXPECT_GE(p->geometry().left(), 0);
+        EXPECT_LE(p->geometry().right(), archivio->width());
+    }
+    // Narrower totals afterwards still fit what the panels became.
+    archivio->cdata->setCurrentIndex(2); // this month: none
+    QCoreApplication::processEvents();
+    EXPECT_EQ(archivio->pt->text(), FormatImporto(false, 0));
 }
 
 } // namespace

@@ -171,7 +171,7 @@ plat::DBEdit *TArchivioConti::campo(const QString &etichetta, const QString &col
 
 void TArchivioConti::aggiungiNote()
 {
-    m_didascalia = new QLabel(QStringLiteral("NOTE"), m_destra);
+    m_didascalia = new DidascaliaNote(m_destra);
     auto *note = new plat::DBMemo(QStringLiteral("NOTE"), m_destra);
     note->setDataSource(&TTable, QStringLiteral("NOTE"));
     note->setReadOnly(true);

@@ -21,6 +21,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class DidascaliaNote;
 
 namespace plat {
 class DBEdit;
@@ -96,6 +97,6 @@ class TArchivioConti : public QWidget {
     bool m_cliente;
     QWidget *m_pulsantiPeriodo = nullptr;
     int m_rigaNote = -1;
-    QLabel *m_didascalia = nullptr;
+    DidascaliaNote *m_didascalia = nullptr;
     QWidget *m_note = nullptr;
 };

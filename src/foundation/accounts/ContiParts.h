@@ -6,13 +6,13 @@
 
 #include "platform/CursorModel.h"
 
+#include <QLabel>
 #include <QString>
 
 #include <functional>
 
 class QFrame;
 class QGridLayout;
-class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -32,9 +32,29 @@ plat::DBEdit *campoDettaglio(QGridLayout *griglia, int riga, const QString &etic
 plat::GridColumn colonnaImporto(const QString &titolo, const QColor &colore, const QColor &sfondo,
                                 std::function<QString(db::Table &)> testo);
 
-// The caption panel "NOTE" over the notes (`sopra`), or at their left with the text turned by 90
-// degrees; the two placed at `riga` of the detail grid.
-void posaNote(QGridLayout *griglia, int riga, QLabel *didascalia, QWidget *note, bool sopra);
+// The caption panel "NOTE": over the notes on a tall screen, or at their left with the text turned
+// by 90 degrees on a short one, where the notes may be lower than the word: its letters then
+// shrink to the height the notes get rather than lose their ends.
+class DidascaliaNote : public QLabel {
+  public:
+    explicit DidascaliaNote(QWidget *parent);
+    void girata(bool si);
+    bool girata() const { return m_girata; }
+    // The font the turned word is drawn in.
+    QFont fonteGirata() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent *e) override;
+
+  private:
+    bool m_girata = false;
+};
+
+// The caption and the notes placed at `riga` of the detail grid, the caption over the notes
+// (`sopra`) or turned at their left.
+void posaNote(QGridLayout *griglia, int riga, DidascaliaNote *didascalia, QWidget *note, bool sopra);
 
 // A right-aligned sunken totals panel named `name`.
 QLabel *pannelloTotale(const char *name, QWidget *parent);

@@ -50,6 +50,20 @@ QToolButton *pulsante(QWidget *parent, const char *name, const QString &text, co
     return b;
 }
 
+// The width the total panels are made for; a longer total widens its panel.
+const QString kCampionePannello = QStringLiteral("0.000.000,00");
+
+// Widens `p` to its total when the total is longer than the panel was made for: the first figures
+// of a ten-year sum must not be cut.
+void adattaPannello(QLabel *p)
+{
+    if (p->text().size() <= kCampionePannello.size())
+        return;
+    const int serve = QFontMetrics(p->font()).horizontalAdvance(p->text()) + 12;
+    if (serve > p->minimumWidth())
+        p->setFixedWidth(serve);
+}
+
 QLabel *pannelloTotali(const char *name, QWidget *parent)
 {
     auto *p = new QLabel(QStringLiteral("0,00"), parent);
@@ -456,6 +470,9 @@ void TFArchivioBrowser::RecalcTable()
     }
     if (m_membro.totali != PannelliTotali::ImponibileIvaTotale)
         pu->setText(FormatImporto(false, t.utile));
+    for (QLabel *p : {pi, pv, pt, pu})
+        if (p)
+            adattaPannello(p);
 }
 
 void TFArchivioBrowser::ResizeColumns()
@@ -501,7 +518,7 @@ void TFArchivioBrowser::ResizeColumns()
     }
     // The total panels stand under the columns they total.
     const QFontMetrics fmPannello(pt->font());
-    const int minimoPannello = fmPannello.horizontalAdvance(QStringLiteral("0.000.000,00")) + 12;
+    const int minimoPannello = fmPannello.horizontalAdvance(kCampionePannello) + 12;
     const auto larghezzaDi = [&](const char *campo) {
         for (size_t i = 0; i < m.colonne.size(); ++i) {
             if (m.colonne[i].campo == QLatin1String(campo) && larghezze[i] > 0)
@@ -515,6 +532,9 @@ void TFArchivioBrowser::ResizeColumns()
     }
     pt->setFixedWidth(larghezzaDi("TOTALE"));
     pu->setFixedWidth(larghezzaDi("UTILE"));
+    for (QLabel *p : {pi, pv, pt, pu})
+        if (p)
+            adattaPannello(p);
     pu->setVisible(m.totali != PannelliTotali::ImponibileIvaTotale && utile);
     if (CCliente) // the combo takes what the other filters leave
         CCliente->setMinimumWidth(qMin(qMax(120, resto / 2), 260));
