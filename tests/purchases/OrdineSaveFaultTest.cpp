@@ -77,8 +77,9 @@ class OrdineFault : public OrdineFixture {
             ASSERT_TRUE(QFile::remove(dati.filePath(name)));
         const QDir src(base.path());
         for (const QString &name : src.entryList(QDir::Files)) {
-            if (name != QLatin1String("ini"))
+            if (name != QLatin1String("ini")) {
                 ASSERT_TRUE(QFile::copy(src.filePath(name), dati.filePath(name)));
+            }
         }
         QFile::remove(dir.file(QStringLiteral("Dati.ini")));
         ASSERT_TRUE(QFile::copy(src.filePath(QStringLiteral("ini")), dir.file(QStringLiteral("Dati.ini"))));
