@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace righe {
@@ -62,31 +63,45 @@ bool IndiceValori::leggi(const FileRighe &file, const db::FieldDef &def, uint64_
     // Each reader takes a run of whole blocks, so its rows found are in stored order.
     std::vector<std::vector<char>> uscite(fili);
     std::atomic<bool> guasto{false};
-    const auto lavoro = [&](size_t f) {
-        std::vector<char> buf(perBlocco * lung);
-        const size_t da = blocchi * f / fili, a = blocchi * (f + 1) / fili;
-        for (size_t b = da; b < a && !guasto.load(std::memory_order_relaxed); ++b) {
-            const uint32_t prima = uint32_t(b * perBlocco);
-            const size_t quante = std::min<size_t>(perBlocco, righe - prima);
-            if (!file.leggi(buf.data(), prima, quante)) {
-                guasto = true;
-                return;
+    const auto lavoro = [&](size_t f) noexcept {
+        try {
+            std::vector<char> buf(perBlocco * lung);
+            const size_t da = blocchi * f / fili, a = blocchi * (f + 1) / fili;
+            for (size_t b = da; b < a && !guasto.load(std::memory_order_relaxed); ++b) {
+                const uint32_t prima = uint32_t(b * perBlocco);
+                const size_t quante = std::min<size_t>(perBlocco, righe - prima);
+                if (!file.leggi(buf.data(), prima, quante)) {
+                    guasto = true;
+                    return;
+                }
+                const char *r = buf.data();
+                for (size_t i = 0; i < quante; ++i, r += lung) {
+                    if (*r == '*' || db::cell::isBlank(r, def))
+                        continue;
+                    const uint32_t v = chiave(db::cell::number(r, def));
+                    m_valori[prima + i] = v;
+                    if (v == cerca)
+                        uscite[f].insert(uscite[f].end(), r, r + lung);
+                }
             }
-            const char *r = buf.data();
-            for (size_t i = 0; i < quante; ++i, r += lung) {
-                if (*r == '*' || db::cell::isBlank(r, def))
-                    continue;
-                const uint32_t v = chiave(db::cell::number(r, def));
-                m_valori[prima + i] = v;
-                if (v == cerca)
-                    uscite[f].insert(uscite[f].end(), r, r + lung);
-            }
+        } catch (...) {
+            guasto = true; // out of memory: the caller reads the table through the cursor
         }
     };
     std::vector<std::thread> aiutanti;
-    for (size_t f = 1; f < fili; ++f)
-        aiutanti.emplace_back(lavoro, f);
+    std::vector<size_t> qui; // slices no thread could be started for
+    aiutanti.reserve(fili);
+    qui.reserve(fili);
+    for (size_t f = 1; f < fili; ++f) {
+        try {
+            aiutanti.emplace_back(lavoro, f);
+        } catch (const std::system_error &) {
+            qui.push_back(f);
+        }
+    }
     lavoro(0);
+    for (const size_t f : qui)
+        lavoro(f);
     for (std::thread &t : aiutanti)
         t.join();
     if (guasto)
