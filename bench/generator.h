@@ -40,7 +40,7 @@
 
 namespace bench {
 
-inline constexpr const char *kArchiveVersion = "zest-bench-archive 5";
+inline constexpr const char *kArchiveVersion = "zest-bench-archive 6";
 inline constexpr int kVenditeLines = 1000000;
 
 inline QString archiveFolder()
@@ -398,7 +398,7 @@ class Generator {
         for (int i = 1; i <= 20000; ++i) {
             Article a;
             a.code = i;
-            a.codice = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+            a.codice = QString::number(i); // as the article card writes a new code
             a.barcode = ean13(8000000000000LL / 10 + qint64(i) * 9973);
             a.codedue = QStringLiteral("A%1").arg(i * 7 % 100000);
             a.description = pick(m_rng, things) + QLatin1Char(' ') + pick(m_rng, traits) +

@@ -193,7 +193,7 @@ template <class F> void query(const char *sql, const std::vector<QVariant> &args
 // `cliente` is 0, else that customer's lines outside the counter sales.
 const char *const kSommeArticoli =
     "SELECT CAST(codice AS INTEGER), SUM(s * quantita), SUM(s * importo), SUM(s * (importo - quantita * "
-    "prezzoacq)) FROM (SELECT *, CASE WHEN tab = 'V' AND tipo = 'N' THEN -1.0 ELSE 1.0 END AS s FROM righe"
+    "prezzoacq)) FROM (SELECT *, CASE WHEN tab = 'V' AND tipo = 'N' THEN -1.0 ELSE 1.0 END AS s FROM righe %2"
     " WHERE %1 mydata BETWEEN ? AND ? AND codice >= 0 AND codice < 30000 AND codice = CAST(codice AS "
     "INTEGER))"
     " GROUP BY codice";
@@ -318,7 +318,7 @@ std::vector<long long> g_sqlGrafico;
 
 void grafico(benchmark::State &state)
 {
-    // The code as the article card writes it: the plain number.
+    // The code as the article card writes it, and as the archive holds it: the plain number.
     const QString codice = QString::number(g_articolo);
     // The chart as the screen redraws it for each article chosen: the index of the codes made by
     // the first chart of the session is kept while the line files stay unchanged.

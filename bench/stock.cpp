@@ -133,8 +133,9 @@ constexpr auto check = &bench::sqliteCheck;
 void buildSqliteCopy()
 {
     const QString path = sqlitePath();
+    // The marker names the archive it was made from: a regenerated archive gets a new copy.
     const QString marker = path + QStringLiteral(".ok");
-    if (QFile::exists(marker))
+    if (QFile m(marker); m.open(QIODevice::ReadOnly) && m.readAll() == bench::kArchiveVersion)
         return;
     QFile::remove(path);
     std::printf("Building the SQLite copy of the line tables...\n");
@@ -174,7 +175,8 @@ void buildSqliteCopy()
     check(sqlite3_exec(s, "COMMIT;", nullptr, nullptr, nullptr), s, "commit");
     sqlite3_close(s);
     QFile m(marker);
-    m.open(QIODevice::WriteOnly);
+    if (!m.open(QIODevice::WriteOnly) || m.write(bench::kArchiveVersion) < 0)
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(marker));
 }
 
 std::vector<double> g_sqlLoad, g_sqlUnload;
