@@ -128,6 +128,8 @@ TEST_F(VerificaTest, MixedLinesAreEachJudgedByTheirOwnDocument)
 {
     for (const char *n : {"1", "2"})
         add("VENDITE", {{"NUMREG", n}});
+    // A document without a number goes first, so line G of number 0 is left without its document.
+    add("VENDITE", {{"NUMREG", "0"}});
     const std::vector<std::pair<const char *, const char *>> lines = {{"1", "A"}, {"7", "B"}, {"1", "C"},
                                                                       {"7", "D"}, {"2", "E"}, {"1", "F"},
                                                                       {"0", "G"}, {"2", "H"}, {"7", "I"}};

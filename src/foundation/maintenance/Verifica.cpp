@@ -3,6 +3,7 @@
 #include "foundation/maintenance/BSPktbl.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Routines.h"
+#include "db/Dbf.h"
 #include "db/Table.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -157,8 +159,44 @@ int removeEmptyKeys(db::Database &database, const QString &table, const char *co
         });
 }
 
+// Calls `value` with the number in numeric column `column` of each row of `table` that is not
+// deleted, read straight from the file: a cursor would read every column of every row into memory
+// and sort them by the column's tag, which for the invoices' 35,000 rows is most of the check's
+// time. False, having read nothing that counts, when the file holds no row or `column` is missing
+// or not a number: a cursor then looks, and says what is wrong as it always has.
+bool perOgniNumero(db::Database &database, const QString &table, const char *column,
+                   const std::function<void(double)> &value)
+{
+    const QString path = database.resolve(table);
+    if (path.isEmpty())
+        return false;
+    const db::FieldDef *def = nullptr;
+    bool usable = true;
+    db::DbfFile::scanRows(path, [&](const std::vector<db::FieldDef> &fields, uint32_t, const char *rec) {
+        if (!def) {
+            for (const db::FieldDef &f : fields)
+                if (f.name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                    def = &f;
+            if (!def || !def->isNumber()) {
+                usable = false;
+                return false;
+            }
+        }
+        if (rec[0] != '*')
+            value(db::cell::number(rec, *def)); // as the column's tag keys the row
+        return true;
+    });
+    return usable && def;
+}
+
 int removeOrphans(db::Database &database, const QString &lines, const QString &header)
 {
+    std::unordered_set<double> numbers;
+    if (perOgniNumero(database, header, "NUMREG", [&](double v) { numbers.insert(v); })) {
+        return removeRows(
+            database, lines, "NUMREG", true, [&](qint64 v) { return !numbers.count(double(v)); },
+            [&](const db::Field &numreg) { return !numbers.count(numreg.asFloat()); });
+    }
     db::Table headers(&database, header, QStringLiteral("NUMREG"));
     headers.open();
     return removeRows(
@@ -169,6 +207,14 @@ int removeOrphans(db::Database &database, const QString &lines, const QString &h
 // The highest key of a table through the tag of that column; 0 when empty.
 qint64 lastKey(db::Database &database, const QString &table, const QString &column)
 {
+    // A numeric tag's last row holds the largest number.
+    double highest = 0;
+    bool any = false;
+    if (perOgniNumero(database, table, column.toLatin1().constData(), [&](double v) {
+            highest = any ? std::max(highest, v) : v;
+            any = true;
+        }))
+        return any ? qint64(highest) : 0;
     db::Table t(&database, table, column);
     t.open();
     if (t.isEmpty())
