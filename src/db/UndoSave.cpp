@@ -2,41 +2,9 @@
 #include "UndoSave.h"
 #include "Journal.h"
 #include "SharedTable.h"
-
-#include <QFile>
-
-#include <sys/stat.h>
+#include "WriteMarks.h"
 
 namespace db {
-
-namespace {
-// What a file looked like once the save was on disk: any write since moves its size or its time.
-struct FileMark {
-    bool exists = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtime{};
-    bool operator==(const FileMark &o) const
-    {
-        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
-               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
-    }
-};
-FileMark mark(const QString &path)
-{
-    FileMark m;
-    struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return m;
-    m.exists = true;
-    m.dev = st.st_dev;
-    m.ino = st.st_ino;
-    m.size = st.st_size;
-    m.mtime = st.st_mtim;
-    return m;
-}
-} // namespace
 
 struct CommittedSave {
     QString folder;
@@ -45,7 +13,7 @@ struct CommittedSave {
         QString name;
         std::weak_ptr<SharedTable> table;
         uint64_t changes = 0; // the table's changes() once the save was on disk
-        FileMark dbf, dbt;
+        FileStamp dbf, dbt; // once the save was on disk: any write since moves a size or a time
         Journal::TableUndo undo;
     };
     std::vector<Written> tables;
@@ -77,7 +45,7 @@ std::shared_ptr<const CommittedSave> commitUndoable(Database &db)
         }
         if (&st->file() != t.file)
             return nullptr;
-        save->tables.push_back({t.name, st, st->changes(), mark(st->file().path()), mark(st->file().memoPath()),
+        save->tables.push_back({t.name, st, st->changes(), fileStamp(st->file().path()), fileStamp(st->file().memoPath()),
                                 std::move(t.undo)});
     }
     return save;
@@ -95,8 +63,8 @@ bool undoSave(Database &db, const CommittedSave &save)
         } catch (const DbError &) {
             return false;
         }
-        if (st != w.table.lock() || st->changes() != w.changes || !(mark(st->file().path()) == w.dbf) ||
-            !(mark(st->file().memoPath()) == w.dbt))
+        if (st != w.table.lock() || st->changes() != w.changes || !fileStamp(st->file().path()).sameModification(w.dbf) ||
+            !fileStamp(st->file().memoPath()).sameModification(w.dbt))
             return false;
         tables.push_back(std::move(st));
     }

@@ -5,7 +5,10 @@
 // written the file since: the file's time alone may not show it, two writes within one tick of
 // the system clock leaving the same time.
 
+#include <QString>
+
 #include <cstdint>
+#include <ctime>
 #include <sys/types.h>
 
 namespace db {
@@ -15,5 +18,19 @@ namespace db {
 uint64_t fileWriteMark(dev_t device, ino_t inode);
 // Called by the file layer once it has written (or read again) the file.
 void noteFileWrite(dev_t device, ino_t inode);
+
+// What a file looked like when it was looked at: which file (device and inode), its size and its
+// times. `exists` is false when it could not be looked at.
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+
+    // The same file, size and modification time, or missing both times.
+    bool sameModification(const FileStamp &o) const;
+};
+FileStamp fileStamp(const QString &path);
 
 } // namespace db

@@ -5,6 +5,7 @@
 #include "../foundation/Golden.h"
 #include "../platform/PdfWords.h"
 #include "PageText.h"
+#include "RigaGrafico.h"
 #include "StartupFixture.h"
 #include "db/Table.h"
 #include "platform/PrintJob.h"
@@ -84,14 +85,7 @@ class Grafici : public StartupFixture {
     }
     void riga(const char *tabella, int codice, double q, const char *tipo, const char *data)
     {
-        db::Table t(&FDB->Database, QString::fromLatin1(tabella));
-        t.open();
-        t.append();
-        t.fieldByName("CODICE").setFloat(codice);
-        t.fieldByName("QUANTITA").setFloat(q);
-        t.fieldByName("TIPO").setString(QString::fromLatin1(tipo));
-        t.fieldByName("DATAREG").setString(QString::fromLatin1(data));
-        t.post();
+        AggiungiRigaGrafico(tabella, codice, q, tipo, data);
     }
 };
 

@@ -4,6 +4,7 @@
 // line file (through the engine, or by another program) the index must give way to the new rows.
 
 #include "Peers.h"
+#include "RigaGrafico.h"
 #include "StartupFixture.h"
 #include "db/Table.h"
 #include "reports/statistiche/Grafici.h"
@@ -73,15 +74,7 @@ class GraficoIndice : public StartupFixture {
     // Appends a line; returns its record number.
     qint64 riga(const char *tabella, double codice, double q, const char *tipo, const char *data)
     {
-        db::Table t(&FDB->Database, QString::fromLatin1(tabella));
-        t.open();
-        t.append();
-        t.fieldByName("CODICE").setFloat(codice);
-        t.fieldByName("QUANTITA").setFloat(q);
-        t.fieldByName("TIPO").setString(QString::fromLatin1(tipo));
-        t.fieldByName("DATAREG").setString(QString::fromLatin1(data));
-        t.post();
-        return t.physicalRecNo();
+        return AggiungiRigaGrafico(tabella, codice, q, tipo, data);
     }
     void senzaCodice(const char *tabella, double q, const char *data)
     {

@@ -2,7 +2,6 @@
 
 #include "db/WriteMarks.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <atomic>
@@ -15,26 +14,18 @@ namespace righe {
 
 MarcaFile MarcaFile::di(const QString &path)
 {
-    MarcaFile m;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return m;
-    m.esiste = true;
-    m.dev = st.st_dev;
-    m.ino = st.st_ino;
-    m.size = st.st_size;
-    m.mtime = st.st_mtim;
-    m.ctime = st.st_ctim;
-    m.scritture = db::fileWriteMark(st.st_dev, st.st_ino);
+    MarcaFile m{db::fileStamp(path)};
+    if (m.file.exists)
+        m.scritture = db::fileWriteMark(m.file.dev, m.file.ino);
     return m;
 }
 
 bool MarcaFile::operator==(const MarcaFile &o) const
 {
-    // A file that could not be looked at is never taken for unchanged.
-    return esiste && o.esiste && dev == o.dev && ino == o.ino && size == o.size &&
-           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
-           ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec && scritture == o.scritture;
+    // A file that could not be looked at is never taken for unchanged; a change of attributes
+    // alone moves the change time too.
+    return file.exists && file.sameModification(o.file) && file.ctime.tv_sec == o.file.ctime.tv_sec &&
+           file.ctime.tv_nsec == o.file.ctime.tv_nsec && scritture == o.scritture;
 }
 
 uint32_t IndiceValori::chiave(double valore)

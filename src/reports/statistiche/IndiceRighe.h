@@ -7,6 +7,7 @@
 // times, and no write by the engine since (db/WriteMarks.h), which catches two writes in one tick
 // of the clock. Anything else reads the file through again and makes a new index.
 
+#include "db/WriteMarks.h"
 #include "reports/statistiche/RigheFile.h"
 
 #include <QString>
@@ -15,17 +16,12 @@
 #include <memory>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace righe {
 
 // What a file looked like; any write moves one of these.
 struct MarcaFile {
-    bool esiste = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtime{}, ctime{};
+    db::FileStamp file;
     uint64_t scritture = 0; // db::fileWriteMark
 
     static MarcaFile di(const QString &path);
