@@ -211,6 +211,11 @@ TEST_F(GraficoIndice, AnyChangeToALineFileGivesTheIndexUp)
         int indiciNuovi; // indexes made again by the next chart
     };
     const QString v = FDB->Database.resolve(QStringLiteral("ARCART_V"));
+    // A change to ARCART_V made by a Python script, as another program would.
+    const auto altroProgramma = [&](const char *script) {
+        const peers::Result r = peers::python(QString::fromUtf8(script), {v});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    };
     const Cambio cambi[] = {
         {"a quantity changed in place through the engine", [&] { cambiaQuantita("ARCART_V", gennaio, 30); },
          1},
@@ -226,20 +231,18 @@ TEST_F(GraficoIndice, AnyChangeToALineFileGivesTheIndexUp)
          2},
         {"a line appended by another program (size)",
          [&] {
-             const peers::Result r = peers::python(QStringLiteral(R"py(
+             altroProgramma(R"py(
 import dbf, sys
 t = dbf.Table(sys.argv[1], codepage='cp1252')
 t.open(dbf.READ_WRITE)
 t.append({'codice': 7, 'quantita': 13, 'tipo': 'F', 'datareg': '23/07/2026'})
 t.close()
-)py"),
-                                                   {v});
-             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+)py");
          },
          1},
         {"a quantity rewritten in place by another program (time)",
          [&] {
-             const peers::Result r = peers::python(QStringLiteral(R"py(
+             altroProgramma(R"py(
 import dbf, os, sys, time
 t = dbf.Table(sys.argv[1], codepage='cp1252')
 t.open(dbf.READ_WRITE)
@@ -251,9 +254,7 @@ t.close()
 # another program's write is told by the time it leaves.
 s = os.stat(sys.argv[1])
 os.utime(sys.argv[1], ns=(s.st_atime_ns, s.st_mtime_ns - 3600 * 10**9))
-)py"),
-                                                   {v});
-             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+)py");
          },
          1},
     };

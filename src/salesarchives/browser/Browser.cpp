@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 TFArchivioBrowser *FArcAcqVnd = nullptr;
 TFArchivioBrowser *FNoteAccredito = nullptr;
 TFArchivioBrowser *FBolle = nullptr;
@@ -53,15 +55,17 @@ QToolButton *pulsante(QWidget *parent, const char *name, const QString &text, co
 // The width the total panels are made for; a longer total widens its panel.
 const QString kCampionePannello = QStringLiteral("0.000.000,00");
 
-// Widens `p` to its total when the total is longer than the panel was made for: the first figures
-// of a ten-year sum must not be cut.
-void adattaPannello(QLabel *p)
+// Widens each panel to its total when the total is longer than the panel was made for: the first
+// figures of a ten-year sum must not be cut. Panels an archive lacks are null.
+void adattaPannelli(std::initializer_list<QLabel *> pannelli)
 {
-    if (p->text().size() <= kCampionePannello.size())
-        return;
-    const int serve = QFontMetrics(p->font()).horizontalAdvance(p->text()) + 12;
-    if (serve > p->minimumWidth())
-        p->setFixedWidth(serve);
+    for (QLabel *p : pannelli) {
+        if (!p || p->text().size() <= kCampionePannello.size())
+            continue;
+        const int serve = QFontMetrics(p->font()).horizontalAdvance(p->text()) + 12;
+        if (serve > p->minimumWidth())
+            p->setFixedWidth(serve);
+    }
 }
 
 QLabel *pannelloTotali(const char *name, QWidget *parent)
@@ -470,9 +474,7 @@ void TFArchivioBrowser::RecalcTable()
     }
     if (m_membro.totali != PannelliTotali::ImponibileIvaTotale)
         pu->setText(FormatImporto(false, t.utile));
-    for (QLabel *p : {pi, pv, pt, pu})
-        if (p)
-            adattaPannello(p);
+    adattaPannelli({pi, pv, pt, pu});
 }
 
 void TFArchivioBrowser::ResizeColumns()
@@ -532,9 +534,7 @@ void TFArchivioBrowser::ResizeColumns()
     }
     pt->setFixedWidth(larghezzaDi("TOTALE"));
     pu->setFixedWidth(larghezzaDi("UTILE"));
-    for (QLabel *p : {pi, pv, pt, pu})
-        if (p)
-            adattaPannello(p);
+    adattaPannelli({pi, pv, pt, pu});
     pu->setVisible(m.totali != PannelliTotali::ImponibileIvaTotale && utile);
     if (CCliente) // the combo takes what the other filters leave
         CCliente->setMinimumWidth(qMin(qMax(120, resto / 2), 260));
