@@ -341,13 +341,42 @@ QString inFolder(const QString &folder, const QByteArray &name)
     return QDir(folder).filePath(file);
 }
 
+// True when the file already holds every byte the journal would put back: its first write failed
+// before changing anything (a table that cannot be written).
+bool alreadyAsBefore(const QString &path, const FileState &s,
+                     const std::vector<std::pair<uint32_t, QByteArray>> &rows, uint64_t rowsAt,
+                     uint64_t rowLength)
+{
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const auto holds = [fd](const QByteArray &bytes, uint64_t at) {
+        QByteArray now(bytes.size(), Qt::Uninitialized);
+        return preadAll(fd, now.data(), size_t(now.size()), off_t(at)) && now == bytes;
+    };
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && uint64_t(st.st_size) == s.size && holds(s.head, 0) &&
+                holds(s.tail, s.tailAt);
+    for (const auto &[recno, bytes] : rows)
+        same = same && holds(bytes, rowsAt + uint64_t(recno) * rowLength);
+    ::close(fd);
+    return same;
+}
+
 void restoreFile(const QString &path, const FileState &s,
                  const std::vector<std::pair<uint32_t, QByteArray>> &rows, uint64_t rowsAt,
                  uint64_t rowLength)
 {
     const int fd = ::open(encoded(path).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        // A file that may not be written but was not changed either needs nothing: the rollback
+        // goes on and the journal goes, so the next save is not refused.
+        const int err = errno;
+        if (alreadyAsBefore(path, s, rows, rowsAt, rowLength))
+            return;
+        errno = err;
         throw journalError(path, QStringLiteral("impossibile ripristinare (%1)").arg(errnoText()));
+    }
     bool ok = true;
     for (const auto &[recno, bytes] : rows) {
         if (!ok)

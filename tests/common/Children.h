@@ -4,12 +4,14 @@
 // `filter` with its own environment (added to this process's), and its exit code and output
 // come back in the order of the jobs.
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <grp.h>
 #include <unistd.h>
 
 #include <map>
@@ -53,4 +55,31 @@ runChildren(const QString &filter, const std::vector<std::map<QString, QString>>
     std::printf("FAILED %s\n", qPrintable(message));
     std::fflush(stdout);
     ::_exit(3);
+}
+
+// This test program run again as one child with the tests of `filter` and `env` added, as an
+// ordinary user when this one is the superuser, whom file permissions bind only in name: for the
+// tests of an archive the user may not write. Its output and error output come back together.
+inline ChildResult runChildAsUser(const QString &filter, const std::map<QString, QString> &env)
+{
+    QProcess child;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : env)
+        e.insert(name, value);
+    child.setProcessEnvironment(e);
+    if (::geteuid() == 0) {
+        child.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(90);
+        });
+    }
+    // By its own name: an ordinary user may not follow this process's /proc/self/exe.
+    child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                {QStringLiteral("--gtest_filter=") + filter});
+    ChildResult r;
+    EXPECT_TRUE(child.waitForFinished(120000));
+    r.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    r.out = child.readAllStandardOutput() + child.readAllStandardError();
+    return r;
 }

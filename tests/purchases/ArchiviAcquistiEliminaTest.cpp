@@ -103,7 +103,7 @@ TEST_F(Elimina, APurchaseInvoiceGoesWithItsLinesOnly)
 {
     apri(MembroFattureAcquisto());
     EXPECT_EQ(archivio->TTable.recordCount(), 3); // the return is not listed
-    elimina(1, QStringLiteral("Eliminare la fattura selezionata?"));
+    elimina(1, QStringLiteral("Eliminare la fattura N° A/1 del 05/03/2026 di ACME SRL?"));
     EXPECT_EQ(numeri(leggi(QStringLiteral("ACQUISTI"))), (QSet<int>{2, 3, 4}));
     EXPECT_EQ(numeri(leggi(QStringLiteral("ARCART_A"))), (QSet<int>{2}));
     EXPECT_EQ(quante(leggi(QStringLiteral("ARCART_R")), 1), 1);
@@ -114,7 +114,7 @@ TEST_F(Elimina, APurchaseInvoiceGoesWithItsLinesOnly)
 TEST_F(Elimina, ADeferredPurchaseInvoiceSetsItsDeliveryNotesFree)
 {
     apri(MembroFattureAcquisto());
-    elimina(3, QStringLiteral("Eliminare la fattura selezionata?"));
+    elimina(3, QStringLiteral("Eliminare la fattura N° D-1 del 05/03/2026 di ACME SRL?"));
     EXPECT_EQ(numeri(leggi(QStringLiteral("ACQUISTI"))), (QSet<int>{1, 2, 4}));
     const QJsonArray bolle = leggi(QStringLiteral("BOLLEACQ"));
     for (int n : {10, 11}) {
@@ -129,7 +129,7 @@ TEST_F(Elimina, ADeferredPurchaseInvoiceSetsItsDeliveryNotesFree)
     archivio->cdata->setCurrentIndex(0);
     archivio->cnp->setChecked(true);
     EXPECT_EQ(archivio->TTable.recordCount(), 3);
-    elimina(10, QStringLiteral("Eliminare il DDT selezionato?"));
+    elimina(10, QStringLiteral("Eliminare il DDT N° N-1 del 05/03/2026 di ACME SRL?"));
     EXPECT_EQ(numeri(leggi(QStringLiteral("ARCART_C"))), (QSet<int>{13}));
 }
 
@@ -138,17 +138,17 @@ TEST_F(Elimina, AnInvoicedDeliveryNoteIsRefusedAndAFreeOneGoes)
     apri(MembroDdtAcquisto());
     const auto prima = fotografia();
     scegli(12);
-    dialogs.expectConfirm(QStringLiteral("Eliminare il DDT selezionato?"), true)
+    dialogs.expectConfirm(QStringLiteral("Eliminare il DDT N° N-3 del 05/03/2026 di BRAVO SPA?"), true)
         .expectError(QStringLiteral("Il DDT è legato alla fattura N° X\rper eliminarla devi prima escluderla "
                                     "dalla suddetta fattura."));
     archivio->SpeedButton4Click();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(fotografia() == prima);
     scegli(13);
-    dialogs.expectConfirm(QStringLiteral("Eliminare il DDT selezionato?"), false);
+    dialogs.expectConfirm(QStringLiteral("Eliminare il DDT N° N-4 del 05/03/2026 di BRAVO SPA?"), false);
     archivio->SpeedButton4Click();
     EXPECT_TRUE(fotografia() == prima);
-    elimina(13, QStringLiteral("Eliminare il DDT selezionato?"));
+    elimina(13, QStringLiteral("Eliminare il DDT N° N-4 del 05/03/2026 di BRAVO SPA?"));
     EXPECT_EQ(numeri(leggi(QStringLiteral("BOLLEACQ"))), (QSet<int>{10, 11, 12}));
     EXPECT_EQ(numeri(leggi(QStringLiteral("ARCART_C"))), (QSet<int>{10}));
 }
@@ -157,13 +157,13 @@ TEST_F(Elimina, AReturnAndAnOrderGoWithTheirLines)
 {
     apri(MembroResi());
     EXPECT_EQ(archivio->TTable.recordCount(), 1);
-    elimina(4, QStringLiteral("Eliminare il documento selezionato?"));
+    elimina(4, QStringLiteral("Eliminare il documento N° 1 del 05/03/2026 di ACME SRL?"));
     EXPECT_EQ(numeri(leggi(QStringLiteral("ACQUISTI"))), (QSet<int>{1, 2, 3}));
     EXPECT_EQ(numeri(leggi(QStringLiteral("ARCART_R"))), (QSet<int>{1}));
     EXPECT_EQ(leggi(QStringLiteral("ARCART_A")).size(), 5);
 
     apri(MembroOrdiniFornitore(true));
-    elimina(20, QStringLiteral("Eliminare il documento selezionato?"));
+    elimina(20, QStringLiteral("Eliminare il documento N° 7 del 05/03/2026 di ACME SRL?"));
     EXPECT_EQ(numeri(leggi(QStringLiteral("ORDINI"))), (QSet<int>{21}));
     EXPECT_EQ(numeri(leggi(QStringLiteral("ARCART_O"))), (QSet<int>{21}));
 }
@@ -171,12 +171,12 @@ TEST_F(Elimina, AReturnAndAnOrderGoWithTheirLines)
 TEST_F(Elimina, AFailureAtAnyStepLeavesTheFilesAsTheyWere)
 {
     apri(MembroFattureAcquisto());
-    ogniPassoFallito(3, QStringLiteral("Eliminare la fattura selezionata?"));
-    ogniPassoFallito(1, QStringLiteral("Eliminare la fattura selezionata?"));
+    ogniPassoFallito(3, QStringLiteral("Eliminare la fattura N° D-1 del 05/03/2026 di ACME SRL?"));
+    ogniPassoFallito(1, QStringLiteral("Eliminare la fattura N° A/1 del 05/03/2026 di ACME SRL?"));
     apri(MembroResi());
-    ogniPassoFallito(4, QStringLiteral("Eliminare il documento selezionato?"));
+    ogniPassoFallito(4, QStringLiteral("Eliminare il documento N° 1 del 05/03/2026 di ACME SRL?"));
     apri(MembroOrdiniFornitore(true));
-    ogniPassoFallito(21, QStringLiteral("Eliminare il documento selezionato?"));
+    ogniPassoFallito(21, QStringLiteral("Eliminare il documento N° 8 del 05/03/2026 di BRAVO SPA?"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "BancoFixture.h"
 #include "CassaPty.h"
 #include "CassaRegisterSim.h"
+#include "Children.h"
 #include "foundation/maintenance/Archivio.h"
 #include "foundation/maintenance/Salvataggio.h"
 #include "foundation/shared/Counters.h"
@@ -20,15 +21,11 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -370,22 +367,8 @@ TEST_F(ArchivioSolaLetturaChild, Run)
 // every save.
 TEST(ArchivioSolaLettura, OgniEditoreLoDiceUnaVoltaESiChiude)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZEST_RO_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    if (::geteuid() == 0) {
-        // Permissions bind the superuser only in name: the child runs as an ordinary user.
-        child.setChildProcessModifier([] {
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-                ::setresuid(65534, 65534, 65534) != 0)
-                ::_exit(90);
-        });
-    }
-    child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
-                {QStringLiteral("--gtest_filter=ArchivioSolaLetturaChild.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray out = child.readAllStandardOutput() + child.readAllStandardError();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    const ChildResult r = runChildAsUser(QStringLiteral("ArchivioSolaLetturaChild.*"),
+                                         {{QStringLiteral("ZEST_RO_CHILD"), QStringLiteral("1")}});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("[  PASSED  ] 1 test")) << r.out.toStdString();
 }

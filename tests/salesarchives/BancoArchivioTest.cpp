@@ -159,7 +159,7 @@ TEST_F(BancoArchivio, TheLinesFollowTheSelectedSaleAndADeleteTakesThem)
     EXPECT_EQ(dettaglio->table()->recordCount(), 2);
     EXPECT_EQ(dettaglio->cellText(0, 1), QStringLiteral("PRIMA A"));
 
-    dialogs.expectConfirm(QStringLiteral("Eliminare la vendita selezionata?"), true);
+    dialogs.expectConfirm(QStringLiteral("Eliminare la vendita N° 1 del 02/03/2026?"), true);
     archivio->SpeedButton4Click();
     EXPECT_EQ(archivio->TTable.recordCount(), 1);
     EXPECT_EQ(archivio->pt->text(), FormatImporto(false, 12.2));

@@ -1,6 +1,7 @@
 // Deleting a document from its archive: header and lines in one save, the deferred invoice's
 // delivery notes set free, and a failure at any step leaving every file as it was.
 #include "ArchiviFixture.h"
+#include "Children.h"
 #include "db/Journal.h"
 #include "foundation/shared/Routines.h"
 
@@ -8,6 +9,16 @@
 
 #include <QFile>
 #include <QSet>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,7 +107,7 @@ TEST_F(Elimina, AnInvoiceGoesWithItsLinesAndNothingElse)
 {
     apri(MembroFatture());
     scegli(1);
-    dialogs.expectConfirm(QStringLiteral("Eliminare la fattura selezionata?"), true);
+    dialogs.expectConfirm(QStringLiteral("Eliminare la fattura N° 1 del 05/03/2026 di ALFA SRL?"), true);
     archivio->SpeedButton4Click();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(numeri(leggi(QStringLiteral("VENDITE"))), (QSet<int>{2, 3, 4, 5}));
@@ -112,7 +123,7 @@ TEST_F(Elimina, ADeferredInvoiceFreesItsDeliveryNotes)
 {
     apri(MembroFatture());
     scegli(3);
-    dialogs.expectConfirm(QStringLiteral("Eliminare la fattura selezionata?"), true);
+    dialogs.expectConfirm(QStringLiteral("Eliminare la fattura N° 3 del 05/03/2026 di ALFA SRL?"), true);
     archivio->SpeedButton4Click();
     EXPECT_EQ(numeri(leggi(QStringLiteral("ARCART_S"))), (QSet<int>{4, 5}));
     EXPECT_EQ(leggi(QStringLiteral("ARCART_V")).size(), 6);
@@ -129,7 +140,8 @@ TEST_F(Elimina, ACreditNoteGoesWithItsLinesInBothTables)
 {
     apri(MembroNote());
     ASSERT_EQ(archivio->TTable.recordCount(), 1);
-    dialogs.expectConfirm(QStringLiteral("Eliminare la Nota d'accredito selezionata?"), true);
+    dialogs.expectConfirm(QStringLiteral("Eliminare la Nota d'accredito N° 1 del 05/03/2026 di ALFA SRL?"),
+                          true);
     archivio->SpeedButton4Click();
     EXPECT_EQ(archivio->TTable.recordCount(), 0);
     EXPECT_EQ(numeri(leggi(QStringLiteral("ARCART_V"))), (QSet<int>{1, 2}));
@@ -146,7 +158,7 @@ TEST_F(Elimina, AnsweringNoKeepsTheDocument)
     apri(MembroFatture());
     scegli(1);
     const auto prima = fotografia();
-    dialogs.expectConfirm(QStringLiteral("Eliminare la fattura selezionata?"), false);
+    dialogs.expectConfirm(QStringLiteral("Eliminare la fattura N° 1 del 05/03/2026 di ALFA SRL?"), false);
     archivio->SpeedButton4Click();
     EXPECT_TRUE(fotografia() == prima);
 }
@@ -156,7 +168,7 @@ TEST_F(Elimina, ADeliveryNoteInsideAnInvoiceIsRefusedAndAFreeOneGoes)
     apri(MembroBolle());
     scegli(10);
     const auto prima = fotografia();
-    dialogs.expectConfirm(QStringLiteral("Eliminare il DDT selezionato?"), true);
+    dialogs.expectConfirm(QStringLiteral("Eliminare il DDT N° 1 del 05/03/2026 di ALFA SRL?"), true);
     dialogs.expectError(
         QStringLiteral("Il DDT è legato alla fattura N° 3\rper eliminarla devi prima escluderla "
                        "dalla suddetta fattura."));
@@ -165,7 +177,7 @@ TEST_F(Elimina, ADeliveryNoteInsideAnInvoiceIsRefusedAndAFreeOneGoes)
     EXPECT_TRUE(fotografia() == prima);
 
     scegli(13);
-    dialogs.expectConfirm(QStringLiteral("Eliminare il DDT selezionato?"), true);
+    dialogs.expectConfirm(QStringLiteral("Eliminare il DDT N° 4 del 05/03/2026 di BETA SNC?"), true);
     archivio->SpeedButton4Click();
     EXPECT_EQ(numeri(leggi(QStringLiteral("BOLLE"))), (QSet<int>{10, 11, 12}));
     EXPECT_EQ(numeri(leggi(QStringLiteral("ARCART_B"))), (QSet<int>{10}));
@@ -189,6 +201,120 @@ TEST_F(Elimina, AFailureAtAnyStepOfACreditNoteDeleteLeavesTheFilesAsTheyWere)
 {
     apri(MembroNote());
     ogniPassoFallito(5);
+}
+
+// Sets or clears the immutable flag of a file: no one, the superuser included, may write it, even
+// through a descriptor opened before. False when the file system or the user cannot.
+bool immutabile(const QString &file, bool acceso)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = acceso ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The invoice lines' table can no longer be written while the program has it open: the delete
+// fails part way and the files stay as they were; no save journal is left behind, so the next
+// save goes through at once; the failed invoice stays selected, and "Elimina" asks about it again.
+TEST_F(Elimina, ADeleteFailingOnATableThatCannotBeWrittenLeavesNoJournalBehind)
+{
+    pannello.resize(800, 600);
+    apri(MembroFatture());
+    scegli(2);
+    const auto prima = fotografia();
+    const QString righe = dir.dati() + QStringLiteral("/ARCART_V.DBF");
+    if (!immutabile(righe, true)) {
+        // Only the superuser may; the set-up runs the tests as such.
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "cannot make " << righe.toStdString() << " immutable";
+        GTEST_SKIP() << "making a table immutable needs the superuser and a file system that allows it";
+    }
+    const std::unique_ptr<void, std::function<void(void *)>> scrivibile(
+        this, [righe](void *) { immutabile(righe, false); });
+    auto *elimina = archivio->findChild<QToolButton *>(QStringLiteral("SpeedButton4"));
+    ASSERT_TRUE(elimina);
+
+    const QString domanda = QStringLiteral("Eliminare la fattura N° 2 del 05/03/2026 di BETA SNC?");
+    dialogs.expectConfirm(domanda, true);
+    dialogs.expectError(QStringLiteral("Eliminazione non eseguita: il documento è rimasto com'era."));
+    elimina->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_FALSE(giornaleRimasto());
+    EXPECT_TRUE(fotografia() == prima);
+    EXPECT_EQ(archivio->TTable.recordCount(), 4);
+    EXPECT_EQ(archivio->TTable["NUMREG"].asInteger(), 2);
+
+    // At once, another save: the deferred invoice, whose lines are elsewhere.
+    scegli(3);
+    dialogs.expectConfirm(QStringLiteral("Eliminare la fattura N° 3 del 05/03/2026 di ALFA SRL?"), true);
+    elimina->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(numeri(leggi(QStringLiteral("VENDITE"))), (QSet<int>{1, 2, 4, 5}));
+
+    // The table writable again, the failed invoice goes too.
+    ASSERT_TRUE(immutabile(righe, false));
+    scegli(2);
+    dialogs.expectConfirm(domanda, true);
+    elimina->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(numeri(leggi(QStringLiteral("VENDITE"))), (QSet<int>{1, 4, 5}));
+    EXPECT_EQ(numeri(leggi(QStringLiteral("ARCART_V"))), (QSet<int>{1, 5}));
+    EXPECT_FALSE(giornaleRimasto());
+}
+
+class EliminaSolaLetturaChild : public Elimina {};
+
+// Run only as the child of the test below, as an ordinary user on an archive whose invoice lines
+// it may not write from the start.
+TEST_F(EliminaSolaLetturaChild, Run)
+{
+    if (qEnvironmentVariableIsEmpty("ZEST_ELIMINA_CHILD"))
+        GTEST_SKIP() << "runs only as the child of the delete on a table that cannot be written";
+    // The lines' table read-only before the program reads it, as a shop finds it at the start.
+    FDB->Database.close();
+    const QByteArray righe = QFile::encodeName(dir.dati() + QStringLiteral("/ARCART_V.DBF"));
+    ASSERT_EQ(::chmod(righe.constData(), 0444), 0);
+    pannello.resize(800, 600);
+    apri(MembroFatture());
+    scegli(2);
+    const auto prima = fotografia();
+    auto *elimina = archivio->findChild<QToolButton *>(QStringLiteral("SpeedButton4"));
+    ASSERT_TRUE(elimina);
+
+    const QString domanda = QStringLiteral("Eliminare la fattura N° 2 del 05/03/2026 di BETA SNC?");
+    dialogs.expectConfirm(domanda, true);
+    dialogs.expectError(QStringLiteral("Eliminazione non eseguita: il documento è rimasto com'era."));
+    elimina->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(fotografia() == prima);
+    EXPECT_FALSE(giornaleRimasto());
+    // Still listed, still selected.
+    EXPECT_EQ(archivio->TTable.recordCount(), 4);
+    EXPECT_EQ(archivio->TTable["NUMREG"].asInteger(), 2);
+
+    // The table writable again: the same "Elimina" asks about the same invoice and saves at once.
+    ASSERT_EQ(::chmod(righe.constData(), 0644), 0);
+    dialogs.expectConfirm(domanda, true);
+    elimina->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(numeri(leggi(QStringLiteral("VENDITE"))), (QSet<int>{1, 3, 4, 5}));
+    EXPECT_EQ(numeri(leggi(QStringLiteral("ARCART_V"))), (QSet<int>{1, 5}));
+    EXPECT_FALSE(giornaleRimasto());
+}
+
+// A delete refused on a table the user may not write leaves the files as they were and no save
+// journal, and keeps the refused document selected: a second "Elimina" asks about the same one.
+TEST(EliminaSolaLettura, ARefusedDeleteKeepsTheDocumentSelected)
+{
+    const ChildResult r = runChildAsUser(QStringLiteral("EliminaSolaLetturaChild.*"),
+                                         {{QStringLiteral("ZEST_ELIMINA_CHILD"), QStringLiteral("1")}});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("[  PASSED  ] 1 test")) << r.out.toStdString();
 }
 
 } // namespace

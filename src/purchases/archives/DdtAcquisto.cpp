@@ -75,7 +75,7 @@ MembroArchivio MembroDdtAcquisto()
             apriBollaFornitore(a, a.TTable.fieldByName("NUMREG").asInteger());
     };
     m.rilascia = chiudiEditoriAcquisto;
-    m.elimina.domanda = QStringLiteral("Eliminare il DDT selezionato?");
+    m.elimina.oggetto = QStringLiteral("il DDT");
     m.elimina.righe = {QStringLiteral("ARCART_C")};
     m.elimina.rifiutaSeFatturata = true;
 

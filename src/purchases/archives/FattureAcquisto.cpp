@@ -59,7 +59,7 @@ MembroArchivio MembroFattureAcquisto()
             apriFatturaDifferitaAcquisto(a, a.TTable.fieldByName("NUMREG").asInteger());
     };
     m.rilascia = chiudiEditoriAcquisto;
-    m.elimina.domanda = QStringLiteral("Eliminare la fattura selezionata?");
+    m.elimina.oggetto = QStringLiteral("la fattura");
     // A deferred invoice has no lines of its own: its delivery notes go free.
     m.elimina.perTipo = {{QStringLiteral("F"), {QStringLiteral("ARCART_A")}}};
     m.elimina.tipoConBolle = QStringLiteral("S");

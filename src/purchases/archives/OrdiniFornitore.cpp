@@ -42,7 +42,7 @@ MembroArchivio MembroOrdiniFornitore(bool conInventario)
             apriOrdineFornitore(a, a.TTable.fieldByName("NUMREG").asInteger());
     };
     m.rilascia = chiudiEditoriAcquisto;
-    m.elimina.domanda = QStringLiteral("Eliminare il documento selezionato?");
+    m.elimina.oggetto = QStringLiteral("il documento");
     m.elimina.righe = {QStringLiteral("ARCART_O")};
 
     m.titoloElenco = QStringLiteral("ELENCO ORDINI");

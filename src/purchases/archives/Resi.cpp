@@ -37,7 +37,7 @@ MembroArchivio MembroResi()
             apriReso(a, a.TTable.fieldByName("NUMREG").asInteger());
     };
     m.rilascia = chiudiEditoriAcquisto;
-    m.elimina.domanda = QStringLiteral("Eliminare il documento selezionato?");
+    m.elimina.oggetto = QStringLiteral("il documento");
     m.elimina.righe = {QStringLiteral("ARCART_R")};
 
     m.titoloElenco = QStringLiteral("ELENCO RESI");

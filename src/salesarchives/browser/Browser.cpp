@@ -597,12 +597,45 @@ void TFArchivioBrowser::BModificaClick()
         aggiorna();
 }
 
+QString TFArchivioBrowser::domandaElimina()
+{
+    // The document as its row reads in the grid: "la fattura N° 5/A del 05/03/2026 di ROSSI".
+    const auto testo = [this](const auto &scelta) {
+        for (const ColonnaArchivio &c : m_membro.colonne) {
+            if (!scelta(c))
+                continue;
+            if (c.testo)
+                return c.testo(TTable);
+            const db::Field f = TTable.fieldByName(c.campo);
+            return f.type() == db::FieldType::Numeric || f.type() == db::FieldType::Float
+                       ? TestoNumero(f.asFloat())
+                       : f.asString().trimmed();
+        }
+        return QString();
+    };
+    QString domanda = QStringLiteral("Eliminare ") + m_membro.elimina.oggetto;
+    const QString numero =
+        testo([](const ColonnaArchivio &c) { return c.titolo == QLatin1String("Numero"); });
+    if (!numero.isEmpty())
+        domanda += QStringLiteral(" N° ") + numero;
+    const QString data = testo([](const ColonnaArchivio &c) { return c.titolo == QLatin1String("Data"); });
+    if (!data.isEmpty())
+        domanda += QStringLiteral(" del ") + data;
+    const QString nome = testo([](const ColonnaArchivio &c) {
+        return c.campo == QLatin1String("CLIENTE") || c.campo == QLatin1String("FORNITORE");
+    });
+    if (!nome.isEmpty())
+        domanda += QStringLiteral(" di ") + nome;
+    return domanda + QLatin1Char('?');
+}
+
 void TFArchivioBrowser::SpeedButton4Click()
 {
     if (!TTable.active() || TTable.isEmpty())
         return;
-    if (!plat::dialogs().confirm(m_membro.elimina.domanda))
+    if (!plat::dialogs().confirm(domandaElimina()))
         return;
+    const int numReg = TTable.fieldByName("NUMREG").asInteger();
     try {
         const QString rifiuto = RifiutoElimina(m_membro.elimina, TTable);
         if (!rifiuto.isEmpty()) {
@@ -611,8 +644,17 @@ void TFArchivioBrowser::SpeedButton4Click()
         }
         EliminaDocumento(FDB->Database, TTable, m_membro.elimina);
     } catch (const db::DbError &e) {
+        // The document is still there: the selection stays on it while the message shows, and a
+        // second "Elimina" asks about the same one.
+        aggiorna();
+        try {
+            TTable.locate(QStringLiteral("NUMREG"), numReg);
+        } catch (const db::DbError &) {
+            // the grid stays where the refresh left it
+        }
         plat::dialogs().error(QStringLiteral("Eliminazione non eseguita: il documento è rimasto com'era.\r") +
                               e.message());
+        return;
     }
     aggiorna();
 }

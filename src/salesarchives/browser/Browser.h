@@ -76,6 +76,7 @@ class TFArchivioBrowser : public QWidget {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    QString domandaElimina();
     void riempiClienti();
     void dopoPost();
     bool visUtile() const;

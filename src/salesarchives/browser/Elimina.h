@@ -14,7 +14,7 @@ class Table;
 } // namespace db
 
 struct RegolaElimina {
-    QString domanda;                        // the Yes/No question
+    QString oggetto;                        // "la fattura": the Yes/No question names the document
     QStringList righe;                      // line tables emptied of the document's NUMREG
     std::map<QString, QStringList> perTipo; // more line tables by the header's TIPO
     QString tipoConBolle;                   // this TIPO is a deferred invoice: its delivery notes go free

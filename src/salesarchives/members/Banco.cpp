@@ -240,7 +240,7 @@ MembroArchivio MembroBanco()
         ApriBanco(a, nuovo ? a.MTable : a.TTable, nuovo ? 1 : 0);
     };
     m.rilascia = ChiudiEditori;
-    m.elimina.domanda = QStringLiteral("Eliminare la vendita selezionata?");
+    m.elimina.oggetto = QStringLiteral("la vendita");
     m.elimina.righe = {QStringLiteral("ARCART_D")};
     m.pulsanti = {{"RxSpeedButton4",
                    QStringLiteral("Riep. IVA"),

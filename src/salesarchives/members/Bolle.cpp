@@ -68,7 +68,7 @@ MembroArchivio MembroBolle()
         ApriVendPage(a, nuovo ? a.MTable : a.TTable, 1, nuovo ? 1 : 0);
     };
     m.rilascia = ChiudiEditori;
-    m.elimina.domanda = QStringLiteral("Eliminare il DDT selezionato?");
+    m.elimina.oggetto = QStringLiteral("il DDT");
     m.elimina.righe = {QStringLiteral("ARCART_B")};
     m.elimina.rifiutaSeFatturata = true;
 

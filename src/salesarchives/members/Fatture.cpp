@@ -57,7 +57,7 @@ MembroArchivio MembroFatture()
             ApriSemplice(a, a.TTable, 0);
     };
     m.rilascia = ChiudiEditori;
-    m.elimina.domanda = QStringLiteral("Eliminare la fattura selezionata?");
+    m.elimina.oggetto = QStringLiteral("la fattura");
     m.elimina.perTipo = {{QStringLiteral("F"), {QStringLiteral("ARCART_V")}},
                          {QStringLiteral("S"), {QStringLiteral("ARCART_S")}}};
     m.elimina.tipoConBolle = QStringLiteral("S");

@@ -46,7 +46,7 @@ MembroArchivio MembroNote()
         FNotaAccredito->NumReg = nuovo ? 0 : a.TTable.fieldByName("NUMREG").asInteger();
         FNotaAccredito->exec();
     };
-    m.elimina.domanda = QStringLiteral("Eliminare la Nota d'accredito selezionata?");
+    m.elimina.oggetto = QStringLiteral("la Nota d'accredito");
     m.elimina.righe = {QStringLiteral("ARCART_V"), QStringLiteral("ARCART_S")};
     return m;
 }

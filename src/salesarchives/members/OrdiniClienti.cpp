@@ -81,7 +81,7 @@ MembroArchivio MembroOrdiniClienti()
         ApriVendPage(a, nuovo ? a.MTable : a.TTable, 3, nuovo ? 1 : 0);
     };
     m.rilascia = ChiudiConversioni;
-    m.elimina.domanda = QStringLiteral("Eliminare l'Ordine selezionato?");
+    m.elimina.oggetto = QStringLiteral("l'Ordine");
     m.elimina.righe = {QStringLiteral("ARCART_L")};
 
     m.titoloElenco = QStringLiteral("CONFERME D'ORDINE");

@@ -57,7 +57,7 @@ MembroArchivio MembroPreventivi()
         ApriVendPage(a, nuovo ? a.MTable : a.TTable, 2, nuovo ? 1 : 0);
     };
     m.rilascia = ChiudiConversioni;
-    m.elimina.domanda = QStringLiteral("Eliminare il preventivo selezionato?");
+    m.elimina.oggetto = QStringLiteral("il preventivo");
     m.elimina.righe = {QStringLiteral("ARCART_P")};
 
     m.titoloElenco = QStringLiteral("ELENCO PREVENTIVI");

@@ -47,7 +47,7 @@ MembroArchivio MembroRicevute()
         ApriRicepage(a, nuovo ? a.MTable : a.TTable, nuovo ? 1 : 0);
     };
     m.rilascia = ChiudiEditori;
-    m.elimina.domanda = QStringLiteral("Eliminare la Ricevuta Fiscale selezionata?");
+    m.elimina.oggetto = QStringLiteral("la Ricevuta Fiscale");
     m.elimina.righe = {QStringLiteral("ARCART_F")};
     m.pulsanti = {
         {"BArcRidi", QStringLiteral("Acconti"), {}, [](TFArchivioBrowser &) { MostraAcconti(true, 0); }}};
