@@ -1,6 +1,7 @@
 // The counter-sale archive: sales of the period with their lines, and the VAT summary of the
 // period's lines against an independent computation from ARCART_D.
 #include "ArchiviFixture.h"
+#include "foundation/maintenance/Archivio.h"
 #include "foundation/shared/Routines.h"
 #include "platform/DBGrid.h"
 #include "salesarchives/members/RiepilogoIva.h"
@@ -166,6 +167,35 @@ TEST_F(BancoArchivio, TheLinesFollowTheSelectedSaleAndADeleteTakesThem)
     const QJsonArray righe = leggi(QStringLiteral("ARCART_D"));
     ASSERT_EQ(righe.size(), 1);
     EXPECT_EQ(righe[0].toObject()[QStringLiteral("DESCRIZION")].toString(), QStringLiteral("SECONDA"));
+}
+
+// Left by "Uscita" and opened again from the archives menu on the same first sale, the detail
+// still lists that sale's lines only.
+TEST_F(BancoArchivio, ReopenedOnTheSameFirstSaleTheDetailShowsOnlyItsLines)
+{
+    vendita(1, 1, QStringLiteral("02/03/2026"), 24.4, 4);
+    vendita(2, 2, QStringLiteral("03/03/2026"), 12.2, 2);
+    riga(1, QStringLiteral("02/03/2026"), 10, 22, QStringLiteral("PRIMA A"));
+    riga(1, QStringLiteral("02/03/2026"), 10, 22, QStringLiteral("PRIMA B"));
+    riga(2, QStringLiteral("03/03/2026"), 10, 22, QStringLiteral("SECONDA"));
+    pannello.resize(800, 600);
+    CreaArchiviVendita(&pannello); // the archives and the menu are children of the work panel
+    FArchivio = new TFArchivio(&pannello);
+    pannello.show();
+    FArchivio->show();
+    auto *dettaglio = FArcBanco->findChild<plat::DBGrid *>(QStringLiteral("g1"));
+    ASSERT_NE(dettaglio, nullptr);
+    for (int volta = 0; volta < 3; ++volta) {
+        SCOPED_TRACE(volta);
+        FArchivio->b23->click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(FArcBanco->isVisible());
+        EXPECT_EQ(FArcBanco->TTable["NUMREG"].asInteger(), 2); // latest first
+        ASSERT_EQ(dettaglio->model()->rowCount(), 1);
+        EXPECT_EQ(dettaglio->cellText(0, 1), QStringLiteral("SECONDA"));
+        FArcBanco->findChild<QToolButton *>(QStringLiteral("BUscita"))->click();
+        EXPECT_TRUE(FArcBanco->isHidden());
+    }
 }
 
 } // namespace

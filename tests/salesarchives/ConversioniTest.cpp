@@ -690,7 +690,7 @@ TEST_F(Conversioni, TheOrderListsShowOrdersByCustomerAndConfirmedArticles)
         QStringLiteral("NEGOZIO"),    QStringLiteral("- ELENCO ARTICOLI CONFERMATI -"),
         QStringLiteral("Codice"),     QStringLiteral("Descrizione"),
         QStringLiteral("Quantità"),   QStringLiteral("C7"),
-        QStringLiteral("ARTICOLO 7"), FormatNumero(2.5, 0), // the program's one rounding
+        QStringLiteral("ARTICOLO 7"), QStringLiteral("3"), // 2,5: a half goes away from zero
         QStringLiteral("C9"),         QStringLiteral("ARTICOLO 9"),
         QStringLiteral("1.234")};
     EXPECT_EQ(a, attesi) << a.join(QLatin1Char('|')).toStdString();

@@ -45,13 +45,15 @@ class Filtri : public ArchiviFixture {
     };
 
     // The invoices a filter selects, summed by Python from the file.
+    // `principale`: the blank item of "Numeraz.", the series with no suffix.
     Somme python(qint64 cliente, const QString &numero, const QString &da, const QString &a,
-                 const QString &suffisso)
+                 const QString &suffisso, bool principale = false)
     {
         const auto r = peers::python(
             "import sys,re\n"
             "from dbfread import DBF\n"
             "cliente,numero,da,a,suffisso=int(sys.argv[2]),sys.argv[3],sys.argv[4],sys.argv[5],sys.argv[6]\n"
+            "principale=sys.argv[7]=='1'\n"
             "t=s=u=0.0; n=0\n"
             "for r in DBF(sys.argv[1],encoding='cp1252'):\n"
             "    if r['TIPO']=='N': continue\n"
@@ -60,10 +62,11 @@ class Filtri : public ArchiviFixture {
             "        if not re.fullmatch(r'\\s*[+-]?\\d+\\s*',numero): continue\n"
             "        if r['NUMFAT']!=int(numero): continue\n"
             "    if da and not (int(da)<=int(r['MYDATA'] or 0)<=int(a)): continue\n"
-            "    if suffisso and r['SUFFISSO']!=suffisso: continue\n"
+            "    if (suffisso or principale) and (r['SUFFISSO'] or '').strip()!=suffisso: continue\n"
             "    t+=r['TOTALE']; s+=r['IMPOSTA']; u+=r['UTILE']; n+=1\n"
             "print('%.2f %.2f %.2f %d'%(t,s,u,n))\n",
-            {dir.dati() + QStringLiteral("/VENDITE.DBF"), QString::number(cliente), numero, da, a, suffisso});
+            {dir.dati() + QStringLiteral("/VENDITE.DBF"), QString::number(cliente), numero, da, a, suffisso,
+             principale ? QStringLiteral("1") : QStringLiteral("0")});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QStringList p = QString::fromUtf8(r.out).split(QLatin1Char(' '));
         Somme s;
@@ -88,6 +91,7 @@ TEST_F(Filtri, TotalsAgreeWithAnIndependentSumOfTheSameRows)
         QString suffisso;
         qint64 codice;
         QString da, a; // the keys Python filters on
+        bool principale = false; // the blank item of "Numeraz."
     } casi[] = {
         {"anno corrente", 0, {}, 1, {}, {}, {}, -1, "20260101", "20261231"},
         {"qualsiasi", 0, {}, 0, {}, {}, {}, -1, {}, {}},
@@ -102,6 +106,8 @@ TEST_F(Filtri, TotalsAgreeWithAnIndependentSumOfTheSameRows)
         {"suffisso", 0, {}, 0, {}, {}, "/A", -1, {}, {}},
         {"suffisso con apice", 0, {}, 0, {}, {}, "O'K", -1, {}, {}},
         {"tutto", 1, "3", 0, {}, {}, "O'K", 3, {}, {}},
+        {"serie principale", 0, {}, 0, {}, {}, {}, -1, {}, {}, true},
+        {"serie principale, numero", 0, "4", 0, {}, {}, {}, -1, {}, {}, true},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -109,7 +115,17 @@ TEST_F(Filtri, TotalsAgreeWithAnIndependentSumOfTheSameRows)
         archivio->dal->setText(c.dal.isEmpty() ? QStringLiteral("10/03/2026") : c.dal);
         archivio->al->setText(c.al.isEmpty() ? QStringLiteral("10/03/2026") : c.al);
         archivio->cdata->setCurrentIndex(c.periodo);
-        archivio->cnum->setCurrentIndex(c.suffisso.isEmpty() ? 0 : archivio->cnum->findText(c.suffisso));
+        if (c.principale) {
+            // The blank item after "<Tutte>", chosen by the keyboard as an owner does.
+            ASSERT_EQ(archivio->cnum->itemText(1), QString());
+            archivio->cnum->setCurrentIndex(0);
+            archivio->cnum->setFocus();
+            QKeyEvent giu(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(archivio->cnum, &giu);
+            ASSERT_EQ(archivio->cnum->currentIndex(), 1);
+        } else {
+            archivio->cnum->setCurrentIndex(c.suffisso.isEmpty() ? 0 : archivio->cnum->findText(c.suffisso));
+        }
         if (c.cliente > 0) {
             const int i = archivio->CCliente->findData(c.codice);
             ASSERT_GT(i, 0);
@@ -120,7 +136,7 @@ TEST_F(Filtri, TotalsAgreeWithAnIndependentSumOfTheSameRows)
         archivio->ENumFat->setText(c.numero); // a number that is no number: no box, no rows
         EXPECT_EQ(dialogs.pending(), 0);
 
-        const Somme s = python(c.codice, c.numero, c.da, c.a, c.suffisso);
+        const Somme s = python(c.codice, c.numero, c.da, c.a, c.suffisso, c.principale);
         EXPECT_EQ(archivio->TTable.recordCount(), s.righe);
         EXPECT_EQ(archivio->g1->model()->rowCount(), s.righe); // the grid shows the same rows
         EXPECT_EQ(archivio->pt->text(), FormatImporto(false, s.totale));

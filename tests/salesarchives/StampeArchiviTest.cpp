@@ -196,7 +196,8 @@ TEST_F(StampeArchivi, ConfirmedArticlesMatchTheirGoldenText)
 {
     archivi();
     apri(MembroOrdiniClienti());
-    // "Solo non evasi" does not apply: every line of the period counts.
+    // "Solo non evasi" does not apply: every line of the period counts. The 2,5 coffees print as
+    // 3, a half rounded away from zero.
     archivio->findChild<QCheckBox *>(QStringLiteral("ccnp"))->setChecked(true);
     dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Ordinare per Cliente?"), plat::Answer::No);
     clicca("RxSpeedButton9");

@@ -52,8 +52,8 @@ db::Filter FiltroArchivio(const ColonneFiltro &colonne, const Selezione &s)
         const qint64 hi = a.toLongLong(&okA);
         f = f && (okDa && okA ? db::Filter::between(colonne.data, lo, hi) : db::Filter::none());
     }
-    if (!colonne.suffisso.isEmpty() && !s.suffisso.isEmpty())
-        f = f && db::Filter::eq(colonne.suffisso, s.suffisso);
+    if (!colonne.suffisso.isEmpty() && s.suffisso)
+        f = f && db::Filter::eq(colonne.suffisso, *s.suffisso);
     return f;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace db {
 class Table;
 }
@@ -34,7 +36,7 @@ struct Selezione {
     QString anno;     // "yyyy" of the clock when shown
     QString mese;     // "mm"
     QString dal, al;  // "yyyymmdd" keys of the two bounds (Dal... Al...)
-    QString suffisso; // empty: "<Tutte>"
+    std::optional<QString> suffisso; // none: "<Tutte>"; an empty text: the series with no suffix
     bool soloNonFatturate = false; // the member's "Solo non ..." box: not invoiced, or not converted
 };
 

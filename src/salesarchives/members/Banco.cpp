@@ -136,8 +136,10 @@ class DettaglioBanco : public QWidget {
                 TDetail.close();
                 return;
             }
-            if (!TDetail.active())
+            if (!TDetail.active()) {
                 TDetail.open();
+                m_numReg = -2; // reopened with every line in view: the range is set again
+            }
             const int numReg = t.isEmpty() ? -1 : t.fieldByName("NUMREG").asInteger();
             if (numReg != m_numReg) {
                 m_numReg = numReg;

@@ -5,6 +5,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -135,7 +136,9 @@ void DisegnaArticoliConfermati(plat::Canvas &c, db::Database &db, const QString 
             continue;
         c.textOut(p.x0 + 10, y, articoli.fieldByName("CODEDUE").asString());
         c.textOut(p.x0 + 3 * p.u + 10, y, articoli.fieldByName("DESCRIZION").asString());
-        const QString q = FormatNumero(it->second, 0);
+        // Whole units, a half rounded away from zero (2,5 sacks print as 3); the sum is first
+        // taken back to the decimals quantities are kept with, so 2,4999... of added lines is a half.
+        const QString q = FormatNumero(std::round(Arrotonda(it->second, 6)), 0);
         c.textOut(p.x0 + 18 * p.u - 10 - c.textWidth(q), y, q);
         y += riga;
         if (y + riga >= p.B) {
