@@ -13,7 +13,8 @@ namespace {
 
 // Written from the rules of the journal, not from our code: every source table read whole, the
 // movement's key against the period, one row per day of counter sales and receipts, paid instalments
-// (the instalments in use are the first and those whose LRATA flag is set), credit notes out and
+// (the instalments in use are the first and those whose LRATA flag is set, each written with its
+// own number over the count of those in use), credit notes out and
 // returns in for every instalment, down payments, the four manual journals and the two summary rows.
 const char *Oracolo = R"PY(
 import sys, os, json
@@ -68,7 +69,7 @@ def instalments(name, sales):
         used = [1] + [k for k in (2, 3, 4) if r['LRATA%d' % k]]
         who = ' (' + (r['CLIENTE'] if sales else r['FORNITORE']) + ')'
         nf = num(r['NUMFAT']) + ((r['SUFFISSO'] or '') if sales else '')
-        for pos, k in enumerate(used, 1):
+        for k in used:
             if not r['SRATA%d' % k]:
                 continue
             dt = r['DRATA%d' % k]
@@ -81,7 +82,7 @@ def instalments(name, sales):
             if not dt:
                 continue
             ref = '] rel. Fatt. N° ' + nf if sales else '] rel. Fattura N° ' + r['NUMERO']
-            mov(text, key, amt, acc, d, r['PAGAMENTO'] + ' [%d/%d' % (pos, len(used)) + ref + who)
+            mov(text, key, amt, acc, d, r['PAGAMENTO'] + ' [%d/%d' % (k, len(used)) + ref + who)
 def deposits(customers):
     for r in tab('ACCONTI'):
         if bool(r['ISCLIENTE']) != customers or not r['ACCONTO']:
@@ -228,7 +229,7 @@ class PrimaNotaBuild : public ReportsFixture {
                 {{1, true, false, QStringLiteral("31/01/2026"), 100},
                  {2, true, true, QStringLiteral("28/02/2026"), 100},
                  {3, true, false, QStringLiteral("31/03/2026"), 100.5}});
-        // Instalments 1, 2 and 4 in use: the fourth, paid, is the third of three.
+        // Instalments 1, 2 and 4 in use: the fourth, paid, keeps its own number over three.
         vendita(2, QStringLiteral("F"), QStringLiteral("Verdi Giuseppe"), true, QStringLiteral("RiBa"),
                 {{1, true, true, QStringLiteral("15/01/2026"), 50},
                  {2, true, false, QStringLiteral("15/02/2026"), 50},
@@ -387,8 +388,9 @@ TEST_F(PrimaNotaBuild, RowsCarryTheDirectionAndWordingOfEachMovement)
     EXPECT_DOUBLE_EQ(seconda->colonne[0], 100);
     EXPECT_TRUE(seconda->vuota[1]);
 
-    // After a gap in the instalments in use, the paid fourth slot is the third of three.
-    const Riga *quarta = trova(rr, QStringLiteral("RiBa [3/3] rel. Fatt. N° 2/A (Verdi Giuseppe)"));
+    // After a gap in the instalments in use, the paid fourth one is written with its own number,
+    // as the instalment list shows it: 4 of 3 in use.
+    const Riga *quarta = trova(rr, QStringLiteral("RiBa [4/3] rel. Fatt. N° 2/A (Verdi Giuseppe)"));
     ASSERT_TRUE(quarta);
     EXPECT_EQ(quarta->data, QStringLiteral("15/04/2026"));
     EXPECT_DOUBLE_EQ(quarta->colonne[2], 60);

@@ -1,6 +1,7 @@
 // The cash journal screen behind PRIMA NOTA: its period, its balances, the manual journals with the
 // entry dialog, and the printed journal read back by pdftotext.
 #include "../foundation/Golden.h"
+#include "../platform/PdfColumns.h"
 #include "../platform/PdfWords.h"
 #include "FormInput.h"
 #include "GridFit.h"
@@ -254,6 +255,39 @@ TEST_F(PrimaNotaScreen, PrintedJournalMatchesItsGoldenText)
     expectGolden(QStringLiteral("reports/golden/primanota.txt"), pdfWordsText(pdfWords(pdf), 0));
 }
 
+// A shop with years of history: the carried totals run to nine digits. Printed, every amount stays
+// inside its column and no two texts touch.
+TEST_F(PrimaNotaScreen, NineDigitCarriedTotalsStayInsideTheirColumns)
+{
+    manuale(0, QStringLiteral("05/01/2024"), QStringLiteral("Incassi degli anni"), 114522747.63, 6598372.89);
+    manuale(1, QStringLiteral("06/01/2024"), QStringLiteral("Banca degli anni"), 987654321.98, 876543210.87);
+    manuale(3, QStringLiteral("07/01/2024"), QStringLiteral("Varie degli anni"), 555555555.55, 444444444.44);
+    manuale(0, QStringLiteral("05/06/2026"), QStringLiteral("Incasso del giorno"), 123456789.01, 98765432.1);
+    manuale(1, QStringLiteral("06/06/2026"), QStringLiteral("Versamento"), 199999999.99, 188888888.88);
+    manuale(3, QStringLiteral("07/06/2026"), QStringLiteral("Rimborso"), 100000000, 99999999.99);
+    manuale(0, QStringLiteral("08/06/2026"),
+            QStringLiteral("Movimento con una descrizione che non entra per intero nella sua colonna"), 1, 0);
+    pm.resize(800, 600);
+    form->show();
+    const QString pdf = dir.file(QStringLiteral("primanota.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    form->RxSpeedButton3->click();
+    plat::PrintJob::setCurrent({});
+    const auto pagine = pdfWords(pdf);
+    ASSERT_EQ(pagine.size(), 1u);
+    const std::vector<PdfRule> regole = pdfVerticalRules(pdf, 1, 100);
+    ASSERT_EQ(regole.size(), 9u); // eight columns
+    const QString testo = pageText(pagine[0]);
+    for (const char *importo : {"114.522.747,63", "6.598.372,89", "987.654.321,98", "876.543.210,87",
+                                "555.555.555,55", "444.444.444,44", "123.456.789,01", "98.765.432,10"})
+        EXPECT_TRUE(findWord(pagine[0], QString::fromLatin1(importo))) << importo << "\n"
+                                                                       << testo.toStdString();
+    for (const QString &e : wordsAcrossRules(pagine[0], regole))
+        ADD_FAILURE() << e.toStdString();
+    for (const QString &e : overlappingWords(pagine[0]))
+        ADD_FAILURE() << e.toStdString();
+}
+
 TEST_F(PrimaNotaScreen, ALongJournalRepeatsItsHeadingAndEndsWithTheTotalsAtTheFoot)
 {
     for (int i = 1; i <= 150; ++i)
@@ -277,11 +311,11 @@ TEST_F(PrimaNotaScreen, ALongJournalRepeatsItsHeadingAndEndsWithTheTotalsAtTheFo
         SCOPED_TRACE(p);
         EXPECT_TRUE(pages[p].contains(QStringLiteral("OPERAZIONE")));
         EXPECT_EQ(pages[p].textList().filter(QStringLiteral("PRIMA NOTA - DAL")).size(), p == 0 ? 1 : 0);
-        // Descriptions are shortened to their six column units.
+        // Descriptions are shortened to their six column units, 10 pixels inside at each end.
         const int u = (canvas.pageWidth() - 100) / 13;
         for (const auto &t : pages[p].texts) {
             if (t.text.startsWith(QStringLiteral("Movimento"))) {
-                EXPECT_LE(t.width, 6 * u);
+                EXPECT_LE(t.width, 6 * u - 20); // ending 10 pixels before the amounts
                 EXPECT_FALSE(t.text.endsWith(QStringLiteral("stampata")));
             }
         }

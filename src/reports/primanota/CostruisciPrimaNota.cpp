@@ -307,8 +307,8 @@ void PerGiorno(db::Database &database, Costruzione &c, const QString &tabella, c
 }
 
 // Paid instalments of sales (`vendite`) or purchase headers. Instalment 1 is always in use, 2 to 4
-// when their LRATA flag is set, gaps included; they are numbered in the description by their place
-// among those in use. The first instalment of a credit note or a return has its own wording and its
+// when their LRATA flag is set, gaps included; the description gives each its own number over the
+// count of those in use. The first instalment of a credit note or a return has its own wording and its
 // date is taken as it is, empty or not.
 void Rate(db::Database &database, Costruzione &c, bool vendite)
 {
@@ -347,11 +347,9 @@ void Rate(db::Database &database, Costruzione &c, bool vendite)
             if ((inUso[k] = s.vero(lrata[k])))
                 ++n;
         int conto = -1; // read once, at the first paid instalment
-        int posto = 0;
         for (int k = 1; k <= 4; ++k) {
             if (!inUso[k])
                 continue;
-            ++posto;
             if (!s.vero(srata[k]))
                 continue;
             if (conto < 0)
@@ -382,7 +380,7 @@ void Rate(db::Database &database, Costruzione &c, bool vendite)
             } else {
                 const QString rif = vendite ? QStringLiteral("] rel. Fatt. N° ") + fattura + s.testo(suffisso)
                                             : QStringLiteral("] rel. Fattura N° ") + s.testo(numero);
-                descrizione = s.testo(pagamento) + QStringLiteral(" [") + QString::number(posto) +
+                descrizione = s.testo(pagamento) + QStringLiteral(" [") + QString::number(k) +
                               QLatin1Char('/') + QString::number(n) + rif + controparte;
             }
             c.riga(data.testo, QString::fromLatin1(chiave.data(), qsizetype(chiave.size())), importo, conto,

@@ -2,15 +2,20 @@
 
 #include "CostruisciPrimaNota.h"
 #include "db/Table.h"
+#include "foundation/printing/Stampa.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
+
+#include <algorithm>
 
 namespace {
 
 struct Pagina {
     plat::Canvas &c;
-    int L = 50, B = 0, u = 0;
+    int L = 50, B = 0;
+    // Column edges: date [x[0], x[1]), description [x[1], x[2]), then the six amounts.
+    int x[9] = {};
 
     int altezzaX() const { return c.textHeight(QStringLiteral("X")); }
     void centrato(int centro, int y, const QString &testo)
@@ -24,30 +29,44 @@ struct Pagina {
         c.setFontSize(7);
         c.setBold(true);
         const int h = altezzaX();
-        centrato(L + 8 * u, y, QStringLiteral("CASSA"));
-        centrato(L + 10 * u, y, QStringLiteral("BANCA"));
-        centrato(L + 12 * u, y, QStringLiteral("VARIE"));
+        centrato(x[3], y, QStringLiteral("CASSA"));
+        centrato(x[5], y, QStringLiteral("BANCA"));
+        centrato(x[7], y, QStringLiteral("VARIE"));
         y += h + 5;
-        const int bordi[9] = {L,          L + u,      L + 7 * u,  L + 8 * u, L + 9 * u,
-                              L + 10 * u, L + 11 * u, L + 12 * u, L + 13 * u};
         for (int i = 0; i < 8; ++i)
-            c.rectangle(bordi[i], y, bordi[i + 1], B);
+            c.rectangle(x[i], y, x[i + 1], B);
         y += 10;
-        c.textOut(L + 10, y, QStringLiteral("DATA"));
-        c.textOut(L + u + 10, y, QStringLiteral("OPERAZIONE"));
+        c.textOut(x[0] + 10, y, QStringLiteral("DATA"));
+        c.textOut(x[1] + 10, y, QStringLiteral("OPERAZIONE"));
         const QString titoli[6] = {QStringLiteral("Entrate"),    QStringLiteral("Uscite"),
                                    QStringLiteral("Versamenti"), QStringLiteral("Prelievi"),
                                    QStringLiteral("Entrate"),    QStringLiteral("Uscite")};
         for (int i = 0; i < 6; ++i)
-            c.textOut(L + (7 + i) * u + (u - c.textWidth(titoli[i])) / 2, y, titoli[i]);
+            c.textOut(x[2 + i] + (x[3 + i] - x[2 + i] - c.textWidth(titoli[i])) / 2, y, titoli[i]);
         y += h + 5;
-        c.line(L, y, L + 13 * u, y);
+        c.line(x[0], y, x[8], y);
         y += 10;
         c.setFontSize(8);
         c.setBold(false);
         return h;
     }
 };
+
+const char *const Importi[6] = {"BANK0E", "BANK0U", "BANK1E", "BANK1U", "BANK3E", "BANK3U"};
+
+// The widest amount of the journal in the rows' type.
+int importoPiuLargo(plat::Canvas &canvas, db::Table &primanota)
+{
+    db::Field colonne[6];
+    for (int i = 0; i < 6; ++i)
+        colonne[i] = primanota.fieldByName(Importi[i]);
+    int massimo = 0;
+    for (primanota.first(); !primanota.eof(); primanota.next())
+        for (const db::Field &f : colonne)
+            if (const double v = f.asFloat(); v != 0)
+                massimo = std::max(massimo, canvas.textWidth(FormatNumero(v, 2)));
+    return massimo;
+}
 
 } // namespace
 
@@ -56,10 +75,25 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
     Pagina p{canvas};
     const int W = canvas.pageWidth(), H = canvas.pageHeight();
     p.B = H * 93 / 100;
-    p.u = (W - 100) / 13;
-    const int L = p.L, u = p.u, B = p.B;
+    const int u = (W - 100) / 13;
+    const int L = p.L, B = p.B;
     canvas.setFontName(Carattere);
     canvas.setBrushStyle(Qt::NoBrush);
+
+    // Thirteen units: the date one, the description six, each amount one. A shop with years
+    // behind it carries totals of nine digits: the amounts then widen to hold the widest one,
+    // taking from the description down to four units; what is still too wide (see below) takes a
+    // smaller type.
+    canvas.setFontSize(8);
+    canvas.setBold(false);
+    const int importo = std::clamp(importoPiuLargo(canvas, primanota) + 20, u, (12 * u - 4 * u) / 6);
+    p.x[0] = L;
+    p.x[1] = L + u;
+    p.x[2] = L + 13 * u - 6 * importo;
+    for (int i = 3; i < 9; ++i)
+        p.x[i] = p.x[i - 1] + importo;
+    const int *x = p.x;
+
     int y = 70;
     canvas.setFontSize(10);
     canvas.setBold(true);
@@ -70,12 +104,11 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
     p.intestazione(y);
     int h = p.altezzaX();
 
-    static const char *importi[6] = {"BANK0E", "BANK0U", "BANK1E", "BANK1U", "BANK3E", "BANK3U"};
     db::Field data = primanota.fieldByName("DATA"), descr = primanota.fieldByName("DESCRIZION"),
               mydata = primanota.fieldByName("MYDATA");
     db::Field colonne[6];
     for (int i = 0; i < 6; ++i)
-        colonne[i] = primanota.fieldByName(importi[i]);
+        colonne[i] = primanota.fieldByName(Importi[i]);
 
     primanota.first();
     while (!primanota.eof()) {
@@ -83,26 +116,27 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
         if (chiave == QLatin1String(MyDataPeriodo)) {
             // The period's totals sit at the foot of the page.
             y = B - h - 10;
-            canvas.line(L, y, L + 13 * u, y);
+            canvas.line(x[0], y, x[8], y);
             y += 3;
         }
         const QString d = data.asString();
-        canvas.textOut(L + (u - canvas.textWidth(d)) / 2, y, d);
+        canvas.textOut(x[0] + (x[1] - x[0] - canvas.textWidth(d)) / 2, y, d);
+        // Every text inside its column: the description shortened to end 10 pixels before the
+        // amounts, an amount still too wide for its column in a smaller type.
         QString testo = descr.asString();
-        while (!testo.isEmpty() && canvas.textWidth(testo) > 6 * u)
+        while (!testo.isEmpty() && canvas.textWidth(testo) > x[2] - x[1] - 20)
             testo.chop(1);
-        canvas.textOut(L + u + 10, y, testo);
+        canvas.textOut(x[1] + 10, y, testo);
         for (int i = 0; i < 6; ++i) {
             const double v = colonne[i].asFloat();
             if (v == 0)
                 continue;
-            const QString t = FormatNumero(v, 2);
-            canvas.textOut(L + (8 + i) * u - canvas.textWidth(t) - 10, y, t);
+            rightTextInColumn(canvas, x[2 + i], x[3 + i], y, FormatNumero(v, 2));
         }
         y += h;
         if (chiave == QLatin1String(MyDataRiporto)) {
             y += 5;
-            canvas.line(L, y, L + 13 * u + 1, y);
+            canvas.line(x[0], y, x[8] + 1, y);
             y += 5;
         }
         primanota.next();
@@ -114,11 +148,11 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
     }
     primanota.first();
     const int top = std::min(y + h + 50, B), bottom = std::max(y + h + 50, B);
-    canvas.rectangle(L + 7 * u, top, L + 9 * u, bottom);
-    canvas.rectangle(L + 9 * u, top, L + 11 * u, bottom);
-    canvas.rectangle(L + 11 * u, top, L + 13 * u, bottom);
+    canvas.rectangle(x[2], top, x[4], bottom);
+    canvas.rectangle(x[4], top, x[6], bottom);
+    canvas.rectangle(x[6], top, x[8], bottom);
     y += 25;
-    canvas.textOut(L + u + 10, y, QStringLiteral("TOTALI"));
+    canvas.textOut(x[1] + 10, y, QStringLiteral("TOTALI"));
     for (int i = 0; i < 3; ++i)
-        canvas.textOut(L + (8 + 2 * i) * u - canvas.textWidth(testi.saldi[i]) / 2 - 10, y, testi.saldi[i]);
+        canvas.textOut(x[3 + 2 * i] - canvas.textWidth(testi.saldi[i]) / 2 - 10, y, testi.saldi[i]);
 }

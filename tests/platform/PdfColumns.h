@@ -1,0 +1,106 @@
+#pragma once
+
+// The column rules a printed page draws, found on the page as pdftoppm renders it, and the checks
+// a reader of the page makes: every word of pdftotext -bbox between two rules and clear of every
+// other word.
+
+#include "PdfWords.h"
+#include "Peers.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <vector>
+
+// A vertical line of the page, in points from its top-left corner.
+struct PdfRule {
+    double x, yTop, yBottom;
+};
+
+// The vertical lines of page `page` (from 1) at least `minLength` points long: a line of glyphs is
+// shorter than the rules of a column heading. Rendered at 300 dpi without smoothing, so a hairline
+// is one dark pixel wide.
+inline std::vector<PdfRule> pdfVerticalRules(const QString &pdf, int page, double minLength)
+{
+    constexpr int dpi = 300;
+    QTemporaryDir tmp;
+    const QString base = tmp.filePath(QStringLiteral("pagina"));
+    const QString n = QString::number(page);
+    peers::run(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-aa"),
+                QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-f"),
+                n, QStringLiteral("-l"), n, QStringLiteral("-singlefile"), pdf, base});
+    const QImage img(base + QStringLiteral(".pgm"));
+    const double pt = 72.0 / dpi;
+    const int minRun = int(minLength / pt);
+    struct Run {
+        int x, top, bottom;
+    };
+    std::vector<Run> runs;
+    for (int x = 0; x < img.width(); ++x) {
+        int start = -1;
+        for (int y = 0; y <= img.height(); ++y) {
+            const bool dark = y < img.height() && qGray(img.pixel(x, y)) < 128;
+            if (dark && start < 0)
+                start = y;
+            if (!dark && start >= 0) {
+                if (y - start >= minRun)
+                    runs.push_back({x, start, y - 1});
+                start = -1;
+            }
+        }
+    }
+    // A line a few pixels wide is one rule, at its middle.
+    std::vector<PdfRule> rules;
+    std::vector<bool> taken(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (taken[i])
+            continue;
+        int first = runs[i].x, last = runs[i].x, top = runs[i].top, bottom = runs[i].bottom;
+        for (size_t j = i + 1; j < runs.size(); ++j) {
+            if (taken[j] || runs[j].x > last + 1)
+                continue;
+            if (runs[j].x == last + 1 && runs[j].top <= bottom && runs[j].bottom >= top) {
+                taken[j] = true;
+                last = runs[j].x;
+                top = std::min(top, runs[j].top);
+                bottom = std::max(bottom, runs[j].bottom);
+            }
+        }
+        rules.push_back({(first + last + 1) / 2.0 * pt, top * pt, (bottom + 1) * pt});
+    }
+    return rules;
+}
+
+// The words that run across a rule at their own height (the rule's x strictly inside the word).
+inline QStringList wordsAcrossRules(const std::vector<PdfWord> &words, const std::vector<PdfRule> &rules)
+{
+    QStringList out;
+    for (const PdfWord &w : words) {
+        const double middle = (w.yMin + w.yMax) / 2;
+        for (const PdfRule &r : rules)
+            if (r.yTop <= middle && middle <= r.yBottom && w.xMin < r.x - 0.2 && w.xMax > r.x + 0.2)
+                out << QStringLiteral("\"%1\" (%2 - %3) across the rule at %4")
+                           .arg(w.text)
+                           .arg(w.xMin)
+                           .arg(w.xMax)
+                           .arg(r.x);
+    }
+    return out;
+}
+
+// Pairs of words of one page whose boxes overlap: printed over each other, or run together.
+inline QStringList overlappingWords(const std::vector<PdfWord> &words)
+{
+    QStringList out;
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size(); ++j) {
+            const PdfWord &a = words[i], &b = words[j];
+            const double dx = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
+            const double dy = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
+            if (dx > 0.2 && dy > 0.5 * std::min(a.yMax - a.yMin, b.yMax - b.yMin))
+                out << QStringLiteral("\"%1\" over \"%2\"").arg(a.text, b.text);
+        }
+    return out;
+}
