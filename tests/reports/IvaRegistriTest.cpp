@@ -1,6 +1,7 @@
 // The three VAT registers against an independent computation with python3-dbfread, read from the
 // "AV" sheet with Python's csv; the print read back by pdftotext.
 #include "../foundation/Golden.h"
+#include "../platform/PdfColumns.h"
 #include "../platform/PdfWords.h"
 #include "PageText.h"
 #include "ReportsFixture.h"
@@ -8,6 +9,12 @@
 #include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
 #include "reports/iva/RegistriIva.h"
+#include "reports/stampe/Stampe.h"
+
+#include <QButtonGroup>
+#include <QFile>
+#include <QRadioButton>
+#include <QToolButton>
 
 #include <QJsonArray>
 
@@ -16,12 +23,13 @@ namespace {
 // Written from the rules of the registers: documents from the first date in date and number order,
 // credit notes and returns only on request; costs first in the breakdown (transport left out when
 // carriage is forward), then the lines by rate less the header discount (a deferred invoice: the
-// lines of its delivery notes; deferred invoices and credit notes: also their free extra lines);
+// lines of its delivery notes and its free extra lines); a credit note's free lines as the note
+// totals them, quantity x price rounded to the line decimals, at their rate, with no discount;
 // three slots shown; the total lowered by credit notes and returns.
 const char *Oracolo = R"PY(
 import sys, os, csv, json
 from dbfread import DBF
-dati, reg, dal, inc, sheet, dec, cfgrate = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == '1', sys.argv[5], int(sys.argv[6]), float(sys.argv[7])
+dati, reg, dal, inc, sheet, dec, cfgrate, decdet = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == '1', sys.argv[5], int(sys.argv[6]), float(sys.argv[7]), int(sys.argv[8])
 def tab(n):
     return list(DBF(os.path.join(dati, n + '.DBF'), encoding='cp1252', ignore_missing_memofile=True))
 def money(v):
@@ -77,8 +85,12 @@ for r in docs:
     else:
         t = {'A': 'ARCART_A', 'B': 'ARCART_B', 'C': 'ARCART_C', 'F': 'ARCART_V', 'N': 'ARCART_V', 'R': 'ARCART_R', 'Z': 'ARCART_F'}.get(kind)
         if t: of(t, r['NUMREG'])
-    if reg == 'F' and kind in ('S', 'N'):
+    if reg == 'F' and kind == 'S':
         of('ARCART_S', r['NUMREG'])
+    if reg == 'F' and kind == 'N':
+        for l in lines['ARCART_S']:
+            if l['NUMREG'] == r['NUMREG'] and (l['PREZZO'] or 0):
+                add(float('%.*f' % (decdet, (l['QUANTITA'] or 0.0) * l['PREZZO'])), l['IVA'] or 0.0)
     name = r['FORNITORE'] if reg == 'A' else r['CLIENTE'] + ' ' + r['CLIENT1']
     num = str(int(r['NUMERO'] if reg == 'R' else r['NUMFAT'])) + (r['SUFFISSO'] if reg == 'F' else '')
     row = [cell(name), r['PIVA'] if reg == 'R' else r['PIVACF'], num, r['DATA'] if reg == 'R' else r['DATAFAT'], r['TIPO']]
@@ -178,7 +190,12 @@ class IvaRegistri : public ReportsFixture {
                                                 {"MYDATA", "20260206"},
                                                 {"TOTALE", 61}});
         riga(QStringLiteral("ARCART_V"), n, 40, 22);
-        riga(QStringLiteral("ARCART_S"), n, 10, 22);
+        ReportsFixture::riga(QStringLiteral("ARCART_S"), {{"NUMREG", n},
+                                                          {"QUANTITA", 2},
+                                                          {"PREZZO", 5},
+                                                          {"IMPORTO", 10},
+                                                          {"IVA", 22},
+                                                          {"DESCRIZION", QStringLiteral("x")}});
         // Five rates with costs: only three slots are shown.
         n = testata(QStringLiteral("VENDITE"), {{"TIPO", "F"},
                                                 {"NUMFAT", 4},
@@ -256,12 +273,47 @@ class IvaRegistri : public ReportsFixture {
             QStringLiteral("Esportazione dati eseguita con successo."));
         ASSERT_TRUE(EsportaRegistroIva(FDB->Database, o));
         dialogs.checkAllUsed();
-        const QJsonObject r = pythonJson(
-            QString::fromUtf8(Oracolo), {dir.dati(), QString::fromLatin1(lettera), o.dal, includi ? "1" : "0",
-                                         file, QString::number(DecTot), QStringLiteral("22")});
+        const QJsonObject r =
+            pythonJson(QString::fromUtf8(Oracolo),
+                       {dir.dati(), QString::fromLatin1(lettera), o.dal, includi ? "1" : "0", file,
+                        QString::number(DecTot), QStringLiteral("22"), QString::number(DecDet)});
         EXPECT_EQ(r.value(QStringLiteral("documents")).toInt(), documenti);
         for (const QJsonValue &b : r.value(QStringLiteral("bad")).toArray())
             ADD_FAILURE() << b.toString().toStdString();
+    }
+    // The "AV" sheet of the issued invoices, credit notes included, cell by cell.
+    QList<QStringList> foglio()
+    {
+        OpzioniRegistro o;
+        o.dal = QStringLiteral("01/01/2026");
+        o.includiNaR = true;
+        const QString file = dir.file(QStringLiteral("archivio/AV150626.XLS"));
+        dialogs.expectSaveFile(file).expectInformation(
+            QStringLiteral("Esportazione dati eseguita con successo."));
+        EXPECT_TRUE(EsportaRegistroIva(FDB->Database, o));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QList<QStringList> righe;
+        for (const QByteArray &l : f.readAll().split('\n'))
+            righe << QString::fromLatin1(l).trimmed().split(QLatin1Char('\t'));
+        return righe;
+    }
+    // The register printed from the print menu ("Fatture", credit notes included) to a PDF file.
+    QString stampaDalMenu(bool orizzontale)
+    {
+        TFStampe f(&FDB->Database);
+        f.show();
+        f.racqvnd->button(1)->click();
+        f.IncNaR->setChecked(true);
+        f.b3or->button(orizzontale ? 1 : 0)->click();
+        const QString pdf =
+            dir.file(orizzontale ? QStringLiteral("orizzontale.pdf") : QStringLiteral("verticale.pdf"));
+        plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+        f.RxSpeedButton2->click();
+        plat::PrintJob::setCurrent({});
+        f.hide();
+        EXPECT_EQ(dialogs.pending(), 0);
+        return pdf;
     }
     int numreg = 0;
 };
@@ -343,6 +395,140 @@ TEST_F(IvaRegistri, ALongRegisterNumbersItsPagesAndRepeatsItsHeading)
     ASSERT_TRUE(riga);
     EXPECT_EQ(riga->font.size, 8); // rows after a page break one point larger
     EXPECT_TRUE(pages.back().contains(QStringLiteral("TOTALE")));
+}
+
+// A credit note's free lines count as the note totals them: quantity x price at their rate, no head
+// discount, and a free line kept without its amount (notes of older data) still counts. The slots of
+// each note add up to the totals the note stored.
+TEST_F(IvaRegistri, ACreditNotesFreeLinesCountAsTheNoteTotalsThem)
+{
+    // 500,00 at 22 % less 10 %, and 1 x 20,00 at 10 %: stored 470,00 and 101,00.
+    int n = testata(QStringLiteral("VENDITE"), {{"TIPO", "N"},
+                                                {"NUMFAT", 2},
+                                                {"SUFFISSO", "/NC"},
+                                                {"CLIENTE", "Rossi"},
+                                                {"DATAFAT", "20/02/2026"},
+                                                {"MYDATA", "20260220"},
+                                                {"SCONTO", 10},
+                                                {"IMPONIBILE", 470},
+                                                {"IMPOSTA", 101},
+                                                {"TOTALE", 571}});
+    ReportsFixture::riga(QStringLiteral("ARCART_V"), {{"NUMREG", n},
+                                                      {"QUANTITA", 1},
+                                                      {"PREZZO", 500},
+                                                      {"IMPORTO", 500},
+                                                      {"IVA", 22},
+                                                      {"DESCRIZION", QStringLiteral("Sacchi")}});
+    ReportsFixture::riga(QStringLiteral("ARCART_S"), {{"NUMREG", n},
+                                                      {"QUANTITA", 1},
+                                                      {"PREZZO", 20},
+                                                      {"IMPORTO", 20},
+                                                      {"IVA", 10},
+                                                      {"DESCRIZION", QStringLiteral("Trasporto")}});
+    // 100,00 at 22 %, and 2 x 15,00 at 4 % kept without IMPORTO: stored 130,00 and 23,20.
+    n = testata(QStringLiteral("VENDITE"), {{"TIPO", "N"},
+                                            {"NUMFAT", 3},
+                                            {"SUFFISSO", "/NC"},
+                                            {"CLIENTE", "Verdi"},
+                                            {"DATAFAT", "21/02/2026"},
+                                            {"MYDATA", "20260221"},
+                                            {"IMPONIBILE", 130},
+                                            {"IMPOSTA", 23.2},
+                                            {"TOTALE", 153.2}});
+    ReportsFixture::riga(QStringLiteral("ARCART_V"), {{"NUMREG", n},
+                                                      {"QUANTITA", 1},
+                                                      {"PREZZO", 100},
+                                                      {"IMPORTO", 100},
+                                                      {"IVA", 22},
+                                                      {"DESCRIZION", QStringLiteral("Vernice")}});
+    ReportsFixture::riga(
+        QStringLiteral("ARCART_S"),
+        {{"NUMREG", n}, {"QUANTITA", 2}, {"PREZZO", 15}, {"IVA", 4}, {"DESCRIZION", QStringLiteral("Posa")}});
+
+    const struct {
+        const char *numero;
+        QStringList slot; // taxable, rate, tax of the three slots
+    } note[] = {{"2/NC", {"450,00", "22", "99,00", "20,00", "10", "2,00", "", "", ""}},
+                {"3/NC", {"100,00", "22", "22,00", "30,00", "4", "1,20", "", "", ""}}};
+    const QList<QStringList> righe = foglio();
+    for (const auto &nota : note) {
+        SCOPED_TRACE(nota.numero);
+        const QStringList *riga = nullptr;
+        for (const QStringList &r : righe)
+            if (r.size() > 2 && r[2] == QLatin1String(nota.numero))
+                riga = &r;
+        ASSERT_TRUE(riga);
+        ASSERT_GE(riga->size(), 14);
+        EXPECT_EQ(riga->mid(5, 9), nota.slot);
+    }
+}
+
+// "Orizzontale" of the panel's "Orientamento" prints the register on landscape pages, "Verticale"
+// on portrait ones.
+TEST_F(IvaRegistri, TheMenusOrientationReachesTheRegister)
+{
+    for (const bool orizzontale : {true, false}) {
+        SCOPED_TRACE(orizzontale);
+        const peers::Result info = peers::run(QStringLiteral("pdfinfo"), {stampaDalMenu(orizzontale)});
+        const QRegularExpression misura(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"));
+        const QRegularExpressionMatch m = misura.match(QString::fromUtf8(info.out));
+        ASSERT_TRUE(m.hasMatch()) << info.out.toStdString();
+        EXPECT_EQ(m.captured(1).toDouble() > m.captured(2).toDouble(), orizzontale) << info.out.toStdString();
+    }
+}
+
+// A portrait register with every column: each text inside its column (the number and the date
+// apart, the amounts clear of the kind letter, a shortened name within its own column), on the
+// first page and on the pages after it, whose rows are one point larger.
+TEST_F(IvaRegistri, EveryTextOfAPortraitRegisterStaysInsideItsColumn)
+{
+    for (int i = 0; i < 110; ++i) {
+        const QString data = QStringLiteral("%1/03/2026").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+        const int n = testata(QStringLiteral("VENDITE"),
+                              {{"TIPO", "F"},
+                               {"NUMFAT", 10 + i},
+                               {"SUFFISSO", i % 3 ? "" : "/AB"},
+                               {"CLIENTE", "Cooperativa Agricola Ortofrutticola della Bassa Valle"},
+                               {"CLIENT1", "Magazzino Centrale"},
+                               {"PIVACF", "01234567890"},
+                               {"DATAFAT", data},
+                               {"MYDATA", chiave(data)},
+                               {"SPESEI", 12345.67},
+                               {"IMPOSPE", 22},
+                               {"TOTALE", 1234567.89}});
+        riga(QStringLiteral("ARCART_V"), n, 987654.32, 10);
+        riga(QStringLiteral("ARCART_V"), n, 99999.99, 4);
+    }
+    const QString pdf = stampaDalMenu(false);
+    const auto pagine = pdfWords(pdf);
+    ASSERT_GE(pagine.size(), 2u);
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p + 1);
+        // The rules of the column heading's boxes, carried down the page.
+        std::vector<PdfRule> regole = pdfVerticalRules(pdf, p + 1, 8);
+        ASSERT_EQ(regole.size(), 16u); // fifteen columns in use
+        const double testa = regole.front().yTop;
+        for (PdfRule &r : regole)
+            r.yBottom = 1e9;
+        // The words under the heading but the page number at the foot.
+        double piede = 1e9;
+        for (const PdfWord &w : pagine[p])
+            if (w.text == QLatin1String("-"))
+                piede = std::min(piede, w.yMin - 1);
+        std::vector<PdfWord> corpo;
+        for (const PdfWord &w : pagine[p])
+            if (w.yMin >= testa && w.yMin < piede)
+                corpo.push_back(w);
+        ASSERT_GT(corpo.size(), 16u * 10);
+        if (p == 0) {
+            EXPECT_TRUE(findWord(corpo, QStringLiteral("10/AB")));
+            EXPECT_TRUE(findWord(corpo, QStringLiteral("01/03/2026")));
+        }
+        for (const QString &e : wordsAcrossRules(corpo, regole))
+            ADD_FAILURE() << e.toStdString();
+        for (const QString &e : overlappingWords(pagine[p]))
+            ADD_FAILURE() << e.toStdString();
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
+#include "sales/creditnote/NotaAccreditoRoutines.h"
 
 #include <QLocale>
 
@@ -59,6 +60,22 @@ void AddRigheIva(db::Table &righe, int numreg, double sconto)
     db::Field importo = righe.fieldByName("IMPORTO"), iva = righe.fieldByName("IVA");
     for (righe.first(); !righe.eof(); righe.next())
         AddIva(importo.asFloat() * (1 - sconto * 0.01), iva.asFloat());
+}
+
+// A credit note's free lines as the note sums them: quantity x price at the line's rate, no head
+// discount. Notes of older data keep no IMPORTO on these lines.
+void AddVociLibereNota(db::Table &righe, int numreg)
+{
+    righe.setRange(numreg, numreg);
+    db::Field quantita = righe.fieldByName("QUANTITA"), prezzo = righe.fieldByName("PREZZO"),
+              iva = righe.fieldByName("IVA");
+    for (righe.first(); !righe.eof(); righe.next()) {
+        VoceLibera v;
+        v.quantita = quantita.asFloat();
+        v.prezzo = prezzo.asFloat();
+        if (v.prezzo != 0)
+            AddIva(ImportoVoceLibera(v, DecDet), iva.asFloat());
+    }
 }
 
 class Righe {
@@ -200,8 +217,10 @@ Registro LeggiRegistroIva(db::Database &database, const OpzioniRegistro &opzioni
             AddRigheIva(*tab, d.numreg, d.sconto);
         }
         // The extra lines of deferred invoices and credit notes belong to their taxable amount.
-        if (fatture && (d.lettera == QLatin1Char('S') || d.lettera == QLatin1Char('N')))
+        if (fatture && d.lettera == QLatin1Char('S'))
             AddRigheIva(*righe.tabella(QLatin1Char('S')), d.numreg, d.sconto);
+        else if (fatture && d.lettera == QLatin1Char('N'))
+            AddVociLibereNota(*righe.tabella(QLatin1Char('S')), d.numreg);
         RigaRegistro r = d.riga;
         for (int k = 0; k < 3; ++k) {
             r.aliquota[k] = IvaAliquota[k + 1];
@@ -305,7 +324,7 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
             if (!c.usata)
                 continue;
             canvas.rectangle(c.x, y - 10, c.x + c.w, y + h7 + 10);
-            canvas.textOut(c.x + 10, y, c.titolo);
+            leftTextInColumn(canvas, c.x, c.x + c.w, y, c.titolo);
         }
         y += h7 + 30;
         const QString numero = QStringLiteral("- %1 -").arg(pagina++);
@@ -314,13 +333,15 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
         h = canvas.textHeight(QStringLiteral("X"));
     };
     intestazione();
+    // Every text inside its column, 10 pixels from each edge: the name shortened, the figures
+    // in a smaller type where the page's is too wide for the column.
     const auto aDestra = [&](const ColonnaRegistro &c, const QString &t) {
         if (c.usata)
-            canvas.textOut(c.x + c.w - canvas.textWidth(t) - 10, y, t);
+            rightTextInColumn(canvas, c.x, c.x + c.w, y, t);
     };
     for (const RigaRegistro &r : registro.righe) {
         if (col[0].usata)
-            canvas.textOut(col[0].x + 10, y, accorcia(canvas, r.nome, col[0].w));
+            canvas.textOut(col[0].x + 10, y, accorcia(canvas, r.nome, col[0].w - 20));
         aDestra(col[1], r.partitaIva);
         aDestra(col[2], r.numero);
         aDestra(col[3], r.data);
@@ -355,10 +376,12 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
         for (const auto &c : col)
             if (c.usata)
                 contro = &c;
-    const int destra = contro ? contro->x + contro->w : x0 + W;
     canvas.setBold(true);
     const QString t = FormatImporto(false, registro.totale);
-    canvas.textOut(destra - canvas.textWidth(t) - 10, y, t);
+    if (contro)
+        rightTextInColumn(canvas, contro->x, contro->x + contro->w, y, t);
+    else
+        canvas.textOut(x0 + W - canvas.textWidth(t) - 10, y, t);
     canvas.setBold(false);
 }
 
@@ -413,9 +436,10 @@ QStringList RigheExportRegistroIva(const Registro &registro, const OpzioniRegist
 
 bool StampaRegistroIva(db::Database &database, const OpzioniRegistro &opzioni)
 {
-    const std::optional<plat::PrintDestination> dest = SceltaStampante();
+    std::optional<plat::PrintDestination> dest = SceltaStampante();
     if (!dest)
         return false;
+    dest->landscape = opzioni.orizzontale;
     const Registro registro = LeggiRegistroIva(database, opzioni);
     const QString ragione = FConfig ? FConfig->Ragione : QString(),
                   ragion2 = FConfig ? FConfig->Ragion2 : QString();

@@ -34,6 +34,7 @@ struct OpzioniRegistro {
     bool tipoDocumento = true;
     bool riepiloghiIva = true;
     bool totale = true;
+    bool orizzontale = false; // b3or: the print in landscape
 };
 
 // One document of the register. Slots with rate -1 are free.
@@ -53,7 +54,9 @@ struct Registro {
 
 // The documents taken, in date and number order, with their breakdowns. The first date is read as
 // MakeMyData reads it (an invalid one: its message, then today). The issued-invoice register counts
-// the free extra lines (ARCART_S) of deferred invoices and credit notes with their other lines.
+// the free extra lines (ARCART_S) of deferred invoices and credit notes with their other lines: a
+// deferred invoice's with their amount less the head discount, a credit note's as quantity x price
+// with no discount, as the note's own VAT summary counts them.
 Registro LeggiRegistroIva(db::Database &database, const OpzioniRegistro &opzioni);
 
 // Draws the register on the list page: company lines, date line, title, column heading on every

@@ -19,6 +19,7 @@ void stampaRegistroIva(const SceltaRegistro &scelta, DestinazioneRegistro destin
     o.tipoDocumento = scelta.tipoDocumento;
     o.riepiloghiIva = scelta.riepiloghiIva;
     o.totale = scelta.totale;
+    o.orizzontale = scelta.orizzontale;
     if (destinazione == DestinazioneRegistro::Esporta)
         EsportaRegistroIva(FDB->Database, o);
     else
