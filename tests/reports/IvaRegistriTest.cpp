@@ -402,60 +402,76 @@ TEST_F(IvaRegistri, ALongRegisterNumbersItsPagesAndRepeatsItsHeading)
 // each note add up to the totals the note stored.
 TEST_F(IvaRegistri, ACreditNotesFreeLinesCountAsTheNoteTotalsThem)
 {
-    // 500,00 at 22 % less 10 %, and 1 x 20,00 at 10 %: stored 470,00 and 101,00.
-    int n = testata(QStringLiteral("VENDITE"), {{"TIPO", "N"},
-                                                {"NUMFAT", 2},
-                                                {"SUFFISSO", "/NC"},
-                                                {"CLIENTE", "Rossi"},
-                                                {"DATAFAT", "20/02/2026"},
-                                                {"MYDATA", "20260220"},
-                                                {"SCONTO", 10},
-                                                {"IMPONIBILE", 470},
-                                                {"IMPOSTA", 101},
-                                                {"TOTALE", 571}});
-    ReportsFixture::riga(QStringLiteral("ARCART_V"), {{"NUMREG", n},
-                                                      {"QUANTITA", 1},
-                                                      {"PREZZO", 500},
-                                                      {"IMPORTO", 500},
-                                                      {"IVA", 22},
-                                                      {"DESCRIZION", QStringLiteral("Sacchi")}});
-    ReportsFixture::riga(QStringLiteral("ARCART_S"), {{"NUMREG", n},
-                                                      {"QUANTITA", 1},
-                                                      {"PREZZO", 20},
-                                                      {"IMPORTO", 20},
-                                                      {"IVA", 10},
-                                                      {"DESCRIZION", QStringLiteral("Trasporto")}});
-    // 100,00 at 22 %, and 2 x 15,00 at 4 % kept without IMPORTO: stored 130,00 and 23,20.
-    n = testata(QStringLiteral("VENDITE"), {{"TIPO", "N"},
-                                            {"NUMFAT", 3},
-                                            {"SUFFISSO", "/NC"},
-                                            {"CLIENTE", "Verdi"},
-                                            {"DATAFAT", "21/02/2026"},
-                                            {"MYDATA", "20260221"},
-                                            {"IMPONIBILE", 130},
-                                            {"IMPOSTA", 23.2},
-                                            {"TOTALE", 153.2}});
-    ReportsFixture::riga(QStringLiteral("ARCART_V"), {{"NUMREG", n},
-                                                      {"QUANTITA", 1},
-                                                      {"PREZZO", 100},
-                                                      {"IMPORTO", 100},
-                                                      {"IVA", 22},
-                                                      {"DESCRIZION", QStringLiteral("Vernice")}});
-    ReportsFixture::riga(
-        QStringLiteral("ARCART_S"),
-        {{"NUMREG", n}, {"QUANTITA", 2}, {"PREZZO", 15}, {"IVA", 4}, {"DESCRIZION", QStringLiteral("Posa")}});
-
     const struct {
-        const char *numero;
-        QStringList slot; // taxable, rate, tax of the three slots
-    } note[] = {{"2/NC", {"450,00", "22", "99,00", "20,00", "10", "2,00", "", "", ""}},
-                {"3/NC", {"100,00", "22", "22,00", "30,00", "4", "1,20", "", "", ""}}};
+        int numero;
+        double sconto, merce, ivaMerce;     // one goods line of 1 x merce
+        double quantita, prezzo, ivaLibera; // one free line
+        bool conImporto;                    // the free line keeps its amount
+        double imponibile, imposta;         // as the note stored them
+        QStringList slot;                   // taxable, rate, tax of the three slots
+    } note[] = {
+        // 500,00 at 22 % less 10 %, and 1 x 20,00 at 10 %: stored 470,00 and 101,00.
+        {2,
+         10,
+         500,
+         22,
+         1,
+         20,
+         10,
+         true,
+         470,
+         101,
+         {"450,00", "22", "99,00", "20,00", "10", "2,00", "", "", ""}},
+        // 100,00 at 22 %, and 2 x 15,00 at 4 % kept without IMPORTO: stored 130,00 and 23,20.
+        {3,
+         0,
+         100,
+         22,
+         2,
+         15,
+         4,
+         false,
+         130,
+         23.2,
+         {"100,00", "22", "22,00", "30,00", "4", "1,20", "", "", ""}},
+    };
+    for (const auto &nota : note) {
+        const int n = testata(QStringLiteral("VENDITE"), {{"TIPO", "N"},
+                                                          {"NUMFAT", nota.numero},
+                                                          {"SUFFISSO", "/NC"},
+                                                          {"CLIENTE", "Rossi"},
+                                                          {"DATAFAT", "20/02/2026"},
+                                                          {"MYDATA", "20260220"},
+                                                          {"SCONTO", nota.sconto},
+                                                          {"IMPONIBILE", nota.imponibile},
+                                                          {"IMPOSTA", nota.imposta},
+                                                          {"TOTALE", nota.imponibile + nota.imposta}});
+        ReportsFixture::riga(QStringLiteral("ARCART_V"), {{"NUMREG", n},
+                                                          {"QUANTITA", 1},
+                                                          {"PREZZO", nota.merce},
+                                                          {"IMPORTO", nota.merce},
+                                                          {"IVA", nota.ivaMerce},
+                                                          {"DESCRIZION", QStringLiteral("Sacchi")}});
+        ReportsFixture::riga(QStringLiteral("ARCART_S"), {{"NUMREG", n},
+                                                          {"QUANTITA", nota.quantita},
+                                                          {"PREZZO", nota.prezzo},
+                                                          {"IVA", nota.ivaLibera},
+                                                          {"DESCRIZION", QStringLiteral("Trasporto")}});
+        if (nota.conImporto) {
+            db::Table t(&FDB->Database, QStringLiteral("ARCART_S"));
+            t.open();
+            t.last();
+            t.edit();
+            t["IMPORTO"].setFloat(nota.quantita * nota.prezzo);
+            t.post();
+        }
+    }
     const QList<QStringList> righe = foglio();
     for (const auto &nota : note) {
         SCOPED_TRACE(nota.numero);
         const QStringList *riga = nullptr;
         for (const QStringList &r : righe)
-            if (r.size() > 2 && r[2] == QLatin1String(nota.numero))
+            if (r.size() > 2 && r[2] == QStringLiteral("%1/NC").arg(nota.numero))
                 riga = &r;
         ASSERT_TRUE(riga);
         ASSERT_GE(riga->size(), 14);

@@ -71,6 +71,27 @@ class Elimina : public ArchiviFixture {
         return QFile::exists(dir.dati() + QLatin1Char('/') + db::Journal::fileName());
     }
 
+    QToolButton *pulsanteElimina()
+    {
+        return archivio->findChild<QToolButton *>(QStringLiteral("SpeedButton4"));
+    }
+
+    // "Elimina" on the selected document, answered Yes, that cannot be done: the files stay as
+    // they were, no save journal is left, and the document is still listed and selected.
+    void eliminaNonRiesce(const QString &domanda, const std::map<QString, QByteArray> &prima)
+    {
+        const int numReg = archivio->TTable["NUMREG"].asInteger();
+        const int righe = archivio->TTable.recordCount();
+        dialogs.expectConfirm(domanda, true);
+        dialogs.expectError(QStringLiteral("Eliminazione non eseguita: il documento è rimasto com'era."));
+        pulsanteElimina()->click();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_TRUE(fotografia() == prima);
+        EXPECT_FALSE(giornaleRimasto());
+        EXPECT_EQ(archivio->TTable.recordCount(), righe);
+        EXPECT_EQ(archivio->TTable["NUMREG"].asInteger(), numReg);
+    }
+
     // Every step of the delete made to fail in turn: each time the files stay byte for byte.
     void ogniPassoFallito(int numReg)
     {
@@ -236,18 +257,10 @@ TEST_F(Elimina, ADeleteFailingOnATableThatCannotBeWrittenLeavesNoJournalBehind)
     }
     const std::unique_ptr<void, std::function<void(void *)>> scrivibile(
         this, [righe](void *) { immutabile(righe, false); });
-    auto *elimina = archivio->findChild<QToolButton *>(QStringLiteral("SpeedButton4"));
+    QToolButton *elimina = pulsanteElimina();
     ASSERT_TRUE(elimina);
-
     const QString domanda = QStringLiteral("Eliminare la fattura N° 2 del 05/03/2026 di BETA SNC?");
-    dialogs.expectConfirm(domanda, true);
-    dialogs.expectError(QStringLiteral("Eliminazione non eseguita: il documento è rimasto com'era."));
-    elimina->click();
-    EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_FALSE(giornaleRimasto());
-    EXPECT_TRUE(fotografia() == prima);
-    EXPECT_EQ(archivio->TTable.recordCount(), 4);
-    EXPECT_EQ(archivio->TTable["NUMREG"].asInteger(), 2);
+    eliminaNonRiesce(domanda, prima);
 
     // At once, another save: the deferred invoice, whose lines are elsewhere.
     scegli(3);
@@ -283,19 +296,10 @@ TEST_F(EliminaSolaLetturaChild, Run)
     apri(MembroFatture());
     scegli(2);
     const auto prima = fotografia();
-    auto *elimina = archivio->findChild<QToolButton *>(QStringLiteral("SpeedButton4"));
+    QToolButton *elimina = pulsanteElimina();
     ASSERT_TRUE(elimina);
-
     const QString domanda = QStringLiteral("Eliminare la fattura N° 2 del 05/03/2026 di BETA SNC?");
-    dialogs.expectConfirm(domanda, true);
-    dialogs.expectError(QStringLiteral("Eliminazione non eseguita: il documento è rimasto com'era."));
-    elimina->click();
-    EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_TRUE(fotografia() == prima);
-    EXPECT_FALSE(giornaleRimasto());
-    // Still listed, still selected.
-    EXPECT_EQ(archivio->TTable.recordCount(), 4);
-    EXPECT_EQ(archivio->TTable["NUMREG"].asInteger(), 2);
+    eliminaNonRiesce(domanda, prima);
 
     // The table writable again: the same "Elimina" asks about the same invoice and saves at once.
     ASSERT_EQ(::chmod(righe.constData(), 0644), 0);
