@@ -787,6 +787,16 @@ TEST_F(Conversioni, AConversionLeftOpenByAKilledProgramIsTakenBackAtTheNextStart
                             .toBool());
         }
     }
+    // A folder that never had a conversion: the start finds nothing and makes no file, so an
+    // archive that cannot be written still opens.
+    {
+        const QString dati = cartelle[1]->filePath(QStringLiteral("DATI"));
+        ASSERT_TRUE(QFile::remove(dati + QStringLiteral("/ZESTCONV.DBF")));
+        db::Database db(dati);
+        db.open();
+        EXPECT_TRUE(SistemaAllAvvio(db).isEmpty());
+        EXPECT_FALSE(QFile::exists(dati + QStringLiteral("/ZESTCONV.DBF")));
+    }
     // The stock recomputed from the first folder's lines: nothing unloaded any more.
     FDB->Database.setFolder(cartelle[0]->filePath(QStringLiteral("DATI")));
     FDB->Database.open();

@@ -198,7 +198,10 @@ bool sospesa(db::Database &db, const Conversione &c)
 
 QString recupera(db::Database &db)
 {
-    prepara(db);
+    // No table, nothing waiting: made by the first conversion, so an archive that cannot be
+    // written still opens.
+    if (!esiste(db))
+        return {};
     struct Sospesa {
         Conversione conversione;
         QString documento;
@@ -225,8 +228,14 @@ QString recupera(db::Database &db)
             tx.commit();
         }
     }
-    if (righeTolte || !sospese.empty())
-        db.packTable(nomeTabella()); // the rows struck out over time go, so the table stays small
+    if (righeTolte || !sospese.empty()) {
+        // The rows struck out over time go, so the table stays small; kept when it cannot be
+        // rewritten (struck out, they count for nothing).
+        try {
+            db.packTable(nomeTabella());
+        } catch (const db::DbError &) {
+        }
+    }
     if (annullate.isEmpty())
         return {};
     const QString testa =

@@ -36,7 +36,7 @@ bool sospesa(db::Database &db, const Conversione &c);
 
 // Run at start, once the tables are open: takes back every conversion a process left waiting,
 // each all or nothing. Returns what to tell the user (empty when there was none). DbError when one
-// cannot be taken back: it stays recorded for the next start.
+// cannot be taken back: it stays recorded for the next start. Makes no file.
 QString recupera(db::Database &db);
 
 } // namespace ConversioniSospese
