@@ -46,6 +46,7 @@
 #include "reports/statistiche/vendxcat.h"
 
 #include <QApplication>
+#include "salesarchives/conversioni/ConversioniSospese.h"
 #include "salesarchives/members/Membri.h"
 #include "purchases/archives/ArchiviAcquisti.h"
 #include "reports/stampe/Stampe.h"
@@ -65,6 +66,17 @@ void passMessages()
     QCoreApplication::processEvents();
 }
 } // namespace
+
+QStringList SistemaAllAvvio(db::Database &db)
+{
+    QStringList messaggi;
+    // A handheld import a crash interrupted is settled before the next one can start.
+    messaggi << TPresaInCarico::recupera(db);
+    // A converted document whose editor never saved is not the owner's: the conversion goes.
+    messaggi << ConversioniSospese::recupera(db);
+    messaggi.removeAll(QString());
+    return messaggi;
+}
 
 int runProgram(int argc, char **argv)
 {
@@ -95,10 +107,8 @@ int runProgram(int argc, char **argv)
     FDB = new TFDB(FMain);
     try {
         FDB->FDBCreate();
-        // A handheld import a crash interrupted is settled before the next one can start.
-        const QString palmare = TPresaInCarico::recupera(FDB->Database);
-        if (!palmare.isEmpty())
-            plat::dialogs().information(palmare);
+        for (const QString &messaggio : SistemaAllAvvio(FDB->Database))
+            plat::dialogs().information(messaggio);
     } catch (const std::exception &e) {
         plat::dialogs().error(QString::fromUtf8(e.what()));
         return 1;

@@ -226,6 +226,8 @@ TFArcArticoli::TFArcArticoli(db::Database *db, QWidget *parent)
 
 TFArcArticoli::~TFArcArticoli()
 {
+    if (FArcArticoli == this)
+        FArcArticoli = nullptr;
     if (FInventario)
         FInventario->Chiamante = nullptr;
     if (FDettaglio)

@@ -310,7 +310,11 @@ TFcartella::TFcartella(QWidget *parent)
     });
 }
 
-TFcartella::~TFcartella() = default;
+TFcartella::~TFcartella()
+{
+    if (Fcartella == this)
+        Fcartella = nullptr;
+}
 
 // ---- Pure routines ------------------------------------------------------------------------
 

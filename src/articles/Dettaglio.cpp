@@ -163,6 +163,8 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
 
 TFDettaglio::~TFDettaglio()
 {
+    if (FDettaglio == this)
+        FDettaglio = nullptr;
     m_guardia = true;
     Chiamante = nullptr;
     TScorta->afterPost = nullptr;

@@ -185,6 +185,8 @@ TFBarcode::TFBarcode(db::Database *db, QWidget *parent)
 
 TFBarcode::~TFBarcode()
 {
+    if (FBarcode == this)
+        FBarcode = nullptr;
     m_guardia = true;
     TArticoli.close();
 }

@@ -155,6 +155,8 @@ TFInventario::TFInventario(db::Database *db, QWidget *parent)
 
 TFInventario::~TFInventario()
 {
+    if (FInventario == this)
+        FInventario = nullptr;
     Chiamante = nullptr;
     m_guardia = true;
     TArticoli->close();

@@ -140,6 +140,8 @@ TFStorico::TFStorico(db::Database *db, QWidget *parent)
 
 TFStorico::~TFStorico()
 {
+    if (FStorico == this)
+        FStorico = nullptr;
     Table2->close();
 }
 

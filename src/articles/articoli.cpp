@@ -207,6 +207,8 @@ TFArticoli::TFArticoli(db::Database *db, QWidget *parent)
 
 TFArticoli::~TFArticoli()
 {
+    if (FArticoli == this)
+        FArticoli = nullptr;
     m_guardia = true;
     TArticoli->close();
 }

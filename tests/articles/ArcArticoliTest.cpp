@@ -5,11 +5,13 @@
 #include "../foundation/Golden.h"
 #include "Peers.h"
 #include "StartupFixture.h"
+#include "articles/Dettaglio.h"
 #include "articles/Etichette.h"
 #include "articles/GrigliaArticoli.h"
 #include "foundation/shared/Giacenze.h"
 #include "articles/Inventar.h"
 #include "articles/articoli.h"
+#include "foundation/maintenance/Archivio.h"
 #include "foundation/shared/Counters.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
@@ -438,3 +440,26 @@ TEST_F(ArcArticoliTest, BarcodeColumnHoldsAnEan13)
 }
 
 } // namespace
+
+// ARCHIVIO -> ARTICOLI, left with "Uscita", then the work panel goes with every screen in it, as at
+// the program's end: the archive, shown and raised last, goes after its under-stock list. No screen
+// reaches one already gone, and no global names a screen that is gone.
+TEST_F(ArcArticoliTest, TheWorkPanelGoesWithTheArchiveAndItsUnderStockList)
+{
+    articolo(1, QStringLiteral("CAFFÈ"), kPrezzi);
+    auto *pm = new QWidget;
+    pm->resize(1000, 640);
+    FArcArticoli = new TFArcArticoli(&FDB->Database, pm);
+    FDettaglio = new TFDettaglio(&FDB->Database, pm);
+    FArchivio = new TFArchivio(pm);
+    pm->show();
+    FArchivio->show();
+    FArchivio->b11->click();
+    ASSERT_TRUE(FArcArticoli->isVisible());
+    FArcArticoli->BUscitaClick();
+    EXPECT_FALSE(FArcArticoli->isVisible());
+    delete pm;
+    EXPECT_EQ(FArcArticoli, nullptr);
+    EXPECT_EQ(FDettaglio, nullptr);
+    EXPECT_EQ(FArchivio, nullptr);
+}

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -251,6 +252,35 @@ TEST_F(MainTest, BackupOnExitWithAListScreenOpen)
     EXPECT_TRUE(FClienti->isVisible());
     EXPECT_TRUE(FClienti->TTable.active());
     EXPECT_EQ(FClienti->g1->model()->rowCount(), 3);
+}
+
+// The main window shown again with the customer list open in its work panel, while a child of the
+// window waits to be deleted, as the window's own geometry animations do once they end. The list
+// sets itself up inside that showing without letting anything else run, so the deletion never
+// happens while Qt still goes through the children it shows (it did, and Qt showed a freed child);
+// the list reads its rows.
+TEST_F(MainTest, ShowingTheWindowWithAListOpenRunsNothingElseInsideTheShowing)
+{
+    makeMain();
+    {
+        db::Table t(&FDB->Database, QStringLiteral("CLIENTI"));
+        t.open();
+        t.append();
+        t["CODICE"].setInteger(1);
+        t["NOME"].setString(QStringLiteral("ROSSI MARIO"));
+        t.post();
+    }
+    FClienti = new TFClienti(FMain->pm);
+    FClienti->show(); // open in the work panel while the window is hidden
+    QPointer<QWidget> inAttesa = new QWidget(FMain->centralWidget());
+    inAttesa->deleteLater();
+    FMain->show();
+    EXPECT_TRUE(FClienti->isVisible());
+    EXPECT_TRUE(FClienti->TTable.active());
+    EXPECT_EQ(FClienti->g1->model()->rowCount(), 1);
+    EXPECT_FALSE(inAttesa.isNull()); // nothing ran inside the showing
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(inAttesa.isNull());
 }
 
 // Asked to be 640 x 480, the window makes itself 800 x 600; what it shows follows the size it

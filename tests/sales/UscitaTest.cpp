@@ -210,9 +210,9 @@ TEST_F(UscitaTest, AChangedInvoiceLeftUnsavedKeepsWhatWasStored)
     EXPECT_EQ(righeDi(QStringLiteral("ARCART_V"), 1).size(), 1);
 }
 
-// The exit with a backup, and the backup on exit with "Rientra nel programma", while an editor
-// holds lines: the question comes first, the archive is written whole, and after "Rientra" the
-// program goes on.
+// The exit with a backup while an editor holds lines: the question comes first and the archive is
+// written whole. "Rientra nel programma" with the backup on exit, once the sale is saved: the
+// archive is written and the program goes on.
 TEST_F(UscitaTest, BackupOnExitWithAnEditorOpen)
 {
     menu("b11");
@@ -230,8 +230,8 @@ TEST_F(UscitaTest, BackupOnExitWithAnEditorOpen)
     menu("b22");
     banco = FBanco;
     scansiona(QStringLiteral("8000000000010"));
+    pulsante(banco, "BUscita")->click(); // "Salva"
     banco = nullptr;
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), true);
     EXPECT_FALSE(esci("RxSpeedButton1"));
     EXPECT_EQ(dialogs.pending(), 0);
     ASSERT_TRUE(QFile::exists(archivioDiOggi()));
@@ -241,6 +241,57 @@ TEST_F(UscitaTest, BackupOnExitWithAnEditorOpen)
     menu("b11");
     ASSERT_NE(FVendPage, nullptr);
     EXPECT_EQ(FVendPage->Testata->state(), db::Table::State::Insert);
+}
+
+// "Rientra nel programma" with the backup on exit while an editor holds changes: going back into
+// the program leaves the editor as it was, without a question, and the backup (which would close
+// every table under it) waits for the next exit, saying so.
+TEST_F(UscitaTest, GoingBackWithTheBackupOnExitKeepsAnEditorHoldingChanges)
+{
+    FConfig->CAutoSave->setChecked(true);
+    const struct {
+        const char *bottone, *tabella;
+        std::function<TFBanco *()> banco; // the till editors; the invoice otherwise
+    } casi[] = {{"b11", "VENDITE", [] { return nullptr; }},
+                {"b22", "BANCO", [] { return FBanco; }},
+                {"b41", "RICEVUTE", [] { return FRicepage; }}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.bottone);
+        menu(c.bottone);
+        QWidget *editor = c.banco();
+        if (!editor) {
+            page = FVendPage;
+            scegliCliente(QStringLiteral("ROSSI MARIO"));
+            perBarcode(QStringLiteral("8001234567890"));
+            editor = page;
+            page = nullptr;
+        } else {
+            banco = c.banco();
+            if (banco == FRicepage)
+                scegli(FRicepage->DBCliente, QStringLiteral("ROSSI MARIO"));
+            scansiona(QStringLiteral("8000000000010"));
+            banco = nullptr;
+        }
+        ASSERT_TRUE(EditorRegistry::anyUnsaved());
+        dialogs.expectWarning(QStringLiteral("Copia di sicurezza non eseguita"));
+        EXPECT_FALSE(esci("RxSpeedButton1"));
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_FALSE(QFile::exists(archivioDiOggi()));
+        // The editor as it was, its line still in the grid, nothing stored.
+        ASSERT_TRUE(editor->isVisible());
+        db::Table &righe = c.banco() ? c.banco()->TElementi : FVendPage->TElementi;
+        ASSERT_TRUE(righe.active());
+        righe.first();
+        EXPECT_FALSE(righe.fieldByName("DESCRIZION").asString().isEmpty());
+        EXPECT_TRUE(EditorRegistry::anyUnsaved());
+        EXPECT_EQ(leggi(QLatin1String(c.tabella)).size(), 0);
+        // Left for good: its own question, then the backup.
+        dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+        EXPECT_TRUE(esci("btninfo"));
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_TRUE(QFile::remove(archivioDiOggi()));
+        EXPECT_EQ(leggi(QLatin1String(c.tabella)).size(), 0);
+    }
 }
 
 // The credit note, shown modally, reports what it holds, so the archives menu's backup waits.

@@ -144,14 +144,15 @@ class ArchiviFixture : public StartupFixture {
         }
     }
 
-    // Rows of a table as read by python3-dbfread.
-    QJsonArray leggi(const QString &tabella)
+    // Rows of a table as read by python3-dbfread, from this folder's DATI or from `dati`.
+    QJsonArray leggi(const QString &tabella, const QString &dati = {})
     {
         const auto r = peers::python("import sys,json,datetime\n"
                                      "from dbfread import DBF\n"
                                      "t=DBF(sys.argv[1],encoding='cp1252',char_decode_errors='strict')\n"
                                      "print(json.dumps([dict(r) for r in t],default=str))\n",
-                                     {dir.dati() + QLatin1Char('/') + tabella + QStringLiteral(".DBF")});
+                                     {(dati.isEmpty() ? dir.dati() : dati) + QLatin1Char('/') + tabella +
+                                      QStringLiteral(".DBF")});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return QJsonDocument::fromJson(r.out).array();
     }

@@ -17,15 +17,23 @@
 #include "sales/editor/Vendpage.h"
 #include "sales/receipt/Ricepage.h"
 #include "sales/till/Banco.h"
+#include "Children.h"
+#include "app/Program.h"
+#include "foundation/startup/EditorRegistry.h"
 #include "salesarchives/conversioni/ConversioneAperta.h"
+#include "salesarchives/conversioni/ConversioniSospese.h"
 #include "salesarchives/ordini/ElenchiOrdini.h"
 
 #include <QCheckBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +82,7 @@ class Conversioni : public ArchiviFixture {
         }
         DecDet = 2;
         DecTot = 2;
+        ConversioniSospese::prepara(FDB->Database); // as the start leaves the folder
     }
     void TearDown() override
     {
@@ -160,6 +169,25 @@ class Conversioni : public ArchiviFixture {
     bool giornaleRimasto() const
     {
         return QFile::exists(dir.dati() + QLatin1Char('/') + db::Journal::fileName());
+    }
+
+    // Several tables of `dati` read by python3-dbfread in one run, by name.
+    std::map<QString, QJsonArray> leggiTutte(const QStringList &tabelle, const QString &dati)
+    {
+        QStringList args{dati};
+        args << tabelle;
+        const auto r = peers::python("import sys,json\n"
+                                     "from dbfread import DBF\n"
+                                     "print(json.dumps({n:[dict(r) for r in DBF(sys.argv[1]+'/'+n+'.DBF',"
+                                     "encoding='cp1252',char_decode_errors='strict')] for n in sys.argv[2:]},"
+                                     "default=str))\n",
+                                     args);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        std::map<QString, QJsonArray> out;
+        for (const QString &t : tabelle)
+            out[t] = o[t].toArray();
+        return out;
     }
 
     // The unloads of an article as the stock recomputation gives them.
@@ -369,6 +397,9 @@ TEST_F(Conversioni, LeavingTheEditorWithoutSavingTakesTheConversionBack)
         QCoreApplication::processEvents();
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_TRUE(ConversioneAperta::inCorso());
+        // Not the owner's document yet: backup, restore and verification wait for it.
+        EXPECT_TRUE(EditorRegistry::anyUnsaved());
+        EXPECT_EQ(leggi(ConversioniSospese::nomeTabella()).size(), 1);
         EXPECT_TRUE(dove(leggi(QStringLiteral("ORDINICL")), "NUMREG", 40)[0]
                         .toObject()[QStringLiteral("PAGATO")]
                         .toBool());
@@ -387,6 +418,8 @@ TEST_F(Conversioni, LeavingTheEditorWithoutSavingTakesTheConversionBack)
         }
         QCoreApplication::processEvents();
         EXPECT_FALSE(ConversioneAperta::inCorso());
+        EXPECT_FALSE(EditorRegistry::anyUnsaved());
+        EXPECT_TRUE(leggi(ConversioniSospese::nomeTabella()).isEmpty());
         EXPECT_EQ(leggi(QStringLiteral("ORDINICL")), ordiniPrima);
         EXPECT_EQ(leggi(QLatin1String(c.righe)), righePrima);
         EXPECT_EQ(leggi(QStringLiteral("COUNTERS")), contatoriPrima);
@@ -596,6 +629,8 @@ TEST_F(Conversioni, SavingInTheEditorKeepsTheConvertedInvoice)
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Convertire l'Ordine Nr 15/A in Fattura?")});
     EXPECT_FALSE(ConversioneAperta::inCorso());
+    EXPECT_FALSE(EditorRegistry::anyUnsaved());
+    EXPECT_TRUE(leggi(ConversioniSospese::nomeTabella()).isEmpty());
     const QJsonArray fatture = dove(leggi(QStringLiteral("VENDITE")), "NUMREG", 61);
     ASSERT_EQ(fatture.size(), 1);
     EXPECT_EQ(fatture[0].toObject()[QStringLiteral("NUMFAT")].toInt(), 42);
@@ -604,6 +639,168 @@ TEST_F(Conversioni, SavingInTheEditorKeepsTheConvertedInvoice)
     EXPECT_TRUE(dove(leggi(QStringLiteral("ORDINICL")), "NUMREG", 40)[0]
                     .toObject()[QStringLiteral("PAGATO")]
                     .toBool());
+}
+
+namespace {
+
+// Run only as the child of the test below: on the program folder it is given, a conversion from
+// its archive, the editor left open (or saved first), then the process killed on the spot.
+class ConversioneUccisaChild : public Conversioni {
+  protected:
+    void SetUp() override
+    {
+        const QString cartella = QString::fromLocal8Bit(qgetenv("ZEST_CONV_FOLDER"));
+        if (cartella.isEmpty())
+            GTEST_SKIP() << "runs only as the child of the conversion killed with its editor open";
+        PathProgramma = cartella;
+        dialogs.setFailureHandler(childFailed);
+        dialogs.install();
+        FDB = new TFDB;
+        FDB->FDBCreate();
+        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+        makeConfig();
+        pannello.resize(1000, 640);
+        DecDet = 2;
+        DecTot = 2;
+    }
+};
+
+} // namespace
+
+TEST_F(ConversioneUccisaChild, Run)
+{
+    const bool preventivi = qgetenv("ZEST_CONV_ARCHIVIO") == "preventivi";
+    apri(preventivi ? MembroPreventivi() : MembroOrdiniClienti());
+    archivio->cdata->setCurrentIndex(0);
+    if (!archivio->TTable.locate(QStringLiteral("NUMREG"), preventivi ? 30 : 40))
+        childFailed(QStringLiteral("the source is not in its archive"));
+    dialogs.expectConfirm(QString::fromUtf8(qgetenv("ZEST_CONV_DOMANDA")), true);
+    auto *pulsante = archivio->findChild<QToolButton *>(QString::fromLatin1(qgetenv("ZEST_CONV_PULSANTE")));
+    if (!pulsante)
+        childFailed(QStringLiteral("no such button"));
+    pulsante->click();
+    QCoreApplication::processEvents();
+    QWidget *editor = nullptr;
+    for (QWidget *e : std::initializer_list<QWidget *>{FVendPage, FBanco, FRicepage, FAcqPage})
+        if (e && e->isVisible())
+            editor = e;
+    if (!editor || dialogs.pending() != 0)
+        childFailed(QStringLiteral("the converted document is not open in its editor"));
+    if (qgetenv("ZEST_CONV_SALVA") == "1") {
+        if (editor != FVendPage)
+            childFailed(QStringLiteral("only the invoice is saved here"));
+        FVendPage->BSalvaClick();
+        QCoreApplication::processEvents();
+        if (FVendPage->isVisible())
+            childFailed(QStringLiteral("the editor stayed open after saving"));
+    }
+    std::printf("OPEN\n");
+    std::fflush(stdout);
+    ::kill(::getpid(), SIGKILL);
+}
+
+// Each conversion of an order confirmation or a quote, its program killed with the new document
+// open in its editor: the next start takes the conversion back, says so, and every table an
+// independent reader sees is as before it (no document, no lines unloading stock, the source not
+// marked, the number free). A converted invoice saved in its editor before the kill stays.
+TEST_F(Conversioni, AConversionLeftOpenByAKilledProgramIsTakenBackAtTheNextStart)
+{
+    const QString avviso = QStringLiteral(
+        "Il programma si era chiuso con un documento convertito non ancora salvato: la conversione è "
+        "stata annullata e il documento di origine è com'era prima.\r");
+    const struct {
+        const char *archivio, *pulsante, *domanda, *testata, *righe;
+        bool salva;
+        const char *documento; // as the start tells it; null when saved
+    } casi[] = {
+        {"ordini", "SpeedButton2", "in Fattura?", "VENDITE", "ARCART_V", false,
+         "Fattura n. 42/A dalla conferma d'ordine n. 15/A"},
+        {"ordini", "SpeedButton5", "in Doc. di trasporto?", "BOLLE", "ARCART_B", false,
+         "Documento di trasporto n. 1/A dalla conferma d'ordine n. 15/A"},
+        {"ordini", "bbanco", "in Vendita al banco?", "BANCO", "ARCART_D", false,
+         "Vendita al banco n. 8 dalla conferma d'ordine n. 15/A"},
+        {"ordini", "RxSpeedButton1", "in Ricevuta Fiscale?", "RICEVUTE", "ARCART_F", false,
+         "Ricevuta fiscale n. 1 dalla conferma d'ordine n. 15/A"},
+        {"ordini", "RxSpeedButton8", "in Ordine di Acquisto?", "ORDINI", "ARCART_O", false,
+         "Ordine a fornitore n. 1 dalla conferma d'ordine n. 15/A"},
+        {"preventivi", "SpeedButton2", "in Conferma d'Ordine?", "ORDINICL", "ARCART_L", false,
+         "Conferma d'ordine n. 16 dal preventivo n. 4"},
+        {"preventivi", "bduplica", "Duplicare il preventivo Nr 4", "PREVENTI", "ARCART_P", false,
+         "Preventivo n. 5 dal preventivo n. 4"},
+        {"ordini", "SpeedButton2", "in Fattura?", "VENDITE", "ARCART_V", true, nullptr},
+    };
+    const QStringList tabelle =
+        QStringLiteral("VENDITE ARCART_V BOLLE ARCART_B BANCO ARCART_D RICEVUTE ARCART_F ORDINI ARCART_O "
+                       "ORDINICL ARCART_L PREVENTI ARCART_P COUNTERS")
+            .split(QLatin1Char(' '));
+    const std::map<QString, QJsonArray> prima = leggiTutte(tabelle, dir.dati());
+    const double primaScarico = scaricato(7);
+    FDB->Database.close(); // the children own their copies of the folder
+
+    // A copy of the program folder for each child, so that they run side by side.
+    std::vector<std::unique_ptr<QTemporaryDir>> cartelle;
+    std::vector<std::map<QString, QString>> lavori;
+    for (const auto &c : casi) {
+        auto &d = cartelle.emplace_back(std::make_unique<QTemporaryDir>());
+        ASSERT_TRUE(d->isValid());
+        const QString dati = d->filePath(QStringLiteral("DATI"));
+        ASSERT_TRUE(QDir().mkpath(dati));
+        for (const QString &nome : QDir(dir.dati()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(dir.dati() + QLatin1Char('/') + nome, dati + QLatin1Char('/') + nome));
+        lavori.push_back({{QStringLiteral("ZEST_CONV_FOLDER"), d->path() + QLatin1Char('/')},
+                          {QStringLiteral("ZEST_CONV_ARCHIVIO"), QLatin1String(c.archivio)},
+                          {QStringLiteral("ZEST_CONV_PULSANTE"), QLatin1String(c.pulsante)},
+                          {QStringLiteral("ZEST_CONV_DOMANDA"), QString::fromUtf8(c.domanda)},
+                          {QStringLiteral("ZEST_CONV_SALVA"), QString::number(int(c.salva))}});
+    }
+    const std::vector<ChildResult> esiti = runChildren(QStringLiteral("ConversioneUccisaChild.*"), lavori);
+
+    for (size_t i = 0; i < std::size(casi); ++i) {
+        const auto &c = casi[i];
+        SCOPED_TRACE(std::string(c.pulsante) + (c.salva ? " saved" : ""));
+        ASSERT_EQ(esiti[i].exitCode, -1) << esiti[i].out.toStdString(); // killed
+        ASSERT_TRUE(esiti[i].out.contains("OPEN\n")) << esiti[i].out.toStdString();
+        const QString dati = cartelle[i]->filePath(QStringLiteral("DATI"));
+
+        // The next start.
+        QStringList messaggi;
+        {
+            db::Database db(dati);
+            db.open(); // rolls back a save the kill cut short
+            messaggi = SistemaAllAvvio(db);
+        }
+        const std::map<QString, QJsonArray> dopo =
+            leggiTutte(QStringList(tabelle) << ConversioniSospese::nomeTabella(), dati);
+        EXPECT_TRUE(dopo.at(ConversioniSospese::nomeTabella()).isEmpty());
+        if (!c.salva) {
+            EXPECT_EQ(messaggi, QStringList{avviso + QString::fromUtf8(c.documento)});
+            for (const QString &t : tabelle)
+                EXPECT_EQ(dopo.at(t), prima.at(t)) << t.toStdString();
+        } else {
+            EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(QLatin1Char('\n')).toStdString();
+            const QJsonArray fatture = dove(dopo.at(QStringLiteral("VENDITE")), "NUMREG", 61);
+            ASSERT_EQ(fatture.size(), 1);
+            EXPECT_EQ(fatture[0].toObject()[QStringLiteral("NUMFAT")].toInt(), 42);
+            EXPECT_EQ(dove(dopo.at(QStringLiteral("ARCART_V")), "NUMREG", 61).size(), 3);
+            EXPECT_TRUE(dove(dopo.at(QStringLiteral("ORDINICL")), "NUMREG", 40)[0]
+                            .toObject()[QStringLiteral("PAGATO")]
+                            .toBool());
+        }
+    }
+    // A folder that never had a conversion: the start finds nothing and makes no file, so an
+    // archive that cannot be written still opens.
+    {
+        const QString dati = cartelle[1]->filePath(QStringLiteral("DATI"));
+        ASSERT_TRUE(QFile::remove(dati + QStringLiteral("/ZESTCONV.DBF")));
+        db::Database db(dati);
+        db.open();
+        EXPECT_TRUE(SistemaAllAvvio(db).isEmpty());
+        EXPECT_FALSE(QFile::exists(dati + QStringLiteral("/ZESTCONV.DBF")));
+    }
+    // The stock recomputed from the first folder's lines: nothing unloaded any more.
+    FDB->Database.setFolder(cartelle[0]->filePath(QStringLiteral("DATI")));
+    FDB->Database.open();
+    EXPECT_DOUBLE_EQ(scaricato(7), primaScarico);
 }
 
 TEST_F(Conversioni, QuoteArchiveConfirmsAnOrderAndHidesItUnderSoloNonEvasi)

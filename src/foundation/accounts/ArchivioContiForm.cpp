@@ -210,12 +210,20 @@ void TArchivioConti::FormShow()
     if (FMain && FMain->pm && parentWidget() == FMain->pm)
         setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
     LayoutArchive();
-    OpenArchive();
+    // Inside a showing no other message may run: Qt is still going through the children of the
+    // windows it shows, and a deletion run from here (a finished animation of the main window)
+    // left it a freed child to show.
+    apri(false);
 }
 
 void TArchivioConti::OpenArchive()
 {
-    riapriConti(FDB->Database, TTable, m_saldi, m_cliente, ENome, Ecodice->text());
+    apri(true);
+}
+
+void TArchivioConti::apri(bool passaCoda)
+{
+    riapriConti(FDB->Database, TTable, m_saldi, m_cliente, ENome, Ecodice->text(), passaCoda);
     g1->cursorModel()->reload();
     LayoutArchive();
     RecalcTotals();

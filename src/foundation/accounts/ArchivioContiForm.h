@@ -32,7 +32,7 @@ class TArchivioConti : public QWidget {
     Q_OBJECT
   public:
     void FormShow();
-    void OpenArchive();
+    void OpenArchive(); // after the screen's own dialogs: the pending messages run first
     void RecalcTotals();
 
     // The name column takes the grid's width less the other columns; the name search as wide.
@@ -94,6 +94,7 @@ class TArchivioConti : public QWidget {
     int m_riga = 0; // next free row of the detail pane
 
   private:
+    void apri(bool passaCoda); // OpenArchive, passing the pending messages first or not
     bool m_cliente;
     QWidget *m_pulsantiPeriodo = nullptr;
     int m_rigaNote = -1;

@@ -208,9 +208,10 @@ void allargaNome(plat::DBGrid *griglia, QLineEdit *nome)
 }
 
 void riapriConti(db::Database &database, db::Table &tabella, SaldiConti &saldi, bool IsCliente,
-                 QLineEdit *nome, const QString &codice)
+                 QLineEdit *nome, const QString &codice, bool passaCoda)
 {
-    QCoreApplication::processEvents();
+    if (passaCoda)
+        QCoreApplication::processEvents();
     {
         plat::BusyCursor busy;
         saldi.calcola(database, IsCliente);

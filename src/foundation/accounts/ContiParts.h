@@ -72,9 +72,11 @@ void apriPeriodo(QWidget *archivio, QFrame *pannello, QLineEdit *dei, QLineEdit 
 void allargaNome(plat::DBGrid *griglia, QLineEdit *nome);
 
 // Recomputes the balances and reopens `tabella` by name with the name edit emptied and the code
-// filter of `codice`; a table that cannot be opened shows the standard error box.
+// filter of `codice`; a table that cannot be opened shows the standard error box. With
+// `passaCoda` the pending messages run first, so the screen paints before the work; never while
+// the screen is being shown, when nothing else may run.
 void riapriConti(db::Database &database, db::Table &tabella, SaldiConti &saldi, bool IsCliente,
-                 QLineEdit *nome, const QString &codice);
+                 QLineEdit *nome, const QString &codice, bool passaCoda);
 
 // Filters `tabella` by the two search edits, or clears its filter when both are empty.
 void filtraConti(db::Table &tabella, const QString &nome, const QString &codice);

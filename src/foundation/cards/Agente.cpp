@@ -74,6 +74,8 @@ TFAgente::TFAgente(QWidget *parent)
 
 TFAgente::~TFAgente()
 {
+    if (FAgente == this)
+        FAgente = nullptr;
     FormClose();
 }
 

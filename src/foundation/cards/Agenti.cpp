@@ -74,6 +74,8 @@ TFAgenti::TFAgenti(QWidget *parent)
 
 TFAgenti::~TFAgenti()
 {
+    if (FAgenti == this)
+        FAgenti = nullptr;
     TClienti.close();
     TTable.close();
 }

@@ -426,6 +426,8 @@ TFCliente::TFCliente(QWidget *parent)
 
 TFCliente::~TFCliente()
 {
+    if (FCliente == this)
+        FCliente = nullptr;
     FormClose();
 }
 

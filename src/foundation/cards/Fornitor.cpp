@@ -109,6 +109,8 @@ TFFornitore::TFFornitore(QWidget *parent)
 
 TFFornitore::~TFFornitore()
 {
+    if (FFornitore == this)
+        FFornitore = nullptr;
     FormClose();
 }
 

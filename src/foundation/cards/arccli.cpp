@@ -111,6 +111,8 @@ TFArccli::TFArccli(db::Database *db, QWidget *parent)
 
 TFArccli::~TFArccli()
 {
+    if (FArccli == this)
+        FArccli = nullptr;
     m_ignora = true;
     TTable->close();
 }

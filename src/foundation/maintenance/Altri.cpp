@@ -246,7 +246,11 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
         connect(b, &QRadioButton::clicked, this, &TFAltri::c1Click);
 }
 
-TFAltri::~TFAltri() = default;
+TFAltri::~TFAltri()
+{
+    if (FAltri == this)
+        FAltri = nullptr;
+}
 
 int TFAltri::exec()
 {

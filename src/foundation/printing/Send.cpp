@@ -117,7 +117,11 @@ TFSend::TFSend(QWidget *parent) : QDialog(parent)
     connect(btnclose, &QToolButton::clicked, this, &TFSend::BtnCloseClick);
 }
 
-TFSend::~TFSend() = default;
+TFSend::~TFSend()
+{
+    if (FSend == this)
+        FSend = nullptr;
+}
 
 QString TFSend::Oggetto(const QString &titolo, const QString &numero, const QDate &data)
 {

@@ -66,6 +66,12 @@ TFAboutr::TFAboutr(QWidget *parent) : QDialog(parent)
     connect(BitBtn1, &QPushButton::clicked, this, &TFAboutr::BitBtn1Click);
 }
 
+TFAboutr::~TFAboutr()
+{
+    if (FAboutr == this)
+        FAboutr = nullptr;
+}
+
 void TFAboutr::BitBtn1Click()
 {
     accept();

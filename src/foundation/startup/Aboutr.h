@@ -10,6 +10,7 @@ class TFAboutr : public QDialog {
     Q_OBJECT
 public:
     explicit TFAboutr(QWidget *parent = nullptr);
+    ~TFAboutr() override;
 
     void BitBtn1Click();
     void BitBtn1KeyPress(QChar key);

@@ -445,6 +445,15 @@ void TFMain::closeEvent(QCloseEvent *event)
         FQuit->exec();
     const int scelta = FQuit ? FQuit->Scelta : TFQuit::Chiudi;
     const bool backup = scelta == TFQuit::ChiudiConBackup || (FConfig && FConfig->CAutoSave->isChecked());
+    // Going back into the program leaves every document as it stands. The backup closes every
+    // table, so it would have to end an editor holding changes first: it waits for the next exit.
+    if (scelta == TFQuit::Rientra && backup && EditorRegistry::anyUnsaved()) {
+        plat::dialogs().warning(QStringLiteral("Copia di sicurezza non eseguita: ci sono documenti aperti con "
+                                               "modifiche non salvate.\rSalvarli o annullarli, poi uscire di "
+                                               "nuovo per fare la copia."));
+        event->ignore();
+        return;
+    }
     // Before the program ends or the backup closes every table, each open editor ends as its own
     // exit does, asking about what it holds; one that stays open keeps the program open.
     if ((scelta != TFQuit::Rientra || backup) && !EditorRegistry::leaveAll()) {

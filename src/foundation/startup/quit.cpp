@@ -57,6 +57,12 @@ TFQuit::TFQuit(QWidget *parent) : QDialog(parent)
     connect(RxSpeedButton2, &QToolButton::clicked, this, &TFQuit::RxSpeedButton2Click);
 }
 
+TFQuit::~TFQuit()
+{
+    if (FQuit == this)
+        FQuit = nullptr;
+}
+
 void TFQuit::btninfoClick()
 {
     Scelta = Chiudi;

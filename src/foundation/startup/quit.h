@@ -9,6 +9,7 @@ class TFQuit : public QDialog {
     Q_OBJECT
 public:
     explicit TFQuit(QWidget *parent = nullptr);
+    ~TFQuit() override;
 
     enum Choice { Chiudi = 0, Rientra = 1, ChiudiConBackup = 2 };
     int Scelta = Chiudi; // keeps its last value between showings

@@ -283,6 +283,8 @@ void TFASemplice::OpenDocument()
     } catch (const db::DbError &e) {
         Caricamento = 0;
         plat::dialogs().error(e.message());
+        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
+        BUscitaClick();
         return;
     }
     mostraLibere();

@@ -307,6 +307,8 @@ void TFAAcqPage::OpenDocument()
     } catch (const db::DbError &e) {
         Caricamento = 0;
         plat::dialogs().error(e.message());
+        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
+        scarta();
         return;
     }
     Caricamento = 0;

@@ -224,6 +224,8 @@ void TFAcqPage::OpenDocument()
     } catch (const db::DbError &e) {
         Caricamento = 0;
         plat::dialogs().error(e.message());
+        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
+        scarta();
         return;
     }
     if (PrezzoMedio) {

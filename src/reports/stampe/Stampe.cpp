@@ -264,7 +264,11 @@ TFStampe::TFStampe(db::Database *db, QWidget *parent) : QDialog(parent), m_db(db
     connect(ccatalogo, &QButtonGroup::idClicked, this, &TFStampe::ccatalogoClick);
 }
 
-TFStampe::~TFStampe() = default;
+TFStampe::~TFStampe()
+{
+    if (FStampe == this)
+        FStampe = nullptr;
+}
 
 void TFStampe::showEvent(QShowEvent *event)
 {

@@ -33,6 +33,12 @@ TFCliVendite::TFCliVendite(QWidget *parent) : QDialog(parent)
     connect(BUscita, &QToolButton::clicked, this, &TFCliVendite::BUscitaClick);
 }
 
+TFCliVendite::~TFCliVendite()
+{
+    if (FCliVendite == this)
+        FCliVendite = nullptr;
+}
+
 void TFCliVendite::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);

@@ -13,6 +13,7 @@ class TFCliVendite : public QDialog {
     Q_OBJECT
   public:
     explicit TFCliVendite(QWidget *parent = nullptr);
+    ~TFCliVendite() override;
 
     int Codice = 0;
 

@@ -114,6 +114,12 @@ TFGrafico::TFGrafico(QWidget *parent)
     connect(BUscita, &QToolButton::clicked, this, &QDialog::accept);
 }
 
+TFGrafico::~TFGrafico()
+{
+    if (FGrafico == this)
+        FGrafico = nullptr;
+}
+
 void TFGrafico::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);

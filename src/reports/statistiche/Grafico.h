@@ -22,6 +22,7 @@ class TFGrafico : public QDialog {
     Q_OBJECT
   public:
     explicit TFGrafico(QWidget *parent = nullptr);
+    ~TFGrafico() override;
 
     void DrawChart();
     void RxSpeedButton9Click(); // Stampa

@@ -96,6 +96,12 @@ TFIstogramma::TFIstogramma(QWidget *parent) : QDialog(parent)
     });
 }
 
+TFIstogramma::~TFIstogramma()
+{
+    if (FIstogramma == this)
+        FIstogramma = nullptr;
+}
+
 void TFIstogramma::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);

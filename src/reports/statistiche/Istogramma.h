@@ -17,6 +17,7 @@ class TFIstogramma : public QDialog {
     Q_OBJECT
   public:
     explicit TFIstogramma(QWidget *parent = nullptr);
+    ~TFIstogramma() override;
 
     bool IsCliente = true;
     int Modo = 0; // 0 VENDITE, 1 ACQUISTI, 2 BANCO

@@ -232,6 +232,12 @@ TFPaintD::TFPaintD(QWidget *parent) : QDialog(parent)
     connect(bsucc, &QToolButton::clicked, this, &TFPaintD::bsuccClick);
 }
 
+TFPaintD::~TFPaintD()
+{
+    if (FPaintD == this)
+        FPaintD = nullptr;
+}
+
 void TFPaintD::bsuccClick()
 {
     if (m_attesa)

@@ -36,6 +36,7 @@ class TFPaintD : public QDialog {
     Q_OBJECT
   public:
     explicit TFPaintD(QWidget *parent = nullptr);
+    ~TFPaintD() override;
 
     int Modo = 0; // 0: the customer turnover
     DatiFatturato Dati;

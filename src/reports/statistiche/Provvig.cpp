@@ -138,6 +138,12 @@ TFProvvigioni::TFProvvigioni(QWidget *parent)
     connect(BUscita, &QToolButton::clicked, this, &TFProvvigioni::BUscitaClick);
 }
 
+TFProvvigioni::~TFProvvigioni()
+{
+    if (FProvvigioni == this)
+        FProvvigioni = nullptr;
+}
+
 void TFProvvigioni::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);

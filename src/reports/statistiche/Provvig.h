@@ -21,6 +21,7 @@ class TFProvvigioni : public QWidget {
     Q_OBJECT
   public:
     explicit TFProvvigioni(QWidget *parent = nullptr);
+    ~TFProvvigioni() override;
 
     void Inizializza();
     void Seleziona();

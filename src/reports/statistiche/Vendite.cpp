@@ -50,6 +50,12 @@ TFVendite::TFVendite(QWidget *parent) : QWidget(parent)
     connect(BUscita, &QToolButton::clicked, this, &TFVendite::BUscitaClick);
 }
 
+TFVendite::~TFVendite()
+{
+    if (FVendite == this)
+        FVendite = nullptr;
+}
+
 void TFVendite::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);

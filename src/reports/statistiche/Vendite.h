@@ -14,6 +14,7 @@ class TFVendite : public QWidget {
     Q_OBJECT
   public:
     explicit TFVendite(QWidget *parent = nullptr);
+    ~TFVendite() override;
 
     int Codice = 0;                  // customer; 0 = all
     std::function<void()> Chiamante; // told when the form is hidden (the article archive refreshes)

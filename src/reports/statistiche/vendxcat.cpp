@@ -71,6 +71,12 @@ TFVendXCat::TFVendXCat(QWidget *parent) : QDialog(parent)
     connect(RxSpeedButton4, &QToolButton::clicked, this, &QDialog::accept);
 }
 
+TFVendXCat::~TFVendXCat()
+{
+    if (FVendXCat == this)
+        FVendXCat = nullptr;
+}
+
 void TFVendXCat::resizeEvent(QResizeEvent *e)
 {
     QDialog::resizeEvent(e);

@@ -16,6 +16,7 @@ class TFVendXCat : public QDialog {
     Q_OBJECT
   public:
     explicit TFVendXCat(QWidget *parent = nullptr);
+    ~TFVendXCat() override;
 
     QString Periodo;
 

@@ -84,6 +84,8 @@ TFAcconto::TFAcconto(db::Database *db, QWidget *parent)
 
 TFAcconto::~TFAcconto()
 {
+    if (FAcconto == this)
+        FAcconto = nullptr;
     chiudiTabella();
 }
 

@@ -82,6 +82,8 @@ TFPaint::TFPaint(QWidget *parent) : QDialog(parent)
 
 TFPaint::~TFPaint()
 {
+    if (FPaint == this)
+        FPaint = nullptr;
     TFSend::DisegnaPagine = nullptr;
 }
 

@@ -192,6 +192,14 @@ TFArcRidi::TFArcRidi(bool cliente, QWidget *parent)
     connect(BUscita, &QToolButton::clicked, this, &QDialog::accept);
 }
 
+TFArcRidi::~TFArcRidi()
+{
+    if (FArcRidi == this)
+        FArcRidi = nullptr;
+    if (FArcRidiF == this)
+        FArcRidiF = nullptr;
+}
+
 void TFArcRidi::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

@@ -1,7 +1,9 @@
 #include "salesarchives/conversioni/ConversioneAperta.h"
 
 #include "db/Table.h"
+#include "foundation/startup/EditorRegistry.h"
 #include "platform/Dialogs.h"
+#include "salesarchives/conversioni/ConversioniSospese.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -23,12 +25,24 @@ struct Seguita {
     std::function<void()> dopo;
     std::function<void(db::Table &)> hookPrima;
     bool salvata = false;
+    int registro = 0; // its entry among the open editors
 };
 
 std::vector<Seguita> g_seguite;
 
 // Settles once the editor's own closing is over.
 void piuTardi();
+
+// Kept by the owner's save: its record as waiting is gone. While that cannot be read, a post of
+// the header counts.
+bool tenuta(const Seguita &s)
+{
+    try {
+        return !ConversioniSospese::sospesa(*s.database, s.conversione);
+    } catch (const db::DbError &) {
+        return s.salvata;
+    }
+}
 
 class Osservatore : public QObject {
   public:
@@ -75,6 +89,8 @@ void segui(db::Database &database, QWidget *editor, db::Table &testata, const Co
     testata.afterPost = [](db::Table &t) {
         for (Seguita &x : g_seguite) {
             if (x.testata.data() == &t) {
+                // The header stored by the editor: in the same save, the conversion stops waiting.
+                ConversioniSospese::togli(*x.database, x.conversione.testata, x.conversione.numReg);
                 x.salvata = true;
                 if (x.hookPrima)
                     x.hookPrima(t);
@@ -82,6 +98,22 @@ void segui(db::Database &database, QWidget *editor, db::Table &testata, const Co
             }
         }
     };
+    // Until the editor has saved, the conversion is a change nothing has stored for the owner:
+    // backup, restore and verification wait for it, and leaving the program settles it before a
+    // backup reads the tables.
+    const db::Table *chiave = &testata;
+    EditorRegistry::Editor voce;
+    voce.unsaved = [chiave] {
+        for (const Seguita &x : g_seguite)
+            if (x.testata.data() == chiave)
+                return !tenuta(x);
+        return false;
+    };
+    voce.leave = [] {
+        risolvi();
+        return !inCorso();
+    };
+    g_seguite.back().registro = EditorRegistry::add(std::move(voce));
     if (editor) {
         editor->installEventFilter(osservatore());
         QObject::connect(editor, &QObject::destroyed, osservatore(), [] { piuTardi(); });
@@ -105,7 +137,8 @@ void risolvi()
         }
         if (s.editor)
             s.editor->removeEventFilter(osservatore());
-        if (!s.salvata) {
+        EditorRegistry::remove(s.registro);
+        if (!tenuta(s)) {
             try {
                 // The editor's header table must not keep the row that goes.
                 if (s.testata && s.testata->active() && s.testata->state() != db::Table::State::Browse)

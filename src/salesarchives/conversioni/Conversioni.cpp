@@ -8,6 +8,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Clock.h"
 #include "purchases/ordini/OrdineReso.h"
+#include "salesarchives/conversioni/ConversioniSospese.h"
 
 #include <QVariant>
 
@@ -193,6 +194,7 @@ Conversione Converti(db::Database &db, int numRegOrigine, Destinazione d)
     const QString chiave = plat::Clock::today().toString(QStringLiteral("yyyyMMdd"));
     const bool banco = d == Destinazione::Banco || d == Destinazione::Ricevuta;
 
+    ConversioniSospese::prepara(db);
     db::Transaction tx(db, QStringLiteral("conversione del documento %1").arg(numRegOrigine));
     db::Table origine(&db, c.origine, QStringLiteral("NUMREG"));
     origine.open();
@@ -202,6 +204,8 @@ Conversione Converti(db::Database &db, int numRegOrigine, Destinazione d)
                 .arg(c.origine)
                 .arg(numRegOrigine));
     const Valori testataOrigine = leggiRiga(origine);
+    c.numeroOrigine = origine["NUMFAT"].asInteger();
+    c.suffissoOrigine = origine["SUFFISSO"].asString();
     const std::vector<Valori> righe = righeOrigine(db, QLatin1String(r.righeOrigine), numRegOrigine);
 
     const bool fornitore = d == Destinazione::OrdineFornitore;
@@ -285,6 +289,7 @@ Conversione Converti(db::Database &db, int numRegOrigine, Destinazione d)
         origine.post();
         c.marcata = true;
     }
+    ConversioniSospese::registra(db, c);
     c.salvataggio = db::commitUndoable(db);
     tx.commit(); // already done: the guard is settled
     return c;
@@ -308,6 +313,7 @@ void AnnullaConversione(db::Database &db, const Conversione &c)
             t.deleteRecord();
     }
     DeleteRighe(db, c.righe, c.numReg);
+    ConversioniSospese::togli(db, c.testata, c.numReg);
     if (c.marcata) {
         db::Table o(&db, c.origine, QStringLiteral("NUMREG"));
         o.open();

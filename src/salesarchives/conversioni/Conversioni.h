@@ -3,7 +3,9 @@
 // Turning a quote or an order confirmation into another document, and copying a quote. The new
 // document's lines, its header and the mark on the source are written in one save: a failure at
 // any step leaves every table as it was. The new document is then completed in its editor; when
-// the editor is left without saving, AnnullaConversione takes it all back.
+// the editor is left without saving, AnnullaConversione takes it all back. Until the editor saves,
+// the same save keeps the conversion recorded as waiting (ConversioniSospese), so one whose
+// program ended first is taken back at the next start.
 
 #include <QString>
 
@@ -33,6 +35,8 @@ struct Conversione {
     int numero = 0;        // its NUMFAT, or NUMERO for counter sales and receipts
     QString origine;       // the source's header table
     int numRegOrigine = 0; // the source's NUMREG
+    int numeroOrigine = 0; // the source's NUMFAT
+    QString suffissoOrigine;
     bool marcata = false;  // PAGATO set on the source by this conversion
     bool pagatoPrima = false;
     QString contatore = QStringLiteral("VENDITE"); // the counter NUMREG was taken from
@@ -55,6 +59,6 @@ int NumeroDopoUltimo(db::Database &db, const QString &tabella);
 Conversione Converti(db::Database &db, int numRegOrigine, Destinazione d);
 
 // Takes the conversion back, all or nothing: while no table it wrote has been written since, every
-// file as it was before it; otherwise the new document (header and lines) is removed and the
-// source's mark and the counter put back.
+// file as it was before it; otherwise the new document (header and lines) is removed, the source's
+// mark and the counter put back and the record of it as waiting struck out.
 void AnnullaConversione(db::Database &db, const Conversione &c);

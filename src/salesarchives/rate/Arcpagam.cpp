@@ -196,6 +196,12 @@ TFArcPagam::TFArcPagam(QWidget *parent)
     bclearF->setEnabled(false);
 }
 
+TFArcPagam::~TFArcPagam()
+{
+    if (FArcPagam == this)
+        FArcPagam = nullptr;
+}
+
 void TFArcPagam::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -24,6 +24,7 @@ class TFArcPagam : public QWidget {
     Q_OBJECT
   public:
     explicit TFArcPagam(QWidget *parent = nullptr); // FormCreate
+    ~TFArcPagam() override;
 
     // Set by the caller before showing.
     bool IsCliente = true;
