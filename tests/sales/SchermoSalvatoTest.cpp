@@ -114,6 +114,7 @@ struct RigaMostrata {
     double quantita = 0, prezzo = 0, sconto = 0;
 };
 
+// A figure as the screen shows it ("1.234,50"), read without the program's own parser.
 double numero(QString t)
 {
     t = t.trimmed();
@@ -166,7 +167,7 @@ class SchermoSalvatoTest : public StartupFixture, public ::testing::WithParamInt
         StartupFixture::TearDown();
     }
 
-    // Two customers' worth of data: a customer, a supplier and three articles at 22 % VAT.
+    // A customer, a supplier and three articles, all at 22 % VAT.
     void anagrafiche()
     {
         db::Table c(&FDB->Database, QStringLiteral("CLIENTI"));
