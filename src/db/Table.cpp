@@ -308,12 +308,24 @@ void refuseIfReadOnly(bool openedForReading, SharedTable &st)
 }
 } // namespace
 
+void Table::Impl::postPending(Table &self)
+{
+    // A handler of the post may put the same row back into edit (a control that writes when it
+    // loses the focus): that edit is posted on its own row too, so that no record buffer ever
+    // travels to the row the cursor goes to.
+    for (int volte = 0; state != State::Browse; ++volte) {
+        if (volte == 3)
+            throw DbError(
+                QStringLiteral("Tabella %1: la riga torna in modifica a ogni registrazione").arg(st->name()));
+        self.post();
+    }
+}
+
 void Table::Impl::readyToMove(Table &self)
 {
     if (!self.active())
         notOpen(tableName);
-    if (state != State::Browse)
-        self.post();
+    postPending(self);
 }
 
 Tag *Table::Impl::readyToSearch(Table &self)
@@ -322,8 +334,7 @@ Tag *Table::Impl::readyToSearch(Table &self)
         notOpen(tableName);
     if (!tag)
         throw DbError(QStringLiteral("Tabella %1: nessun indice attivo per la ricerca").arg(st->name()));
-    if (state != State::Browse)
-        self.post();
+    postPending(self);
     return tag;
 }
 

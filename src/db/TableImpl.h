@@ -380,6 +380,8 @@ struct Table::Impl {
     }
     QString text(int index, const char *record) const;
 
+    // Posts the edit or insert under way, and again an edit a handler of that post began.
+    void postPending(Table &self);
     // Before the cursor moves: the table must be open, and an edit or insert under way is posted.
     void readyToMove(Table &self);
     // The same before a search by key, which also needs an active index: that index.

@@ -224,7 +224,24 @@ bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     if (m_editAllowed && index.isValid() && !m_editAllowed(index))
         return false;
-    return QTableView::edit(index, trigger, event);
+    const bool aperto = QTableView::edit(index, trigger, event);
+    if (aperto && state() == QAbstractItemView::EditingState)
+        m_editing = index;
+    return aperto;
+}
+
+void DBGrid::commitEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    // The editor's own cell: a double click can open it before the current cell follows.
+    QWidget *editor = m_editing.isValid() ? indexWidget(m_editing) : nullptr;
+    if (!editor)
+        editor = indexWidget(currentIndex());
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void DBGrid::followCursor()

@@ -33,6 +33,9 @@ class DBGrid : public QTableView {
         m_editAllowed = std::move(allowed);
     }
     using QTableView::edit;
+    // The value typed into the open cell editor written to the cursor, and the editor closed, as
+    // leaving the cell does but without moving on; nothing when no editor is open.
+    void commitEdit();
 
   protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
@@ -48,6 +51,7 @@ class DBGrid : public QTableView {
     bool m_syncing = false;
     int m_column = 0; // the column of the last current cell
     std::function<bool(const QModelIndex &)> m_editAllowed;
+    QPersistentModelIndex m_editing; // the cell whose editor was opened last
 };
 
 } // namespace plat

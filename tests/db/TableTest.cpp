@@ -226,6 +226,44 @@ TEST_F(TableTest, CursorsSeeEachOthersPostsAndKeepTheirRow)
     EXPECT_EQ(b[QStringLiteral("CODICE")].asString(), QStringLiteral("Z"));
 }
 
+// A control that writes when it loses the focus puts the row back into edit while the move's
+// post is being reported: its change stays on that row, and the row the cursor goes to keeps what
+// it held (a stale buffer carried along once copied one line over a whole work table). A handler
+// that never lets the row go stops the move with an error instead.
+TEST_F(TableTest, AnEditBegunWhileAMovePostsStaysOnItsRow)
+{
+    Table t(&db, QStringLiteral("ARCART_V"));
+    t.open();
+    add(t, 1, QStringLiteral("uno"));
+    add(t, 2, QStringLiteral("due"));
+    add(t, 3, QStringLiteral("tre"));
+    int rimesse = 0;
+    bool sempre = false;
+    QObject::connect(&t, &Table::stateChanged, &t, [&] {
+        if (t.state() == Table::State::Browse && (sempre || rimesse++ == 0)) {
+            t.edit();
+            t[QStringLiteral("QTA")].setFloat(t[QStringLiteral("QTA")].asFloat() + 10);
+        }
+    });
+    t.first();
+    t.edit();
+    t[QStringLiteral("QTA")].setFloat(5);
+    t.next();
+    EXPECT_EQ(t.state(), Table::State::Browse);
+    EXPECT_EQ(t[QStringLiteral("CODICE")].asString(), QStringLiteral("due"));
+    EXPECT_DOUBLE_EQ(t[QStringLiteral("QTA")].asFloat(), 1);
+    Table l(&db, QStringLiteral("ARCART_V"));
+    l.open();
+    l.first();
+    EXPECT_EQ(l[QStringLiteral("CODICE")].asString(), QStringLiteral("uno"));
+    EXPECT_DOUBLE_EQ(l[QStringLiteral("QTA")].asFloat(), 15);
+
+    sempre = true;
+    t.edit();
+    EXPECT_THROW(t.next(), DbError);
+    EXPECT_EQ(t[QStringLiteral("CODICE")].asString(), QStringLiteral("due"));
+}
+
 TEST_F(TableTest, CancelledAppendNeverExistedAndDeletedRowsAreHidden)
 {
     Table a(&db, QStringLiteral("ARCART_V"));

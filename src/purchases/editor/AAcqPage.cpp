@@ -410,7 +410,7 @@ void TFAAcqPage::tsChange(int)
 {
     if (Caricamento || !Testata || !TElementi.active())
         return;
-    PostaRiga(TElementi);
+    ConsegnaCelle(righeMostrate());
     RecalcTable();
     PP->RecalcRate();
 }
@@ -486,7 +486,7 @@ bool TFAAcqPage::salva()
 {
     numfat->setFocus();
     try {
-        PostaRiga(TElementi);
+        ConsegnaCelle(righeMostrate());
         RecalcTable();
         PP->RecalcRate();
         DatiRiga dati;
@@ -498,7 +498,7 @@ bool TFAAcqPage::salva()
         s.Nuovo = Nuovo != 0;
         s.NumReg = NumReg;
         s.Fornitore = TClienti.fieldByName("NOME").asString();
-        s.Righe = RigheDaSalvare(TElementi, dati, DecDet);
+        s.Righe = RigheMostrateDaSalvare(righeMostrate(), dati, DecDet);
         s.Acconto = PP->importoAcconto();
         s.NotaAcconto = PP->enoteacconto->text();
         s.AccontoInBanca = PP->cbancaacconto->isChecked();
@@ -552,7 +552,7 @@ void TFAAcqPage::RxSpeedButton1Click()
     const std::optional<plat::PrintDestination> destinazione = SceltaStampante();
     if (!destinazione)
         return;
-    PostaRiga(TElementi);
+    ConsegnaCelle(righeMostrate());
     RecalcTable();
     PP->RecalcRate();
     // A drawing that fails is reported by the print itself; the save runs all the same.
@@ -583,12 +583,7 @@ DocumentoAcquistoStampa TFAAcqPage::DocumentoDaStampare()
     d.imponibile = valore(*Testata, "IMPONIBILE");
     d.imposta = valore(*Testata, "IMPOSTA");
     d.totale = valore(*Testata, "TOTALE");
-    const db::Bookmark qui = TElementi.bookmark();
-    PerOgniRiga(TElementi, [&](db::Table &e) {
-        d.righe.push_back(rigaStampa(e));
-    });
-    if (qui >= 0)
-        TElementi.gotoBookmark(qui);
+    PerOgniRigaMostrata(righeMostrate(), [&](db::Table &e) { d.righe.push_back(rigaStampa(e)); });
     d.intestazione = companyHeader(FConfig, PageStyle::printer());
     return d;
 }

@@ -31,6 +31,7 @@ class QLineEdit;
 class QTabWidget;
 class QToolButton;
 class TPagamentoPanel;
+struct GrigliaDocumento;
 struct OverlayDocumento;
 
 class TFAAcqPage : public QWidget {
@@ -126,6 +127,7 @@ class TFAAcqPage : public QWidget {
     // A line of the element table as the document prints it.
     static RigaAcquistoStampa rigaStampa(db::Table &e);
     OverlayDocumento overlay();
+    GrigliaDocumento righeMostrate(); // the grid as the save and the prints read it
     void creaRighe(QWidget *page);
     void colonneGriglia();
     void editTestata();

@@ -38,6 +38,11 @@ OverlayDocumento TFAAcqPage::overlay()
     return {gvendita, Lookup, LookCodedue, LookUpCodice, dbprezzo, &TElementi};
 }
 
+GrigliaDocumento TFAAcqPage::righeMostrate()
+{
+    return {gvendita, &TElementi, [this] { overlay().consegna(); }};
+}
+
 void TFAAcqPage::creaRighe(QWidget *page)
 {
     auto *col = new QVBoxLayout(page);
@@ -233,8 +238,8 @@ void TFAAcqPage::plabelsClick()
             QStringLiteral("Stampare le etichette relative\ragli articoli presenti nel carico?")))
         return;
     try {
-        PostaRiga(TElementi);
-        EtichetteDelCarico(FDB->Database, TElementi);
+        ConsegnaCelle(righeMostrate());
+        EtichetteDelCarico(FDB->Database, *LettoreRighe(TElementi));
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;

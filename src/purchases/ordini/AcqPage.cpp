@@ -309,7 +309,7 @@ bool TFAcqPage::salvaOrdine()
     datafat->setFocus(); // ends a cell edit
     try {
         if (!Stampato) {
-            PostaRiga(TElementi);
+            ConsegnaCelle(righeMostrate());
             RecalcTable();
         }
         {
@@ -325,7 +325,7 @@ bool TFAcqPage::salvaOrdine()
         s.Nuovo = Nuovo != 0;
         s.NumReg = NumReg;
         s.Fornitore = TClienti.fieldByName("NOME").asString();
-        s.Righe = RigheDaSalvare(TElementi, dati, DecDet);
+        s.Righe = RigheMostrateDaSalvare(righeMostrate(), dati, DecDet);
         s.TabellaRighe = TabellaRighe;
         s.PrefissoNota = QStringLiteral("Acconto Acquisto N° ");
         s.Acconto = 0; // the down-payment edits stay hidden in this editor
@@ -398,7 +398,7 @@ void TFAcqPage::RxSpeedButton1Click()
     if (!destinazione)
         return;
     try {
-        PostaRiga(TElementi);
+        ConsegnaCelle(righeMostrate());
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;
@@ -430,7 +430,7 @@ void TFAcqPage::bantepClick()
     if (Modo != 1 || !controlliStampa())
         return;
     try {
-        PostaRiga(TElementi);
+        ConsegnaCelle(righeMostrate());
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;
@@ -457,7 +457,7 @@ void TFAcqPage::bemailClick()
         return;
     StampaPrezzi = a == plat::Answer::Yes;
     try {
-        PostaRiga(TElementi);
+        ConsegnaCelle(righeMostrate());
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;
@@ -520,14 +520,11 @@ OrdineStampa TFAcqPage::DatiStampa(bool anteprima)
     d.peso = valore(*Testata, "PESO");
     d.dataT = Testata->fieldByName("DATAT").asString();
     d.oraT = Testata->fieldByName("ORATR").asString();
-    const db::Bookmark qui = TElementi.bookmark();
-    PerOgniRiga(TElementi, [&](db::Table &e) {
+    PerOgniRigaMostrata(righeMostrate(), [&](db::Table &e) {
         if (e.fieldByName("DESCRIZION").asString().isEmpty())
             return;
         d.righe.push_back(rigaStampa(e));
     });
-    if (qui >= 0)
-        TElementi.gotoBookmark(qui);
     d.intestazione = companyHeader(FConfig, anteprima ? PageStyle::preview() : PageStyle::printer());
     return d;
 }

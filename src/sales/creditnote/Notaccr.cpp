@@ -3,6 +3,7 @@
 #include "sales/editor/ElenchiVendita.h"
 #include "sales/editor/UscitaEditor.h"
 #include "sales/prints/Paint.h"
+#include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/TestataDocumento.h"
 #include "sales/editor/TestataLetta.h"
@@ -224,10 +225,15 @@ void TFNotaAccredito::editTestata()
         TVendita.edit();
 }
 
+GrigliaDocumento TFNotaAccredito::righeMostrate()
+{
+    return {gelementi, &TElementi, {}};
+}
+
 void TFNotaAccredito::postaRiga()
 {
-    if (TElementi.active() && TElementi.state() != db::Table::State::Browse)
-        TElementi.post();
+    if (TElementi.active())
+        ConsegnaCelle(righeMostrate());
 }
 
 bool TFNotaAccredito::posizionaCliente()
@@ -510,7 +516,7 @@ bool TFNotaAccredito::salva()
         dati.dataReg = TVendita.fieldByName("DATAFAT").asString();
         dati.numCli = TVendita.fieldByName("NUMCLI").asString().trimmed();
         SalvataggioNota s;
-        s.righe = RigheDaSalvare(TElementi, dati, DecDet);
+        s.righe = RigheMostrateDaSalvare(righeMostrate(), dati, DecDet);
         s.liberi = liberi();
         s.decDet = DecDet;
         NumReg = SalvaNota(FDB->Database, TVendita, s);
@@ -591,22 +597,20 @@ DatiNota TFNotaAccredito::DatiStampa()
     d.riferimento = colli == 0 ? QString() : TestoNumero(colli);
     if (Fattura)
         d.dataRiferimento = Fattura->value(QStringLiteral("DATAFAT")).toString();
-    postaRiga();
-    for (TElementi.first(); !TElementi.eof(); TElementi.next()) {
-        if (TElementi.fieldByName("DESCRIZION").asString().isEmpty())
-            continue;
+    PerOgniRigaMostrata(righeMostrate(), [&](db::Table &e) {
+        if (e.fieldByName("DESCRIZION").asString().isEmpty())
+            return;
         RigaFoglio r;
-        r.codice = TElementi.fieldByName(IsPrnBCode ? "BARCODE" : "CODEDUE").asString();
-        r.descrizione = TElementi.fieldByName("DESCRIZION").asString();
-        r.misura = TElementi.fieldByName("MISURA").asString();
-        r.quantita = TElementi.fieldByName("QUANTITA").asFloat();
-        r.prezzo = TElementi.fieldByName("PREZZO").asFloat();
-        r.sconto = TElementi.fieldByName("SCONTO").asFloat();
-        r.iva = TElementi.fieldByName("IVA").asFloat();
+        r.codice = e.fieldByName(IsPrnBCode ? "BARCODE" : "CODEDUE").asString();
+        r.descrizione = e.fieldByName("DESCRIZION").asString();
+        r.misura = e.fieldByName("MISURA").asString();
+        r.quantita = e.fieldByName("QUANTITA").asFloat();
+        r.prezzo = e.fieldByName("PREZZO").asFloat();
+        r.sconto = e.fieldByName("SCONTO").asFloat();
+        r.iva = e.fieldByName("IVA").asFloat();
         r.importo = Arrotonda(ImportoRigaNota({r.quantita, r.prezzo, r.sconto, r.iva, 0}), DecDet);
         d.righe << r;
-    }
-    TElementi.first();
+    });
     for (const VoceLibera &v : liberi()) {
         if (v.descrizione.isEmpty())
             continue;

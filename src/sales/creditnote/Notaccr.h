@@ -23,6 +23,7 @@ class DBLookupCombo;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+struct GrigliaDocumento;
 
 class TFNotaAccredito : public QDialog {
     Q_OBJECT
@@ -80,7 +81,8 @@ class TFNotaAccredito : public QDialog {
   private:
     bool controlli();
     void editTestata();
-    void postaRiga();
+    void postaRiga(); // what the lines' grid still holds handed over
+    GrigliaDocumento righeMostrate();
     bool posizionaCliente();
     std::vector<RigaNota> righe();
     std::array<VoceLibera, 2> liberi();

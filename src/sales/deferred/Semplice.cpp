@@ -6,6 +6,7 @@
 #include "sales/editor/UscitaEditor.h"
 #include "sales/payment/PagamentoPanel.h"
 #include "sales/prints/Paint.h"
+#include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/TestataDocumento.h"
 #include "sales/editor/TestataLetta.h"
@@ -555,10 +556,15 @@ void TFSemplice::totaliChange()
         CalcoloFattura();
 }
 
+GrigliaDocumento TFSemplice::righeMostrate()
+{
+    return {gelementi, &TElementi, {}};
+}
+
 void TFSemplice::postaVoce()
 {
-    if (TElementi.active() && TElementi.state() != db::Table::State::Browse)
-        TElementi.post();
+    if (TElementi.active())
+        ConsegnaCelle(righeMostrate());
 }
 
 QList<BollaInFattura> TFSemplice::bolleInFattura()
@@ -661,7 +667,7 @@ bool TFSemplice::salva()
         DatiRiga dati;
         dati.tipo = QString();
         dati.numCli = Testata->fieldByName("NUMCLI").asString().trimmed();
-        for (const QVariantMap &r : RigheDaSalvare(TElementi, dati, DecDet)) {
+        for (const QVariantMap &r : RigheMostrateDaSalvare(righeMostrate(), dati, DecDet)) {
             QVariantMap v;
             for (const char *c :
                  {"DESCRIZION", "QUANTITA", "PREZZO", "IVA", "SCONTO", "IMPORTO", "MISURA", "NUMCLI"})
@@ -777,8 +783,7 @@ DatiFatturaDifferita TFSemplice::DatiStampa()
             bs.righe << riga(righe, true);
         d.bolle << bs;
     }
-    postaVoce();
-    PerOgniRiga(TElementi, [&](db::Table &e) { d.voci << riga(e, false); });
+    PerOgniRigaMostrata(righeMostrate(), [&](db::Table &e) { d.voci << riga(e, false); });
     for (int k = 1; k <= 4; ++k) {
         d.dataRata[size_t(k)] = s(QStringLiteral("DRATA%1").arg(k).toLatin1().constData());
         d.importoRata[size_t(k)] = ValoreTestata(h, QStringLiteral("PRATA%1").arg(k).toLatin1().constData());

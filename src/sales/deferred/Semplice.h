@@ -21,6 +21,7 @@ class QLabel;
 class QTabWidget;
 class QToolButton;
 class TPagamentoPanel;
+struct GrigliaDocumento;
 
 class TFSemplice : public QWidget {
     Q_OBJECT
@@ -94,7 +95,8 @@ class TFSemplice : public QWidget {
     bool posizionaCliente();
     bool controlli(); // date, customer and number; false after the message
     void editTestata();
-    void postaVoce();
+    void postaVoce(); // what the extra lines' grid still holds handed over
+    GrigliaDocumento righeMostrate();
     void apriBolle(bool conSuffisso);
     void svuotaBolle();
     void dettaglio();

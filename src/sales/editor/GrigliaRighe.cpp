@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -69,6 +70,13 @@ std::vector<plat::GridColumn> ColonneRighe(int W, int misura, int quantita, int 
 void OverlayDocumento::nascondi() const
 {
     NascondiOverlay(griglia, {descrizione, codice, barcode, prezzo});
+}
+
+void OverlayDocumento::consegna() const
+{
+    if (prezzo->isVisible())
+        prezzoDigitato();
+    nascondi();
 }
 
 QWidget *OverlayDocumento::piazza(const std::function<void()> &caricaElenchi) const
@@ -127,7 +135,12 @@ bool OverlayDocumento::cellaLibera() const
 
 void OverlayDocumento::prezzoScelto(int indice) const
 {
-    if (indice < 0 || !prezzo->isVisible())
+    // An editable combo reports the item its text names again when it loses the focus, and by
+    // then the cursor may be on another row: only a price chosen for the row the combo stands
+    // over, and other than what that row shows, is taken.
+    if (indice < 0 || !prezzo->isVisible() || !righe->active() ||
+        righe->recNo() != prezzo->property("riga").toInt() ||
+        prezzo->itemText(indice) == prezzo->property("iniziale").toString())
         return;
     const char *colonne[] = {"PREZZO1", "PREZZO2", "PREZZO3"};
     try {
@@ -248,6 +261,33 @@ bool FiltraEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *ev
         break;
     }
     return false;
+}
+
+void ConsegnaCelle(const GrigliaDocumento &g)
+{
+    if (g.griglia)
+        g.griglia->commitEdit();
+    if (g.chiudiOverlay)
+        g.chiudiOverlay();
+    if (g.righe)
+        PostaRiga(*g.righe);
+}
+
+void PerOgniRigaMostrata(const GrigliaDocumento &g, const std::function<void(db::Table &)> &visita)
+{
+    ConsegnaCelle(g);
+    // The walk moves a cursor of its own; should anything touch the grid's meanwhile, the grid
+    // and its form hear nothing of it until the walk is over.
+    const QSignalBlocker righe(g.righe);
+    const QSignalBlocker griglia(g.griglia ? g.griglia->selectionModel() : nullptr);
+    PerOgniRiga(*g.righe, visita);
+}
+
+QList<QVariantMap> RigheMostrateDaSalvare(const GrigliaDocumento &g, const DatiRiga &dati, int decDet)
+{
+    QList<QVariantMap> out;
+    PerOgniRigaMostrata(g, [&](db::Table &e) { out << RigaDaSalvare(e, dati, decDet); });
+    return out;
 }
 
 void CollegaElenchi(QObject *form, const OverlayDocumento &o, const std::vector<int> &codiciDescr,

@@ -2,9 +2,13 @@
 
 // The line grid of the document editors (sales and purchases) and, for the columns and the
 // barcode, of the till: the columns in their order, the overlays of a document editor as one
-// value, the list price combo over the price column, and the wiring of grid and work table.
+// value, the list price combo over the price column, the wiring of grid and work table, and the
+// one reading of the lines that every editor's save, print and mail goes through.
 
 #include "platform/CursorModel.h"
+#include "sales/editor/RigheDocumento.h"
+
+#include <QList>
 
 #include <functional>
 #include <initializer_list>
@@ -49,6 +53,8 @@ struct OverlayDocumento {
     db::Table *righe;
 
     void nascondi() const;
+    // Hides the overlays, a price typed in the shown price combo taken onto its row first.
+    void consegna() const;
     // Shows the overlay of the current cell (`caricaElenchi` fills the lists first); returns it, or
     // null when the cell has none.
     QWidget *piazza(const std::function<void()> &caricaElenchi) const;
@@ -89,6 +95,27 @@ EventoOverlay LeggiEventoOverlay(const OverlayDocumento &o, QObject *watched, QE
 // on the grid. True when the event was taken.
 bool FiltraEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *event, bool manuale,
                          int &inMovimento, int ritorno, const std::function<void()> &barcodeInvio);
+
+// A document editor's line grid over its work table, as its save, prints and mail read it.
+struct GrigliaDocumento {
+    plat::DBGrid *griglia = nullptr;
+    db::Table *righe = nullptr;
+    // Hides the overlays, a price typed in the price combo taken first; empty on a grid without.
+    std::function<void()> chiudiOverlay;
+};
+
+// Hands over what the grid still holds on screen: the open cell editor's value is written and the
+// editor closed, the overlays close, the row being typed is posted. A save or print runs it
+// before it computes the totals; a table error is thrown.
+void ConsegnaCelle(const GrigliaDocumento &g);
+
+// The lines as the screen shows them, for every save, print and mail: ConsegnaCelle, then
+// `visita` on each line (RigaDescritta), in order, read by a cursor of its own. The grid's cursor
+// stays where it is, so nothing the grid does on a row change runs during the walk.
+void PerOgniRigaMostrata(const GrigliaDocumento &g, const std::function<void(db::Table &)> &visita);
+
+// Every line of the grid as stored lines (RigaDaSalvare), read as PerOgniRigaMostrata reads them.
+QList<QVariantMap> RigheMostrateDaSalvare(const GrigliaDocumento &g, const DatiRiga &dati, int decDet);
 
 // Connects the two lists to `descrizioneScelta` and `codiceScelto`: only a choice made while a
 // list is shown and other than what the row holds, with the article code of the item.

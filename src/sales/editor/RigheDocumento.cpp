@@ -20,29 +20,41 @@ bool RigaDescritta(db::Table &elementi)
            !elementi.fieldByName("BARCODE").asString().trimmed().isEmpty();
 }
 
+std::unique_ptr<db::Table> LettoreRighe(db::Table &elementi)
+{
+    auto lettore = std::make_unique<db::Table>(elementi.database(), elementi.tableName());
+    lettore->setReadOnly(true);
+    lettore->open();
+    return lettore;
+}
+
 void PerOgniRiga(db::Table &elementi, const std::function<void(db::Table &)> &visita)
 {
-    for (elementi.first(); !elementi.eof(); elementi.next())
-        if (RigaDescritta(elementi))
-            visita(elementi);
-    elementi.first();
+    const std::unique_ptr<db::Table> lettore = LettoreRighe(elementi);
+    for (lettore->first(); !lettore->eof(); lettore->next())
+        if (RigaDescritta(*lettore))
+            visita(*lettore);
 }
 
 double RigaPerArticolo(db::Table &elementi, int codice, const std::function<bool(db::Table &)> &occupata)
 {
+    // The row is looked for with a cursor of its own: `elementi` moves once, onto it.
+    const std::unique_ptr<db::Table> e = LettoreRighe(elementi);
     double quantita = 1;
-    for (elementi.first(); !elementi.eof(); elementi.next()) {
-        if (!occupata(elementi))
+    for (e->first(); !e->eof(); e->next()) {
+        if (!occupata(*e))
             break;
-        if (elementi.fieldByName("CODICE").asInteger() == codice) {
-            quantita = elementi.fieldByName("QUANTITA").asFloat() + 1;
+        if (e->fieldByName("CODICE").asInteger() == codice) {
+            quantita = e->fieldByName("QUANTITA").asFloat() + 1;
             break;
         }
     }
-    if (elementi.eof()) {
+    if (e->eof()) {
         elementi.append();
         elementi.post();
         elementi.last();
+    } else {
+        elementi.gotoBookmark(e->bookmark());
     }
     return quantita;
 }
@@ -77,13 +89,6 @@ QVariantMap RigaDaSalvare(db::Table &e, const DatiRiga &dati, int decDet)
     r.insert(QStringLiteral("DATAREG"), dati.dataReg);
     r.insert(QStringLiteral("NUMCLI"), dati.numCli);
     return r;
-}
-
-QList<QVariantMap> RigheDaSalvare(db::Table &elementi, const DatiRiga &dati, int decDet)
-{
-    QList<QVariantMap> out;
-    PerOgniRiga(elementi, [&](db::Table &e) { out << RigaDaSalvare(e, dati, decDet); });
-    return out;
 }
 
 int LoadMatrix(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi)

@@ -4,11 +4,11 @@
 // the work table are lines (one rule for save, print and preview), how a row becomes a stored
 // line, and how stored lines come back into the work table.
 
-#include <QList>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 namespace db {
 class Database;
@@ -19,13 +19,18 @@ class Table;
 // every other row is empty and skipped wherever it stands.
 bool RigaDescritta(db::Table &elementi);
 
-// Calls `visita` with the work table positioned on each line, in order, from the first row.
-// The cursor is left on the first row.
+// A read-only cursor of its own on the work table `elementi` (the rows another cursor posted
+// included): the lines are read with it, so the cursor a grid follows never moves for a reading.
+std::unique_ptr<db::Table> LettoreRighe(db::Table &elementi);
+
+// Calls `visita` with a cursor (LettoreRighe) positioned on each line of `elementi`, in order;
+// `elementi` itself does not move.
 void PerOgniRiga(db::Table &elementi, const std::function<void(db::Table &)> &visita);
 
-// Where a picked article goes: the work table is left on the line that already holds `codice`
-// (the result is its quantity plus one) or else on the first row `occupata` calls free, a new row
-// at the end when there is none (the result is 1).
+// Where a picked article goes: the work table (its edit posted) is left on the line that already
+// holds `codice` (the result is its quantity plus one) or else on the first row `occupata` calls
+// free, a new row at the end when there is none (the result is 1). The rows are read with a cursor
+// of their own; the work table moves once.
 double RigaPerArticolo(db::Table &elementi, int codice, const std::function<bool(db::Table &)> &occupata);
 
 // What the save writes into every line of a document.
@@ -39,9 +44,6 @@ struct DatiRiga {
 // The current work row as a stored line (columns by name, without NUMREG): prices and amounts
 // net, CODICE 30000 for a line without an article, PREZZO blank when 0.
 QVariantMap RigaDaSalvare(db::Table &elementi, const DatiRiga &dati, int decDet);
-
-// Every line of the work table as stored lines, in order.
-QList<QVariantMap> RigheDaSalvare(db::Table &elementi, const DatiRiga &dati, int decDet);
 
 // Appends the stored lines of document NumReg to the work table, in their stored order, with
 // their columns as text; the list prices stay empty. Returns the number of lines + 1.

@@ -33,6 +33,7 @@ class QTabWidget;
 class QToolButton;
 class TPagamentoPanel;
 struct DocumentoStampa;
+struct GrigliaDocumento;
 struct OverlayDocumento;
 struct PageStyle;
 
@@ -173,6 +174,7 @@ class TFVendPage : public QWidget {
 
   private:
     OverlayDocumento overlay();
+    GrigliaDocumento righeMostrate(); // the grid as the save and the prints read it
     void creaRighe(QWidget *page);
     void creaCliente(QWidget *page);
     void creaSpedizione(QWidget *page);

@@ -44,6 +44,11 @@ OverlayDocumento TFVendPage::overlay()
     return {gvendita, Lookup, LookCodedue, LookUpCodice, dbprezzo, &TElementi};
 }
 
+GrigliaDocumento TFVendPage::righeMostrate()
+{
+    return {gvendita, &TElementi, [this] { overlay().consegna(); }};
+}
+
 void TFVendPage::creaRighe(QWidget *page)
 {
     auto *col = new QVBoxLayout(page);

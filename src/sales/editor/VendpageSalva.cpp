@@ -4,6 +4,7 @@
 #include "sales/editor/Vendpage.h"
 
 #include "sales/payment/PagamentoPanel.h"
+#include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/TestataAperta.h"
 #include "sales/editor/TestataLetta.h"
@@ -217,10 +218,10 @@ void TFVendPage::BSalvaClick()
     const int numRegPrima = NumReg;
     std::optional<TestataAperta> aperta;
     try {
-        if (!Emesso) {
-            postaRiga();
+        // What is still open on the grid is handed over first, so the totals count it.
+        ConsegnaCelle(righeMostrate());
+        if (!Emesso)
             RecalcTable();
-        }
         if (!totaliScritti())
             return;
         ppagamento->RecalcRate();
@@ -229,7 +230,7 @@ void TFVendPage::BSalvaClick()
         dati.dataReg = Testata->fieldByName(Modo == 3 ? "DATAT" : "DATAFAT").asString();
         dati.numCli = Testata->fieldByName("NUMCLI").asString().trimmed();
         dati.ivato = IsIvato;
-        const QList<QVariantMap> righe = RigheDaSalvare(TElementi, dati, DecDet);
+        const QList<QVariantMap> righe = RigheMostrateDaSalvare(righeMostrate(), dati, DecDet);
 
         // Header, old lines out, new lines in, counter and down payment: all or nothing.
         aperta.emplace(*Testata);

@@ -5,6 +5,7 @@
 
 #include "sales/payment/PagamentoPanel.h"
 #include "sales/prints/Paint.h"
+#include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/TestataDocumento.h"
 #include "sales/prints/StampaDocumento.h"
@@ -47,7 +48,7 @@ bool TFVendPage::controlliStampa(QDate &data)
 void TFVendPage::preparaStampa()
 {
     numfat->setFocus();
-    postaRiga();
+    ConsegnaCelle(righeMostrate());
     RecalcTable();
     // The VAT summary is always that of the document drawn, never one left by another.
     RecalcIVA();
@@ -130,7 +131,7 @@ DocumentoStampa TFVendPage::DocumentoDaStampare(const PageStyle &stile)
         d.ivaImposta[k] = IvaImposta[k + 1];
     }
 
-    PerOgniRiga(TElementi, [&](db::Table &e) {
+    PerOgniRigaMostrata(righeMostrate(), [&](db::Table &e) {
         RigaStampa r;
         r.codice = e.fieldByName(IsPrnBCode ? "BARCODE" : "CODEDUE").asString();
         r.descrizione = e.fieldByName("DESCRIZION").asString();

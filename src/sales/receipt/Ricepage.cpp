@@ -1,7 +1,7 @@
 #include "sales/receipt/Ricepage.h"
 
 #include "sales/till/BancoRighe.h"
-#include "sales/editor/RigheDocumento.h"
+#include "sales/editor/GrigliaRighe.h"
 #include "sales/receipt/StampaRicevuta.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
@@ -248,7 +248,7 @@ void TFRicepage::SpeedButton3Click()
         d.codfisc = TClienti.fieldByName("CODFISC").asString();
         d.privacy = FConfig && FConfig->dbprivacy ? FConfig->dbprivacy->text() : QString();
         d.separaColonne = FConfig && FConfig->csepcol && FConfig->csepcol->isChecked();
-        PerOgniRiga(TElementi, [&](db::Table &e) {
+        PerOgniRigaMostrata(righeMostrate(), [&](db::Table &e) {
             RigaStampata r;
             r.codice = e.fieldByName(PrnBCode ? "BARCODE" : "CODEDUE").asString();
             r.descrizione = e.fieldByName("DESCRIZION").asString();

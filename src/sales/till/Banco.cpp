@@ -162,19 +162,10 @@ TFBanco::TFBanco(QWidget *parent)
     dbpezzi->setMaximumWidth(80);
     col->addLayout(piede);
 
-    const auto scelta = [](QComboBox *c, const std::vector<int> &codici, int i) {
-        if (!c->isVisible() || i < 0 || i >= int(codici.size()))
-            return 0;
-        return codici[size_t(i)];
-    };
-    connect(lookup, &QComboBox::activated, this, [this, scelta](int i) {
-        if (const int codice = scelta(lookup, m_codiciDescr, i))
-            LookupScelto(codice);
-    });
-    connect(LookCodedue, &QComboBox::activated, this, [this, scelta](int i) {
-        if (const int codice = scelta(LookCodedue, m_codiciCodedue, i))
-            LookCodedueScelto(codice);
-    });
+    CollegaElenchi(
+        this, {gvendita, lookup, LookCodedue, LookUpCodice, nullptr, &TElementi}, m_codiciDescr,
+        m_codiciCodedue, [this](int codice) { LookupScelto(codice); },
+        [this](int codice) { LookCodedueScelto(codice); });
     connect(BUscita, &QToolButton::clicked, this, &TFBanco::BUscitaClick);
     connect(bannulla, &QToolButton::clicked, this, &TFBanco::bannullaClick);
     connect(BCassa, &QToolButton::clicked, this, &TFBanco::BCassaClick);
@@ -361,9 +352,15 @@ void TFBanco::OpenSale()
     }
 }
 
+GrigliaDocumento TFBanco::righeMostrate()
+{
+    return {gvendita, &TElementi, [this] { nascondiOverlay(); }};
+}
+
 void TFBanco::postaRiga()
 {
-    PostaRiga(TElementi);
+    if (TElementi.active())
+        ConsegnaCelle(righeMostrate());
 }
 
 std::vector<RigaBanco> TFBanco::righeTotali()
@@ -422,7 +419,7 @@ bool TFBanco::salvaRighe()
     try {
         const QString data = Testata->fieldByName("DATA").asString();
         QList<QVariantMap> righe;
-        PerOgniRiga(TElementi, [&](db::Table &e) {
+        PerOgniRigaMostrata(righeMostrate(), [&](db::Table &e) {
             righe << RigaBancoDaSalvare(e, data, ImpoSpe, DecDet, conReparto());
         });
         // Counter, old lines out, new lines in and the header: all or nothing.
@@ -550,7 +547,7 @@ void TFBanco::BCassaClick()
     nascondiOverlay();
     RecalcTable();
     CassaSale sale;
-    sale.lines = CassaLinesFromElementi(TElementi, DecDet);
+    sale.lines = CassaLinesFromElementi(*LettoreRighe(TElementi), DecDet);
     m_cassa->setSettings(CashRegister::readSettings(PathProgramma + QStringLiteral("Dati.ini")));
     m_cassa->Scontrino(sale, SaleTotal);
 }

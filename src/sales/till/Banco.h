@@ -26,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 struct RigaBanco;
+struct GrigliaDocumento;
 
 class TFBanco : public QWidget {
     Q_OBJECT
@@ -123,7 +124,8 @@ class TFBanco : public QWidget {
     void finisciApertura();
     bool salvaRighe(); // lines and header in one transaction; false after the error box
     void CloseEditor(bool modifica);
-    void postaRiga();
+    void postaRiga(); // what the grid still holds handed over
+    GrigliaDocumento righeMostrate();
     void nascondiOverlay();
     void coloriPrezzo(int lista);
     void setComandi(bool attivi);

@@ -111,7 +111,11 @@ void TFBanco::piazzaOverlay()
         QComboBox *c = i.column() == cDescrizione ? lookup : LookCodedue;
         c->setGeometry(r.adjusted(0, -1, 0, 2));
         c->setCurrentIndex(-1);
-        c->setEditText(gvendita->cellText(i.row(), i.column()));
+        // The row's own article shows; only another one chosen enters a line (the list reports
+        // the article its text names again when it loses the focus).
+        const QString testo = gvendita->cellText(i.row(), i.column());
+        c->setProperty("iniziale", testo);
+        c->setEditText(testo);
         c->show();
         c->setFocus();
     } else if (i.column() == cBarcode) {

@@ -154,13 +154,13 @@ void RiempiRigaBanco(db::Table &e, db::Table &a, double prezzo, double quantita,
         .setFloat(a.fieldByName("PREZZOACQ").asFloat() * (1 - a.fieldByName("SCOACQ").asFloat() * 0.01));
 }
 
-bool VenditaConRighe(db::Table &e)
+bool VenditaConRighe(db::Table &elementi)
 {
+    const std::unique_ptr<db::Table> e = LettoreRighe(elementi);
     int n = 0;
     bool trovata = false;
-    for (e.first(); !e.eof() && n < 20 && !trovata; e.next(), ++n)
-        trovata = RigaDescritta(e);
-    e.first();
+    for (e->first(); !e->eof() && n < 20 && !trovata; e->next(), ++n)
+        trovata = RigaDescritta(*e);
     return trovata;
 }
 

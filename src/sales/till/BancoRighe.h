@@ -76,8 +76,8 @@ int ProssimoNumeroAnno(db::Database &db, const QString &tabella, int anno);
 void RiempiRigaBanco(db::Table &elementi, db::Table &articolo, double prezzo, double quantita,
                      bool disponibilita, bool conReparto);
 
-// True when one of the first 20 work rows is a line: a sale without one is neither saved,
-// printed nor sent.
+// True when one of the first 20 work rows is a line (read by a cursor of its own): a sale
+// without one is neither saved, printed nor sent.
 bool VenditaConRighe(db::Table &elementi);
 
 // Appends the stored lines of document NumReg to the work table as text, the VAT-inclusive

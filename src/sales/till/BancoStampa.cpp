@@ -5,7 +5,7 @@
 #include "sales/till/BancoRighe.h"
 #include "sales/till/Bolletta.h"
 #include "sales/register/CashRegister.h"
-#include "sales/editor/RigheDocumento.h"
+#include "sales/editor/GrigliaRighe.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
 #include "foundation/shared/Routines.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-DatiBolletta datiBolletta(db::Table &elementi, db::Table &testata, bool barcode)
+DatiBolletta datiBolletta(const GrigliaDocumento &righe, db::Table &testata, bool barcode)
 {
     DatiBolletta d;
     db::Table config(&FDB->Database, QStringLiteral("CONFIG"));
@@ -31,8 +31,8 @@ DatiBolletta datiBolletta(db::Table &elementi, db::Table &testata, bool barcode)
     d.fax = testo("FAX");
     d.data = testata.fieldByName("DATA").asString();
     d.totale = testata.fieldByName("TOTALE").asFloat();
-    const int ultima = elementi.recordCount();
-    PerOgniRiga(elementi, [&](db::Table &e) {
+    const int ultima = righe.righe->recordCount();
+    PerOgniRigaMostrata(righe, [&](db::Table &e) {
         RigaStampata r;
         r.codice = e.fieldByName(barcode ? "BARCODE" : "CODEDUE").asString();
         r.descrizione = e.fieldByName("DESCRIZION").asString();
@@ -73,7 +73,7 @@ void TFBanco::SpeedButton3Click()
     RecalcTable();
     DatiBolletta dati;
     try {
-        dati = datiBolletta(TElementi, *Testata, PrnBCode);
+        dati = datiBolletta(righeMostrate(), *Testata, PrnBCode);
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;
