@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "app/RiempiLanciatori.h"
 #include "articles/ArcArticoli.h"
 #include "articles/Cartella.h"
 #include "articles/Dettaglio.h"
@@ -85,6 +86,7 @@ int runProgram(int argc, char **argv)
     QApplication::setApplicationDisplayName(QApplication::applicationName());
     QLocale::setDefault(QLocale::system());
     plat::installItalianQtTexts(&app);
+    RiempiLanciatori();
     PathProgramma = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     // A second copy on the same archive ends here, before any table is opened.
     if (!PrendiArchivio())

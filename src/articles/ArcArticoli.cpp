@@ -16,6 +16,7 @@
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Esporta.h"
 #include "foundation/shared/FormParts.h"
+#include "foundation/startup/Lanciatori.h"
 #include "foundation/printing/Stampa.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
@@ -26,8 +27,6 @@
 #include "platform/FlowLayout.h"
 #include "platform/FocusHighlight.h"
 #include "platform/IniFile.h"
-#include "reports/statistiche/Grafico.h"
-#include "reports/statistiche/Vendite.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -389,12 +388,12 @@ void TFArcArticoli::BGraficoClick()
 {
     if (!TArticoli || !TArticoli->active() || TArticoli->isEmpty())
         return;
-    ApriGrafico();
+    Lanciatori::ApriGrafico();
 }
 
 void TFArcArticoli::BVenditeClick()
 {
-    ApriStatistico(0, QString(), [this] { Notifica(); });
+    Lanciatori::ApriStatistico(0, QString(), [this] { Notifica(); });
 }
 
 void TFArcArticoli::Notifica()

@@ -2,6 +2,8 @@
 // and every test starts from the same process-wide settings whatever ran before it.
 #include "ProcessGlobals.h"
 
+#include "app/RiempiLanciatori.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -13,5 +15,6 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     ::testing::InitGoogleTest(&argc, argv);
     ProcessGlobals::install();
+    RiempiLanciatori(); // as the program does at start-up
     return RUN_ALL_TESTS();
 }

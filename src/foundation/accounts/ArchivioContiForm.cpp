@@ -5,15 +5,13 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
+#include "foundation/startup/Lanciatori.h"
 #include "foundation/startup/Main.h"
 #include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
 #include "platform/FlowLayout.h"
 #include "platform/DBMemo.h"
 #include "platform/FocusHighlight.h"
-#include "reports/statistiche/Istogramma.h"
-#include "salesarchives/acconti/Arcridi.h"
-#include "salesarchives/rate/Arcpagam.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -250,7 +248,7 @@ void TArchivioConti::apriAcconti()
 {
     if (!TTable.active() || TTable.isEmpty())
         return;
-    MostraAcconti(m_cliente, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString());
+    Lanciatori::MostraAcconti(m_cliente, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString());
     OpenArchive();
 }
 
@@ -258,14 +256,14 @@ void TArchivioConti::apriRate()
 {
     if (!TTable.active() || TTable.isEmpty())
         return;
-    MostraRate(m_cliente, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString(),
-               [this] { OpenArchive(); });
+    Lanciatori::MostraRate(m_cliente, TTable.fieldByName("CODICE").asInteger(), TTable.fieldByName("NOME").asString(),
+                           [this] { OpenArchive(); });
 }
 
 void TArchivioConti::apriIstogramma()
 {
     if (!TTable.active() || TTable.isEmpty())
         return;
-    ApriIstogramma(m_cliente ? 0 : 1, TTable.fieldByName("CODICE").asInteger(), m_cliente,
-                   TTable.fieldByName("NOME").asString());
+    Lanciatori::ApriIstogramma(m_cliente ? 0 : 1, TTable.fieldByName("CODICE").asInteger(), m_cliente,
+                               TTable.fieldByName("NOME").asString());
 }

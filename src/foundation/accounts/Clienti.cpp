@@ -1,8 +1,6 @@
 #include "foundation/accounts/Clienti.h"
 
 #include "foundation/shared/AccontiRoutines.h"
-#include "salesarchives/acconti/Arcridi.h"
-#include "salesarchives/rate/Arcpagam.h"
 #include "foundation/cards/Cliente.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
@@ -14,6 +12,7 @@
 #include "foundation/accounts/FatturatoCliente.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/accounts/Labels.h"
+#include "foundation/startup/Lanciatori.h"
 #include "foundation/startup/Main.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/printing/Stampa.h"
@@ -26,9 +25,6 @@
 #include "platform/FlowLayout.h"
 #include "platform/FocusHighlight.h"
 #include "platform/QuietCursor.h"
-#include "reports/statistiche/Istogramma.h"
-#include "reports/statistiche/Paintd.h"
-#include "reports/statistiche/Vendite.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -263,9 +259,9 @@ void TFClienti::BCliForClick(int tag)
     if (tag == 1) {
         const QString ragione = FConfig ? FConfig->Ragione : QString();
         const QString ragion2 = FConfig ? FConfig->Ragion2 : QString();
-        ApriAnteprimaFatturato({TTable.fieldByName(QStringLiteral("CODICE")).asString(),
-                                TTable.fieldByName(QStringLiteral("NOME")).asString(), dei->text(), def->text(),
-                                ragione, ragion2});
+        Lanciatori::ApriAnteprimaFatturato(TTable.fieldByName(QStringLiteral("CODICE")).asString(),
+                                           TTable.fieldByName(QStringLiteral("NOME")).asString(), dei->text(),
+                                           def->text(), ragione, ragion2);
         return;
     }
     // The turnover goes to the current printer without asking.
@@ -327,8 +323,8 @@ void TFClienti::bvenditeClick()
 {
     if (!TTable.active() || TTable.isEmpty())
         return;
-    ApriStatistico(TTable.fieldByName(QStringLiteral("CODICE")).asInteger(),
-                   TTable.fieldByName(QStringLiteral("NOME")).asString(), nullptr);
+    Lanciatori::ApriStatistico(TTable.fieldByName(QStringLiteral("CODICE")).asInteger(),
+                               TTable.fieldByName(QStringLiteral("NOME")).asString(), nullptr);
 }
 
 void TFClienti::baccontiClick()

@@ -1,8 +1,6 @@
 #include "foundation/accounts/Fornitori.h"
 
 #include "foundation/shared/AccontiRoutines.h"
-#include "salesarchives/acconti/Arcridi.h"
-#include "salesarchives/rate/Arcpagam.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/accounts/ContiParts.h"
@@ -14,7 +12,6 @@
 #include "foundation/startup/Main.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/printing/Stampa.h"
-#include "reports/statistiche/Istogramma.h"
 #include "platform/BusyCursor.h"
 #include "platform/DBEdit.h"
 #include "platform/DBGrid.h"

@@ -5,10 +5,10 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
 #include "foundation/shared/FormParts.h"
+#include "foundation/startup/Lanciatori.h"
 #include "foundation/startup/Main.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
-#include "reports/statistiche/Provvig.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -171,7 +171,7 @@ void TFAgenti::SpeedButton4Click()
 
 void TFAgenti::RxSpeedButton1Click()
 {
-    ApriProvvigioni();
+    Lanciatori::ApriProvvigioni();
 }
 
 void TFAgenti::BUscitaClick()

@@ -1,5 +1,5 @@
 #include "purchases/archives/AperturaEditori.h"
-#include "reports/statistiche/Istogramma.h"
+#include "foundation/startup/Lanciatori.h"
 #include "salesarchives/acconti/Arcridi.h"
 #include "salesarchives/rate/Arcpagam.h"
 #include "purchases/archives/ArchiviAcquisti.h"
@@ -76,7 +76,7 @@ MembroArchivio MembroFattureAcquisto()
     m.pulsanti = {
         {"BArcRiba", QStringLiteral("Pagamenti"), {}, [](TFArchivioBrowser &) { MostraRate(false, 0); }},
         {"Bistogramma", QStringLiteral("Grafico"), {},
-         [](TFArchivioBrowser &) { ApriIstogramma(1, 0, false, QStringLiteral("TOTALE ACQUISTI")); }},
+         [](TFArchivioBrowser &) { Lanciatori::ApriIstogramma(1, 0, false, QStringLiteral("TOTALE ACQUISTI")); }},
         {"BArcRidi", QStringLiteral("Acconti"), {}, [](TFArchivioBrowser &) { MostraAcconti(false, 0); }}};
     return m;
 }

@@ -5,8 +5,8 @@
 #include "sales/prints/StampaDocumento.h"
 #include "sales/creditnote/StampaNota.h"
 #include "sales/editor/Vendpage.h"
-#include "purchases/ordini/AcqPage.h"
 #include "foundation/startup/Config.h"
+#include "foundation/startup/Lanciatori.h"
 #include "foundation/printing/Send.h"
 #include "platform/Dialogs.h"
 #include "platform/ImageCanvas.h"
@@ -164,10 +164,10 @@ void TFPaint::PaintNota()
 
 void TFPaint::PaintOrdine()
 {
-    if (!FAcqPage || !FAcqPage->Testata)
+    const auto disegno = Lanciatori::DisegnoOrdine();
+    if (!disegno)
         return;
-    const OrdineStampa dati = FAcqPage->DatiStampa(true);
-    pagine([&](const PaginaDisegnata &pagina) { ::PaintOrdine(dati, pagina); });
+    pagine(disegno);
 }
 
 void TFPaint::bsuccClick()

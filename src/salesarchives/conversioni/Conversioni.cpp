@@ -6,8 +6,8 @@
 #include "foundation/shared/Documenti.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Lanciatori.h"
 #include "platform/Clock.h"
-#include "purchases/ordini/OrdineReso.h"
 #include "salesarchives/conversioni/ConversioniSospese.h"
 
 #include <QVariant>
@@ -211,7 +211,7 @@ Conversione Converti(db::Database &db, int numRegOrigine, Destinazione d)
     const bool fornitore = d == Destinazione::OrdineFornitore;
     if (fornitore)
         c.contatore = QStringLiteral("ACQUISTI");
-    c.numero = fornitore ? NumeroOrdineProposto(db) : NumeroDopoUltimo(db, c.testata);
+    c.numero = fornitore ? Lanciatori::NumeroOrdineProposto(db) : NumeroDopoUltimo(db, c.testata);
     c.numReg = NextCounter(db, c.contatore, 1);
 
     db::Table testata(&db, c.testata, QStringLiteral("NUMREG"));

@@ -4,8 +4,8 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
+#include "foundation/startup/Lanciatori.h"
 #include "platform/BusyCursor.h"
-#include "reports/statistiche/Istogramma.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "salesarchives/browser/Browser.h"
@@ -252,7 +252,7 @@ MembroArchivio MembroBanco()
                            d->RxSpeedButton4Click();
                    }},
                   {"Bistogramma", QStringLiteral("Grafico"), {},
-                   [](TFArchivioBrowser &) { ApriIstogramma(2, 0, false, QStringLiteral("VENDITE AL BANCO")); }}};
+                   [](TFArchivioBrowser &) { Lanciatori::ApriIstogramma(2, 0, false, QStringLiteral("VENDITE AL BANCO")); }}};
     m.sottoGriglia = [](TFArchivioBrowser &a) -> QWidget * { return new DettaglioBanco(a); };
     return m;
 }

@@ -1,8 +1,8 @@
 #include "salesarchives/members/ConvertiDaArchivio.h"
 
 #include "foundation/startup/Data.h"
+#include "foundation/startup/Lanciatori.h"
 #include "platform/Dialogs.h"
-#include "purchases/ordini/AcqPage.h"
 #include "sales/editor/Vendpage.h"
 #include "sales/receipt/Ricepage.h"
 #include "sales/till/Banco.h"
@@ -73,11 +73,7 @@ void ConvertiDaArchivio(TFArchivioBrowser &a, Destinazione d, const QString &dom
         aperto = [e = QPointer<TFBanco>(FBanco)] { return e && e->Aperto(); };
         break;
     case Destinazione::OrdineFornitore:
-        if (!ApriOrdineReso(a.pannello(), a.TVendita, 1, c.numReg))
-            break;
-        FAcqPage->BUscita->setEnabled(false);
-        editor = FAcqPage;
-        aperto = [e = QPointer<TFAcqPage>(FAcqPage)] { return e && e->Aperto(); };
+        editor = Lanciatori::ApriOrdineConvertito(a.pannello(), a.TVendita, c.numReg, aperto);
         break;
     case Destinazione::Ricevuta:
         ApriRicepage(a, a.TVendita, 0);

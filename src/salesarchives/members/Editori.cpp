@@ -1,6 +1,6 @@
 #include "salesarchives/members/Editori.h"
 
-#include "purchases/ordini/AcqPage.h"
+#include "foundation/startup/Lanciatori.h"
 #include "sales/deferred/Semplice.h"
 #include "sales/editor/Vendpage.h"
 #include "sales/receipt/Ricepage.h"
@@ -73,5 +73,5 @@ void ChiudiEditori(TFArchivioBrowser &archivio)
     chiudiSu(FSemplice, archivio);
     chiudiSu(FRicepage, archivio);
     chiudiSu(FBanco, archivio);
-    chiudiSu(FAcqPage, archivio);
+    Lanciatori::ChiudiOrdineSu({&archivio.TTable, &archivio.MTable, &archivio.TVendita});
 }

@@ -1,10 +1,10 @@
 #include "salesarchives/members/Membri.h"
 
 #include "salesarchives/acconti/Arcridi.h"
+#include "foundation/startup/Lanciatori.h"
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/export/EsportaFatture.h"
 #include "salesarchives/members/Editori.h"
-#include "reports/statistiche/Istogramma.h"
 #include "salesarchives/rate/Arcpagam.h"
 #include "salesarchives/riba/Riba.h"
 
@@ -69,7 +69,7 @@ MembroArchivio MembroFatture()
     m.pulsanti = {
         {"BArcRiba", QStringLiteral("Pagamenti"), {}, [](TFArchivioBrowser &) { MostraRate(true, 0); }},
         {"Bistogramma", QStringLiteral("Grafico"), QStringLiteral("Grafico delle Vendite"),
-         [](TFArchivioBrowser &) { ApriIstogramma(0, 0, true, QStringLiteral("TOTALE FATTURE")); }},
+         [](TFArchivioBrowser &) { Lanciatori::ApriIstogramma(0, 0, true, QStringLiteral("TOTALE FATTURE")); }},
         {"BArcRidi", QStringLiteral("Acconti"), {}, [](TFArchivioBrowser &) { MostraAcconti(true, 0); }},
         {"briba", QStringLiteral("Ri. Ba."), QStringLiteral("Stampa l'elenco delle Ricevute Bancarie"), bribaClick}};
     return m;
