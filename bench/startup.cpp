@@ -7,7 +7,7 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
-#include "foundation/startup/Main.h"
+#include "app/Main.h"
 #include "foundation/startup/quit.h"
 
 #include <QApplication>

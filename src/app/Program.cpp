@@ -26,7 +26,7 @@
 #include "foundation/cards/Fornitor.h"
 #include "foundation/accounts/Fornitori.h"
 #include "foundation/accounts/Labels.h"
-#include "foundation/startup/Main.h"
+#include "app/Main.h"
 #include "foundation/printing/Send.h"
 #include "foundation/startup/Services.h"
 #include "foundation/cards/arccli.h"

@@ -5,7 +5,7 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/FormParts.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "foundation/printing/Stampa.h"
 #include "platform/BusyCursor.h"
 #include "platform/DBGrid.h"
@@ -217,8 +217,8 @@ void TFBarcode::colonne()
 void TFBarcode::Apri(bool visualizzaTutti)
 {
     chow->setChecked(visualizzaTutti);
-    if (FMain && FMain->pm && parentWidget() != FMain->pm)
-        setParent(FMain->pm);
+    if (Finestra::pannello() && parentWidget() != Finestra::pannello())
+        setParent(Finestra::pannello());
     show();
     raise();
 }
@@ -233,8 +233,8 @@ void TFBarcode::showEvent(QShowEvent *event)
 void TFBarcode::FormShow()
 {
     m_guardia = true;
-    if (FMain && FMain->pm && parentWidget() == FMain->pm)
-        setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    if (Finestra::pannello() && parentWidget() == Finestra::pannello())
+        setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
     colonne();
     CPrezzo->setCurrentIndex(0);
     {

@@ -10,7 +10,7 @@
 #include "StartupFixture.h"
 #include "foundation/maintenance/Archivio.h"
 #include "foundation/shared/Counters.h"
-#include "foundation/startup/Main.h"
+#include "app/Main.h"
 #include "foundation/startup/Services.h"
 #include "platform/Clock.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/cards/Agenti.h"
 #include "foundation/maintenance/Archivio.h"
 #include "foundation/startup/EditorRegistry.h"
-#include "foundation/startup/Main.h"
+#include "app/Main.h"
 #include "foundation/startup/Passwords.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"

@@ -1,4 +1,4 @@
-#include "foundation/startup/Main.h"
+#include "app/Main.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "foundation/accounts/Clienti.h"

@@ -332,7 +332,7 @@ TEST_F(PrimaNotaScreen, ALongJournalRepeatsItsHeadingAndEndsWithTheTotalsAtTheFo
 
 } // namespace
 
-#include "foundation/startup/Main.h"
+#include "app/Main.h"
 #include "foundation/startup/Passwords.h"
 
 namespace {

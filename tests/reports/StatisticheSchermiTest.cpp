@@ -6,7 +6,7 @@
 #include "articles/ArcArticoli.h"
 #include "foundation/cards/Agenti.h"
 #include "foundation/shared/Routines.h"
-#include "foundation/startup/Main.h"
+#include "app/Main.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "reports/statistiche/Istogramma.h"

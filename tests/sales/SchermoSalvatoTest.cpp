@@ -7,7 +7,7 @@
 #include "StartupFixture.h"
 #include "articles/articoli.h"
 #include "foundation/shared/Giacenze.h"
-#include "foundation/startup/Main.h"
+#include "app/Main.h"
 #include "foundation/startup/quit.h"
 #include "platform/Clock.h"
 #include "platform/DBEdit.h"

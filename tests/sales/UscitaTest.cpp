@@ -10,7 +10,7 @@
 #include "foundation/maintenance/Salvataggio.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/startup/EditorRegistry.h"
-#include "foundation/startup/Main.h"
+#include "app/Main.h"
 #include "foundation/startup/Services.h"
 #include "foundation/startup/quit.h"
 #include "platform/DBLookupCombo.h"

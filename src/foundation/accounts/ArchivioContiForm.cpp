@@ -6,7 +6,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
 #include "foundation/startup/Lanciatori.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
 #include "platform/FlowLayout.h"
@@ -205,8 +205,8 @@ void TArchivioConti::LayoutArchive()
 
 void TArchivioConti::FormShow()
 {
-    if (FMain && FMain->pm && parentWidget() == FMain->pm)
-        setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    if (Finestra::pannello() && parentWidget() == Finestra::pannello())
+        setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
     LayoutArchive();
     // Inside a showing no other message may run: Qt is still going through the children of the
     // windows it shows, and a deletion run from here (a finished animation of the main window)

@@ -13,7 +13,6 @@
 #include "foundation/shared/FormParts.h"
 #include "foundation/accounts/Labels.h"
 #include "foundation/startup/Lanciatori.h"
-#include "foundation/startup/Main.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/printing/Stampa.h"
 #include "platform/BusyCursor.h"

@@ -9,7 +9,6 @@
 #include "foundation/accounts/EstrattoConto.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/cards/Fornitor.h"
-#include "foundation/startup/Main.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/printing/Stampa.h"
 #include "platform/BusyCursor.h"

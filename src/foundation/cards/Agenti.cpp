@@ -6,7 +6,7 @@
 #include "foundation/startup/Data.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/startup/Lanciatori.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 
@@ -116,8 +116,8 @@ void TFAgenti::showEvent(QShowEvent *event)
 
 void TFAgenti::FormShow()
 {
-    if (FMain && FMain->pm && parentWidget() == FMain->pm)
-        setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    if (Finestra::pannello() && parentWidget() == Finestra::pannello())
+        setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
     layoutColumns();
     try {
         TTable.close();

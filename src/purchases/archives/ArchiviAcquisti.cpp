@@ -2,7 +2,7 @@
 
 #include "db/Table.h"
 #include "foundation/shared/Esporta.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "platform/Clock.h"
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/export/EsportaFatture.h"
@@ -52,7 +52,7 @@ QStringList RigheExportAcquisti(db::Table &testate, const QString &titolo, const
 
 void CreaArchiviAcquisto(QWidget *pm)
 {
-    const bool palmare = FMain && FMain->handheldEnabled();
+    const bool palmare = Finestra::palmare();
     const struct {
         TFArchivioBrowser **istanza;
         MembroArchivio membro;

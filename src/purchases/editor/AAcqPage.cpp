@@ -16,7 +16,7 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBCheckBox.h"
@@ -209,8 +209,8 @@ void TFAAcqPage::FormShow()
 
 void TFAAcqPage::FitLayout()
 {
-    if (FMain && FMain->pm && parentWidget() == FMain->pm)
-        setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    if (Finestra::pannello() && parentWidget() == Finestra::pannello())
+        setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
     layout()->activate();
     PD->layout()->activate();
     colonneGriglia();

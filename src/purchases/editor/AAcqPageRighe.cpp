@@ -12,7 +12,7 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/TypedNumber.h"
@@ -247,9 +247,9 @@ void TFAAcqPage::plabelsClick()
     TElementi.first();
     if (FBarcode) {
         FBarcode->chow->setChecked(false);
-        if (FMain && FMain->pm) {
-            FBarcode->setParent(FMain->pm);
-            FBarcode->setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+        if (Finestra::pannello()) {
+            FBarcode->setParent(Finestra::pannello());
+            FBarcode->setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
         }
         FBarcode->show();
         FBarcode->raise();

@@ -5,7 +5,7 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/Data.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
@@ -265,11 +265,11 @@ void TFProvvigioni::BUscitaClick()
 
 void ApriProvvigioni()
 {
-    if (!FProvvigioni || !FMain)
+    if (!FProvvigioni || !Finestra::principale())
         return;
     FProvvigioni->hide();
-    FProvvigioni->setParent(FMain->pm);
-    FProvvigioni->setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    FProvvigioni->setParent(Finestra::pannello());
+    FProvvigioni->setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
     FProvvigioni->show();
     FProvvigioni->raise();
 }

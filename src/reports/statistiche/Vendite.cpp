@@ -4,7 +4,7 @@
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/Config.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "reports/statistiche/StampaStatistiche.h"
 #include "reports/statistiche/VistaStatistiche.h"
 #include "reports/statistiche/vendxcat.h"
@@ -116,15 +116,15 @@ void TFVendite::BUscitaClick()
 
 void ApriStatistico(int codice, const QString &nome, std::function<void()> chiamante)
 {
-    if (!FVendite || !FMain)
+    if (!FVendite || !Finestra::principale())
         return;
     FVendite->PCliente->setText(nome);
     FVendite->Codice = codice;
     if (chiamante)
         FVendite->Chiamante = std::move(chiamante);
     FVendite->hide();
-    FVendite->setParent(FMain->pm);
-    FVendite->setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    FVendite->setParent(Finestra::pannello());
+    FVendite->setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
     FVendite->show();
     FVendite->raise();
 }

@@ -18,7 +18,7 @@
 #include "foundation/startup/Data.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Iva.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "foundation/shared/Rate.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/printing/Send.h"
@@ -292,8 +292,8 @@ void TFSemplice::OpenDocument()
     const AperturaDocumento apertura(m_inApertura, Testata);
     if (!apertura)
         return;
-    if (FMain && FMain->pm && parentWidget() == FMain->pm)
-        setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    if (Finestra::pannello() && parentWidget() == Finestra::pannello())
+        setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
     ts->setCurrentIndex(0);
     Totale = 0;
     Emesso = 0;

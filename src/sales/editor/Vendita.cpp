@@ -9,7 +9,7 @@
 #include "foundation/startup/Data.h"
 #include "foundation/startup/EditorRegistry.h"
 #include "foundation/shared/FormParts.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "platform/Dialogs.h"
 
 #include <QCheckBox>
@@ -141,7 +141,7 @@ void TFVendita::ApriVendPage(int Modo)
         plat::dialogs().error(e.message());
         return;
     }
-    QWidget *pannello = FMain && FMain->pm ? FMain->pm : parentWidget();
+    QWidget *pannello = Finestra::pannello() ? Finestra::pannello() : parentWidget();
     FVendPage = new TFVendPage(pannello);
     FVendPage->Testata = &TVendita;
     FVendPage->Modo = Modo;
@@ -187,7 +187,7 @@ void TFVendita::b21Click()
         plat::dialogs().error(e.message());
         return;
     }
-    QWidget *pannello = FMain && FMain->pm ? FMain->pm : parentWidget();
+    QWidget *pannello = Finestra::pannello() ? Finestra::pannello() : parentWidget();
     FSemplice = new TFSemplice(pannello);
     FSemplice->Testata = &TVendita;
     FSemplice->Nuovo = 1;
@@ -237,7 +237,7 @@ void TFVendita::b41Click()
     if (occupato())
         return;
     const QScopedValueRollback<bool> apertura(m_apertura, true);
-    apriBanco(FRicepage, FDB->TRicevuta, FMain && FMain->pm ? FMain->pm : parentWidget());
+    apriBanco(FRicepage, FDB->TRicevuta, Finestra::pannello() ? Finestra::pannello() : parentWidget());
 }
 
 void TFVendita::b22Click()
@@ -245,7 +245,7 @@ void TFVendita::b22Click()
     if (occupato())
         return;
     const QScopedValueRollback<bool> apertura(m_apertura, true);
-    apriBanco(FBanco, FDB->TBanco, FMain && FMain->pm ? FMain->pm : parentWidget());
+    apriBanco(FBanco, FDB->TBanco, Finestra::pannello() ? Finestra::pannello() : parentWidget());
 }
 
 void TFVendita::BUscitaClick()

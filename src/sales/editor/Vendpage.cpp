@@ -19,7 +19,7 @@
 #include "foundation/shared/Counters.h"
 #include "foundation/startup/Data.h"
 #include "foundation/shared/FormParts.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/cards/arccli.h"
 #include "platform/BusyCursor.h"
@@ -301,8 +301,8 @@ void TFVendPage::FormHide()
 void TFVendPage::FitToPanel()
 {
     IsDisponibilita = opzione(&TFConfig::AvvScorta);
-    if (FMain && FMain->pm && parentWidget() == FMain->pm)
-        setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    if (Finestra::pannello() && parentWidget() == Finestra::pannello())
+        setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
     layout()->activate(); // the grid's width is what the columns are made from
     plinee->layout()->activate();
     colonneGriglia();

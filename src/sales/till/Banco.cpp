@@ -16,7 +16,7 @@
 #include "foundation/startup/Data.h"
 #include "foundation/shared/Documenti.h"
 #include "foundation/shared/FormParts.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "foundation/shared/Routines.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
@@ -227,8 +227,8 @@ void TFBanco::FormShow()
     if (m_inApertura)
         return;
     CPrezzo->setCurrentIndex(0);
-    if (FMain && FMain->pm && parentWidget() == FMain->pm)
-        setGeometry(0, 0, FMain->pm->width(), FMain->pm->height());
+    if (Finestra::pannello() && parentWidget() == Finestra::pannello())
+        setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
     layout()->activate();
     LayoutGrid();
     OpenSale();

@@ -6,7 +6,7 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
@@ -382,7 +382,7 @@ void MostraAcconti(bool IsCliente, int Codice, const QString &nome)
 {
     TFArcRidi *&f = IsCliente ? FArcRidi : FArcRidiF;
     if (!f)
-        f = new TFArcRidi(IsCliente, FMain);
+        f = new TFArcRidi(IsCliente, Finestra::principale());
     f->Codice = Codice;
     f->NomeCliente = nome;
     f->exec();

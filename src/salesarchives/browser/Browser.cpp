@@ -7,7 +7,7 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
@@ -323,8 +323,8 @@ TFArchivioBrowser::~TFArchivioBrowser()
 
 QWidget *TFArchivioBrowser::pannello() const
 {
-    if (FMain && FMain->pm)
-        return FMain->pm;
+    if (Finestra::pannello())
+        return Finestra::pannello();
     return parentWidget();
 }
 

@@ -5,7 +5,7 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/Data.h"
-#include "foundation/startup/Main.h"
+#include "foundation/startup/Finestra.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
@@ -439,7 +439,7 @@ void TFArcPagam::BUscitaClick()
 
 void MostraRate(bool IsCliente, int Codice, const QString &nome, std::function<void()> chiusura)
 {
-    QWidget *pannello = FMain ? FMain->pm : nullptr;
+    QWidget *pannello = Finestra::pannello();
     if (!FArcPagam)
         FArcPagam = new TFArcPagam(pannello);
     FArcPagam->IsCliente = IsCliente;

@@ -1,10 +1,11 @@
-#include "foundation/startup/Main.h"
+#include "app/Main.h"
 
 #include "foundation/startup/Aboutr.h"
 #include "foundation/maintenance/Archivio.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/EditorRegistry.h"
+#include "foundation/startup/Finestra.h"
 #include "foundation/startup/Passwords.h"
 #include "reports/primanota/Primnota.h"
 #include "foundation/startup/Services.h"
@@ -163,6 +164,7 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent)
 
     sbPanels[0]->clear();
     FormResize();
+    Finestra::imposta(this, pm, m_palmare);
 
     if (!m_palmare)
         return;
@@ -174,6 +176,7 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent)
 
 TFMain::~TFMain()
 {
+    Finestra::togli(this);
     if (FMain == this)
         FMain = nullptr;
 }
