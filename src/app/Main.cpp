@@ -1,7 +1,7 @@
 #include "app/Main.h"
 
 #include "foundation/startup/Aboutr.h"
-#include "foundation/maintenance/Archivio.h"
+#include "app/Archivio.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/EditorRegistry.h"

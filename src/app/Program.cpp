@@ -15,7 +15,7 @@
 #include "foundation/cards/Agente.h"
 #include "foundation/cards/Agenti.h"
 #include "foundation/maintenance/Altri.h"
-#include "foundation/maintenance/Archivio.h"
+#include "app/Archivio.h"
 #include "foundation/maintenance/Bilancio.h"
 #include "foundation/maintenance/Ripristino.h"
 #include "foundation/cards/Cliente.h"

@@ -11,7 +11,7 @@
 #include "foundation/shared/Giacenze.h"
 #include "articles/Inventar.h"
 #include "articles/articoli.h"
-#include "foundation/maintenance/Archivio.h"
+#include "app/Archivio.h"
 #include "foundation/shared/Counters.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"

@@ -8,7 +8,7 @@
 #include "FileBytes.h"
 #include "Peers.h"
 #include "StartupFixture.h"
-#include "foundation/maintenance/Archivio.h"
+#include "app/Archivio.h"
 #include "foundation/shared/Counters.h"
 #include "app/Main.h"
 #include "foundation/startup/Services.h"

@@ -4,7 +4,7 @@
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "foundation/cards/Agenti.h"
-#include "foundation/maintenance/Archivio.h"
+#include "app/Archivio.h"
 #include "foundation/startup/EditorRegistry.h"
 #include "app/Main.h"
 #include "foundation/startup/Passwords.h"

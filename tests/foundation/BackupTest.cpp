@@ -1,6 +1,6 @@
 #include "Peers.h"
 #include "StartupFixture.h"
-#include "foundation/maintenance/Archivio.h"
+#include "app/Archivio.h"
 
 using BackupTest = StartupFixture;
 

@@ -6,7 +6,7 @@
 #include "MailPeer.h"
 #include "Peers.h"
 #include "StartupFixture.h"
-#include "foundation/maintenance/Archivio.h"
+#include "app/Archivio.h"
 #include "platform/Clock.h"
 #include "platform/ImageCanvas.h"
 #include "platform/Mail.h"

@@ -4,7 +4,7 @@
 #include "FileBytes.h"
 #include "Peers.h"
 #include "StartupFixture.h"
-#include "foundation/maintenance/Archivio.h"
+#include "app/Archivio.h"
 #include "foundation/maintenance/BSPktbl.h"
 #include "foundation/shared/Counters.h"
 

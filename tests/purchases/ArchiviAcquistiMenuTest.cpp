@@ -2,7 +2,7 @@
 // editors' entry points, and "Fattura" of the delivery notes lends its header table to a new
 // deferred purchase invoice.
 #include "ArchiviAcquistiFixture.h"
-#include "foundation/maintenance/Archivio.h"
+#include "app/Archivio.h"
 #include "platform/DBGrid.h"
 #include "purchases/archives/AperturaEditori.h"
 #include "purchases/deferred/ASemplice.h"

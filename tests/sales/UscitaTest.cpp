@@ -6,7 +6,7 @@
 #include "CassaPty.h"
 #include "CassaRegisterSim.h"
 #include "Children.h"
-#include "foundation/maintenance/Archivio.h"
+#include "app/Archivio.h"
 #include "foundation/maintenance/Salvataggio.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/startup/EditorRegistry.h"

@@ -1,7 +1,7 @@
 // The counter-sale archive: sales of the period with their lines, and the VAT summary of the
 // period's lines against an independent computation from ARCART_D.
 #include "ArchiviFixture.h"
-#include "foundation/maintenance/Archivio.h"
+#include "app/Archivio.h"
 #include "foundation/shared/Routines.h"
 #include "platform/DBGrid.h"
 #include "salesarchives/members/RiepilogoIva.h"

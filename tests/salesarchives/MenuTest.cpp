@@ -1,6 +1,6 @@
 // The archives menu opens each sales archive in the work panel.
 #include "ArchiviFixture.h"
-#include "foundation/maintenance/Archivio.h"
+#include "app/Archivio.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "foundation/maintenance/Archivio.h"
+#include "app/Archivio.h"
 
 #include "foundation/cards/Agenti.h"
 #include "foundation/maintenance/Altri.h"
