@@ -1,18 +1,11 @@
 #pragma once
 
-// The purchase archives as members of the archive browser: purchase invoices (with the deferred
-// ones), supplier delivery notes, supplier orders and returns to suppliers.
+// The four purchase archives, made once at start-up in the work panel.
 
-#include "salesarchives/browser/Membro.h"
+#include "purchases/archives/MembriAcquisti.h"
 
 class QWidget;
 class TFArchivioBrowser;
-
-MembroArchivio MembroFattureAcquisto(); // "FATTURE ACQUISTO"
-MembroArchivio MembroDdtAcquisto();     // "DDT ACQUISTO"
-// "ORDINI FORNITORI"; "Inventario" only with the handheld exchange.
-MembroArchivio MembroOrdiniFornitore(bool conInventario);
-MembroArchivio MembroResi(); // "RESI A FORNITORE"
 
 // Makes the four archives, hidden, in the work panel (once, at start-up).
 void CreaArchiviAcquisto(QWidget *pm);
@@ -21,9 +14,3 @@ extern TFArchivioBrowser *FArcFatAcq;
 extern TFArchivioBrowser *FDDTAcq;
 extern TFArchivioBrowser *FArcOrdFo;
 extern TFArchivioBrowser *FArcResi;
-
-// What the purchase members share.
-void FiltroFornitore(MembroArchivio &m, const char *combo); // supplier combo on NUMFOR
-// The sheet of an archive: title + " - ANNO " + the clock's year, the captions, then per row in
-// view NUMFOR, FORNITORE, the number column, DATAFAT, IMPONIBILE, IMPOSTA, TOTALE, PAGAMENTO.
-QStringList RigheExportAcquisti(db::Table &testate, const QString &titolo, const QString &numero);

@@ -1,6 +1,6 @@
 #include "platform/Dialogs.h"
 #include "purchases/archives/AperturaEditori.h"
-#include "purchases/archives/ArchiviAcquisti.h"
+#include "purchases/archives/MembriAcquisti.h"
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/members/Membri.h"
 

@@ -2,7 +2,7 @@
 #include "foundation/startup/Lanciatori.h"
 #include "salesarchives/acconti/Arcridi.h"
 #include "salesarchives/rate/Arcpagam.h"
-#include "purchases/archives/ArchiviAcquisti.h"
+#include "purchases/archives/MembriAcquisti.h"
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/members/Membri.h"
 

@@ -1,5 +1,5 @@
 #include "purchases/archives/AperturaEditori.h"
-#include "purchases/archives/ArchiviAcquisti.h"
+#include "purchases/archives/MembriAcquisti.h"
 #include "purchases/archives/CaricoOrdine.h"
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/members/Membri.h"

@@ -1,0 +1,44 @@
+#include "purchases/archives/MembriAcquisti.h"
+
+#include "db/Table.h"
+#include "foundation/shared/Esporta.h"
+#include "platform/Clock.h"
+#include "salesarchives/export/EsportaFatture.h"
+
+void FiltroFornitore(MembroArchivio &m, const char *combo)
+{
+    m.filtro.cliente = QStringLiteral("NUMFOR");
+    m.tabellaClienti = QStringLiteral("FORNITOR");
+    m.didascaliaCliente = QStringLiteral("Fornitore");
+    m.nomeComboCliente = QLatin1String(combo);
+    m.suggerimentoClear = QStringLiteral("Rimuove il filtro sul fornitore selezionato");
+    m.primaColonnaElenco = QStringLiteral("Fornitore");
+}
+
+QStringList RigheExportAcquisti(db::Table &testate, const QString &titolo, const QString &numero)
+{
+    QStringList righe = {
+        titolo + QStringLiteral(" - ANNO ") + QString::number(plat::Clock::today().year()),
+        QStringLiteral(" "),
+        QStringLiteral("CODICE\tFORNITORE\tNUMERO\tDATA\tIMPONIBILE\tIMPOSTA\tTOTALE\tPAGAMENTO")};
+    // A second cursor in the grid's order and filter: the grid is not scrolled row by row.
+    db::Table t(testate.database(), testate.tableName(), testate.indexName());
+    t.setReadOnly(true);
+    t.open();
+    if (!testate.filter().isEmpty())
+        t.setFilter(testate.filter());
+    const db::Field numfor = t.fieldByName("NUMFOR"), fornitore = t.fieldByName("FORNITORE"),
+                    num = t.fieldByName(numero), data = t.fieldByName("DATAFAT"),
+                    imponibile = t.fieldByName("IMPONIBILE"), imposta = t.fieldByName("IMPOSTA"),
+                    totale = t.fieldByName("TOTALE"), pagamento = t.fieldByName("PAGAMENTO");
+    const bool numeroNumerico = num.type() != db::FieldType::Character;
+    const QList<int> numeri = numeroNumerico ? QList<int>{2, 4, 5, 6} : QList<int>{4, 5, 6};
+    for (t.first(); !t.eof(); t.next()) {
+        righe << RigaExport({numfor.asString(), fornitore.asString(),
+                             numeroNumerico ? CellaNumero(num) : num.asString(), data.asString(),
+                             CellaNumero(imponibile), CellaNumero(imposta), CellaNumero(totale),
+                             pagamento.asString()},
+                            numeri);
+    }
+    return righe;
+}
