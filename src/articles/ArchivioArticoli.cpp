@@ -1,6 +1,6 @@
 #include "ArchivioArticoli.h"
 
-#include "Cartella.h"
+#include "CodiciArticolo.h"
 #include "foundation/shared/Giacenze.h"
 #include "SchedaLavoro.h"
 #include "db/Table.h"
@@ -149,8 +149,8 @@ int DuplicaArticolo(db::Database &db, db::Table &articoli, bool barcodeAutomatic
             return 0;
         }
         const QString barcode =
-            barcodeAutomatico ? TFcartella::BarcodeAutomatico(numero) : QString::number(numero);
-        const QString codice = TFcartella::CodiceUtente(numero);
+            barcodeAutomatico ? BarcodeAutomatico(numero) : QString::number(numero);
+        const QString codice = CodiceUtente(numero);
         const auto presente = [&db](const QString &tag, const QString &valore) {
             db::Table t(&db, QStringLiteral("ARTICOLI"), tag);
             t.open();

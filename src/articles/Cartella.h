@@ -49,15 +49,6 @@ class TFcartella : public QDialog {
     // The button "Nuovo Fornitore" stays disabled while no card is set.
     std::function<bool(int &codice, QString &nome)> SchedaFornitore;
 
-    // Twelve digits followed by their EAN-13 check digit.
-    static QString CalcEan13(const QString &dodici);
-    // The units of the setting [GENERALI] UM: of its first 30 characters, two letters per unit,
-    // each followed by one separator.
-    static QStringList Unita(const QString &setting);
-    // The user code and automatic barcode a new article with that number gets.
-    static QString CodiceUtente(int numero);
-    static QString BarcodeAutomatico(int numero);
-
     int exec() override; // set-up, then the modal loop
     bool FormActivate(); // false when no record can be offered (article numbers exhausted)
     void BSalvaClick();

@@ -1,4 +1,5 @@
 #include "articles/Cartella.h"
+#include "articles/CodiciArticolo.h"
 #include "FormInput.h"
 #include "Peers.h"
 #include "StartupFixture.h"
@@ -277,7 +278,7 @@ TEST_F(CartellaTest, ArticleImportedWhileTheCardIsOpenKeepsItsNumber)
     Fcartella->BSalvaClick();
     EXPECT_EQ(Fcartella->Codice, 8);
     EXPECT_EQ(Fcartella->CodeDue, "0008");
-    EXPECT_EQ(Fcartella->BarCode, TFcartella::BarcodeAutomatico(8));
+    EXPECT_EQ(Fcartella->BarCode, BarcodeAutomatico(8));
     EXPECT_EQ(NextCounter(FDB->Database, "ARTICOLI", 0), 9);
     db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
     t.open();
@@ -306,16 +307,16 @@ for x in sys.argv[1:]:
     const QStringList expected = QString::fromLatin1(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(expected.size(), int(std::size(numbers)));
     for (int i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(TFcartella::BarcodeAutomatico(numbers[i]), expected[i]);
-    EXPECT_EQ(TFcartella::BarcodeAutomatico(25), "8000000100252");
-    EXPECT_EQ(TFcartella::BarcodeAutomatico(29999), "8000000399991");
+        EXPECT_EQ(BarcodeAutomatico(numbers[i]), expected[i]);
+    EXPECT_EQ(BarcodeAutomatico(25), "8000000100252");
+    EXPECT_EQ(BarcodeAutomatico(29999), "8000000399991");
 
     // The card gives a new article its code and barcode only when the option is set.
     for (bool automatic : {true, false}) {
         FConfig->AutoBarCode->setChecked(automatic);
         Fcartella->Nuovo = 1;
         ASSERT_TRUE(Fcartella->FormActivate());
-        EXPECT_EQ(workText("BARCODE"), automatic ? TFcartella::BarcodeAutomatico(1) : QString());
+        EXPECT_EQ(workText("BARCODE"), automatic ? BarcodeAutomatico(1) : QString());
         EXPECT_EQ(workText("CODEDUE"), "0001");
         Fcartella->BAnnullaClick();
     }
@@ -346,7 +347,7 @@ TEST_F(CartellaTest, UnitsFromTheSettings)
         {"PZ,KGS,MQ", {"PZ", "KG", ",M"}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TFcartella::Unita(c.setting), c.units) << c.setting.toStdString();
+        EXPECT_EQ(Unita(c.setting), c.units) << c.setting.toStdString();
 }
 
 TEST_F(CartellaTest, PercentagesThatTheirColumnsCannotHoldAreRefused)
