@@ -1,5 +1,6 @@
 #include "ArchivioArticoli.h"
 
+#include "Campo.h"
 #include "CodiciArticolo.h"
 #include "foundation/shared/Giacenze.h"
 #include "SchedaLavoro.h"
@@ -17,11 +18,6 @@
 namespace {
 
 const int kMassimoArticoli = 30000; // 30000 is the free-text document line
-
-QString campo(const char *nome)
-{
-    return QLatin1String(nome);
-}
 
 double listino(db::Table &t, int n, bool conIva)
 {

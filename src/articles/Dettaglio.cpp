@@ -1,5 +1,6 @@
 #include "Dettaglio.h"
 
+#include "Campo.h"
 #include "Cartella.h"
 #include "FiltriArticoli.h"
 #include "GrigliaArticoli.h"
@@ -36,11 +37,6 @@
 TFDettaglio *FDettaglio = nullptr;
 
 namespace {
-
-QString campo(const char *nome)
-{
-    return QLatin1String(nome);
-}
 
 QToolButton *bottone(QWidget *parent, const char *name, const QString &text, const QString &hint = {})
 {

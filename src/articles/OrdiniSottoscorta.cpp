@@ -1,5 +1,6 @@
 #include "OrdiniSottoscorta.h"
 
+#include "Campo.h"
 #include "db/Table.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Routines.h"
@@ -18,11 +19,6 @@ struct Gruppo {
     QString fornitore; // NUMFOR as text; empty when the articles have none
     std::vector<RigaOrdine> righe;
 };
-
-QString campo(const char *nome)
-{
-    return QLatin1String(nome);
-}
 
 void scriviOrdine(db::Database &db, const Gruppo &g)
 {

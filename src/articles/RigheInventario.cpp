@@ -1,5 +1,6 @@
 #include "RigheInventario.h"
 
+#include "Campo.h"
 #include "ArchivioArticoli.h"
 #include "foundation/shared/Giacenze.h"
 #include "db/Table.h"
@@ -14,12 +15,7 @@
 
 namespace {
 
-QString campo(const char *nome)
-{
-    return QLatin1String(nome);
-}
-
-std::unique_ptr<db::Table> lettore(db::Table &articoli)
+std::unique_ptr<db::Table> cursoreArticoli(db::Table &articoli)
 {
     auto t =
         std::make_unique<db::Table>(articoli.database(), QStringLiteral("ARTICOLI"), articoli.indexName());
@@ -61,7 +57,7 @@ RigaInventario LeggiRigaInventario(db::Table &t)
 TotaliInventario SommaInventario(db::Table &articoli)
 {
     TotaliInventario s;
-    auto t = lettore(articoli);
+    auto t = cursoreArticoli(articoli);
     for (t->first(); !t->eof(); t->next()) {
         const RigaInventario r = LeggiRigaInventario(*t);
         s.carico += r.carico;
@@ -80,7 +76,7 @@ QStringList RigheExportInventario(db::Table &articoli)
     righe << QStringLiteral(" ");
     righe << QStringLiteral(
         "CODICE\tARTICOLO\tU.M.\tGIAC.PREC.\tCARICO\tSCARICO\tDEPOSITO\tPREZZO A.\tVALORE");
-    auto t = lettore(articoli);
+    auto t = cursoreArticoli(articoli);
     const auto numero = [](bool c, double v) { return c ? NumeroGenerale(v) : QString(); };
     for (t->first(); !t->eof(); t->next()) {
         const RigaInventario r = LeggiRigaInventario(*t);
@@ -152,7 +148,7 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
 
     fontAt(9, false);
     const int hRiga = textHeightAt(canvas, 9);
-    auto t = lettore(articoli);
+    auto t = cursoreArticoli(articoli);
     TotaliInventario totali;
     for (t->first(); !t->eof(); t->next()) {
         const RigaInventario r = LeggiRigaInventario(*t);
@@ -173,10 +169,10 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
         canvas.textOut(L + 10 + 3 * u, y, descrizione);
         const QString misura = t->fieldByName(campo("MISURA")).asString();
         centredText(canvas, (x(2) + x(3)) / 2, y, misura);
-        const auto quantita = [](bool c, double v) { return c && v != 0 ? FormatNumero(v, 2) : QString(); };
-        rightText(canvas, x(4), y, quantita(r.conPrecedente, r.precedente));
-        rightText(canvas, x(5), y, quantita(r.conCarico, r.carico));
-        rightText(canvas, x(6), y, quantita(r.conScarico, r.scarico));
+        const auto cifra = [](bool c, double v) { return c && v != 0 ? FormatNumero(v, 2) : QString(); };
+        rightText(canvas, x(4), y, cifra(r.conPrecedente, r.precedente));
+        rightText(canvas, x(5), y, cifra(r.conCarico, r.carico));
+        rightText(canvas, x(6), y, cifra(r.conScarico, r.scarico));
         if (r.conGiacenza && r.giacenza > 0)
             rightText(canvas, x(7), y, FormatImporto(true, r.giacenza));
         if (r.conPrezzo && r.prezzo != 0)
@@ -196,15 +192,15 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
     canvas.line(L, y, x(9), y);
     y += hRiga / 2;
     // A total too wide for its two units goes smaller, so it never runs into its neighbour.
-    const auto totale = [&](int colonna, double valore) {
+    const auto scriviTotale = [&](int colonna, double valore) {
         const QString testo = FormatImporto(false, valore);
         fontAt(10, true);
         if (canvas.textWidth(testo) > 2 * u - 30)
             fontAt(8, true);
         rightText(canvas, x(colonna), y, testo);
     };
-    totale(5, totali.carico);
-    totale(6, totali.scarico);
-    totale(7, totali.giacenza);
-    totale(9, totali.valore);
+    scriviTotale(5, totali.carico);
+    scriviTotale(6, totali.scarico);
+    scriviTotale(7, totali.giacenza);
+    scriviTotale(9, totali.valore);
 }

@@ -1,5 +1,6 @@
 #include "Storico.h"
 
+#include "Campo.h"
 #include "ArchivioArticoli.h"
 #include "StoricoArticolo.h"
 #include "db/Table.h"
@@ -39,11 +40,6 @@ QLabel *pannello(const QString &nome, QWidget *parent)
     l->setFrameShadow(QFrame::Sunken);
     l->setMinimumWidth(90);
     return l;
-}
-
-QString campo(const char *nome)
-{
-    return QLatin1String(nome);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "StoricoArticolo.h"
 
+#include "Campo.h"
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
 
@@ -7,11 +8,6 @@
 #include <vector>
 
 namespace {
-
-QString campo(const char *nome)
-{
-    return QLatin1String(nome);
-}
 
 struct Fonte {
     const char *tabella;
