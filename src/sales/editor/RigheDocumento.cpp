@@ -1,5 +1,7 @@
 #include "sales/editor/RigheDocumento.h"
 
+#include "platform/QuietCursor.h"
+
 #include "sales/editor/Totali.h"
 #include "db/Table.h"
 
@@ -22,9 +24,14 @@ bool RigaDescritta(db::Table &elementi)
 
 void PerOgniRiga(db::Table &elementi, const std::function<void(db::Table &)> &visita)
 {
-    for (elementi.first(); !elementi.eof(); elementi.next())
-        if (RigaDescritta(elementi))
-            visita(elementi);
+    {
+        // Behind the grid's back: a grid following the cursor row by row (its overlays placed
+        // and focused at every row) cost a save of 50 lines most of its time.
+        const plat::QuietCursor quieto(&elementi);
+        for (elementi.first(); !elementi.eof(); elementi.next())
+            if (RigaDescritta(elementi))
+                visita(elementi);
+    }
     elementi.first();
 }
 
