@@ -670,16 +670,7 @@ void TFArchivioBrowser::RxSpeedButton2Click()
             return;
     }
     const plat::ListReport report = elenco().report(&TTable);
-    if (dest) {
-        const plat::PrintDestination d = *dest;
-        report.preview(this, [&report, d] {
-            QString errore;
-            if (!report.print(d, &errore))
-                plat::dialogs().error(errore);
-        });
-    } else {
-        report.preview(this);
-    }
+    report.previewOn(this, dest);
     if (TTable.active())
         TTable.first();
 }
