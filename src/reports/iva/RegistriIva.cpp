@@ -7,6 +7,7 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
+#include "platform/BusyCursor.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 
@@ -416,6 +417,7 @@ bool StampaRegistroIva(db::Database &database, const OpzioniRegistro &opzioni)
     const std::optional<plat::PrintDestination> dest = SceltaStampante();
     if (!dest)
         return false;
+    const plat::BusyCursor attesa; // a year of documents and their lines, then the pages
     const Registro registro = LeggiRegistroIva(database, opzioni);
     const QString ragione = FConfig ? FConfig->Ragione : QString(),
                   ragion2 = FConfig ? FConfig->Ragion2 : QString();
