@@ -421,6 +421,7 @@ void TFStampe::anteprima(const QString &titolo, bool orizzontale,
 void TFStampe::BCliForClick(int tag)
 {
     try {
+        const plat::BusyCursor attesa; // every customer, in order
         ApriRubrica(sceltaRubrica(), QQuery, QTable);
     } catch (const std::exception &e) {
         plat::dialogs().error(QString::fromUtf8(e.what()));
