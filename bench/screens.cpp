@@ -88,13 +88,14 @@ class Driver : public QObject {
         }
         if (m_debug && now - m_lastDebug > 1'000'000'000) {
             m_lastDebug = now;
-            std::fprintf(stderr, "poll: step %d timing %d running %d painted %d idle %lld ms\n", m_step, int(m_timing),
-                         int(m_running), int(m_app.painted()), (now - m_app.lastWork()) / 1000000);
+            std::fprintf(stderr, "poll: step %d timing %d running %d painted %d idle %lld ms\n", m_step,
+                         int(m_timing), int(m_running), int(m_app.painted()),
+                         (now - m_app.lastWork()) / 1000000);
         }
         if (m_running)
             return;
-        const bool painted = m_case.painted.isEmpty() ||
-                             (m_app.painted() && findWidget(m_case.painted) && findWidget(m_case.painted)->isVisible());
+        const bool painted = m_case.painted.isEmpty() || (m_app.painted() && findWidget(m_case.painted) &&
+                                                          findWidget(m_case.painted)->isVisible());
         if (m_timing && m_case.firstPaint && painted) {
             m_watch->stop();
             emitLine("time", QString::number((m_app.firstPaint() - m_start) / 1e9, 'f', 6));
@@ -188,7 +189,8 @@ int child(int argc, char **argv, const QString &id, int rep, const QString &fold
     PathProgramma = folder + QLatin1Char('/');
     if (c->clock.isValid())
         plat::Clock::setFixed(QDateTime(c->clock, QTime(9, 0)));
-    plat::ScriptedDialogs dialogs([](const QString &m) { emitLine("problem", QStringLiteral("dialog: ") + m); });
+    plat::ScriptedDialogs dialogs(
+        [](const QString &m) { emitLine("problem", QStringLiteral("dialog: ") + m); });
     if (c->dialogs)
         c->dialogs(dialogs);
     dialogs.install();
@@ -206,7 +208,8 @@ struct Run {
     QStringList problems;
 };
 
-Run runChild(const QString &program, const QString &id, int rep, const QString &folder, const QString &argument)
+Run runChild(const QString &program, const QString &id, int rep, const QString &folder,
+             const QString &argument)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -259,7 +262,12 @@ template <class F> double medianSeconds(int n, F &&f)
 
 QString ms(double s)
 {
-    return s < 0 ? QStringLiteral("-") : QString::number(s * 1e3, 'f', s < 0.01 ? 2 : s < 1 ? 1 : 0) + QStringLiteral(" ms");
+    return s < 0 ? QStringLiteral("-")
+                 : QString::number(s * 1e3, 'f',
+                                   s < 0.01 ? 2
+                                   : s < 1  ? 1
+                                            : 0) +
+                       QStringLiteral(" ms");
 }
 
 int parent(const QString &program, int repetitions, const QRegularExpression &only)
@@ -275,9 +283,10 @@ int parent(const QString &program, int repetitions, const QRegularExpression &on
     }
     sqlite3 *sql = openCopy(tablesToCopy());
     int missed = 0;
-    std::printf("\nScreens, cold (a fresh program each time), median of %d; yardstick SQLite over a copy of the "
-                "tables\n",
-                repetitions);
+    std::printf(
+        "\nScreens, cold (a fresh program each time), median of %d; yardstick SQLite over a copy of the "
+        "tables\n",
+        repetitions);
     for (const Case &c : cases) {
         if (!only.match(c.id).hasMatch())
             continue;
@@ -328,14 +337,15 @@ int parent(const QString &program, int repetitions, const QRegularExpression &on
         if (c.withinReference > 0) {
             std::sort(references.begin(), references.end());
             const double ref = references.empty() ? -1 : references[references.size() / 2];
-            ratio += QStringLiteral("; the print of the same pages %1 (%2x)").arg(ms(ref)).arg(t / ref, 0, 'f', 2);
+            ratio +=
+                QStringLiteral("; the print of the same pages %1 (%2x)").arg(ms(ref)).arg(t / ref, 0, 'f', 2);
             met = met && ref > 0 && t <= ref * c.withinReference;
         }
         missed += !met;
         std::printf("  %-52s cold %10s (cpu %9s)  %-22s %-6s  SQLite %s%s, %s\n", qPrintable(c.screen),
                     qPrintable(ms(t)), qPrintable(ms(cpu)), qPrintable(c.targetText), met ? "met" : "MISSED",
                     qPrintable(ms(yardSeconds)), qPrintable(ratio),
-                    yard.empty()      ? "no archive figures on this screen"
+                    yard.empty()     ? "no archive figures on this screen"
                     : diff.isEmpty() ? qPrintable(QStringLiteral("same %1 figures").arg(yard.size()))
                                      : "figures differ");
         for (const QString &d : diff)

@@ -40,8 +40,8 @@ struct Case {
     std::function<void(plat::ScriptedDialogs &)> dialogs; // answers for the dialogs it shows
     std::function<Figures()> read;                        // child: what the screen shows
     std::function<Figures(sqlite3 *)> yardstick;          // parent: the same by SQLite
-    double fasterThan = 0;  // when set, the screen must be this many times faster than the yardstick
-    bool startup = false;   // the timed step is the start of the program itself
+    double fasterThan = 0;    // when set, the screen must be this many times faster than the yardstick
+    bool startup = false;     // the timed step is the start of the program itself
     bool changesData = false; // run after the cases that only read
     // The parent's choice handed to the child (a customer, an order), from the copy of the tables.
     std::function<QString(sqlite3 *)> argument;
@@ -147,7 +147,8 @@ inline QStringList differences(const Figures &screen, const Figures &yard)
 {
     QStringList out;
     for (const auto &[name, want] : yard) {
-        const auto it = std::find_if(screen.begin(), screen.end(), [&](const auto &f) { return f.first == name; });
+        const auto it =
+            std::find_if(screen.begin(), screen.end(), [&](const auto &f) { return f.first == name; });
         if (it == screen.end()) {
             out << name + QStringLiteral(": not shown");
             continue;

@@ -20,10 +20,11 @@ namespace bench::screens {
 // What the yardsticks read. The line tables keep the columns the statistics read.
 inline std::vector<TableCopy> tablesToCopy()
 {
-    const QStringList righe{QStringLiteral("CODICE"),   QStringLiteral("QUANTITA"), QStringLiteral("IMPORTO"),
-                            QStringLiteral("PREZZOACQ"), QStringLiteral("TIPO"),     QStringLiteral("DATAREG"),
-                            QStringLiteral("NUMCLI"),   QStringLiteral("NUMREG"),   QStringLiteral("PREZZO"),
-                            QStringLiteral("IVA"),      QStringLiteral("DESCRIZION")};
+    const QStringList righe{
+        QStringLiteral("CODICE"),    QStringLiteral("QUANTITA"),  QStringLiteral("IMPORTO"),
+        QStringLiteral("PREZZOACQ"), QStringLiteral("TIPO"),      QStringLiteral("DATAREG"),
+        QStringLiteral("NUMCLI"),    QStringLiteral("NUMREG"),    QStringLiteral("PREZZO"),
+        QStringLiteral("IVA"),       QStringLiteral("DESCRIZION")};
     std::vector<TableCopy> t = {
         {QStringLiteral("CONFIG"), {}, {}, {}},
         {QStringLiteral("ARTICOLI"), {}, {}, {QStringLiteral("CODICE")}, true},
@@ -48,7 +49,6 @@ inline std::vector<TableCopy> tablesToCopy()
 
 // --- shared steps ---------------------------------------------------------------------------
 
-
 // The sums of the sales statistics by article as SQLite computes them from the lines, joined to
 // the articles the work table lists (VAT added to the revenue), rounded as the work table keeps
 // them; `cliente` 0 for every customer, `da`..`a` as "yyyymmdd".
@@ -56,11 +56,14 @@ inline Figures statisticsBySqlite(sqlite3 *s, int cliente, const QString &da, co
 {
     QStringList parti;
     const auto parte = [&](const char *tab, const char *segno) {
-        parti << QStringLiteral("SELECT CAST(CODICE AS INTEGER) AS c, %2 * QUANTITA AS q, %2 * IMPORTO AS v,"
-                                " %2 * (IMPORTO - QUANTITA * PREZZOACQ) AS u FROM %1 WHERE DATAREG_K BETWEEN '%3' AND '%4'"
-                                " AND CODICE >= 0 AND CODICE < 30000 AND CODICE = CAST(CODICE AS INTEGER)%5")
-                     .arg(QLatin1String(tab), QLatin1String(segno), da, a,
-                          cliente == 0 ? QString() : QStringLiteral(" AND CAST(NUMCLI AS INTEGER) = %1").arg(cliente));
+        parti
+            << QStringLiteral(
+                   "SELECT CAST(CODICE AS INTEGER) AS c, %2 * QUANTITA AS q, %2 * IMPORTO AS v,"
+                   " %2 * (IMPORTO - QUANTITA * PREZZOACQ) AS u FROM %1 WHERE DATAREG_K BETWEEN '%3' AND '%4'"
+                   " AND CODICE >= 0 AND CODICE < 30000 AND CODICE = CAST(CODICE AS INTEGER)%5")
+                   .arg(QLatin1String(tab), QLatin1String(segno), da, a,
+                        cliente == 0 ? QString()
+                                     : QStringLiteral(" AND CAST(NUMCLI AS INTEGER) = %1").arg(cliente));
     };
     if (cliente == 0)
         parte("ARCART_D", "1.0");
@@ -68,12 +71,15 @@ inline Figures statisticsBySqlite(sqlite3 *s, int cliente, const QString &da, co
     parte("ARCART_B", "1.0");
     parte("ARCART_F", "1.0");
     const QString sql =
-        QStringLiteral("SELECT COUNT(*), TOTAL(ROUND(s.v * (1 + IFNULL(a.IVA, 0) * 0.01), 5)), TOTAL(ROUND(s.u, 5)),"
-                       " TOTAL(ROUND(s.q, 3)) FROM (SELECT c, SUM(q) AS q, SUM(v) AS v, SUM(u) AS u FROM (%1) GROUP BY c) s"
-                       " JOIN ARTICOLI a ON CAST(a.CODICE AS INTEGER) = s.c WHERE s.q <> 0")
+        QStringLiteral(
+            "SELECT COUNT(*), TOTAL(ROUND(s.v * (1 + IFNULL(a.IVA, 0) * 0.01), 5)), TOTAL(ROUND(s.u, 5)),"
+            " TOTAL(ROUND(s.q, 3)) FROM (SELECT c, SUM(q) AS q, SUM(v) AS v, SUM(u) AS u FROM (%1) GROUP BY "
+            "c) s"
+            " JOIN ARTICOLI a ON CAST(a.CODICE AS INTEGER) = s.c WHERE s.q <> 0")
             .arg(parti.join(QStringLiteral(" UNION ALL ")));
-    return one(s, sql, {QStringLiteral("#rows"), QStringLiteral("#revenue"), QStringLiteral("#profit"),
-                        QStringLiteral("#quantity")});
+    return one(s, sql,
+               {QStringLiteral("#rows"), QStringLiteral("#revenue"), QStringLiteral("#profit"),
+                QStringLiteral("#quantity")});
 }
 
 inline Figures statisticsShown(const QString &form)
@@ -114,13 +120,15 @@ inline Case archiveCase(const QString &id, const QString &screen, const char *bu
         return f;
     };
     c.yardstick = [table, where, month, pannelli](sqlite3 *s) {
-        const QString periodo = month ? QStringLiteral("CAST(MYDATA AS INTEGER) BETWEEN 20241201 AND 20241231")
-                                      : QStringLiteral("CAST(MYDATA AS INTEGER) BETWEEN 20240101 AND 20241231");
+        const QString periodo = month
+                                    ? QStringLiteral("CAST(MYDATA AS INTEGER) BETWEEN 20241201 AND 20241231")
+                                    : QStringLiteral("CAST(MYDATA AS INTEGER) BETWEEN 20240101 AND 20241231");
         const QString w = where.isEmpty() ? periodo : where + QStringLiteral(" AND ") + periodo;
         if (pannelli == Pannelli::TotaleUtile)
-            return one(s,
-                       QStringLiteral("SELECT COUNT(*), TOTAL(TOTALE), TOTAL(UTILE) FROM %1 WHERE %2").arg(table, w),
-                       {QStringLiteral("#rows"), QStringLiteral("#total"), QStringLiteral("#profit")});
+            return one(
+                s,
+                QStringLiteral("SELECT COUNT(*), TOTAL(TOTALE), TOTAL(UTILE) FROM %1 WHERE %2").arg(table, w),
+                {QStringLiteral("#rows"), QStringLiteral("#total"), QStringLiteral("#profit")});
         QStringList names{QStringLiteral("#rows"), QStringLiteral("#taxable"), QStringLiteral("#vat"),
                           QStringLiteral("#total")};
         QString sums = QStringLiteral("TOTAL(TOTALE) - TOTAL(IMPOSTA), TOTAL(IMPOSTA), TOTAL(TOTALE)");
@@ -139,14 +147,17 @@ inline void addArchives(std::vector<Case> &cases)
                          const char *table, const char *where, bool month = false,
                          Pannelli p = Pannelli::ImponibileIvaTotale, const char *grid = "g1") {
         cases.push_back(archiveCase(QLatin1String(id), QString::fromUtf8(screen), button, QLatin1String(form),
-                                    QLatin1String(grid), QLatin1String(table), QLatin1String(where), month, p));
+                                    QLatin1String(grid), QLatin1String(table), QLatin1String(where), month,
+                                    p));
     };
     add("preventivi", "ARCHIVIO -> PREVENTIVI", "b15", "FArcPrev", "PREVENTI", "");
     add("fatture", "ARCHIVIO -> FATTURE VENDITA", "b21", "FArcAcqVnd", "VENDITE", "TIPO <> 'N'", false,
         Pannelli::ConUtile);
     add("ddt", "ARCHIVIO -> DDT VENDITA", "b22", "FBolle", "BOLLE", "");
-    add("banco", "ARCHIVIO -> VENDITE AL BANCO", "b23", "FArcBanco", "BANCO", "", true, Pannelli::TotaleUtile, "g2");
-    add("ricevute", "ARCHIVIO -> RICEVUTE FISCALI", "b24", "FRicevute", "RICEVUTE", "", false, Pannelli::ConUtile);
+    add("banco", "ARCHIVIO -> VENDITE AL BANCO", "b23", "FArcBanco", "BANCO", "", true, Pannelli::TotaleUtile,
+        "g2");
+    add("ricevute", "ARCHIVIO -> RICEVUTE FISCALI", "b24", "FRicevute", "RICEVUTE", "", false,
+        Pannelli::ConUtile);
     add("ordini-clienti", "ARCHIVIO -> CONFERME D'ORDINE", "b25", "FArcOrdCl", "ORDINICL", "");
     add("fatture-acquisto", "ARCHIVIO -> FATTURE ACQUISTO", "b31", "FArcFatAcq", "ACQUISTI", "TIPO <> 'R'");
     add("ddt-acquisto", "ARCHIVIO -> DDT ACQUISTO", "b32", "FDDTAcq", "BOLLEACQ", "");
@@ -188,7 +199,8 @@ inline std::vector<Case> allCases()
         c.yardstick = [](sqlite3 *s) {
             const auto r = rows(s, QStringLiteral("SELECT RAGIONE, RAGION2, PIVA FROM CONFIG LIMIT 1"));
             const QStringList v = r.empty() ? QStringList{{}, {}, {}} : r[0];
-            return Figures{{QStringLiteral("company"), v[0] + QLatin1Char(' ') + v[1] + QStringLiteral(" - P.IVA ") + v[2]}};
+            return Figures{{QStringLiteral("company"),
+                            v[0] + QLatin1Char(' ') + v[1] + QStringLiteral(" - P.IVA ") + v[2]}};
         };
         c.firstPaint = true;
         cases.push_back(c);
@@ -208,9 +220,12 @@ inline std::vector<Case> allCases()
         c.action = [](int) { click(QStringLiteral("FArchivio/b11")); };
         c.painted = QStringLiteral("FArcArticoli");
         c.read = [] {
-            return Figures{{QStringLiteral("#rows"), QString::number(gridRows(QStringLiteral("FArcArticoli/gArticoli")))}};
+            return Figures{{QStringLiteral("#rows"),
+                            QString::number(gridRows(QStringLiteral("FArcArticoli/gArticoli")))}};
         };
-        c.yardstick = [](sqlite3 *s) { return one(s, QStringLiteral("SELECT COUNT(*) FROM ARTICOLI"), {QStringLiteral("#rows")}); };
+        c.yardstick = [](sqlite3 *s) {
+            return one(s, QStringLiteral("SELECT COUNT(*) FROM ARTICOLI"), {QStringLiteral("#rows")});
+        };
         cases.push_back(c);
     }
     {
@@ -276,7 +291,8 @@ inline std::vector<Case> allCases()
         c.painted = QStringLiteral("FVendite");
         c.read = [] { return statisticsShown(QStringLiteral("FVendite")); };
         c.yardstick = [busiest](sqlite3 *s) {
-            return statisticsBySqlite(s, busiest(s).toInt(), QStringLiteral("20240101"), QStringLiteral("20241231"));
+            return statisticsBySqlite(s, busiest(s).toInt(), QStringLiteral("20240101"),
+                                      QStringLiteral("20241231"));
         };
         cases.push_back(c);
     }
@@ -288,7 +304,8 @@ inline std::vector<Case> allCases()
         c.action = [](int) { chooseIndex(QStringLiteral("FVendite/cdata"), 0); };
         c.painted = QStringLiteral("FVendite/grid");
         c.yardstick = [busiest](sqlite3 *s) {
-            return statisticsBySqlite(s, busiest(s).toInt(), QStringLiteral("10000000"), QStringLiteral("30000000"));
+            return statisticsBySqlite(s, busiest(s).toInt(), QStringLiteral("10000000"),
+                                      QStringLiteral("30000000"));
         };
         cases.push_back(c);
     }
@@ -301,18 +318,22 @@ inline std::vector<Case> allCases()
         c.action = [](int) { click(QStringLiteral("FArcArticoli/BGrafico")); };
         c.painted = QStringLiteral("FGrafico/paint");
         c.read = [] {
-            return Figures{{QStringLiteral("article"), qobject_cast<QLineEdit *>(need(QStringLiteral("FGrafico/Eart")))->text()},
+            return Figures{{QStringLiteral("article"),
+                            qobject_cast<QLineEdit *>(need(QStringLiteral("FGrafico/Eart")))->text()},
                            {QStringLiteral("#sold"), labelText(QStringLiteral("FGrafico/LTotale"))}};
         };
         c.yardstick = [](sqlite3 *s) {
-            const auto a = rows(s, QStringLiteral("SELECT DESCRIZION, CODICE FROM ARTICOLI ORDER BY DESCRIZION LIMIT 1"));
+            const auto a = rows(
+                s, QStringLiteral("SELECT DESCRIZION, CODICE FROM ARTICOLI ORDER BY DESCRIZION LIMIT 1"));
             QStringList parti;
             for (const char *t : {"ARCART_D", "ARCART_V", "ARCART_B", "ARCART_F"})
-                parti << QStringLiteral("SELECT (CASE WHEN '%1' = 'ARCART_V' AND TIPO = 'N' THEN -1 ELSE 1 END) * ROUND(QUANTITA) AS q"
+                parti << QStringLiteral("SELECT (CASE WHEN '%1' = 'ARCART_V' AND TIPO = 'N' THEN -1 ELSE 1 "
+                                        "END) * ROUND(QUANTITA) AS q"
                                         " FROM %1 WHERE CAST(CODICE AS INTEGER) = %2 AND CODICE IS NOT NULL"
                                         " AND DATAREG_K BETWEEN '20240101' AND '20241231'")
                              .arg(QLatin1String(t), a[0][1]);
-            const auto q = rows(s, QStringLiteral("SELECT CAST(TOTAL(q) AS INTEGER) FROM (%1)").arg(parti.join(QStringLiteral(" UNION ALL "))));
+            const auto q = rows(s, QStringLiteral("SELECT CAST(TOTAL(q) AS INTEGER) FROM (%1)")
+                                       .arg(parti.join(QStringLiteral(" UNION ALL "))));
             return Figures{{QStringLiteral("article"), a[0][0]}, {QStringLiteral("#sold"), q[0][0]}};
         };
         cases.push_back(c);
@@ -326,20 +347,24 @@ inline std::vector<Case> allCases()
         c.action = [](int) { click(QStringLiteral("FArcAcqVnd/BArcRiba")); };
         c.painted = QStringLiteral("FArcPagam");
         c.read = [] {
-            return Figures{{QStringLiteral("#rows"), QString::number(gridRows(QStringLiteral("FArcPagam/g1")))},
-                           {QStringLiteral("#count"), labelText(QStringLiteral("FArcPagam/pnumero"))},
-                           {QStringLiteral("#total"), labelText(QStringLiteral("FArcPagam/ptotale"))}};
+            return Figures{
+                {QStringLiteral("#rows"), QString::number(gridRows(QStringLiteral("FArcPagam/g1")))},
+                {QStringLiteral("#count"), labelText(QStringLiteral("FArcPagam/pnumero"))},
+                {QStringLiteral("#total"), labelText(QStringLiteral("FArcPagam/ptotale"))}};
         };
         c.yardstick = [](sqlite3 *s) {
             QStringList parti;
             for (int k = 1; k <= 4; ++k)
-                parti << QStringLiteral("SELECT TIPO, PRATA%1 AS p FROM VENDITE WHERE LRATA%1 = 1 AND ISACCONTI = 0"
-                                        " AND DRATA%1 BETWEEN '20240101' AND '20241231'")
+                parti << QStringLiteral(
+                             "SELECT TIPO, PRATA%1 AS p FROM VENDITE WHERE LRATA%1 = 1 AND ISACCONTI = 0"
+                             " AND DRATA%1 BETWEEN '20240101' AND '20241231'")
                              .arg(k);
-            const auto r = rows(s, QStringLiteral("SELECT COUNT(*), TOTAL(CASE WHEN TIPO IN ('N', 'R') THEN -p ELSE p END)"
-                                                  " FROM (%1)")
-                                       .arg(parti.join(QStringLiteral(" UNION ALL "))));
-            return Figures{{QStringLiteral("#rows"), r[0][0]}, {QStringLiteral("#count"), r[0][0]},
+            const auto r = rows(
+                s, QStringLiteral("SELECT COUNT(*), TOTAL(CASE WHEN TIPO IN ('N', 'R') THEN -p ELSE p END)"
+                                  " FROM (%1)")
+                       .arg(parti.join(QStringLiteral(" UNION ALL "))));
+            return Figures{{QStringLiteral("#rows"), r[0][0]},
+                           {QStringLiteral("#count"), r[0][0]},
                            {QStringLiteral("#total"), r[0][1]}};
         };
         cases.push_back(c);
@@ -352,10 +377,11 @@ inline std::vector<Case> allCases()
         c.screen = QStringLiteral("CONFERME D'ORDINE -> Fattura -> Si, to the open editor");
         c.changesData = true;
         c.argument = [](sqlite3 *s) {
-            const auto r = rows(s, QStringLiteral("SELECT CAST(o.NUMFAT AS INTEGER) || IFNULL(o.SUFFISSO, '') FROM ORDINICL o"
-                                                  " JOIN ARCART_L l ON l.NUMREG = o.NUMREG WHERE o.PAGATO = 0"
-                                                  " AND CAST(o.MYDATA AS INTEGER) BETWEEN 20240101 AND 20241231"
-                                                  " GROUP BY o.NUMREG ORDER BY COUNT(*) DESC, o.NUMFAT LIMIT 1"));
+            const auto r = rows(
+                s, QStringLiteral("SELECT CAST(o.NUMFAT AS INTEGER) || IFNULL(o.SUFFISSO, '') FROM ORDINICL o"
+                                  " JOIN ARCART_L l ON l.NUMREG = o.NUMREG WHERE o.PAGATO = 0"
+                                  " AND CAST(o.MYDATA AS INTEGER) BETWEEN 20240101 AND 20241231"
+                                  " GROUP BY o.NUMREG ORDER BY COUNT(*) DESC, o.NUMFAT LIMIT 1"));
             return r.empty() ? QString() : r[0][0];
         };
         c.before = {clickStep(QStringLiteral("FMain/pa")), clickStep(QStringLiteral("FArchivio/b25")),
@@ -366,17 +392,21 @@ inline std::vector<Case> allCases()
         c.read = [] {
             Figures f{{QStringLiteral("#taxable"),
                        qobject_cast<QLineEdit *>(need(QStringLiteral("FVendPage/dbimponibile")))->text()},
-                      {QStringLiteral("#total"), qobject_cast<QLineEdit *>(need(QStringLiteral("FVendPage/dbtotale")))->text()}};
+                      {QStringLiteral("#total"),
+                       qobject_cast<QLineEdit *>(need(QStringLiteral("FVendPage/dbtotale")))->text()}};
             delete FVendPage; // the conversion is taken back: the next run converts the same order
             FVendPage = nullptr;
             ConversioneAperta::risolvi();
             return f;
         };
         c.yardstick = [](sqlite3 *s) {
-            return one(s, QStringLiteral("SELECT o.IMPONIBILE, o.TOTALE FROM ORDINICL o JOIN ARCART_L l ON l.NUMREG = o.NUMREG"
-                                         " WHERE o.PAGATO = 0 AND CAST(o.MYDATA AS INTEGER) BETWEEN 20240101 AND 20241231"
-                                         " GROUP BY o.NUMREG ORDER BY COUNT(*) DESC, o.NUMFAT LIMIT 1"),
-                       {QStringLiteral("#taxable"), QStringLiteral("#total")});
+            return one(
+                s,
+                QStringLiteral(
+                    "SELECT o.IMPONIBILE, o.TOTALE FROM ORDINICL o JOIN ARCART_L l ON l.NUMREG = o.NUMREG"
+                    " WHERE o.PAGATO = 0 AND CAST(o.MYDATA AS INTEGER) BETWEEN 20240101 AND 20241231"
+                    " GROUP BY o.NUMREG ORDER BY COUNT(*) DESC, o.NUMFAT LIMIT 1"),
+                {QStringLiteral("#taxable"), QStringLiteral("#total")});
         };
         cases.push_back(c);
     }

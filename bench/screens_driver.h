@@ -99,8 +99,8 @@ class DriverApp : public QApplication {
             m_lastWork = end;
             if (m_debug) {
                 ++m_debugged;
-                std::fprintf(stderr, "%lld event %d to %s %s\n", end / 1000000, int(e->type()), o->metaObject()->className(),
-                             qPrintable(o->objectName()));
+                std::fprintf(stderr, "%lld event %d to %s %s\n", end / 1000000, int(e->type()),
+                             o->metaObject()->className(), qPrintable(o->objectName()));
             }
         }
         if (target) {

@@ -25,9 +25,9 @@ namespace bench::screens {
 
 struct TableCopy {
     QString table;
-    QStringList columns;   // empty: every column but memos and pictures
-    QStringList dateTexts; // text columns "dd/mm/yyyy" that also get a "yyyymmdd" companion
-    QStringList indexes;   // columns to index
+    QStringList columns;    // empty: every column but memos and pictures
+    QStringList dateTexts;  // text columns "dd/mm/yyyy" that also get a "yyyymmdd" companion
+    QStringList indexes;    // columns to index
     bool blobFlags = false; // memos and pictures become "<name>_N": 1 when the row holds one
 };
 
@@ -105,7 +105,8 @@ inline void copyTable(sqlite3 *s, const QString &dati, const TableCopy &c)
     sqlite3_finalize(ins);
     sqliteRun(s, "COMMIT");
     for (const QString &col : c.indexes) {
-        const QByteArray sql = QStringLiteral("CREATE INDEX \"%1_%2\" ON \"%1\"(\"%2\")").arg(c.table, col).toUtf8();
+        const QByteArray sql =
+            QStringLiteral("CREATE INDEX \"%1_%2\" ON \"%1\"(\"%2\")").arg(c.table, col).toUtf8();
         sqliteRun(s, sql.constData());
     }
 }

@@ -47,10 +47,12 @@ inline int pdfPages(const QString &file)
 // The new number an editor proposes: the last of this year in the main series, plus one.
 inline Figures nextNumber(sqlite3 *s, const QString &table)
 {
-    return one(s,
-               QStringLiteral("SELECT CAST(MAX(NUMANNO) AS INTEGER) % 100000 + 1 FROM %1 WHERE IFNULL(SUFFISSO, '') = ''")
-                   .arg(table),
-               {QStringLiteral("#number")});
+    return one(
+        s,
+        QStringLiteral(
+            "SELECT CAST(MAX(NUMANNO) AS INTEGER) % 100000 + 1 FROM %1 WHERE IFNULL(SUFFISSO, '') = ''")
+            .arg(table),
+        {QStringLiteral("#number")});
 }
 
 inline void addPrintsAndEditors(std::vector<Case> &cases)
@@ -90,7 +92,9 @@ inline void addPrintsAndEditors(std::vector<Case> &cases)
         c.before = {stampe};
         c.action = [](int) { click(QStringLiteral("FStampe/b2")); };
         c.painted = QStringLiteral("ListPreview/Image");
-        c.dialogs = [](plat::ScriptedDialogs &d) { d.expectSaveFile(outFile(QStringLiteral("listino.pdf"))); };
+        c.dialogs = [](plat::ScriptedDialogs &d) {
+            d.expectSaveFile(outFile(QStringLiteral("listino.pdf")));
+        };
         c.read = [] {
             auto *p = qobject_cast<plat::ListPreview *>(need(QStringLiteral("ListPreview")));
             const int pagine = p->pageCount();
@@ -100,7 +104,8 @@ inline void addPrintsAndEditors(std::vector<Case> &cases)
             const QString pdf = PathProgramma + QStringLiteral("bench-out/listino.pdf");
             const int stampate = pdfPages(pdf);
             if (stampate != pagine)
-                emitLine("problem", QStringLiteral("the preview has %1 pages, the print %2").arg(pagine).arg(stampate));
+                emitLine("problem",
+                         QStringLiteral("the preview has %1 pages, the print %2").arg(pagine).arg(stampate));
             // One line of the list for each article: its price ends it.
             const QRegularExpression prezzo(QStringLiteral("\\d,\\d\\d\\s*$"));
             int righe = 0;
@@ -110,7 +115,8 @@ inline void addPrintsAndEditors(std::vector<Case> &cases)
                            {QStringLiteral("#pages"), QString::number(pagine)}};
         };
         c.yardstick = [](sqlite3 *s) {
-            Figures f = one(s, QStringLiteral("SELECT COUNT(*) FROM ARTICOLI"), {QStringLiteral("#rows printed")});
+            Figures f =
+                one(s, QStringLiteral("SELECT COUNT(*) FROM ARTICOLI"), {QStringLiteral("#rows printed")});
             return f;
         };
         cases.push_back(c);
@@ -121,9 +127,12 @@ inline void addPrintsAndEditors(std::vector<Case> &cases)
         c.screen = QStringLiteral("STAMPE -> Registri IVA Fatture, first print of a session (a year)");
         c.target = 3;
         c.targetText = QStringLiteral("< 3 s");
-        c.before = {stampe, [](int) { chooseRadio(QStringLiteral("FStampe"), QStringLiteral("racqvnd"), 1); }};
+        c.before = {stampe,
+                    [](int) { chooseRadio(QStringLiteral("FStampe"), QStringLiteral("racqvnd"), 1); }};
         c.action = [](int) { click(QStringLiteral("FStampe/RxSpeedButton2")); };
-        c.dialogs = [](plat::ScriptedDialogs &d) { d.expectSaveFile(outFile(QStringLiteral("registro.pdf"))); };
+        c.dialogs = [](plat::ScriptedDialogs &d) {
+            d.expectSaveFile(outFile(QStringLiteral("registro.pdf")));
+        };
         c.read = [] {
             const QString testo = pdfText(PathProgramma + QStringLiteral("bench-out/registro.pdf"));
             const QRegularExpression totale(QStringLiteral("TOTALE\\s+([-\\d.]+,\\d\\d)\\s*$"),
@@ -134,7 +143,9 @@ inline void addPrintsAndEditors(std::vector<Case> &cases)
             return Figures{{QStringLiteral("#total"), ultimo}};
         };
         c.yardstick = [](sqlite3 *s) {
-            return one(s, QStringLiteral("SELECT TOTAL(TOTALE) FROM VENDITE WHERE TIPO <> 'N' AND MYDATA >= '20240101'"),
+            return one(s,
+                       QStringLiteral(
+                           "SELECT TOTAL(TOTALE) FROM VENDITE WHERE TIPO <> 'N' AND MYDATA >= '20240101'"),
                        {QStringLiteral("#total")});
         };
         cases.push_back(c);
@@ -145,9 +156,12 @@ inline void addPrintsAndEditors(std::vector<Case> &cases)
         c.screen = QStringLiteral("STAMPE -> web catalogue of 20,000 articles");
         c.target = 3;
         c.targetText = QStringLiteral("< 3 s");
-        c.before = {stampe, [](int) { chooseRadio(QStringLiteral("FStampe"), QStringLiteral("ccatalogo"), 2); }};
+        c.before = {stampe,
+                    [](int) { chooseRadio(QStringLiteral("FStampe"), QStringLiteral("ccatalogo"), 2); }};
         c.action = [](int) { click(QStringLiteral("FStampe/b1")); };
-        c.dialogs = [](plat::ScriptedDialogs &d) { d.expectSaveFile(outFile(QStringLiteral("VORTANO.HTM"))); };
+        c.dialogs = [](plat::ScriptedDialogs &d) {
+            d.expectSaveFile(outFile(QStringLiteral("VORTANO.HTM")));
+        };
         c.read = [] {
             QFile f(PathProgramma + QStringLiteral("bench-out/VORTANO.HTM"));
             int righe = 0, foto = 0;
@@ -181,9 +195,12 @@ inline void addPrintsAndEditors(std::vector<Case> &cases)
         Case c;
         c.id = QStringLiteral("catalogo-foto");
         c.screen = QStringLiteral("STAMPE -> photo catalogue preview, first page");
-        c.before = {stampe, [](int) { chooseRadio(QStringLiteral("FStampe"), QStringLiteral("ccatalogo"), 1); }};
+        c.before = {stampe,
+                    [](int) { chooseRadio(QStringLiteral("FStampe"), QStringLiteral("ccatalogo"), 1); }};
         c.action = [](int) { click(QStringLiteral("FStampe/b2")); };
-        c.dialogs = [](plat::ScriptedDialogs &d) { d.expectInput(QStringLiteral("Foto"), QStringLiteral("4")); };
+        c.dialogs = [](plat::ScriptedDialogs &d) {
+            d.expectInput(QStringLiteral("Foto"), QStringLiteral("4"));
+        };
         c.painted = QStringLiteral("ListPreview/Image");
         c.firstPaint = true;
         c.read = [] { return Figures{}; };

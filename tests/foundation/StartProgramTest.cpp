@@ -37,8 +37,8 @@ TEST(StartProgramChild, MainWindowWaitsForTheFormsWithTheHourglass)
             return;
         seen = true;
         answering = FMain->centralWidget()->isEnabled();
-        hourglass = QGuiApplication::overrideCursor() &&
-                    QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        hourglass =
+            QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
     });
     look.start();
     const std::optional<int> fine = startProgram();
@@ -60,8 +60,8 @@ TEST(StartProgramChild, MainWindowWaitsForTheFormsWithTheHourglass)
 TEST(StartProgramTest, MainWindowWaitsForTheFormsWithTheHourglass)
 {
     TempFolder dir(true);
-    const std::vector<ChildResult> r = runChildren(
-        QStringLiteral("StartProgramChild.*"), {{{QStringLiteral("ZEST_START_FOLDER"), dir.path()}}}, 1);
+    const std::vector<ChildResult> r = runChildren(QStringLiteral("StartProgramChild.*"),
+                                                   {{{QStringLiteral("ZEST_START_FOLDER"), dir.path()}}}, 1);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].exitCode, 0) << r[0].out.toStdString();
 }
