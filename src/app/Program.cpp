@@ -30,6 +30,7 @@
 #include "foundation/startup/Services.h"
 #include "foundation/cards/arccli.h"
 #include "foundation/startup/quit.h"
+#include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/QtDialogs.h"
 #include "sales/creditnote/Notaccr.h"
@@ -59,6 +60,7 @@
 #include <QLocale>
 
 #include <exception>
+#include <optional>
 
 namespace {
 void passMessages()
@@ -78,14 +80,16 @@ QStringList SistemaAllAvvio(db::Database &db)
     return messaggi;
 }
 
-int runProgram(int argc, char **argv)
+void prepareApplication(QApplication &app)
 {
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VORTANO ZEST - Fatturazione & Magazzino"));
     QApplication::setApplicationDisplayName(QApplication::applicationName());
     QLocale::setDefault(QLocale::system());
     plat::installItalianQtTexts(&app);
-    PathProgramma = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+std::optional<int> startProgram()
+{
     // A second copy on the same archive ends here, before any table is opened.
     if (!PrendiArchivio())
         return 1;
@@ -117,6 +121,12 @@ int runProgram(int argc, char **argv)
     FConfig = new TFConfig(FMain);
     if (!FConfig->ControlloAccesso())
         return 0;
+    // The main window is on screen while the other forms are built, with the hourglass and its
+    // menus not yet answering: the owner sees the program at once instead of nothing for as long
+    // as the building takes.
+    FMain->showMaximized();
+    FMain->centralWidget()->setEnabled(false);
+    std::optional<plat::BusyCursor> avvio(std::in_place);
     passMessages();
     FInventario = new TFInventario(&FDB->Database, FMain);
     passMessages();
@@ -224,7 +234,18 @@ int runProgram(int argc, char **argv)
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };
     Services::ImportCarichi = [](const QString &file) { return ImportCarichi(FDB->Database, file); };
-    FMain->showMaximized();
+    FMain->centralWidget()->setEnabled(true);
+    avvio.reset();
+    return std::nullopt;
+}
+
+int runProgram(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    prepareApplication(app);
+    PathProgramma = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    if (const std::optional<int> fine = startProgram())
+        return *fine;
     const int rc = app.exec();
     delete FMain;
     return rc;

@@ -4,10 +4,19 @@
 
 #include <QStringList>
 
+#include <optional>
+
+class QApplication;
+
 namespace db {
 class Database;
 }
 
+// The application's title, locale and Italian Qt texts.
+void prepareApplication(QApplication &app);
+// Takes the archive in PathProgramma, builds the start-up forms in their fixed order and shows
+// the main window; the exit code when the program ends before its message loop.
+std::optional<int> startProgram();
 int runProgram(int argc, char **argv);
 
 // What a process ended in the middle left waiting, settled once the tables are open and before any

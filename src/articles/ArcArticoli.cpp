@@ -542,16 +542,7 @@ void TFArcArticoli::BStampaClick()
             return;
     }
     const plat::ListReport report = LayoutStampa().report(TArticoli);
-    if (destinazione) {
-        const plat::PrintDestination d = *destinazione;
-        report.preview(this, [&report, d] {
-            QString errore;
-            if (!report.print(d, &errore))
-                plat::dialogs().error(errore);
-        });
-    } else {
-        report.preview(this);
-    }
+    report.previewOn(this, destinazione);
     TArticoli->first();
 }
 

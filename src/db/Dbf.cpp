@@ -161,6 +161,10 @@ void DbfFile::truncate()
 {
     d->checkWritable();
     d->refuseInTransaction();
+    // Pages of the file are about to go: rows are written from now on into the table's own.
+    for (auto &b : d->blocks)
+        if (b.fileBacked)
+            b = Impl::Block(d->recordLength, 0, d->blocks.size() > 1);
     d->count = 0;
     d->writeHeaderCount();
     const char eof = 0x1A;
@@ -406,15 +410,18 @@ void DbfFile::writePending()
             d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
     if (d->appendedFrom < d->count) {
-        // The new rows and the end mark in one write, then the count.
-        std::vector<char> buf;
-        buf.reserve(size_t(d->count - d->appendedFrom) * len + 1);
-        for (uint32_t r = d->appendedFrom; r < d->count; ++r)
-            buf.insert(buf.end(), d->row(r), d->row(r) + len);
-        buf.push_back(0x1A);
+        // The new rows and the end mark in one write, then the count. The rows are written from
+        // where they lie, a run of whole blocks at a time, without gathering them first.
+        std::vector<iovec> pieces;
+        for (uint32_t r = d->appendedFrom; r < d->count;) {
+            const uint32_t fine = std::min(d->count, (r / Impl::kBlockRows + 1) * Impl::kBlockRows);
+            pieces.push_back({d->row(r), size_t(fine - r) * len});
+            r = fine;
+        }
+        static char fineFile = 0x1A;
+        pieces.push_back({&fineFile, 1});
         faults::point();
-        if (!pwriteAll(d->fd, buf.data(), buf.size(),
-                       off_t(d->headerLength) + off_t(d->appendedFrom) * off_t(len)))
+        if (!pwritevAll(d->fd, pieces, off_t(d->headerLength) + off_t(d->appendedFrom) * off_t(len)))
             d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
         faults::point();
         d->writeHeaderCount();

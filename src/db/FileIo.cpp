@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
+
+#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,6 +41,31 @@ bool pwriteAll(int fd, const void *buf, size_t n, off_t at)
         p += r;
         n -= size_t(r);
         at += r;
+    }
+    return true;
+}
+
+bool pwritevAll(int fd, std::vector<iovec> pieces, off_t at)
+{
+    size_t first = 0;
+    while (first < pieces.size()) {
+        const int n = int(std::min<size_t>(pieces.size() - first, IOV_MAX));
+        const ssize_t r = ::pwritev(fd, pieces.data() + first, n, at);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        at += r;
+        // On past what went out: whole pieces, then the part of the one cut short.
+        size_t done = size_t(r);
+        while (first < pieces.size() && done >= pieces[first].iov_len) {
+            done -= pieces[first].iov_len;
+            ++first;
+        }
+        if (first < pieces.size()) {
+            pieces[first].iov_base = static_cast<char *>(pieces[first].iov_base) + done;
+            pieces[first].iov_len -= done;
+        }
     }
     return true;
 }

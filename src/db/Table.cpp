@@ -184,6 +184,11 @@ void Table::setIndexName(const QString &tag)
     emit afterScroll();
 }
 
+bool Table::holdsTag() const
+{
+    return d->tag != nullptr;
+}
+
 QString Table::indexName() const
 {
     return d->indexName;
@@ -406,7 +411,10 @@ bool Table::isEmpty() const
         return true;
     if (d->state == State::Insert)
         return false; // the row being inserted is there to be seen
-    return d->recno < 0 || recordCount() == 0;
+    if (d->recno < 0)
+        return true;
+    // On a row in view: not empty, without counting a view of a million rows.
+    return !d->currentInView() && recordCount() == 0;
 }
 
 int Table::recordCount() const

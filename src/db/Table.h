@@ -220,7 +220,9 @@ signals:
 private:
     friend class Field;
     friend class Database;
+    friend class SharedTable;
     void detachFromDatabase(); // database closed under us
+    bool holdsTag() const;     // an active tag: the cursor keeps a pointer to it
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -47,7 +47,7 @@ void CursorModel::setColumns(std::vector<GridColumn> columns)
 {
     beginResetModel();
     m_columns = std::move(columns);
-    m_cache.assign(size_t(m_rows), std::nullopt);
+    m_cache.clear();
     endResetModel();
 }
 
@@ -77,7 +77,7 @@ void CursorModel::reload()
     if (m_state == State::Browse || m_state == State::Inactive)
         collectMarks();
     m_rows = int(marks()) + (m_state == State::Insert ? 1 : 0);
-    m_cache.assign(size_t(m_rows), std::nullopt);
+    m_cache.clear();
     endResetModel();
 }
 
@@ -117,8 +117,12 @@ void CursorModel::scrolled()
         reload();
         return;
     }
+    // The cursor only moved: the same list of the same rows, nothing to read again. A new list of
+    // the same rows means a row changed (another cursor may have posted): the texts are read again.
+    if (rows == m_marks)
+        return;
     m_marks = std::move(rows);
-    m_cache.assign(size_t(m_rows), std::nullopt); // another cursor may have changed rows
+    m_cache.clear();
     if (m_rows > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
 }
@@ -134,7 +138,6 @@ void CursorModel::stateChanged()
         m_state = s;
         beginInsertRows({}, m_rows, m_rows);
         ++m_rows;
-        m_cache.emplace_back(std::nullopt);
         endInsertRows();
     } else if (s != before) {
         reload();
@@ -146,7 +149,7 @@ void CursorModel::fieldChanged()
     const int r = currentRow();
     if (r < 0 || r >= m_rows)
         return;
-    m_cache[size_t(r)].reset();
+    m_cache.erase(r);
     emit dataChanged(index(r, 0), index(r, columnCount() - 1));
 }
 
@@ -181,13 +184,16 @@ const CursorModel::Row *CursorModel::row(int r) const
 {
     if (!m_table || !m_table->active() || r < 0 || r >= m_rows)
         return nullptr;
-    std::optional<Row> &slot = m_cache[size_t(r)];
-    if (slot)
-        return &*slot;
+    if (const auto known = m_cache.find(r); known != m_cache.end())
+        return &known->second;
+    std::optional<Row> slot;
+    const auto kept = [&]() -> const Row * {
+        return slot ? &m_cache.emplace(r, std::move(*slot)).first->second : nullptr;
+    };
     const int current = currentRow();
     if (r == current) {
         slot = readRow(*m_table);
-        return &*slot;
+        return kept();
     }
     if (r >= int(marks()))
         return nullptr;
@@ -197,7 +203,7 @@ const CursorModel::Row *CursorModel::row(int r) const
             slot = readRow(*rd);
         } catch (const db::DbError &) {
         }
-        return slot ? &*slot : nullptr;
+        return kept();
     }
     // No second cursor: move this one quietly, which can be done only while no row is edited.
     if (m_table->state() != State::Browse)
@@ -208,7 +214,7 @@ const CursorModel::Row *CursorModel::row(int r) const
         slot = readRow(*m_table);
     } catch (const db::DbError &) {
     }
-    return slot ? &*slot : nullptr;
+    return kept();
 }
 
 int CursorModel::rowCount(const QModelIndex &parent) const

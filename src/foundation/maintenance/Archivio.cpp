@@ -10,13 +10,13 @@
 #include "foundation/startup/EditorRegistry.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/accounts/Fornitori.h"
+#include "platform/BusyCursor.h"
 #include "foundation/printing/Send.h"
 #include "foundation/maintenance/Verifica.h"
 #include "articles/ArcArticoli.h"
 #include "articles/Palmare.h"
 #include "purchases/archives/ArchiviAcquisti.h"
 #include "salesarchives/browser/Browser.h"
-#include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
@@ -209,6 +209,8 @@ void TFArchivio::showInWorkPanel(QWidget *form)
 {
     if (!form)
         return;
+    // The first showing of an archive in a session reads its tables: the hourglass meanwhile.
+    const plat::BusyCursor attesa;
     QWidget *panel = parentWidget();
     if (panel && form->parentWidget() != panel)
         form->setParent(panel);

@@ -436,6 +436,12 @@ void TFMain::TimerTimer()
 
 void TFMain::closeEvent(QCloseEvent *event)
 {
+    // The window shows while the start-up still builds the other forms (its panel greyed out):
+    // closing it then would leave the program running with no window.
+    if (!centralWidget()->isEnabled()) {
+        event->ignore();
+        return;
+    }
     // A register run or a document being loaded ends by itself first.
     if (occupato()) {
         event->ignore();

@@ -419,21 +419,13 @@ void TFStampe::anteprima(const QString &titolo, bool orizzontale,
 {
     plat::ListReport report(titolo, pagine);
     report.setLandscape(orizzontale);
-    if (destinazione) {
-        const plat::PrintDestination d = *destinazione;
-        report.preview(this, [&report, d] {
-            QString errore;
-            if (!report.print(d, &errore))
-                plat::dialogs().error(errore);
-        });
-    } else {
-        report.preview(this);
-    }
+    report.previewOn(this, destinazione);
 }
 
 void TFStampe::BCliForClick(int tag)
 {
     try {
+        const plat::BusyCursor attesa; // every customer, in order
         ApriRubrica(sceltaRubrica(), QQuery, QTable);
     } catch (const std::exception &e) {
         plat::dialogs().error(QString::fromUtf8(e.what()));

@@ -339,17 +339,15 @@ void VistaStatistiche::RecalcTable()
 {
     if (Caricamento || !TTable5.active())
         return;
+    // The rows the grid shows, read where they are: the cursor (and the grid with it) stays put.
     double q = 0, incasso = 0, utile = 0;
-    const db::Bookmark b = TTable5.bookmark();
-    for (TTable5.first(); !TTable5.eof(); TTable5.next()) {
-        incasso += TTable5.fieldByName("INCASSO").asFloat();
-        utile += TTable5.fieldByName("UTILE").asFloat();
-        q += TTable5.fieldByName("QUANTITA").asFloat();
+    const db::Field fIncasso = TTable5.fieldByName("INCASSO"), fUtile = TTable5.fieldByName("UTILE"),
+                    fQuantita = TTable5.fieldByName("QUANTITA");
+    for (const db::Bookmark r : *TTable5.rowsInView()) {
+        incasso += fIncasso.asFloatAt(r);
+        utile += fUtile.asFloatAt(r);
+        q += fQuantita.asFloatAt(r);
     }
-    if (b >= 0)
-        TTable5.gotoBookmark(b);
-    else
-        TTable5.first();
     ltotali->setText(FormatImporto(false, incasso));
     lutile->setText(FormatImporto(false, utile));
     lquantita->setText(FormatNumero(q, q > std::trunc(q) ? 2 : 0));

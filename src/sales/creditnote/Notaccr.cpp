@@ -1,5 +1,6 @@
 #include "sales/creditnote/Notaccr.h"
 
+#include "platform/BusyCursor.h"
 #include "sales/editor/ElenchiVendita.h"
 #include "sales/editor/UscitaEditor.h"
 #include "sales/prints/Paint.h"
@@ -214,8 +215,11 @@ TFNotaAccredito::~TFNotaAccredito()
 
 int TFNotaAccredito::exec()
 {
-    if (!FormActivate())
-        return QDialog::Rejected;
+    {
+        const plat::BusyCursor attesa; // the first note of a session reads its tables in
+        if (!FormActivate())
+            return QDialog::Rejected;
+    }
     return QDialog::exec();
 }
 

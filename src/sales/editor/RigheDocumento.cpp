@@ -1,5 +1,7 @@
 #include "sales/editor/RigheDocumento.h"
 
+#include "platform/QuietCursor.h"
+
 #include "sales/editor/Totali.h"
 #include "db/Table.h"
 

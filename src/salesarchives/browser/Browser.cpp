@@ -375,6 +375,7 @@ void TFArchivioBrowser::riempiClienti()
 
 void TFArchivioBrowser::FormShow()
 {
+    const plat::BusyCursor attesa; // the first showing of a session reads the table in
     Caricamento = true;
     const MembroArchivio &m = m_membro;
     if (QWidget *p = pannello(); p && parentWidget() == p)
@@ -712,16 +713,7 @@ void TFArchivioBrowser::RxSpeedButton2Click()
             return;
     }
     const plat::ListReport report = elenco().report(&TTable);
-    if (dest) {
-        const plat::PrintDestination d = *dest;
-        report.preview(this, [&report, d] {
-            QString errore;
-            if (!report.print(d, &errore))
-                plat::dialogs().error(errore);
-        });
-    } else {
-        report.preview(this);
-    }
+    report.previewOn(this, dest);
     if (TTable.active())
         TTable.first();
 }
