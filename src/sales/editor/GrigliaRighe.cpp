@@ -198,6 +198,8 @@ QComboBox *CreaPrezzo(plat::DBGrid *griglia, QObject *filtro)
     prezzo->setObjectName(QStringLiteral("dbprezzo"));
     prezzo->setEditable(true);
     prezzo->setInsertPolicy(QComboBox::NoInsert);
+    // A price is typed as it is meant: "3" stays 3, never completed to a list price of 3,20.
+    prezzo->setCompleter(nullptr);
     prezzo->installEventFilter(filtro);
     prezzo->lineEdit()->installEventFilter(filtro);
     prezzo->hide();
