@@ -176,6 +176,7 @@ TFASemplice::TFASemplice(QWidget *parent)
         e->setDisplayFormat(importoTotali);
         e->setFocusPolicy(Qt::NoFocus);
     }
+    CaselleTotali({DBText2, DBText3, DBTotale});
     col->addLayout(piede);
 
     connect(bsalva, &QToolButton::clicked, this, &TFASemplice::BSalvaClick);
@@ -436,11 +437,13 @@ void TFASemplice::CalcoloFattura()
         LNetto->setText(FormatImporto(false, t.netto));
         Totale = t.totale;
         editTestata();
-        Testata->fieldByName("IMPONIBILE").setFloat(t.imponibile);
-        Testata->fieldByName("IMPOSTA").setFloat(t.imposta);
-        Testata->fieldByName("TOTALE").setFloat(Totale);
+        TotaliTestata::scrivi(*Testata, "IMPONIBILE", t.imponibile, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPOSTA", t.imposta, DecTot);
+        TotaliTestata::scrivi(*Testata, "TOTALE", Totale, DecTot);
+        m_totali.scritti();
     } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+        // Said once, when the invoice is stored; the choice of notes goes on meanwhile.
+        m_totali.nonScritti(e);
     }
 }
 
@@ -463,6 +466,8 @@ void TFASemplice::BSalvaClick()
         return;
     }
     CalcoloFattura();
+    if (!m_totali.controlla())
+        return;
     PP->RecalcRate();
     std::optional<TestataAperta> aperta;
     try {
@@ -503,6 +508,7 @@ void TFASemplice::BUscitaClick()
 void TFASemplice::CloseDocument()
 {
     m_aperto = false;
+    m_totali.scritti();
     TClienti.close();
     hide();
 }

@@ -158,6 +158,7 @@ TFAAcqPage::TFAAcqPage(QWidget *parent)
         e->setDisplayFormat(importoTotali);
         e->setFocusPolicy(Qt::NoFocus);
     }
+    CaselleTotali({DBText2, DBText3, DBTotale});
     col->addLayout(piede);
 
     connect(BSalva, &QToolButton::clicked, this, &TFAAcqPage::BSalvaClick);
@@ -445,11 +446,13 @@ void TFAAcqPage::RecalcTable()
         LNetto->setText(FormatImporto(false, r.netto));
         Totale = r.totale;
         editTestata();
-        Testata->fieldByName("IMPONIBILE").setFloat(r.imponibile);
-        Testata->fieldByName("IMPOSTA").setFloat(r.imposta);
-        Testata->fieldByName("TOTALE").setFloat(Totale);
+        TotaliTestata::scrivi(*Testata, "IMPONIBILE", r.imponibile, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPOSTA", r.imposta, DecTot);
+        TotaliTestata::scrivi(*Testata, "TOTALE", Totale, DecTot);
+        m_totali.scritti();
     } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+        // Said once, when the document is stored; typing goes on meanwhile.
+        m_totali.nonScritti(e);
     }
 }
 
@@ -516,6 +519,8 @@ bool TFAAcqPage::salva()
 
 bool TFAAcqPage::registra(SalvataggioAcquisto &s, const std::function<void()> &dopo)
 {
+    if (!m_totali.controlla())
+        return false;
     std::optional<TestataAperta> aperta;
     try {
         aperta.emplace(*Testata);
@@ -552,6 +557,8 @@ void TFAAcqPage::RxSpeedButton1Click()
         return;
     PostaRiga(TElementi);
     RecalcTable();
+    if (!m_totali.controlla())
+        return;
     PP->RecalcRate();
     // A drawing that fails is reported by the print itself; the save runs all the same.
     const DocumentoAcquistoStampa doc = DocumentoDaStampare();
@@ -630,6 +637,7 @@ void TFAAcqPage::CloseDocument()
     nascondiOverlay();
     gvendita->setDataSource(nullptr);
     m_lettore.reset();
+    m_totali.scritti();
     for (db::Table *t : {&TElementi, &TArticoli, &TClienti, &TCodice, &TBarcode})
         t->close();
     hide();

@@ -160,6 +160,7 @@ TFBanco::TFBanco(QWidget *parent)
     dbutile->setDisplayFormat(importoTotali);
     dbtotale->setDisplayFormat(importoTotali);
     dbpezzi->setMaximumWidth(80);
+    CaselleTotali({dbutile, dbpezzi, dbtotale});
     col->addLayout(piede);
 
     const auto scelta = [](QComboBox *c, const std::vector<int> &codici, int i) {
@@ -394,13 +395,15 @@ void TFBanco::RecalcTable()
         SaleTotal = t.totale;
         if (Testata->state() == db::Table::State::Browse)
             Testata->edit();
-        Testata->fieldByName("TOTALE").setFloat(t.totale);
-        Testata->fieldByName("IMPONIBILE").setFloat(t.imponibile);
-        Testata->fieldByName("IMPOSTA").setFloat(t.imposta);
-        Testata->fieldByName("PEZZI").setInteger(t.pezzi);
-        Testata->fieldByName("UTILE").setFloat(t.utile);
+        TotaliTestata::scrivi(*Testata, "TOTALE", t.totale, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPONIBILE", t.imponibile, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPOSTA", t.imposta, DecTot);
+        Testata->fieldByName("PEZZI").setFloat(t.pezzi);
+        TotaliTestata::scrivi(*Testata, "UTILE", t.utile, DecTot);
+        m_totali.scritti();
     } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+        // Said once, when the sale is stored or rung up; typing goes on meanwhile.
+        m_totali.nonScritti(e);
     }
 }
 
@@ -418,6 +421,8 @@ void TFBanco::scriviTestata()
 
 bool TFBanco::salvaRighe()
 {
+    if (!m_totali.controlla())
+        return false;
     const int numRegPrima = NumReg;
     try {
         const QString data = Testata->fieldByName("DATA").asString();
@@ -476,6 +481,7 @@ void TFBanco::CloseEditor(bool modifica)
     Loading = 1;
     nascondiOverlay();
     chiudiTabelle();
+    m_totali.scritti();
     bannulla->setEnabled(true);
     if (!modifica && VendBanco) {
         OpenSale();
@@ -549,6 +555,8 @@ void TFBanco::BCassaClick()
         return;
     nascondiOverlay();
     RecalcTable();
+    if (!m_totali.controlla())
+        return;
     CassaSale sale;
     sale.lines = CassaLinesFromElementi(TElementi, DecDet);
     m_cassa->setSettings(CashRegister::readSettings(PathProgramma + QStringLiteral("Dati.ini")));
