@@ -281,9 +281,7 @@ TEST_F(DifferitaAcquisto, NotesWhoseSumTheHeaderCannotHoldStopTheSave)
     EXPECT_EQ(f->DBText2->text(), QStringLiteral("600.000.000.000,00"));
     EXPECT_EQ(f->DBText3->text(), QStringLiteral("132.000.000.000,00"));
     EXPECT_EQ(f->DBTotale->text(), QStringLiteral("732.000.000.000,00"));
-    for (QLineEdit *box : {static_cast<QLineEdit *>(f->DBText2), static_cast<QLineEdit *>(f->DBText3),
-                           static_cast<QLineEdit *>(f->DBTotale)})
-        EXPECT_TRUE(TotaleIntero(box)) << box->objectName().toStdString();
+    EXPECT_EQ(TotaliNonInteri(&pannello, f, {f->DBText2, f->DBText3, f->DBTotale}), "");
 
     aggiungi(f, 106);
     const size_t detti = dialogs.shown().size();

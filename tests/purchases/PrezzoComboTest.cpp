@@ -123,10 +123,9 @@ class PrezzoCombo : public OrdineFixture {
         QWidget *f = QApplication::focusWidget();
         ASSERT_TRUE(f == page->dbprezzo || f == page->dbprezzo->lineEdit());
     }
-    // Types over the combo's text key by key, as it shows it then.
+    // Types into the combo key by key as it opened, and returns what it shows then.
     QString digitaPrezzo(const QString &testo)
     {
-        page->dbprezzo->lineEdit()->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), testo);
         return page->dbprezzo->currentText();
     }
@@ -159,6 +158,7 @@ TEST_F(PrezzoCombo, PricePassedOverWithEnterIsStoredAsProposedAndLeavesTheArticl
         apriEditore(e);
         olioFinoAlPrezzo(QStringLiteral("3"));
         EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("8,67"));
+        EXPECT_EQ(page->dbprezzo->lineEdit()->selectedText(), QStringLiteral("8,67")); // typing replaces it
         invio();
         EXPECT_FALSE(page->dbprezzo->isVisible());
         EXPECT_EQ(page->gvendita->cellText(0, cPrezzo), QStringLiteral("8,67"));
@@ -180,8 +180,9 @@ TEST_F(PrezzoCombo, PricePassedOverWithEnterIsStoredAsProposedAndLeavesTheArticl
     }
 }
 
-// "3" typed over a cost whose list price 1 is 3,20 stays 3: the combo offers the list prices and
-// completes nothing, and the article's cost follows what was typed.
+// "3" typed over the cost proposed, whose list price 1 is 3,20, stays 3: the typing replaces the
+// proposed cost, the combo offers the list prices and completes nothing, and the article's cost
+// follows what was typed.
 TEST_F(PrezzoCombo, TypedPriceIsNeverCompletedToAListPrice)
 {
     setOpzione(&TFConfig::AGGPRZACQ, true);
@@ -224,6 +225,9 @@ TEST_F(PrezzoCombo, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigu
         digitaPrezzo(QStringLiteral("2,83333"));
         invio();
         EXPECT_EQ(dialogs.shown().size(), detti); // typing goes on without a message at each key
+        // No box shows a total of an earlier state.
+        EXPECT_EQ(page->DBText2->text(), QString());
+        EXPECT_EQ(page->DBTotale->text(), QString());
         dialogs.expectError(QStringLiteral("non è stato salvato"));
         page->BSalva->click();
         EXPECT_EQ(dialogs.pending(), 0);
@@ -244,10 +248,7 @@ TEST_F(PrezzoCombo, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigu
         EXPECT_EQ(page->DBText2->text(), QStringLiteral("800.000.000.000,00"));
         EXPECT_EQ(page->DBText3->text(), QStringLiteral("176.000.000.000,00"));
         EXPECT_EQ(page->DBTotale->text(), QStringLiteral("976.000.000.000,00"));
-        for (QLineEdit *box :
-             {static_cast<QLineEdit *>(page->DBText2), static_cast<QLineEdit *>(page->DBText3),
-              static_cast<QLineEdit *>(page->DBTotale)})
-            EXPECT_TRUE(TotaleIntero(box)) << box->objectName().toStdString();
+        EXPECT_EQ(TotaliNonInteri(&pannello, page, {page->DBText2, page->DBText3, page->DBTotale}), "");
         page->BSalva->click();
         ASSERT_TRUE(page->isHidden());
         const QJsonArray testate = leggi(tabellaTestate(e));

@@ -86,10 +86,8 @@ TEST_F(BancoTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeF
         cella(TFBanco::cQuantita, QStringLiteral("1.000.000.000"));
         cella(TFBanco::cPrezzo, QStringLiteral("800"));
         EXPECT_EQ(banco->dbtotale->text(), QStringLiteral("800.000.000.000,00"));
-        EXPECT_TRUE(TotaleIntero(banco->dbtotale));
-        if (banco->dbutile->isVisible()) {
-            EXPECT_TRUE(TotaleIntero(banco->dbutile));
-        }
+        ASSERT_TRUE(banco->dbutile->isVisible()); // "Visualizza Utile"
+        EXPECT_EQ(TotaliNonInteri(&pannello, banco, {banco->dbtotale, banco->dbutile}), "");
         banco->BUscita->click();
         EXPECT_TRUE(banco->isHidden());
         const QJsonArray teste = leggi(tabella);

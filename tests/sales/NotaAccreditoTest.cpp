@@ -526,10 +526,7 @@ TEST_F(NotaAccreditoTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWho
     EXPECT_EQ(nota->dbimponibile->text(), QStringLiteral("500.000.000.000,00"));
     EXPECT_EQ(nota->dbimposta->text(), QStringLiteral("110.000.000.000,00"));
     EXPECT_EQ(nota->dbtotale->text(), QStringLiteral("610.000.000.000,00"));
-    for (QLineEdit *box :
-         {static_cast<QLineEdit *>(nota->dbimponibile), static_cast<QLineEdit *>(nota->dbimposta),
-          static_cast<QLineEdit *>(nota->dbtotale)})
-        EXPECT_TRUE(TotaleIntero(box)) << box->objectName().toStdString();
+    EXPECT_EQ(TotaliNonInteri(nota, nota, {nota->dbimponibile, nota->dbimposta, nota->dbtotale}), "");
     nota->bsalva->click();
     ASSERT_GT(nota->NumReg, 0);
     EXPECT_DOUBLE_EQ(testataNota()["TOTALE"].toDouble(), 610000000000.0);

@@ -321,10 +321,9 @@ TEST_F(SempliceTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFig
     EXPECT_EQ(semplice->dbimponibile->text(), QStringLiteral("800.000.000.000,00"));
     EXPECT_EQ(semplice->dbimposta->text(), QStringLiteral("176.000.000.000,00"));
     EXPECT_EQ(semplice->dbtotale->text(), QStringLiteral("976.000.000.000,00"));
-    for (QLineEdit *box :
-         {static_cast<QLineEdit *>(semplice->dbimponibile), static_cast<QLineEdit *>(semplice->dbimposta),
-          static_cast<QLineEdit *>(semplice->dbtotale)})
-        EXPECT_TRUE(TotaleIntero(box)) << box->objectName().toStdString();
+    EXPECT_EQ(TotaliNonInteri(&pannello, semplice,
+                              {semplice->dbimponibile, semplice->dbimposta, semplice->dbtotale}),
+              "");
     semplice->bsalva->click();
     EXPECT_FALSE(semplice->isVisible());
     const QJsonArray teste = leggi(QStringLiteral("VENDITE"));

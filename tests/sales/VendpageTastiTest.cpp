@@ -278,8 +278,9 @@ TEST_F(VendpageTastiTest, PricePassedOverWithEnterIsStoredAsProposed)
     EXPECT_DOUBLE_EQ(leggi(QStringLiteral("VENDITE"))[0].toObject()["TOTALE"].toDouble(), 43.92);
 }
 
-// "1" typed over VITE 10 MM, whose list prices are 10,00, 9,00 and 8,00, stays 1: the combo offers
-// the three list prices and never completes a typed number.
+// "1" typed over the price of VITE 10 MM, whose list prices are 10,00, 9,00 and 8,00, stays 1: the
+// typing replaces the price proposed, and the combo offers the three list prices and never
+// completes a typed number.
 TEST_F(VendpageTastiTest, TypedPriceIsNeverCompletedToAListPrice)
 {
     fatturaConUnaRiga();
@@ -287,8 +288,7 @@ TEST_F(VendpageTastiTest, TypedPriceIsNeverCompletedToAListPrice)
     EXPECT_EQ(page->dbprezzo->itemText(0), QStringLiteral("10,00"));
     EXPECT_EQ(page->dbprezzo->itemText(1), QStringLiteral("9,00"));
     EXPECT_EQ(page->dbprezzo->itemText(2), QStringLiteral("8,00"));
-    page->dbprezzo->lineEdit()->selectAll();
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1")); // over the price proposed
     EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("1"));
     invio();
     EXPECT_EQ(page->gvendita->cellText(0, cPrezzo), QStringLiteral("1,00"));
@@ -308,7 +308,11 @@ TEST_F(VendpageTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWho
     scriviCella(QStringLiteral("1.000.000.000.000"));
     invio();
     invio(); // through the price, as it is
+    // No box shows a total of an earlier state, and typing went on without a message.
+    EXPECT_EQ(page->dbimponibile->text(), QString());
+    EXPECT_EQ(page->dbtotale->text(), QString());
     const size_t detti = dialogs.shown().size();
+    EXPECT_EQ(detti, 0u);
     dialogs.expectError(QStringLiteral("non è stato salvato"));
     page->BSalva->click();
     EXPECT_EQ(dialogs.pending(), 0);
@@ -328,10 +332,9 @@ TEST_F(VendpageTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWho
     EXPECT_EQ(page->dbtotale->text(), QStringLiteral("976.000.000.000,00"));
     EXPECT_EQ(page->dbutile->text(), QStringLiteral("800.000.000.000,00"));
     ASSERT_TRUE(page->dbutile->isVisible()); // "Visualizza Utile"
-    for (QLineEdit *box :
-         {static_cast<QLineEdit *>(page->dbimponibile), static_cast<QLineEdit *>(page->dbimposta),
-          static_cast<QLineEdit *>(page->dbtotale), static_cast<QLineEdit *>(page->dbutile)})
-        EXPECT_TRUE(TotaleIntero(box)) << box->objectName().toStdString();
+    EXPECT_EQ(TotaliNonInteri(&pannello, page,
+                              {page->dbimponibile, page->dbimposta, page->dbtotale, page->dbutile}),
+              "");
     page->BSalva->click();
     ASSERT_TRUE(page->isHidden());
     const QJsonObject h = leggi(QStringLiteral("VENDITE"))[0].toObject();

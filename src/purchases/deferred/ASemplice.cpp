@@ -176,7 +176,7 @@ TFASemplice::TFASemplice(QWidget *parent)
         e->setDisplayFormat(importoTotali);
         e->setFocusPolicy(Qt::NoFocus);
     }
-    CaselleTotali({DBText2, DBText3, DBTotale});
+    CaselleTotali({dbspesei, dbsconto, DBText2, DBText3, DBTotale});
     col->addLayout(piede);
 
     connect(bsalva, &QToolButton::clicked, this, &TFASemplice::BSalvaClick);
@@ -434,7 +434,7 @@ void TFASemplice::CalcoloFattura()
         const TotaliAcquisto t = CalcolaTotaliAcquisto(
             Testata->fieldByName("SCONTO").asFloat(), Testata->fieldByName("SPESEI").asFloat(),
             FConfig ? FConfig->ImpoSpe : 0, RigheBolleAcquisto(FDB->Database, Bolle, DecDet), DecTot);
-        LNetto->setText(FormatImporto(false, t.netto));
+        MostraTotale(LNetto, FormatImporto(false, t.netto));
         Totale = t.totale;
         editTestata();
         TotaliTestata::scrivi(*Testata, "IMPONIBILE", t.imponibile, DecTot);
@@ -443,7 +443,7 @@ void TFASemplice::CalcoloFattura()
         m_totali.scritti();
     } catch (const db::DbError &e) {
         // Said once, when the invoice is stored; the choice of notes goes on meanwhile.
-        m_totali.nonScritti(e);
+        m_totali.nonScritti(e, Testata, {"IMPONIBILE", "IMPOSTA", "TOTALE"});
     }
 }
 

@@ -158,7 +158,7 @@ TFAAcqPage::TFAAcqPage(QWidget *parent)
         e->setDisplayFormat(importoTotali);
         e->setFocusPolicy(Qt::NoFocus);
     }
-    CaselleTotali({DBText2, DBText3, DBTotale});
+    CaselleTotali({dbspesei, dbsconto, DBText2, DBText3, DBTotale});
     col->addLayout(piede);
 
     connect(BSalva, &QToolButton::clicked, this, &TFAAcqPage::BSalvaClick);
@@ -443,7 +443,7 @@ void TFAAcqPage::RecalcTable()
         // A discount or costs text that does not read is blank in the field, and counts 0.
         const TotaliAcquisto r = CalcolaTotaliAcquisto(valore(*Testata, "SCONTO"), valore(*Testata, "SPESEI"),
                                                        FConfig ? FConfig->ImpoSpe : 0, righeTotali(), DecTot);
-        LNetto->setText(FormatImporto(false, r.netto));
+        MostraTotale(LNetto, FormatImporto(false, r.netto));
         Totale = r.totale;
         editTestata();
         TotaliTestata::scrivi(*Testata, "IMPONIBILE", r.imponibile, DecTot);
@@ -452,7 +452,7 @@ void TFAAcqPage::RecalcTable()
         m_totali.scritti();
     } catch (const db::DbError &e) {
         // Said once, when the document is stored; typing goes on meanwhile.
-        m_totali.nonScritti(e);
+        m_totali.nonScritti(e, Testata, {"IMPONIBILE", "IMPOSTA", "TOTALE"});
     }
 }
 

@@ -174,7 +174,7 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
         e->setDisplayFormat(
             [](const db::Field &f) { return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot); });
     }
-    CaselleTotali({dbimponibile, dbimposta, dbtotale});
+    CaselleTotali({dbsconto, dbimponibile, dbimposta, dbtotale});
     col->addLayout(piede);
 
     connect(bsalva, &QToolButton::clicked, this, &TFNotaAccredito::BSalvaClick);
@@ -476,7 +476,7 @@ void TFNotaAccredito::RecalcTable()
         m_totali.scritti();
     } catch (const db::DbError &e) {
         // Said once, when the note is stored; typing goes on meanwhile.
-        m_totali.nonScritti(e);
+        m_totali.nonScritti(e, &TVendita, {"PROVVIGIO", "IMPONIBILE", "IMPOSTA", "TOTALE"});
     }
 }
 

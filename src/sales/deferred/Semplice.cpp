@@ -218,7 +218,7 @@ TFSemplice::TFSemplice(QWidget *parent)
         e->setDisplayFormat(
             [](const db::Field &f) { return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot); });
     }
-    CaselleTotali({dbutile, dbimponibile, dbimposta, dbtotale});
+    CaselleTotali({dbsconto, dbutile, dbimponibile, dbimposta, dbtotale});
     col->addLayout(piede);
 
     connect(bsalva, &QToolButton::clicked, this, &TFSemplice::BSalvaClick);
@@ -624,7 +624,7 @@ void TFSemplice::CalcoloFattura()
         m_totali.scritti();
     } catch (const db::DbError &e) {
         // Said once, when the invoice is stored; typing goes on meanwhile.
-        m_totali.nonScritti(e);
+        m_totali.nonScritti(e, Testata, {"PROVVIGIO", "IMPONIBILE", "IMPOSTA", "TOTALE", "UTILE"});
     }
 }
 

@@ -110,6 +110,8 @@ QWidget *OverlayDocumento::piazza(const std::function<void()> &caricaElenchi) co
         prezzo->setGeometry(r.adjusted(0, -1, 0, 2));
         prezzo->show();
         prezzo->setFocus();
+        // A price typed replaces the one proposed.
+        prezzo->lineEdit()->selectAll();
         return prezzo;
     default:
         return nullptr;

@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 
+class QLabel;
 class QLineEdit;
 
 namespace db {
@@ -24,9 +25,11 @@ class TotaliTestata {
     // own, when it has fewer).
     static void scrivi(db::Table &testata, const char *colonna, double valore, int decimali);
 
-    // How the last recalculation ended: its totals written, or not for the reason given.
+    // How the last recalculation ended: its totals written, or not for the reason given. The
+    // header's `colonne` are then emptied, so that no box shows a total of an earlier state.
     void scritti() { m_errore.clear(); }
-    void nonScritti(const db::DbError &e);
+    void nonScritti(const db::DbError &e, db::Table *testata = nullptr,
+                    std::initializer_list<const char *> colonne = {});
 
     // True when the header holds the totals of the last recalculation; otherwise the message is
     // shown and nothing may be stored.
@@ -36,6 +39,10 @@ class TotaliTestata {
     QString m_errore;
 };
 
-// Totals boxes that show their whole figure: each widens to its text when the text grows longer
-// than the box was made for, and never shrinks below that.
+// The figure boxes of a totals row (totals, and the discount and costs typed beside them) that
+// show their whole figure: each widens into what the row has to spare, sharing it with the others
+// when it is short, and draws its figure in a smaller type where the row leaves it too little.
 void CaselleTotali(std::initializer_list<QLineEdit *> caselle);
+// A totals figure shown in a label of the totals row (the net of the lines), kept whole the same
+// way.
+void MostraTotale(QLabel *etichetta, const QString &figura);

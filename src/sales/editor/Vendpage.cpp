@@ -165,7 +165,7 @@ TFVendPage::TFVendPage(QWidget *parent)
         e->setDisplayFormat(importoTotali);
         e->setFocusPolicy(Qt::NoFocus);
     }
-    CaselleTotali({dbutile, dbimponibile, dbimposta, dbtotale});
+    CaselleTotali({dbsconto, dbutile, dbimponibile, dbimposta, dbtotale});
     LNetto = new QLabel(this);
     LNetto->setObjectName(QStringLiteral("LNetto"));
     LNetto->hide();

@@ -108,7 +108,7 @@ void TFVendPage::RecalcTable()
         m_totali.scritti();
     } catch (const db::DbError &e) {
         // Said once, when the document is saved, printed or mailed; typing goes on meanwhile.
-        m_totali.nonScritti(e);
+        m_totali.nonScritti(e, Testata, {"PROVVIGIO", "IMPONIBILE", "IMPOSTA", "TOTALE", "UTILE"});
     }
 }
 

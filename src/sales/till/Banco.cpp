@@ -403,7 +403,7 @@ void TFBanco::RecalcTable()
         m_totali.scritti();
     } catch (const db::DbError &e) {
         // Said once, when the sale is stored or rung up; typing goes on meanwhile.
-        m_totali.nonScritti(e);
+        m_totali.nonScritti(e, Testata, {"TOTALE", "IMPONIBILE", "IMPOSTA", "UTILE"});
     }
 }
 
