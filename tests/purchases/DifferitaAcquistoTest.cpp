@@ -3,7 +3,7 @@
 
 #include "AcquistoFixture.h"
 #include "FileBytes.h"
-#include "TotaleIntero.h"
+#include "TotaliSchermo.h"
 #include "db/Journal.h"
 #include "platform/DBEdit.h"
 #include "purchases/deferred/ASemplice.h"
@@ -284,11 +284,7 @@ TEST_F(DifferitaAcquisto, NotesWhoseSumTheHeaderCannotHoldStopTheSave)
     EXPECT_EQ(TotaliNonInteri(&pannello, f, {f->DBText2, f->DBText3, f->DBTotale}), "");
 
     aggiungi(f, 106);
-    const size_t detti = dialogs.shown().size();
-    dialogs.expectError(QStringLiteral("non è stato salvato"));
-    f->bsalva->click();
-    EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(dialogs.shown().size(), detti + 1);
+    SalvataggioRifiutato(dialogs, [&] { f->bsalva->click(); });
     EXPECT_FALSE(f->isHidden());
     EXPECT_TRUE(leggi(QStringLiteral("ACQUISTI")).isEmpty());
     EXPECT_EQ(bollaLetta(105)[QStringLiteral("NRIFPERBOL")].toInt(), 0);

@@ -4,7 +4,7 @@
 // message; the totals boxes show their whole figure). What was stored is read back with dbfread.
 
 #include "OrdineFixture.h"
-#include "TotaleIntero.h"
+#include "TotaliSchermo.h"
 #include "foundation/startup/Config.h"
 #include "platform/DBEdit.h"
 #include "sales/editor/GrigliaRighe.h"
@@ -62,33 +62,19 @@ class PrezzoCombo : public OrdineFixture {
         }
         QApplication::setActiveWindow(&pannello);
     }
-    static QString tabellaRighe(Editore e)
-    {
-        switch (e) {
-        case Editore::Fattura:
-            return QStringLiteral("ARCART_A");
-        case Editore::Ddt:
-            return QStringLiteral("ARCART_C");
-        case Editore::Ordine:
-            return QStringLiteral("ARCART_O");
-        case Editore::Reso:
-            return QStringLiteral("ARCART_R");
-        }
-        return {};
-    }
+    // The header and line tables each editor stores into.
     static QString tabellaTestate(Editore e)
     {
-        switch (e) {
-        case Editore::Fattura:
-            return QStringLiteral("ACQUISTI");
-        case Editore::Ddt:
-            return QStringLiteral("BOLLEACQ");
-        case Editore::Ordine:
-            return QStringLiteral("ORDINI");
-        case Editore::Reso:
-            return QStringLiteral("ACQUISTI");
-        }
-        return {};
+        return e == Editore::Ddt      ? QStringLiteral("BOLLEACQ")
+               : e == Editore::Ordine ? QStringLiteral("ORDINI")
+                                      : QStringLiteral("ACQUISTI");
+    }
+    static QString tabellaRighe(Editore e)
+    {
+        return e == Editore::Fattura  ? QStringLiteral("ARCART_A")
+               : e == Editore::Ddt    ? QStringLiteral("ARCART_C")
+               : e == Editore::Ordine ? QStringLiteral("ARCART_O")
+                                      : QStringLiteral("ARCART_R");
     }
 
     void vaiA(int riga, int colonna)
@@ -228,10 +214,7 @@ TEST_F(PrezzoCombo, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigu
         // No box shows a total of an earlier state.
         EXPECT_EQ(page->DBText2->text(), QString());
         EXPECT_EQ(page->DBTotale->text(), QString());
-        dialogs.expectError(QStringLiteral("non è stato salvato"));
-        page->BSalva->click();
-        EXPECT_EQ(dialogs.pending(), 0);
-        EXPECT_EQ(dialogs.shown().size(), detti + 1);
+        SalvataggioRifiutato(dialogs, [&] { page->BSalva->click(); });
         EXPECT_FALSE(page->isHidden());
         EXPECT_EQ(leggi(tabellaTestate(e)).size(), 0);
         EXPECT_EQ(leggi(tabellaRighe(e)).size(), 0);

@@ -1,7 +1,7 @@
 // The till's grid driven by real key presses.
 
 #include "BancoFixture.h"
-#include "TotaleIntero.h"
+#include "TotaliSchermo.h"
 #include "platform/DBLookupCombo.h"
 
 #include <QApplication>
@@ -75,11 +75,7 @@ TEST_F(BancoTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeF
         QCoreApplication::processEvents();
         cella(TFBanco::cQuantita, QStringLiteral("1.000.000.000.000"));
         cella(TFBanco::cPrezzo, QStringLiteral("8"));
-        const size_t detti = dialogs.shown().size();
-        dialogs.expectError(QStringLiteral("non è stato salvato"));
-        banco->BUscita->click();
-        EXPECT_EQ(dialogs.pending(), 0);
-        EXPECT_EQ(dialogs.shown().size(), detti + 1);
+        SalvataggioRifiutato(dialogs, [&] { banco->BUscita->click(); });
         EXPECT_FALSE(banco->isHidden());
         EXPECT_TRUE(leggi(tabella).isEmpty());
 

@@ -4,7 +4,7 @@
 #include "../foundation/Golden.h"
 #include "../platform/PdfWords.h"
 #include "PageText.h"
-#include "TotaleIntero.h"
+#include "TotaliSchermo.h"
 #include "VenditaFixture.h"
 #include "db/Journal.h"
 #include "foundation/shared/Giacenze.h"
@@ -512,11 +512,7 @@ TEST_F(NotaAccreditoTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWho
     fatturaDi({QStringLiteral("8008888888880")});
     notaDaTastiera(QStringLiteral("1"));
     quantitaNota(0, QStringLiteral("1.000.000.000.000"));
-    const size_t detti = dialogs.shown().size();
-    dialogs.expectError(QStringLiteral("non è stato salvato"));
-    nota->bsalva->click();
-    EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(dialogs.shown().size(), detti + 1);
+    SalvataggioRifiutato(dialogs, [&] { nota->bsalva->click(); });
     EXPECT_TRUE(nota->isVisible());
     EXPECT_EQ(nota->NumReg, 0);
     EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 1); // the invoice only

@@ -1,7 +1,7 @@
 // The deferred invoice: notes gathered and linked, extra lines, modification, save faults.
 
 #include "DifferitaFixture.h"
-#include "TotaleIntero.h"
+#include "TotaliSchermo.h"
 #include "db/Journal.h"
 #include "db/Query.h"
 #include "foundation/shared/Counters.h"
@@ -308,11 +308,7 @@ TEST_F(SempliceTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFig
     cella(2, QStringLiteral("1.000.000.000.000"));
     cella(3, QStringLiteral("8"));
     cella(6, QStringLiteral("22"));
-    const size_t detti = dialogs.shown().size();
-    dialogs.expectError(QStringLiteral("non è stato salvato"));
-    semplice->bsalva->click();
-    EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(dialogs.shown().size(), detti + 1);
+    SalvataggioRifiutato(dialogs, [&] { semplice->bsalva->click(); });
     EXPECT_TRUE(semplice->isVisible());
     EXPECT_TRUE(leggi(QStringLiteral("VENDITE")).isEmpty());
 

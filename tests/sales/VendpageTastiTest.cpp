@@ -1,6 +1,6 @@
 // The document editor driven by real key presses, as a user types into the grid's overlays.
 
-#include "TotaleIntero.h"
+#include "TotaliSchermo.h"
 #include "VenditaFixture.h"
 
 #include "platform/DBEdit.h"
@@ -311,12 +311,8 @@ TEST_F(VendpageTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWho
     // No box shows a total of an earlier state, and typing went on without a message.
     EXPECT_EQ(page->dbimponibile->text(), QString());
     EXPECT_EQ(page->dbtotale->text(), QString());
-    const size_t detti = dialogs.shown().size();
-    EXPECT_EQ(detti, 0u);
-    dialogs.expectError(QStringLiteral("non è stato salvato"));
-    page->BSalva->click();
-    EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(dialogs.shown().size(), detti + 1);
+    EXPECT_TRUE(dialogs.shown().empty());
+    SalvataggioRifiutato(dialogs, [&] { page->BSalva->click(); });
     EXPECT_FALSE(page->isHidden());
     EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 0);
     EXPECT_EQ(leggi(QStringLiteral("ARCART_V")).size(), 0);

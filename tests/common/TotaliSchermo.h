@@ -1,14 +1,20 @@
 #pragma once
 
-// Whether a totals box shows its whole figure, as the screen draws it.
+// What the document editors' tests check of the totals: whether a totals box shows its whole
+// figure as the screen draws it, and a save refused because the totals cannot be stored.
+
+#include "platform/ScriptedDialogs.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPoint>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
+
+#include <gtest/gtest.h>
 
 // True when the box's figure can be read whole: the box lies inside its window and under no other
 // control of its form, and nothing of its text is scrolled off its left edge. The layout first
@@ -44,4 +50,15 @@ inline std::string TotaliNonInteri(QWidget *finestra, QWidget *editor,
                 out << QStringLiteral("%1 at %2").arg(c->objectName()).arg(larghezza);
     }
     return out.join(QStringLiteral(", ")).toStdString();
+}
+
+// `salva` (a click on the save button) refused with one message saying that the document was not
+// saved, and no other dialog.
+inline void SalvataggioRifiutato(plat::ScriptedDialogs &dialogs, const std::function<void()> &salva)
+{
+    const size_t detti = dialogs.shown().size();
+    dialogs.expectError(QStringLiteral("non è stato salvato"));
+    salva();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.shown().size(), detti + 1);
 }
