@@ -3,6 +3,7 @@
 
 #include "AcquistoFixture.h"
 #include "FileBytes.h"
+#include "TotaliSchermo.h"
 #include "db/Journal.h"
 #include "platform/DBEdit.h"
 #include "purchases/deferred/ASemplice.h"
@@ -264,4 +265,40 @@ TEST_F(DifferitaAcquisto, AnErrorAtAnyStepOfTheSaveLeavesEverythingAsBefore)
         EXPECT_EQ(bollaLetta(103)[QStringLiteral("NRIFPERBOL")].toInt(), 1) << "step " << k;
         EXPECT_EQ(bollaLetta(102)[QStringLiteral("NRIFPERBOL")].toInt(), 0) << "step " << k;
     }
+}
+
+// Two notes of 600.000.000.000,00 at 22 %: one alone fits the header and its boxes show the whole
+// figures; both together do not fit to the cent, and the save stops with one message, nothing
+// stored and no note linked.
+TEST_F(DifferitaAcquisto, NotesWhoseSumTheHeaderCannotHoldStopTheSave)
+{
+    bolla(105, QStringLiteral("G1"), 12, {{600000000000.0, 22}});
+    bolla(106, QStringLiteral("G2"), 12, {{600000000000.0, 22}});
+    TFASemplice *f = nuova();
+    fornitore(f, QStringLiteral("COLORIFICIO SUD"));
+    type(f->numfat, QStringLiteral("FD-9"));
+    aggiungi(f, 105);
+    EXPECT_EQ(f->DBText2->text(), QStringLiteral("600.000.000.000,00"));
+    EXPECT_EQ(f->DBText3->text(), QStringLiteral("132.000.000.000,00"));
+    EXPECT_EQ(f->DBTotale->text(), QStringLiteral("732.000.000.000,00"));
+    EXPECT_EQ(TotaliNonInteri(&pannello, f, {f->DBText2, f->DBText3, f->DBTotale}), "");
+
+    aggiungi(f, 106);
+    SalvataggioRifiutato(dialogs, [&] { f->bsalva->click(); });
+    EXPECT_FALSE(f->isHidden());
+    EXPECT_TRUE(leggi(QStringLiteral("ACQUISTI")).isEmpty());
+    EXPECT_EQ(bollaLetta(105)[QStringLiteral("NRIFPERBOL")].toInt(), 0);
+    EXPECT_EQ(bollaLetta(106)[QStringLiteral("NRIFPERBOL")].toInt(), 0);
+
+    for (int r = 0; r < f->Bolle.size(); ++r)
+        if (f->Bolle[r].numReg == 106) {
+            f->DBGrid2->setCurrentCell(r, 0);
+            f->BDelClick();
+        }
+    f->bsalva->click();
+    ASSERT_TRUE(f->isHidden());
+    const QJsonArray teste = leggi(QStringLiteral("ACQUISTI"));
+    ASSERT_EQ(teste.size(), 1);
+    EXPECT_DOUBLE_EQ(teste[0].toObject()[QStringLiteral("TOTALE")].toDouble(), 732000000000.0);
+    EXPECT_EQ(bollaLetta(105)[QStringLiteral("NRIFPERBOL")].toInt(), 1);
 }

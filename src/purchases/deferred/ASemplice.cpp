@@ -176,6 +176,7 @@ TFASemplice::TFASemplice(QWidget *parent)
         e->setDisplayFormat(importoTotali);
         e->setFocusPolicy(Qt::NoFocus);
     }
+    CaselleTotali({dbspesei, dbsconto, DBText2, DBText3, DBTotale});
     col->addLayout(piede);
 
     connect(bsalva, &QToolButton::clicked, this, &TFASemplice::BSalvaClick);
@@ -435,14 +436,16 @@ void TFASemplice::CalcoloFattura()
         const TotaliAcquisto t = CalcolaTotaliAcquisto(
             Testata->fieldByName("SCONTO").asFloat(), Testata->fieldByName("SPESEI").asFloat(),
             FConfig ? FConfig->ImpoSpe : 0, RigheBolleAcquisto(FDB->Database, Bolle, DecDet), DecTot);
-        LNetto->setText(FormatImporto(false, t.netto));
+        MostraTotale(LNetto, FormatImporto(false, t.netto));
         Totale = t.totale;
         editTestata();
-        Testata->fieldByName("IMPONIBILE").setFloat(t.imponibile);
-        Testata->fieldByName("IMPOSTA").setFloat(t.imposta);
-        Testata->fieldByName("TOTALE").setFloat(Totale);
+        TotaliTestata::scrivi(*Testata, "IMPONIBILE", t.imponibile, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPOSTA", t.imposta, DecTot);
+        TotaliTestata::scrivi(*Testata, "TOTALE", Totale, DecTot);
+        m_totali.scritti();
     } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+        // Said once, when the invoice is stored; the choice of notes goes on meanwhile.
+        m_totali.nonScritti(e, Testata, {"IMPONIBILE", "IMPOSTA", "TOTALE"});
     }
 }
 
@@ -465,6 +468,8 @@ void TFASemplice::BSalvaClick()
         return;
     }
     CalcoloFattura();
+    if (!m_totali.controlla())
+        return;
     PP->RecalcRate();
     std::optional<TestataAperta> aperta;
     try {
@@ -505,6 +510,7 @@ void TFASemplice::BUscitaClick()
 void TFASemplice::CloseDocument()
 {
     m_aperto = false;
+    m_totali.scritti();
     TClienti.close();
     hide();
 }

@@ -158,6 +158,7 @@ TFAAcqPage::TFAAcqPage(QWidget *parent)
         e->setDisplayFormat(importoTotali);
         e->setFocusPolicy(Qt::NoFocus);
     }
+    CaselleTotali({dbspesei, dbsconto, DBText2, DBText3, DBTotale});
     col->addLayout(piede);
 
     connect(BSalva, &QToolButton::clicked, this, &TFAAcqPage::BSalvaClick);
@@ -444,14 +445,16 @@ void TFAAcqPage::RecalcTable()
         // A discount or costs text that does not read is blank in the field, and counts 0.
         const TotaliAcquisto r = CalcolaTotaliAcquisto(valore(*Testata, "SCONTO"), valore(*Testata, "SPESEI"),
                                                        FConfig ? FConfig->ImpoSpe : 0, righeTotali(), DecTot);
-        LNetto->setText(FormatImporto(false, r.netto));
+        MostraTotale(LNetto, FormatImporto(false, r.netto));
         Totale = r.totale;
         editTestata();
-        Testata->fieldByName("IMPONIBILE").setFloat(r.imponibile);
-        Testata->fieldByName("IMPOSTA").setFloat(r.imposta);
-        Testata->fieldByName("TOTALE").setFloat(Totale);
+        TotaliTestata::scrivi(*Testata, "IMPONIBILE", r.imponibile, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPOSTA", r.imposta, DecTot);
+        TotaliTestata::scrivi(*Testata, "TOTALE", Totale, DecTot);
+        m_totali.scritti();
     } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+        // Said once, when the document is stored; typing goes on meanwhile.
+        m_totali.nonScritti(e, Testata, {"IMPONIBILE", "IMPOSTA", "TOTALE"});
     }
 }
 
@@ -518,6 +521,8 @@ bool TFAAcqPage::salva()
 
 bool TFAAcqPage::registra(SalvataggioAcquisto &s, const std::function<void()> &dopo)
 {
+    if (!m_totali.controlla())
+        return false;
     std::optional<TestataAperta> aperta;
     try {
         aperta.emplace(*Testata);
@@ -554,6 +559,8 @@ void TFAAcqPage::RxSpeedButton1Click()
         return;
     ConsegnaCelle(righeMostrate());
     RecalcTable();
+    if (!m_totali.controlla())
+        return;
     PP->RecalcRate();
     // A drawing that fails is reported by the print itself; the save runs all the same.
     const DocumentoAcquistoStampa doc = DocumentoDaStampare();
@@ -627,6 +634,7 @@ void TFAAcqPage::CloseDocument()
     nascondiOverlay();
     gvendita->setDataSource(nullptr);
     m_lettore.reset();
+    m_totali.scritti();
     for (db::Table *t : {&TElementi, &TArticoli, &TClienti, &TCodice, &TBarcode})
         t->close();
     hide();

@@ -12,6 +12,7 @@
 #include "foundation/startup/EditorRegistry.h"
 #include "purchases/editor/Acquisto.h"
 #include "purchases/prints/StampaAcquisto.h"
+#include "sales/editor/TotaliTestata.h"
 
 #include <QWidget>
 
@@ -152,6 +153,8 @@ class TFAAcqPage : public QWidget {
     int m_inMovimento = 0;
     int m_inApertura = 0;
     std::unique_ptr<db::Table> m_lettore;
+    // Whether the last recalculation put its totals in the header; a save stops when it did not.
+    TotaliTestata m_totali;
     QStringList m_testataIniziale;
     EditorRegistry::Registration m_registro;
 };

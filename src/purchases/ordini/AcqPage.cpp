@@ -297,10 +297,10 @@ void TFAcqPage::RecalcTable()
         if (TElementi.state() == db::Table::State::Insert)
             aggiungi(TElementi);
         editTestata();
-        Testata->fieldByName("COLLI").setInteger(cp.colli);
+        Testata->fieldByName("COLLI").setFloat(cp.colli);
         Testata->fieldByName("PESO").setFloat(cp.peso);
     } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+        m_totali.nonScritti(e); // as the totals: said once, by the save
     }
 }
 
@@ -404,6 +404,8 @@ void TFAcqPage::RxSpeedButton1Click()
         return;
     }
     RecalcTable();
+    if (!m_totali.controlla())
+        return;
     Caricamento = 1;
     Stampato = 1;
     bool stampa = true;
@@ -463,6 +465,8 @@ void TFAcqPage::bemailClick()
         return;
     }
     RecalcTable();
+    if (!m_totali.controlla())
+        return;
     Caricamento = 1;
     Stampato = 1;
     const OrdineStampa doc = DatiStampa(true);

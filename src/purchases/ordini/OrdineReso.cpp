@@ -60,11 +60,9 @@ void AvanzaNumeroReso(double numFat, int proposto)
 
 void ColliPeso::aggiungi(double quantita, double imballo, double pesoRiga)
 {
-    const qint64 pacco = qint64(std::trunc(imballo));
-    if (pacco > 0) {
-        const qint64 q = qint64(std::trunc(quantita));
-        colli += int(q / pacco + (q % pacco > 0 ? 1 : 0));
-    }
+    const double pacco = std::trunc(imballo);
+    if (pacco > 0 && std::isfinite(quantita))
+        colli += std::ceil(std::trunc(quantita) / pacco);
     peso += pesoRiga * quantita;
 }
 

@@ -26,7 +26,7 @@ void AvanzaNumeroReso(double numFat, int proposto);
 // Packages and weight of the work rows: an article packed by IMBALLO adds the packages its
 // quantity fills (a part package counts whole); every row adds PESO x QUANTITA.
 struct ColliPeso {
-    int colli = 0;
+    double colli = 0; // a whole number, kept as a double so that no quantity can overflow it
     double peso = 0;
     void aggiungi(double quantita, double imballo, double peso);
 };

@@ -176,6 +176,7 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
         e->setDisplayFormat(
             [](const db::Field &f) { return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot); });
     }
+    CaselleTotali({dbsconto, dbimponibile, dbimposta, dbtotale});
     col->addLayout(piede);
 
     connect(bsalva, &QToolButton::clicked, this, &TFNotaAccredito::BSalvaClick);
@@ -188,6 +189,8 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
     connect(DBCliente, &QComboBox::activated, this, &TFNotaAccredito::DBClienteChange);
     connect(dbsuffisso, &QComboBox::activated, this, &TFNotaAccredito::dbsuffissoChange);
     connect(&TElementi, &db::Table::fieldChanged, this, [this](int) { RecalcTable(); });
+    // The head discount counts in the totals as it is typed.
+    connect(dbsconto, &QLineEdit::textEdited, this, &TFNotaAccredito::RecalcTable);
     connect(datafat, &QLineEdit::editingFinished, this, &TFNotaAccredito::DataFatExit);
     connect(isacconti, &QCheckBox::clicked, this, &TFNotaAccredito::isaccontiClick);
 }
@@ -475,10 +478,16 @@ void TFNotaAccredito::RecalcTable()
     }
     const TotaliNota t = CalcolaNota(ValoreTestata(TVendita, "SCONTO"), righe(), l, DecDet, DecTot);
     Netto = FormatImporto(false, t.netto);
-    TVendita.fieldByName("PROVVIGIO").setFloat(t.provvigione);
-    TVendita.fieldByName("IMPONIBILE").setFloat(t.imponibile);
-    TVendita.fieldByName("IMPOSTA").setFloat(t.imposta);
-    TVendita.fieldByName("TOTALE").setFloat(t.totale);
+    try {
+        TotaliTestata::scrivi(TVendita, "PROVVIGIO", t.provvigione, DecTot);
+        TotaliTestata::scrivi(TVendita, "IMPONIBILE", t.imponibile, DecTot);
+        TotaliTestata::scrivi(TVendita, "IMPOSTA", t.imposta, DecTot);
+        TotaliTestata::scrivi(TVendita, "TOTALE", t.totale, DecTot);
+        m_totali.scritti();
+    } catch (const db::DbError &e) {
+        // Said once, when the note is stored; typing goes on meanwhile.
+        m_totali.nonScritti(e, &TVendita, {"PROVVIGIO", "IMPONIBILE", "IMPOSTA", "TOTALE"});
+    }
 }
 
 void TFNotaAccredito::RecalcIVA()
@@ -515,6 +524,8 @@ bool TFNotaAccredito::salva()
     try {
         postaRiga();
         RecalcTable();
+        if (!m_totali.controlla())
+            return false;
         DatiRiga dati;
         dati.tipo = QStringLiteral("N");
         dati.dataReg = TVendita.fieldByName("DATAFAT").asString();
@@ -534,6 +545,7 @@ bool TFNotaAccredito::salva()
 void TFNotaAccredito::chiudi()
 {
     Caricamento = 1;
+    m_totali.scritti();
     gnota->setDataSource(nullptr);
     gelementi->setDataSource(nullptr);
     for (db::Table *t : {&TElementi, &TVendita, &TNota})
@@ -641,6 +653,8 @@ void TFNotaAccredito::SpeedButton3Click()
         return;
     postaRiga();
     RecalcTable();
+    if (!m_totali.controlla())
+        return;
     Emesso = 1;
     const DatiNota dati = DatiStampa();
     const ConfigStampa cfg = ConfigStampaCorrente(PageStyle::printer());

@@ -219,6 +219,7 @@ TFSemplice::TFSemplice(QWidget *parent)
         e->setDisplayFormat(
             [](const db::Field &f) { return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot); });
     }
+    CaselleTotali({dbsconto, dbutile, dbimponibile, dbimposta, dbtotale});
     col->addLayout(piede);
 
     connect(bsalva, &QToolButton::clicked, this, &TFSemplice::BSalvaClick);
@@ -621,13 +622,15 @@ void TFSemplice::CalcoloFattura()
         Netto = FormatImporto(false, r.netto);
         Totale = r.totale;
         editTestata();
-        Testata->fieldByName("PROVVIGIO").setFloat(r.provvigione);
-        Testata->fieldByName("IMPONIBILE").setFloat(r.imponibile);
-        Testata->fieldByName("IMPOSTA").setFloat(r.imposta);
-        Testata->fieldByName("TOTALE").setFloat(r.totale);
-        Testata->fieldByName("UTILE").setFloat(r.utile);
+        TotaliTestata::scrivi(*Testata, "PROVVIGIO", r.provvigione, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPONIBILE", r.imponibile, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPOSTA", r.imposta, DecTot);
+        TotaliTestata::scrivi(*Testata, "TOTALE", r.totale, DecTot);
+        TotaliTestata::scrivi(*Testata, "UTILE", r.utile, DecTot);
+        m_totali.scritti();
     } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+        // Said once, when the invoice is stored; typing goes on meanwhile.
+        m_totali.nonScritti(e, Testata, {"PROVVIGIO", "IMPONIBILE", "IMPOSTA", "TOTALE", "UTILE"});
     }
 }
 
@@ -654,6 +657,8 @@ bool TFSemplice::salva()
     try {
         postaVoce();
         CalcoloFattura();
+        if (!m_totali.controlla())
+            return false;
         PP->RecalcRate();
         SalvataggioDifferita s;
         s.nuova = NumReg == 0;
@@ -731,6 +736,7 @@ bool TFSemplice::Lascia()
 void TFSemplice::CloseEditor()
 {
     FormHide();
+    m_totali.scritti();
     for (db::Table *t : {&TArcFat, &TArcArt, &TClienti, &TBolle, &TElementi})
         t->close();
     hide();
@@ -801,6 +807,8 @@ void TFSemplice::SpeedButton3Click()
     numfat->setFocus();
     postaVoce();
     CalcoloFattura();
+    if (!m_totali.controlla())
+        return;
     Emesso = 1;
     PP->RecalcRate();
     Copie = AskCopie();
@@ -839,6 +847,8 @@ void TFSemplice::RxSpeedButton14Click()
     numfat->setFocus();
     postaVoce();
     CalcoloFattura();
+    if (!m_totali.controlla())
+        return;
     Emesso = 1;
     PP->RecalcRate();
     const DatiFatturaDifferita dati = DatiStampa();

@@ -118,6 +118,8 @@ QWidget *OverlayDocumento::piazza(const std::function<void()> &caricaElenchi) co
         prezzo->setGeometry(r.adjusted(0, -1, 0, 2));
         prezzo->show();
         prezzo->setFocus();
+        // A price typed replaces the one proposed.
+        prezzo->lineEdit()->selectAll();
         return prezzo;
     default:
         return nullptr;
@@ -211,6 +213,8 @@ QComboBox *CreaPrezzo(plat::DBGrid *griglia, QObject *filtro)
     prezzo->setObjectName(QStringLiteral("dbprezzo"));
     prezzo->setEditable(true);
     prezzo->setInsertPolicy(QComboBox::NoInsert);
+    // A price is typed as it is meant: "3" stays 3, never completed to a list price of 3,20.
+    prezzo->setCompleter(nullptr);
     prezzo->installEventFilter(filtro);
     prezzo->lineEdit()->installEventFilter(filtro);
     prezzo->hide();

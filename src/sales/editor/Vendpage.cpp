@@ -165,6 +165,7 @@ TFVendPage::TFVendPage(QWidget *parent)
         e->setDisplayFormat(importoTotali);
         e->setFocusPolicy(Qt::NoFocus);
     }
+    CaselleTotali({dbsconto, dbutile, dbimponibile, dbimposta, dbtotale});
     LNetto = new QLabel(this);
     LNetto->setObjectName(QStringLiteral("LNetto"));
     LNetto->hide();
@@ -676,7 +677,7 @@ void TFVendPage::CloseEditor()
     nascondiOverlay();
     gvendita->setDataSource(nullptr);
     m_lettore.reset();
-    m_totaliNonScritti.clear();
+    m_totali.scritti();
     for (db::Table *t : {&TElementi, &TArticoli, &TClienti, &TCodice, &TBarcode})
         t->close();
     hide();

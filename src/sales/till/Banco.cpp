@@ -160,6 +160,7 @@ TFBanco::TFBanco(QWidget *parent)
     dbutile->setDisplayFormat(importoTotali);
     dbtotale->setDisplayFormat(importoTotali);
     dbpezzi->setMaximumWidth(80);
+    CaselleTotali({dbutile, dbpezzi, dbtotale});
     col->addLayout(piede);
 
     CollegaElenchi(
@@ -391,13 +392,15 @@ void TFBanco::RecalcTable()
         SaleTotal = t.totale;
         if (Testata->state() == db::Table::State::Browse)
             Testata->edit();
-        Testata->fieldByName("TOTALE").setFloat(t.totale);
-        Testata->fieldByName("IMPONIBILE").setFloat(t.imponibile);
-        Testata->fieldByName("IMPOSTA").setFloat(t.imposta);
-        Testata->fieldByName("PEZZI").setInteger(t.pezzi);
-        Testata->fieldByName("UTILE").setFloat(t.utile);
+        TotaliTestata::scrivi(*Testata, "TOTALE", t.totale, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPONIBILE", t.imponibile, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPOSTA", t.imposta, DecTot);
+        Testata->fieldByName("PEZZI").setFloat(t.pezzi);
+        TotaliTestata::scrivi(*Testata, "UTILE", t.utile, DecTot);
+        m_totali.scritti();
     } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+        // Said once, when the sale is stored or rung up; typing goes on meanwhile.
+        m_totali.nonScritti(e, Testata, {"TOTALE", "IMPONIBILE", "IMPOSTA", "UTILE"});
     }
 }
 
@@ -415,6 +418,8 @@ void TFBanco::scriviTestata()
 
 bool TFBanco::salvaRighe()
 {
+    if (!m_totali.controlla())
+        return false;
     const int numRegPrima = NumReg;
     try {
         const QString data = Testata->fieldByName("DATA").asString();
@@ -473,6 +478,7 @@ void TFBanco::CloseEditor(bool modifica)
     Loading = 1;
     nascondiOverlay();
     chiudiTabelle();
+    m_totali.scritti();
     bannulla->setEnabled(true);
     if (!modifica && VendBanco) {
         OpenSale();
@@ -546,6 +552,8 @@ void TFBanco::BCassaClick()
         return;
     nascondiOverlay();
     RecalcTable();
+    if (!m_totali.controlla())
+        return;
     CassaSale sale;
     sale.lines = CassaLinesFromElementi(*LettoreRighe(TElementi), DecDet);
     m_cassa->setSettings(CashRegister::readSettings(PathProgramma + QStringLiteral("Dati.ini")));

@@ -39,7 +39,7 @@ TotaliBanco CalcolaTotaliBanco(const std::vector<RigaBanco> &righe, double impoS
     TotaliBanco t;
     double totale = 0, imposta = 0, utile = 0;
     for (const RigaBanco &r : righe) {
-        t.pezzi += int(Arrotonda(r.quantita, 0));
+        t.pezzi += Arrotonda(r.quantita, 0);
         const double lordo = r.importo.value_or(0);
         const double aliquota = AliquotaRiga(r.iva, r.conCodice, impoSpe);
         const double netto = lordo / (aliquota * 0.01 + 1);
