@@ -100,7 +100,7 @@ void Database::rollback()
     // place, unless memo blocks were written or the files could not be put back: then read again.
     for (const auto &[st, undo] : touched) {
         try {
-            if (failure || undo.memoWritten) {
+            if (failure || undo.memoWritten || undo.emptied) {
                 st->file().reload();
                 st->reloaded();
             } else {

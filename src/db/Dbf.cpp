@@ -160,7 +160,24 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
 void DbfFile::truncate()
 {
     d->checkWritable();
-    d->refuseInTransaction();
+    if (d->journal) {
+        // Inside a save the rows go in memory, their undo first; the file follows at the commit.
+        // The memo file is emptied at once when the journal holds it whole.
+        if (d->journal->beforeEmpty(*this) && d->dbtFd >= 0) {
+            unsigned char mh[4];
+            put32(mh, 1);
+            faults::point();
+            if (!pwriteAll(d->dbtFd, mh, 4, 0) || ::ftruncate(d->dbtFd, d->blockSize) != 0)
+                d->failMemo(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+            d->nextBlock = 1;
+        }
+        d->count = 0;
+        d->deletedRows = 0;
+        d->dirty.clear();
+        d->appendedFrom = 0;
+        d->emptied = true;
+        return;
+    }
     d->count = 0;
     d->writeHeaderCount();
     const char eof = 0x1A;
@@ -405,22 +422,26 @@ void DbfFile::writePending()
         if (!pwriteAll(d->fd, d->row(r), len, off_t(d->headerLength) + off_t(r) * off_t(len)))
             d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
-    if (d->appendedFrom < d->count) {
-        // The new rows and the end mark in one write, then the count.
+    if (d->appendedFrom < d->count || d->emptied) {
+        // The new rows and the end mark in one write, then the count; an emptied table's file
+        // ends there.
+        const uint32_t from = std::min(d->appendedFrom, d->count);
         std::vector<char> buf;
-        buf.reserve(size_t(d->count - d->appendedFrom) * len + 1);
-        for (uint32_t r = d->appendedFrom; r < d->count; ++r)
+        buf.reserve(size_t(d->count - from) * len + 1);
+        for (uint32_t r = from; r < d->count; ++r)
             buf.insert(buf.end(), d->row(r), d->row(r) + len);
         buf.push_back(0x1A);
         faults::point();
-        if (!pwriteAll(d->fd, buf.data(), buf.size(),
-                       off_t(d->headerLength) + off_t(d->appendedFrom) * off_t(len)))
+        if (!pwriteAll(d->fd, buf.data(), buf.size(), off_t(d->headerLength) + off_t(from) * off_t(len)))
             d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
         faults::point();
         d->writeHeaderCount();
+        if (d->emptied && ::ftruncate(d->fd, off_t(d->headerLength) + off_t(d->count) * off_t(len) + 1) != 0)
+            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
     d->dirty.clear();
     d->appendedFrom = UINT32_MAX;
+    d->emptied = false;
     d->remember();
 }
 
@@ -447,6 +468,7 @@ void DbfFile::dropRowsFrom(uint32_t count)
     d->count = std::min(d->count, count);
     d->dirty.clear();
     d->appendedFrom = UINT32_MAX;
+    d->emptied = false;
     d->remember();
 }
 

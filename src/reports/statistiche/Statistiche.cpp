@@ -179,9 +179,9 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
 {
     db::Table t5(&db, QStringLiteral("TABLE5"));
     t5.open();
-    // A work table: emptied on its own, then refilled in one save.
-    t5.emptyTable();
+    // A work table emptied and refilled in one save.
     db::Transaction tx(db, QStringLiteral("statistico vendite"));
+    t5.emptyTable();
     db::Table art(&db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"));
     art.setReadOnly(true);
     art.open();
