@@ -19,8 +19,10 @@ namespace db {
 bool preadAll(int fd, void *buf, size_t n, off_t at);
 bool pwriteAll(int fd, const void *buf, size_t n, off_t at);
 
-// The system's error (errno) in Italian for the usual ones, in the system's words otherwise.
+// The system's error (errno, or the one given) in Italian: the cause in a shop owner's words,
+// never the system's English text.
 QString errnoText();
+QString errnoText(int err);
 // After a failed write: the failure a shop owner can act on (a full disk, an archive that cannot
 // be written), without file paths; nothing for the other failures.
 std::optional<DbError> writeTrouble();

@@ -1,5 +1,6 @@
 // A work table emptied and filled again inside one save (with and without a memo file),
-// committed, rolled back, and ended at each of its steps.
+// committed, rolled back, and ended at each of its steps; and the system's errors in Italian.
+#include "db/FileIo.h"
 #include "db/Journal.h"
 #include "db/Table.h"
 
@@ -12,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -208,4 +211,19 @@ TEST(EmptiedInASave, EndedAtAnyStepTheNextOpeningHasTheOldRowsOrTheNew)
         }
     }
     EXPECT_TRUE(reachedAfter);
+}
+
+// The system's answer for every error number comes in Italian: never the system's own English
+// text, and the usual causes in a shop owner's words.
+TEST(SystemErrors, AreToldInItalian)
+{
+    for (int e = 1; e < 134; ++e) {
+        const QString text = errnoText(e);
+        EXPECT_FALSE(text.isEmpty()) << e;
+        EXPECT_NE(text, QString::fromLocal8Bit(std::strerror(e))) << e;
+    }
+    EXPECT_EQ(errnoText(ENOSPC), QStringLiteral("disco pieno"));
+    EXPECT_EQ(errnoText(EBUSY), QStringLiteral("file in uso"));
+    errno = EACCES;
+    EXPECT_EQ(errnoText(), QStringLiteral("accesso negato"));
 }
