@@ -413,7 +413,7 @@ bool TFcartella::FormActivate()
                 m_senzaRecord = true;
             } else {
                 Tarticolo.open();
-                Tarticolo.emptyTable();
+                SvuotaLavoro(Tarticolo);
                 Tarticolo.append();
                 auto f = [this](const char *c) { return Tarticolo.fieldByName(testo(c)); };
                 Codice = m_numeroMostrato = numero;

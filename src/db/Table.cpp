@@ -168,8 +168,7 @@ void Table::setIndexName(const QString &tag)
         if (!t)
             throw DbError(QStringLiteral("Tabella %1: indice \"%2\" inesistente").arg(d->st->name(), tag));
     }
-    if (d->state == State::Edit || d->state == State::Insert)
-        post();
+    d->postLeft(*this);
     d->indexName = tag;
     d->tag = t;
     d->ranged = false;
@@ -306,14 +305,44 @@ void refuseIfReadOnly(bool openedForReading, SharedTable &st)
                                      "Controllare i permessi della cartella DATI."),
                       DbError::Cause::ReadOnly);
 }
+
+// A write outside a save where the database wants every write in one.
+bool (*g_outsideSaveCheck)(const QString &) = nullptr;
+
+void refuseOutsideSave(const Database *db, const SharedTable &st)
+{
+    if (!db || !db->savesRequired() || db->inTransaction())
+        return;
+    if (g_outsideSaveCheck && g_outsideSaveCheck(st.name()))
+        return;
+    throw DbError(QStringLiteral("Tabella %1: scrittura fuori da un salvataggio, nulla è stato scritto")
+                      .arg(st.name()));
+}
 } // namespace
+
+void Database::setOutsideSaveCheck(bool (*check)(const QString &tableName))
+{
+    g_outsideSaveCheck = check;
+}
+
+void Table::Impl::postLeft(Table &self)
+{
+    if (state != State::Edit && state != State::Insert)
+        return;
+    if (db && db->savesRequired() && !db->inTransaction()) {
+        SaveScope salva(*db);
+        self.post();
+        salva.commit();
+    } else {
+        self.post();
+    }
+}
 
 void Table::Impl::readyToMove(Table &self)
 {
     if (!self.active())
         notOpen(tableName);
-    if (state != State::Browse)
-        self.post();
+    postLeft(self);
 }
 
 Tag *Table::Impl::readyToSearch(Table &self)
@@ -322,8 +351,7 @@ Tag *Table::Impl::readyToSearch(Table &self)
         notOpen(tableName);
     if (!tag)
         throw DbError(QStringLiteral("Tabella %1: nessun indice attivo per la ricerca").arg(st->name()));
-    if (state != State::Browse)
-        self.post();
+    postLeft(self);
     return tag;
 }
 
@@ -566,8 +594,7 @@ void Table::cancelRange()
 {
     if (!active() || !d->ranged)
         return;
-    if (d->state != State::Browse)
-        post();
+    d->postLeft(*this);
     d->ranged = false;
     d->viewChanged();
     if (!d->currentInView())
@@ -579,8 +606,7 @@ void Table::cancelRange()
 void Table::setFilter(const Filter &filter)
 {
     if (active()) {
-        if (d->state != State::Browse)
-            post();
+        d->postLeft(*this);
         std::optional<Filter::Evaluator> e;
         if (!filter.isEmpty())
             e.emplace(filter, d->file(), d->caseInsensitive);
@@ -654,8 +680,7 @@ void Table::append()
     if (!active())
         notOpen(d->tableName);
     refuseIfReadOnly(d->readOnly, *d->st);
-    if (d->state != State::Browse)
-        post();
+    d->postLeft(*this);
     d->buffer.assign(size_t(d->file().recordLength()), ' ');
     d->pendingBlobs.clear();
     d->state = State::Insert;
@@ -690,6 +715,7 @@ void Table::post()
         beforePost(*this);
     if (d->state != State::Edit && d->state != State::Insert)
         return; // the hook cancelled
+    refuseOutsideSave(d->db, *d->st);
     DbfFile &file = d->file();
     for (const auto &[index, bytes] : d->pendingBlobs)
         cell::setBlockNumber(d->buffer.data(), file.fields()[size_t(index)], file.writeBlob(bytes));
@@ -730,6 +756,7 @@ void Table::deleteRecord()
         cancel();
         return;
     }
+    refuseOutsideSave(d->db, *d->st);
     if (d->state == State::Edit)
         cancel();
     refuseIfReadOnly(d->readOnly, *d->st);
@@ -755,6 +782,7 @@ void Table::emptyTable()
     if (!active())
         notOpen(d->tableName);
     refuseIfReadOnly(d->readOnly, *d->st);
+    refuseOutsideSave(d->db, *d->st);
     cancel();
     d->st->empty();
     d->recno = -1;

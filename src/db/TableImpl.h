@@ -384,6 +384,9 @@ struct Table::Impl {
     void readyToMove(Table &self);
     // The same before a search by key, which also needs an active index: that index.
     Tag *readyToSearch(Table &self);
+    // The row in edit or insert posted because the cursor moves or changes its view: a save of
+    // its own where the database wants every write in one and none is open.
+    void postLeft(Table &self);
 };
 
 } // namespace db

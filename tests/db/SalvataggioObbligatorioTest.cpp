@@ -1,12 +1,15 @@
-// A work table emptied and filled again inside one save (with and without a memo file),
-// committed, rolled back, and ended at each of its steps; and the system's errors in Italian.
+// Every write in a save: a work table emptied and filled again inside one save (with and without a
+// memo file), committed, rolled back, and ended at each of its steps; a write outside a save
+// refused where the database wants every write in one; and the system's errors in Italian.
 #include "db/FileIo.h"
 #include "db/Journal.h"
+#include "db/Query.h"
 #include "db/Table.h"
 
 #include "Columns.h"
 #include "FileBytes.h"
 #include "Peers.h"
+#include "ScrittureProva.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -17,6 +20,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,6 +215,76 @@ TEST(EmptiedInASave, EndedAtAnyStepTheNextOpeningHasTheOldRowsOrTheNew)
         }
     }
     EXPECT_TRUE(reachedAfter);
+}
+
+// Where every write must be in a save, one outside is refused with the table's name and writes
+// nothing: a row posted new or changed, a row deleted, a table emptied, an UPDATE. In a save the
+// same writes go through. (The tests' own rows are let through by the test program's check, which
+// is off here.)
+TEST(SavesRequired, AWriteOutsideASaveIsRefusedAndWritesNothing)
+{
+    struct SenzaDeroga {
+        SenzaDeroga() { Database::setOutsideSaveCheck(nullptr); }
+        ~SenzaDeroga() { Database::setOutsideSaveCheck(&ScritturaDiProva); }
+    } senzaDeroga;
+    QTemporaryDir dir;
+    creaLavoro(dir.path(), 3);
+    const Snapshot before = fileLavoro(dir.path());
+    Database db(dir.path());
+    db.setSavesRequired(true);
+    Table t(&db, QStringLiteral("PRIMANOT"));
+    t.open();
+    const struct {
+        const char *what;
+        std::function<void()> write;
+    } cases[] = {
+        {"new row",
+         [&] {
+             t.append();
+             t["RIGA"].setInteger(9);
+             t.post();
+         }},
+        {"changed row",
+         [&] {
+             t.first();
+             t.edit();
+             t["TESTO"].setString(QStringLiteral("cambiata"));
+             t.post();
+         }},
+        {"deleted row",
+         [&] {
+             t.first();
+             t.deleteRecord();
+         }},
+        {"emptied", [&] { t.emptyTable(); }},
+        {"update",
+         [&] {
+             Query q(&db);
+             q.setSql(QStringLiteral("UPDATE PRIMANOT SET TESTO = 'x' WHERE RIGA = 1"));
+             q.exec();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.write();
+            ADD_FAILURE() << "written outside a save";
+        } catch (const DbError &e) {
+            EXPECT_EQ(
+                e.message(),
+                QStringLiteral("Tabella PRIMANOT: scrittura fuori da un salvataggio, nulla è stato scritto"));
+        }
+        t.cancel();
+        EXPECT_TRUE(same(fileLavoro(dir.path()), before));
+        EXPECT_EQ(t.recordCount(), 3);
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Transaction tx(db);
+        EXPECT_NO_THROW(c.write());
+        tx.commit();
+    }
+    EXPECT_EQ(t.recordCount(), 0); // the last rows went with the emptied table
 }
 
 // The system's answer for every error number comes in Italian: never the system's own English

@@ -1,8 +1,16 @@
-// The cash journal rebuilt in a process ended at each of its write steps: the next start finds the
-// journal of the last build or of the new one, never a table emptied halfway or one to repair.
+// The cash journal rebuilt, and a manual entry stored, in a process ended at each of their write
+// steps: the next start finds the journal of the last build or of the new one, the manual journal
+// without or with the entry, never a table emptied halfway or one to repair.
 #include "PassiUccisi.h"
 #include "ReportsFixture.h"
+#include "reports/primanota/CampoData.h"
 #include "reports/primanota/CostruisciPrimaNota.h"
+#include "reports/primanota/Inout.h"
+#include "reports/primanota/Notam.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QToolButton>
 
 #include <unistd.h>
 
@@ -10,6 +18,29 @@ namespace {
 
 const QString kDa = QStringLiteral("01/06/2026");
 const QString kAl = QStringLiteral("15/06/2026");
+
+// "&Entrata" in the cash journal of June: the entry dialog typed and saved.
+void nuovaEntrata(db::Database &base)
+{
+    FInOut = new TFInOut;
+    FNotaM = new TFNotaM(&base);
+    FNotaM->Tabella = QStringLiteral("BANK0");
+    FNotaM->dal->setText(kDa);
+    FNotaM->al->setText(kAl);
+    FNotaM->FormActivate();
+    QTimer::singleShot(0, [] {
+        FInOut->EData->setText(QStringLiteral("12/06/2026"));
+        FInOut->EImporto->setText(QStringLiteral("75,50"));
+        FInOut->EDescrizione->setText(QStringLiteral("Incasso manuale"));
+        FInOut->BSalva->click();
+    });
+    FNotaM->be->click();
+    FNotaM->BUscitaClick();
+    delete FNotaM;
+    FNotaM = nullptr;
+    delete FInOut;
+    FInOut = nullptr;
+}
 
 class PrimaNotaKill : public ReportsFixture {
   protected:
@@ -80,6 +111,34 @@ TEST_F(PrimaNotaKillChild, Build)
     db::faults::disarm();
     if (!fatta)
         childFailed(QStringLiteral("the journal was not built"));
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
+// "Nuova Entrata" in the cash journal, typed and saved in the entry dialog.
+TEST_F(PrimaNotaKill, AManualEntryEndedAtAnyStepIsStoredWholeOrNotAtAll)
+{
+    const QString programma = dir.path();
+    FDB->Database.close();
+    const Snapshot prima = statoArchivio(programma);
+    const Misura m = misuraSalvataggio(programma, [](db::Database &base) { nuovaEntrata(base); });
+    ASSERT_FALSE(same(m.dopo, prima));
+    ASSERT_GE(m.passi, 3);
+    interoPrimaODopo(uccidiAOgniPasso(programma, m.passi, QStringLiteral("PrimaNotaKillChild.Entrata")), m.passi,
+                     prima, m.dopo);
+}
+
+TEST_F(PrimaNotaKillChild, Entrata)
+{
+    QString cartella;
+    long passo = 0;
+    if (!passoDelFiglio(cartella, passo))
+        GTEST_SKIP() << "runs only as the child of the test that ends it";
+    dialogs.install();
+    db::Database base(cartella + QStringLiteral("DATI"));
+    db::faults::arm(passo, db::faults::Mode::Exit);
+    nuovaEntrata(base);
+    db::faults::disarm();
     std::fflush(stdout);
     ::_exit(0);
 }
