@@ -223,8 +223,7 @@ void TFDettaglio::ECercaChange()
     if (chkordinati->isChecked())
         f = f && FiltroOrdinati();
     try {
-        if (TScorta->state() == db::Table::State::Edit || TScorta->state() == db::Table::State::Insert)
-            TScorta->post();
+        PostaLavoro(*TScorta);
         if (f.isEmpty())
             TScorta->clearFilter();
         else
@@ -263,8 +262,7 @@ void TFDettaglio::BAzzeraClick()
         return;
     const plat::BusyCursor clessidra;
     try {
-        if (TScorta->state() == db::Table::State::Edit || TScorta->state() == db::Table::State::Insert)
-            TScorta->post();
+        PostaLavoro(*TScorta);
         // Emptying ORDINE can take a row out of the view ("Solo ordinati"): collect them first.
         std::vector<db::Bookmark> righe;
         for (TScorta->first(); !TScorta->eof(); TScorta->next())
@@ -303,6 +301,7 @@ void TFDettaglio::BModificaClick()
         if (TFArticoli::ApriCartella)
             TFArticoli::ApriCartella(0);
         if (Fcartella && !Fcartella->Descrizione.isEmpty()) {
+            db::SaveScope salva(*m_db, QStringLiteral("articolo sotto scorta"));
             TScorta->edit();
             TScorta->fieldByName(campo("CODEDUE")).setString(Fcartella->CodeDue);
             TScorta->fieldByName(campo("BARCODE")).setString(Fcartella->BarCode);
@@ -314,6 +313,7 @@ void TFDettaglio::BModificaClick()
                 TScorta->fieldByName(campo("NUMFOR")).setString(Fcartella->NumFor);
             TScorta->fieldByName(campo("PREZZOACQ")).setFloat(Fcartella->PrezzoAcq);
             TScorta->post();
+            salva.commit();
         }
     } catch (const db::DbError &e) {
         if (TScorta->state() == db::Table::State::Edit)

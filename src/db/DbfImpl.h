@@ -336,6 +336,7 @@ struct DbfFile::Impl {
     // them is already on disk: rows changed in place, and every row from `appendedFrom` on.
     std::vector<uint32_t> dirty;
     uint32_t appendedFrom = UINT32_MAX;
+    bool emptied = false; // the file ends after the rows at the commit
     void markDirty(uint32_t recno)
     {
         if (recno < appendedFrom)

@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <algorithm>
 
@@ -70,25 +69,76 @@ bool pwritevAll(int fd, std::vector<iovec> pieces, off_t at)
     return true;
 }
 
-QString errnoText()
+QString errnoText(int err)
 {
-    switch (errno) {
+    switch (err) {
     case ENOSPC:
         return QStringLiteral("disco pieno");
     case EDQUOT:
         return QStringLiteral("spazio su disco esaurito per l'utente");
     case EACCES:
-    case EPERM:
         return QStringLiteral("accesso negato");
+    case EPERM:
+        return QStringLiteral("operazione non permessa: il file è protetto o di un altro utente");
     case EROFS:
         return QStringLiteral("disco in sola lettura");
     case EIO:
         return QStringLiteral("errore del disco");
     case ENOENT:
         return QStringLiteral("file inesistente");
+    case EEXIST:
+        return QStringLiteral("il file esiste già");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("file in uso");
+    case EISDIR:
+        return QStringLiteral("esiste una cartella con quel nome");
+    case ENOTDIR:
+        return QStringLiteral("una parte del percorso non è una cartella");
+    case ENOTEMPTY:
+        return QStringLiteral("la cartella non è vuota");
+    case EXDEV:
+        return QStringLiteral("i file sono su dischi diversi");
+    case ENAMETOOLONG:
+        return QStringLiteral("nome di file troppo lungo");
+    case ELOOP:
+        return QStringLiteral("troppi collegamenti simbolici");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("troppi file aperti");
+    case EFBIG:
+        return QStringLiteral("file troppo grande");
+    case ENOMEM:
+        return QStringLiteral("memoria insufficiente");
+    case EINVAL:
+        return QStringLiteral("operazione non valida");
+    case EAGAIN:
+        return QStringLiteral("risorsa momentaneamente non disponibile");
+    case EINTR:
+        return QStringLiteral("operazione interrotta");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("dispositivo inesistente");
+    case EBADF:
+        return QStringLiteral("file non aperto");
+    case ESPIPE:
+        return QStringLiteral("posizionamento non possibile");
+    case ETIMEDOUT:
+        return QStringLiteral("tempo scaduto");
+    case EOPNOTSUPP:
+        return QStringLiteral("operazione non gestita dal disco");
+    case ESTALE:
+        return QStringLiteral("file di rete non più valido");
+    case ENOEXEC:
+        return QStringLiteral("file non eseguibile");
     default:
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return QStringLiteral("errore di sistema %1").arg(err);
     }
+}
+
+QString errnoText()
+{
+    return errnoText(errno);
 }
 
 std::optional<DbError> writeTrouble()

@@ -474,19 +474,8 @@ void Journal::beforeWrite(DbfFile &file, int64_t recno)
     Touched fresh;
     Touched &t = first ? fresh : it->second;
     QByteArray records;
-    if (first) {
-        t.id = uint32_t(m_order.size());
-        t.undo.rowsBefore = file.recordCount();
-        QByteArray p;
-        p.append('T');
-        put32(p, t.id);
-        putState(p, captureFile(file.path(), 32, true));
-        const QString memo = file.memoPath();
-        p.append(char(memo.isEmpty() ? 0 : 1));
-        if (!memo.isEmpty())
-            putState(p, captureFile(memo, 512, false));
-        records = framed(p);
-    }
+    if (first)
+        records = touch(file, t, false);
     const bool image = recno >= 0 && uint64_t(recno) < t.undo.rowsBefore && !t.saved.count(uint32_t(recno));
     QByteArray before;
     if (image) {
@@ -509,6 +498,45 @@ void Journal::beforeWrite(DbfFile &file, int64_t recno)
         m_touched.emplace(&file, std::move(fresh));
         m_order.push_back(&file);
     }
+}
+
+// The record of a table's first write in the save: how its files looked before. The memo file
+// is kept whole when asked (it is about to be emptied), else its size and first block.
+QByteArray Journal::touch(DbfFile &file, Touched &t, bool wholeMemo)
+{
+    t.id = uint32_t(m_order.size());
+    t.undo.rowsBefore = file.recordCount();
+    QByteArray p;
+    p.append('T');
+    put32(p, t.id);
+    putState(p, captureFile(file.path(), 32, true));
+    const QString memo = file.memoPath();
+    p.append(char(memo.isEmpty() ? 0 : 1));
+    if (!memo.isEmpty())
+        putState(p, wholeMemo ? captureFrom(memo, 512, 512) : captureFile(memo, 512, false));
+    return framed(p);
+}
+
+bool Journal::beforeEmpty(DbfFile &file)
+{
+    const bool first = m_touched.find(&file) == m_touched.end();
+    if (first) {
+        Touched fresh;
+        m_pending += touch(file, fresh, true);
+        m_touched.emplace(&file, std::move(fresh));
+        m_order.push_back(&file);
+    }
+    Touched &t = m_touched[&file];
+    for (uint32_t r = 0; r < std::min(file.recordCount(), t.undo.rowsBefore); ++r)
+        beforeWrite(file, r);
+    t.undo.emptied = true;
+    if (file.memoPath().isEmpty())
+        return true;
+    if (!first)
+        return false;
+    makeDurable();
+    t.undo.memoWritten = true;
+    return true;
 }
 
 void Journal::beforeDiskWrite(DbfFile &file)

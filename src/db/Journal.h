@@ -62,6 +62,10 @@ class Journal {
     void beforeWrite(DbfFile &file, int64_t recno);
     // Before a write that goes to disk at once (memo blocks): returns once the undo is on disk.
     void beforeDiskWrite(DbfFile &file);
+    // Before a table is emptied inside the save: the undo of every row it holds. True when the
+    // memo file, if any, may be emptied at once too: its whole content is then on disk in the
+    // journal (it is, when this save has not written the table before).
+    bool beforeEmpty(DbfFile &file);
 
     // How to put one touched table back in memory: its row count before the transaction and the
     // first before-image of every row changed in place. Memo blocks written make the table read
@@ -70,6 +74,7 @@ class Journal {
         uint32_t rowsBefore = 0;
         std::vector<std::pair<uint32_t, QByteArray>> images;
         bool memoWritten = false;
+        bool emptied = false; // emptied in the save: the table is read again from disk as well
     };
     const TableUndo *undoFor(const DbfFile &file) const; // nullptr when not touched
     // Writes the journal, then every touched file's rows, flushes them, then removes the journal.
@@ -115,6 +120,7 @@ class Journal {
         std::unordered_set<uint32_t> saved; // rows whose before-image is in the journal
         TableUndo undo;
     };
+    QByteArray touch(DbfFile &file, Touched &t, bool wholeMemo);
     void append(const QByteArray &records);
     void makeDurable();
     void removeFile();

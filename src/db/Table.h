@@ -68,6 +68,15 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // Every write in a save: while on, a row posted or deleted, or a table emptied, outside a
+    // transaction is refused with a DbError naming the table, before anything is written. A row
+    // in edit that a cursor's move (or new row, range, filter, order) posts is then a save of its
+    // own. The program turns it on; a tool that lays tables out leaves it off.
+    void setSavesRequired(bool on);
+    bool savesRequired() const;
+    // For tests: asked before such a write is refused, true lets it through (a test laying out its
+    // rows). One for the process; none by default.
+    static void setOutsideSaveCheck(bool (*check)(const QString &tableName));
 
 private:
     friend class Table;

@@ -37,6 +37,8 @@ std::shared_ptr<const CommittedSave> commitUndoable(Database &db)
     save->folder = done.folder;
     save->log = std::move(done.log);
     for (Journal::Committed::Table &t : done.tables) {
+        if (t.undo.emptied)
+            return nullptr; // a work table emptied and refilled is not taken back
         std::shared_ptr<SharedTable> st;
         try {
             st = db.acquire(t.name);

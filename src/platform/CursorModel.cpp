@@ -86,8 +86,12 @@ void CursorModel::gotoRow(int row)
     if (!m_table || !m_table->active() || row == currentRow() || row < 0 || row >= int(marks()))
         return;
     const db::Bookmark target = (*m_marks)[size_t(row)];
-    if (m_table->state() == State::Edit || m_table->state() == State::Insert)
+    if (m_table->state() == State::Edit || m_table->state() == State::Insert) {
+        // The row left is stored as a save of its own.
+        db::SaveScope salva(*m_table->database());
         m_table->post();
+        salva.commit();
+    }
     m_table->gotoBookmark(target);
 }
 

@@ -536,10 +536,6 @@ TEST(Transactions, NestingAndMaintenanceAreRefusedInside)
                      DbError);
         EXPECT_THROW(db.alterColumns(QStringLiteral("ARCART_V"), {col("CODICE", FieldType::Character, 20)}),
                      DbError);
-        lines.open();
-        EXPECT_THROW(lines.emptyTable(), DbError);
-        EXPECT_EQ(lines.recordCount(), 5);
-        lines.close();
         tx.commit();
     }
     EXPECT_TRUE(same(snapshot(dir.path()), before));

@@ -480,7 +480,7 @@ bool TFCliente::FormActivate()
             // Shown now; the code is taken for good when the card is saved.
             m_codice = NextCounter(FDB->Database, QStringLiteral("CLIENTI"), 0);
             TTable.open();
-            TTable.emptyTable();
+            SvuotaLavoro(TTable);
             TTable.append();
             TTable.fieldByName(QStringLiteral("DETING")).setBoolean(false);
             TTable.fieldByName(QStringLiteral("DESTINAZIO")).setString(QStringLiteral("IDEM"));

@@ -18,6 +18,7 @@ void TFDB::FDBCreate()
     Database.close();
     QString folder = PathProgramma + QStringLiteral("DATI");
     Database.setFolder(folder);
+    Database.setSavesRequired(true);
     Database.open();
     upgradeStatements = SchemaUpgrade::run(Database);
     OpenTables();

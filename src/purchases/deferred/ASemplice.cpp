@@ -302,11 +302,11 @@ void TFASemplice::OpenDocument()
 
 void TFASemplice::scriviSemplice()
 {
-    // A work table: emptied (a rewrite of its own), then refilled as one save.
+    // A work table emptied and refilled in one save.
     db::Table t(&FDB->Database, QStringLiteral("SEMPLICE"));
     t.open();
-    t.emptyTable();
     db::SaveScope salva(FDB->Database, QStringLiteral("DDT in fattura"));
+    t.emptyTable();
     for (const BollaAcquisto &b : Bolle) {
         t.append();
         t.fieldByName("NUMERO").setString(b.numero.left(10));

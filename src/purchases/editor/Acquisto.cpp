@@ -95,6 +95,7 @@ void AggiornaPrezzi(db::Table &articoli, int codice, double prezzo, double scont
         base = prezzo * (1 - sconto * 0.01);
     }
     const double iva = articoli.fieldByName("IVA").asFloat();
+    db::SaveScope salva(*articoli.database(), QStringLiteral("prezzi dell'articolo %1").arg(codice));
     articoli.edit();
     static const char *const listini[] = {"PREZZO1", "PREZZO2", "PREZZO3"};
     static const char *const basi[] = {"PRZBASE1", "PRZBASE2", "PRZBASE3"};
@@ -117,6 +118,7 @@ void AggiornaPrezzi(db::Table &articoli, int codice, double prezzo, double scont
     articoli.fieldByName("PREZZOACQ").setFloat(prezzo);
     articoli.fieldByName("SCOACQ").setFloat(sconto);
     articoli.post();
+    salva.commit();
 }
 
 QString TabellaRigheAcquisto(int Modo)

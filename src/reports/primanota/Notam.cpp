@@ -9,6 +9,8 @@
 
 #include <QCloseEvent>
 
+#include <functional>
+
 TFNotaM *FNotaM = nullptr;
 
 namespace {
@@ -17,6 +19,21 @@ QString importo(db::Table &t, const char *campo)
 {
     const db::Field f = t.fieldByName(campo);
     return f.isNull() ? QString() : FormatNumero(f.asFloat(), 2);
+}
+
+// One change of a journal as one save: on failure nothing is written, the row is left as it was
+// and the error is shown.
+void salva(db::Table &t, const std::function<void()> &scrivi)
+{
+    try {
+        db::SaveScope salvataggio(*t.database(), QStringLiteral("movimento di %1").arg(t.tableName()));
+        scrivi();
+        salvataggio.commit();
+    } catch (const db::DbError &e) {
+        if (t.state() != db::Table::State::Browse)
+            t.cancel();
+        plat::dialogs().error(e.message());
+    }
 }
 
 } // namespace
@@ -131,12 +148,15 @@ void TFNotaM::nuova(bool entrata)
     const QString descrizione = FInOut->EDescrizione->text();
     if (!descrizione.isEmpty()) {
         const QString data = FInOut->EData->text();
-        TBanca.append();
-        TBanca["DATA"].setString(data);
-        TBanca["MYDATA"].setString(MakeMyData(data));
-        TBanca["DESCRIZION"].setString(descrizione);
-        TBanca[entrata ? "IMPORTOI" : "IMPORTOU"].setFloat(FInOut->importo());
-        TBanca.post();
+        const QString myData = MakeMyData(data);
+        salva(TBanca, [&] {
+            TBanca.append();
+            TBanca["DATA"].setString(data);
+            TBanca["MYDATA"].setString(myData);
+            TBanca["DESCRIZION"].setString(descrizione);
+            TBanca[entrata ? "IMPORTOI" : "IMPORTOU"].setFloat(FInOut->importo());
+            TBanca.post();
+        });
     }
     FormActivate();
     TBanca.first();
@@ -169,13 +189,16 @@ void TFNotaM::RxSpeedButton1Click()
     const QString descrizione = FInOut->EDescrizione->text();
     if (!descrizione.isEmpty()) {
         const QString data = FInOut->EData->text();
-        TBanca.gotoBookmark(riga);
-        TBanca.edit();
-        TBanca["DATA"].setString(data);
-        TBanca["MYDATA"].setString(MakeMyData(data));
-        TBanca["DESCRIZION"].setString(descrizione);
-        TBanca[colonna].setFloat(FInOut->importo());
-        TBanca.post();
+        const QString myData = MakeMyData(data);
+        salva(TBanca, [&] {
+            TBanca.gotoBookmark(riga);
+            TBanca.edit();
+            TBanca["DATA"].setString(data);
+            TBanca["MYDATA"].setString(myData);
+            TBanca["DESCRIZION"].setString(descrizione);
+            TBanca[colonna].setFloat(FInOut->importo());
+            TBanca.post();
+        });
     }
     FormActivate();
     TBanca.first();
@@ -187,7 +210,7 @@ void TFNotaM::SpeedButton4Click()
         return;
     if (!plat::dialogs().confirm(QStringLiteral("Eliminare l'operazione selezionata?")))
         return;
-    TBanca.deleteRecord();
+    salva(TBanca, [this] { TBanca.deleteRecord(); });
     RxGrid->viewport()->update();
 }
 

@@ -208,10 +208,10 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
 {
     db::Table t5(&db, QStringLiteral("TABLE5"));
     t5.open();
-    // A work table: emptied on its own, then refilled in one save. No cursor keeps an order on
-    // it meanwhile, so its orders are made once, when the grid first asks for one.
-    t5.emptyTable();
+    // A work table emptied and refilled in one save. No cursor keeps an order on it meanwhile,
+    // so its orders are made once, when the grid first asks for one.
     db::Transaction tx(db, QStringLiteral("statistico vendite"));
+    t5.emptyTable();
     db::Table art(&db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"));
     art.setReadOnly(true);
     art.open();

@@ -267,8 +267,8 @@ bool TFNotaAccredito::FormActivate()
             t->close();
             t->open();
         }
-        TElementi.emptyTable();
-        TNota.emptyTable();
+        SvuotaLavoro(TElementi);
+        SvuotaLavoro(TNota);
         for (QWidget *w : std::initializer_list<QWidget *>{numfat, datafat, enumfat, dbsuffisso})
             w->setEnabled(NotaNuova);
         LegaTestata({numfat, dbsuffisso, datafat, DBCliente}, &TVendita, &TClienti);
@@ -344,6 +344,8 @@ void TFNotaAccredito::ENumFatChange()
         return;
     try {
         DBCliente->setEnabled(true);
+        // The two work tables emptied and the invoice's lines written in one save.
+        db::SaveScope salva(FDB->Database, QStringLiteral("righe della fattura riferita"));
         TElementi.emptyTable();
         TNota.emptyTable();
         Fattura =
@@ -351,6 +353,7 @@ void TFNotaAccredito::ENumFatChange()
                                  plat::Clock::today().year());
         ldatafattura->setText(Fattura ? Fattura->value(QStringLiteral("DATAFAT")).toString() : QString());
         if (!Fattura) {
+            salva.commit();
             TElementi.refresh();
             TNota.refresh();
             return;
@@ -376,6 +379,7 @@ void TFNotaAccredito::ENumFatChange()
                 TNota.fieldByName(c).setValue(r.value(QLatin1String(c)));
             TNota.post();
         }
+        salva.commit();
         TNota.first();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
@@ -422,10 +426,12 @@ void TFNotaAccredito::BAddClick()
         postaRiga();
         const QString descrizione = TNota.fieldByName("DESCRIZION").asString();
         if (!TElementi.locate(QStringLiteral("DESCRIZION"), descrizione)) {
-            TElementi.append();
-            for (const char *c : kCopiati)
-                CopiaValore(TNota.fieldByName(c), TElementi.fieldByName(c));
-            TElementi.post();
+            ScriviTabella(TElementi, [this] {
+                TElementi.append();
+                for (const char *c : kCopiati)
+                    CopiaValore(TNota.fieldByName(c), TElementi.fieldByName(c));
+                TElementi.post();
+            });
         }
         if (TNota.recNo() < TNota.recordCount())
             TNota.next(); // on the last line the cursor stays
@@ -437,9 +443,13 @@ void TFNotaAccredito::BAddClick()
 
 void TFNotaAccredito::BDelClick()
 {
-    postaRiga();
-    if (!TElementi.isEmpty() && !TElementi.eof())
-        TElementi.deleteRecord();
+    try {
+        postaRiga();
+        if (!TElementi.isEmpty() && !TElementi.eof())
+            ScriviTabella(TElementi, [this] { TElementi.deleteRecord(); });
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
     RecalcTable();
 }
 

@@ -306,6 +306,8 @@ void TFSemplice::OpenDocument()
     PUtile->setVisible(FConfig && FConfig->VisUtile && FConfig->VisUtile->isChecked());
     IsPrnBCode = FConfig && FConfig->PrnBCode && FConfig->PrnBCode->isChecked();
     try {
+        // The work tables emptied and filled for this invoice in one save.
+        db::SaveScope lavoro(FDB->Database, QStringLiteral("fattura differita in modifica"));
         for (db::Table *t : {&TBolle, &TElementi}) {
             t->close();
             t->open();
@@ -372,6 +374,7 @@ void TFSemplice::OpenDocument()
             LoadMatrix(FDB->Database, QStringLiteral("ARCART_S"), NumReg, TElementi);
         }
         PadElementi(TElementi, 50);
+        lavoro.commit();
         TElementi.first();
     } catch (const db::DbError &e) {
         Caricamento = 0;
@@ -459,7 +462,7 @@ void TFSemplice::dettaglio()
 
 void TFSemplice::svuotaBolle()
 {
-    TBolle.emptyTable();
+    SvuotaLavoro(TBolle);
     TBolle.refresh();
 }
 
@@ -509,12 +512,14 @@ void TFSemplice::BAddClick()
     try {
         const int numfat = TArcFat.fieldByName("NUMFAT").asInteger();
         if (!TBolle.findKey(numfat)) {
-            TBolle.append();
-            TBolle.fieldByName("NUMFAT").setInteger(numfat);
-            TBolle.fieldByName("NUMREG").setInteger(TArcFat.fieldByName("NUMREG").asInteger());
-            TBolle.fieldByName("TOTALE").setFloat(TArcFat.fieldByName("TOTALE").asFloat());
-            TBolle.fieldByName("DATA").setString(TArcFat.fieldByName("DATAFAT").asString());
-            TBolle.post();
+            ScriviTabella(TBolle, [&] {
+                TBolle.append();
+                TBolle.fieldByName("NUMFAT").setInteger(numfat);
+                TBolle.fieldByName("NUMREG").setInteger(TArcFat.fieldByName("NUMREG").asInteger());
+                TBolle.fieldByName("TOTALE").setFloat(TArcFat.fieldByName("TOTALE").asFloat());
+                TBolle.fieldByName("DATA").setString(TArcFat.fieldByName("DATAFAT").asString());
+                TBolle.post();
+            });
         }
         if (TArcFat.recNo() < TArcFat.recordCount())
             TArcFat.next(); // on the last note the cursor stays
@@ -526,8 +531,12 @@ void TFSemplice::BAddClick()
 
 void TFSemplice::BDelClick()
 {
-    if (TBolle.active() && !TBolle.isEmpty() && !TBolle.eof())
-        TBolle.deleteRecord();
+    try {
+        if (TBolle.active() && !TBolle.isEmpty() && !TBolle.eof())
+            ScriviTabella(TBolle, [this] { TBolle.deleteRecord(); });
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
     CalcoloFattura();
 }
 
@@ -535,10 +544,16 @@ void TFSemplice::RxSpeedButton2Click()
 {
     if (!TElementi.active() || TElementi.isEmpty() || TElementi.eof())
         return;
-    if (TElementi.state() != db::Table::State::Browse)
-        TElementi.post();
-    if (!TElementi.fieldByName("DESCRIZION").asString().trimmed().isEmpty())
-        TElementi.deleteRecord();
+    try {
+        ScriviTabella(TElementi, [this] {
+            if (TElementi.state() != db::Table::State::Browse)
+                TElementi.post();
+            if (!TElementi.fieldByName("DESCRIZION").asString().trimmed().isEmpty())
+                TElementi.deleteRecord();
+        });
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
     CalcoloFattura();
 }
 

@@ -391,7 +391,9 @@ bool EliminaRiga(db::Table &righe)
     try {
         if (righe.state() != db::Table::State::Browse)
             righe.cancel();
+        db::SaveScope salva(*righe.database(), QStringLiteral("righe in modifica"));
         righe.deleteRecord();
+        salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }
@@ -402,7 +404,7 @@ std::unique_ptr<db::Table> PreparaRighe(db::Table &righe, std::initializer_list<
 {
     righe.close();
     righe.open();
-    righe.emptyTable();
+    SvuotaLavoro(righe);
     for (db::Table *t : cursori) {
         t->close();
         t->open();

@@ -600,9 +600,11 @@ void TFVendPage::nuovaVoce(db::Table &lista, const QString &titolo, const QStrin
         if (ok && !testo.isEmpty()) {
             if (!lista.active())
                 lista.open();
-            lista.append();
-            lista.fieldByName("DESCRIZION").setString(testo);
-            lista.post();
+            ScriviTabella(lista, [&] {
+                lista.append();
+                lista.fieldByName("DESCRIZION").setString(testo);
+                lista.post();
+            });
             lista.refresh();
             caricaListe();
         }

@@ -152,17 +152,48 @@ void TFAcconto::BSalvaClick()
 {
     if (!m_acconti->active() || !m_salva->isEnabled())
         return;
+    const QString data = m_data->text();
+    const QString myData = MakeMyData(data); // the date message comes before anything is written
+    const int numRegPrima = NumReg;
+    QVariantList scritti;
+    bool nuovo = false;
+    db::Bookmark riga = -1;
     try {
         if (m_acconti->state() == db::Table::State::Browse)
             m_acconti->edit();
+        scritti = ValoriRiga(*m_acconti);
+        nuovo = m_acconti->state() == db::Table::State::Insert;
+        riga = m_acconti->bookmark();
+        // The number and the row in one save.
+        db::SaveScope salva(*m_db, QStringLiteral("acconto"));
         if (NumReg == 0) {
             NumReg = NextCounter(*m_db, QStringLiteral("ACCONTI"), 1);
             m_acconti->fieldByName(QStringLiteral("NUMREG")).setInteger(NumReg);
         }
-        m_acconti->fieldByName(QStringLiteral("MYDATA")).setString(MakeMyData(m_data->text()));
-        m_acconti->fieldByName(QStringLiteral("DATA")).setString(m_data->text());
+        m_acconti->fieldByName(QStringLiteral("MYDATA")).setString(myData);
+        m_acconti->fieldByName(QStringLiteral("DATA")).setString(data);
         m_acconti->post();
+        salva.commit();
     } catch (const db::DbError &e) {
+        // Undone, number included: the dialog stays open with what was typed, to save again.
+        NumReg = numRegPrima;
+        try {
+            if (!scritti.isEmpty()) {
+                if (m_acconti->state() == db::Table::State::Browse) {
+                    if (nuovo) {
+                        m_acconti->append();
+                    } else {
+                        m_acconti->gotoBookmark(riga);
+                        m_acconti->edit();
+                    }
+                }
+                RimettiValori(*m_acconti, scritti);
+            }
+        } catch (const db::DbError &) {
+        }
+        m_commento->refresh();
+        m_acconto->refresh();
+        m_banca->refresh();
         plat::dialogs().error(e.message());
         return;
     }

@@ -170,6 +170,7 @@ int LoadMatrixBanco(db::Database &db, const QString &tabella, int NumReg, db::Ta
     db::Table righe(&db, tabella, QStringLiteral("NUMREG"));
     righe.open();
     righe.setRange(NumReg, NumReg);
+    db::SaveScope salva(db, QStringLiteral("righe in modifica")); // the work table's rows in one save
     int n = 0;
     for (righe.first(); !righe.eof(); righe.next()) {
         elementi.append();
@@ -187,5 +188,6 @@ int LoadMatrixBanco(db::Database &db, const QString &tabella, int NumReg, db::Ta
         elementi.post();
         ++n;
     }
+    salva.commit();
     return n + 1;
 }
