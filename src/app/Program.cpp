@@ -84,7 +84,9 @@ void prepareApplication(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("VORTANO ZEST - Fatturazione & Magazzino"));
     QApplication::setApplicationDisplayName(QApplication::applicationName());
-    QLocale::setDefault(QLocale::system());
+    // An Italian shop's program: amounts read and shown "1.234,56" whatever the machine's
+    // regional settings are.
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     plat::installItalianQtTexts(&app);
 }
 

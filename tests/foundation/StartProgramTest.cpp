@@ -1,12 +1,13 @@
 // The program's start on a fresh archive, in a process of its own (the start-up forms are the
 // process's globals): the main window is on screen while the other forms are built, with the
-// hourglass and nothing in it answering; once every form is there it answers and the hourglass
+// hourglass and nothing in it answering (closing it included); once every form is there it answers and the hourglass
 // is gone.
 #include "Children.h"
 #include "TempFolder.h"
 
 #include "app/Program.h"
 #include "articles/Inventar.h"
+#include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Main.h"
 #include "platform/ScriptedDialogs.h"
@@ -29,7 +30,7 @@ TEST(StartProgramChild, MainWindowWaitsForTheFormsWithTheHourglass)
     plat::ScriptedDialogs dialogs([](const QString &m) { childFailed(m); });
     dialogs.install();
     // Looks at the window at every pass of the message queue the start makes.
-    bool seen = false, answering = false, hourglass = false;
+    bool seen = false, answering = false, hourglass = false, closed = true;
     QTimer look;
     look.setInterval(0);
     QObject::connect(&look, &QTimer::timeout, [&] {
@@ -39,6 +40,9 @@ TEST(StartProgramChild, MainWindowWaitsForTheFormsWithTheHourglass)
         answering = FMain->centralWidget()->isEnabled();
         hourglass =
             QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        // The owner closing the window then would leave a program with no window and the
+        // archive held.
+        closed = FMain->close();
     });
     look.start();
     const std::optional<int> fine = startProgram();
@@ -47,6 +51,7 @@ TEST(StartProgramChild, MainWindowWaitsForTheFormsWithTheHourglass)
     EXPECT_TRUE(seen) << "the main window was not on screen while the forms were built";
     EXPECT_FALSE(answering);
     EXPECT_TRUE(hourglass);
+    EXPECT_FALSE(closed) << "the window closed while the start-up was building its forms";
     ASSERT_NE(FMain, nullptr);
     EXPECT_NE(FInventario, nullptr);
     EXPECT_TRUE(FMain->isVisible());
@@ -64,6 +69,16 @@ TEST(StartProgramTest, MainWindowWaitsForTheFormsWithTheHourglass)
                                                    {{{QStringLiteral("ZEST_START_FOLDER"), dir.path()}}}, 1);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].exitCode, 0) << r[0].out.toStdString();
+}
+
+TEST(StartProgramTest, NumbersAreItalianWhateverTheMachinesSettings)
+{
+    const QLocale prima;
+    QLocale::setDefault(QLocale::c());
+    prepareApplication(*qApp);
+    EXPECT_EQ(FormatNumero(1234.5, 2), QStringLiteral("1.234,50"));
+    EXPECT_EQ(QLocale().toDouble(QStringLiteral("1.234,5")), 1234.5);
+    QLocale::setDefault(prima);
 }
 
 } // namespace
