@@ -68,6 +68,11 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // A whole file outside the tables that the open transaction replaces with `bytes` (the
+    // settings file beside the folder, a file for the bank): committed, flushed and rolled back
+    // with the tables (Journal::replaceFile). DbError when no transaction is open or the file
+    // there cannot be read.
+    void replaceFile(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
 
 private:
     friend class Table;
