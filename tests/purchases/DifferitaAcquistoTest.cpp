@@ -3,6 +3,7 @@
 
 #include "AcquistoFixture.h"
 #include "FileBytes.h"
+#include "PassiFigli.h"
 #include "db/Journal.h"
 #include "platform/DBEdit.h"
 #include "purchases/deferred/ASemplice.h"
@@ -265,3 +266,62 @@ TEST_F(DifferitaAcquisto, AnErrorAtAnyStepOfTheSaveLeavesEverythingAsBefore)
         EXPECT_EQ(bollaLetta(102)[QStringLiteral("NRIFPERBOL")].toInt(), 0) << "step " << k;
     }
 }
+
+namespace {
+
+// A new deferred invoice ended at every step of its save by the end of the program: the next
+// start finds the invoice, the notes' links and the load number of "Dati.ini" all as before or
+// all as saved.
+TEST_F(DifferitaAcquisto, ANewInvoiceEndedAtAnyStepTakesItsLoadNumberWithIt)
+{
+    fatture.reset();
+    FDB->Database.close();
+    const std::vector<FiglioFinito> figli =
+        eseguiAdOgniPasso(dir.path(), QStringLiteral("DifferitaAcquistoChild.*"));
+    const Snapshot prima = figli[0].prima();
+    ASSERT_GE(figli.size(), 6u);
+    const Snapshot dopo = snapshotProgramma(figli[0].path());
+    ASSERT_FALSE(same(dopo, prima));
+    ASSERT_TRUE(dopo.at(QStringLiteral("Dati.ini")).contains("NUMERO=42"));
+    bool giunto = false;
+    for (size_t i = 1; i < figli.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "step " << figli[i].passo);
+        ASSERT_FALSE(figli[i].out.contains("FAILED")) << figli[i].out.toStdString();
+        {
+            db::Database db(figli[i].path() + QStringLiteral("DATI"));
+            db.open(); // the next start
+        }
+        const Snapshot ora = snapshotProgramma(figli[i].path());
+        if (same(ora, figli[i].prima())) {
+            EXPECT_FALSE(giunto) << "back to before after the save was whole";
+        } else {
+            EXPECT_TRUE(same(ora, dopo));
+            giunto = true;
+        }
+    }
+}
+
+class DifferitaAcquistoChild : public DifferitaAcquisto {
+  protected:
+    void SetUp() override
+    {
+        const QString folder = cartellaFiglio();
+        if (folder.isEmpty())
+            GTEST_SKIP() << "runs only as the child of the test that ends it";
+        avviaComeFiglio(folder);
+        fatture = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("ACQUISTI"));
+        fatture->open();
+    }
+};
+
+TEST_F(DifferitaAcquistoChild, Run)
+{
+    TFASemplice *f = nuova();
+    fornitore(f, QStringLiteral("FERRAMENTA NORD"));
+    aggiungi(f, 101);
+    aggiungi(f, 102);
+    type(f->numfat, QStringLiteral("Z9"));
+    eseguiComeFiglio([&] { f->BSalvaClick(); });
+}
+
+} // namespace

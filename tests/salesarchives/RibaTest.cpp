@@ -1,6 +1,8 @@
 // The bank-receipt file: its records, the run over the invoices, and the refusals that leave
 // no file behind. The file is read back by a reader written from the CBI record tables.
+#include "PassiFigli.h"
 #include "RibaFixture.h"
+#include "TracciaFlush.h"
 
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/members/Membri.h"
@@ -347,6 +349,107 @@ TEST_F(Riba, AFileThatCannotBeCreatedKeepsTheReceiptNumber)
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("manca"))));
     EXPECT_EQ(numeroRiba(), 3);
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+} // namespace
+
+namespace {
+
+// The bank's file and the last receipt number go together: a run ended at every step of its save
+// by the end of the program leaves, at the next start, the old file with the old number or the
+// new file with the number of its last receipt, never a file whose receipts the next run numbers
+// again. Its flushes keep that true through a power cut.
+class RibaKill : public RibaFixture {
+  protected:
+    void SetUp() override
+    {
+        RibaFixture::SetUp();
+        scenario();
+        setNumeroRiba(12);
+        writeAll(dir.file(QStringLiteral("archivio/RIBA.TXT")), "ULTIMO FILE\r\n");
+        FDB->Database.close();
+    }
+    void TearDown() override
+    {
+        FDB->Database.open();
+        RibaFixture::TearDown();
+    }
+    static int ultimaRicevuta(const QByteArray &flusso)
+    {
+        int ultima = -1;
+        for (const QByteArray &r : flusso.split('\n'))
+            if (r.startsWith(" 51"))
+                ultima = r.mid(10, 10).toInt();
+        return ultima;
+    }
+};
+
+TEST_F(RibaKill, EndedAtAnyStepTheFileAndItsNumberGoTogether)
+{
+    const std::vector<FiglioFinito> figli = eseguiAdOgniPasso(dir.path(), QStringLiteral("RibaChild.*"));
+    const Snapshot prima = figli[0].prima();
+    ASSERT_GE(figli.size(), 4u);
+    const Snapshot dopo = snapshotProgramma(figli[0].path());
+    const QByteArray flusso = dopo.at(QStringLiteral("archivio/RIBA.TXT"));
+    ASSERT_EQ(ultimaRicevuta(flusso), 12 + 10);
+    ASSERT_TRUE(dopo.at(QStringLiteral("Dati.ini")).contains("RIBA=22"));
+    bool giunto = false;
+    for (size_t i = 1; i < figli.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "step " << figli[i].passo);
+        ASSERT_FALSE(figli[i].out.contains("FAILED")) << figli[i].out.toStdString();
+        {
+            db::Database db(figli[i].path() + QStringLiteral("DATI"));
+            db.open(); // the next start
+        }
+        const Snapshot ora = snapshotProgramma(figli[i].path());
+        if (same(ora, figli[i].prima())) {
+            EXPECT_FALSE(giunto) << "back to before after the run was whole";
+        } else {
+            EXPECT_TRUE(same(ora, dopo));
+            giunto = true;
+        }
+    }
+}
+
+TEST_F(RibaKill, TheFileAndItsNumberSurviveAPowerCut)
+{
+    const Traccia t = tracciaFiglio(QStringLiteral("RibaChild.*"),
+                                    {{QStringLiteral("ZEST_FIGLIO_CARTELLA"), dir.path()},
+                                     {QStringLiteral("ZEST_FIGLIO_PASSO"), QStringLiteral("0")}});
+    const QString giornale = dir.dati() + QLatin1Char('/') + db::Journal::fileName();
+    EXPECT_TRUE(sopravviveAlloSpegnimento(t, dir.file(QStringLiteral("archivio/RIBA.TXT")), giornale));
+    EXPECT_TRUE(sopravviveAlloSpegnimento(t, dir.file(QStringLiteral("Dati.ini")), giornale));
+    EXPECT_EQ(numeroRiba(), 22);
+}
+
+// The child of the tests above: "Ri. Ba." to the fixed file, credit notes netted.
+class RibaChild : public RibaFixture {
+  protected:
+    void SetUp() override
+    {
+        const QString folder = cartellaFiglio();
+        if (folder.isEmpty())
+            GTEST_SKIP() << "runs only as the child of the test that ends it";
+        PathProgramma = folder;
+        dialogs.setFailureHandler(childFailed);
+        dialogs.install();
+        FDB = new TFDB;
+        FDB->FDBCreate();
+        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 20), QTime(9, 30)));
+        makeConfig();
+        plat::PrintJob::setCurrent(
+            plat::PrintDestination::pdf(stampa.filePath(QStringLiteral("elenco.pdf"))));
+    }
+    QTemporaryDir stampa; // the list printed outside the program folder
+};
+
+TEST_F(RibaChild, Run)
+{
+    rispondi({}, QStringLiteral("01/03/2026"), true);
+    eseguiComeFiglio([&] {
+        if (!EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")))
+            childFailed(QStringLiteral("the run was refused"));
+    });
 }
 
 } // namespace
