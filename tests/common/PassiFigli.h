@@ -134,6 +134,8 @@ inline QString cartellaFiglio()
     const QString prima = QString::fromLocal8Bit(qgetenv("ZEST_FIGLIO_PRIMA"));
     if (!prima.isEmpty())
         copiaCartella(cartellaFiglio(), prima);
+    // A mark in a system-call trace: what follows is the action (see uccisoAdOgniChiamata).
+    ::access("/ZEST-INIZIO-AZIONE", F_OK);
     db::faults::arm(passo == 0 ? LONG_MAX : passo,
                     passo == 0 ? db::faults::Mode::Throw : db::faults::Mode::Exit);
     azione();

@@ -14,9 +14,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "FileBytes.h"
+#include "PassiFigli.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 struct Traccia {
@@ -28,6 +32,25 @@ struct Traccia {
     std::vector<Evento> eventi;
     QString errore; // why there is no trace
 };
+
+// The calls that decide what a crash or a power cut leaves on disk.
+inline QString chiamateDecisive()
+{
+    return QStringLiteral("fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat");
+}
+
+// The child's environment with the leak check off: it cannot run under a tracer; the other
+// sanitizer checks stay on.
+inline QProcessEnvironment ambienteTracciato(const std::map<QString, QString> &env)
+{
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : env)
+        e.insert(name, value);
+    const QString asan = e.value(QStringLiteral("ASAN_OPTIONS"));
+    e.insert(QStringLiteral("ASAN_OPTIONS"),
+             (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+    return e;
+}
 
 // A path as the system names it: its folder without symbolic links.
 inline QString percorsoReale(const QString &path)
@@ -44,18 +67,10 @@ inline Traccia tracciaFiglio(const QString &filtro, const std::map<QString, QStr
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("strace.txt"));
     QProcess child;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const auto &[name, value] : env)
-        e.insert(name, value);
-    // The leak check cannot run under a tracer; the other sanitizer checks stay on.
-    const QString asan = e.value(QStringLiteral("ASAN_OPTIONS"));
-    e.insert(QStringLiteral("ASAN_OPTIONS"),
-             (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
-    child.setProcessEnvironment(e);
+    child.setProcessEnvironment(ambienteTracciato(env));
     child.start(QStringLiteral("strace"),
                 {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-qq"), QStringLiteral("-s"),
-                 QStringLiteral("4096"), QStringLiteral("-e"),
-                 QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat"),
+                 QStringLiteral("4096"), QStringLiteral("-e"), QStringLiteral("trace=") + chiamateDecisive(),
                  QStringLiteral("-o"), file, QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
                  QStringLiteral("--gtest_filter=") + filtro});
     if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit ||
@@ -139,4 +154,87 @@ inline ::testing::AssertionResult sopravviveAlloSpegnimento(const Traccia &t, co
     }
     return ::testing::AssertionFailure()
            << "the folder of " << target.toStdString() << " was never flushed after the rename";
+}
+
+// A child killed on the spot (SIGKILL, delivered by strace) just before one of its calls that
+// rename, remove or flush a file: the `volta`-th call named `chiamata` of a thread.
+struct FiglioUcciso {
+    QString chiamata;
+    long volta = 0;
+    std::unique_ptr<QTemporaryDir> cartella;
+    QString path() const { return cartella->path() + QLatin1Char('/'); }
+};
+
+// The child of `filtro` (given its program folder as ZEST_FIGLIO_CARTELLA, with `env`) run in
+// copies of `origine`: first whole, traced, to count its calls; then killed before each of them.
+// `intera` gets the folder of the whole run. Unlike the engine's own step points this reaches
+// every rename and flush of the process, the ones outside any save included.
+inline std::vector<FiglioUcciso> uccisoAdOgniChiamata(const QString &origine, const QString &filtro,
+                                                      const std::map<QString, QString> &env,
+                                                      std::unique_ptr<QTemporaryDir> &intera)
+{
+    std::vector<FiglioUcciso> out;
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    auto ambiente = [&](const QString &cartella) {
+        std::map<QString, QString> e = env;
+        e[QStringLiteral("ZEST_FIGLIO_CARTELLA")] = cartella + QLatin1Char('/');
+        return ambienteTracciato(e);
+    };
+    intera = std::make_unique<QTemporaryDir>();
+    copiaCartella(origine, intera->path());
+    QTemporaryDir tracce;
+    const QString file = tracce.filePath(QStringLiteral("strace.txt"));
+    {
+        QProcess child;
+        child.setProcessEnvironment(ambiente(intera->path()));
+        child.start(QStringLiteral("strace"),
+                    {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
+                     QStringLiteral("trace=access,") + chiamateDecisive(), QStringLiteral("-o"), file, exe,
+                     QStringLiteral("--gtest_filter=") + filtro});
+        EXPECT_TRUE(child.waitForFinished(300000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    }
+    // The calls of the set-up (before the child's mark) are counted, and killed at only from the
+    // action on.
+    std::map<QString, long> prima, azione;
+    bool inAzione = false;
+    static const QRegularExpression call(QStringLiteral(R"re(^\d+\s+(\w+)\()re"));
+    for (const QByteArray &raw : readAll(file).split('\n')) {
+        if (raw.contains("ZEST-INIZIO-AZIONE")) {
+            inAzione = true;
+            continue;
+        }
+        const QRegularExpressionMatch m = call.match(QString::fromUtf8(raw));
+        if (m.hasMatch() && m.captured(1) != QLatin1String("access"))
+            ++(inAzione ? azione : prima)[m.captured(1)];
+    }
+    EXPECT_TRUE(inAzione) << "the child never reached its action";
+    for (const auto &[chiamata, volte] : azione)
+        for (long k = prima[chiamata] + 1; k <= prima[chiamata] + volte; ++k) {
+            FiglioUcciso f;
+            f.chiamata = chiamata;
+            f.volta = k;
+            f.cartella = std::make_unique<QTemporaryDir>();
+            copiaCartella(origine, f.cartella->path());
+            out.push_back(std::move(f));
+        }
+    // A few at a time.
+    for (size_t first = 0; first < out.size(); first += 4) {
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (size_t i = first; i < out.size() && i < first + 4; ++i) {
+            auto child = std::make_unique<QProcess>();
+            child->setProcessEnvironment(ambiente(out[i].cartella->path()));
+            child->start(
+                QStringLiteral("strace"),
+                {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                 QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                 QStringLiteral("trace=") + out[i].chiamata, QStringLiteral("-e"),
+                 QStringLiteral("inject=%1:signal=KILL:when=%2").arg(out[i].chiamata).arg(out[i].volta), exe,
+                 QStringLiteral("--gtest_filter=") + filtro});
+            running.push_back(std::move(child));
+        }
+        for (auto &child : running)
+            EXPECT_TRUE(child->waitForFinished(300000));
+    }
+    return out;
 }

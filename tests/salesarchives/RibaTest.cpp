@@ -411,6 +411,29 @@ TEST_F(RibaKill, EndedAtAnyStepTheFileAndItsNumberGoTogether)
     }
 }
 
+// The same, the program killed before each of its renames, removals and flushes: those of the
+// file for the bank and of "Dati.ini" too, wherever they happen.
+TEST_F(RibaKill, KilledAtAnyCallTheFileAndItsNumberGoTogether)
+{
+    const Snapshot prima = snapshotProgramma(dir.path());
+    std::unique_ptr<QTemporaryDir> intera;
+    const std::vector<FiglioUcciso> figli =
+        uccisoAdOgniChiamata(dir.path(), QStringLiteral("RibaChild.*"), {}, intera);
+    const Snapshot dopo = snapshotProgramma(intera->path());
+    ASSERT_TRUE(dopo.at(QStringLiteral("Dati.ini")).contains("RIBA=22"));
+    ASSERT_GE(figli.size(), 4u);
+    for (const FiglioUcciso &f : figli) {
+        SCOPED_TRACE(::testing::Message() << f.chiamata.toStdString() << " " << f.volta);
+        {
+            db::Database db(f.path() + QStringLiteral("DATI"));
+            db.open(); // the next start
+        }
+        const Snapshot ora = snapshotProgramma(f.path());
+        EXPECT_TRUE(same(ora, prima) || same(ora, dopo))
+            << same(ora, prima).message() << " / " << same(ora, dopo).message();
+    }
+}
+
 TEST_F(RibaKill, TheFileAndItsNumberSurviveAPowerCut)
 {
     const Traccia t = tracciaFiglio(QStringLiteral("RibaChild.*"),
