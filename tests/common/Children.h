@@ -54,3 +54,10 @@ runChildren(const QString &filter, const std::vector<std::map<QString, QString>>
     std::fflush(stdout);
     ::_exit(3);
 }
+
+// The program folder a parent gave its child (ZEST_FIGLIO_CARTELLA, with its trailing
+// separator), empty when this process is not such a child.
+inline QString cartellaFiglio()
+{
+    return QString::fromLocal8Bit(qgetenv("ZEST_FIGLIO_CARTELLA"));
+}

@@ -12,6 +12,7 @@
 #include "Children.h"
 #include "FileBytes.h"
 #include "db/Journal.h"
+#include "db/Table.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Every file under a program folder (DATI, the settings file, archivio...) by its path there, the
@@ -117,12 +119,6 @@ inline std::vector<FiglioFinito> eseguiAdOgniPasso(const QString &origine, const
     return out;
 }
 
-// The child's folder (with its trailing separator), empty when this process is not such a child.
-inline QString cartellaFiglio()
-{
-    return QString::fromLocal8Bit(qgetenv("ZEST_FIGLIO_CARTELLA"));
-}
-
 // The child's part: `azione` run with the step armed (ended there with exit code 77), or, for
 // step 0, whole, printing how many steps it passed. Nothing unwinds afterwards.
 [[noreturn]] inline void eseguiComeFiglio(const std::function<void()> &azione)
@@ -146,4 +142,61 @@ inline QString cartellaFiglio()
     std::printf("PASSI %ld\n", passati);
     std::fflush(stdout);
     ::_exit(0);
+}
+
+// Each ended child's folder as the next start finds it (`avvia`; by default the engine opened on
+// its DATI, which rolls back what an ended save left): as its set-up left it or as the whole run
+// left it, and once a step finds the whole run's, every later step too. `inoltre` adds checks of
+// its own, told whether the folder is the whole run's.
+inline void ogniPassoPrimaODopo(const std::vector<FiglioFinito> &figli,
+                                const std::function<void(const FiglioFinito &)> &avvia = {},
+                                const std::function<void(const FiglioFinito &, bool dopo)> &inoltre = {})
+{
+    ASSERT_FALSE(figli.empty());
+    const Snapshot dopo = snapshotProgramma(figli[0].path());
+    ASSERT_FALSE(same(dopo, figli[0].prima()));
+    bool giunto = false;
+    for (size_t i = 1; i < figli.size(); ++i) {
+        const FiglioFinito &f = figli[i];
+        SCOPED_TRACE(::testing::Message() << "step " << f.passo);
+        ASSERT_FALSE(f.out.contains("FAILED")) << f.out.toStdString();
+        if (avvia) {
+            avvia(f);
+        } else {
+            db::Database db(f.path() + QStringLiteral("DATI"));
+            db.open();
+        }
+        const Snapshot ora = snapshotProgramma(f.path());
+        const bool salvato = !same(ora, f.prima());
+        if (!salvato) {
+            EXPECT_FALSE(giunto) << "back to before after a step found it whole";
+        } else {
+            EXPECT_TRUE(same(ora, dopo));
+            giunto = true;
+        }
+        if (inoltre)
+            inoltre(f, salvato);
+    }
+}
+
+// `azione` in a copy of this process made by fork(), ended on the spot at write step `k`: 77 when
+// it was ended there, 0 when it went through, 3 when it threw. A fork is ready at once where a new
+// run of the test program spends most of a second loading.
+inline int finitoAlPasso(const std::function<void()> &azione, long k)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            db::faults::arm(k, db::faults::Mode::Exit);
+            azione();
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -77,21 +77,7 @@ void salva(const QString &program)
 // The save in a copy of this process made by fork(), ended at step k (exit code 77) or whole (0).
 int salvaFinoA(const QString &program, long k)
 {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        try {
-            faults::arm(k, faults::Mode::Exit);
-            salva(program);
-        } catch (...) {
-            ::_exit(3);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return finitoAlPasso([&] { salva(program); }, k);
 }
 
 class FileSostituiti : public ::testing::Test {

@@ -315,45 +315,34 @@ TEST_F(ConfigTest, SalvaEndedAtAnyStepLeavesSettingsAndRecordTogether)
     setConfig({{QStringLiteral("RAGIONE"), QStringLiteral("BIANCHI")}});
     FDB->Database.close();
     const std::vector<FiglioFinito> figli = eseguiAdOgniPasso(dir.path(), QStringLiteral("ConfigChild.*"));
-    const Snapshot prima = figli[0].prima();
     ASSERT_GE(figli.size(), 4u);
-    const Snapshot dopo = snapshotProgramma(figli[0].path());
-    ASSERT_TRUE(dopo.at(QStringLiteral("Dati.ini")).contains("DECTOT=4"));
-    ASSERT_FALSE(same(dopo, prima));
+    ASSERT_TRUE(snapshotProgramma(figli[0].path()).at(QStringLiteral("Dati.ini")).contains("DECTOT=4"));
     delete FDB;
     FDB = nullptr;
     dialogs.setFailureHandler([](const QString &) {}); // the start's messages are read below
-    bool giunto = false;
-    for (size_t i = 1; i < figli.size(); ++i) {
-        SCOPED_TRACE(::testing::Message() << "step " << figli[i].passo);
-        ASSERT_FALSE(figli[i].out.contains("FAILED")) << figli[i].out.toStdString();
-        // The start as the program makes it.
-        PathProgramma = figli[i].path();
-        dialogs.clear();
+    bool annullato = false;
+    // The start as the program makes it.
+    const auto avvia = [&](const FiglioFinito &f) {
+        PathProgramma = f.path();
         const size_t giaMostrati = dialogs.shown().size();
         TFDB::RecuperaSalvataggio();
         FMain = new TFMain;
         FDB = new TFDB;
         FDB->FDBCreate();
-        bool annullato = false;
+        annullato = false;
         for (size_t d = giaMostrati; d < dialogs.shown().size(); ++d)
             annullato = annullato || dialogs.shown()[d].text.contains(QStringLiteral("è stato annullato"));
-        const plat::IniFile ini(figli[i].path() + QStringLiteral("Dati.ini"));
+        const plat::IniFile ini(f.path() + QStringLiteral("Dati.ini"));
         EXPECT_EQ(DecTot, ini.readInteger("DECIMALI", "DECTOT", 2));
         EXPECT_EQ(DecDet, ini.readInteger("DECIMALI", "DECDET", 2));
         delete FDB;
         FDB = nullptr;
         delete FMain;
         FMain = nullptr;
-        const Snapshot ora = snapshotProgramma(figli[i].path());
-        if (same(ora, figli[i].prima())) {
-            EXPECT_FALSE(giunto) << "back to before after the save was whole";
-        } else {
-            EXPECT_TRUE(same(ora, dopo));
-            EXPECT_FALSE(annullato) << "said undone, but the settings stayed changed";
-            giunto = true;
-        }
-    }
+    };
+    ogniPassoPrimaODopo(figli, avvia, [&](const FiglioFinito &, bool salvato) {
+        EXPECT_FALSE(salvato && annullato) << "said undone, but the settings stayed changed";
+    });
     PathProgramma = dir.path();
     FDB = new TFDB;
     FDB->FDBCreate();
@@ -363,14 +352,8 @@ class ConfigChild : public StartupFixture {
   protected:
     void SetUp() override
     {
-        const QString folder = cartellaFiglio();
-        if (folder.isEmpty())
+        if (!avviaSeFiglio())
             GTEST_SKIP() << "runs only as the child of the test that ends it";
-        PathProgramma = folder;
-        dialogs.setFailureHandler(childFailed);
-        dialogs.install();
-        FDB = new TFDB;
-        FDB->FDBCreate();
         makeConfig();
     }
 };

@@ -423,27 +423,9 @@ TEST_F(Carico, AnInvoiceLoadEndedAtAnyStepTakesItsLoadNumberWithIt)
 {
     FDB->Database.close();
     const std::vector<FiglioFinito> figli = eseguiAdOgniPasso(dir.path(), QStringLiteral("CaricoChild.*"));
-    const Snapshot prima = figli[0].prima();
     ASSERT_GE(figli.size(), 6u);
-    const Snapshot dopo = snapshotProgramma(figli[0].path());
-    ASSERT_FALSE(same(dopo, prima));
-    ASSERT_TRUE(dopo.at(QStringLiteral("Dati.ini")).contains("NUMERO=42"));
-    bool giunto = false;
-    for (size_t i = 1; i < figli.size(); ++i) {
-        SCOPED_TRACE(::testing::Message() << "step " << figli[i].passo);
-        ASSERT_FALSE(figli[i].out.contains("FAILED")) << figli[i].out.toStdString();
-        {
-            db::Database db(figli[i].path() + QStringLiteral("DATI"));
-            db.open(); // the next start
-        }
-        const Snapshot ora = snapshotProgramma(figli[i].path());
-        if (same(ora, figli[i].prima())) {
-            EXPECT_FALSE(giunto) << "back to before after the load was whole";
-        } else {
-            EXPECT_TRUE(same(ora, dopo));
-            giunto = true;
-        }
-    }
+    ASSERT_TRUE(snapshotProgramma(figli[0].path()).at(QStringLiteral("Dati.ini")).contains("NUMERO=42"));
+    ogniPassoPrimaODopo(figli);
     FDB->Database.open();
 }
 
@@ -466,14 +448,8 @@ class CaricoChild : public Carico {
   protected:
     void SetUp() override
     {
-        const QString folder = cartellaFiglio();
-        if (folder.isEmpty())
+        if (!avviaSeFiglio())
             GTEST_SKIP() << "runs only as the child of the test that ends it";
-        PathProgramma = folder;
-        dialogs.setFailureHandler(childFailed);
-        dialogs.install();
-        FDB = new TFDB;
-        FDB->FDBCreate();
         plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
         makeConfig();
         pannello.resize(1000, 640);

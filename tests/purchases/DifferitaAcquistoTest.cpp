@@ -278,27 +278,9 @@ TEST_F(DifferitaAcquisto, ANewInvoiceEndedAtAnyStepTakesItsLoadNumberWithIt)
     FDB->Database.close();
     const std::vector<FiglioFinito> figli =
         eseguiAdOgniPasso(dir.path(), QStringLiteral("DifferitaAcquistoChild.*"));
-    const Snapshot prima = figli[0].prima();
     ASSERT_GE(figli.size(), 6u);
-    const Snapshot dopo = snapshotProgramma(figli[0].path());
-    ASSERT_FALSE(same(dopo, prima));
-    ASSERT_TRUE(dopo.at(QStringLiteral("Dati.ini")).contains("NUMERO=42"));
-    bool giunto = false;
-    for (size_t i = 1; i < figli.size(); ++i) {
-        SCOPED_TRACE(::testing::Message() << "step " << figli[i].passo);
-        ASSERT_FALSE(figli[i].out.contains("FAILED")) << figli[i].out.toStdString();
-        {
-            db::Database db(figli[i].path() + QStringLiteral("DATI"));
-            db.open(); // the next start
-        }
-        const Snapshot ora = snapshotProgramma(figli[i].path());
-        if (same(ora, figli[i].prima())) {
-            EXPECT_FALSE(giunto) << "back to before after the save was whole";
-        } else {
-            EXPECT_TRUE(same(ora, dopo));
-            giunto = true;
-        }
-    }
+    ASSERT_TRUE(snapshotProgramma(figli[0].path()).at(QStringLiteral("Dati.ini")).contains("NUMERO=42"));
+    ogniPassoPrimaODopo(figli);
 }
 
 class DifferitaAcquistoChild : public DifferitaAcquisto {

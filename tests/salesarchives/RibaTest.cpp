@@ -387,28 +387,11 @@ class RibaKill : public RibaFixture {
 TEST_F(RibaKill, EndedAtAnyStepTheFileAndItsNumberGoTogether)
 {
     const std::vector<FiglioFinito> figli = eseguiAdOgniPasso(dir.path(), QStringLiteral("RibaChild.*"));
-    const Snapshot prima = figli[0].prima();
     ASSERT_GE(figli.size(), 4u);
     const Snapshot dopo = snapshotProgramma(figli[0].path());
-    const QByteArray flusso = dopo.at(QStringLiteral("archivio/RIBA.TXT"));
-    ASSERT_EQ(ultimaRicevuta(flusso), 12 + 10);
+    ASSERT_EQ(ultimaRicevuta(dopo.at(QStringLiteral("archivio/RIBA.TXT"))), 12 + 10);
     ASSERT_TRUE(dopo.at(QStringLiteral("Dati.ini")).contains("RIBA=22"));
-    bool giunto = false;
-    for (size_t i = 1; i < figli.size(); ++i) {
-        SCOPED_TRACE(::testing::Message() << "step " << figli[i].passo);
-        ASSERT_FALSE(figli[i].out.contains("FAILED")) << figli[i].out.toStdString();
-        {
-            db::Database db(figli[i].path() + QStringLiteral("DATI"));
-            db.open(); // the next start
-        }
-        const Snapshot ora = snapshotProgramma(figli[i].path());
-        if (same(ora, figli[i].prima())) {
-            EXPECT_FALSE(giunto) << "back to before after the run was whole";
-        } else {
-            EXPECT_TRUE(same(ora, dopo));
-            giunto = true;
-        }
-    }
+    ogniPassoPrimaODopo(figli);
 }
 
 // The same, the program killed before each of its renames, removals and flushes: those of the
@@ -450,14 +433,8 @@ class RibaChild : public RibaFixture {
   protected:
     void SetUp() override
     {
-        const QString folder = cartellaFiglio();
-        if (folder.isEmpty())
+        if (!avviaSeFiglio())
             GTEST_SKIP() << "runs only as the child of the test that ends it";
-        PathProgramma = folder;
-        dialogs.setFailureHandler(childFailed);
-        dialogs.install();
-        FDB = new TFDB;
-        FDB->FDBCreate();
         plat::Clock::setFixed(QDateTime(QDate(2026, 3, 20), QTime(9, 30)));
         makeConfig();
         plat::PrintJob::setCurrent(
