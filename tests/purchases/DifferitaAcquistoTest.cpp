@@ -78,6 +78,16 @@ class DifferitaAcquisto : public AcquistoFixture {
         pannello.show();
         return f;
     }
+    // A new invoice of FERRAMENTA NORD gathering notes 101 and 102, numbered Z9, not saved yet.
+    TFASemplice *nuovaZ9()
+    {
+        TFASemplice *f = nuova();
+        fornitore(f, QStringLiteral("FERRAMENTA NORD"));
+        aggiungi(f, 101);
+        aggiungi(f, 102);
+        type(f->numfat, QStringLiteral("Z9"));
+        return f;
+    }
     void fornitore(TFASemplice *f, const QString &nome)
     {
         const int i = f->DBCliente->findText(nome);
@@ -204,11 +214,7 @@ TEST_F(DifferitaAcquisto, SupplierChangeEmptiesTheListAndAnnullaStoresNothing)
 TEST_F(DifferitaAcquisto, AnErrorAtAnyStepOfTheSaveLeavesEverythingAsBefore)
 {
     // A stored invoice with 101 and 102, changed to 101 and 103: unlink, links and header.
-    TFASemplice *f = nuova();
-    fornitore(f, QStringLiteral("FERRAMENTA NORD"));
-    aggiungi(f, 101);
-    aggiungi(f, 102);
-    type(f->numfat, QStringLiteral("Z9"));
+    TFASemplice *f = nuovaZ9();
     f->BSalvaClick();
     ASSERT_TRUE(f->isHidden());
     const auto prepara = [&] {
@@ -298,11 +304,7 @@ class DifferitaAcquistoChild : public DifferitaAcquisto {
 
 TEST_F(DifferitaAcquistoChild, Run)
 {
-    TFASemplice *f = nuova();
-    fornitore(f, QStringLiteral("FERRAMENTA NORD"));
-    aggiungi(f, 101);
-    aggiungi(f, 102);
-    type(f->numfat, QStringLiteral("Z9"));
+    TFASemplice *f = nuovaZ9();
     eseguiComeFiglio([&] { f->BSalvaClick(); });
 }
 
