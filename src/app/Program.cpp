@@ -106,6 +106,15 @@ std::optional<int> startProgram()
         return 1;
     }
 
+    // A save a crash interrupted is undone before the main window reads the settings: "Dati.ini"
+    // goes back with the tables.
+    try {
+        TFDB::RecuperaSalvataggio();
+    } catch (const std::exception &e) {
+        plat::dialogs().error(QString::fromUtf8(e.what()));
+        return 1;
+    }
+
     // The start-up forms, in their fixed order, each after one pass of the message queue.
     passMessages();
     FMain = new TFMain;

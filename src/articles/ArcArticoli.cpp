@@ -573,12 +573,18 @@ void TFArcArticoli::BUscitaClick()
     m_guardia = true;
     gArticoli->setDataSource(nullptr);
     TArticoli->close();
-    plat::IniFile ini(iniPath());
+    plat::IniBatch ini(iniPath());
     ini.writeBool(kGenerali, QStringLiteral("VIEWCONIVA"), m_vista.conIva);
     ini.writeBool(kGenerali, QStringLiteral("PRSCONTATI"), m_vista.scontati);
     for (int i = 0; i < 6; ++i)
         if (kLarghezze[i])
             ini.writeInteger(kArcart, QLatin1String(kLarghezze[i]), m_larghezze[i]);
+    try {
+        ini.save(*m_db, QStringLiteral("vista dell'archivio articoli"));
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(QStringLiteral("La vista dell'archivio articoli non è stata salvata.\r") +
+                              e.message());
+    }
     hide();
 }
 

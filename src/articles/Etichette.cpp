@@ -485,10 +485,11 @@ bool TFBarcode::stampaFoglio(const std::vector<Etichetta> &etichette)
 
     pcerca->setEnabled(false);
     plat::BusyCursor attesa;
-    plat::IniFile ini = datiIni();
+    plat::IniBatch ini(datiIni().path());
     ini.writeInteger(QStringLiteral("BARCODE"), QStringLiteral("NUR"), righe);
     ini.writeInteger(QStringLiteral("BARCODE"), QStringLiteral("NUC"), colonne);
     ini.writeInteger(QStringLiteral("BARCODE"), QStringLiteral("INR"), foglio.spazioRighe);
+    salvaImpostazioni(ini); // the sheet is printed all the same
     const bool fatto = EseguiStampa(*dest, 1, QStringLiteral("Etichette Articoli"),
                                     [&](plat::Canvas &canvas) { StampaFoglio(canvas, foglio, etichette); });
     TArticoli.first();
@@ -522,6 +523,18 @@ bool TFBarcode::stampaEtichettatrice(const std::vector<Etichetta> &etichette)
     return fatto;
 }
 
+bool TFBarcode::salvaImpostazioni(const plat::IniBatch &ini)
+{
+    try {
+        ini.save(*m_db, QStringLiteral("impostazioni delle etichette"));
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(QStringLiteral("Le impostazioni delle etichette non sono state salvate.\r") +
+                              e.message());
+        return false;
+    }
+    return true;
+}
+
 void TFBarcode::BUscitaClick()
 {
     try {
@@ -529,10 +542,11 @@ void TFBarcode::BUscitaClick()
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }
-    m_guardia = true;
-    TArticoli.close();
-    plat::IniFile ini = datiIni();
+    plat::IniBatch ini(datiIni().path());
     ini.writeBool(QStringLiteral("GENERALI"), QStringLiteral("LABELS"), clabel->isChecked());
     ini.writeBool(QStringLiteral("GENERALI"), QStringLiteral("PRNFOTO"), cfoto->isChecked());
+    salvaImpostazioni(ini);
+    m_guardia = true;
+    TArticoli.close();
     hide();
 }

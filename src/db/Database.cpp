@@ -122,6 +122,14 @@ void Database::rollback()
         std::rethrow_exception(failure);
 }
 
+void Database::replaceFile(const QString &path, const QByteArray &bytes, bool ownerOnly)
+{
+    if (!inTransaction())
+        throw DbError(
+            QStringLiteral("File %1: scrittura fuori da un salvataggio").arg(QDir::toNativeSeparators(path)));
+    d->journal->replaceFile(path, bytes, ownerOnly);
+}
+
 bool Database::inTransaction() const
 {
     return d && d->inTransaction;

@@ -77,6 +77,11 @@ public:
     // For tests: asked before such a write is refused, true lets it through (a test laying out its
     // rows). One for the process; none by default.
     static void setOutsideSaveCheck(bool (*check)(const QString &tableName));
+    // A whole file outside the tables that the open transaction replaces with `bytes` (the
+    // settings file beside the folder, a file for the bank): committed, flushed and rolled back
+    // with the tables (Journal::replaceFile). DbError when no transaction is open or the file
+    // there cannot be read.
+    void replaceFile(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
 
 private:
     friend class Table;

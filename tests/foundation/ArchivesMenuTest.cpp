@@ -195,7 +195,11 @@ TEST_F(ArchivesMenuTest, CaricaBringsEveryFileBackAndAsksForARestart)
     FDB->Database.open();
 
     addAgent("BIANCHI");
-    plat::IniFile(dir.file("Dati.ini")).writeString("FATTURA", "RIBA", "99");
+    {
+        plat::IniBatch ini(dir.file("Dati.ini"));
+        ini.writeString("FATTURA", "RIBA", "99");
+        ini.save(FDB->Database);
+    }
     QFile::remove(dir.dati() + "/VENDITE.DBF");
 
     restore(

@@ -4,6 +4,7 @@
 #include "AcquistoFixture.h"
 #include "FileBytes.h"
 #include "TotaliSchermo.h"
+#include "PassiFigli.h"
 #include "db/Journal.h"
 #include "platform/DBEdit.h"
 #include "purchases/deferred/ASemplice.h"
@@ -76,6 +77,16 @@ class DifferitaAcquisto : public AcquistoFixture {
     {
         TFASemplice *f = NuovaFatturaDifferitaAcquisto(&pannello, *fatture);
         pannello.show();
+        return f;
+    }
+    // A new invoice of FERRAMENTA NORD gathering notes 101 and 102, numbered Z9, not saved yet.
+    TFASemplice *nuovaZ9()
+    {
+        TFASemplice *f = nuova();
+        fornitore(f, QStringLiteral("FERRAMENTA NORD"));
+        aggiungi(f, 101);
+        aggiungi(f, 102);
+        type(f->numfat, QStringLiteral("Z9"));
         return f;
     }
     void fornitore(TFASemplice *f, const QString &nome)
@@ -204,11 +215,7 @@ TEST_F(DifferitaAcquisto, SupplierChangeEmptiesTheListAndAnnullaStoresNothing)
 TEST_F(DifferitaAcquisto, AnErrorAtAnyStepOfTheSaveLeavesEverythingAsBefore)
 {
     // A stored invoice with 101 and 102, changed to 101 and 103: unlink, links and header.
-    TFASemplice *f = nuova();
-    fornitore(f, QStringLiteral("FERRAMENTA NORD"));
-    aggiungi(f, 101);
-    aggiungi(f, 102);
-    type(f->numfat, QStringLiteral("Z9"));
+    TFASemplice *f = nuovaZ9();
     f->BSalvaClick();
     ASSERT_TRUE(f->isHidden());
     const auto prepara = [&] {
@@ -302,3 +309,39 @@ TEST_F(DifferitaAcquisto, NotesWhoseSumTheHeaderCannotHoldStopTheSave)
     EXPECT_DOUBLE_EQ(teste[0].toObject()[QStringLiteral("TOTALE")].toDouble(), 732000000000.0);
     EXPECT_EQ(bollaLetta(105)[QStringLiteral("NRIFPERBOL")].toInt(), 1);
 }
+namespace {
+
+// A new deferred invoice ended at every step of its save by the end of the program: the next
+// start finds the invoice, the notes' links and the load number of "Dati.ini" all as before or
+// all as saved.
+TEST_F(DifferitaAcquisto, ANewInvoiceEndedAtAnyStepTakesItsLoadNumberWithIt)
+{
+    fatture.reset();
+    FDB->Database.close();
+    const std::vector<FiglioFinito> figli =
+        eseguiAdOgniPasso(dir.path(), QStringLiteral("DifferitaAcquistoChild.*"));
+    ASSERT_GE(figli.size(), 6u);
+    ASSERT_TRUE(snapshotProgramma(figli[0].path()).at(QStringLiteral("Dati.ini")).contains("NUMERO=42"));
+    ogniPassoPrimaODopo(figli);
+}
+
+class DifferitaAcquistoChild : public DifferitaAcquisto {
+  protected:
+    void SetUp() override
+    {
+        const QString folder = cartellaFiglio();
+        if (folder.isEmpty())
+            GTEST_SKIP() << "runs only as the child of the test that ends it";
+        avviaComeFiglio(folder);
+        fatture = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("ACQUISTI"));
+        fatture->open();
+    }
+};
+
+TEST_F(DifferitaAcquistoChild, Run)
+{
+    TFASemplice *f = nuovaZ9();
+    eseguiComeFiglio([&] { f->BSalvaClick(); });
+}
+
+} // namespace

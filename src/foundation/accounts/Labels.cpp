@@ -300,7 +300,7 @@ void TFLabels::bstampaClick()
 
     PanelGrid->setEnabled(false);
     {
-        plat::IniFile ini(iniPath());
+        plat::IniBatch ini(iniPath());
         const QString s = QStringLiteral("LABELS");
         ini.writeInteger(s, QStringLiteral("NUR"), f.righe);
         ini.writeInteger(s, QStringLiteral("NUC"), f.colonne);
@@ -308,6 +308,13 @@ void TFLabels::bstampaClick()
         ini.writeInteger(s, QStringLiteral("INR"), f.interlinea);
         ini.writeBool(QStringLiteral("GENERALI"), QStringLiteral("LABELS"), clabel->isChecked());
         ini.writeString(s, QStringLiteral("FACE"), FontCombo->currentFont().family());
+        try {
+            ini.save(FDB->Database, QStringLiteral("impostazioni delle etichette"));
+        } catch (const db::DbError &e) {
+            // The sheet is printed all the same; only the settings for next time are lost.
+            plat::dialogs().error(
+                QStringLiteral("Le impostazioni delle etichette non sono state salvate.\r") + e.message());
+        }
     }
     EseguiStampa(*dest, 1, QStringLiteral("Etichette clienti"),
                  [&](plat::Canvas &c) { DisegnaFoglio(c, f, lista); });

@@ -20,7 +20,7 @@ TFAgente *FAgente = nullptr;
 
 bool NuovoNumeroAgente(db::Database &db, const QString &iniPath, int &numero, QString &errore)
 {
-    plat::IniFile ini(iniPath);
+    const plat::IniFile ini(iniPath);
     const QString testo =
         ini.readString(QStringLiteral("GENERALI"), QStringLiteral("AGENTI"), QStringLiteral("0"));
     qint64 ultimo = 0;
@@ -34,7 +34,9 @@ bool NuovoNumeroAgente(db::Database &db, const QString &iniPath, int &numero, QS
     if (!agenti.isEmpty())
         ultimo = std::max<qint64>(ultimo, agenti.fieldByName(QStringLiteral("NUMREG")).asInteger());
     numero = int(ultimo + 1);
-    ini.writeString(QStringLiteral("GENERALI"), QStringLiteral("AGENTI"), QString::number(numero));
+    plat::IniBatch nuovo(iniPath);
+    nuovo.writeString(QStringLiteral("GENERALI"), QStringLiteral("AGENTI"), QString::number(numero));
+    nuovo.save(db);
     return true;
 }
 

@@ -412,8 +412,12 @@ void TFArchivio::RxSpeedButton1Click()
 {
     if (!plat::dialogs().confirm(QStringLiteral("Procedere con l'operazione di inizio anno?")))
         return;
-    if (!InizioAnno())
-        plat::dialogs().error(QStringLiteral("Impossibile scrivere il file Dati.ini."));
+    try {
+        InizioAnno(FDB->Database);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(QStringLiteral("Inizio anno non eseguito: i numeri sono rimasti com'erano.\r") +
+                              e.message());
+    }
 }
 
 // Mailing the backup needs the e-mail form; the handheld export has its own unit.

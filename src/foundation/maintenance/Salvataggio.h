@@ -9,6 +9,10 @@
 
 #include <functional>
 
+namespace db {
+class Database;
+}
+
 // The names a backup holds, in archive order (the table files, then "DATI.INI").
 QStringList BackupFileNames();
 
@@ -41,6 +45,6 @@ struct RestoreResult {
 // with the lookup tables.
 RestoreResult RipristinaArchivio(const QString &archivePath);
 
-// The numbers that restart with the year: "0" into their keys of "Dati.ini". False when the
-// file could not be written.
-bool InizioAnno();
+// The numbers that restart with the year: "0" into their keys of "Dati.ini", all in one save.
+// db::DbError when the file could not be written: then every key is as it was.
+void InizioAnno(db::Database &db);

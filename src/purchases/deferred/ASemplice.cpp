@@ -482,13 +482,11 @@ void TFASemplice::BSalvaClick()
         s.Acconto = PP->importoAcconto();
         s.NotaAcconto = PP->enoteacconto->text();
         s.AccontoInBanca = PP->cbancaacconto->isChecked();
-        const double numeroCarico = Testata->fieldByName("NUMFAT").asFloat();
+        s.NumeroProposto = NumFat;
         Caricamento = 1;
         aperta.emplace(*Testata);
         SalvaDifferitaAcquisto(FDB->Database, *Testata, s);
         NumReg = s.NumReg;
-        if (Nuovo)
-            AvanzaNumeroCarico(numeroCarico, NumFat);
     } catch (const db::DbError &e) {
         Caricamento = 0;
         const QString errore = aperta ? aperta->ripristina() : QString();

@@ -507,19 +507,19 @@ bool TFAAcqPage::salva()
         s.AccontoInBanca = PP->cbancaacconto->isChecked();
         s.AggPrezzi = AggPrezzi;
         s.Prezzi = {PrezzoMedio, PrezziVendita, DecDet};
-        const double numeroCarico = Testata->fieldByName("NUMFAT").asFloat();
-        // Only once everything is stored does the load number move on.
-        return registra(s, [&] {
-            if (Nuovo && Modo == 0)
-                AvanzaNumeroCarico(numeroCarico, NumFat);
-        });
+        // A new invoice's load number moves in its own save.
+        if (Modo == 0) {
+            s.SezioneNumero = QStringLiteral("ACQUISTI");
+            s.NumeroProposto = NumFat;
+        }
+        return registra(s);
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return false;
     }
 }
 
-bool TFAAcqPage::registra(SalvataggioAcquisto &s, const std::function<void()> &dopo)
+bool TFAAcqPage::registra(SalvataggioAcquisto &s)
 {
     if (!m_totali.controlla())
         return false;
@@ -529,7 +529,6 @@ bool TFAAcqPage::registra(SalvataggioAcquisto &s, const std::function<void()> &d
         SalvaAcquisto(FDB->Database, *Testata, s);
         NumReg = s.NumReg;
         TestataScritta = true;
-        dopo();
     } catch (const db::DbError &e) {
         const QString errore = aperta ? aperta->ripristina() : QString();
         plat::dialogs().error(e.message());

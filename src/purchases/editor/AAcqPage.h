@@ -142,9 +142,8 @@ class TFAAcqPage : public QWidget {
     void prezzoDigitato();
     bool controlli(bool fornitorePrima); // date, supplier, number with their messages
     bool salva();                        // true once stored
-    // Stores `s` all or nothing, the header given back as it was when a step fails; `dopo` runs
-    // once everything is stored.
-    bool registra(SalvataggioAcquisto &s, const std::function<void()> &dopo);
+    // Stores `s` all or nothing, the header given back as it was when a step fails.
+    bool registra(SalvataggioAcquisto &s);
     void scarta();
 
     std::vector<int> m_codiciDescr, m_codiciCodedue;

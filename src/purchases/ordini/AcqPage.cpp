@@ -333,12 +333,12 @@ bool TFAcqPage::salvaOrdine()
             s.CompletaTestata = CompletaTestataReso;
         else
             s.NotaAcconto = QStringLiteral("Acconto Acquisto N° ") + numfat->text();
-        const double numero = Testata->fieldByName("NUMFAT").asFloat();
-        // Only once everything is stored does the return number move on.
-        return registra(s, [&] {
-            if (Nuovo && Modo == 2)
-                AvanzaNumeroReso(numero, NumFat);
-        });
+        // A new return's number moves in its own save.
+        if (Modo == 2) {
+            s.SezioneNumero = QStringLiteral("RESOMERCE");
+            s.NumeroProposto = NumFat;
+        }
+        return registra(s);
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return false;

@@ -50,14 +50,6 @@ int NumeroResoProposto()
     return int(n) + 1;
 }
 
-void AvanzaNumeroReso(double numFat, int proposto)
-{
-    if (numFat < proposto)
-        return;
-    plat::IniFile ini(datiIni());
-    ini.writeString(QStringLiteral("RESOMERCE"), QStringLiteral("NUMERO"), TestoNumero(std::trunc(numFat)));
-}
-
 void ColliPeso::aggiungi(double quantita, double imballo, double pesoRiga)
 {
     const double pacco = std::trunc(imballo);
