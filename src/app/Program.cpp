@@ -66,47 +66,16 @@ void passMessages()
 }
 } // namespace
 
-int runProgram(int argc, char **argv)
+void ImpostaLocale()
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VORTANO ZEST - Fatturazione & Magazzino"));
-    QApplication::setApplicationDisplayName(QApplication::applicationName());
-    QLocale::setDefault(QLocale::system());
-    plat::installItalianQtTexts(&app);
-    PathProgramma = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    // A second copy on the same archive ends here, before any table is opened.
-    if (!PrendiArchivio())
-        return 1;
-    // A restore interrupted by a crash or a power cut is finished or undone before anything
-    // reads the settings or the tables.
-    try {
-        const QString esito = Ripristino::messaggio(Ripristino::recupera());
-        if (!esito.isEmpty())
-            plat::dialogs().information(esito);
-    } catch (const std::exception &e) {
-        plat::dialogs().error(QString::fromUtf8(e.what()));
-        return 1;
-    }
+    // A machine left without regional settings (the C or POSIX locale of a fresh install) would
+    // show "100.50" and refuse "1,00": the program's own formats are the Italian ones.
+    const QLocale sistema = QLocale::system();
+    QLocale::setDefault(sistema.language() == QLocale::C ? QLocale(QLocale::Italian, QLocale::Italy) : sistema);
+}
 
-    // The start-up forms, in their fixed order, each after one pass of the message queue.
-    passMessages();
-    FMain = new TFMain;
-    passMessages();
-    FDB = new TFDB(FMain);
-    try {
-        FDB->FDBCreate();
-        // A handheld import a crash interrupted is settled before the next one can start.
-        const QString palmare = TPresaInCarico::recupera(FDB->Database);
-        if (!palmare.isEmpty())
-            plat::dialogs().information(palmare);
-    } catch (const std::exception &e) {
-        plat::dialogs().error(QString::fromUtf8(e.what()));
-        return 1;
-    }
-    passMessages();
-    FConfig = new TFConfig(FMain);
-    if (!FConfig->ControlloAccesso())
-        return 0;
+void CreaForm()
+{
     passMessages();
     FInventario = new TFInventario(&FDB->Database, FMain);
     passMessages();
@@ -214,6 +183,50 @@ int runProgram(int argc, char **argv)
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };
     Services::ImportCarichi = [](const QString &file) { return ImportCarichi(FDB->Database, file); };
+}
+
+int runProgram(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VORTANO ZEST - Fatturazione & Magazzino"));
+    QApplication::setApplicationDisplayName(QApplication::applicationName());
+    ImpostaLocale();
+    plat::installItalianQtTexts(&app);
+    PathProgramma = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    // A second copy on the same archive ends here, before any table is opened.
+    if (!PrendiArchivio())
+        return 1;
+    // A restore interrupted by a crash or a power cut is finished or undone before anything
+    // reads the settings or the tables.
+    try {
+        const QString esito = Ripristino::messaggio(Ripristino::recupera());
+        if (!esito.isEmpty())
+            plat::dialogs().information(esito);
+    } catch (const std::exception &e) {
+        plat::dialogs().error(QString::fromUtf8(e.what()));
+        return 1;
+    }
+
+    // The start-up forms, in their fixed order, each after one pass of the message queue.
+    passMessages();
+    FMain = new TFMain;
+    passMessages();
+    FDB = new TFDB(FMain);
+    try {
+        FDB->FDBCreate();
+        // A handheld import a crash interrupted is settled before the next one can start.
+        const QString palmare = TPresaInCarico::recupera(FDB->Database);
+        if (!palmare.isEmpty())
+            plat::dialogs().information(palmare);
+    } catch (const std::exception &e) {
+        plat::dialogs().error(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    passMessages();
+    FConfig = new TFConfig(FMain);
+    if (!FConfig->ControlloAccesso())
+        return 0;
+    CreaForm();
     FMain->showMaximized();
     const int rc = app.exec();
     delete FMain;

@@ -1,5 +1,7 @@
 #include "CursorModel.h"
 
+#include <QFont>
+
 #include "FieldLink.h"
 #include "QuietCursor.h"
 #include "TypedNumber.h"
@@ -257,6 +259,13 @@ QVariant CursorModel::headerData(int section, Qt::Orientation orientation, int r
         return col.caption;
     if (role == Qt::ForegroundRole && col.titleColor.isValid())
         return col.titleColor;
+    if (role == Qt::BackgroundRole && col.titleBackground.isValid())
+        return col.titleBackground;
+    if (role == Qt::FontRole && col.titleBold) {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
     return {};
 }
 

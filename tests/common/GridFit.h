@@ -24,7 +24,8 @@ inline int SpazioTitolo(const plat::DBGrid *g, int colonna)
     o.section = colonna;
     o.text = g->model()->headerData(colonna, Qt::Horizontal, Qt::DisplayRole).toString();
     QFont f = h->font();
-    f.setBold(h->highlightSections());
+    f.setBold(h->highlightSections() ||
+              g->model()->headerData(colonna, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     o.fontMetrics = QFontMetrics(f);
     return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &o, QSize(), h).width();
 }

@@ -16,6 +16,7 @@
 #include "platform/DBEdit.h"
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 #include "purchases/editor/Acquisto.h"
 #include "sales/editor/TestataAperta.h"
 #include "sales/editor/TestataDocumento.h"
@@ -180,6 +181,7 @@ TFASemplice::TFASemplice(QWidget *parent)
 
     connect(bsalva, &QToolButton::clicked, this, &TFASemplice::BSalvaClick);
     connect(BAnnulla, &QToolButton::clicked, this, &TFASemplice::BUscitaClick);
+    plat::InstallaTasti(this, {BAnnulla, nullptr, nullptr, {}});
     connect(b1, &QToolButton::clicked, this, &TFASemplice::BAddClick);
     connect(b2, &QToolButton::clicked, this, &TFASemplice::BDelClick);
     connect(DBCliente, &QComboBox::activated, this, &TFASemplice::DBClienteChange);

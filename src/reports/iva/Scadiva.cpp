@@ -10,6 +10,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
+#include "platform/Tasti.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -97,6 +98,7 @@ TFScadIva::TFScadIva(db::Database *database, QWidget *parent)
     connect(RxSpeedButton2, &QToolButton::clicked, this, &TFScadIva::bstampaClick);
     connect(RxSpeedButton3, &QToolButton::clicked, this, &TFScadIva::SpeedButton3Click);
     connect(RxSpeedButton1, &QToolButton::clicked, this, &TFScadIva::BUscitaClick);
+    plat::InstallaTasti(this, {RxSpeedButton1, nullptr, g1, {}});
     connect(&TScadIvaA, &db::Table::afterScroll, this, &TFScadIva::meseScelto);
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/shared/FormParts.h"
 #include "reports/statistiche/VistaStatistiche.h"
+#include "platform/Tasti.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +32,7 @@ TFCliVendite::TFCliVendite(QWidget *parent) : QDialog(parent)
     vista = new VistaStatistiche(false, this);
     outer->addWidget(vista, 1);
     connect(BUscita, &QToolButton::clicked, this, &TFCliVendite::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
 }
 
 void TFCliVendite::showEvent(QShowEvent *e)

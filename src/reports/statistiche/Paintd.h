@@ -46,6 +46,7 @@ class TFPaintD : public QDialog {
 
     QLabel *Image;
     QToolButton *bsucc;
+    QToolButton *BUscita;
 
   protected:
     void showEvent(QShowEvent *e) override;

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 #include "reports/statistiche/Colonna.h"
 #include "reports/statistiche/Provvigioni.h"
 #include "reports/statistiche/Statistiche.h"
@@ -136,6 +137,7 @@ TFProvvigioni::TFProvvigioni(QWidget *parent)
     connect(&TAgenti, &db::Table::afterScroll, this, &TFProvvigioni::Seleziona);
     connect(SpeedButton3, &QToolButton::clicked, this, &TFProvvigioni::SpeedButton3Click);
     connect(BUscita, &QToolButton::clicked, this, &TFProvvigioni::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
 }
 
 void TFProvvigioni::showEvent(QShowEvent *e)

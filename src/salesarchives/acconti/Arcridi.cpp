@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 #include "sales/payment/Acconti.h"
 
 #include <QCheckBox>
@@ -190,6 +191,7 @@ TFArcRidi::TFArcRidi(bool cliente, QWidget *parent)
     connect(BElimina, &QToolButton::clicked, this, &TFArcRidi::SpeedButton7Click);
     connect(BStampa, &QToolButton::clicked, this, &TFArcRidi::RxSpeedButton12Click);
     connect(BUscita, &QToolButton::clicked, this, &QDialog::accept);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
 }
 
 void TFArcRidi::showEvent(QShowEvent *event)

@@ -13,6 +13,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,8 +47,7 @@ namespace {
 
 QToolButton *pulsante(QWidget *parent, const char *name, const QString &text, const QString &hint = {})
 {
-    auto *b = toolButton(parent, name, text);
-    b->setFocusPolicy(Qt::NoFocus);
+    auto *b = toolButton(parent, name, text); // reached by Tab as the filters are
     b->setToolTip(hint);
     return b;
 }
@@ -305,6 +305,8 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
     }
     cdata->setCurrentIndex(0);
     Caricamento = true;
+    // Esc leaves as "Uscita" does; the list takes the focus, so Enter opens the selected row.
+    plat::InstallaTasti(this, {BUscita, nullptr, g1, [this] { return m_membro.esc && m_membro.esc(*this); }});
 }
 
 TFArchivioBrowser::~TFArchivioBrowser()

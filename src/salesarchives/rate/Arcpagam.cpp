@@ -11,6 +11,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
 #include "salesarchives/rate/Gestpag1.h"
 
 #include <QCheckBox>
@@ -176,6 +177,7 @@ TFArcPagam::TFArcPagam(QWidget *parent)
     connect(g1, &QAbstractItemView::doubleClicked, this, &TFArcPagam::bpagamClick);
     connect(bstampa, &QToolButton::clicked, this, &TFArcPagam::RxSpeedButton2Click);
     connect(BUscita, &QToolButton::clicked, this, &TFArcPagam::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(ENumFat, &QLineEdit::textChanged, this, &TFArcPagam::Seleziona);
     connect(dal, &QLineEdit::editingFinished, this, &TFArcPagam::Seleziona);
     connect(al, &QLineEdit::editingFinished, this, &TFArcPagam::Seleziona);
