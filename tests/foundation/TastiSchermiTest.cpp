@@ -2,9 +2,7 @@
 // starts at the main window, presses every button that opens something (not those that write,
 // print, mail or delete), and on each screen it reaches checks that every usable button has an
 // accelerator of its own and that Esc leaves the screen.
-#include "StartupFixture.h"
-#include "app/Program.h"
-#include "foundation/startup/Main.h"
+#include "ProgrammaFixture.h"
 #include "platform/Clock.h"
 #include "platform/Tasti.h"
 
@@ -78,43 +76,29 @@ bool finestraVera(const QWidget *w)
     return tipo == Qt::Window || tipo == Qt::Dialog;
 }
 
-class TastiSchermi : public StartupFixture {
+class TastiSchermi : public ProgrammaFixture {
   protected:
     void SetUp() override
     {
-        StartupFixture::SetUp();
+        ProgrammaFixture::SetUp();
         // The walk presses what the owner could: what it is asked is answered No or Cancel.
         dialogs.setFailureHandler([](const QString &) {});
         qApp->installEventFilter(&pronti);
-        // A small shop: one customer, supplier, agent and article, so that what works on the
-        // selected row opens too.
+    }
+    // A small shop: one customer, supplier, agent and article, so that what works on the
+    // selected row opens too.
+    void prima() override
+    {
         riga(QStringLiteral("CLIENTI"), {{"CODICE", "1"}, {"NOME", "ROSSI MARIO"}, {"LISTINO", "1"}});
         riga(QStringLiteral("FORNITOR"), {{"CODICE", "2"}, {"NOME", "BIANCHI SPA"}});
         riga(QStringLiteral("AGENTI"), {{"NUMREG", "1"}, {"AGENTE", "VERDI"}});
         riga(QStringLiteral("ARTICOLI"),
              {{"CODICE", "1"}, {"CODEDUE", "1"}, {"DESCRIZION", "VITE"}, {"PREZZO1", "1"}, {"IVA", "22"}});
-        makeConfig();
-        FMain = new TFMain;
-        CreaForm();
-        FMain->resize(800, 600);
-        FMain->show();
     }
     void TearDown() override
     {
         qApp->removeEventFilter(&pronti);
-        delete FMain;
-        FMain = nullptr;
-        StartupFixture::TearDown();
-    }
-
-    void riga(const QString &tabella, const std::vector<std::pair<const char *, const char *>> &valori)
-    {
-        db::Table t(&FDB->Database, tabella);
-        t.open();
-        t.append();
-        for (const auto &[colonna, valore] : valori)
-            t.fieldByName(QLatin1String(colonna)).setString(QString::fromUtf8(valore));
-        t.post();
+        ProgrammaFixture::TearDown();
     }
 
     struct Stato {
