@@ -1,5 +1,6 @@
 #include "CursorModel.h"
 
+#include <QBrush>
 #include <QFont>
 
 #include "FieldLink.h"
@@ -260,7 +261,7 @@ QVariant CursorModel::headerData(int section, Qt::Orientation orientation, int r
     if (role == Qt::ForegroundRole && col.titleColor.isValid())
         return col.titleColor;
     if (role == Qt::BackgroundRole && col.titleBackground.isValid())
-        return col.titleBackground;
+        return QBrush(col.titleBackground);
     if (role == Qt::FontRole && col.titleBold) {
         QFont f;
         f.setBold(true);

@@ -13,11 +13,14 @@ class CampoData : public QLineEdit {
   public:
     explicit CampoData(const char *name, QWidget *parent = nullptr);
     QDate data() const; // null while the text is not a complete valid date
+    // The program puts a date in: it is the date in force, no change to act on.
+    void setData(const QString &testo);
 
   signals:
     void dataCambiata(); // the owner confirmed another complete valid date
 
   private:
     void conferma();
-    QString m_data; // the date last confirmed or set by the program
+    QString m_data;          // the date in force: last confirmed or put in by the program
+    bool m_digitata = false; // typed since
 };

@@ -164,8 +164,8 @@ void TFPrimaNota::FormShow()
     QCoreApplication::processEvents();
     m_occupato = true;
     const QDate oggi = plat::Clock::today();
-    da->setText(QStringLiteral("01/") + oggi.toString(QStringLiteral("MM/yyyy")));
-    al->setText(TestoData(oggi));
+    da->setData(QStringLiteral("01/") + oggi.toString(QStringLiteral("MM/yyyy")));
+    al->setData(TestoData(oggi));
     m_occupato = false;
     BuildPrimaNota();
 }
@@ -207,7 +207,7 @@ void TFPrimaNota::BuildPrimaNota()
     if (e.costruita) {
         esito = e;
         if (e.da != da->text())
-            da->setText(e.da); // the change comes while busy: no second build
+            da->setData(e.da); // the change comes while busy: no second build
         t1->setText(FormatImporto(false, e.saldo(0)));
         t2->setText(FormatImporto(false, e.saldo(1)));
         t4->setText(FormatImporto(false, e.saldo(3)));
@@ -228,8 +228,8 @@ void TFPrimaNota::giornale(const QString &tabella, const QString &entrata, const
 {
     if (!FNotaM)
         return;
-    FNotaM->dal->setText(da->text());
-    FNotaM->al->setText(al->text());
+    FNotaM->dal->setData(da->text());
+    FNotaM->al->setData(al->text());
     FNotaM->be->setText(entrata);
     FNotaM->bu->setText(uscita);
     FNotaM->captionEntrate = labelE;
