@@ -161,9 +161,10 @@ TEST_F(PrimaNotaScreen, TotalsRowsAndLargeBalancesAreWholeAtEightHundredPixels)
     // Every amount shows whole and every column is in view: the description takes what is left
     // (the print shows it whole).
     for (int riga = 0; riga < 3; ++riga)
-        for (int c = 0; c < 8; ++c)
+        for (int c = 0; c < 8; ++c) {
             if (c != 1)
                 EXPECT_LE(SpazioCella(g, riga, c), g->columnWidth(c)) << riga << " " << c;
+        }
     EXPECT_LE(FineColonne(g), g->viewport()->width());
     TitoliInteri(g);
 }

@@ -16,7 +16,7 @@ TFCliVendite::TFCliVendite(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FCliVendite"));
     setWindowTitle(QStringLiteral("Statistico Vendite"));
-    resize(860, 600);
+    resize(800, 600); // the designed grid fits an 800-pixel screen
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(headerBand(QStringLiteral("VENDITE"), this));

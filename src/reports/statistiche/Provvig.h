@@ -23,6 +23,7 @@ class TFProvvigioni : public QWidget {
     explicit TFProvvigioni(QWidget *parent = nullptr);
 
     void Inizializza();
+    void ResizeColumns(); // the columns share out the grids' widths
     void Seleziona();
     void RecalcTable();
     void SpeedButton3Click(); // Stampa
@@ -41,6 +42,7 @@ class TFProvvigioni : public QWidget {
 
   protected:
     void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
   private:
     bool Caricamento = true;

@@ -22,6 +22,7 @@ class TFArcRidi : public QDialog {
     Q_OBJECT
   public:
     explicit TFArcRidi(bool IsCliente, QWidget *parent = nullptr); // FormCreate
+    ~TFArcRidi() override;
 
     int Codice = 0;      // set by the caller; 0 = every counterpart
     QString NomeCliente; // single mode: the name shown in the top bar
