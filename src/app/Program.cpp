@@ -66,11 +66,10 @@ void passMessages()
 }
 } // namespace
 
-void ImpostaLocale()
+void ImpostaLocale(const QLocale &sistema)
 {
     // A machine left without regional settings (the C or POSIX locale of a fresh install) would
     // show "100.50" and refuse "1,00": the program's own formats are the Italian ones.
-    const QLocale sistema = QLocale::system();
     QLocale::setDefault(sistema.language() == QLocale::C ? QLocale(QLocale::Italian, QLocale::Italy) : sistema);
 }
 

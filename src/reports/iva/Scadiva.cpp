@@ -38,6 +38,15 @@ plat::GridColumn colonna(const char *campo, const QString &titolo, int larghezza
     return g;
 }
 
+// A flag reads "Si" when set and nothing otherwise, as in the other lists.
+plat::GridColumn siNo(plat::GridColumn g)
+{
+    g.align = Qt::AlignCenter;
+    const QString nome = g.field;
+    g.text = [nome](db::Table &t) { return t.fieldByName(nome).asBoolean() ? QStringLiteral("Si") : QString(); };
+    return g;
+}
+
 plat::DBGrid *griglia(const QString &nome, QWidget *parent)
 {
     auto *g = new plat::DBGrid(nome, parent);
@@ -168,7 +177,7 @@ void TFScadIva::CalcoloAnnuale()
          colonna("IMPONIBILE", QStringLiteral("Imponibile"), 90, DecTot),
          colonna("IMPOSTA", QStringLiteral("Imposta"), 90, DecTot),
          colonna("TOTALE", QStringLiteral("Totale"), 90, 2),
-         colonna("ISCONTAB", QStringLiteral("ISCONTAB"), 60),
+         siNo(colonna("ISCONTAB", QStringLiteral("ISCONTAB"), 60)),
          colonna("NUMERO", QStringLiteral("NUMERO"), 80)});
     gVendite->setDataSource(&QVendite);
     gVendite->setColumns(
