@@ -162,8 +162,9 @@ TEST_F(PrimaNotaScreen, TotalsRowsAndLargeBalancesAreWholeAtEightHundredPixels)
     // (the print shows it whole).
     for (int riga = 0; riga < 3; ++riga)
         for (int c = 0; c < 8; ++c) {
-            if (c != 1)
+            if (c != 1) {
                 EXPECT_LE(SpazioCella(g, riga, c), g->columnWidth(c)) << riga << " " << c;
+            }
         }
     EXPECT_LE(FineColonne(g), g->viewport()->width());
     TitoliInteri(g);

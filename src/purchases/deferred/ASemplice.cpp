@@ -166,6 +166,9 @@ TFASemplice::TFASemplice(QWidget *parent)
     g->addWidget(new QLabel(QStringLiteral("DDT in fattura"), PD), 0, 2);
     DBGrid2 = elenco("DBGrid2", {QStringLiteral("DDT N°"), QStringLiteral("Data")}, PD);
     g->addWidget(DBGrid2, 1, 2, 3, 1);
+    // The notes and their detail take two thirds: the detail's four columns need the room.
+    g->setColumnStretch(0, 2);
+    g->setColumnStretch(2, 1);
     PP = new TPagamentoPanel(ts);
     PP->setObjectName(QStringLiteral("PP"));
     PP->SoloVociPiene = true;

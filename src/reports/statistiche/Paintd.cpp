@@ -301,6 +301,8 @@ void ApriAnteprimaFatturato(const DatiFatturato &d)
         return;
     FPaintD->Dati = d;
     FPaintD->Modo = 0;
-    FPaintD->showMaximized();
+    // Maximised by its state and shown by exec: a window already shown would stay modeless, and
+    // the screens under it would keep taking keys.
+    FPaintD->setWindowState(FPaintD->windowState() | Qt::WindowMaximized);
     FPaintD->exec();
 }
