@@ -4,10 +4,11 @@
 #include "FormInput.h"
 #include "GridFit.h"
 #include "ProgrammaFixture.h"
-#include "foundation/accounts/Clienti.h"
-#include "foundation/cards/Cliente.h"
-#include "foundation/cards/Agenti.h"
 #include "articles/ArcArticoli.h"
+#include "foundation/accounts/Clienti.h"
+#include "foundation/cards/Agenti.h"
+#include "foundation/cards/Cliente.h"
+#include "foundation/cards/arccli.h"
 #include "foundation/maintenance/Archivio.h"
 #include "platform/Clock.h"
 #include "platform/DBEdit.h"
@@ -177,8 +178,13 @@ TEST_F(SchermiProgramma, TheTurnoverPreviewLeavesByItsButtonAndByEsc)
     // Enough lines for more than one page.
     vendita(1, 1, "F", 100, QDate(2026, 3, 10), false);
     for (int i = 0; i < 300; ++i)
-        riga(QStringLiteral("ARCART_V"), {{"NUMREG", "1"}, {"CODEDUE", "A"}, {"DESCRIZION", "VITE"},
-                                          {"QUANTITA", "1"}, {"PREZZO", "1"}, {"IMPORTO", "1"}, {"IVA", "22"}});
+        riga(QStringLiteral("ARCART_V"), {{"NUMREG", "1"},
+                                          {"CODEDUE", "A"},
+                                          {"DESCRIZION", "VITE"},
+                                          {"QUANTITA", "1"},
+                                          {"PREZZO", "1"},
+                                          {"IMPORTO", "1"},
+                                          {"IVA", "22"}});
     archivio("b12");
     for (bool conTasto : {false, true}) {
         SCOPED_TRACE(conTasto);
@@ -311,8 +317,7 @@ TEST_F(SchermiProgramma, TheInstalmentListFitsAndReportsABadDateOncePerOpening)
     // The instalment dialog saved: the list is rebuilt, the message does not come again.
     FArcPagam->cdata->setCurrentIndex(0);
     ASSERT_GT(g->model()->rowCount(), 0);
-    conDialogo([&](QWidget *d) { pulsante(d, "BSalva")->click(); },
-               [&] { FArcPagam->bpagam->click(); });
+    conDialogo([&](QWidget *d) { pulsante(d, "BSalva")->click(); }, [&] { FArcPagam->bpagam->click(); });
     EXPECT_EQ(segnalazioni, 1);
 
     // Left and opened again: once more.
@@ -347,20 +352,26 @@ TEST_F(SchermiProgramma, TheDownPaymentArchiveFitsTheScreen)
 // The statistics of one customer fit the 800-pixel screen: "Uscita" and the "Utile" column in view.
 TEST_F(SchermiProgramma, TheCustomerStatisticsFitTheScreen)
 {
-    archivio("b12");
+    // From the customer picker's "Vendite".
     conDialogo(
-        [&](QWidget *d) {
-            ASSERT_EQ(d, FCliVendite);
-            QCoreApplication::processEvents();
-            EXPECT_LE(d->frameGeometry().width(), 800);
-            EXPECT_LE(FCliVendite->BUscita->mapTo(d, QPoint(FCliVendite->BUscita->width(), 0)).x(), d->width());
-            plat::DBGrid *g = FCliVendite->vista->grid;
-            EXPECT_LE(g->mapTo(d, QPoint(g->width(), 0)).x(), d->width());
-            EXPECT_LE(FineColonne(g), g->viewport()->width());
-            TitoliInteri(g);
-            esc(d);
+        [&](QWidget *elenco) {
+            conDialogo(
+                [&](QWidget *d) {
+                    ASSERT_EQ(d, FCliVendite);
+                    QCoreApplication::processEvents();
+                    EXPECT_LE(d->frameGeometry().width(), 800);
+                    EXPECT_LE(FCliVendite->BUscita->mapTo(d, QPoint(FCliVendite->BUscita->width(), 0)).x(),
+                              d->width());
+                    plat::DBGrid *g = FCliVendite->vista->grid;
+                    EXPECT_LE(g->mapTo(d, QPoint(g->width(), 0)).x(), d->width());
+                    EXPECT_LE(FineColonne(g), g->viewport()->width());
+                    TitoliInteri(g);
+                    esc(d);
+                },
+                [&] { FArccli->bvendite->click(); });
+            esc(elenco);
         },
-        [&] { pulsante(FClienti, "bvendite")->click(); });
+        [&] { FArccli->exec(); });
 }
 
 // The commissions and the statistics by article follow the window: the documents' columns take

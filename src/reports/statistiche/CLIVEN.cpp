@@ -16,7 +16,7 @@ TFCliVendite::TFCliVendite(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FCliVendite"));
     setWindowTitle(QStringLiteral("Statistico Vendite"));
-    resize(800, 600); // the designed grid fits an 800-pixel screen
+    resize(790, 570); // with its frame, inside an 800 x 600 screen
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(headerBand(QStringLiteral("VENDITE"), this));

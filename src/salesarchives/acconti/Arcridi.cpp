@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -66,7 +67,7 @@ TFArcRidi::TFArcRidi(bool cliente, QWidget *parent)
 {
     setObjectName(cliente ? QStringLiteral("FArcRidi") : QStringLiteral("FArcRidiF"));
     setWindowTitle(QStringLiteral("Archivio Acconti"));
-    resize(800, 600);
+    resize(790, 570); // with its frame, inside an 800 x 600 screen
     setMinimumSize(700, 500);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -169,6 +170,8 @@ TFArcRidi::TFArcRidi(bool cliente, QWidget *parent)
     g2->setRowSelect(true);
     g2->setColumns({col("COMMENTO", QStringLiteral("Commento"), 160), col("DATA", QStringLiteral("Data"), 80),
                     col("ACCONTO", QStringLiteral("Acconto"), 90, true)});
+    // "Commento" takes what the date and the amount leave: the amount stays in view.
+    g2->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     destra->addWidget(g2, 1, 1, 4, 1);
     LATotale = totale("LATotale", this);
     destra->addWidget(LATotale, 5, 1, Qt::AlignRight);
