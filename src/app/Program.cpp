@@ -84,9 +84,7 @@ void prepareApplication(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("VORTANO ZEST - Fatturazione & Magazzino"));
     QApplication::setApplicationDisplayName(QApplication::applicationName());
-    // An Italian shop's program: amounts read and shown "1.234,56" whatever the machine's
-    // regional settings are.
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ImpostaLocale();
     plat::installItalianQtTexts(&app);
 }
 
@@ -138,6 +136,21 @@ std::optional<int> startProgram()
     FMain->showMaximized();
     FMain->centralWidget()->setEnabled(false);
     std::optional<plat::BusyCursor> avvio(std::in_place);
+    CreaForm();
+    FMain->centralWidget()->setEnabled(true);
+    avvio.reset();
+    return std::nullopt;
+}
+
+void ImpostaLocale()
+{
+    // An Italian shop's program: amounts read and shown "1.234,56" whatever the machine's
+    // regional settings are (a fresh install's C locale would show "100.50" and refuse "1,00").
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+}
+
+void CreaForm()
+{
     passMessages();
     FInventario = new TFInventario(&FDB->Database, FMain);
     passMessages();
@@ -245,9 +258,6 @@ std::optional<int> startProgram()
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };
     Services::ImportCarichi = [](const QString &file) { return ImportCarichi(FDB->Database, file); };
-    FMain->centralWidget()->setEnabled(true);
-    avvio.reset();
-    return std::nullopt;
 }
 
 int runProgram(int argc, char **argv)

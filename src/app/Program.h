@@ -23,3 +23,11 @@ int runProgram(int argc, char **argv);
 // screen can use them: a handheld import, conversions whose editor never saved. Returns what to
 // tell the user, one message each; std::exception when something cannot be put right.
 QStringList SistemaAllAvvio(db::Database &db);
+
+// The formats of numbers, amounts and dates: the Italian ones, whatever the machine's regional
+// settings.
+void ImpostaLocale();
+
+// The start-up forms that follow the main window, the database module and the configuration, in
+// their order, with the services they lend each other.
+void CreaForm();

@@ -26,6 +26,7 @@
 #include "platform/FlowLayout.h"
 #include "platform/FocusHighlight.h"
 #include "platform/IniFile.h"
+#include "platform/Tasti.h"
 #include "reports/statistiche/Grafico.h"
 #include "reports/statistiche/Vendite.h"
 
@@ -221,6 +222,7 @@ TFArcArticoli::TFArcArticoli(db::Database *db, QWidget *parent)
     connect(BStampa, &QToolButton::clicked, this, &TFArcArticoli::BStampaClick);
     connect(BEsporta, &QToolButton::clicked, this, &TFArcArticoli::BEsportaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFArcArticoli::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     hide();
 }
 

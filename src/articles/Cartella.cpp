@@ -18,6 +18,7 @@
 #include "platform/FocusHighlight.h"
 #include "platform/IniFile.h"
 #include "platform/TypedNumber.h"
+#include "platform/Tasti.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -258,6 +259,7 @@ TFcartella::TFcartella(QWidget *parent)
     // Handlers.
     connect(BSalva, &QPushButton::clicked, this, &TFcartella::BSalvaClick);
     connect(BAnnulla, &QPushButton::clicked, this, &TFcartella::BAnnullaClick);
+    plat::InstallaTasti(this, {BAnnulla, BSalva, nullptr, {}});
     connect(BNuovaCategoria, &QPushButton::clicked, this, &TFcartella::BNuovaCategoriaClick);
     connect(BNuovoFornitore, &QPushButton::clicked, this, &TFcartella::BNuovoFornitoreClick);
     connect(BScegli, &QPushButton::clicked, this, &TFcartella::BScegliClick);

@@ -20,6 +20,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,12 +159,13 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     });
     connect(BStampa, &QToolButton::clicked, this, &TFDettaglio::BStampaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFDettaglio::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     hide();
 }
 
 TFDettaglio::~TFDettaglio()
 {
-    if (FDettaglio == this)
+    if (FDettaglio == this) // the article archive, going later, forgets it
         FDettaglio = nullptr;
     m_guardia = true;
     Chiamante = nullptr;

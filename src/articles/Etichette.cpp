@@ -13,6 +13,7 @@
 #include "platform/FocusHighlight.h"
 #include "platform/IniFile.h"
 #include "platform/QuietCursor.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -180,6 +181,7 @@ TFBarcode::TFBarcode(db::Database *db, QWidget *parent)
     connect(clabel, &QCheckBox::toggled, this, &TFBarcode::clabelClick);
     connect(bstampa, &QToolButton::clicked, this, &TFBarcode::bstampaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFBarcode::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(g1, &plat::DBGrid::writeFailed, this, [](const QString &m) { plat::dialogs().error(m); });
 }
 

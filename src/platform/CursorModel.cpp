@@ -1,5 +1,8 @@
 #include "CursorModel.h"
 
+#include <QBrush>
+#include <QFont>
+
 #include "FieldLink.h"
 #include "QuietCursor.h"
 #include "TypedNumber.h"
@@ -267,6 +270,13 @@ QVariant CursorModel::headerData(int section, Qt::Orientation orientation, int r
         return col.caption;
     if (role == Qt::ForegroundRole && col.titleColor.isValid())
         return col.titleColor;
+    if (role == Qt::BackgroundRole && col.titleBackground.isValid())
+        return QBrush(col.titleBackground);
+    if (role == Qt::FontRole && col.titleBold) {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
     return {};
 }
 

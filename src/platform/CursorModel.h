@@ -27,7 +27,9 @@ struct GridColumn {
     // Shown text computed from a cursor on the row: a calculated column, or a stored one formatted.
     std::function<QString(db::Table &)> text;
     bool readOnly = false;
-    QColor titleColor; // caption text colour
+    QColor titleColor;      // caption text colour
+    QColor titleBackground; // caption background
+    bool titleBold = false;
     QColor color;      // cell background
 };
 

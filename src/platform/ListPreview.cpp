@@ -1,4 +1,5 @@
 #include "ListPreview.h"
+#include "Tasti.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -67,6 +68,7 @@ ListPreview::ListPreview(std::vector<QImage> pages, QWidget *parent) : QDialog(p
     connect(m_last, &QPushButton::clicked, this, [this] { showPage(pageCount()); });
     connect(print, &QPushButton::clicked, this, &ListPreview::printRequested);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    InstallaTasti(this, {close, nullptr, nullptr, {}});
     showPage(1);
 }
 

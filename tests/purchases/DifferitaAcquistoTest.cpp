@@ -3,14 +3,17 @@
 
 #include "AcquistoFixture.h"
 #include "FileBytes.h"
-#include "TotaliSchermo.h"
+#include "GridFit.h"
 #include "PassiFigli.h"
+#include "TotaliSchermo.h"
 #include "db/Journal.h"
 #include "platform/DBEdit.h"
 #include "purchases/deferred/ASemplice.h"
 #include "purchases/editor/AprireAcquisto.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QJsonObject>
 #include <QTableWidget>
 
@@ -194,6 +197,36 @@ TEST_F(DifferitaAcquisto, NotesGatheredTotalledAndLinked)
     EXPECT_EQ(bollaLetta(102)[QStringLiteral("NUMDOC")].toString(), QString());
     EXPECT_EQ(leggi(QStringLiteral("ACQUISTI")).size(), 1);
     EXPECT_EQ(iniNumero(), QStringLiteral("42"));
+}
+
+// At 800 x 600 the notes' detail shows every caption whole, "Descrizione" taking what the others
+// leave; quantities and amounts stand right; every caption of the totals is whole and in view.
+TEST_F(DifferitaAcquisto, AtEightHundredPixelsTheDetailAndTheTotalsAreWhole)
+{
+    TFASemplice *f = nuova();
+    pannello.resize(800, 560);
+    f->setGeometry(0, 0, 800, 560);
+    QCoreApplication::processEvents();
+    fornitore(f, QStringLiteral("FERRAMENTA NORD"));
+    f->DBGrid1->setCurrentCell(1, 0); // B200: two lines
+    QCoreApplication::processEvents();
+    QTableWidget *d = f->gdettaglio;
+    ASSERT_EQ(d->rowCount(), 2);
+    TitoliInteri(d);
+    EXPECT_LE(FineColonne(d), d->viewport()->width());
+    EXPECT_EQ(d->columnWidth(1), d->width() - d->columnWidth(0) - d->columnWidth(2) - d->columnWidth(3) - 22);
+    for (int c : {2, 3})
+        EXPECT_TRUE(d->item(0, c)->textAlignment() & Qt::AlignRight) << c;
+    EXPECT_TRUE(f->DBGrid1->item(0, 2)->textAlignment() & Qt::AlignRight);
+    for (plat::DBEdit *e : {f->dbspesei, f->dbsconto, f->DBText2, f->DBText3, f->DBTotale})
+        EXPECT_LE(e->mapTo(f, QPoint(e->width(), 0)).x(), f->width()) << e->objectName().toStdString();
+    for (QLabel *l : f->findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty())
+            continue;
+        EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+        EXPECT_LE(l->mapTo(f, QPoint(l->width(), 0)).x(), f->width()) << l->text().toStdString();
+    }
+    f->BUscitaClick();
 }
 
 TEST_F(DifferitaAcquisto, SupplierChangeEmptiesTheListAndAnnullaStoresNothing)

@@ -241,6 +241,13 @@ TEST_F(Riba, BadInputsNameTheInvoiceAndWriteNoFile)
     } casi[] = {
         {"missing due date", [](FatturaProva &f) { f.rate[1].scadenza.clear(); },
          "Fattura N° 21/B del 05/03/2026 (BIANCHI):\rla rata 2 non ha la data di scadenza."},
+        {"a lower-case SIA of the firm",
+         [this](FatturaProva &) {
+             setConfig({{QStringLiteral("SIA"), QStringLiteral("a1b2c")}});
+             delete FConfig;
+             makeConfig();
+         },
+         "Il codice SIA dell'azienda deve essere di cinque caratteri"},
         {"four-digit ABI of the firm",
          [this](FatturaProva &) {
              setConfig({{QStringLiteral("ABI"), QStringLiteral("3069")}});
@@ -283,7 +290,9 @@ TEST_F(Riba, BadInputsNameTheInvoiceAndWriteNoFile)
         writeAll(file, "ULTIMO FILE");
         setNumeroRiba(5);
 
-        rispondi({}, QStringLiteral("01/03/2026"), true);
+        // The firm's own codes are refused before any question.
+        if (!QByteArray(c.nome).contains("of the firm"))
+            rispondi({}, QStringLiteral("01/03/2026"), true);
         dialogs.expectError(QString::fromUtf8(c.messaggio));
         EXPECT_FALSE(EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")));
         EXPECT_EQ(dialogs.pending(), 0);
@@ -292,7 +301,7 @@ TEST_F(Riba, BadInputsNameTheInvoiceAndWriteNoFile)
         EXPECT_EQ(QDir(dir.file(QStringLiteral("archivio"))).entryList(QDir::Files), QStringList{"RIBA.TXT"});
         EXPECT_EQ(numeroRiba(), 5);
         EXPECT_FALSE(QFile::exists(pdf));
-        setConfig({{QStringLiteral("ABI"), QStringLiteral("03069")}});
+        setConfig({{QStringLiteral("ABI"), QStringLiteral("03069")}, {QStringLiteral("SIA"), QStringLiteral("A1B2C")}});
         delete FConfig;
         makeConfig();
     }

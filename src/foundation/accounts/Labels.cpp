@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/PrintJob.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -133,6 +134,7 @@ TFLabels::TFLabels(QWidget *parent)
     connect(RxSpeedButton11, &QToolButton::clicked, this, &TFLabels::bstampaClick);
     connect(RxSpeedButton1, &QToolButton::clicked, this, &TFLabels::BtnCancelClick);
     connect(buscita, &QToolButton::clicked, this, &TFLabels::BUscitaClick);
+    plat::InstallaTasti(this, {buscita, nullptr, nullptr, {}});
     connect(clabel, &QCheckBox::toggled, this, &TFLabels::clabelClick);
     connect(enome, &QLineEdit::textChanged, this, &TFLabels::enomeChange);
     connect(DBGrid1, &plat::DBGrid::writeFailed, this, [](const QString &m) { plat::dialogs().error(m); });

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
 #include "platform/IniFile.h"
+#include "platform/Tasti.h"
 
 #include <QFormLayout>
 #include <QRegularExpressionValidator>
@@ -71,6 +72,7 @@ TFAgente::TFAgente(QWidget *parent)
     plat::FocusHighlight::installOnChildren(this, plat::FocusHighlight::CardColor);
     connect(BSalva, &QToolButton::clicked, this, &TFAgente::BSalvaClick);
     connect(RxSpeedButton3, &QToolButton::clicked, this, &TFAgente::SpeedButton4Click);
+    plat::InstallaTasti(this, {RxSpeedButton3, BSalva, nullptr, {}});
     connect(DBAgente, &QLineEdit::textChanged, this, &TFAgente::DBAgenteChange);
 }
 

@@ -19,6 +19,7 @@
 #include "salesarchives/browser/Browser.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -54,7 +56,6 @@ QToolButton *barButton(QWidget *parent, const char *name, const QString &text, c
 {
     auto *b = toolButton(parent, name, text);
     b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 
@@ -132,6 +133,7 @@ TFArchivio::TFArchivio(QWidget *parent) : QWidget(parent)
     b33 = archiveButton(m_body, "b33", QStringLiteral("ORDINI FORNITORI"));
     b34 = archiveButton(m_body, "b34", QStringLiteral("RESI A FORNITORE"));
     b35 = archiveButton(m_body, "b35", QStringLiteral("NOTE ACCREDITO"));
+    plat::InstallaTasti(this, {RxSpeedButton4, nullptr, b11, {}});
 
     connect(b11, &QToolButton::clicked, this, &TFArchivio::b11Click);
     connect(b12, &QToolButton::clicked, this, &TFArchivio::b12Click);
@@ -197,6 +199,12 @@ void TFArchivio::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     FormShow();
+}
+
+void TFArchivio::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayoutButtons(width(), height());
 }
 
 void TFArchivio::FormShow()

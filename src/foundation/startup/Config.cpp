@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
 #include "platform/IniFile.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -321,6 +322,7 @@ TFConfig::TFConfig(QWidget *parent)
 
     connect(BSalva, &QToolButton::clicked, this, &TFConfig::BSalvaClick);
     connect(RxSpeedButton3, &QToolButton::clicked, this, &TFConfig::SpeedButton4Click);
+    plat::InstallaTasti(this, {RxSpeedButton3, BSalva, nullptr, {}});
     connect(BtnPasswd, &QToolButton::clicked, this, [this] { BtnPasswdClick(0); });
     connect(RxSpeedButton1, &QToolButton::clicked, this, [this] { BtnPasswdClick(1); });
     connect(BSfogliaLogo, &QToolButton::clicked, this, &TFConfig::RxSpeedButton1Click);

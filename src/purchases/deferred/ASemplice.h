@@ -63,6 +63,7 @@ class TFASemplice : public QWidget {
 
   protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
   private:
     bool posizionaFornitore();

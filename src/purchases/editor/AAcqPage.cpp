@@ -25,6 +25,7 @@
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/Tasti.h"
 #include "purchases/prints/StampaAcquisto.h"
 #include "sales/editor/OverlayRighe.h"
 #include "sales/editor/RigheDocumento.h"
@@ -163,6 +164,7 @@ TFAAcqPage::TFAAcqPage(QWidget *parent)
 
     connect(BSalva, &QToolButton::clicked, this, &TFAAcqPage::BSalvaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFAAcqPage::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(RxSpeedButton1, &QToolButton::clicked, this, &TFAAcqPage::RxSpeedButton1Click);
     connect(bc1, &QToolButton::clicked, this, &TFAAcqPage::bc1Click);
     connect(DBCliente, &QComboBox::activated, this, &TFAAcqPage::DBClienteChange);

@@ -6,6 +6,7 @@
 #include "foundation/shared/Routines.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QCloseEvent>
 
@@ -55,7 +56,8 @@ TFNotaM::TFNotaM(db::Database *database, QWidget *parent) : QDialog(parent), TBa
     be = toolButton(this, "SpeedButton3", QStringLiteral("&Entrata"));
     bu = toolButton(this, "BModifica", QStringLiteral("Us&cita"));
     bmodifica = toolButton(this, "RxSpeedButton1", QStringLiteral("&Modifica"));
-    belimina = toolButton(this, "SpeedButton4", QStringLiteral("Eli&mina"));
+    // "&Modifica" has Alt+M: Elimina takes its own letter.
+    belimina = toolButton(this, "SpeedButton4", QStringLiteral("E&limina"));
     buscita = toolButton(this, "BUscita", QStringLiteral("&Uscita"));
     for (QToolButton *b : {be, bu, bmodifica, belimina})
         bar->addWidget(b);
@@ -89,6 +91,7 @@ TFNotaM::TFNotaM(db::Database *database, QWidget *parent) : QDialog(parent), TBa
     connect(buscita, &QToolButton::clicked, this, &TFNotaM::BUscitaClick);
     connect(dal, &CampoData::dataCambiata, this, &TFNotaM::dalChange);
     connect(al, &CampoData::dataCambiata, this, &TFNotaM::dalChange);
+    plat::InstallaTasti(this, {buscita, nullptr, RxGrid, {}});
 }
 
 void TFNotaM::showEvent(QShowEvent *event)

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ListReport.h"
 #include "platform/ShellOpen.h"
+#include "platform/Tasti.h"
 #include "reports/stampe/Catalogo.h"
 #include "reports/stampe/CatalogoWeb.h"
 #include "reports/stampe/Listino.h"
@@ -257,6 +258,7 @@ TFStampe::TFStampe(db::Database *db, QWidget *parent) : QDialog(parent), m_db(db
     connect(b2, &QToolButton::clicked, this, &TFStampe::BAsricoliClick);
     connect(b1, &QToolButton::clicked, this, &TFStampe::besportaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFStampe::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(ArtOrd, &QButtonGroup::idClicked, this, &TFStampe::ArtOrdClick);
     connect(ctuttif, &QCheckBox::clicked, this, &TFStampe::ctuttifClick);
     connect(c9, &QCheckBox::clicked, this, &TFStampe::c9Click);

@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QResizeEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,7 +52,7 @@ VistaStatistiche::VistaStatistiche(bool conFornitori, QWidget *parent)
     : QWidget(parent), TTable5(&FDB->Database, QStringLiteral("TABLE5")),
       TArticoli(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION")),
       TCategor(&FDB->Database, QStringLiteral("CATEGOR"), QStringLiteral("NOME")),
-      TFornitor(&FDB->Database, QStringLiteral("FORNITOR"), QStringLiteral("NOME"))
+      TFornitor(&FDB->Database, QStringLiteral("FORNITOR"), QStringLiteral("NOME")), m_adatta(conFornitori)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
@@ -190,6 +192,23 @@ VistaStatistiche::VistaStatistiche(bool conFornitori, QWidget *parent)
         });
         cfornitori->installEventFilter(this);
     }
+}
+
+void VistaStatistiche::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (!m_adatta)
+        return;
+    // "Descrizione" takes the grid's width less 36 and less the other five columns; the search edit
+    // above it follows.
+    int altre = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (c != 2)
+            altre += grid->columnWidth(c);
+    const QFontMetrics fm(grid->horizontalHeader()->font());
+    const int descrizione = qMax(fm.horizontalAdvance(QStringLiteral("Descrizione")) + 14, grid->width() - 36 - altre);
+    grid->setColumnWidth(2, descrizione);
+    ECerca->setFixedWidth(descrizione);
 }
 
 bool VistaStatistiche::eventFilter(QObject *o, QEvent *e)

@@ -23,6 +23,7 @@
 #include "platform/DBGrid.h"
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -181,6 +182,7 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
 
     connect(bsalva, &QToolButton::clicked, this, &TFNotaAccredito::BSalvaClick);
     connect(BAnnulla, &QToolButton::clicked, this, &TFNotaAccredito::BUscitaClick);
+    plat::InstallaTasti(this, {BAnnulla, nullptr, nullptr, {}});
     connect(RxSpeedButton6, &QToolButton::clicked, this, &TFNotaAccredito::SpeedButton3Click);
     connect(RxSpeedButton7, &QToolButton::clicked, this, &TFNotaAccredito::bantepClick);
     connect(b1, &QToolButton::clicked, this, &TFNotaAccredito::BAddClick);

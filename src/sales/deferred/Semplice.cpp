@@ -30,6 +30,7 @@
 #include "platform/DBGrid.h"
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -224,6 +225,7 @@ TFSemplice::TFSemplice(QWidget *parent)
 
     connect(bsalva, &QToolButton::clicked, this, &TFSemplice::BSalvaClick);
     connect(BAnnulla, &QToolButton::clicked, this, &TFSemplice::BUscitaClick);
+    plat::InstallaTasti(this, {BAnnulla, nullptr, nullptr, {}});
     connect(RxSpeedButton6, &QToolButton::clicked, this, &TFSemplice::SpeedButton3Click);
     connect(RxSpeedButton7, &QToolButton::clicked, this, &TFSemplice::bantepClick);
     connect(RxSpeedButton14, &QToolButton::clicked, this, &TFSemplice::RxSpeedButton14Click);

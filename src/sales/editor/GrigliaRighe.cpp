@@ -108,8 +108,12 @@ QWidget *OverlayDocumento::piazza(const std::function<void()> &caricaElenchi) co
         if (righe->fieldByName("DESCRIZION").asString().isEmpty())
             return nullptr;
         prezzo->clear();
-        for (const char *p : {"PREZZO1", "PREZZO2", "PREZZO3"})
-            prezzo->addItem(LTrim(FormatNumero(righe->fieldByName(p).asFloat(), DecDet, false)));
+        // Each choice says its list; the price alone goes into the cell.
+        for (int k = 1; k <= 3; ++k)
+            prezzo->addItem(QStringLiteral("Listino %1: %2")
+                                .arg(k)
+                                .arg(LTrim(FormatNumero(righe->fieldByName(QStringLiteral("PREZZO%1").arg(k)).asFloat(),
+                                                        DecDet, false))));
         // The row's own price shows; the three list prices are the choices.
         prezzo->setCurrentIndex(-1);
         prezzo->setEditText(LTrim(FormatNumero(righe->fieldByName("PREZZO").asFloat(), DecDet, false)));
@@ -148,9 +152,11 @@ void OverlayDocumento::prezzoScelto(int indice) const
     try {
         if (righe->state() == db::Table::State::Browse)
             righe->edit();
-        righe->fieldByName("PREZZO").setFloat(
-            righe->fieldByName(colonne[std::clamp(indice, 0, 2)]).asFloat());
-        prezzo->setProperty("iniziale", prezzo->itemText(indice)); // what the row now holds
+        const double scelto = righe->fieldByName(colonne[std::clamp(indice, 0, 2)]).asFloat();
+        righe->fieldByName("PREZZO").setFloat(scelto);
+        const QString testo = LTrim(FormatNumero(scelto, DecDet, false));
+        prezzo->setEditText(testo);
+        prezzo->setProperty("iniziale", testo); // what the row now holds
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

@@ -13,6 +13,7 @@
 #include "foundation/shared/FormParts.h"
 #include "foundation/startup/Main.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -75,6 +76,7 @@ TFVendita::TFVendita(QWidget *parent) : QWidget(parent), TVendita(&FDB->Database
     connect(b32, &QToolButton::clicked, this, &TFVendita::b32Click);
     connect(b42, &QToolButton::clicked, this, &TFVendita::b42Click);
     connect(BUscita, &QToolButton::clicked, this, &TFVendita::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, b11, {}});
 }
 
 TFVendita::~TFVendita()

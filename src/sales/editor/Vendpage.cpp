@@ -29,6 +29,7 @@
 #include "platform/DBGrid.h"
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -173,6 +174,7 @@ TFVendPage::TFVendPage(QWidget *parent)
 
     connect(BSalva, &QToolButton::clicked, this, &TFVendPage::BSalvaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFVendPage::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(BAnteprima, &QToolButton::clicked, this, &TFVendPage::BAnteprimaClick);
     connect(BStampa, &QToolButton::clicked, this, &TFVendPage::BStampaClick);
     connect(BInvia, &QToolButton::clicked, this, &TFVendPage::BInviaClick);

@@ -11,6 +11,7 @@
 #include "platform/DBEdit.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ TFAcconto::TFAcconto(db::Database *db, QWidget *parent)
     m_salva->setObjectName(QStringLiteral("BSalva"));
     m_uscita = new QPushButton(QStringLiteral("Annulla"), this);
     m_uscita->setObjectName(QStringLiteral("BUscita"));
-    for (QPushButton *b : {m_salva, m_uscita}) { // Enter moves between the fields, it never saves
+    for (QPushButton *b : {m_salva, m_uscita}) { // Enter moves between the fields, and saves from the amount
         b->setAutoDefault(false);
         b->setDefault(false);
     }
@@ -79,6 +80,7 @@ TFAcconto::TFAcconto(db::Database *db, QWidget *parent)
     connect(m_acconto, &QLineEdit::textChanged, this, &TFAcconto::aggiornaSalva);
     connect(m_salva, &QPushButton::clicked, this, &TFAcconto::BSalvaClick);
     connect(m_uscita, &QPushButton::clicked, this, &TFAcconto::BUscitaClick);
+    plat::InstallaTasti(this, {m_uscita, m_salva, m_commento, {}});
     aggiornaSalva();
 }
 
@@ -231,8 +233,13 @@ bool TFAcconto::eventFilter(QObject *watched, QEvent *event)
                 m_data->setFocus();
             else if (watched == m_data)
                 m_acconto->setFocus();
-            else if (watched == m_acconto)
+            else if (watched == m_acconto) {
+                // The amount is the last field: Enter there saves, once Salva may (the amount
+                // typed is handed over by leaving it first).
                 m_commento->setFocus();
+                if (m_salva->isEnabled())
+                    BSalvaClick();
+            }
             return true;
         }
     }

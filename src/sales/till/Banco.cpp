@@ -25,6 +25,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/Tasti.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -169,6 +170,7 @@ TFBanco::TFBanco(QWidget *parent)
         [this](int codice) { LookCodedueScelto(codice); });
     connect(BUscita, &QToolButton::clicked, this, &TFBanco::BUscitaClick);
     connect(bannulla, &QToolButton::clicked, this, &TFBanco::bannullaClick);
+    plat::InstallaTasti(this, {bannulla, nullptr, nullptr, {}});
     connect(BCassa, &QToolButton::clicked, this, &TFBanco::BCassaClick);
     connect(BStampa, &QToolButton::clicked, this, &TFBanco::SpeedButton3Click);
     connect(RxSpeedButton2, &QToolButton::clicked, this, &TFBanco::SpeedButton2Click);

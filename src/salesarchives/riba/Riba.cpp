@@ -47,6 +47,20 @@ bool ScriviFlusso(const QString &nome, const riba::RibaEsito &esito, bool soloPr
 bool EseguiRiba(const QString &anno, const QString &mese)
 {
     plat::Dialogs &d = plat::dialogs();
+    riba::Creditore creditore;
+    creditore.sia = FConfig->Sia.trimmed();
+    creditore.abi = FConfig->Abi.trimmed();
+    creditore.cab = FConfig->Cab.trimmed();
+    creditore.ragione = FConfig->Ragione;
+    creditore.ragion2 = FConfig->Ragion2;
+    creditore.address = FConfig->Address;
+    creditore.citta = FConfig->Citta;
+    creditore.codiceFiscale = FConfig->PIva;
+    // The firm's own codes are known before any question: nothing is asked for a run they stop.
+    if (const QString errore = riba::ControllaCreditore(creditore); !errore.isEmpty()) {
+        d.error(errore + QStringLiteral("\r\rIl file per la banca non è stato scritto."));
+        return false;
+    }
     const QString archivio = PathProgramma + QStringLiteral("archivio/");
     QString nome = archivio + QStringLiteral("RIBA.TXT");
     // Without a chosen name the file goes to a fixed place only the owner can read: it holds the
@@ -80,16 +94,6 @@ bool EseguiRiba(const QString &anno, const QString &mese)
     opzioni.dal = QDate::fromString(MakeMyData(dal), QStringLiteral("yyyyMMdd"));
     opzioni.oggi = plat::Clock::today();
     opzioni.noteAccredito = d.confirm(QStringLiteral("Includere le Note di Accredito?"));
-
-    riba::Creditore creditore;
-    creditore.sia = FConfig->Sia.trimmed();
-    creditore.abi = FConfig->Abi.trimmed();
-    creditore.cab = FConfig->Cab.trimmed();
-    creditore.ragione = FConfig->Ragione;
-    creditore.ragion2 = FConfig->Ragion2;
-    creditore.address = FConfig->Address;
-    creditore.citta = FConfig->Citta;
-    creditore.codiceFiscale = FConfig->PIva;
 
     riba::RibaEsito esito;
     {
