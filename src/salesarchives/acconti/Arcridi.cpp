@@ -383,15 +383,6 @@ void TFArcRidi::RxSpeedButton12Click()
                  [&](plat::Canvas &c) { DisegnaMovimenti(c, FDB->Database, h, prima); });
 }
 
-TFArcRidi::~TFArcRidi()
-{
-    // Gone with the window that owned it: the next opening makes a new one.
-    if (FArcRidi == this)
-        FArcRidi = nullptr;
-    if (FArcRidiF == this)
-        FArcRidiF = nullptr;
-}
-
 void MostraAcconti(bool IsCliente, int Codice, const QString &nome)
 {
     TFArcRidi *&f = IsCliente ? FArcRidi : FArcRidiF;
