@@ -279,16 +279,28 @@ TEST_F(ConfigTest, SettingsFileThatCannotBeWrittenKeepsTheFormOpen)
     EXPECT_FALSE(FConfig->isVisible());
 }
 
-TEST_F(ConfigTest, EscapeDoesNotCloseTheForm)
+// Esc leaves as "Annulla" does, asking first when something was typed: Cancel keeps the form and
+// what was typed, No throws it away with nothing stored.
+TEST_F(ConfigTest, EscapeLeavesAsAnnullaAskingFirstAboutTypedValues)
 {
     makeConfig();
     FConfig->open();
     QTest::keyClick(FConfig, Qt::Key_Escape);
-    EXPECT_TRUE(FConfig->isVisible());
-    EXPECT_FALSE(FConfig->close());
-    EXPECT_TRUE(FConfig->isVisible());
-    FConfig->SpeedButton4Click();
     EXPECT_FALSE(FConfig->isVisible());
+    EXPECT_EQ(dialogs.pending(), 0);
+
+    FConfig->open();
+    auto *ragione = FConfig->findChild<plat::DBEdit *>("DBRAGIONE");
+    type(ragione, "Non salvata");
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"), plat::Answer::Cancel);
+    QTest::keyClick(FConfig, Qt::Key_Escape);
+    EXPECT_TRUE(FConfig->isVisible());
+    EXPECT_EQ(ragione->text(), QStringLiteral("Non salvata"));
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"), plat::Answer::No);
+    QTest::keyClick(FConfig, Qt::Key_Escape);
+    EXPECT_FALSE(FConfig->isVisible());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_NE(FConfig->Ragione, QStringLiteral("Non salvata"));
 }
 
 TEST_F(ConfigTest, OpensAtItsOwnSize)
