@@ -17,6 +17,7 @@ TEST_PACKAGES=(
   unzip zip zbar-tools zint poppler-utils imagemagick tesseract-ocr tesseract-ocr-ita
   cups printer-driver-cups-pdf
   python3-pil
+  strace
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -69,6 +69,8 @@ inline QString workFolder(const QString &name)
 inline QWidget *openProgram(const QString &scratch)
 {
     PathProgramma = scratch + QLatin1Char('/');
+    // A benchmark lays its rows out straight into the tables, outside any save.
+    db::Database::setOutsideSaveCheck([](const QString &) { return true; });
     FDB = new TFDB;
     FDB->FDBCreate();
     FConfig = new TFConfig;

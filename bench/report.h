@@ -4,6 +4,7 @@
 // case's repetitions and the target lines they print.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,14 @@
 #include <vector>
 
 namespace bench {
+
+// The programs run without a display, as on a build machine: offscreen unless a platform is asked
+// for. Call before the application object is made.
+inline void headless()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
 // Passes the runs on to the console and keeps the median real time of every case, in seconds.
 class MedianRecorder : public benchmark::ConsoleReporter {

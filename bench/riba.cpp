@@ -140,6 +140,7 @@ print(ricevute, totale, time.perf_counter() - t0)
 
 int main(int argc, char **argv)
 {
+    bench::headless();
     QApplication app(argc, argv);
     g_root = bench::workFolder(QStringLiteral("riba"));
     if (g_root.isEmpty()) {

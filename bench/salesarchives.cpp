@@ -193,6 +193,7 @@ double secondi(const char *nome)
 
 int main(int argc, char **argv)
 {
+    bench::headless();
     QApplication app(argc, argv);
     g_root = bench::workFolder(QStringLiteral("salesarchives"));
     if (g_root.isEmpty()) {

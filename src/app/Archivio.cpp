@@ -10,15 +10,16 @@
 #include "foundation/startup/EditorRegistry.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/accounts/Fornitori.h"
+#include "platform/BusyCursor.h"
 #include "foundation/printing/Send.h"
 #include "foundation/maintenance/Verifica.h"
 #include "articles/ArcArticoli.h"
 #include "articles/Palmare.h"
 #include "purchases/archives/ArchiviAcquisti.h"
 #include "salesarchives/browser/Browser.h"
-#include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -54,7 +56,6 @@ QToolButton *barButton(QWidget *parent, const char *name, const QString &text, c
 {
     auto *b = toolButton(parent, name, text);
     b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 
@@ -132,6 +133,7 @@ TFArchivio::TFArchivio(QWidget *parent) : QWidget(parent)
     b33 = archiveButton(m_body, "b33", QStringLiteral("ORDINI FORNITORI"));
     b34 = archiveButton(m_body, "b34", QStringLiteral("RESI A FORNITORE"));
     b35 = archiveButton(m_body, "b35", QStringLiteral("NOTE ACCREDITO"));
+    plat::InstallaTasti(this, {RxSpeedButton4, nullptr, b11, {}});
 
     connect(b11, &QToolButton::clicked, this, &TFArchivio::b11Click);
     connect(b12, &QToolButton::clicked, this, &TFArchivio::b12Click);
@@ -199,6 +201,12 @@ void TFArchivio::showEvent(QShowEvent *event)
     FormShow();
 }
 
+void TFArchivio::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayoutButtons(width(), height());
+}
+
 void TFArchivio::FormShow()
 {
     const bool buoni = FConfig && FConfig->buonicons && FConfig->buonicons->isChecked();
@@ -209,6 +217,8 @@ void TFArchivio::showInWorkPanel(QWidget *form)
 {
     if (!form)
         return;
+    // The first showing of an archive in a session reads its tables: the hourglass meanwhile.
+    const plat::BusyCursor attesa;
     QWidget *panel = parentWidget();
     if (panel && form->parentWidget() != panel)
         form->setParent(panel);
@@ -410,8 +420,12 @@ void TFArchivio::RxSpeedButton1Click()
 {
     if (!plat::dialogs().confirm(QStringLiteral("Procedere con l'operazione di inizio anno?")))
         return;
-    if (!InizioAnno())
-        plat::dialogs().error(QStringLiteral("Impossibile scrivere il file Dati.ini."));
+    try {
+        InizioAnno(FDB->Database);
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(QStringLiteral("Inizio anno non eseguito: i numeri sono rimasti com'erano.\r") +
+                              e.message());
+    }
 }
 
 // Mailing the backup needs the e-mail form; the handheld export has its own unit.

@@ -59,6 +59,8 @@ class TFArchivio : public QWidget {
 
   protected:
     void showEvent(QShowEvent *event) override;
+    // The buttons follow the work panel when the window changes size, also under an archive.
+    void resizeEvent(QResizeEvent *event) override;
 
   private:
     bool maintenanceAllowed();

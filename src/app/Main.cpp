@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/Tasti.h"
 #include "foundation/startup/quit.h"
 #include "sales/editor/Vendita.h"
 #include "reports/stampe/Stampe.h"
@@ -100,11 +101,12 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent)
     pl->adjustSize();
     btninfo = new QToolButton(p1);
     btninfo->setObjectName(QStringLiteral("btninfo"));
-    btninfo->setText(QStringLiteral("Info"));
+    btninfo->setText(QStringLiteral("&Info"));
     btninfo->setAutoRaise(true);
     RxSpeedButton4 = new QToolButton(p1);
     RxSpeedButton4->setObjectName(QStringLiteral("RxSpeedButton4"));
-    RxSpeedButton4->setText(QStringLiteral("Uscita"));
+    // Alt+U is left to the screens shown in the work panel: it leaves them, not the program.
+    RxSpeedButton4->setText(QStringLiteral("Usci&ta"));
     RxSpeedButton4->setAutoRaise(true);
     column->addWidget(p1);
 
@@ -120,12 +122,14 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent)
     pm->installEventFilter(this);     // the layout depends on where and how large the work panel is
     Panel2->installEventFilter(this); // the header picture spans the strip
 
-    pa = menuButton(pm, "pa", QStringLiteral("ARCHIVIO"), Qt::blue, 16);
-    pv = menuButton(pm, "pv", QStringLiteral("VENDITA"), QColor(0, 0, 128), 16);
-    ps = menuButton(pm, "ps", QStringLiteral("STAMPE"), Qt::black, 16);
-    pp = menuButton(pm, "pp", QStringLiteral("PRIMA NOTA"), Qt::red, 16);
-    pconf = menuButton(pm, "pconf", QStringLiteral("CONFIGURAZIONE"), QColor(0, 0, 128), 10);
+    pa = menuButton(pm, "pa", QStringLiteral("&ARCHIVIO"), Qt::blue, 16);
+    pv = menuButton(pm, "pv", QStringLiteral("&VENDITA"), QColor(0, 0, 128), 16);
+    ps = menuButton(pm, "ps", QStringLiteral("&STAMPE"), Qt::black, 16);
+    pp = menuButton(pm, "pp", QStringLiteral("&PRIMA NOTA"), Qt::red, 16);
+    pconf = menuButton(pm, "pconf", QStringLiteral("&CONFIGURAZIONE"), QColor(0, 0, 128), 10);
     pconf->adjustSize();
+    // The screens shown in the work panel stack over the menu: the one on top takes the keys.
+    plat::InstallaPila(pm, {Image1, pa, pv, ps, pp, pconf});
 
     sb = new QStatusBar(this);
     sb->setObjectName(QStringLiteral("sb"));
@@ -439,6 +443,12 @@ void TFMain::TimerTimer()
 
 void TFMain::closeEvent(QCloseEvent *event)
 {
+    // The window shows while the start-up still builds the other forms (its panel greyed out):
+    // closing it then would leave the program running with no window.
+    if (!centralWidget()->isEnabled()) {
+        event->ignore();
+        return;
+    }
     // A register run or a document being loaded ends by itself first.
     if (occupato()) {
         event->ignore();

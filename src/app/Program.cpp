@@ -31,6 +31,7 @@
 #include "foundation/startup/Services.h"
 #include "foundation/cards/arccli.h"
 #include "foundation/startup/quit.h"
+#include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/QtDialogs.h"
 #include "sales/creditnote/Notaccr.h"
@@ -60,6 +61,7 @@
 #include <QLocale>
 
 #include <exception>
+#include <optional>
 
 namespace {
 void passMessages()
@@ -79,15 +81,18 @@ QStringList SistemaAllAvvio(db::Database &db)
     return messaggi;
 }
 
-int runProgram(int argc, char **argv)
+void prepareApplication(QApplication &app)
 {
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VORTANO ZEST - Fatturazione & Magazzino"));
     QApplication::setApplicationDisplayName(QApplication::applicationName());
-    QLocale::setDefault(QLocale::system());
+    ImpostaLocale();
     plat::installItalianQtTexts(&app);
+}
+
+std::optional<int> startProgram()
+{
+    // Screens open the screens of the layers above them through these.
     RiempiLanciatori();
-    PathProgramma = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     // A second copy on the same archive ends here, before any table is opened.
     if (!PrendiArchivio())
         return 1;
@@ -97,6 +102,15 @@ int runProgram(int argc, char **argv)
         const QString esito = Ripristino::messaggio(Ripristino::recupera());
         if (!esito.isEmpty())
             plat::dialogs().information(esito);
+    } catch (const std::exception &e) {
+        plat::dialogs().error(QString::fromUtf8(e.what()));
+        return 1;
+    }
+
+    // A save a crash interrupted is undone before the main window reads the settings: "Dati.ini"
+    // goes back with the tables.
+    try {
+        TFDB::RecuperaSalvataggio();
     } catch (const std::exception &e) {
         plat::dialogs().error(QString::fromUtf8(e.what()));
         return 1;
@@ -119,6 +133,27 @@ int runProgram(int argc, char **argv)
     FConfig = new TFConfig(FMain);
     if (!FConfig->ControlloAccesso())
         return 0;
+    // The main window is on screen while the other forms are built, with the hourglass and its
+    // menus not yet answering: the owner sees the program at once instead of nothing for as long
+    // as the building takes.
+    FMain->showMaximized();
+    FMain->centralWidget()->setEnabled(false);
+    std::optional<plat::BusyCursor> avvio(std::in_place);
+    CreaForm();
+    FMain->centralWidget()->setEnabled(true);
+    avvio.reset();
+    return std::nullopt;
+}
+
+void ImpostaLocale()
+{
+    // An Italian shop's program: amounts read and shown "1.234,56" whatever the machine's
+    // regional settings are (a fresh install's C locale would show "100.50" and refuse "1,00").
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+}
+
+void CreaForm()
+{
     passMessages();
     FInventario = new TFInventario(&FDB->Database, FMain);
     passMessages();
@@ -226,7 +261,15 @@ int runProgram(int argc, char **argv)
     Services::BackupArchivi = [](const QString &path) { BackupArchivi(path, false); };
     Services::ImportOrdini = [](const QString &file) { return ImportOrdini(FDB->Database, file); };
     Services::ImportCarichi = [](const QString &file) { return ImportCarichi(FDB->Database, file); };
-    FMain->showMaximized();
+}
+
+int runProgram(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    prepareApplication(app);
+    PathProgramma = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    if (const std::optional<int> fine = startProgram())
+        return *fine;
     const int rc = app.exec();
     delete FMain;
     return rc;

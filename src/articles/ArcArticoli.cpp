@@ -27,6 +27,7 @@
 #include "platform/FlowLayout.h"
 #include "platform/FocusHighlight.h"
 #include "platform/IniFile.h"
+#include "platform/Tasti.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -220,6 +221,7 @@ TFArcArticoli::TFArcArticoli(db::Database *db, QWidget *parent)
     connect(BStampa, &QToolButton::clicked, this, &TFArcArticoli::BStampaClick);
     connect(BEsporta, &QToolButton::clicked, this, &TFArcArticoli::BEsportaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFArcArticoli::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     hide();
 }
 
@@ -541,16 +543,7 @@ void TFArcArticoli::BStampaClick()
             return;
     }
     const plat::ListReport report = LayoutStampa().report(TArticoli);
-    if (destinazione) {
-        const plat::PrintDestination d = *destinazione;
-        report.preview(this, [&report, d] {
-            QString errore;
-            if (!report.print(d, &errore))
-                plat::dialogs().error(errore);
-        });
-    } else {
-        report.preview(this);
-    }
+    report.previewOn(this, destinazione);
     TArticoli->first();
 }
 
@@ -581,12 +574,18 @@ void TFArcArticoli::BUscitaClick()
     m_guardia = true;
     gArticoli->setDataSource(nullptr);
     TArticoli->close();
-    plat::IniFile ini(iniPath());
+    plat::IniBatch ini(iniPath());
     ini.writeBool(kGenerali, QStringLiteral("VIEWCONIVA"), m_vista.conIva);
     ini.writeBool(kGenerali, QStringLiteral("PRSCONTATI"), m_vista.scontati);
     for (int i = 0; i < 6; ++i)
         if (kLarghezze[i])
             ini.writeInteger(kArcart, QLatin1String(kLarghezze[i]), m_larghezze[i]);
+    try {
+        ini.save(*m_db, QStringLiteral("vista dell'archivio articoli"));
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(QStringLiteral("La vista dell'archivio articoli non è stata salvata.\r") +
+                              e.message());
+    }
     hide();
 }
 

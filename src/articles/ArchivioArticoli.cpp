@@ -194,6 +194,8 @@ bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
     try {
         db::Table scorta(&db, QStringLiteral("SSCORTA"));
         scorta.open();
+        // The work table emptied and filled in one save.
+        db::SaveScope salva(db, QStringLiteral("articoli sotto scorta"));
         scorta.emptyTable();
         db::Table lettore(&db, QStringLiteral("ARTICOLI"), articoli.indexName());
         lettore.open();
@@ -219,6 +221,7 @@ bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
             scorta.fieldByName(campo("DEPOSITO")).setFloat(giacenza);
             scorta.post();
         }
+        salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return false;

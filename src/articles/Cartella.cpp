@@ -19,6 +19,7 @@
 #include "platform/FocusHighlight.h"
 #include "platform/IniFile.h"
 #include "platform/TypedNumber.h"
+#include "platform/Tasti.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -40,6 +41,23 @@
 TFcartella *Fcartella = nullptr;
 
 namespace {
+
+// Why a picture could not be read, in the user's words.
+QString erroreImmagine(const QImageReader &lettore)
+{
+    switch (lettore.error()) {
+    case QImageReader::FileNotFoundError:
+        return QStringLiteral("file inesistente");
+    case QImageReader::DeviceError:
+        return QStringLiteral("impossibile leggere il file");
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("formato dell'immagine non riconosciuto");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("immagine danneggiata");
+    default:
+        return QStringLiteral("immagine non leggibile");
+    }
+}
 
 const char *const kRicarichi[3] = {"RICARICO", "RICARING", "RICARTRE"};
 const char *const kPrezzi[3] = {"PRZBASE1", "PRZBASE2", "PRZBASE3"};
@@ -242,6 +260,7 @@ TFcartella::TFcartella(QWidget *parent)
     // Handlers.
     connect(BSalva, &QPushButton::clicked, this, &TFcartella::BSalvaClick);
     connect(BAnnulla, &QPushButton::clicked, this, &TFcartella::BAnnullaClick);
+    plat::InstallaTasti(this, {BAnnulla, BSalva, nullptr, {}});
     connect(BNuovaCategoria, &QPushButton::clicked, this, &TFcartella::BNuovaCategoriaClick);
     connect(BNuovoFornitore, &QPushButton::clicked, this, &TFcartella::BNuovoFornitoreClick);
     connect(BScegli, &QPushButton::clicked, this, &TFcartella::BScegliClick);
@@ -368,7 +387,7 @@ bool TFcartella::FormActivate()
                 m_senzaRecord = true;
             } else {
                 Tarticolo.open();
-                Tarticolo.emptyTable();
+                SvuotaLavoro(Tarticolo);
                 Tarticolo.append();
                 auto f = [this](const char *c) { return Tarticolo.fieldByName(testo(c)); };
                 Codice = m_numeroMostrato = numero;
@@ -851,7 +870,7 @@ void TFcartella::BScegliClick()
     }
     if (bmp.isEmpty() || !IFoto->loadPicture(bmp))
         plat::dialogs().error(
-            QStringLiteral("Impossibile leggere l'immagine \"%1\": %2").arg(scelto, lettore.errorString()));
+            QStringLiteral("Impossibile leggere l'immagine \"%1\": %2").arg(scelto, erroreImmagine(lettore)));
 }
 
 void TFcartella::BEliminaClick()

@@ -21,6 +21,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -154,12 +155,13 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     });
     connect(BStampa, &QToolButton::clicked, this, &TFDettaglio::BStampaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFDettaglio::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     hide();
 }
 
 TFDettaglio::~TFDettaglio()
 {
-    if (FDettaglio == this)
+    if (FDettaglio == this) // the article archive, going later, forgets it
         FDettaglio = nullptr;
     m_guardia = true;
     Chiamante = nullptr;
@@ -219,8 +221,7 @@ void TFDettaglio::ECercaChange()
     if (chkordinati->isChecked())
         f = f && FiltroOrdinati();
     try {
-        if (TScorta->state() == db::Table::State::Edit || TScorta->state() == db::Table::State::Insert)
-            TScorta->post();
+        PostaLavoro(*TScorta);
         if (f.isEmpty())
             TScorta->clearFilter();
         else
@@ -259,8 +260,7 @@ void TFDettaglio::BAzzeraClick()
         return;
     const plat::BusyCursor clessidra;
     try {
-        if (TScorta->state() == db::Table::State::Edit || TScorta->state() == db::Table::State::Insert)
-            TScorta->post();
+        PostaLavoro(*TScorta);
         // Emptying ORDINE can take a row out of the view ("Solo ordinati"): collect them first.
         std::vector<db::Bookmark> righe;
         for (TScorta->first(); !TScorta->eof(); TScorta->next())
@@ -299,6 +299,7 @@ void TFDettaglio::BModificaClick()
         if (TFArticoli::ApriCartella)
             TFArticoli::ApriCartella(0);
         if (Fcartella && !Fcartella->Descrizione.isEmpty()) {
+            db::SaveScope salva(*m_db, QStringLiteral("articolo sotto scorta"));
             TScorta->edit();
             TScorta->fieldByName(campo("CODEDUE")).setString(Fcartella->CodeDue);
             TScorta->fieldByName(campo("BARCODE")).setString(Fcartella->BarCode);
@@ -310,6 +311,7 @@ void TFDettaglio::BModificaClick()
                 TScorta->fieldByName(campo("NUMFOR")).setString(Fcartella->NumFor);
             TScorta->fieldByName(campo("PREZZOACQ")).setFloat(Fcartella->PrezzoAcq);
             TScorta->post();
+            salva.commit();
         }
     } catch (const db::DbError &e) {
         if (TScorta->state() == db::Table::State::Edit)

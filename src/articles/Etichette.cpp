@@ -13,6 +13,7 @@
 #include "platform/FocusHighlight.h"
 #include "platform/IniFile.h"
 #include "platform/QuietCursor.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -180,6 +181,7 @@ TFBarcode::TFBarcode(db::Database *db, QWidget *parent)
     connect(clabel, &QCheckBox::toggled, this, &TFBarcode::clabelClick);
     connect(bstampa, &QToolButton::clicked, this, &TFBarcode::bstampaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFBarcode::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(g1, &plat::DBGrid::writeFailed, this, [](const QString &m) { plat::dialogs().error(m); });
 }
 
@@ -485,10 +487,11 @@ bool TFBarcode::stampaFoglio(const std::vector<Etichetta> &etichette)
 
     pcerca->setEnabled(false);
     plat::BusyCursor attesa;
-    plat::IniFile ini = datiIni();
+    plat::IniBatch ini(datiIni().path());
     ini.writeInteger(QStringLiteral("BARCODE"), QStringLiteral("NUR"), righe);
     ini.writeInteger(QStringLiteral("BARCODE"), QStringLiteral("NUC"), colonne);
     ini.writeInteger(QStringLiteral("BARCODE"), QStringLiteral("INR"), foglio.spazioRighe);
+    salvaImpostazioni(ini); // the sheet is printed all the same
     const bool fatto = EseguiStampa(*dest, 1, QStringLiteral("Etichette Articoli"),
                                     [&](plat::Canvas &canvas) { StampaFoglio(canvas, foglio, etichette); });
     TArticoli.first();
@@ -522,6 +525,18 @@ bool TFBarcode::stampaEtichettatrice(const std::vector<Etichetta> &etichette)
     return fatto;
 }
 
+bool TFBarcode::salvaImpostazioni(const plat::IniBatch &ini)
+{
+    try {
+        ini.save(*m_db, QStringLiteral("impostazioni delle etichette"));
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(QStringLiteral("Le impostazioni delle etichette non sono state salvate.\r") +
+                              e.message());
+        return false;
+    }
+    return true;
+}
+
 void TFBarcode::BUscitaClick()
 {
     try {
@@ -529,10 +544,11 @@ void TFBarcode::BUscitaClick()
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }
-    m_guardia = true;
-    TArticoli.close();
-    plat::IniFile ini = datiIni();
+    plat::IniBatch ini(datiIni().path());
     ini.writeBool(QStringLiteral("GENERALI"), QStringLiteral("LABELS"), clabel->isChecked());
     ini.writeBool(QStringLiteral("GENERALI"), QStringLiteral("PRNFOTO"), cfoto->isChecked());
+    salvaImpostazioni(ini);
+    m_guardia = true;
+    TArticoli.close();
     hide();
 }

@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace plat {
 class DBGrid;
+class IniBatch;
 } // namespace plat
 
 class TFBarcode : public QWidget {
@@ -65,6 +66,8 @@ class TFBarcode : public QWidget {
     void postaGriglia(); // a pending grid edit written
     bool stampaFoglio(const std::vector<Etichetta> &etichette);
     bool stampaEtichettatrice(const std::vector<Etichetta> &etichette);
+    // The label settings stored in one save; false, the reason shown, when they could not be.
+    bool salvaImpostazioni(const plat::IniBatch &ini);
     void abilita(bool on);
 
     db::Database *m_db;

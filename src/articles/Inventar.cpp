@@ -17,6 +17,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -150,12 +151,13 @@ TFInventario::TFInventario(db::Database *db, QWidget *parent)
     connect(BStampa, &QToolButton::clicked, this, &TFInventario::BStampaClick);
     connect(BEsporta, &QToolButton::clicked, this, &TFInventario::BEsportaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFInventario::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     hide();
 }
 
 TFInventario::~TFInventario()
 {
-    if (FInventario == this)
+    if (FInventario == this) // the article archive, going later, forgets it
         FInventario = nullptr;
     Chiamante = nullptr;
     m_guardia = true;

@@ -1,5 +1,6 @@
 #include "PresaInCarico.h"
 
+#include "db/FileIo.h"
 #include "db/Journal.h"
 #include "db/Table.h"
 #include "foundation/shared/Counters.h"
@@ -18,6 +19,8 @@
 
 namespace {
 
+using db::errnoText;
+
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
@@ -30,11 +33,6 @@ void syncFolder(const QString &folder)
         return;
     ::fsync(fd);
     ::close(fd);
-}
-
-QString errnoText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 struct Nota {

@@ -7,6 +7,8 @@ void CopiaInSchedaLavoro(db::Database *db, db::Table &articoli,
 {
     db::Table lavoro(db, QStringLiteral("ARTICOLO"));
     lavoro.open();
+    // The work copy emptied and written in one save.
+    db::SaveScope salva(*db, QStringLiteral("scheda articolo"));
     lavoro.emptyTable();
     lavoro.append();
     for (int i = 0; i < lavoro.fieldCount(); ++i) {
@@ -17,5 +19,6 @@ void CopiaInSchedaLavoro(db::Database *db, db::Table &articoli,
     if (completa)
         completa(lavoro);
     lavoro.post();
+    salva.commit();
     lavoro.close();
 }

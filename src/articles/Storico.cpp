@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -132,6 +133,7 @@ TFStorico::TFStorico(db::Database *db, QWidget *parent)
     connect(al, &QLineEdit::editingFinished, this, &TFStorico::cdataChange);
     connect(RxSpeedButton11, &QToolButton::clicked, this, &TFStorico::RxSpeedButton11Click);
     connect(RxSpeedButton4, &QToolButton::clicked, this, &TFStorico::RxSpeedButton4Click);
+    plat::InstallaTasti(this, {RxSpeedButton4, nullptr, nullptr, {}});
 }
 
 TFStorico::~TFStorico()

@@ -130,6 +130,8 @@ MedieStorico RicostruisciStorico(db::Database &db, const RichiestaStorico &r)
     db::Table t2(&db, QStringLiteral("TABLE2"));
     t1.open();
     t2.open();
+    // The two work tables emptied and filled in one save.
+    db::SaveScope salva(db, QStringLiteral("storico articolo"));
     t2.emptyTable();
     t1.emptyTable();
 
@@ -177,6 +179,7 @@ MedieStorico RicostruisciStorico(db::Database &db, const RichiestaStorico &r)
     }
     for (const Testata &h : testate)
         completa(db, h, t1, t2);
+    salva.commit();
     return medie;
 }
 

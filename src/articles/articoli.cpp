@@ -14,6 +14,7 @@
 #include "platform/DBMemo.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -202,6 +203,7 @@ TFArticoli::TFArticoli(db::Database *db, QWidget *parent)
     connect(BModifica, &QPushButton::clicked, this, &TFArticoli::BModificaClick);
     connect(BAggiungi, &QPushButton::clicked, this, &TFArticoli::BAggiungiClick);
     connect(BUscita, &QPushButton::clicked, this, &TFArticoli::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(gArticoli, &QAbstractItemView::doubleClicked, this, &TFArticoli::BAggiungiClick);
 }
 

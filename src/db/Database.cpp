@@ -20,6 +20,7 @@ struct Database::Impl {
     QHash<QString, std::vector<TagDef>> addedTags;       // by upper-case table name
     std::vector<Table *> cursors;                        // every cursor on this database
     bool inTransaction = false;
+    bool savesRequired = false;
     QStringList repaired; // tables put right on open
     QString undone;       // the save rolled back on open
 
@@ -100,7 +101,7 @@ void Database::rollback()
     // place, unless memo blocks were written or the files could not be put back: then read again.
     for (const auto &[st, undo] : touched) {
         try {
-            if (failure || undo.memoWritten) {
+            if (failure || undo.memoWritten || undo.emptied) {
                 st->file().reload();
                 st->reloaded();
             } else {
@@ -121,9 +122,29 @@ void Database::rollback()
         std::rethrow_exception(failure);
 }
 
+void Database::replaceFile(const QString &path, const QByteArray &bytes, bool ownerOnly)
+{
+    if (!inTransaction())
+        throw DbError(
+            QStringLiteral("File %1: scrittura fuori da un salvataggio").arg(QDir::toNativeSeparators(path)));
+    d->journal->replaceFile(path, bytes, ownerOnly);
+}
+
 bool Database::inTransaction() const
 {
     return d && d->inTransaction;
+}
+
+void Database::setSavesRequired(bool on)
+{
+    if (!d)
+        d = std::make_unique<Impl>();
+    d->savesRequired = on;
+}
+
+bool Database::savesRequired() const
+{
+    return d && d->savesRequired;
 }
 
 Database::Database(const QString &folder) : d(std::make_unique<Impl>())

@@ -160,7 +160,28 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
 void DbfFile::truncate()
 {
     d->checkWritable();
-    d->refuseInTransaction();
+    // Pages of the file are about to go: rows are written from now on into the table's own.
+    for (auto &b : d->blocks)
+        if (b.fileBacked)
+            b = Impl::Block(d->recordLength, 0, d->blocks.size() > 1);
+    if (d->journal) {
+        // Inside a save the rows go in memory, their undo first; the file follows at the commit.
+        // The memo file is emptied at once when the journal holds it whole.
+        if (d->journal->beforeEmpty(*this) && d->dbtFd >= 0) {
+            unsigned char mh[4];
+            put32(mh, 1);
+            faults::point();
+            if (!pwriteAll(d->dbtFd, mh, 4, 0) || ::ftruncate(d->dbtFd, d->blockSize) != 0)
+                d->failMemo(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+            d->nextBlock = 1;
+        }
+        d->count = 0;
+        d->deletedRows = 0;
+        d->dirty.clear();
+        d->appendedFrom = 0;
+        d->emptied = true;
+        return;
+    }
     d->count = 0;
     d->writeHeaderCount();
     const char eof = 0x1A;
@@ -405,22 +426,30 @@ void DbfFile::writePending()
         if (!pwriteAll(d->fd, d->row(r), len, off_t(d->headerLength) + off_t(r) * off_t(len)))
             d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
-    if (d->appendedFrom < d->count) {
-        // The new rows and the end mark in one write, then the count.
-        std::vector<char> buf;
-        buf.reserve(size_t(d->count - d->appendedFrom) * len + 1);
-        for (uint32_t r = d->appendedFrom; r < d->count; ++r)
-            buf.insert(buf.end(), d->row(r), d->row(r) + len);
-        buf.push_back(0x1A);
+    if (d->appendedFrom < d->count || d->emptied) {
+        // The new rows and the end mark in one write, then the count; an emptied table's file
+        // ends there. The rows are written from where they lie, a run of whole blocks at a time,
+        // without gathering them first.
+        const uint32_t from = std::min(d->appendedFrom, d->count);
+        std::vector<iovec> pieces;
+        for (uint32_t r = from; r < d->count;) {
+            const uint32_t fine = std::min(d->count, (r / Impl::kBlockRows + 1) * Impl::kBlockRows);
+            pieces.push_back({d->row(r), size_t(fine - r) * len});
+            r = fine;
+        }
+        static char fineFile = 0x1A;
+        pieces.push_back({&fineFile, 1});
         faults::point();
-        if (!pwriteAll(d->fd, buf.data(), buf.size(),
-                       off_t(d->headerLength) + off_t(d->appendedFrom) * off_t(len)))
+        if (!pwritevAll(d->fd, pieces, off_t(d->headerLength) + off_t(from) * off_t(len)))
             d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
         faults::point();
         d->writeHeaderCount();
+        if (d->emptied && ::ftruncate(d->fd, off_t(d->headerLength) + off_t(d->count) * off_t(len) + 1) != 0)
+            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
     d->dirty.clear();
     d->appendedFrom = UINT32_MAX;
+    d->emptied = false;
     d->remember();
 }
 
@@ -447,6 +476,7 @@ void DbfFile::dropRowsFrom(uint32_t count)
     d->count = std::min(d->count, count);
     d->dirty.clear();
     d->appendedFrom = UINT32_MAX;
+    d->emptied = false;
     d->remember();
 }
 

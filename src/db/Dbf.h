@@ -121,7 +121,7 @@ public:
     void writeRecord(uint32_t recno, const char *data);
     uint32_t appendRecord(const char *data); // returns the new record number
     void setDeleted(uint32_t recno, bool deleted);
-    void truncate(); // zero rows (empty table); memo file reset
+    void truncate(); // zero rows (empty table); memo file reset (inside a transaction: see below)
 
     QByteArray readBlob(uint32_t block) const; // memo text bytes (code page) or binary bytes
     uint32_t writeBlob(const QByteArray &data); // appends; returns the first block (0 for empty data)
@@ -135,7 +135,8 @@ public:
     void flush();
 
     // While a transaction is open every write first hands its journal how to undo it, and rows
-    // reach the file only with writePending() at the commit; rewrites and emptying are refused.
+    // reach the file only with writePending() at the commit (an emptied table's file shrinks then);
+    // rewrites are refused.
     // nullptr outside a transaction.
     void setJournal(Journal *journal);
     void writePending();

@@ -207,14 +207,23 @@ struct DbfFile::Impl {
     uint32_t count = 0;
     std::vector<FieldDef> fields;
     QHash<QString, int> byName;
-    // The rows as on disk, in blocks of 16384 rows, each a private mapping of its full size whose
-    // pages appear as rows are read or appended: growing never copies rows, and a big table gets
-    // its pages in place (huge ones where the kernel offers them) before it is read.
+    // The rows as on disk, in blocks of 16384 rows. A block whose rows are all in the file when
+    // it is opened maps the file's pages privately in place: they are shared with the system's
+    // cache of the file, and a page becomes the table's own copy only when a row on it is written,
+    // so opening a table of a million lines neither copies nor clears its hundreds of megabytes.
+    // The other blocks (the last, partly filled one, and those added by appends) are private
+    // mappings of their full size whose pages appear as rows are read or appended: growing never
+    // copies rows, and a big table gets its pages in place (huge ones where the kernel offers
+    // them). A file-backed block never holds rows past the end of the file: emptying the table
+    // lets go of it first.
     static constexpr uint32_t kShift = 14;
     static constexpr uint32_t kBlockRows = 1u << kShift;
     struct Block {
         char *data = nullptr;
         size_t bytes = 0;
+        void *base = nullptr; // the mapping, page aligned
+        size_t mapped = 0;
+        bool fileBacked = false;
         Block() = default;
         Block(int recordLength, size_t filled, bool large) : bytes(size_t(kBlockRows) * size_t(recordLength))
         {
@@ -222,6 +231,8 @@ struct DbfFile::Impl {
             if (p == MAP_FAILED)
                 throw std::bad_alloc();
             data = static_cast<char *>(p);
+            base = p;
+            mapped = bytes;
 #ifdef MADV_HUGEPAGE
             if (large)
                 ::madvise(data, bytes, MADV_HUGEPAGE);
@@ -232,6 +243,26 @@ struct DbfFile::Impl {
                 ::madvise(data, (filled + page - 1) / page * page, kPopulateWrite);
             }
         }
+        // The block of rows starting `at` bytes into the file `fd`, every one of them in the file.
+        // `data` stays null when the system refuses the mapping.
+        Block(int fd, off_t at, int recordLength) : bytes(size_t(kBlockRows) * size_t(recordLength))
+        {
+            const off_t page = off_t(::sysconf(_SC_PAGESIZE));
+            const off_t start = at / page * page;
+            mapped = size_t(at - start) + bytes;
+            void *p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, start);
+            if (p == MAP_FAILED) {
+                mapped = 0;
+                return;
+            }
+            // The pages are mapped for reading at once (a populate for writing would copy them
+            // all); a page is copied when a row on it is first written.
+            constexpr int kPopulateRead = 22; // MADV_POPULATE_READ, Linux 5.14
+            ::madvise(p, mapped, kPopulateRead);
+            base = p;
+            data = static_cast<char *>(p) + (at - start);
+            fileBacked = true;
+        }
         Block(Block &&o) noexcept
         {
             *this = std::move(o);
@@ -240,12 +271,15 @@ struct DbfFile::Impl {
         {
             std::swap(data, o.data);
             std::swap(bytes, o.bytes);
+            std::swap(base, o.base);
+            std::swap(mapped, o.mapped);
+            std::swap(fileBacked, o.fileBacked);
             return *this;
         }
         ~Block()
         {
-            if (data)
-                ::munmap(data, bytes);
+            if (base)
+                ::munmap(base, mapped);
         }
     };
     std::vector<Block> blocks;
@@ -302,6 +336,7 @@ struct DbfFile::Impl {
     // them is already on disk: rows changed in place, and every row from `appendedFrom` on.
     std::vector<uint32_t> dirty;
     uint32_t appendedFrom = UINT32_MAX;
+    bool emptied = false; // the file ends after the rows at the commit
     void markDirty(uint32_t recno)
     {
         if (recno < appendedFrom)

@@ -126,16 +126,27 @@ void DbfFile::Impl::loadRows()
     std::atomic<bool> readFailed{false};
     std::atomic<int> readErrno{0};
     std::atomic<uint32_t> deleted{0};
+    std::atomic<bool> mappedAny{false};
     auto readBlocks = [&](size_t from, size_t step) {
         try {
             for (size_t b = from; b < nBlocks && !readFailed; b += step) {
                 const uint32_t first = uint32_t(b) * kBlockRows;
                 const uint32_t n = std::min(kBlockRows, count - first);
                 const size_t bytes = size_t(n) * size_t(recordLength);
+                const size_t rl = size_t(recordLength);
+                if (n == kBlockRows) {
+                    Block mapped(fd, off_t(headerLength) + off_t(first) * off_t(rl), recordLength);
+                    if (mapped.data) {
+                        // Its deleted rows are counted when first asked (building a tag counts
+                        // them on the way): the rows are not walked just for that.
+                        mappedAny = true;
+                        blocks[b] = std::move(mapped);
+                        continue;
+                    }
+                }
                 Block blk(recordLength, bytes, count >= kBlockRows);
                 // Read in pieces that stay in the cache, so the deleted rows are counted on the
                 // way: a pack or a scan asks for the count later without walking the rows again.
-                const size_t rl = size_t(recordLength);
                 const size_t piece = std::max<size_t>(1, (256u << 10) / rl) * rl;
                 uint32_t marked = 0;
                 for (size_t done = 0; done < bytes && !readFailed; done += piece) {
@@ -168,7 +179,7 @@ void DbfFile::Impl::loadRows()
         errno = readErrno;
         fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
     }
-    deletedRows = deleted;
+    deletedRows = mappedAny ? -1 : int64_t(deleted);
 
     if (hasBlobs(fields)) {
         dbtPath = findMemoFile(path);

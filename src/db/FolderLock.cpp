@@ -1,4 +1,5 @@
 #include "FolderLock.h"
+#include "FileIo.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +27,7 @@ FolderLock::Result FolderLock::acquire(const QString &folder, QString *error)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+            *error = errnoText();
         return Result::Failed;
     }
     int rc;
@@ -39,7 +40,7 @@ FolderLock::Result FolderLock::acquire(const QString &folder, QString *error)
         if (why == EWOULDBLOCK)
             return Result::Busy;
         if (error)
-            *error = QString::fromLocal8Bit(std::strerror(why));
+            *error = errnoText(why);
         return Result::Failed;
     }
     m_fd = fd;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <array>
 #include <atomic>
@@ -255,6 +256,165 @@ FileState readState(Reader &r)
     return s;
 }
 
+// A whole file outside the tables as it was before a save replaced it: whether it was there, its
+// permissions and its bytes. `name` is its path from the journal's folder ("../Dati.ini").
+struct WholeFile {
+    QByteArray name;
+    bool existed = false;
+    uint32_t mode = 0;
+    QByteArray bytes;
+};
+
+// A replaced file that cannot be read or written. A full disk is told as for the tables; any
+// other cause names the file, which may lie outside the archive.
+DbError wholeFileError(const QString &path, const QString &action)
+{
+    if (errno == ENOSPC || errno == EDQUOT)
+        if (auto trouble = writeTrouble())
+            return *trouble;
+    return DbError(QStringLiteral("Impossibile %1 il file \"%2\" (%3).")
+                       .arg(action, QDir::toNativeSeparators(path), errnoText()));
+}
+
+// Closes a descriptor on every way out.
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+WholeFile captureWhole(const QString &path)
+{
+    WholeFile w;
+    Fd f{::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC)};
+    if (f.fd < 0) {
+        if (errno == ENOENT)
+            return w;
+        throw wholeFileError(path, QStringLiteral("leggere"));
+    }
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0)
+        throw wholeFileError(path, QStringLiteral("leggere"));
+    if (!S_ISREG(st.st_mode))
+        throw DbError(QStringLiteral("Impossibile scrivere il file \"%1\": al suo posto c'è una cartella.")
+                          .arg(QDir::toNativeSeparators(path)));
+    w.existed = true;
+    w.mode = uint32_t(st.st_mode & 07777);
+    w.bytes.resize(qsizetype(st.st_size));
+    if (!preadAll(f.fd, w.bytes.data(), size_t(w.bytes.size()), 0))
+        throw wholeFileError(path, QStringLiteral("leggere"));
+    return w;
+}
+
+void putWhole(QByteArray &out, const WholeFile &w)
+{
+    putBytes(out, w.name);
+    out.append(char(w.existed ? 1 : 0));
+    put32(out, w.mode);
+    putBytes(out, w.bytes);
+}
+
+WholeFile readWhole(Reader &r)
+{
+    WholeFile w;
+    w.name = r.bytes();
+    w.existed = r.number(1) != 0;
+    w.mode = uint32_t(r.number(4));
+    w.bytes = r.bytes();
+    return w;
+}
+
+QString temporaryOf(const QString &path)
+{
+    return path + Journal::tempSuffix();
+}
+
+// Flushes the folder of a replaced file, so that its new name survives a power cut.
+void syncPlace(const QString &target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!syncFolder(folder))
+        throw DbError(QStringLiteral("Impossibile registrare la cartella \"%1\" (%2).")
+                          .arg(QDir::toNativeSeparators(folder), errnoText()));
+}
+
+// Writes `bytes` beside `target` under the temporary name, flushes them, renames them over the
+// target and flushes its folder: whoever reads the name finds the old file or the new one whole.
+void putInPlace(const QString &target, const QByteArray &bytes, uint32_t mode)
+{
+    const QString temp = temporaryOf(target);
+    faults::point();
+    {
+        Fd f{::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+        if (f.fd < 0 || ::fchmod(f.fd, mode_t(mode)) != 0 ||
+            !pwriteAll(f.fd, bytes.constData(), size_t(bytes.size()), 0) || ::fsync(f.fd) != 0)
+            throw wholeFileError(target, QStringLiteral("scrivere"));
+    }
+    faults::point();
+    if (::rename(encoded(temp).constData(), encoded(target).constData()) != 0)
+        throw wholeFileError(target, QStringLiteral("scrivere"));
+    faults::point();
+    syncPlace(target);
+}
+
+uint32_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return uint32_t(0666 & ~mask);
+}
+
+// The folder's path made absolute, the base of the names of the replaced files.
+QString absoluteFolder(const QString &folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+// A replaced file's name from the journal, resolved from the folder.
+QString replacedPath(const QString &folder, const QByteArray &name)
+{
+    const QString file = QFile::decodeName(name);
+    if (file.isEmpty() || file.endsWith(QLatin1Char('/')))
+        throw journalError(folder, QStringLiteral("nome di file non valido \"%1\"").arg(file));
+    return QDir::cleanPath(QDir(absoluteFolder(folder)).absoluteFilePath(file));
+}
+
+// Puts a replaced file back as the journal holds it. A file already as it was is left alone (the
+// save ended before renaming it); a leftover temporary is removed.
+void restoreWhole(const QString &folder, const WholeFile &w)
+{
+    const QString target = replacedPath(folder, w.name);
+    bool same = false;
+    try {
+        const WholeFile now = captureWhole(target);
+        same = now.existed == w.existed && (!w.existed || (now.mode == w.mode && now.bytes == w.bytes));
+    } catch (const DbError &) {
+        // unreadable: written again below
+    }
+    if (!same) {
+        if (w.existed) {
+            putInPlace(target, w.bytes, w.mode);
+        } else {
+            faults::point();
+            if (::unlink(encoded(target).constData()) != 0 && errno != ENOENT)
+                throw wholeFileError(target, QStringLiteral("ripristinare"));
+            faults::point();
+            syncPlace(target);
+        }
+    }
+    ::unlink(encoded(temporaryOf(target)).constData()); // a temporary left by the save, if any
+}
+
+// The new content of the files that open saves replace, by absolute path.
+std::map<QString, QByteArray> &stagedFiles()
+{
+    static std::map<QString, QByteArray> files;
+    return files;
+}
+
 // What a journal says to undo.
 struct Plan {
     struct Table {
@@ -264,6 +424,7 @@ struct Plan {
         std::vector<std::pair<uint32_t, QByteArray>> rows;
     };
     std::map<uint32_t, Table> tables;
+    std::map<uint32_t, WholeFile> files; // replaced whole
     QString label;         // which save it was
     bool complete = false; // at least one write of the journal reached the disk whole
 };
@@ -325,6 +486,10 @@ Plan parse(const QByteArray &log)
             auto it = plan.tables.find(rec.id);
             if (r.ok && it != plan.tables.end())
                 it->second.rows.emplace_back(recno, std::move(row));
+        } else if (rec.kind == 'F') {
+            WholeFile w = readWhole(r);
+            if (r.ok)
+                plan.files[rec.id] = std::move(w);
         }
         plan.complete = true;
     }
@@ -413,6 +578,8 @@ void restoreFile(const QString &path, const FileState &s,
 
 void undo(const QString &folder, const Plan &plan)
 {
+    for (const auto &[id, w] : plan.files)
+        restoreWhole(folder, w);
     for (const auto &[id, t] : plan.tables) {
         uint64_t headerLength = 0;
         uint64_t recordLength = 0;
@@ -450,6 +617,55 @@ QString Journal::fileName()
     return QStringLiteral("ZEST.JNL");
 }
 
+QString Journal::tempSuffix()
+{
+    return QStringLiteral(".zest-nuovo");
+}
+
+std::optional<QByteArray> Journal::staged(const QString &path)
+{
+    const auto &files = stagedFiles();
+    const auto it = files.find(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (it == files.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void Journal::replaceFile(const QString &path, const QByteArray &bytes, bool ownerOnly)
+{
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (Replaced &f : m_files) {
+        if (f.path == target) {
+            f.bytes = bytes;
+            f.ownerOnly = ownerOnly;
+            stagedFiles()[target] = bytes;
+            return;
+        }
+    }
+    WholeFile before = captureWhole(target);
+    before.name = encoded(QDir(absoluteFolder(m_folder)).relativeFilePath(target));
+    QByteArray p;
+    p.append('F');
+    put32(p, uint32_t(m_files.size()));
+    putWhole(p, before);
+    m_pending += framed(p);
+    m_files.push_back({target, bytes, ownerOnly, before.existed, before.mode});
+    stagedFiles()[target] = bytes;
+}
+
+void Journal::placeFiles()
+{
+    for (const Replaced &f : m_files)
+        putInPlace(f.path, f.bytes, f.ownerOnly ? 0600 : f.existed ? f.mode : newFileMode());
+}
+
+void Journal::unstage()
+{
+    for (const Replaced &f : m_files)
+        stagedFiles().erase(f.path);
+    m_files.clear();
+}
+
 Journal::Journal(const QString &folder, const QString &label)
     : m_folder(folder), m_path(QDir(folder).filePath(fileName())), m_label(label)
 {
@@ -457,6 +673,8 @@ Journal::Journal(const QString &folder, const QString &label)
 
 Journal::~Journal()
 {
+    for (const Replaced &f : m_files)
+        stagedFiles().erase(f.path);
     if (m_fd >= 0)
         ::close(m_fd); // the file stays: whoever opens the folder next rolls it back
 }
@@ -474,19 +692,8 @@ void Journal::beforeWrite(DbfFile &file, int64_t recno)
     Touched fresh;
     Touched &t = first ? fresh : it->second;
     QByteArray records;
-    if (first) {
-        t.id = uint32_t(m_order.size());
-        t.undo.rowsBefore = file.recordCount();
-        QByteArray p;
-        p.append('T');
-        put32(p, t.id);
-        putState(p, captureFile(file.path(), 32, true));
-        const QString memo = file.memoPath();
-        p.append(char(memo.isEmpty() ? 0 : 1));
-        if (!memo.isEmpty())
-            putState(p, captureFile(memo, 512, false));
-        records = framed(p);
-    }
+    if (first)
+        records = touch(file, t, false);
     const bool image = recno >= 0 && uint64_t(recno) < t.undo.rowsBefore && !t.saved.count(uint32_t(recno));
     QByteArray before;
     if (image) {
@@ -509,6 +716,45 @@ void Journal::beforeWrite(DbfFile &file, int64_t recno)
         m_touched.emplace(&file, std::move(fresh));
         m_order.push_back(&file);
     }
+}
+
+// The record of a table's first write in the save: how its files looked before. The memo file
+// is kept whole when asked (it is about to be emptied), else its size and first block.
+QByteArray Journal::touch(DbfFile &file, Touched &t, bool wholeMemo)
+{
+    t.id = uint32_t(m_order.size());
+    t.undo.rowsBefore = file.recordCount();
+    QByteArray p;
+    p.append('T');
+    put32(p, t.id);
+    putState(p, captureFile(file.path(), 32, true));
+    const QString memo = file.memoPath();
+    p.append(char(memo.isEmpty() ? 0 : 1));
+    if (!memo.isEmpty())
+        putState(p, wholeMemo ? captureFrom(memo, 512, 512) : captureFile(memo, 512, false));
+    return framed(p);
+}
+
+bool Journal::beforeEmpty(DbfFile &file)
+{
+    const bool first = m_touched.find(&file) == m_touched.end();
+    if (first) {
+        Touched fresh;
+        m_pending += touch(file, fresh, true);
+        m_touched.emplace(&file, std::move(fresh));
+        m_order.push_back(&file);
+    }
+    Touched &t = m_touched[&file];
+    for (uint32_t r = 0; r < std::min(file.recordCount(), t.undo.rowsBefore); ++r)
+        beforeWrite(file, r);
+    t.undo.emptied = true;
+    if (file.memoPath().isEmpty())
+        return true;
+    if (!first)
+        return false;
+    makeDurable();
+    t.undo.memoWritten = true;
+    return true;
 }
 
 void Journal::beforeDiskWrite(DbfFile &file)
@@ -548,10 +794,17 @@ void Journal::append(const QByteArray &records)
     if (fresh) {
         QString label = m_label;
         if (label.isEmpty()) {
-            QStringList tables;
+            QStringList tables, files;
             for (const DbfFile *f : m_order)
                 tables << f->tableName();
-            label = QStringLiteral("tabelle %1").arg(tables.join(QStringLiteral(", ")));
+            for (const Replaced &f : m_files)
+                files << QFileInfo(f.path).fileName();
+            QStringList parts;
+            if (!tables.isEmpty())
+                parts << QStringLiteral("tabelle %1").arg(tables.join(QStringLiteral(", ")));
+            if (!files.isEmpty())
+                parts << files.join(QStringLiteral(", "));
+            label = parts.join(QStringLiteral(", "));
         }
         QByteArray p;
         p.append('L');
@@ -612,17 +865,20 @@ void Journal::removeFile()
     m_pending.clear();
     m_touched.clear();
     m_order.clear();
+    unstage();
 }
 
 void Journal::commit()
 {
-    if (m_order.empty())
+    if (m_order.empty() && m_files.empty())
         return; // nothing was written
     makeDurable();
+    placeFiles();
     for (DbfFile *f : m_order)
         f->writePending();
     // The files flushed side by side: the disk takes them in one go.
-    faults::point();
+    if (!m_order.empty())
+        faults::point();
     std::vector<std::exception_ptr> failures(m_order.size());
     std::vector<std::thread> threads;
     auto flushOne = [&](size_t i) {
@@ -634,7 +890,8 @@ void Journal::commit()
     };
     for (size_t i = 1; i < m_order.size(); ++i)
         threads.emplace_back(flushOne, i);
-    flushOne(0);
+    if (!m_order.empty())
+        flushOne(0);
     for (auto &t : threads)
         t.join();
     for (const auto &f : failures)
@@ -646,6 +903,8 @@ void Journal::commit()
         done.log = m_log;
         for (DbfFile *f : m_order)
             done.tables.push_back({f, f->tableName(), m_touched[f].undo});
+        for (const Replaced &f : m_files)
+            done.files.push_back(f.path);
     }
     removeFile();
     if (keepCommitted())
@@ -667,8 +926,10 @@ Journal::Committed Journal::takeLastCommitted()
 void Journal::rollback()
 {
     m_pending.clear(); // those changes never left memory
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        unstage(); // no file was replaced before the journal was on disk
         return;
+    }
     if (m_log.size() > qsizetype(sizeof kMark))
         undo(m_folder, parse(m_log.mid(sizeof kMark)));
     removeFile();
@@ -683,6 +944,15 @@ void Journal::revertCommitted(const QString &folder, const QByteArray &log, cons
         return;
     // This revert's own undo: every byte it is about to change, as it is now.
     QByteArray records;
+    for (const auto &[id, w] : before.files) {
+        WholeFile now = captureWhole(replacedPath(folder, w.name));
+        now.name = w.name;
+        QByteArray p;
+        p.append('F');
+        put32(p, id);
+        putWhole(p, now);
+        records += framed(p);
+    }
     for (const auto &[id, t] : before.tables) {
         const QString dbf = inFolder(folder, t.dbf.name);
         uint64_t rowsAt = 0;

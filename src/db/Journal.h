@@ -7,6 +7,11 @@
 // undo is on disk. A journal found when a database opens belongs to a save that never finished
 // and is rolled back.
 //
+// A save may also replace whole files outside the tables (the settings file "Dati.ini" beside
+// the folder, a file handed to the bank): the journal holds each one's old content, the new one
+// is put in place under a temporary name and renamed over it at the commit, and a rollback puts
+// the old one back, with the tables.
+//
 // File layout: an 8-byte mark, then records of [length u32][CRC-32 u32][payload], little endian.
 // The first record names the save; every write of the journal ends with a closing record holding
 // the checksum of all records before it. Records that no good closing record follows belong to a
@@ -18,6 +23,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -62,6 +68,10 @@ class Journal {
     void beforeWrite(DbfFile &file, int64_t recno);
     // Before a write that goes to disk at once (memo blocks): returns once the undo is on disk.
     void beforeDiskWrite(DbfFile &file);
+    // Before a table is emptied inside the save: the undo of every row it holds. True when the
+    // memo file, if any, may be emptied at once too: its whole content is then on disk in the
+    // journal (it is, when this save has not written the table before).
+    bool beforeEmpty(DbfFile &file);
 
     // How to put one touched table back in memory: its row count before the transaction and the
     // first before-image of every row changed in place. Memo blocks written make the table read
@@ -70,9 +80,27 @@ class Journal {
         uint32_t rowsBefore = 0;
         std::vector<std::pair<uint32_t, QByteArray>> images;
         bool memoWritten = false;
+        bool emptied = false; // emptied in the save: the table is read again from disk as well
     };
     const TableUndo *undoFor(const DbfFile &file) const; // nullptr when not touched
-    // Writes the journal, then every touched file's rows, flushes them, then removes the journal.
+
+    // A whole file the save replaces with `bytes` (`path` anywhere, usually beside the folder).
+    // Its content as it is now goes into the journal; at the commit, once the journal is on
+    // disk, the new content is written beside it under a temporary name, flushed, renamed over
+    // it and its folder flushed, before the tables are written. A rollback, here or at the next
+    // opening, puts the old content back (or removes a file that was not there). Replacing the
+    // same file again in the save changes only what it will hold. `ownerOnly`: readable by its
+    // owner alone; otherwise a file keeps its permissions. DbError when the file there cannot be
+    // read or is not a plain file; nothing is written then.
+    void replaceFile(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
+    // What a save still open in this process has given the file at `path` with replaceFile, so
+    // that a reader sees the save's own changes; nothing when no open save replaces it.
+    static std::optional<QByteArray> staged(const QString &path);
+    // The name a replaced file is written under before it is renamed: its own name + this.
+    static QString tempSuffix(); // ".zest-nuovo"
+
+    // Writes the journal, then every replaced file and every touched file's rows, flushes them,
+    // then removes the journal.
     // DbError when a write or a flush fails (the journal stays, so a rollback can still undo).
     void commit();
     // Puts every touched file back as it was, then removes the journal. The open DbfFile objects
@@ -96,6 +124,7 @@ class Journal {
             TableUndo undo;
         };
         std::vector<Table> tables;
+        std::vector<QString> files; // replaced whole (absolute paths)
     };
     // Kept only when asked before the commit: keepNextCommitted(true), then takeLastCommitted()
     // hands the record over (empty when the commit wrote nothing) and stops keeping.
@@ -115,8 +144,19 @@ class Journal {
         std::unordered_set<uint32_t> saved; // rows whose before-image is in the journal
         TableUndo undo;
     };
+    QByteArray touch(DbfFile &file, Touched &t, bool wholeMemo);
+    // A file replaced by the save: the content it will hold.
+    struct Replaced {
+        QString path; // absolute
+        QByteArray bytes;
+        bool ownerOnly = false;
+        bool existed = false;
+        uint32_t mode = 0; // its permissions before the save
+    };
     void append(const QByteArray &records);
     void makeDurable();
+    void placeFiles();
+    void unstage();
     void removeFile();
 
     QString m_folder;
@@ -128,6 +168,7 @@ class Journal {
     QByteArray m_pending; // records not written yet
     std::unordered_map<const DbfFile *, Touched> m_touched;
     std::vector<DbfFile *> m_order;
+    std::vector<Replaced> m_files;
 };
 
 } // namespace db

@@ -1,5 +1,6 @@
 #include "Query.h"
 
+#include "FileIo.h"
 #include "SqlParser.h"
 
 #include <QDir>
@@ -281,8 +282,8 @@ void Query::Impl::open(const sql::Statement &s, Table &result)
     releaseResult(); // the previous result's cursors go inactive
     auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zest-query-XXXXXX"));
     if (!folder->isValid())
-        throw DbError(QStringLiteral("Impossibile creare la cartella temporanea del risultato: %1")
-                          .arg(folder->errorString()));
+        throw DbError(QStringLiteral("Impossibile creare la cartella temporanea del risultato in %1: %2")
+                          .arg(QDir::toNativeSeparators(QDir::tempPath()), errnoText()));
     const QString path = folder->filePath(name + QStringLiteral(".DBF"));
     DbfFile::create(path, file.fields());
     {

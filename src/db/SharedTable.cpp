@@ -172,13 +172,17 @@ void Tag::build(const DbfFile &file, Keys keys)
     std::vector<Entry> all;
     if (keys.tails.size() != keys.entries.size()) {
         all = std::move(keys.entries);
-        std::sort(all.begin(), all.end(), [desc](const Entry &a, const Entry &b) {
+        const auto before = [desc](const Entry &a, const Entry &b) {
             if (a.prefix != b.prefix)
                 return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
             if (a.aux != b.aux)
                 return desc ? a.aux > b.aux : a.aux < b.aux;
             return a.recno < b.recno;
-        });
+        };
+        // Rows are mostly appended in the order of their key (a document's number, its lines):
+        // keys already in order are taken as they are.
+        if (!std::is_sorted(all.begin(), all.end(), before))
+            std::sort(all.begin(), all.end(), before);
     } else {
         struct Wide {
             uint64_t prefix;
@@ -347,38 +351,50 @@ SharedTable::SharedTable(std::unique_ptr<DbfFile> file, std::vector<TagDef> tagD
 
 Tag *SharedTable::tag(const QString &name)
 {
-    buildTagsIfNeeded();
     for (const auto &t : m_tags)
         if (t->name().compare(name, Qt::CaseInsensitive) == 0)
             return t.get();
+    // Each tag is built when a cursor first asks for it: a table opened for one order (the lines
+    // of a document by NUMREG) never sorts the keys of the others.
+    for (const TagDef &def : m_tagDefs)
+        if (def.name.compare(name, Qt::CaseInsensitive) == 0) {
+            const size_t before = m_tags.size();
+            buildTags({def.name});
+            return m_tags.size() > before ? m_tags.back().get() : nullptr;
+        }
     return nullptr;
 }
 
-void SharedTable::buildTagsIfNeeded()
+bool SharedTable::tagsHeld() const
 {
-    if (!m_tagsBuilt)
-        buildTags();
+    return std::any_of(cursors.begin(), cursors.end(), [](const Table *t) { return t->holdsTag(); });
 }
 
 void SharedTable::rebuildTags()
 {
-    // With no cursor open nobody holds a tag: they are dropped and built again on first use, so
-    // maintenance on a table read in order only never sorts its keys.
-    if (m_tagsBuilt && cursors.empty()) {
+    // When no cursor holds a tag they are dropped and built again on first use, so maintenance on
+    // a table read in order only never sorts its keys, and a work table emptied and filled again
+    // sorts its keys once instead of placing every new row in every tag.
+    if (!tagsHeld())
         m_tags.clear();
-        m_tagsBuilt = false;
+    if (!m_tags.empty()) {
+        QStringList built;
+        for (const auto &t : m_tags)
+            built << t->name();
+        buildTags(built);
     }
-    if (m_tagsBuilt)
-        buildTags();
     ++m_version;
     ++m_changes;
 }
 
-void SharedTable::buildTags()
+void SharedTable::buildTags(const QStringList &names)
 {
-    // Tag objects are rebuilt in place: cursors keep pointers to them.
+    // Tag objects are rebuilt in place: cursors keep pointers to them. Tags built before and not
+    // asked for stay as they are.
     std::vector<std::unique_ptr<Tag>> next;
     for (const TagDef &def : m_tagDefs) {
+        if (!names.contains(def.name, Qt::CaseInsensitive))
+            continue;
         const int field = m_file->fieldIndex(def.column);
         if (field < 0)
             continue; // an older layout without that column: the tag comes with the upgrade
@@ -395,6 +411,9 @@ void SharedTable::buildTags()
             t = std::make_unique<Tag>(def, field, f);
         next.push_back(std::move(t));
     }
+    std::erase_if(m_tags, [](const std::unique_ptr<Tag> &t) { return !t; });
+    if (next.empty())
+        return;
     // The keys of every tag in one pass over the rows (big tables in a few slices side by side),
     // then each tag sorts its own.
     const uint32_t n = m_file->recordCount();
@@ -429,13 +448,26 @@ void SharedTable::buildTags()
         for (auto &w : workers)
             w.join();
     }
+    const auto keep = [&] {
+        for (auto &t : next)
+            m_tags.push_back(std::move(t));
+    };
     for (const auto &f : collectFailures)
         if (f) {
-            m_tags = std::move(next); // empty, but where cursors point
+            keep(); // empty, but where cursors point
             failed(f);
         }
     std::vector<Tag::Keys> keys = std::move(parts[0]);
     uint32_t deleted = deletedIn[0];
+    for (size_t i = 0; i < next.size() && slices > 1; ++i) {
+        size_t entries = 0, tails = 0;
+        for (uint32_t sl = 0; sl < slices; ++sl) {
+            entries += (sl == 0 ? keys[i] : parts[sl][i]).entries.size();
+            tails += (sl == 0 ? keys[i] : parts[sl][i]).tails.size();
+        }
+        keys[i].entries.reserve(entries);
+        keys[i].tails.reserve(tails);
+    }
     for (uint32_t sl = 1; sl < slices; ++sl) {
         deleted += deletedIn[sl];
         for (size_t i = 0; i < next.size(); ++i) {
@@ -465,10 +497,7 @@ void SharedTable::buildTags()
             buildOne(i);
     for (auto &t : threads)
         t.join();
-    m_tags = std::move(next);
-    m_tagsBuilt = true;
-    ++m_version;
-    ++m_changes;
+    keep();
     for (const auto &f : failures)
         if (f)
             failed(f);
@@ -476,10 +505,8 @@ void SharedTable::buildTags()
 
 void SharedTable::failed(const std::exception_ptr &failure)
 {
-    if (cursors.empty()) { // tried again on next use rather than left half built
+    if (!tagsHeld()) // tried again on next use rather than left half built
         m_tags.clear();
-        m_tagsBuilt = false;
-    }
     ++m_version;
     ++m_changes;
     std::rethrow_exception(failure);
@@ -497,19 +524,13 @@ void SharedTable::addTag(const TagDef &def)
     std::erase_if(m_tagDefs,
                   [&](const TagDef &d) { return d.name.compare(def.name, Qt::CaseInsensitive) == 0; });
     m_tagDefs.push_back(def);
-    if (!m_tagsBuilt) {
-        ++m_version; // built with the others on first use
-        ++m_changes;
-        return;
-    }
-    if (Tag *t = tag(def.name)) {
-        *t = Tag(def, field, f); // in place: cursors keep pointers to tags
-        t->build(*m_file);
-    } else {
-        auto fresh = std::make_unique<Tag>(def, field, f);
-        fresh->build(*m_file);
-        m_tags.push_back(std::move(fresh));
-    }
+    // A tag of that name already built is made again in place (cursors keep pointers to tags);
+    // otherwise it is built on first use.
+    for (auto &t : m_tags)
+        if (t->name().compare(def.name, Qt::CaseInsensitive) == 0) {
+            *t = Tag(def, field, f);
+            t->build(*m_file);
+        }
     ++m_version;
     ++m_changes;
 }

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -115,11 +116,11 @@ class SharedTable {
     const DbfFile &file() const { return *m_file; }
     const QString &name() const { return m_name; }
 
-    // Tags are built from the rows on first use (a table only read in order never sorts keys);
-    // until then changes to rows leave them alone.
+    // Each tag is built from the rows when first asked for (a table only read in order never
+    // sorts keys); until then changes to rows leave it alone.
     Tag *tag(const QString &name);  // case-insensitive; nullptr when unknown
     void addTag(const TagDef &def); // replaces a tag of the same name
-    void rebuildTags();             // dropped when no cursor is open, built again on next use
+    void rebuildTags();             // dropped when no cursor holds one, built again on next use
     const std::vector<TagDef> &tagDefs() const { return m_tagDefs; }
 
     // Changes the row set or an order: cursors re-find their row when it moves on, and let go of
@@ -154,15 +155,14 @@ class SharedTable {
     bool exclusive = false;
 
   private:
+    bool tagsHeld() const; // some open cursor has an active tag
     std::unique_ptr<DbfFile> m_file;
     QString m_name;
     std::vector<TagDef> m_tagDefs;
-    void buildTagsIfNeeded();
-    void buildTags();
+    void buildTags(const QStringList &names); // these tags, from the rows, in one pass
     [[noreturn]] void failed(const std::exception_ptr &failure);
 
-    std::vector<std::unique_ptr<Tag>> m_tags;
-    bool m_tagsBuilt = false;
+    std::vector<std::unique_ptr<Tag>> m_tags; // the tags built so far
     uint64_t m_version = 1;
     uint64_t m_changes = 1;
     std::map<std::pair<int, int>, ValueGroups> m_groups;

@@ -168,8 +168,7 @@ void Table::setIndexName(const QString &tag)
         if (!t)
             throw DbError(QStringLiteral("Tabella %1: indice \"%2\" inesistente").arg(d->st->name(), tag));
     }
-    if (d->state == State::Edit || d->state == State::Insert)
-        post();
+    d->postPending(*this);
     d->indexName = tag;
     d->tag = t;
     d->ranged = false;
@@ -182,6 +181,11 @@ void Table::setIndexName(const QString &tag)
         d->eof = d->bof = !found;
     }
     emit afterScroll();
+}
+
+bool Table::holdsTag() const
+{
+    return d->tag != nullptr;
 }
 
 QString Table::indexName() const
@@ -306,18 +310,43 @@ void refuseIfReadOnly(bool openedForReading, SharedTable &st)
                                      "Controllare i permessi della cartella DATI."),
                       DbError::Cause::ReadOnly);
 }
+
+// A write outside a save where the database wants every write in one.
+bool (*g_outsideSaveCheck)(const QString &) = nullptr;
+
+void refuseOutsideSave(const Database *db, const SharedTable &st)
+{
+    if (!db || !db->savesRequired() || db->inTransaction())
+        return;
+    if (g_outsideSaveCheck && g_outsideSaveCheck(st.name()))
+        return;
+    throw DbError(QStringLiteral("Tabella %1: scrittura fuori da un salvataggio, nulla è stato scritto")
+                      .arg(st.name()));
+}
 } // namespace
+
+void Database::setOutsideSaveCheck(bool (*check)(const QString &tableName))
+{
+    g_outsideSaveCheck = check;
+}
 
 void Table::Impl::postPending(Table &self)
 {
     // A handler of the post may put the same row back into edit (a control that writes when it
     // loses the focus): that edit is posted on its own row too, so that no record buffer ever
-    // travels to the row the cursor goes to.
+    // travels to the row the cursor goes to. Where every write belongs to a save, a row posted
+    // by moving the cursor is a save of its own.
     for (int volte = 0; state != State::Browse; ++volte) {
         if (volte == 3)
             throw DbError(
                 QStringLiteral("Tabella %1: la riga torna in modifica a ogni registrazione").arg(st->name()));
-        self.post();
+        if (db && db->savesRequired() && !db->inTransaction()) {
+            SaveScope salva(*db);
+            self.post();
+            salva.commit();
+        } else {
+            self.post();
+        }
     }
 }
 
@@ -406,7 +435,10 @@ bool Table::isEmpty() const
         return true;
     if (d->state == State::Insert)
         return false; // the row being inserted is there to be seen
-    return d->recno < 0 || recordCount() == 0;
+    if (d->recno < 0)
+        return true;
+    // On a row in view: not empty, without counting a view of a million rows.
+    return !d->currentInView() && recordCount() == 0;
 }
 
 int Table::recordCount() const
@@ -577,8 +609,7 @@ void Table::cancelRange()
 {
     if (!active() || !d->ranged)
         return;
-    if (d->state != State::Browse)
-        post();
+    d->postPending(*this);
     d->ranged = false;
     d->viewChanged();
     if (!d->currentInView())
@@ -590,8 +621,7 @@ void Table::cancelRange()
 void Table::setFilter(const Filter &filter)
 {
     if (active()) {
-        if (d->state != State::Browse)
-            post();
+        d->postPending(*this);
         std::optional<Filter::Evaluator> e;
         if (!filter.isEmpty())
             e.emplace(filter, d->file(), d->caseInsensitive);
@@ -665,8 +695,7 @@ void Table::append()
     if (!active())
         notOpen(d->tableName);
     refuseIfReadOnly(d->readOnly, *d->st);
-    if (d->state != State::Browse)
-        post();
+    d->postPending(*this);
     d->buffer.assign(size_t(d->file().recordLength()), ' ');
     d->pendingBlobs.clear();
     d->state = State::Insert;
@@ -701,6 +730,7 @@ void Table::post()
         beforePost(*this);
     if (d->state != State::Edit && d->state != State::Insert)
         return; // the hook cancelled
+    refuseOutsideSave(d->db, *d->st);
     DbfFile &file = d->file();
     for (const auto &[index, bytes] : d->pendingBlobs)
         cell::setBlockNumber(d->buffer.data(), file.fields()[size_t(index)], file.writeBlob(bytes));
@@ -741,6 +771,7 @@ void Table::deleteRecord()
         cancel();
         return;
     }
+    refuseOutsideSave(d->db, *d->st);
     if (d->state == State::Edit)
         cancel();
     refuseIfReadOnly(d->readOnly, *d->st);
@@ -766,6 +797,7 @@ void Table::emptyTable()
     if (!active())
         notOpen(d->tableName);
     refuseIfReadOnly(d->readOnly, *d->st);
+    refuseOutsideSave(d->db, *d->st);
     cancel();
     d->st->empty();
     d->recno = -1;

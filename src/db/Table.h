@@ -68,6 +68,20 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // Every write in a save: while on, a row posted or deleted, or a table emptied, outside a
+    // transaction is refused with a DbError naming the table, before anything is written. A row
+    // in edit that a cursor's move (or new row, range, filter, order) posts is then a save of its
+    // own. The program turns it on; a tool that lays tables out leaves it off.
+    void setSavesRequired(bool on);
+    bool savesRequired() const;
+    // For tests: asked before such a write is refused, true lets it through (a test laying out its
+    // rows). One for the process; none by default.
+    static void setOutsideSaveCheck(bool (*check)(const QString &tableName));
+    // A whole file outside the tables that the open transaction replaces with `bytes` (the
+    // settings file beside the folder, a file for the bank): committed, flushed and rolled back
+    // with the tables (Journal::replaceFile). DbError when no transaction is open or the file
+    // there cannot be read.
+    void replaceFile(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
 
 private:
     friend class Table;
@@ -220,7 +234,9 @@ signals:
 private:
     friend class Field;
     friend class Database;
+    friend class SharedTable;
     void detachFromDatabase(); // database closed under us
+    bool holdsTag() const;     // an active tag: the cursor keeps a pointer to it
     struct Impl;
     std::unique_ptr<Impl> d;
 };

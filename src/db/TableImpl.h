@@ -380,7 +380,8 @@ struct Table::Impl {
     }
     QString text(int index, const char *record) const;
 
-    // Posts the edit or insert under way, and again an edit a handler of that post began.
+    // Posts the edit or insert under way, and again an edit a handler of that post began; a save
+    // of its own where the database wants every write in one and none is open.
     void postPending(Table &self);
     // Before the cursor moves: the table must be open, and an edit or insert under way is posted.
     void readyToMove(Table &self);

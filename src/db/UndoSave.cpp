@@ -17,6 +17,7 @@ struct CommittedSave {
         Journal::TableUndo undo;
     };
     std::vector<Written> tables;
+    std::vector<std::pair<QString, FileStamp>> files; // replaced whole, once the save was on disk
 };
 
 std::shared_ptr<const CommittedSave> commitUndoable(Database &db)
@@ -36,7 +37,11 @@ std::shared_ptr<const CommittedSave> commitUndoable(Database &db)
     auto save = std::make_shared<CommittedSave>();
     save->folder = done.folder;
     save->log = std::move(done.log);
+    for (const QString &f : done.files)
+        save->files.emplace_back(f, fileStamp(f));
     for (Journal::Committed::Table &t : done.tables) {
+        if (t.undo.emptied)
+            return nullptr; // a work table emptied and refilled is not taken back
         std::shared_ptr<SharedTable> st;
         try {
             st = db.acquire(t.name);
@@ -68,6 +73,10 @@ bool undoSave(Database &db, const CommittedSave &save)
             return false;
         tables.push_back(std::move(st));
     }
+    for (const auto &[path, stamp] : save.files)
+        if (!fileStamp(path).sameModification(stamp))
+            return false; // written since: putting the old content back would lose that
+
     // On failure the files are as the save left them, or its journal will put them so: what is in
     // memory stays right.
     Journal::revertCommitted(save.folder, save.log, {});

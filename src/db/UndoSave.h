@@ -18,9 +18,9 @@ std::shared_ptr<const CommittedSave> commitUndoable(Database &db);
 
 // Puts every table the save wrote back byte for byte as before it; a failure or a killed process
 // leaves the save in place or undone, never half. False, with nothing done, when that cannot be
-// exact: a table it wrote has been written since (by this program or another), the tables were
-// closed since, or a transaction is open. DbError when the files cannot be written: the save then
-// stays in place (or its journal puts it back at the next opening).
+// exact: a table or a whole file it wrote has been written since (by this program or another), the tables
+// were closed since, or a transaction is open. DbError when the files cannot be written: the save then stays
+// in place (or its journal puts it back at the next opening).
 bool undoSave(Database &db, const CommittedSave &save);
 
 } // namespace db

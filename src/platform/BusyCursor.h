@@ -11,6 +11,10 @@ class BusyCursor {
     ~BusyCursor();
     BusyCursor(const BusyCursor &) = delete;
     BusyCursor &operator=(const BusyCursor &) = delete;
+
+    // Whether an hourglass is up; safe to ask from any thread (a watchdog asks it while the
+    // window is busy).
+    static bool shown();
 };
 
 } // namespace plat

@@ -1,5 +1,8 @@
 #include "CursorModel.h"
 
+#include <QBrush>
+#include <QFont>
+
 #include "FieldLink.h"
 #include "QuietCursor.h"
 #include "TypedNumber.h"
@@ -47,7 +50,7 @@ void CursorModel::setColumns(std::vector<GridColumn> columns)
 {
     beginResetModel();
     m_columns = std::move(columns);
-    m_cache.assign(size_t(m_rows), std::nullopt);
+    m_cache.clear();
     endResetModel();
 }
 
@@ -77,7 +80,7 @@ void CursorModel::reload()
     if (m_state == State::Browse || m_state == State::Inactive)
         collectMarks();
     m_rows = int(marks()) + (m_state == State::Insert ? 1 : 0);
-    m_cache.assign(size_t(m_rows), std::nullopt);
+    m_cache.clear();
     endResetModel();
 }
 
@@ -86,8 +89,12 @@ void CursorModel::gotoRow(int row)
     if (!m_table || !m_table->active() || row == currentRow() || row < 0 || row >= int(marks()))
         return;
     const db::Bookmark target = (*m_marks)[size_t(row)];
-    if (m_table->state() == State::Edit || m_table->state() == State::Insert)
+    if (m_table->state() == State::Edit || m_table->state() == State::Insert) {
+        // The row left is stored as a save of its own.
+        db::SaveScope salva(*m_table->database());
         m_table->post();
+        salva.commit();
+    }
     m_table->gotoBookmark(target);
 }
 
@@ -117,8 +124,12 @@ void CursorModel::scrolled()
         reload();
         return;
     }
+    // The cursor only moved: the same list of the same rows, nothing to read again. A new list of
+    // the same rows means a row changed (another cursor may have posted): the texts are read again.
+    if (rows == m_marks)
+        return;
     m_marks = std::move(rows);
-    m_cache.assign(size_t(m_rows), std::nullopt); // another cursor may have changed rows
+    m_cache.clear();
     if (m_rows > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
 }
@@ -134,7 +145,6 @@ void CursorModel::stateChanged()
         m_state = s;
         beginInsertRows({}, m_rows, m_rows);
         ++m_rows;
-        m_cache.emplace_back(std::nullopt);
         endInsertRows();
     } else if (s != before) {
         reload();
@@ -146,7 +156,7 @@ void CursorModel::fieldChanged()
     const int r = currentRow();
     if (r < 0 || r >= m_rows)
         return;
-    m_cache[size_t(r)].reset();
+    m_cache.erase(r);
     emit dataChanged(index(r, 0), index(r, columnCount() - 1));
 }
 
@@ -181,13 +191,16 @@ const CursorModel::Row *CursorModel::row(int r) const
 {
     if (!m_table || !m_table->active() || r < 0 || r >= m_rows)
         return nullptr;
-    std::optional<Row> &slot = m_cache[size_t(r)];
-    if (slot)
-        return &*slot;
+    if (const auto known = m_cache.find(r); known != m_cache.end())
+        return &known->second;
+    std::optional<Row> slot;
+    const auto kept = [&]() -> const Row * {
+        return slot ? &m_cache.emplace(r, std::move(*slot)).first->second : nullptr;
+    };
     const int current = currentRow();
     if (r == current) {
         slot = readRow(*m_table);
-        return &*slot;
+        return kept();
     }
     if (r >= int(marks()))
         return nullptr;
@@ -197,7 +210,7 @@ const CursorModel::Row *CursorModel::row(int r) const
             slot = readRow(*rd);
         } catch (const db::DbError &) {
         }
-        return slot ? &*slot : nullptr;
+        return kept();
     }
     // No second cursor: move this one quietly, which can be done only while no row is edited.
     if (m_table->state() != State::Browse)
@@ -208,7 +221,7 @@ const CursorModel::Row *CursorModel::row(int r) const
         slot = readRow(*m_table);
     } catch (const db::DbError &) {
     }
-    return slot ? &*slot : nullptr;
+    return kept();
 }
 
 int CursorModel::rowCount(const QModelIndex &parent) const
@@ -257,6 +270,13 @@ QVariant CursorModel::headerData(int section, Qt::Orientation orientation, int r
         return col.caption;
     if (role == Qt::ForegroundRole && col.titleColor.isValid())
         return col.titleColor;
+    if (role == Qt::BackgroundRole && col.titleBackground.isValid())
+        return QBrush(col.titleBackground);
+    if (role == Qt::FontRole && col.titleBold) {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
     return {};
 }
 

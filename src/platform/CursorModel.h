@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -26,7 +27,9 @@ struct GridColumn {
     // Shown text computed from a cursor on the row: a calculated column, or a stored one formatted.
     std::function<QString(db::Table &)> text;
     bool readOnly = false;
-    QColor titleColor; // caption text colour
+    QColor titleColor;      // caption text colour
+    QColor titleBackground; // caption background
+    bool titleBold = false;
     QColor color;      // cell background
 };
 
@@ -88,7 +91,8 @@ class CursorModel : public QAbstractTableModel {
     mutable std::unique_ptr<db::Table> m_reader;
     std::vector<GridColumn> m_columns;
     void collectMarks();
-    mutable std::vector<std::optional<Row>> m_cache;
+    // The texts of the rows read so far (those shown): dropped whole at each new set of rows.
+    mutable std::unordered_map<int, Row> m_cache;
     // The rows in view, in order: the cursor's own list, shared with whoever else reads the view.
     std::shared_ptr<const std::vector<db::Bookmark>> m_marks;
     size_t marks() const { return m_marks ? m_marks->size() : 0; }

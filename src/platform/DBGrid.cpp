@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
@@ -61,7 +63,7 @@ class GridHeader : public QHeaderView {
             return m_blankSize;
         }
         const QAbstractItemModel *m = model();
-        if (!m || isSortIndicatorShown() ||
+        if (!m || isSortIndicatorShown() || m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
             (!m_captionsOnly && (m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
                                  m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
                                  m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())))
@@ -127,7 +129,8 @@ int captionWidth(const QHeaderView *h, int column)
     opt.section = column;
     opt.text = h->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     QFont f = h->font();
-    if (h->highlightSections())
+    if (h->highlightSections() ||
+        h->model()->headerData(column, Qt::Horizontal, Qt::FontRole).value<QFont>().bold())
         f.setBold(true);
     opt.fontMetrics = QFontMetrics(f);
     return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h).width();
@@ -242,6 +245,19 @@ void DBGrid::commitEdit()
         return;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    const bool invio = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (invio && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        editTriggers() == QAbstractItemView::NoEditTriggers && state() != EditingState &&
+        currentIndex().isValid() && isSignalConnected(QMetaMethod::fromSignal(&QAbstractItemView::doubleClicked))) {
+        event->accept();
+        emit doubleClicked(currentIndex());
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DBGrid::followCursor()

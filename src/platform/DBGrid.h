@@ -39,6 +39,8 @@ class DBGrid : public QTableView {
 
   protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    // Enter on a row of a list opens it, as a double click does.
+    void keyPressEvent(QKeyEvent *event) override;
 
   signals:
     void writeFailed(const QString &message);

@@ -19,6 +19,16 @@ ImageCanvas::ImageCanvas(const QSize &size, int dpi)
     startPage();
 }
 
+ImageCanvas::ImageCanvas(const QSize &pageSize, int dpi, const QSize &imageSize)
+    : m_size(pageSize), m_dpi(dpi),
+      m_zoom(pageSize.isEmpty() ? QSizeF(1, 1)
+                                : QSizeF(double(imageSize.width()) / pageSize.width(),
+                                         double(imageSize.height()) / pageSize.height())),
+      m_image(imageSize, QImage::Format_RGB32)
+{
+    startPage();
+}
+
 ImageCanvas::~ImageCanvas()
 {
     end();
@@ -28,6 +38,7 @@ void ImageCanvas::setMonochrome(bool on)
 {
     end();
     m_scale = on ? MonochromeScale : 1;
+    m_zoom = QSizeF(1, 1);
     m_image = QImage(m_size * m_scale, QImage::Format_RGB32);
     startPage();
 }
@@ -48,6 +59,8 @@ void ImageCanvas::beginPage()
     begin(&m_image, m_size);
     if (m_scale != 1)
         painter().setTransform(QTransform::fromScale(m_scale, m_scale));
+    else if (m_zoom != QSizeF(1, 1))
+        painter().setTransform(QTransform::fromScale(m_zoom.width(), m_zoom.height()));
 }
 
 QImage ImageCanvas::page() const

@@ -16,6 +16,9 @@ class ImageCanvas : public PainterCanvas {
     static constexpr int ScreenDpi = 96;
 
     explicit ImageCanvas(const QSize &size = QSize(PreviewWidth, PreviewHeight), int dpi = ScreenDpi);
+    // A page of `pageSize` pixels at `dpi` (a printer's page, measured as the printer measures
+    // it) drawn scaled onto an image of `imageSize`.
+    ImageCanvas(const QSize &pageSize, int dpi, const QSize &imageSize);
     ~ImageCanvas() override;
 
     // For pages that become 1-bit bitmaps (the e-mail attachments): the page is drawn at three
@@ -40,7 +43,8 @@ class ImageCanvas : public PainterCanvas {
     QSize m_size;
     int m_dpi;
     int m_scale = 1;
-    QImage m_image; // m_scale times the page size
+    QSizeF m_zoom{1, 1}; // image pixels per page pixel, when not monochrome
+    QImage m_image;      // m_scale times the page size, or the page scaled by m_zoom
 };
 
 } // namespace plat

@@ -1,12 +1,13 @@
 #include "IniFile.h"
 
 #include "db/Dbf.h"
+#include "db/Journal.h"
+#include "db/Table.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <limits>
 #include <vector>
@@ -72,13 +73,22 @@ QString onDisk(const QString &path)
     return path;
 }
 
-std::vector<Line> load(const QString &path)
+// The file's bytes as this process sees them: what an open save has put into it, else the disk.
+// A missing or unreadable file reads as empty: every key gives its default.
+QByteArray current(const QString &path)
+{
+    const QString file = onDisk(path);
+    if (const std::optional<QByteArray> staged = db::Journal::staged(file))
+        return *staged;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+std::vector<Line> parse(const QByteArray &all)
 {
     std::vector<Line> lines;
-    QFile f(onDisk(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return lines; // a missing or unreadable file reads as empty: every key gives its default
-    const QByteArray all = f.readAll();
     if (all.isEmpty())
         return lines;
     QList<QByteArray> parts = all.split('\n');
@@ -91,6 +101,11 @@ std::vector<Line> load(const QString &path)
         lines.push_back(classify(p));
     }
     return lines;
+}
+
+std::vector<Line> load(const QString &path)
+{
+    return parse(current(path));
 }
 
 bool same(const QString &a, const QString &b)
@@ -173,21 +188,50 @@ bool parseInteger(const QString &text, int &out)
     return true;
 }
 
-bool save(const QString &path, const std::vector<Line> &lines)
+QByteArray serialize(const std::vector<Line> &lines)
 {
     QByteArray out;
     for (const Line &l : lines) {
         out += l.raw;
         out += "\r\n";
     }
-    QSaveFile f(onDisk(path));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(out) != out.size()) {
-        f.cancelWriting();
-        return false;
+    return out;
+}
+
+// One key set in the lines, by the rules of the old writer; false when the lines stay as they were.
+bool put(std::vector<Line> &lines, const QString &section, const QString &key, const QString &value)
+{
+    // A line break inside a value would split it into lines of their own.
+    QString clean = value;
+    clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QByteArray bytes = db::toCodepage(clean);
+
+    const qsizetype s = findSection(lines, section);
+    if (s < 0) {
+        lines.push_back(classify("[" + db::toCodepage(section) + "]"));
+        lines.push_back(classify(db::toCodepage(key) + "=" + bytes));
+        return true;
     }
-    return f.commit();
+    const qsizetype k = findKey(lines, s, key);
+    if (k >= 0) {
+        Line &l = lines[static_cast<size_t>(k)];
+        if (unquote(l.value) == unquote(clean.trimmed()))
+            return false; // the value reads the same: its line keeps its bytes ("VisUtile = 1")
+        l = classify(l.raw.left(l.eq + 1) + bytes); // the key keeps its spelling
+        return true;
+    }
+    // A new key goes after the last key of its section (blank lines and comments before the
+    // next section stay with that section).
+    qsizetype at = s + 1;
+    for (qsizetype i = s + 1; i < static_cast<qsizetype>(lines.size()); ++i) {
+        const Line &l = lines[static_cast<size_t>(i)];
+        if (l.kind == Line::Section)
+            break;
+        if (l.kind == Line::Key)
+            at = i + 1;
+    }
+    lines.insert(lines.begin() + at, classify(db::toCodepage(key) + "=" + bytes));
+    return true;
 }
 
 } // namespace
@@ -227,60 +271,6 @@ double IniFile::readFloat(const QString &section, const QString &key, double def
     return ok ? v : defaultValue;
 }
 
-bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
-{
-    // A line break inside a value would split it into lines of their own.
-    QString clean = value;
-    clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QByteArray bytes = db::toCodepage(clean);
-
-    std::vector<Line> lines = load(m_path);
-    const qsizetype s = findSection(lines, section);
-    if (s < 0) {
-        lines.push_back(classify("[" + db::toCodepage(section) + "]"));
-        lines.push_back(classify(db::toCodepage(key) + "=" + bytes));
-        return save(m_path, lines);
-    }
-    const qsizetype k = findKey(lines, s, key);
-    if (k >= 0) {
-        Line &l = lines[static_cast<size_t>(k)];
-        if (unquote(l.value) == unquote(clean.trimmed()))
-            return true; // the value reads the same: its line keeps its bytes ("VisUtile = 1")
-        l = classify(l.raw.left(l.eq + 1) + bytes); // the key keeps its spelling
-        return save(m_path, lines);
-    }
-    // A new key goes after the last key of its section (blank lines and comments before the
-    // next section stay with that section).
-    qsizetype at = s + 1;
-    for (qsizetype i = s + 1; i < static_cast<qsizetype>(lines.size()); ++i) {
-        const Line &l = lines[static_cast<size_t>(i)];
-        if (l.kind == Line::Section)
-            break;
-        if (l.kind == Line::Key)
-            at = i + 1;
-    }
-    lines.insert(lines.begin() + at, classify(db::toCodepage(key) + "=" + bytes));
-    return save(m_path, lines);
-}
-
-bool IniFile::writeInteger(const QString &section, const QString &key, int value)
-{
-    return writeString(section, key, QString::number(value));
-}
-
-bool IniFile::writeBool(const QString &section, const QString &key, bool value)
-{
-    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-bool IniFile::writeFloat(const QString &section, const QString &key, double value)
-{
-    // Written as the old program did, with the regional decimal separator.
-    QString text = QString::number(value, 'g', 15);
-    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    return writeString(section, key, text);
-}
-
 bool IniFile::sectionExists(const QString &section) const
 {
     return findSection(load(m_path), section) >= 0;
@@ -299,6 +289,53 @@ QStringList IniFile::sections() const
         if (l.kind == Line::Section && !out.contains(l.name, Qt::CaseInsensitive))
             out << l.name;
     return out;
+}
+
+IniBatch::IniBatch(QString path) : m_path(std::move(path)) {}
+
+void IniBatch::writeString(const QString &section, const QString &key, const QString &value)
+{
+    m_changes.push_back({section, key, value});
+}
+
+void IniBatch::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniBatch::writeBool(const QString &section, const QString &key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniBatch::writeFloat(const QString &section, const QString &key, double value)
+{
+    // Written as the old program did, with the regional decimal separator.
+    QString text = QString::number(value, 'g', 15);
+    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    writeString(section, key, text);
+}
+
+QByteArray IniBatch::bytes() const
+{
+    std::vector<Line> lines = load(m_path);
+    for (const Change &c : m_changes)
+        put(lines, c.section, c.key, c.value);
+    return serialize(lines);
+}
+
+void IniBatch::save(db::Database &db, const QString &label) const
+{
+    const QString file = onDisk(m_path);
+    std::vector<Line> lines = load(file);
+    bool changed = false;
+    for (const Change &c : m_changes)
+        changed = put(lines, c.section, c.key, c.value) || changed;
+    if (!changed)
+        return; // every key already reads as asked: the file keeps its bytes
+    db::SaveScope scope(db, label);
+    db.replaceFile(file, serialize(lines));
+    scope.commit();
 }
 
 } // namespace plat

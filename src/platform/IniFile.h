@@ -6,11 +6,18 @@
 // other line (comments, unknown keys and sections) is kept byte for byte.
 // The file is 8-bit Windows-1252 text with CR LF line ends.
 //
-// Every call goes to the file: a read reads it, a write rewrites it at once through a
-// temporary file that replaces the old one, so what one routine writes the next one reads.
+// Every read goes to the file (or to what a save still open in this process has put into it), so
+// what one routine writes the next one reads. Writes go through IniBatch: many keys, one write of
+// the whole file, inside the engine's save with the tables, never beside it.
 
 #include <QString>
 #include <QStringList>
+
+#include <vector>
+
+namespace db {
+class Database;
+}
 
 namespace plat {
 
@@ -28,18 +35,42 @@ public:
     // Either decimal separator is accepted.
     double readFloat(const QString &section, const QString &key, double defaultValue) const;
 
-    // Each write returns false when the file could not be written (the old file is then untouched).
-    bool writeString(const QString &section, const QString &key, const QString &value);
-    bool writeInteger(const QString &section, const QString &key, int value);
-    bool writeBool(const QString &section, const QString &key, bool value); // "1" / "0"
-    bool writeFloat(const QString &section, const QString &key, double value);
-
     bool sectionExists(const QString &section) const;
     bool valueExists(const QString &section, const QString &key) const;
     QStringList sections() const; // in file order, as spelled there
 
 private:
     QString m_path;
+};
+
+// Changes of keys gathered and written in one go. Each change follows the file's rules: a key
+// keeps its spelling and its line, a new key goes after the last key of its section, a new
+// section at the end, a value that reads the same leaves its line byte for byte, and a line
+// break inside a value becomes a blank. The changes are applied, in order, to the file as it is
+// when the batch is saved.
+class IniBatch {
+public:
+    explicit IniBatch(QString path);
+
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void writeBool(const QString &section, const QString &key, bool value); // "1" / "0"
+    void writeFloat(const QString &section, const QString &key, double value);
+
+    // The whole file with the changes, as it would be written now.
+    QByteArray bytes() const;
+    // The new file goes into the save open on `db` (committed, flushed and rolled back with its
+    // tables), or into a save of its own named `label` when none is open. Nothing is written when
+    // the changes leave the file as it is. db::DbError when the file cannot be written: then it is
+    // as before (and a larger save that was open fails as a whole).
+    void save(db::Database &db, const QString &label = {}) const;
+
+private:
+    struct Change {
+        QString section, key, value;
+    };
+    QString m_path;
+    std::vector<Change> m_changes;
 };
 
 } // namespace plat

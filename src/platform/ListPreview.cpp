@@ -1,4 +1,5 @@
 #include "ListPreview.h"
+#include "Tasti.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,9 +19,10 @@ ListPreview::ListPreview(QWidget *parent) : ListPreview(std::vector<QImage>{}, p
     updateControls();
 }
 
-ListPreview::ListPreview(std::vector<QImage> pages, QWidget *parent)
-    : QDialog(parent), m_pages(std::move(pages))
+ListPreview::ListPreview(std::vector<QImage> pages, QWidget *parent) : QDialog(parent)
 {
+    for (QImage &p : pages)
+        m_pages.push_back([p = std::move(p)] { return p; });
     setObjectName(QStringLiteral("ListPreview"));
     // The page and its scroll bar fit a small screen too.
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
@@ -66,6 +68,7 @@ ListPreview::ListPreview(std::vector<QImage> pages, QWidget *parent)
     connect(m_last, &QPushButton::clicked, this, [this] { showPage(pageCount()); });
     connect(print, &QPushButton::clicked, this, &ListPreview::printRequested);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    InstallaTasti(this, {close, nullptr, nullptr, {}});
     showPage(1);
 }
 
@@ -74,14 +77,19 @@ void ListPreview::showPage(int page)
     const int n = pageCount();
     m_current = n == 0 ? 0 : std::clamp(page, 1, n) - 1;
     if (n > 0)
-        m_image->setPixmap(QPixmap::fromImage(m_pages[size_t(m_current)]));
+        m_image->setPixmap(QPixmap::fromImage(m_pages[size_t(m_current)]()));
     m_scroll->verticalScrollBar()->setValue(0); // each page is read from its top
     updateControls();
 }
 
 void ListPreview::addPage(const QImage &page)
 {
-    m_pages.push_back(page);
+    addPage([page] { return page; });
+}
+
+void ListPreview::addPage(std::function<QImage()> draw)
+{
+    m_pages.push_back(std::move(draw));
     if (m_pages.size() == 1)
         showPage(1);
     else

@@ -2,11 +2,13 @@
 
 // The previewer of the list reports: one page image at a time, with first, previous, next and
 // last page buttons, the page counter and a print button. Pages may arrive one by one while the
-// report is still being drawn: the page on screen stays and the counter grows.
+// report is still being drawn: the page on screen stays and the counter grows. A page may come as
+// its image or as the way to draw it, drawn when it is shown.
 
 #include <QDialog>
 #include <QImage>
 
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -23,6 +25,7 @@ class ListPreview : public QDialog {
     explicit ListPreview(QWidget *parent = nullptr);
 
     void addPage(const QImage &page);
+    void addPage(std::function<QImage()> draw);
     void complete();
     bool isComplete() const { return m_complete; }
 
@@ -35,7 +38,7 @@ class ListPreview : public QDialog {
 
   private:
     void updateControls();
-    std::vector<QImage> m_pages;
+    std::vector<std::function<QImage()>> m_pages;
     bool m_complete = true;
     int m_current = 0;
     QLabel *m_image;

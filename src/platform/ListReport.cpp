@@ -3,7 +3,9 @@
 #include "Canvas.h"
 #include "Dialogs.h"
 #include "ImageCanvas.h"
+#include "BusyCursor.h"
 #include "ListPreview.h"
+#include "PageRecorder.h"
 #include "QuietCursor.h"
 
 #include "db/Table.h"
@@ -289,15 +291,26 @@ int ListReport::draw(Canvas &c) const
     return page;
 }
 
-std::vector<QImage> ListReport::pageImages() const
+QSize ListReport::previewSize() const
 {
-    std::vector<QImage> pages;
-    ImageCanvas canvas(m_landscape ? QSize(ImageCanvas::PreviewHeight, ImageCanvas::PreviewWidth)
-                                   : QSize(ImageCanvas::PreviewWidth, ImageCanvas::PreviewHeight));
-    canvas.onPageFinished = [&](const QImage &img, int) { pages.push_back(img.copy()); };
-    draw(canvas);
-    canvas.finish();
-    return pages;
+    return m_landscape ? QSize(ImageCanvas::PreviewHeight, ImageCanvas::PreviewWidth)
+                       : QSize(ImageCanvas::PreviewWidth, ImageCanvas::PreviewHeight);
+}
+
+std::vector<QImage> ListReport::pageImages(const std::optional<PrintDestination> &destination) const
+{
+    PageRecorder pages(pageSizeFor(destination), PrintJob::Dpi);
+    draw(pages);
+    pages.finish();
+    std::vector<QImage> images;
+    for (int i = 0; i < pages.pages(); ++i)
+        images.push_back(pages.image(i, previewSize()));
+    return images;
+}
+
+QSize ListReport::pageSizeFor(const std::optional<PrintDestination> &destination) const
+{
+    return PrintJob::pageSize(destination ? *destination : PrintJob::current(), m_landscape);
 }
 
 bool ListReport::print(const PrintDestination &destination, QString *error) const
@@ -311,7 +324,8 @@ bool ListReport::print(const PrintDestination &destination, QString *error) cons
     return ok;
 }
 
-void ListReport::preview(QWidget *parent, std::function<void()> printAction) const
+void ListReport::preview(QWidget *parent, std::function<void()> printAction,
+                         const std::optional<PrintDestination> &destination) const
 {
     if (!printAction)
         printAction = [this] {
@@ -336,32 +350,55 @@ void ListReport::preview(QWidget *parent, std::function<void()> printAction) con
     bool closed = false;
     QObject::connect(&dialog, &QDialog::finished, &dialog, [&closed] { closed = true; });
 
-    // A long report shows its first page as soon as it is drawn and stays alive while the rest
-    // follows; closing the window ends the drawing at the next page.
+    // The pages are laid out on the printer's page at its resolution, as the print lays them out,
+    // and kept as drawn; a page becomes an image only when it is shown. A long report shows its
+    // first page as soon as it is laid out and stays alive while the rest follows; closing the
+    // window ends the drawing at the next page.
     struct Closed {};
-    ImageCanvas canvas(m_landscape ? QSize(ImageCanvas::PreviewHeight, ImageCanvas::PreviewWidth)
-                                   : QSize(ImageCanvas::PreviewWidth, ImageCanvas::PreviewHeight));
+    std::optional<BusyCursor> attesa(std::in_place); // until the first page is on screen
+    PageRecorder pages(pageSizeFor(destination), PrintJob::Dpi);
+    const QSize size = previewSize();
     bool drawing = true;
-    canvas.onPageFinished = [&](const QImage &img, int) {
-        dialog.addPage(img.copy());
+    pages.onPageFinished = [&](int n) {
+        dialog.addPage([&pages, n, size] { return pages.image(n - 1, size); });
         if (!drawing)
             return;
-        if (dialog.pageCount() == 1)
+        if (dialog.pageCount() == 1) {
             dialog.show();
+            attesa.reset();
+        }
         QCoreApplication::processEvents();
         if (closed)
             throw Closed{};
     };
     try {
-        draw(canvas);
+        draw(pages);
     } catch (const Closed &) {
         return;
     }
     drawing = false;
-    canvas.finish();
+    pages.finish();
+    attesa.reset();
     dialog.complete();
     if (!closed)
         dialog.exec();
+}
+
+void ListReport::previewOn(QWidget *parent, const std::optional<PrintDestination> &destination) const
+{
+    if (!destination) {
+        preview(parent);
+        return;
+    }
+    const PrintDestination d = *destination;
+    preview(
+        parent,
+        [this, d] {
+            QString error;
+            if (!print(d, &error))
+                dialogs().error(error);
+        },
+        d);
 }
 
 } // namespace plat

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -121,14 +122,22 @@ class ListReport {
     // bound controls are not disturbed. Returns the number of pages.
     int draw(Canvas &canvas) const;
 
-    std::vector<QImage> pageImages() const; // preview pages, 776 x 1150
+    // The preview's pages (fitting 776 x 1150, or 1150 x 776 across the sheet): the pages of
+    // the print on `destination` (the current printer when none is given, a PDF file's page when
+    // there is none), laid out as the print lays them out.
+    std::vector<QImage> pageImages(const std::optional<PrintDestination> &destination = {}) const;
     // One copy on `destination`; false with `error` set when it cannot be printed.
     bool print(const PrintDestination &destination, QString *error = nullptr) const;
-    // The preview dialog, modal. Its print button runs `printAction`, or prints one copy on the
-    // current printer when none is given (on a PDF file the user picks when no printer is
-    // installed; an error is shown). The window opens with the first page while the others are
-    // still being drawn, and events go on between pages; closing it ends the drawing.
-    void preview(QWidget *parent = nullptr, std::function<void()> printAction = {}) const;
+    // The preview dialog, modal, showing the pages of the print on `destination` as pageImages
+    // does. Its print button runs `printAction`, or prints one copy on the current printer when
+    // none is given (on a PDF file the user picks when no printer is installed; an error is
+    // shown). The window opens with the first page while the others are still being laid out,
+    // and events go on between pages; closing it ends the drawing.
+    void preview(QWidget *parent = nullptr, std::function<void()> printAction = {},
+                 const std::optional<PrintDestination> &destination = {}) const;
+    // The preview of the print on the chosen `destination`, whose print button prints one copy
+    // there (a failure is shown); without one, as preview() on the current printer.
+    void previewOn(QWidget *parent, const std::optional<PrintDestination> &destination) const;
 
     const ListLayout &layout() const { return m_layout; }
     // Pages across the sheet, in the preview and on the printer.
@@ -137,6 +146,8 @@ class ListReport {
 
   private:
     QString cellText(const ListColumn &column) const;
+    QSize previewSize() const;
+    QSize pageSizeFor(const std::optional<PrintDestination> &destination) const;
     ListLayout m_layout;
     db::Table *m_source;
     std::function<int(Canvas &)> m_pages;

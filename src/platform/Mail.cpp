@@ -258,7 +258,8 @@ Mail::Result Mail::send(const Message &message) const
     QProcess p;
     p.start(m_command, {QStringLiteral("-t"), QStringLiteral("-oi")});
     if (!p.waitForStarted(10000)) {
-        r.error = QStringLiteral("Invio della posta non riuscito: %1").arg(p.errorString());
+        r.error = QStringLiteral("Invio della posta non riuscito: impossibile avviare il comando %1.")
+                      .arg(m_command);
         return r;
     }
     p.write(text);

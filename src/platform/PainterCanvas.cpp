@@ -1,9 +1,6 @@
 #include "PainterCanvas.h"
 
-#include <QFontMetrics>
 #include <QPaintDevice>
-
-#include <algorithm>
 
 namespace plat {
 
@@ -38,64 +35,17 @@ int PainterCanvas::dpiY() const
 
 QFont PainterCanvas::qfont(const CanvasFont &f)
 {
-    QFont q(f.name);
-    q.setPointSize(f.size > 0 ? f.size : 1);
-    q.setBold(f.bold);
-    q.setItalic(f.italic);
-    q.setUnderline(f.underline);
-    // Layouts are measured in whole device pixels; hinting would make widths depend on the device.
-    q.setHintingPreference(QFont::PreferNoHinting);
-    return q;
+    return FontMeasures::qfont(f);
 }
 
-namespace {
-
-constexpr size_t KeptFonts = 8;
-constexpr qsizetype KeptWidths = 4096;
-
-} // namespace
-
-PainterCanvas::Measure &PainterCanvas::measure() const
+FontMeasures::Measure &PainterCanvas::measure() const
 {
-    const int dx = dpiX(), dy = dpiY();
-    auto same = [&](const std::unique_ptr<Measure> &m) {
-        return m->device == m_device && m->dpiX == dx && m->dpiY == dy && m->font == font();
-    };
-    if (!m_measures.empty() && same(m_measures.back()))
-        return *m_measures.back();
-    auto found = std::find_if(m_measures.begin(), m_measures.end(), same);
-    std::unique_ptr<Measure> m;
-    if (found != m_measures.end()) {
-        m = std::move(*found);
-        m_measures.erase(found);
-    } else {
-        m = std::make_unique<Measure>();
-        m->font = font();
-        m->device = m_device;
-        m->dpiX = dx;
-        m->dpiY = dy;
-        m->qfont = qfont(m->font);
-        m->metrics.emplace(m->qfont, m_device);
-        m->ascent = m->metrics->ascent();
-        m->height = m->ascent + m->metrics->descent();
-        if (m_measures.size() >= KeptFonts)
-            m_measures.erase(m_measures.begin());
-    }
-    m_measures.push_back(std::move(m));
-    return *m_measures.back();
+    return m_measures.of(font(), m_device);
 }
 
 int PainterCanvas::textWidth(const QString &text) const
 {
-    Measure &m = measure();
-    const auto known = m.widths.constFind(text);
-    if (known != m.widths.cend())
-        return *known;
-    const int w = m.metrics->horizontalAdvance(text);
-    if (m.widths.size() >= KeptWidths)
-        m.widths.clear();
-    m.widths.insert(text, w);
-    return w;
+    return m_measures.width(measure(), text);
 }
 
 int PainterCanvas::textHeight(const QString &) const
@@ -122,7 +72,7 @@ void PainterCanvas::textOut(int x, int y, const QString &text)
 {
     if (!m_painter.isActive() || text.isEmpty())
         return;
-    const Measure &m = measure();
+    const FontMeasures::Measure &m = measure();
     m_painter.setFont(m.qfont);
     if (brush().style == Qt::SolidPattern)
         m_painter.fillRect(QRect(x, y, textWidth(text), m.height), brush().color);

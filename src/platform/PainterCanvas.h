@@ -4,15 +4,9 @@
 // the device itself, so point sizes follow its resolution.
 
 #include "Canvas.h"
+#include "FontMeasures.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QHash>
 #include <QPainter>
-
-#include <memory>
-#include <optional>
-#include <vector>
 
 class QPaintDevice;
 
@@ -49,21 +43,9 @@ class PainterCanvas : public Canvas {
     QPainter &painter() { return m_painter; }
 
   private:
-    // A font as the device measures it, with the widths of the texts measured in it. A list
-    // page measures and writes thousands of texts in a handful of fonts, many of them again
-    // and again (units, rates, prices).
-    struct Measure {
-        CanvasFont font;
-        const QPaintDevice *device = nullptr;
-        int dpiX = 0, dpiY = 0;
-        QFont qfont;
-        std::optional<QFontMetrics> metrics;
-        int ascent = 0, height = 0;
-        QHash<QString, int> widths;
-    };
-    Measure &measure() const; // of the current font
+    FontMeasures::Measure &measure() const; // of the current font
     void applyPenAndBrush();
-    mutable std::vector<std::unique_ptr<Measure>> m_measures; // the fonts last used, newest last
+    mutable FontMeasures m_measures;
     QPaintDevice *m_device = nullptr;
     QSize m_pageSize;
     QPainter m_painter;

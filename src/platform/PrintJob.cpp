@@ -157,10 +157,22 @@ std::optional<PrintDestination> PrintJob::currentOrPdf()
 
 QSize PrintJob::pdfPageSize()
 {
-    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                             QMarginsF(PdfBorderMm, PdfBorderMm, PdfBorderMm, PdfBorderMm),
-                             QPageLayout::Millimeter);
-    return layout.paintRectPixels(Dpi).size();
+    return pageSize(PrintDestination::pdf(QStringLiteral("-")), false);
+}
+
+QSize PrintJob::pageSize(const PrintDestination &destination, bool landscape)
+{
+    if (!destination.isValid() || destination.isPdf()) {
+        const QPageLayout layout(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                 QMarginsF(PdfBorderMm, PdfBorderMm, PdfBorderMm, PdfBorderMm),
+                                 QPageLayout::Millimeter);
+        return layout.paintRectPixels(Dpi).size();
+    }
+    PrintDestination d = destination;
+    d.landscape = d.landscape || landscape;
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, d);
+    return printer.pageLayout().paintRectPixels(printer.resolution()).size();
 }
 
 } // namespace plat

@@ -61,6 +61,9 @@ class PrintJob {
 
     // Printable area of a PDF page in 600 dpi pixels (A4 with a printer's usual unprintable border).
     static QSize pdfPageSize();
+    // Printable area in 600 dpi pixels of a page of `destination` (a PDF file's when it is no
+    // printer), across the sheet when `landscape`: what a print there lays its pages out on.
+    static QSize pageSize(const PrintDestination &destination, bool landscape);
 
   private:
     PrintDestination m_destination;

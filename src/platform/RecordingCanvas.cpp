@@ -1,9 +1,6 @@
 #include "RecordingCanvas.h"
 
-#include "PainterCanvas.h"
 #include "PrintJob.h"
-
-#include <QFontMetrics>
 
 #include <cmath>
 
@@ -37,13 +34,12 @@ RecordingCanvas::RecordingCanvas(const QSize &pageSize, int dpi)
 
 int RecordingCanvas::textWidth(const QString &text) const
 {
-    return QFontMetrics(PainterCanvas::qfont(font()), &m_measure).horizontalAdvance(text);
+    return m_measures.width(m_measures.of(font(), &m_measure), text);
 }
 
 int RecordingCanvas::textHeight(const QString &) const
 {
-    const QFontMetrics fm(PainterCanvas::qfont(font()), &m_measure);
-    return fm.ascent() + fm.descent();
+    return m_measures.of(font(), &m_measure).height;
 }
 
 void RecordingCanvas::textOut(int x, int y, const QString &text)

@@ -5,6 +5,7 @@
 // print routine lays its pages out exactly as on the printer.
 
 #include "Canvas.h"
+#include "FontMeasures.h"
 
 #include <QImage>
 #include <QLine>
@@ -73,6 +74,7 @@ class RecordingCanvas : public Canvas {
     QSize m_size;
     int m_dpi;
     QImage m_measure; // a device of the right resolution for font metrics
+    mutable FontMeasures m_measures;
     std::vector<RecordedPage> m_pages;
 };
 

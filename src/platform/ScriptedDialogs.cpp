@@ -120,6 +120,10 @@ const ScriptedDialogs::Step *ScriptedDialogs::take(DialogKind kind, const QStrin
                                                    const QString &detail)
 {
     m_shown.push_back(Shown{kind, title, text, detail});
+    if (m_observer) {
+        const Shown visto = m_shown.back(); // the observer may show another dialog
+        m_observer(visto);
+    }
     const QString what = QStringLiteral("%1 dialog \"%2\"%3")
                              .arg(kindName(kind), text,
                                   title.isEmpty() ? QString() : QStringLiteral(" titled \"%1\"").arg(title));

@@ -71,6 +71,8 @@ public:
     void clear() { m_steps.clear(); }
 
     const std::vector<Shown> &shown() const { return m_shown; }
+    // Called as each dialog comes up, before it is answered: what the screens look like then.
+    void setObserver(std::function<void(const Shown &)> observer) { m_observer = std::move(observer); }
     QStringList texts() const; // the text of every dialog shown, in order
 
     void error(const QString &text) override;
@@ -93,6 +95,7 @@ private:
     void fail(const QString &message);
 
     FailureHandler m_onFailure;
+    std::function<void(const Shown &)> m_observer;
     std::deque<Step> m_steps;
     Step m_current{DialogKind::Error, {}, Answer::Ok, {}};
     std::vector<Shown> m_shown;

@@ -1,6 +1,7 @@
 #include "SerialPort.h"
 
 #include "IniFile.h"
+#include "db/FileIo.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -235,7 +236,7 @@ bool SerialPort::clearErrors()
 
 void SerialPort::fail(const QString &what, int err)
 {
-    m_error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
+    m_error = what + QStringLiteral(": ") + db::errnoText(err);
 }
 
 } // namespace plat

@@ -1,5 +1,7 @@
 #include "Zip.h"
 
+#include "db/FileIo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -61,12 +64,25 @@ QString codeText(int code)
     }
 }
 
+// The library's error in Italian. A system error that a shop owner can act on (a full disk, a
+// file that may not be written) is the cause itself, whatever step of the library met it.
 QString errorText(const zip_error_t *e)
 {
     QString text = codeText(zip_error_code_zip(e));
-    if (zip_error_system_type(e) == ZIP_ET_SYS && zip_error_code_system(e) != 0)
-        text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(zip_error_code_system(e))));
-    return text;
+    if (zip_error_system_type(e) != ZIP_ET_SYS || zip_error_code_system(e) == 0)
+        return text;
+    const int err = zip_error_code_system(e);
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EACCES:
+    case EPERM:
+    case EIO:
+        return db::errnoText(err);
+    default:
+        return text + QStringLiteral(" (%1)").arg(db::errnoText(err));
+    }
 }
 
 QString zipMessage(int code)
@@ -301,6 +317,7 @@ Zip::Result Zip::extractAll(const QString &archivePath, const std::function<QStr
         }
         char buffer[65536];
         bool ok = true;
+        off_t written = 0;
         for (;;) {
             const zip_int64_t got = zip_fread(f, buffer, sizeof buffer);
             if (got < 0) {
@@ -311,15 +328,16 @@ Zip::Result Zip::extractAll(const QString &archivePath, const std::function<QStr
             }
             if (got == 0)
                 break;
-            if (temp->write(buffer, got) != got) {
-                r.error = QStringLiteral("Impossibile scrivere %1: %2").arg(dest, temp->errorString());
+            if (!db::pwriteAll(temp->handle(), buffer, size_t(got), written)) {
+                r.error = QStringLiteral("Impossibile scrivere %1: %2").arg(dest, db::errnoText());
                 ok = false;
                 break;
             }
+            written += off_t(got);
         }
         zip_fclose(f);
-        if (ok && (!temp->flush() || ::fsync(temp->handle()) != 0)) {
-            r.error = QStringLiteral("Impossibile scrivere %1: %2").arg(dest, temp->errorString());
+        if (ok && ::fsync(temp->handle()) != 0) {
+            r.error = QStringLiteral("Impossibile scrivere %1: %2").arg(dest, db::errnoText());
             ok = false;
         }
         if (!ok)

@@ -3,6 +3,7 @@
 #include "FormInput.h"
 #include "Peers.h"
 #include "StartupFixture.h"
+#include "app/Program.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Routines.h"
 #include "platform/DBCheckBox.h"
@@ -17,6 +18,7 @@
 #include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTest>
@@ -182,6 +184,34 @@ TEST_F(CartellaTest, PricesWithThousandsSeparatorsAndUnreadableNumbers)
     type(edit("PREZZOACQ"), "200");
     EXPECT_DOUBLE_EQ(work("PRZBASE1"), 2469);
     Fcartella->BAnnullaClick();
+}
+
+// On a machine left without regional settings (the C locale of a fresh install) the card reads
+// and shows Italian numbers, as every other screen does; so it does on a machine set otherwise.
+TEST_F(CartellaTest, WithoutRegionalSettingsTheCardTakesAnItalianPrice)
+{
+    const QLocale prima;
+    QLocale::setDefault(QLocale::c()); // what such a machine starts with
+    ImpostaLocale();
+    newCard();
+    plat::DBEdit *acquisto = edit("PREZZOACQ");
+    acquisto->setFocus();
+    acquisto->selectAll();
+    QTest::keyClicks(acquisto, QStringLiteral("1,00"));
+    QTest::keyClick(acquisto, Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(work("PREZZOACQ"), 1.0);
+    EXPECT_EQ(FormatNumero(1234.5, 2), QStringLiteral("1.234,50"));
+    ASSERT_TRUE(Fcartella->BSalva->isEnabled());
+    Fcartella->BSalvaClick();
+    EXPECT_EQ(dialogs.shown().size(), 0u);
+    const QJsonArray righe = readDbf(dir.dati() + QStringLiteral("/ARTICOLI.DBF"));
+    ASSERT_EQ(righe.size(), 1);
+    EXPECT_DOUBLE_EQ(righe[0].toObject()[QStringLiteral("PREZZOACQ")].toDouble(), 1.0);
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ImpostaLocale();
+    EXPECT_EQ(FormatNumero(1234.5, 2), QStringLiteral("1.234,50"));
+    QLocale::setDefault(prima);
 }
 
 TEST_F(CartellaTest, SavedNetPriceAndPublicResults)

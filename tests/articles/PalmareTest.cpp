@@ -27,6 +27,10 @@
 #include <cstdio>
 #include <map>
 
+#include <fcntl.h>
+#include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -460,6 +464,68 @@ TEST_F(PalmareTest, AFileThatCannotBeTakenIsNeverImportedTwice)
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(dump("ORDINICL", "NUMREG,CLIENTE").mid(1), (QStringList{"11|Rossi Mario", "12|Bianchi Srl"}));
+}
+
+// The poll's message when a file cannot be taken names the cause in Italian, never in the
+// system's English: a folder in the way of the name it is taken under, a file protected from
+// changes (when this process may protect one).
+TEST_F(PalmareTest, AFileThatCannotBeTakenIsToldInItalian)
+{
+    archive();
+    writeIni(QStringLiteral("[PALMARE]\r\nENABLED=1\r\nFREQ=0\r\nPATH=%1\r\n").arg(folder).toUtf8());
+    Services::ImportOrdini = [](const QString &f) { return ImportOrdini(FDB->Database, f); };
+    Services::ImportCarichi = [](const QString &f) { return ImportCarichi(FDB->Database, f); };
+    const QString file = write("OR021.txt", kDueOrdini);
+    struct Caso {
+        const char *come;
+        std::function<bool()> blocca;
+        std::function<void()> sblocca;
+        QString causa;
+    };
+    int fd = -1;
+    const Caso casi[] = {
+        {"a folder in the way", [&] { return QDir().mkpath(file + ".presa/occupato"); },
+         [&] { QDir(file + ".presa").removeRecursively(); },
+         QStringLiteral("esiste una cartella con quel nome")},
+        {"a protected file",
+         [&] {
+             fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+             int flags = 0;
+             if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+                 return false;
+             flags |= FS_IMMUTABLE_FL;
+             return ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+         },
+         [&] {
+             int flags = 0;
+             if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                 flags &= ~FS_IMMUTABLE_FL;
+                 ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+             }
+             ::close(fd);
+         },
+         QStringLiteral("operazione non permessa: il file è protetto o di un altro utente")},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.come);
+        if (!c.blocca()) {
+            std::printf("[ SKIPPED  ] %s: the system does not let this process set it up\n", c.come);
+            continue;
+        }
+        FMain = new TFMain;
+        FMain->TimerTimer(); // first sight
+        const size_t visti = dialogs.shown().size();
+        dialogs.expectError();
+        FMain->TimerTimer();
+        c.sblocca();
+        ASSERT_EQ(dialogs.shown().size(), visti + 1);
+        EXPECT_EQ(dialogs.shown()[visti].text,
+                  QStringLiteral("Impossibile rinominare il file OR021.txt per "
+                                 "importarlo (%1).\rIl file non è stato importato.")
+                      .arg(c.causa));
+        delete FMain;
+        FMain = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

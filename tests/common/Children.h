@@ -83,3 +83,10 @@ inline ChildResult runChildAsUser(const QString &filter, const std::map<QString,
     r.out = child.readAllStandardOutput() + child.readAllStandardError();
     return r;
 }
+
+// The program folder a parent gave its child (ZEST_FIGLIO_CARTELLA, with its trailing
+// separator), empty when this process is not such a child.
+inline QString cartellaFiglio()
+{
+    return QString::fromLocal8Bit(qgetenv("ZEST_FIGLIO_CARTELLA"));
+}

@@ -36,11 +36,7 @@ template <class Pagina> class EditorFixture : public StartupFixture {
     // A child process the test ends: the program started in `folder`, its dialogs failing it.
     void avviaComeFiglio(const QString &folder)
     {
-        PathProgramma = folder;
-        dialogs.setFailureHandler(childFailed);
-        dialogs.install();
-        FDB = new TFDB;
-        FDB->FDBCreate();
+        avviaProgrammaFiglio(folder);
         plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
         makeConfig();
         pannello.resize(1000, 640);

@@ -5,7 +5,9 @@
 
 #include "Peers.h"
 
+#include <QApplication>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QString>
@@ -18,6 +20,18 @@ inline void type(QLineEdit *edit, const QString &text)
     edit->setFocus();
     edit->setText(text);
     emit edit->textEdited(text);
+}
+
+// Typing key by key: the field gets the focus and receives each key.
+inline void pressKeys(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(edit, &in);
+    for (QChar c : text) {
+        QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &k);
+    }
 }
 
 // Every row of a table as dbfread reads it (Windows-1252 text, memo included).

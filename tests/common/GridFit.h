@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-inline int SpazioTitolo(const plat::DBGrid *g, int colonna)
+inline int SpazioTitolo(const QTableView *g, int colonna)
 {
     const QHeaderView *h = g->horizontalHeader();
     QStyleOptionHeader o;
@@ -24,12 +24,13 @@ inline int SpazioTitolo(const plat::DBGrid *g, int colonna)
     o.section = colonna;
     o.text = g->model()->headerData(colonna, Qt::Horizontal, Qt::DisplayRole).toString();
     QFont f = h->font();
-    f.setBold(h->highlightSections());
+    f.setBold(h->highlightSections() ||
+              g->model()->headerData(colonna, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     o.fontMetrics = QFontMetrics(f);
     return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &o, QSize(), h).width();
 }
 
-inline int SpazioCella(const plat::DBGrid *g, int riga, int colonna)
+inline int SpazioCella(const QTableView *g, int riga, int colonna)
 {
     QStyleOptionViewItem o;
     o.initFrom(g);
@@ -39,7 +40,7 @@ inline int SpazioCella(const plat::DBGrid *g, int riga, int colonna)
 }
 
 // Every caption of a shown column is whole.
-inline void TitoliInteri(const plat::DBGrid *g)
+inline void TitoliInteri(const QTableView *g)
 {
     for (int c = 0; c < g->model()->columnCount(); ++c)
         if (!g->isColumnHidden(c)) {
@@ -50,7 +51,7 @@ inline void TitoliInteri(const plat::DBGrid *g)
 }
 
 // Where the last shown column ends, in the viewport's pixels.
-inline int FineColonne(const plat::DBGrid *g)
+inline int FineColonne(const QTableView *g)
 {
     int fine = 0;
     for (int c = 0; c < g->model()->columnCount(); ++c)

@@ -3,6 +3,7 @@
 // A fresh program folder with its tables, the database module and the configuration, as the
 // program has them after start, with scripted dialogs.
 
+#include "Children.h"
 #include "TempFolder.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
@@ -29,6 +30,25 @@ protected:
         PathProgramma.clear();
     }
     void makeConfig() { FConfig = new TFConfig; }
+    // A child process a test ends: the program's database module started in `folder`, its
+    // dialogs failing it.
+    void avviaProgrammaFiglio(const QString &folder)
+    {
+        PathProgramma = folder;
+        dialogs.setFailureHandler(childFailed);
+        dialogs.install();
+        FDB = new TFDB;
+        FDB->FDBCreate();
+    }
+    // The same in the folder the parent gave (cartellaFiglio()); false in a process that is no
+    // such child.
+    bool avviaSeFiglio()
+    {
+        if (cartellaFiglio().isEmpty())
+            return false;
+        avviaProgrammaFiglio(cartellaFiglio());
+        return true;
+    }
 
     // Writes columns of the one CONFIG row.
     void setConfig(const std::vector<std::pair<QString, QString>> &values)

@@ -1,6 +1,9 @@
 // Every test program runs inside one QApplication on the offscreen platform with the Italian locale,
-// and every test starts from the same process-wide settings whatever ran before it.
+// every test starts from the same process-wide settings whatever ran before it, and the program's
+// writes outside a save fail the test while the tests' own rows go in (ScrittureProva.h).
 #include "ProcessGlobals.h"
+#include "ScrittureProva.h"
+#include "db/Table.h"
 
 #include "app/RiempiLanciatori.h"
 
@@ -16,5 +19,6 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     ProcessGlobals::install();
     RiempiLanciatori(); // as the program does at start-up
+    db::Database::setOutsideSaveCheck(&ScritturaDiProva);
     return RUN_ALL_TESTS();
 }

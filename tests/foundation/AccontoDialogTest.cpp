@@ -1,4 +1,5 @@
 // The down-payment dialog driven by its component names, on fresh tables.
+#include "FormInput.h"
 #include "TempFolder.h"
 #include "db/Table.h"
 #include "foundation/shared/AccontiRoutines.h"
@@ -32,17 +33,7 @@ class AccontoDialogTest : public ::testing::Test {
         return c;
     }
     // Types as a user does: the field gets the focus and receives the keys.
-    void digita(const char *nome, const QString &testo)
-    {
-        QLineEdit *e = w<QLineEdit>(nome);
-        e->setFocus();
-        QFocusEvent in(QEvent::FocusIn);
-        QApplication::sendEvent(e, &in);
-        for (QChar c : testo) {
-            QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(e, &k);
-        }
-    }
+    void digita(const char *nome, const QString &testo) { pressKeys(w<QLineEdit>(nome), testo); }
     void cancella(const char *nome)
     {
         QLineEdit *e = w<QLineEdit>(nome);

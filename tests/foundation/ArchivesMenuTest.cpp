@@ -12,6 +12,8 @@
 #include "platform/IniFile.h"
 
 #include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QDirIterator>
 #include <QProgressBar>
 #include <QToolButton>
@@ -193,7 +195,11 @@ TEST_F(ArchivesMenuTest, CaricaBringsEveryFileBackAndAsksForARestart)
     FDB->Database.open();
 
     addAgent("BIANCHI");
-    plat::IniFile(dir.file("Dati.ini")).writeString("FATTURA", "RIBA", "99");
+    {
+        plat::IniBatch ini(dir.file("Dati.ini"));
+        ini.writeString("FATTURA", "RIBA", "99");
+        ini.save(FDB->Database);
+    }
     QFile::remove(dir.dati() + "/VENDITE.DBF");
 
     restore(
@@ -422,7 +428,22 @@ TEST_F(ArchivesMenuTest, AgentiOpensInTheWorkPanel)
     form->setParent(&panel);
     FAgenti = new TFAgenti(&panel);
     FAgenti->hide();
+    // The hourglass while the archive shows (its tables are read then), gone once it is shown.
+    struct Spia : QObject {
+        bool clessidra = false;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::ShowToParent)
+                clessidra = QGuiApplication::overrideCursor() &&
+                            QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            return false;
+        }
+    } spia;
+    FAgenti->installEventFilter(&spia);
     form->b14Click();
+    FAgenti->removeEventFilter(&spia);
+    EXPECT_TRUE(spia.clessidra);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(FAgenti->isVisibleTo(&panel));
     EXPECT_EQ(FAgenti->size(), QSize(900, 600));
     delete FAgenti;

@@ -1,5 +1,7 @@
 #include "FormInput.h"
+#include "PassiFigli.h"
 #include "StartupFixture.h"
+#include "app/Main.h"
 #include "foundation/startup/Passwords.h"
 #include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"
@@ -268,7 +270,7 @@ TEST_F(ConfigTest, SettingsFileThatCannotBeWrittenKeepsTheFormOpen)
     const int decTot = DecTot;
     FConfig->sdectot->setValue(decTot == 4 ? 5 : 4);
     type(FConfig->findChild<plat::DBEdit *>("DBRAGIONE"), "Da salvare");
-    dialogs.expectError("Impossibile scrivere il file delle impostazioni");
+    dialogs.expectError("Impossibile salvare la configurazione");
     FConfig->BSalvaClick();
     EXPECT_TRUE(FConfig->isVisible());
     EXPECT_EQ(DecTot, decTot);
@@ -277,16 +279,28 @@ TEST_F(ConfigTest, SettingsFileThatCannotBeWrittenKeepsTheFormOpen)
     EXPECT_FALSE(FConfig->isVisible());
 }
 
-TEST_F(ConfigTest, EscapeDoesNotCloseTheForm)
+// Esc leaves as "Annulla" does, asking first when something was typed: Cancel keeps the form and
+// what was typed, No throws it away with nothing stored.
+TEST_F(ConfigTest, EscapeLeavesAsAnnullaAskingFirstAboutTypedValues)
 {
     makeConfig();
     FConfig->open();
     QTest::keyClick(FConfig, Qt::Key_Escape);
-    EXPECT_TRUE(FConfig->isVisible());
-    EXPECT_FALSE(FConfig->close());
-    EXPECT_TRUE(FConfig->isVisible());
-    FConfig->SpeedButton4Click();
     EXPECT_FALSE(FConfig->isVisible());
+    EXPECT_EQ(dialogs.pending(), 0);
+
+    FConfig->open();
+    auto *ragione = FConfig->findChild<plat::DBEdit *>("DBRAGIONE");
+    type(ragione, "Non salvata");
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"), plat::Answer::Cancel);
+    QTest::keyClick(FConfig, Qt::Key_Escape);
+    EXPECT_TRUE(FConfig->isVisible());
+    EXPECT_EQ(ragione->text(), QStringLiteral("Non salvata"));
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"), plat::Answer::No);
+    QTest::keyClick(FConfig, Qt::Key_Escape);
+    EXPECT_FALSE(FConfig->isVisible());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_NE(FConfig->Ragione, QStringLiteral("Non salvata"));
 }
 
 TEST_F(ConfigTest, OpensAtItsOwnSize)
@@ -297,3 +311,73 @@ TEST_F(ConfigTest, OpensAtItsOwnSize)
     EXPECT_EQ(FConfig->size(), QSize(612, 536));
     FConfig->SpeedButton4Click();
 }
+
+namespace {
+
+// The settings of "Salva" before and after: decimals, margin and company name.
+const QByteArray kIniConfig = "[DECIMALI]\r\nDECDET=2\r\nDECTOT=2\r\nDECQTA=2\r\n[FATTURA]\r\nMARGSUP=5\r\n";
+
+// "Salva" of the configuration ended at every step by the end of the program. The next start,
+// in its own order (the main window reads the settings, then the database module opens the
+// tables), finds "Dati.ini" and CONFIG both as before or both as saved, the decimals it took up
+// are those of the file, and when it says a save was undone everything is as before.
+TEST_F(ConfigTest, SalvaEndedAtAnyStepLeavesSettingsAndRecordTogether)
+{
+    writeIni(kIniConfig);
+    setConfig({{QStringLiteral("RAGIONE"), QStringLiteral("BIANCHI")}});
+    FDB->Database.close();
+    const std::vector<FiglioFinito> figli = eseguiAdOgniPasso(dir.path(), QStringLiteral("ConfigChild.*"));
+    ASSERT_GE(figli.size(), 4u);
+    ASSERT_TRUE(snapshotProgramma(figli[0].path()).at(QStringLiteral("Dati.ini")).contains("DECTOT=4"));
+    delete FDB;
+    FDB = nullptr;
+    dialogs.setFailureHandler([](const QString &) {}); // the start's messages are read below
+    bool annullato = false;
+    // The start as the program makes it.
+    const auto avvia = [&](const FiglioFinito &f) {
+        PathProgramma = f.path();
+        const size_t giaMostrati = dialogs.shown().size();
+        TFDB::RecuperaSalvataggio();
+        FMain = new TFMain;
+        FDB = new TFDB;
+        FDB->FDBCreate();
+        annullato = false;
+        for (size_t d = giaMostrati; d < dialogs.shown().size(); ++d)
+            annullato = annullato || dialogs.shown()[d].text.contains(QStringLiteral("è stato annullato"));
+        const plat::IniFile ini(f.path() + QStringLiteral("Dati.ini"));
+        EXPECT_EQ(DecTot, ini.readInteger("DECIMALI", "DECTOT", 2));
+        EXPECT_EQ(DecDet, ini.readInteger("DECIMALI", "DECDET", 2));
+        delete FDB;
+        FDB = nullptr;
+        delete FMain;
+        FMain = nullptr;
+    };
+    ogniPassoPrimaODopo(figli, avvia, [&](const FiglioFinito &, bool salvato) {
+        EXPECT_FALSE(salvato && annullato) << "said undone, but the settings stayed changed";
+    });
+    PathProgramma = dir.path();
+    FDB = new TFDB;
+    FDB->FDBCreate();
+}
+
+class ConfigChild : public StartupFixture {
+  protected:
+    void SetUp() override
+    {
+        if (!avviaSeFiglio())
+            GTEST_SKIP() << "runs only as the child of the test that ends it";
+        makeConfig();
+    }
+};
+
+TEST_F(ConfigChild, Run)
+{
+    FConfig->FormActivate();
+    FConfig->sdecdet->setValue(3);
+    FConfig->sdectot->setValue(4);
+    FConfig->EmargSup->setValue(12);
+    type(FConfig->findChild<plat::DBEdit *>("DBRAGIONE"), "ROSSI");
+    eseguiComeFiglio([] { FConfig->BSalvaClick(); });
+}
+
+} // namespace

@@ -257,7 +257,7 @@ TEST_F(DataControls, ACharacterTheTablesCannotHoldIsRefusedAtEntry)
     DBGrid grid(QStringLiteral("g1"));
     grid.setDataSource(t.get());
     grid.setColumns(
-        {{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}}});
+        {{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}, false, {}}});
     dialogs.expectError(QStringLiteral("\"Ω\""));
     EXPECT_FALSE(grid.model()->setData(grid.model()->index(0, 0), QStringLiteral("Ωmega"), Qt::EditRole));
     EXPECT_EQ(t->state(), db::Table::State::Browse);
@@ -347,8 +347,8 @@ TEST_F(DataControls, GridShowsCalculatedColumnsAndFollowsTheCursor)
     DBGrid grid(QStringLiteral("g1"));
     grid.setDataSource(t.get());
     grid.setColumns({
-        {QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}},
-        {QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 60, Qt::AlignRight, {}, false, {}, {}},
+        {QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}, false, {}},
+        {QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 60, Qt::AlignRight, {}, false, {}, {}, false, {}},
         {{},
          QStringLiteral("Ivato"),
          60,
@@ -358,6 +358,8 @@ TEST_F(DataControls, GridShowsCalculatedColumnsAndFollowsTheCursor)
          },
          true,
          QColor(Qt::red),
+         {},
+         false,
          QColor(255, 200, 200)},
     });
     grid.setCellColors([](db::Table &r, int column, CellColors &c) {
@@ -409,7 +411,7 @@ TEST_F(DataControls, GridShowsTheNewRowWhileInserting)
     DBGrid grid(QStringLiteral("gvendita"));
     grid.setDataSource(t.get());
     grid.setColumns(
-        {{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}}});
+        {{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}, false, {}}});
     t->append();
     ASSERT_EQ(grid.model()->rowCount(), 3);
     EXPECT_EQ(grid.currentIndex().row(), 2);
@@ -440,7 +442,7 @@ TEST_F(DataControls, AGridHoldsNoCursorOnAClosedTable)
     DBGrid grid(QStringLiteral("g1"));
     grid.setDataSource(t.get());
     grid.setColumns(
-        {{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}}});
+        {{QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}, false, {}}});
     EXPECT_EQ(grid.cellText(1, 0), QStringLiteral("Bullone"));
     t->close();
     EXPECT_EQ(grid.model()->rowCount(), 0);

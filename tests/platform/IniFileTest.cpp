@@ -1,15 +1,31 @@
-// The settings file read and written as the shop's old files are.
+// The settings file read and written as the shop's old files are, every write of keys one write of
+// the whole file inside the engine's save.
 #include "platform/IniFile.h"
 
 #include "FileBytes.h"
 #include "TempFolder.h"
+#include "db/Journal.h"
+#include "db/Table.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
+
+// Changes of keys saved as the program saves them: one batch, in a save of the engine on the
+// DATI folder of `dir`.
+void scrivi(const TempFolder &dir, const QString &path, const std::function<void(plat::IniBatch &)> &cambia)
+{
+    QDir().mkpath(dir.dati());
+    db::Database db(dir.dati());
+    plat::IniBatch batch(path);
+    cambia(batch);
+    batch.save(db);
+}
 
 // As the old program left it: mixed-case keys, CR LF, an accented value in Windows-1252,
 // a key this program does not know, a comment and a blank line.
@@ -46,11 +62,13 @@ TEST(IniFile, OldFileIsReadChangedAndWrittenBackWithEveryOtherLineIntact)
     EXPECT_EQ(ini.readInteger("REGCASSA", "SPEED", 0), 0);
     EXPECT_EQ(ini.readInteger("REGCASSA", "TIMEOUT", -1), -1);
 
-    ASSERT_TRUE(ini.writeInteger("REGCASSA", "SERIALE", 3));
-    ASSERT_TRUE(ini.writeBool("GENERALI", "VIEWCONIVA", true));
-    ASSERT_TRUE(ini.writeString("PALMARE", "PATH", QStringLiteral("/home/negozio/palmaré/")));
-    ASSERT_TRUE(ini.writeInteger("GENERALI", "NUMCOPIE", 2));          // new key in a known section
-    ASSERT_TRUE(ini.writeString("LABELS", "FACE", QStringLiteral("Arial"))); // new section
+    scrivi(dir, path, [](plat::IniBatch &b) {
+        b.writeInteger("REGCASSA", "SERIALE", 3);
+        b.writeBool("GENERALI", "VIEWCONIVA", true);
+        b.writeString("PALMARE", "PATH", QStringLiteral("/home/negozio/palmaré/"));
+        b.writeInteger("GENERALI", "NUMCOPIE", 2);                // new key in a known section
+        b.writeString("LABELS", "FACE", QStringLiteral("Arial")); // new section
+    });
 
     const QByteArray expected = "[GENERALI]\r\n"
                                 "AutoSave=1\r\n"
@@ -71,7 +89,7 @@ TEST(IniFile, OldFileIsReadChangedAndWrittenBackWithEveryOtherLineIntact)
                                 "FACE=Arial\r\n";
     EXPECT_EQ(readAll(path).toStdString(), expected.toStdString());
 
-    // Each write went to the file at once: a second object reads it, and no temporary is left.
+    // The save went to the file: a second object reads it, and no temporary is left.
     plat::IniFile other(path);
     EXPECT_EQ(other.readString("palmare", "path", ""), QStringLiteral("/home/negozio/palmaré/"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Dati.ini")});
@@ -94,7 +112,8 @@ TEST(IniFile, MissingFileGivesTheDefaultsAndIsNotCreatedByReading)
     EXPECT_FALSE(QFileInfo::exists(path));
 
     // The first write creates it, in Windows-1252 with CR LF.
-    ASSERT_TRUE(ini.writeString("CARATTERE", "FACE", QStringLiteral("Città €")));
+    scrivi(dir, path,
+           [](plat::IniBatch &b) { b.writeString("CARATTERE", "FACE", QStringLiteral("Città €")); });
     EXPECT_EQ(readAll(path), QByteArray("[CARATTERE]\r\nFACE=Citt\xe0 \x80\r\n"));
 }
 
@@ -128,7 +147,7 @@ TEST(IniFile, FirstOfRepeatedKeysCountsAndLineBreaksCannotSplitAValue)
     writeAll(path, "[A]\r\nK=first\r\nk=second\r\n[a]\r\nK=third\r\n");
     plat::IniFile ini(path);
     EXPECT_EQ(ini.readString("A", "K", ""), QStringLiteral("first"));
-    ASSERT_TRUE(ini.writeString("a", "k", QStringLiteral("x\r\n[B]\r\nZ=1")));
+    scrivi(dir, path, [](plat::IniBatch &b) { b.writeString("a", "k", QStringLiteral("x\r\n[B]\r\nZ=1")); });
     EXPECT_EQ(readAll(path), QByteArray("[A]\r\nK=x  [B]  Z=1\r\nk=second\r\n[a]\r\nK=third\r\n"));
     EXPECT_FALSE(ini.sectionExists("B"));
 }
@@ -138,8 +157,14 @@ TEST(IniFile, AWriteThatCannotReachTheFileReportsIt)
     TempFolder dir;
     writeAll(dir.file(QStringLiteral("notafolder")), "x");
     plat::IniFile ini(dir.file(QStringLiteral("notafolder/Dati.ini")));
-    EXPECT_FALSE(ini.writeInteger("REGCASSA", "SERIALE", 4));
+    EXPECT_THROW(scrivi(dir, ini.path(), [](plat::IniBatch &b) { b.writeInteger("REGCASSA", "SERIALE", 4); }),
+                 db::DbError);
     EXPECT_EQ(ini.readInteger("REGCASSA", "SERIALE", 1), 1);
+    // A folder in the way of the file.
+    QDir().mkpath(dir.file(QStringLiteral("Dati.ini")));
+    EXPECT_THROW(scrivi(dir, dir.file(QStringLiteral("Dati.ini")),
+                        [](plat::IniBatch &b) { b.writeInteger("REGCASSA", "SERIALE", 4); }),
+                 db::DbError);
 }
 
 TEST(IniFile, FoundWhateverTheCaseOfItsName)
@@ -148,7 +173,7 @@ TEST(IniFile, FoundWhateverTheCaseOfItsName)
     writeAll(dir.file(QStringLiteral("DATI.INI")), "[DECIMALI]\r\nDECDET=3\r\n");
     plat::IniFile ini(dir.file(QStringLiteral("Dati.ini")));
     EXPECT_EQ(ini.readInteger("DECIMALI", "DECDET", 2), 3);
-    ASSERT_TRUE(ini.writeInteger("DECIMALI", "DECTOT", 4));
+    scrivi(dir, ini.path(), [](plat::IniBatch &b) { b.writeInteger("DECIMALI", "DECTOT", 4); });
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("DATI.INI")});
     EXPECT_EQ(readAll(dir.file(QStringLiteral("DATI.INI"))),
               QByteArray("[DECIMALI]\r\nDECDET=3\r\nDECTOT=4\r\n"));
@@ -161,10 +186,48 @@ TEST(IniFile, AValueWrittenUnchangedKeepsItsBytes)
     const QByteArray before = "[GENERALI]\r\nVisUtile = 1\r\nFace=\"Arial\"\r\nMarca = 2 \r\n";
     writeAll(path, before);
     plat::IniFile ini(path);
-    ASSERT_TRUE(ini.writeBool("GENERALI", "VISUTILE", true));
-    ASSERT_TRUE(ini.writeString("GENERALI", "FACE", QStringLiteral("Arial")));
-    ASSERT_TRUE(ini.writeInteger("GENERALI", "MARCA", 2));
+    QDir().mkpath(dir.dati());
+    db::Database db(dir.dati());
+    plat::IniBatch uguali(path);
+    uguali.writeBool("GENERALI", "VISUTILE", true);
+    uguali.writeString("GENERALI", "FACE", QStringLiteral("Arial"));
+    uguali.writeInteger("GENERALI", "MARCA", 2);
+    EXPECT_EQ(uguali.bytes(), before);
+    // Nothing changes: no save is made at all.
+    db::Transaction tx(db);
+    uguali.save(db);
+    EXPECT_FALSE(db::Journal::staged(path));
+    tx.commit();
     EXPECT_EQ(readAll(path), before);
-    ASSERT_TRUE(ini.writeInteger("GENERALI", "MARCA", 3));
+    scrivi(dir, path, [](plat::IniBatch &b) { b.writeInteger("GENERALI", "MARCA", 3); });
     EXPECT_EQ(readAll(path), QByteArray("[GENERALI]\r\nVisUtile = 1\r\nFace=\"Arial\"\r\nMarca =3\r\n"));
+}
+
+// Many keys are one write, inside the save the caller has open: the file changes with the tables'
+// commit, readers see the save's own values meanwhile, and a rollback leaves the file untouched.
+TEST(IniFile, ABatchGoesWithTheSaveItIsIn)
+{
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Dati.ini"));
+    writeAll(path, "[FATTURA]\r\nRIBA=12\r\n");
+    QDir().mkpath(dir.dati());
+    db::Database db(dir.dati());
+    const plat::IniFile ini(path);
+    for (const bool conferma : {false, true}) {
+        EXPECT_EQ(ini.readInteger("FATTURA", "RIBA", 0), 12); // the rolled back save left nothing
+        db::Transaction tx(db);
+        plat::IniBatch primo(path);
+        primo.writeInteger("FATTURA", "RIBA", 15);
+        primo.save(db);
+        plat::IniBatch secondo(path); // applied over the first, not over the disk
+        secondo.writeInteger("ACQUISTI", "NUMERO", 42);
+        secondo.save(db);
+        EXPECT_EQ(ini.readInteger("FATTURA", "RIBA", 0), 15);
+        EXPECT_EQ(ini.readInteger("ACQUISTI", "NUMERO", 0), 42);
+        EXPECT_EQ(readAll(path), QByteArray("[FATTURA]\r\nRIBA=12\r\n"));
+        if (conferma)
+            tx.commit();
+    }
+    EXPECT_EQ(readAll(path), QByteArray("[FATTURA]\r\nRIBA=15\r\n[ACQUISTI]\r\nNUMERO=42\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Dati.ini")});
 }

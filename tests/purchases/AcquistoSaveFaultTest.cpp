@@ -117,11 +117,8 @@ class AcquistoFault : public GuastiFixture<AcquistoFixture> {
     }
     void dopoFiglio(const QString &dati, const QByteArray &ini, bool salvato)
     {
-        // The load number is never ahead of the stored documents: written after the save is done,
-        // an end in between leaves it behind.
-        if (salvato) {
-            EXPECT_TRUE(ini.contains("NUMERO=43") || ini.contains("NUMERO=42"));
-        }
+        // The load number moves with the invoice, in its save: never behind a stored invoice.
+        EXPECT_TRUE(ini.contains(salvato ? "NUMERO=43" : "NUMERO=42")) << ini.toStdString();
         // No lines without their header, checked by an independent reader.
         const peers::Result r = peers::python(QStringLiteral(R"PY(
 import sys

@@ -86,7 +86,7 @@ TEST_F(Menu, EachButtonShowsItsArchiveInTheWorkPanel)
     }
     // Without the handheld exchange there is no "Inventario".
     EXPECT_EQ(FArcOrdFo->findChild<QToolButton *>(QStringLiteral("binventario")), nullptr);
-    EXPECT_EQ(FArcFatAcq->BNuovo->text(), QStringLiteral("Nuova"));
+    EXPECT_EQ(FArcFatAcq->BNuovo->text().remove(QLatin1Char('&')), QStringLiteral("Nuova"));
     EXPECT_EQ(FArcResi->BEsporta->toolTip(), QStringLiteral("Esporta i documenti in un file Excel"));
     EXPECT_EQ(FDDTAcq->BEsporta, nullptr);
 }

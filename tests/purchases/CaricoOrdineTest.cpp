@@ -4,6 +4,8 @@
 #include "purchases/archives/CaricoOrdine.h"
 #include "ArchiviAcquistiFixture.h"
 #include "FileBytes.h"
+#include "PassiFigli.h"
+#include "TracciaFlush.h"
 #include "db/Journal.h"
 #include "foundation/shared/Giacenze.h"
 #include "platform/DBGrid.h"
@@ -411,6 +413,56 @@ TEST_F(Carico, InventarioIsOfferedOnlyWithTheHandheldExchange)
     apri(MembroOrdiniFornitore(false));
     EXPECT_EQ(archivio->findChild<QToolButton *>(QStringLiteral("binventario")), nullptr);
     EXPECT_NE(archivio->findChild<QToolButton *>(QStringLiteral("RxSpeedButton1")), nullptr);
+}
+
+// The load as an invoice, ended at every step of its save by the end of the program: the next
+// start finds the invoice, its lines, the counter, the order's mark and the load number of
+// "Dati.ini" all as before or all as loaded, never an invoice whose load number the next
+// purchase takes again.
+TEST_F(Carico, AnInvoiceLoadEndedAtAnyStepTakesItsLoadNumberWithIt)
+{
+    FDB->Database.close();
+    const std::vector<FiglioFinito> figli = eseguiAdOgniPasso(dir.path(), QStringLiteral("CaricoChild.*"));
+    ASSERT_GE(figli.size(), 6u);
+    ASSERT_TRUE(snapshotProgramma(figli[0].path()).at(QStringLiteral("Dati.ini")).contains("NUMERO=42"));
+    ogniPassoPrimaODopo(figli);
+    FDB->Database.open();
+}
+
+// A power cut keeps only what was flushed: the new "Dati.ini" is on disk, its name included,
+// before the save's journal goes.
+TEST_F(Carico, AnInvoiceLoadFlushesTheLoadNumberWithTheTables)
+{
+    FDB->Database.close();
+    const Traccia t = tracciaFiglio(QStringLiteral("CaricoChild.*"),
+                                    {{QStringLiteral("ZEST_FIGLIO_CARTELLA"), dir.path()},
+                                     {QStringLiteral("ZEST_FIGLIO_PASSO"), QStringLiteral("0")}});
+    EXPECT_TRUE(sopravviveAlloSpegnimento(t, dir.file(QStringLiteral("Dati.ini")),
+                                          dir.dati() + QLatin1Char('/') + db::Journal::fileName()));
+    EXPECT_EQ(numeroIni(), 42);
+    FDB->Database.open();
+}
+
+// The child of the two tests above: order 11 loaded as an invoice in its folder.
+class CaricoChild : public Carico {
+  protected:
+    void SetUp() override
+    {
+        if (!avviaSeFiglio())
+            GTEST_SKIP() << "runs only as the child of the test that ends it";
+        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+        makeConfig();
+        pannello.resize(1000, 640);
+        apri(MembroOrdiniFornitore(true));
+        archivio->cdata->setCurrentIndex(0);
+    }
+};
+
+TEST_F(CaricoChild, Run)
+{
+    scegli(11);
+    dialogs.expectConfirm(QStringLiteral("Caricare l'Ordine in magazzino?"), true);
+    eseguiComeFiglio([&] { CaricaOrdineSelezionato(*archivio, TipoCarico::Fattura); });
 }
 
 } // namespace

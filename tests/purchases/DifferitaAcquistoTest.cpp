@@ -3,12 +3,17 @@
 
 #include "AcquistoFixture.h"
 #include "FileBytes.h"
+#include "GridFit.h"
+#include "PassiFigli.h"
+#include "TotaliSchermo.h"
 #include "db/Journal.h"
 #include "platform/DBEdit.h"
 #include "purchases/deferred/ASemplice.h"
 #include "purchases/editor/AprireAcquisto.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QJsonObject>
 #include <QTableWidget>
 
@@ -75,6 +80,16 @@ class DifferitaAcquisto : public AcquistoFixture {
     {
         TFASemplice *f = NuovaFatturaDifferitaAcquisto(&pannello, *fatture);
         pannello.show();
+        return f;
+    }
+    // A new invoice of FERRAMENTA NORD gathering notes 101 and 102, numbered Z9, not saved yet.
+    TFASemplice *nuovaZ9()
+    {
+        TFASemplice *f = nuova();
+        fornitore(f, QStringLiteral("FERRAMENTA NORD"));
+        aggiungi(f, 101);
+        aggiungi(f, 102);
+        type(f->numfat, QStringLiteral("Z9"));
         return f;
     }
     void fornitore(TFASemplice *f, const QString &nome)
@@ -184,6 +199,36 @@ TEST_F(DifferitaAcquisto, NotesGatheredTotalledAndLinked)
     EXPECT_EQ(iniNumero(), QStringLiteral("42"));
 }
 
+// At 800 x 600 the notes' detail shows every caption whole, "Descrizione" taking what the others
+// leave; quantities and amounts stand right; every caption of the totals is whole and in view.
+TEST_F(DifferitaAcquisto, AtEightHundredPixelsTheDetailAndTheTotalsAreWhole)
+{
+    TFASemplice *f = nuova();
+    pannello.resize(800, 560);
+    f->setGeometry(0, 0, 800, 560);
+    QCoreApplication::processEvents();
+    fornitore(f, QStringLiteral("FERRAMENTA NORD"));
+    f->DBGrid1->setCurrentCell(1, 0); // B200: two lines
+    QCoreApplication::processEvents();
+    QTableWidget *d = f->gdettaglio;
+    ASSERT_EQ(d->rowCount(), 2);
+    TitoliInteri(d);
+    EXPECT_LE(FineColonne(d), d->viewport()->width());
+    EXPECT_EQ(d->columnWidth(1), d->width() - d->columnWidth(0) - d->columnWidth(2) - d->columnWidth(3) - 22);
+    for (int c : {2, 3})
+        EXPECT_TRUE(d->item(0, c)->textAlignment() & Qt::AlignRight) << c;
+    EXPECT_TRUE(f->DBGrid1->item(0, 2)->textAlignment() & Qt::AlignRight);
+    for (plat::DBEdit *e : {f->dbspesei, f->dbsconto, f->DBText2, f->DBText3, f->DBTotale})
+        EXPECT_LE(e->mapTo(f, QPoint(e->width(), 0)).x(), f->width()) << e->objectName().toStdString();
+    for (QLabel *l : f->findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty())
+            continue;
+        EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+        EXPECT_LE(l->mapTo(f, QPoint(l->width(), 0)).x(), f->width()) << l->text().toStdString();
+    }
+    f->BUscitaClick();
+}
+
 TEST_F(DifferitaAcquisto, SupplierChangeEmptiesTheListAndAnnullaStoresNothing)
 {
     TFASemplice *f = nuova();
@@ -203,11 +248,7 @@ TEST_F(DifferitaAcquisto, SupplierChangeEmptiesTheListAndAnnullaStoresNothing)
 TEST_F(DifferitaAcquisto, AnErrorAtAnyStepOfTheSaveLeavesEverythingAsBefore)
 {
     // A stored invoice with 101 and 102, changed to 101 and 103: unlink, links and header.
-    TFASemplice *f = nuova();
-    fornitore(f, QStringLiteral("FERRAMENTA NORD"));
-    aggiungi(f, 101);
-    aggiungi(f, 102);
-    type(f->numfat, QStringLiteral("Z9"));
+    TFASemplice *f = nuovaZ9();
     f->BSalvaClick();
     ASSERT_TRUE(f->isHidden());
     const auto prepara = [&] {
@@ -265,3 +306,75 @@ TEST_F(DifferitaAcquisto, AnErrorAtAnyStepOfTheSaveLeavesEverythingAsBefore)
         EXPECT_EQ(bollaLetta(102)[QStringLiteral("NRIFPERBOL")].toInt(), 0) << "step " << k;
     }
 }
+
+// Two notes of 600.000.000.000,00 at 22 %: one alone fits the header and its boxes show the whole
+// figures; both together do not fit to the cent, and the save stops with one message, nothing
+// stored and no note linked.
+TEST_F(DifferitaAcquisto, NotesWhoseSumTheHeaderCannotHoldStopTheSave)
+{
+    bolla(105, QStringLiteral("G1"), 12, {{600000000000.0, 22}});
+    bolla(106, QStringLiteral("G2"), 12, {{600000000000.0, 22}});
+    TFASemplice *f = nuova();
+    fornitore(f, QStringLiteral("COLORIFICIO SUD"));
+    type(f->numfat, QStringLiteral("FD-9"));
+    aggiungi(f, 105);
+    EXPECT_EQ(f->DBText2->text(), QStringLiteral("600.000.000.000,00"));
+    EXPECT_EQ(f->DBText3->text(), QStringLiteral("132.000.000.000,00"));
+    EXPECT_EQ(f->DBTotale->text(), QStringLiteral("732.000.000.000,00"));
+    EXPECT_EQ(TotaliNonInteri(&pannello, f, {f->DBText2, f->DBText3, f->DBTotale}), "");
+
+    aggiungi(f, 106);
+    SalvataggioRifiutato(dialogs, [&] { f->bsalva->click(); });
+    EXPECT_FALSE(f->isHidden());
+    EXPECT_TRUE(leggi(QStringLiteral("ACQUISTI")).isEmpty());
+    EXPECT_EQ(bollaLetta(105)[QStringLiteral("NRIFPERBOL")].toInt(), 0);
+    EXPECT_EQ(bollaLetta(106)[QStringLiteral("NRIFPERBOL")].toInt(), 0);
+
+    for (int r = 0; r < f->Bolle.size(); ++r)
+        if (f->Bolle[r].numReg == 106) {
+            f->DBGrid2->setCurrentCell(r, 0);
+            f->BDelClick();
+        }
+    f->bsalva->click();
+    ASSERT_TRUE(f->isHidden());
+    const QJsonArray teste = leggi(QStringLiteral("ACQUISTI"));
+    ASSERT_EQ(teste.size(), 1);
+    EXPECT_DOUBLE_EQ(teste[0].toObject()[QStringLiteral("TOTALE")].toDouble(), 732000000000.0);
+    EXPECT_EQ(bollaLetta(105)[QStringLiteral("NRIFPERBOL")].toInt(), 1);
+}
+namespace {
+
+// A new deferred invoice ended at every step of its save by the end of the program: the next
+// start finds the invoice, the notes' links and the load number of "Dati.ini" all as before or
+// all as saved.
+TEST_F(DifferitaAcquisto, ANewInvoiceEndedAtAnyStepTakesItsLoadNumberWithIt)
+{
+    fatture.reset();
+    FDB->Database.close();
+    const std::vector<FiglioFinito> figli =
+        eseguiAdOgniPasso(dir.path(), QStringLiteral("DifferitaAcquistoChild.*"));
+    ASSERT_GE(figli.size(), 6u);
+    ASSERT_TRUE(snapshotProgramma(figli[0].path()).at(QStringLiteral("Dati.ini")).contains("NUMERO=42"));
+    ogniPassoPrimaODopo(figli);
+}
+
+class DifferitaAcquistoChild : public DifferitaAcquisto {
+  protected:
+    void SetUp() override
+    {
+        const QString folder = cartellaFiglio();
+        if (folder.isEmpty())
+            GTEST_SKIP() << "runs only as the child of the test that ends it";
+        avviaComeFiglio(folder);
+        fatture = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("ACQUISTI"));
+        fatture->open();
+    }
+};
+
+TEST_F(DifferitaAcquistoChild, Run)
+{
+    TFASemplice *f = nuovaZ9();
+    eseguiComeFiglio([&] { f->BSalvaClick(); });
+}
+
+} // namespace

@@ -274,6 +274,33 @@ TEST_F(IvaScadenzario, CaptionsAreWholeOnAnOldScreen)
     f.BUscitaClick();
 }
 
+// The purchases' accounting flag reads "Si" when set and nothing otherwise, never "True".
+TEST_F(IvaScadenzario, ThePurchasesAccountingFlagReadsSiOrNothing)
+{
+    documento(QStringLiteral("ACQUISTI"), QStringLiteral("11/01/2026"), QStringLiteral("A"), 100, 22);
+    documento(QStringLiteral("ACQUISTI"), QStringLiteral("12/01/2026"), QStringLiteral("A"), 200, 44);
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ACQUISTI"));
+        t.open();
+        for (t.first(); !t.eof(); t.next()) {
+            t.edit();
+            t["ISCONTAB"].setBoolean(t["NUMREG"].asInteger() == 1);
+            t.post();
+        }
+    }
+    TFScadIva f(&FDB->Database);
+    f.show();
+    QCoreApplication::processEvents();
+    f.TScadIvaA.findKey(1);
+    ASSERT_EQ(f.QAcquisti.recordCount(), 2);
+    QStringList letti;
+    for (int r = 0; r < 2; ++r)
+        letti << f.gAcquisti->cellText(r, 8) + QLatin1Char('=') + f.gAcquisti->cellText(r, 7);
+    letti.sort();
+    EXPECT_EQ(letti.join(QLatin1Char('|')).toStdString(), "F1=Si|F2=");
+    f.BUscitaClick();
+}
+
 TEST_F(IvaScadenzario, YearAndMonthPrintsMatchTheirGoldenTexts)
 {
     documento(QStringLiteral("VENDITE"), QStringLiteral("10/01/2026"), QStringLiteral("F"), 500, 110,

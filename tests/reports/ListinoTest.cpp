@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -326,6 +327,44 @@ TEST_F(ListinoTest, PreviewShowsThePageOneWhileTheOthersAreDrawn)
 }
 
 } // namespace
+
+// The preview shows the pages of the print, each laid out as the print lays it out: as many pages
+// as the PDF file its own "Stampa" writes, each with the printed page's shape.
+TEST_F(ListinoTest, PreviewHasThePagesOfThePrint)
+{
+    for (int i = 0; i < 300; ++i)
+        aggiungi("ARTICOLI", {{"CODICE", QString::number(100 + i)},
+                              {"CODEDUE", QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0'))},
+                              {"DESCRIZION", QStringLiteral("Zeta %1").arg(i, 3, 10, QLatin1Char('0'))},
+                              {"PREZZO1", "1"}});
+    const QString file = dir.file(QStringLiteral("listino-anteprima.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(file));
+    TFStampe f(&FDB->Database);
+    int pagine = -1;
+    QSize immagine;
+    QTimer attesa;
+    attesa.setInterval(5);
+    QObject::connect(&attesa, &QTimer::timeout, [&] {
+        auto *p = qobject_cast<plat::ListPreview *>(QApplication::activeModalWidget());
+        if (!p || !p->isComplete())
+            return;
+        attesa.stop();
+        pagine = p->pageCount();
+        immagine = p->findChild<QLabel *>(QStringLiteral("Image"))->pixmap().size();
+        p->findChild<QPushButton *>(QStringLiteral("bprint"))->click();
+        p->close();
+    });
+    attesa.start();
+    f.BAsricoliClick();
+    ASSERT_TRUE(QFile::exists(file));
+    const auto stampate = pdfWords(file);
+    ASSERT_GE(stampate.size(), 3u);
+    EXPECT_EQ(pagine, int(stampate.size()));
+    // The printed page scaled into the preview's 776 x 1150.
+    const QSize pagina = plat::PrintJob::pdfPageSize();
+    EXPECT_EQ(immagine, pagina.scaled(QSize(plat::ImageCanvas::PreviewWidth, plat::ImageCanvas::PreviewHeight),
+                                      Qt::KeepAspectRatio));
+}
 
 namespace {
 

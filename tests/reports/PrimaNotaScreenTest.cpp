@@ -18,8 +18,11 @@
 #include "reports/primanota/StampaPrimaNota.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QImage>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -100,12 +103,15 @@ TEST_F(PrimaNotaScreen, ShowsThisMonthAndRebuildsOnlyOnACompleteDate)
     EXPECT_EQ(form->DBGrid->model()->rowCount(), 4);
     EXPECT_EQ(form->DBGrid->cellText(0, 1), QStringLiteral("PARZIALI PRIMA DEL 01/06/2026"));
 
-    // Typing a date key by key: nothing happens until it is a whole valid date.
+    // Typing a date: nothing happens until it is a whole valid date confirmed by Enter.
     type(form->da, QStringLiteral("01/05/2"));
     EXPECT_EQ(righe().size(), 4);
     type(form->da, QStringLiteral("31/02/2026"));
+    QTest::keyClick(form->da, Qt::Key_Return);
     EXPECT_EQ(righe().size(), 4);
     type(form->da, QStringLiteral("01/05/2026"));
+    EXPECT_EQ(righe().size(), 4);
+    QTest::keyClick(form->da, Qt::Key_Return);
     EXPECT_EQ(
         righe().join(QLatin1Char('\n')).toStdString(),
         QStringList({QStringLiteral("|PARZIALI PRIMA DEL 01/05/2026|0|0"),
@@ -118,6 +124,7 @@ TEST_F(PrimaNotaScreen, ShowsThisMonthAndRebuildsOnlyOnACompleteDate)
 
     // A start after the end: the period becomes the end day, and DAL shows it.
     type(form->da, QStringLiteral("20/06/2026"));
+    QTest::keyClick(form->da, Qt::Key_Return);
     EXPECT_EQ(form->da->text(), QStringLiteral("15/06/2026"));
     EXPECT_EQ(righe().first().toStdString(), "|PARZIALI PRIMA DEL 15/06/2026|100|30");
 
@@ -128,8 +135,8 @@ TEST_F(PrimaNotaScreen, ShowsThisMonthAndRebuildsOnlyOnACompleteDate)
 }
 
 // In a wide work panel the description takes what the other columns leave. In one 800 pixels
-// wide the totals rows' texts and a balance brought forward in the hundreds of millions stay whole,
-// and the grid scrolls sideways instead.
+// wide a balance brought forward in the hundreds of millions stays whole and every amount column
+// stays in view.
 TEST_F(PrimaNotaScreen, TotalsRowsAndLargeBalancesAreWholeAtEightHundredPixels)
 {
     pm.resize(1278, 900);
@@ -152,9 +159,15 @@ TEST_F(PrimaNotaScreen, TotalsRowsAndLargeBalancesAreWholeAtEightHundredPixels)
     ASSERT_EQ(g->model()->rowCount(), 3);
     EXPECT_EQ(g->cellText(0, 2), QStringLiteral("123.456.789,12"));
     EXPECT_EQ(g->cellText(2, 1), QStringLiteral("PARZIALI DAL 01/06/2026 AL 15/06/2026"));
+    // Every amount shows whole and every column is in view: the description takes what is left
+    // (the print shows it whole).
     for (int riga = 0; riga < 3; ++riga)
-        for (int c = 0; c < 8; ++c)
-            EXPECT_LE(SpazioCella(g, riga, c), g->columnWidth(c)) << riga << " " << c;
+        for (int c = 0; c < 8; ++c) {
+            if (c != 1) {
+                EXPECT_LE(SpazioCella(g, riga, c), g->columnWidth(c)) << riga << " " << c;
+            }
+        }
+    EXPECT_LE(FineColonne(g), g->viewport()->width());
     TitoliInteri(g);
 }
 
@@ -239,6 +252,101 @@ TEST_F(PrimaNotaScreen, TheEntryDialogRefusesABadDateAndAnInAmountOfZeroReopensA
     EXPECT_EQ(t["DATA"].asString(), QStringLiteral("30/06/2026"));
     EXPECT_EQ(t["IMPORTOU"].asFloat(), 15);
     EXPECT_EQ(t["IMPORTOI"].asFloat(), 0);
+}
+
+// Typing over DAL digit by digit, as the owner does: the first digit already makes a valid date
+// ("11/06/2026"), which must neither rebuild the journal nor take the focus to the grid. The date
+// acts once it is complete and Enter is pressed (or the field is left).
+TEST_F(PrimaNotaScreen, ADateTypedOverActsOnlyWhenItIsCompleteAndConfirmed)
+{
+    manuale(0, QStringLiteral("20/05/2026"), QStringLiteral("Incasso maggio"), 50, 0);
+    manuale(0, QStringLiteral("05/06/2026"), QStringLiteral("Incasso giugno"), 100, 0);
+    form->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->da->text(), QStringLiteral("01/06/2026"));
+    form->da->setFocus();
+    form->da->setCursorPosition(0);
+    QTest::keyClicks(form->da, QStringLiteral("15052026"));
+    EXPECT_EQ(form->da->text(), QStringLiteral("15/05/2026"));
+    EXPECT_TRUE(form->da->hasFocus());
+    EXPECT_EQ(righe().first(), QStringLiteral("|PARZIALI PRIMA DEL 01/06/2026|50|0")); // not rebuilt yet
+    QTest::keyClick(form->da, Qt::Key_Return);
+    EXPECT_EQ(righe().first(), QStringLiteral("|PARZIALI PRIMA DEL 15/05/2026|0|0"));
+    EXPECT_EQ(righe().size(), 4);
+
+    // Leaving the field confirms too.
+    form->al->setFocus();
+    form->al->setCursorPosition(0);
+    QTest::keyClicks(form->al, QStringLiteral("30"));
+    EXPECT_EQ(righe().last(), QStringLiteral("|PARZIALI DAL 15/05/2026 AL 15/06/2026|150|0"));
+    form->DBGrid->setFocus();
+    EXPECT_EQ(righe().last(), QStringLiteral("|PARZIALI DAL 15/05/2026 AL 30/06/2026|150|0"));
+}
+
+// The manual journals' dates likewise: the period applies once the date is confirmed.
+TEST_F(PrimaNotaScreen, TheManualJournalAppliesATypedDateOnceConfirmed)
+{
+    manuale(0, QStringLiteral("02/05/2026"), QStringLiteral("Maggio"), 50, 0);
+    manuale(0, QStringLiteral("12/06/2026"), QStringLiteral("Giugno"), 100, 0);
+    FNotaM->Tabella = QStringLiteral("BANK0");
+    FNotaM->dal->setData(QStringLiteral("10/06/2026"));
+    FNotaM->al->setData(QStringLiteral("30/06/2026"));
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(FNotaM->RxGrid->model()->rowCount(), 1);
+        FNotaM->dal->setFocus();
+        FNotaM->dal->setCursorPosition(0);
+        // On the way the text reads "01/06/2026", a valid date: nothing happens until Enter.
+        QTest::keyClicks(FNotaM->dal, QStringLiteral("01052026"));
+        EXPECT_EQ(FNotaM->dal->text(), QStringLiteral("01/05/2026"));
+        EXPECT_EQ(FNotaM->RxGrid->model()->rowCount(), 1);
+        QTest::keyClick(FNotaM->dal, Qt::Key_Return);
+        EXPECT_EQ(FNotaM->RxGrid->model()->rowCount(), 2);
+        FNotaM->buscita->click();
+    });
+    FNotaM->exec();
+}
+
+// At 800 pixels a description longer than the grid leaves every amount column in view, with the
+// captions of the amounts white bold on navy (money in) and on red (money out).
+TEST_F(PrimaNotaScreen, AtEightHundredPixelsEveryAmountColumnIsInViewWithItsColouredCaption)
+{
+    pm.resize(800, 540);
+    manuale(0, QStringLiteral("05/06/2026"), QString(50, QLatin1Char('W')), 100, 0);
+    form->show();
+    QCoreApplication::processEvents();
+    plat::DBGrid *g = form->DBGrid;
+    EXPECT_LE(FineColonne(g), g->viewport()->width());
+    TitoliInteri(g);
+
+    const QImage testata = g->horizontalHeader()->grab().toImage();
+    // The style shades a caption's colour a little: navy reads as a strong blue, red as a strong red.
+    const auto blu = [](const QColor &c) { return c.blue() > c.red() + 80 && c.blue() > c.green() + 80; };
+    const auto rosso = [](const QColor &c) { return c.red() > c.green() + 100 && c.red() > c.blue() + 100; };
+    const struct {
+        int colonna;
+        std::function<bool(const QColor &)> fondo;
+    } attese[] = {{2, blu}, {3, rosso}, {4, blu}, {5, rosso}, {6, blu}, {7, rosso}};
+    for (const auto &a : attese) {
+        SCOPED_TRACE(a.colonna);
+        const QVariant font = g->model()->headerData(a.colonna, Qt::Horizontal, Qt::FontRole);
+        EXPECT_TRUE(font.value<QFont>().bold());
+        EXPECT_EQ(g->model()->headerData(a.colonna, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
+                  QColor(Qt::white));
+        // The section is painted in its colour, with white text on it.
+        const int x0 = g->horizontalHeader()->sectionViewportPosition(a.colonna);
+        const int w = g->columnWidth(a.colonna);
+        int fondo = 0, bianchi = 0;
+        for (int x = x0 + 3; x < x0 + w - 3; ++x)
+            for (int y = 3; y < testata.height() - 3; ++y) {
+                const QColor c = testata.pixelColor(x * testata.width() / g->horizontalHeader()->width(), y);
+                if (a.fondo(c))
+                    ++fondo;
+                else if (c.red() > 230 && c.green() > 230 && c.blue() > 230)
+                    ++bianchi;
+            }
+        EXPECT_GT(fondo, (w - 6) * (testata.height() - 6) / 2);
+        EXPECT_GT(bianchi, 5);
+    }
 }
 
 TEST_F(PrimaNotaScreen, PrintedJournalMatchesItsGoldenText)

@@ -1,6 +1,8 @@
 // The till's grid driven by real key presses.
 
 #include "BancoFixture.h"
+#include "TotaliSchermo.h"
+#include "platform/DBLookupCombo.h"
 
 #include <QApplication>
 #include <QTest>
@@ -38,4 +40,57 @@ TEST_F(BancoTastiTest, EnterAfterTypingInACellMovesOnAsInTheGrid)
     banco->TElementi.first();
     EXPECT_DOUBLE_EQ(banco->TElementi["QUANTITA"].asFloat(), 3);
     EXPECT_DOUBLE_EQ(banco->TElementi["SCONTO"].asFloat(), 5);
+}
+
+// A counter sale and a receipt of a thousand billion pieces at 8,00: a total the header cannot hold
+// to the cent stops the save with one message, nothing stored; a thousand million pieces at
+// 800,00 fit, the total box shows its whole figure and the save stores it.
+TEST_F(BancoTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
+{
+    const auto invio = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const auto cella = [&](int colonna, const QString &testo) {
+        banco->gvendita->setFocus();
+        banco->gvendita->setCurrentIndex(banco->gvendita->model()->index(0, colonna));
+        QTest::keyClicks(banco->gvendita, testo.left(1)); // opens the cell's editor
+        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
+        invio();
+    };
+    for (const bool ricevuta : {false, true}) {
+        SCOPED_TRACE(ricevuta ? "receipt" : "counter sale");
+        const QString tabella = ricevuta ? QStringLiteral("RICEVUTE") : QStringLiteral("BANCO");
+        if (ricevuta) {
+            auto *r = apriBanco<TFRicepage>();
+            const int i = r->DBCliente->findText(QStringLiteral("ROSSI MARIO"));
+            ASSERT_GE(i, 0);
+            r->DBCliente->setCurrentIndex(i);
+            emit r->DBCliente->activated(i);
+        } else {
+            apriBanco();
+        }
+        QApplication::setActiveWindow(&pannello);
+        scansiona(QStringLiteral("8000000000010")); // LATTE INTERO 1L
+        QCoreApplication::processEvents();
+        cella(TFBanco::cQuantita, QStringLiteral("1.000.000.000.000"));
+        cella(TFBanco::cPrezzo, QStringLiteral("8"));
+        SalvataggioRifiutato(dialogs, [&] { banco->BUscita->click(); });
+        EXPECT_FALSE(banco->isHidden());
+        EXPECT_TRUE(leggi(tabella).isEmpty());
+
+        cella(TFBanco::cQuantita, QStringLiteral("1.000.000.000"));
+        cella(TFBanco::cPrezzo, QStringLiteral("800"));
+        EXPECT_EQ(banco->dbtotale->text(), QStringLiteral("800.000.000.000,00"));
+        ASSERT_TRUE(banco->dbutile->isVisible()); // "Visualizza Utile"
+        EXPECT_EQ(TotaliNonInteri(&pannello, banco, {banco->dbtotale, banco->dbutile}), "");
+        banco->BUscita->click();
+        EXPECT_TRUE(banco->isHidden());
+        const QJsonArray teste = leggi(tabella);
+        ASSERT_EQ(teste.size(), 1);
+        const QJsonObject h = teste[0].toObject();
+        EXPECT_DOUBLE_EQ(h["TOTALE"].toDouble(), 800000000000.0);
+        EXPECT_NEAR(h["IMPONIBILE"].toDouble() + h["IMPOSTA"].toDouble(), 800000000000.0, 0.011);
+        EXPECT_DOUBLE_EQ(h["PEZZI"].toDouble(), 1000000000.0);
+    }
 }

@@ -4,9 +4,10 @@
 #include "../foundation/Golden.h"
 #include "../platform/PdfWords.h"
 #include "PageText.h"
+#include "TotaliSchermo.h"
 #include "VenditaFixture.h"
-#include "foundation/shared/Giacenze.h"
 #include "db/Journal.h"
+#include "foundation/shared/Giacenze.h"
 #include "foundation/shared/Iva.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBEdit.h"
@@ -15,14 +16,16 @@
 #include "platform/RecordingCanvas.h"
 #include "sales/creditnote/NotaAccreditoRoutines.h"
 #include "sales/creditnote/Notaccr.h"
-#include "sales/prints/Paint.h"
 #include "sales/deferred/Semplice.h"
 #include "sales/editor/Vendita.h"
+#include "sales/prints/Paint.h"
 
-#include <QJsonObject>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -76,6 +79,65 @@ class NotaAccreditoTest : public VenditaFixture {
         nota->qta[0]->setText(QStringLiteral("2"));
         nota->prz[0]->setText(QStringLiteral("2,50"));
         nota->iva[0]->setText(QStringLiteral("22"));
+    }
+
+    // An immediate invoice of the articles of `barcode`, one piece each, saved in the sales editor.
+    void fatturaDi(const QStringList &barcode)
+    {
+        apri(0);
+        scegliCliente(QStringLiteral("ROSSI MARIO"));
+        for (const QString &b : barcode)
+            perBarcode(b);
+        page->BSalvaClick();
+        ASSERT_TRUE(page->isHidden());
+    }
+    // The note editor shown for a new note, the invoice number typed key by key and each of its
+    // lines moved into the note with "Aggiungi".
+    void notaDaTastiera(const QString &fattura)
+    {
+        nota = new TFNotaAccredito;
+        FNotaAccredito = nota;
+        nota->NumReg = 0;
+        ASSERT_TRUE(nota->FormActivate());
+        nota->show();
+        QApplication::setActiveWindow(nota);
+        QTest::keyClicks(nota->enumfat, fattura);
+        for (int i = 0; i < nota->TNota.recordCount(); ++i)
+            nota->b1->click();
+        ASSERT_EQ(nota->TElementi.recordCount(), nota->TNota.recordCount());
+    }
+    // The returned quantity of note line `riga` typed into its cell and taken with Enter.
+    void quantitaNota(int riga, const QString &testo)
+    {
+        nota->gelementi->setFocus();
+        nota->gelementi->setCurrentIndex(nota->gelementi->model()->index(riga, 2));
+        QTest::keyClicks(nota->gelementi, testo.left(1));
+        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // Types over a field's text key by key.
+    static void scrivi(QLineEdit *campo, const QString &testo)
+    {
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, testo);
+    }
+    QJsonObject testataNota()
+    {
+        for (const QJsonValue &v : leggi(QStringLiteral("VENDITE")))
+            if (v.toObject()["TIPO"].toString() == QLatin1String("N"))
+                return v.toObject();
+        ADD_FAILURE() << "no credit note stored";
+        return {};
+    }
+    QList<QJsonObject> righeNota(int numReg)
+    {
+        QList<QJsonObject> out;
+        for (const QJsonValue &v : leggi(QStringLiteral("ARCART_V")))
+            if (v.toObject()["NUMREG"].toInt() == numReg)
+                out << v.toObject();
+        return out;
     }
 
     TFNotaAccredito *nota = nullptr;
@@ -200,11 +262,12 @@ TEST_F(NotaAccreditoTest, PrintedAndPreviewed)
     expectGolden(QStringLiteral("sales/golden/nota-pdf.txt"), pdfWordsText(words, 0));
 }
 
-TEST_F(NotaAccreditoTest, PrintedVatSummaryAgreesWithTheStoredLines)
+TEST_F(NotaAccreditoTest, PrintedVatSummaryAgreesWithTheTotals)
 {
     fattura();
     notaSuFattura();
-    // Both lines 0,5 x 1,87 = 0,935 at 22%, no free line: each line is 0,94, together 1,88.
+    // Both lines 0,5 x 1,87 = 0,935 at 22%, no free line: each line counts 0,94 in the totals, together
+    // 1,88; the stored lines keep 0,935 each.
     for (nota->TElementi.first(); !nota->TElementi.eof(); nota->TElementi.next()) {
         nota->TElementi.edit();
         nota->TElementi["QUANTITA"].setFloat(0.5);
@@ -220,18 +283,19 @@ TEST_F(NotaAccreditoTest, PrintedVatSummaryAgreesWithTheStoredLines)
     nota->RxSpeedButton6->click();
     ASSERT_GT(nota->NumReg, 0);
 
-    double somma = 0;
-    for (const QJsonValue &v : leggi(QStringLiteral("ARCART_V")))
-        if (v.toObject()["NUMREG"].toInt() == nota->NumReg)
-            somma += v.toObject()["IMPORTO"].toDouble();
-    EXPECT_DOUBLE_EQ(somma, 1.88);
-    // The slot the print read holds what the stored lines add up to.
+    const QList<QJsonObject> righe = righeNota(nota->NumReg);
+    ASSERT_EQ(righe.size(), 2);
+    for (const QJsonObject &r : righe)
+        EXPECT_DOUBLE_EQ(r["IMPORTO"].toDouble(), 0.935);
+    const double imponibile = testataNota()["IMPONIBILE"].toDouble();
+    EXPECT_DOUBLE_EQ(imponibile, 1.88);
+    // The slot the print read holds what the stored totals add up to.
     int slot = -1;
     for (int k = 0; k < int(IvaAliquota.size()); ++k)
         if (IvaAliquota[size_t(k)] == 22)
             slot = k;
     ASSERT_GE(slot, 0);
-    EXPECT_NEAR(IvaImponibile[size_t(slot)], somma, 1e-9);
+    EXPECT_NEAR(IvaImponibile[size_t(slot)], imponibile, 1e-9);
     const auto words = pdfWords(pdf);
     ASSERT_EQ(words.size(), 1u);
     // Goods total, net of goods and the taxable amount of the VAT summary.
@@ -377,4 +441,90 @@ TEST_F(NotaAccreditoTest, NumberFieldsKeepTheirRoomOnASmallScreen)
         }
     }
     EXPECT_LE(nota->width(), 800);
+}
+
+// Lines of 2,5 x 10,45 = 26,125 and 0,5 x 1,87 = 0,935, their quantities typed in the note's grid:
+// the stored lines keep those amounts to the last decimal, as the totals take them before rounding
+// each to 26,12 and 0,94.
+TEST_F(NotaAccreditoTest, LinesKeepTheirAmountUnrounded)
+{
+    articoli(
+        {{8, QStringLiteral("TUBO"), QStringLiteral("8008888888880"), QStringLiteral("TUBO RAME"), 22, 10.45},
+         {9, QStringLiteral("FASC"), QStringLiteral("8009090909090"), QStringLiteral("FASCETTA"), 22, 1.87}});
+    fatturaDi({QStringLiteral("8008888888880"), QStringLiteral("8009090909090")});
+    notaDaTastiera(QStringLiteral("1"));
+    quantitaNota(0, QStringLiteral("2,5"));
+    quantitaNota(1, QStringLiteral("0,5"));
+    EXPECT_EQ(nota->dbimponibile->text(), QStringLiteral("27,06"));
+    EXPECT_EQ(nota->dbimposta->text(), QStringLiteral("5,95"));
+    EXPECT_EQ(nota->dbtotale->text(), QStringLiteral("33,01"));
+    nota->bsalva->click();
+    ASSERT_GT(nota->NumReg, 0);
+
+    const QList<QJsonObject> righe = righeNota(nota->NumReg);
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_DOUBLE_EQ(righe[0]["QUANTITA"].toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(righe[0]["IMPORTO"].toDouble(), 26.125);
+    EXPECT_DOUBLE_EQ(righe[1]["QUANTITA"].toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(righe[1]["IMPORTO"].toDouble(), 0.935);
+    const QJsonObject h = testataNota();
+    EXPECT_DOUBLE_EQ(h["IMPONIBILE"].toDouble(), 27.06);
+    EXPECT_DOUBLE_EQ(h["IMPOSTA"].toDouble(), 5.95);
+    EXPECT_DOUBLE_EQ(h["TOTALE"].toDouble(), 33.01);
+}
+
+// A 500,00 line at 22 % and a free line of 20,00 at 10 %: "Sconto %" 10 typed discounts the goods,
+// not the free line, and the boxes follow at once: 450 + 20 = 470,00, 99 + 2 = 101,00, 571,00,
+// what "Salva" stores.
+TEST_F(NotaAccreditoTest, TypedHeadDiscountShowsInTheTotalsAtOnce)
+{
+    articoli(
+        {{8, QStringLiteral("MOT"), QStringLiteral("8008888888880"), QStringLiteral("MOTORE"), 22, 500}});
+    fatturaDi({QStringLiteral("8008888888880")});
+    notaDaTastiera(QStringLiteral("1"));
+    scrivi(nota->des[0], QStringLiteral("RIMBORSO"));
+    scrivi(nota->qta[0], QStringLiteral("1"));
+    scrivi(nota->prz[0], QStringLiteral("20"));
+    scrivi(nota->iva[0], QStringLiteral("10"));
+    EXPECT_EQ(nota->dbimponibile->text(), QStringLiteral("520,00"));
+    EXPECT_EQ(nota->dbimposta->text(), QStringLiteral("112,00"));
+    EXPECT_EQ(nota->dbtotale->text(), QStringLiteral("632,00"));
+    scrivi(nota->dbsconto, QStringLiteral("10"));
+    const QStringList schermo = {nota->dbimponibile->text(), nota->dbimposta->text(), nota->dbtotale->text()};
+    EXPECT_EQ(schermo,
+              (QStringList{QStringLiteral("470,00"), QStringLiteral("101,00"), QStringLiteral("571,00")}));
+    nota->bsalva->click();
+    ASSERT_GT(nota->NumReg, 0);
+    const QJsonObject h = testataNota();
+    EXPECT_DOUBLE_EQ(h["SCONTO"].toDouble(), 10);
+    EXPECT_DOUBLE_EQ(h["IMPONIBILE"].toDouble(), 470);
+    EXPECT_DOUBLE_EQ(h["IMPOSTA"].toDouble(), 101);
+    EXPECT_DOUBLE_EQ(h["TOTALE"].toDouble(), 571);
+}
+
+// A thousand billion motors taken back: totals the header cannot hold to the cent stop the save
+// with one message; a thousand million fit, the boxes show their whole figures and the save
+// stores them.
+TEST_F(NotaAccreditoTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
+{
+    articoli(
+        {{8, QStringLiteral("MOT"), QStringLiteral("8008888888880"), QStringLiteral("MOTORE"), 22, 500}});
+    fatturaDi({QStringLiteral("8008888888880")});
+    notaDaTastiera(QStringLiteral("1"));
+    quantitaNota(0, QStringLiteral("1.000.000.000.000"));
+    SalvataggioRifiutato(dialogs, [&] { nota->bsalva->click(); });
+    EXPECT_TRUE(nota->isVisible());
+    EXPECT_EQ(nota->NumReg, 0);
+    EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 1); // the invoice only
+
+    // 1.000.000.000 x 500,00 at 22 %.
+    quantitaNota(0, QStringLiteral("1.000.000.000"));
+    EXPECT_EQ(nota->dbimponibile->text(), QStringLiteral("500.000.000.000,00"));
+    EXPECT_EQ(nota->dbimposta->text(), QStringLiteral("110.000.000.000,00"));
+    EXPECT_EQ(nota->dbtotale->text(), QStringLiteral("610.000.000.000,00"));
+    EXPECT_EQ(TotaliNonInteri(nota, nota, {nota->dbimponibile, nota->dbimposta, nota->dbtotale}), "");
+    nota->bsalva->click();
+    ASSERT_GT(nota->NumReg, 0);
+    EXPECT_DOUBLE_EQ(testataNota()["TOTALE"].toDouble(), 610000000000.0);
+    EXPECT_DOUBLE_EQ(righeNota(nota->NumReg)[0]["IMPORTO"].toDouble(), 500000000000.0);
 }

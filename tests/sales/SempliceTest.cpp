@@ -1,6 +1,7 @@
 // The deferred invoice: notes gathered and linked, extra lines, modification, save faults.
 
 #include "DifferitaFixture.h"
+#include "TotaliSchermo.h"
 #include "db/Journal.h"
 #include "db/Query.h"
 #include "foundation/shared/Counters.h"
@@ -9,8 +10,11 @@
 #include "platform/DBEdit.h"
 #include "sales/deferred/FatturaDifferita.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -281,4 +285,45 @@ TEST_F(SempliceTest, NotesPricesAndTotalsAreFormattedAndRightAligned)
     EXPECT_EQ(allineato(semplice->gdettaglio, 3), Qt::AlignRight);
     EXPECT_EQ(allineato(semplice->gfatture, 2), Qt::AlignRight);
     EXPECT_EQ(allineato(semplice->gelementi, 3), Qt::AlignRight);
+}
+
+// An extra line of a thousand billion hours at 8,00 typed into its grid: totals the header cannot
+// hold to the cent stop the save with one message; a hundred billion fit, every box shows its
+// whole figure and the save stores what they show.
+TEST_F(SempliceTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
+{
+    apriFattura();
+    QApplication::setActiveWindow(&pannello);
+    scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
+    semplice->ts->setCurrentWidget(semplice->pe);
+    const auto cella = [&](int colonna, const QString &testo) {
+        semplice->gelementi->setFocus();
+        semplice->gelementi->setCurrentIndex(semplice->gelementi->model()->index(0, colonna));
+        QTest::keyClicks(semplice->gelementi, testo.left(1)); // opens the cell's editor
+        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    cella(0, QStringLiteral("MANODOPERA"));
+    cella(2, QStringLiteral("1.000.000.000.000"));
+    cella(3, QStringLiteral("8"));
+    cella(6, QStringLiteral("22"));
+    SalvataggioRifiutato(dialogs, [&] { semplice->bsalva->click(); });
+    EXPECT_TRUE(semplice->isVisible());
+    EXPECT_TRUE(leggi(QStringLiteral("VENDITE")).isEmpty());
+
+    // 100.000.000.000 x 8,00 at 22 %.
+    cella(2, QStringLiteral("100.000.000.000"));
+    EXPECT_EQ(semplice->dbimponibile->text(), QStringLiteral("800.000.000.000,00"));
+    EXPECT_EQ(semplice->dbimposta->text(), QStringLiteral("176.000.000.000,00"));
+    EXPECT_EQ(semplice->dbtotale->text(), QStringLiteral("976.000.000.000,00"));
+    EXPECT_EQ(TotaliNonInteri(&pannello, semplice,
+                              {semplice->dbimponibile, semplice->dbimposta, semplice->dbtotale}),
+              "");
+    semplice->bsalva->click();
+    EXPECT_FALSE(semplice->isVisible());
+    const QJsonArray teste = leggi(QStringLiteral("VENDITE"));
+    ASSERT_EQ(teste.size(), 1);
+    EXPECT_DOUBLE_EQ(teste[0].toObject()["IMPONIBILE"].toDouble(), 800000000000.0);
+    EXPECT_DOUBLE_EQ(teste[0].toObject()["TOTALE"].toDouble(), 976000000000.0);
 }

@@ -316,8 +316,8 @@ TEST_F(UscitaTest, TheCreditNoteReportsItsChanges)
     EXPECT_FALSE(QDir(dir.path() + QStringLiteral("archivio")).exists());
 }
 
-// While an editor lets events run as it loads, "Uscita", closing the window and the other menu
-// buttons wait: the editor is neither closed nor replaced, and it ends up loaded.
+// While an editor lets events run as it loads, "Uscita" and closing the window wait, and the menu
+// buttons under the editor take no click: it is neither closed nor replaced, and it ends up loaded.
 TEST_F(UscitaTest, NothingClosesAnEditorWhileItLoads)
 {
     chiudiSeChiede();
@@ -327,7 +327,7 @@ TEST_F(UscitaTest, NothingClosesAnEditorWhileItLoads)
             QLatin1String(nome) == QLatin1String("b21") ? static_cast<QWidget *>(FVendita) : FMain;
         QMetaObject::invokeMethod(pulsante(dove, nome), "click", Qt::QueuedConnection);
     }
-    dialogs.expectInformation(QStringLiteral("attendere")).expectInformation(QStringLiteral("attendere"));
+    dialogs.expectInformation(QStringLiteral("attendere"));
     menu("b11");
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(FMain->isVisible());

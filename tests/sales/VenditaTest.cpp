@@ -43,11 +43,12 @@ TEST_F(VenditaTest, ButtonLayoutFollowsThePanel)
 TEST_F(VenditaTest, ReceiptButtonCaptionFollowsTheOption)
 {
     FVendita->show();
-    EXPECT_EQ(FVendita->b41->text(), QStringLiteral("RICEVUTA FISCALE"));
+    // The caption as shown: the accelerator's mark is not part of it.
+    EXPECT_EQ(FVendita->b41->text().remove(QLatin1Char('&')), QStringLiteral("RICEVUTA FISCALE"));
     FVendita->hide();
     FConfig->buonicons->setChecked(true);
     FVendita->show();
-    EXPECT_EQ(FVendita->b41->text(), QStringLiteral("BUONO DI CONSEGNA"));
+    EXPECT_EQ(FVendita->b41->text().remove(QLatin1Char('&')), QStringLiteral("BUONO DI CONSEGNA"));
 }
 
 TEST_F(VenditaTest, EachKindOpensAFreshEditorOnItsTable)

@@ -1,5 +1,6 @@
 // The document editor driven by real key presses, as a user types into the grid's overlays.
 
+#include "TotaliSchermo.h"
 #include "VenditaFixture.h"
 
 #include "platform/DBEdit.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-enum { cBarcode, cCodedue, cDescrizione, cMisura, cQuantita, cPrezzo, cSconto };
+enum { cBarcode, cCodedue, cDescrizione, cMisura, cQuantita, cPrezzo, cSconto, cImporto };
 
 class VendpageTastiTest : public VenditaFixture {
   protected:
@@ -248,4 +249,92 @@ TEST_F(VendpageTastiTest, EnterAfterTypingInACellMovesOnAsInTheGrid)
     page->TElementi.first();
     EXPECT_DOUBLE_EQ(page->TElementi["SCONTO"].asFloat(), 10);
     EXPECT_DOUBLE_EQ(page->Totale, 32.94); // 3 x 10.00 - 10% at 22%
+}
+
+// A list price with five decimals passed over with Enter is stored as the article gives it, never
+// as the two decimals the combo shows.
+TEST_F(VendpageTastiTest, PricePassedOverWithEnterIsStoredAsProposed)
+{
+    articoli({{5, QStringLiteral("OLIO"), QStringLiteral("8004444444440"), QStringLiteral("OLIO 1 L"), 22,
+               8.66715, 4.5, 5.75}});
+    fatturaConUnaRiga({QStringLiteral("8004444444440")}, cQuantita);
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(1, cQuantita));
+    scriviCella(QStringLiteral("3"));
+    invio();
+    ASSERT_TRUE(page->dbprezzo->isVisible());
+    EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("8,67"));
+    invio();
+    EXPECT_FALSE(page->dbprezzo->isVisible());
+    EXPECT_EQ(page->gvendita->cellText(1, cImporto), QStringLiteral("26,00"));
+    // 10,00 + 26,00 (3 x 8,66715 at two decimals), and 22 % of it.
+    EXPECT_EQ(page->dbtotale->text(), QStringLiteral("43,92"));
+    page->BSalva->click();
+    ASSERT_TRUE(page->isHidden());
+    const QJsonArray righe = leggi(QStringLiteral("ARCART_V"));
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_DOUBLE_EQ(righe[1].toObject()["QUANTITA"].toDouble(), 3);
+    EXPECT_DOUBLE_EQ(righe[1].toObject()["PREZZO"].toDouble(), 8.66715);
+    EXPECT_DOUBLE_EQ(righe[1].toObject()["IMPORTO"].toDouble(), 26.00);
+    EXPECT_DOUBLE_EQ(leggi(QStringLiteral("VENDITE"))[0].toObject()["TOTALE"].toDouble(), 43.92);
+}
+
+// "1" typed over the price of VITE 10 MM, whose list prices are 10,00, 9,00 and 8,00, stays 1: the
+// typing replaces the price proposed, and the combo offers the three list prices and never
+// completes a typed number.
+TEST_F(VendpageTastiTest, TypedPriceIsNeverCompletedToAListPrice)
+{
+    fatturaConUnaRiga();
+    ASSERT_EQ(page->dbprezzo->count(), 3);
+    EXPECT_EQ(page->dbprezzo->itemText(0), QStringLiteral("10,00"));
+    EXPECT_EQ(page->dbprezzo->itemText(1), QStringLiteral("9,00"));
+    EXPECT_EQ(page->dbprezzo->itemText(2), QStringLiteral("8,00"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1")); // over the price proposed
+    EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("1"));
+    invio();
+    EXPECT_EQ(page->gvendita->cellText(0, cPrezzo), QStringLiteral("1,00"));
+    EXPECT_EQ(page->dbtotale->text(), QStringLiteral("1,22"));
+    page->BSalva->click();
+    ASSERT_TRUE(page->isHidden());
+    EXPECT_DOUBLE_EQ(leggi(QStringLiteral("ARCART_V"))[0].toObject()["PREZZO"].toDouble(), 1);
+    EXPECT_DOUBLE_EQ(leggi(QStringLiteral("VENDITE"))[0].toObject()["TOTALE"].toDouble(), 1.22);
+}
+
+// A thousand billion pieces make totals the header cannot hold to the cent: the save stops with
+// one message and stores nothing. A hundred billion at 8,00 fit: every box shows its whole figure
+// and the save stores what they show.
+TEST_F(VendpageTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
+{
+    fatturaConUnaRiga({}, cQuantita);
+    scriviCella(QStringLiteral("1.000.000.000.000"));
+    invio();
+    invio(); // through the price, as it is
+    // No box shows a total of an earlier state, and typing went on without a message.
+    EXPECT_EQ(page->dbimponibile->text(), QString());
+    EXPECT_EQ(page->dbtotale->text(), QString());
+    EXPECT_TRUE(dialogs.shown().empty());
+    SalvataggioRifiutato(dialogs, [&] { page->BSalva->click(); });
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 0);
+    EXPECT_EQ(leggi(QStringLiteral("ARCART_V")).size(), 0);
+
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cQuantita));
+    scriviCella(QStringLiteral("100.000.000.000"));
+    invio();
+    page->dbprezzo->lineEdit()->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("8"));
+    invio();
+    EXPECT_EQ(page->dbimponibile->text(), QStringLiteral("800.000.000.000,00"));
+    EXPECT_EQ(page->dbimposta->text(), QStringLiteral("176.000.000.000,00"));
+    EXPECT_EQ(page->dbtotale->text(), QStringLiteral("976.000.000.000,00"));
+    EXPECT_EQ(page->dbutile->text(), QStringLiteral("800.000.000.000,00"));
+    ASSERT_TRUE(page->dbutile->isVisible()); // "Visualizza Utile"
+    EXPECT_EQ(TotaliNonInteri(&pannello, page,
+                              {page->dbimponibile, page->dbimposta, page->dbtotale, page->dbutile}),
+              "");
+    page->BSalva->click();
+    ASSERT_TRUE(page->isHidden());
+    const QJsonObject h = leggi(QStringLiteral("VENDITE"))[0].toObject();
+    EXPECT_DOUBLE_EQ(h["IMPONIBILE"].toDouble(), 800000000000.0);
+    EXPECT_DOUBLE_EQ(h["IMPOSTA"].toDouble(), 176000000000.0);
+    EXPECT_DOUBLE_EQ(h["TOTALE"].toDouble(), 976000000000.0);
 }

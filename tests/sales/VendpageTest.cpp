@@ -580,9 +580,15 @@ TEST_F(VendpageTest, PriceComboOffersTheListPricesAndTakesATypedOne)
     ASSERT_TRUE(page->dbprezzo->isVisible());
     ASSERT_EQ(page->dbprezzo->count(), 3);
     EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("10,00"));
+    // Each choice names its list; the cell shows the price alone.
+    QStringList voci;
+    for (int i = 0; i < page->dbprezzo->count(); ++i)
+        voci << page->dbprezzo->itemText(i);
+    EXPECT_EQ(voci.join(QLatin1Char('|')), QStringLiteral("Listino 1: 10,00|Listino 2: 9,00|Listino 3: 8,00"));
     page->dbprezzo->setCurrentIndex(2);
     emit page->dbprezzo->activated(2);
     EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 8);
+    EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("8,00"));
     page->dbprezzo->setEditText(QStringLiteral("7,5"));
     page->dbprezzoInvio();
     EXPECT_FALSE(page->dbprezzo->isVisible());

@@ -127,7 +127,9 @@ class RibaFixture : public StartupFixture {
     }
     void setNumeroRiba(int n)
     {
-        plat::IniFile(iniPath()).writeInteger(QStringLiteral("FATTURA"), QStringLiteral("RIBA"), n);
+        plat::IniBatch ini(iniPath());
+        ini.writeInteger(QStringLiteral("FATTURA"), QStringLiteral("RIBA"), n);
+        ini.save(FDB->Database);
     }
 
     // The run's dialogs up to the credit-note question: the file to `file` (empty: "No", the

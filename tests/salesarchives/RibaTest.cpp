@@ -1,6 +1,8 @@
 // The bank-receipt file: its records, the run over the invoices, and the refusals that leave
 // no file behind. The file is read back by a reader written from the CBI record tables.
+#include "PassiFigli.h"
 #include "RibaFixture.h"
+#include "TracciaFlush.h"
 
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/members/Membri.h"
@@ -239,6 +241,13 @@ TEST_F(Riba, BadInputsNameTheInvoiceAndWriteNoFile)
     } casi[] = {
         {"missing due date", [](FatturaProva &f) { f.rate[1].scadenza.clear(); },
          "Fattura N° 21/B del 05/03/2026 (BIANCHI):\rla rata 2 non ha la data di scadenza."},
+        {"a lower-case SIA of the firm",
+         [this](FatturaProva &) {
+             setConfig({{QStringLiteral("SIA"), QStringLiteral("a1b2c")}});
+             delete FConfig;
+             makeConfig();
+         },
+         "Il codice SIA dell'azienda deve essere di cinque caratteri"},
         {"four-digit ABI of the firm",
          [this](FatturaProva &) {
              setConfig({{QStringLiteral("ABI"), QStringLiteral("3069")}});
@@ -281,7 +290,9 @@ TEST_F(Riba, BadInputsNameTheInvoiceAndWriteNoFile)
         writeAll(file, "ULTIMO FILE");
         setNumeroRiba(5);
 
-        rispondi({}, QStringLiteral("01/03/2026"), true);
+        // The firm's own codes are refused before any question.
+        if (!QByteArray(c.nome).contains("of the firm"))
+            rispondi({}, QStringLiteral("01/03/2026"), true);
         dialogs.expectError(QString::fromUtf8(c.messaggio));
         EXPECT_FALSE(EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")));
         EXPECT_EQ(dialogs.pending(), 0);
@@ -290,7 +301,7 @@ TEST_F(Riba, BadInputsNameTheInvoiceAndWriteNoFile)
         EXPECT_EQ(QDir(dir.file(QStringLiteral("archivio"))).entryList(QDir::Files), QStringList{"RIBA.TXT"});
         EXPECT_EQ(numeroRiba(), 5);
         EXPECT_FALSE(QFile::exists(pdf));
-        setConfig({{QStringLiteral("ABI"), QStringLiteral("03069")}});
+        setConfig({{QStringLiteral("ABI"), QStringLiteral("03069")}, {QStringLiteral("SIA"), QStringLiteral("A1B2C")}});
         delete FConfig;
         makeConfig();
     }
@@ -347,6 +358,107 @@ TEST_F(Riba, AFileThatCannotBeCreatedKeepsTheReceiptNumber)
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("manca"))));
     EXPECT_EQ(numeroRiba(), 3);
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+} // namespace
+
+namespace {
+
+// The bank's file and the last receipt number go together: a run ended at every step of its save
+// by the end of the program leaves, at the next start, the old file with the old number or the
+// new file with the number of its last receipt, never a file whose receipts the next run numbers
+// again. Its flushes keep that true through a power cut.
+class RibaKill : public RibaFixture {
+  protected:
+    void SetUp() override
+    {
+        RibaFixture::SetUp();
+        scenario();
+        setNumeroRiba(12);
+        writeAll(dir.file(QStringLiteral("archivio/RIBA.TXT")), "ULTIMO FILE\r\n");
+        FDB->Database.close();
+    }
+    void TearDown() override
+    {
+        FDB->Database.open();
+        RibaFixture::TearDown();
+    }
+    static int ultimaRicevuta(const QByteArray &flusso)
+    {
+        int ultima = -1;
+        for (const QByteArray &r : flusso.split('\n'))
+            if (r.startsWith(" 51"))
+                ultima = r.mid(10, 10).toInt();
+        return ultima;
+    }
+};
+
+TEST_F(RibaKill, EndedAtAnyStepTheFileAndItsNumberGoTogether)
+{
+    const std::vector<FiglioFinito> figli = eseguiAdOgniPasso(dir.path(), QStringLiteral("RibaChild.*"));
+    ASSERT_GE(figli.size(), 4u);
+    const Snapshot dopo = snapshotProgramma(figli[0].path());
+    ASSERT_EQ(ultimaRicevuta(dopo.at(QStringLiteral("archivio/RIBA.TXT"))), 12 + 10);
+    ASSERT_TRUE(dopo.at(QStringLiteral("Dati.ini")).contains("RIBA=22"));
+    ogniPassoPrimaODopo(figli);
+}
+
+// The same, the program killed before each of its renames, removals and flushes: those of the
+// file for the bank and of "Dati.ini" too, wherever they happen.
+TEST_F(RibaKill, KilledAtAnyCallTheFileAndItsNumberGoTogether)
+{
+    const Snapshot prima = snapshotProgramma(dir.path());
+    std::unique_ptr<QTemporaryDir> intera;
+    const std::vector<FiglioUcciso> figli =
+        uccisoAdOgniChiamata(dir.path(), QStringLiteral("RibaChild.*"), {}, intera);
+    const Snapshot dopo = snapshotProgramma(intera->path());
+    ASSERT_TRUE(dopo.at(QStringLiteral("Dati.ini")).contains("RIBA=22"));
+    ASSERT_GE(figli.size(), 4u);
+    for (const FiglioUcciso &f : figli) {
+        SCOPED_TRACE(::testing::Message() << f.chiamata.toStdString() << " " << f.volta);
+        {
+            db::Database db(f.path() + QStringLiteral("DATI"));
+            db.open(); // the next start
+        }
+        const Snapshot ora = snapshotProgramma(f.path());
+        EXPECT_TRUE(same(ora, prima) || same(ora, dopo))
+            << same(ora, prima).message() << " / " << same(ora, dopo).message();
+    }
+}
+
+TEST_F(RibaKill, TheFileAndItsNumberSurviveAPowerCut)
+{
+    const Traccia t = tracciaFiglio(QStringLiteral("RibaChild.*"),
+                                    {{QStringLiteral("ZEST_FIGLIO_CARTELLA"), dir.path()},
+                                     {QStringLiteral("ZEST_FIGLIO_PASSO"), QStringLiteral("0")}});
+    const QString giornale = dir.dati() + QLatin1Char('/') + db::Journal::fileName();
+    EXPECT_TRUE(sopravviveAlloSpegnimento(t, dir.file(QStringLiteral("archivio/RIBA.TXT")), giornale));
+    EXPECT_TRUE(sopravviveAlloSpegnimento(t, dir.file(QStringLiteral("Dati.ini")), giornale));
+    EXPECT_EQ(numeroRiba(), 22);
+}
+
+// The child of the tests above: "Ri. Ba." to the fixed file, credit notes netted.
+class RibaChild : public RibaFixture {
+  protected:
+    void SetUp() override
+    {
+        if (!avviaSeFiglio())
+            GTEST_SKIP() << "runs only as the child of the test that ends it";
+        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 20), QTime(9, 30)));
+        makeConfig();
+        plat::PrintJob::setCurrent(
+            plat::PrintDestination::pdf(stampa.filePath(QStringLiteral("elenco.pdf"))));
+    }
+    QTemporaryDir stampa; // the list printed outside the program folder
+};
+
+TEST_F(RibaChild, Run)
+{
+    rispondi({}, QStringLiteral("01/03/2026"), true);
+    eseguiComeFiglio([&] {
+        if (!EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")))
+            childFailed(QStringLiteral("the run was refused"));
+    });
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "platform/FlowLayout.h"
 #include "platform/FocusHighlight.h"
 #include "platform/QuietCursor.h"
+#include "platform/Tasti.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -118,6 +119,13 @@ TFClienti::TFClienti(QWidget *parent)
     connect(RxSpeedButton1, &QToolButton::clicked, this, [this] { BCliForClick(0); });
     connect(bantep, &QToolButton::clicked, this, [this] { BCliForClick(1); });
     connect(btncancel, &QToolButton::clicked, this, &TFClienti::btncancelClick);
+    // Esc closes the period panel first, as its "Annulla" does.
+    plat::InstallaTasti(this, {RxSpeedButton4, nullptr, g1, [this] {
+                                   if (!PnFatturato->isVisible())
+                                       return false;
+                                   btncancel->click();
+                                   return true;
+                               }});
 }
 
 TFClienti::~TFClienti()

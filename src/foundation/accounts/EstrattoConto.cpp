@@ -166,6 +166,8 @@ TotaliEstratto BuildEstrattoConto(db::Database &db, bool IsCliente, const QStrin
 
     db::Table primanota(&db, QStringLiteral("PRIMANOT"), QStringLiteral("MYDATA"));
     primanota.open();
+    // The work table emptied and filled in one save.
+    db::SaveScope salva(db, QStringLiteral("estratto conto"));
     primanota.emptyTable();
     primanota.close();
     primanota.open();
@@ -195,6 +197,7 @@ TotaliEstratto BuildEstrattoConto(db::Database &db, bool IsCliente, const QStrin
         primanota.fieldByName("BANK1E").setFloat(Arrotonda(saldo, 5));
         primanota.post();
     }
+    salva.commit();
     primanota.close();
 
     TotaliEstratto t;

@@ -17,6 +17,7 @@
 #include "platform/DBMemo.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -87,6 +88,13 @@ TFFornitori::TFFornitori(QWidget *parent)
     connect(RxSpeedButton2, &QToolButton::clicked, this, &TFFornitori::BUscitaClick);
     connect(RxSpeedButton4, &QToolButton::clicked, this, &TFFornitori::RxSpeedButton4Click);
     connect(btncancel, &QToolButton::clicked, this, &TFFornitori::btncancelClick);
+    // Esc closes the period panel first, as its "Annulla" does.
+    plat::InstallaTasti(this, {RxSpeedButton2, nullptr, g1, [this] {
+                                   if (!PnFatturato->isVisible())
+                                       return false;
+                                   btncancel->click();
+                                   return true;
+                               }});
 }
 
 TFFornitori::~TFFornitori()

@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/PrintJob.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -133,6 +134,7 @@ TFLabels::TFLabels(QWidget *parent)
     connect(RxSpeedButton11, &QToolButton::clicked, this, &TFLabels::bstampaClick);
     connect(RxSpeedButton1, &QToolButton::clicked, this, &TFLabels::BtnCancelClick);
     connect(buscita, &QToolButton::clicked, this, &TFLabels::BUscitaClick);
+    plat::InstallaTasti(this, {buscita, nullptr, nullptr, {}});
     connect(clabel, &QCheckBox::toggled, this, &TFLabels::clabelClick);
     connect(enome, &QLineEdit::textChanged, this, &TFLabels::enomeChange);
     connect(DBGrid1, &plat::DBGrid::writeFailed, this, [](const QString &m) { plat::dialogs().error(m); });
@@ -300,7 +302,7 @@ void TFLabels::bstampaClick()
 
     PanelGrid->setEnabled(false);
     {
-        plat::IniFile ini(iniPath());
+        plat::IniBatch ini(iniPath());
         const QString s = QStringLiteral("LABELS");
         ini.writeInteger(s, QStringLiteral("NUR"), f.righe);
         ini.writeInteger(s, QStringLiteral("NUC"), f.colonne);
@@ -308,6 +310,13 @@ void TFLabels::bstampaClick()
         ini.writeInteger(s, QStringLiteral("INR"), f.interlinea);
         ini.writeBool(QStringLiteral("GENERALI"), QStringLiteral("LABELS"), clabel->isChecked());
         ini.writeString(s, QStringLiteral("FACE"), FontCombo->currentFont().family());
+        try {
+            ini.save(FDB->Database, QStringLiteral("impostazioni delle etichette"));
+        } catch (const db::DbError &e) {
+            // The sheet is printed all the same; only the settings for next time are lost.
+            plat::dialogs().error(
+                QStringLiteral("Le impostazioni delle etichette non sono state salvate.\r") + e.message());
+        }
     }
     EseguiStampa(*dest, 1, QStringLiteral("Etichette clienti"),
                  [&](plat::Canvas &c) { DisegnaFoglio(c, f, lista); });

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
 #include "platform/IniFile.h"
+#include "platform/Tasti.h"
 
 #include <QFormLayout>
 #include <QRegularExpressionValidator>
@@ -20,7 +21,7 @@ TFAgente *FAgente = nullptr;
 
 bool NuovoNumeroAgente(db::Database &db, const QString &iniPath, int &numero, QString &errore)
 {
-    plat::IniFile ini(iniPath);
+    const plat::IniFile ini(iniPath);
     const QString testo =
         ini.readString(QStringLiteral("GENERALI"), QStringLiteral("AGENTI"), QStringLiteral("0"));
     qint64 ultimo = 0;
@@ -34,7 +35,9 @@ bool NuovoNumeroAgente(db::Database &db, const QString &iniPath, int &numero, QS
     if (!agenti.isEmpty())
         ultimo = std::max<qint64>(ultimo, agenti.fieldByName(QStringLiteral("NUMREG")).asInteger());
     numero = int(ultimo + 1);
-    ini.writeString(QStringLiteral("GENERALI"), QStringLiteral("AGENTI"), QString::number(numero));
+    plat::IniBatch nuovo(iniPath);
+    nuovo.writeString(QStringLiteral("GENERALI"), QStringLiteral("AGENTI"), QString::number(numero));
+    nuovo.save(db);
     return true;
 }
 
@@ -69,6 +72,7 @@ TFAgente::TFAgente(QWidget *parent)
     plat::FocusHighlight::installOnChildren(this, plat::FocusHighlight::CardColor);
     connect(BSalva, &QToolButton::clicked, this, &TFAgente::BSalvaClick);
     connect(RxSpeedButton3, &QToolButton::clicked, this, &TFAgente::SpeedButton4Click);
+    plat::InstallaTasti(this, {RxSpeedButton3, BSalva, nullptr, {}});
     connect(DBAgente, &QLineEdit::textChanged, this, &TFAgente::DBAgenteChange);
 }
 

@@ -16,8 +16,10 @@ class DBEdit;
 
 // The number of a new agent: one more than the larger of "Dati.ini" [GENERALI] AGENTI and the
 // largest NUMREG in AGENTI, so an older or lost settings file never gives a number twice. The
-// number is written back to the settings file. A settings value that is not a whole number is an
-// error: false with the message for the error box, and nothing is written.
+// number is written back to the settings file in the save open on `db` (the agent's own, so the
+// number moves with the agent or not at all; db::DbError when it cannot be written). A settings
+// value that is not a whole number is an error: false with the message for the error box, and
+// nothing is written.
 bool NuovoNumeroAgente(db::Database &db, const QString &iniPath, int &numero, QString &errore);
 
 class TFAgente : public QDialog {

@@ -9,6 +9,7 @@
 #include "foundation/startup/Finestra.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -69,6 +70,7 @@ TFAgenti::TFAgenti(QWidget *parent)
     connect(RxSpeedButton7, &QToolButton::clicked, this, &TFAgenti::SpeedButton4Click);
     connect(RxSpeedButton1, &QToolButton::clicked, this, &TFAgenti::RxSpeedButton1Click);
     connect(RxSpeedButton2, &QToolButton::clicked, this, &TFAgenti::BUscitaClick);
+    plat::InstallaTasti(this, {RxSpeedButton2, nullptr, nullptr, {}});
     connect(g1, &QAbstractItemView::doubleClicked, this, &TFAgenti::BModificaClick);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
 #include "platform/TypedNumber.h"
+#include "platform/Tasti.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -417,6 +418,7 @@ TFCliente::TFCliente(QWidget *parent)
 
     connect(BSalva, &QToolButton::clicked, this, &TFCliente::BSalvaClick);
     connect(RxSpeedButton3, &QToolButton::clicked, this, &TFCliente::SpeedButton4Click);
+    plat::InstallaTasti(this, {RxSpeedButton3, BSalva, nullptr, {}});
     connect(DbNome, &QLineEdit::textChanged, this, &TFCliente::DbNomeChange);
     connect(dbisesiva, &QCheckBox::clicked, this, &TFCliente::dbisesivaClick);
     connect(dbcitta, &QComboBox::activated, this, &TFCliente::dbcittaChange);
@@ -480,7 +482,7 @@ bool TFCliente::FormActivate()
             // Shown now; the code is taken for good when the card is saved.
             m_codice = NextCounter(FDB->Database, QStringLiteral("CLIENTI"), 0);
             TTable.open();
-            TTable.emptyTable();
+            SvuotaLavoro(TTable);
             TTable.append();
             TTable.fieldByName(QStringLiteral("DETING")).setBoolean(false);
             TTable.fieldByName(QStringLiteral("DESTINAZIO")).setString(QStringLiteral("IDEM"));

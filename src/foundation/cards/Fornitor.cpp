@@ -11,6 +11,7 @@
 #include "platform/DBMemo.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -103,6 +104,7 @@ TFFornitore::TFFornitore(QWidget *parent)
 
     connect(bsalva, &QToolButton::clicked, this, &TFFornitore::BSalvaClick);
     connect(RxSpeedButton3, &QToolButton::clicked, this, &TFFornitore::SpeedButton4Click);
+    plat::InstallaTasti(this, {RxSpeedButton3, bsalva, nullptr, {}});
     connect(DbNome, &QLineEdit::textChanged, this, &TFFornitore::DbNomeChange);
     connect(dbcitt1, &QComboBox::activated, this, &TFFornitore::dbcitt1Change);
 }

@@ -9,6 +9,7 @@
 #include "platform/DBMemo.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -107,6 +108,7 @@ TFArccli::TFArccli(db::Database *db, QWidget *parent)
     connect(RxSpeedButton6, &QPushButton::clicked, this, &TFArccli::bmodificaClick);
     connect(bvendite, &QPushButton::clicked, this, &TFArccli::bvenditeClick);
     connect(RxSpeedButton4, &QPushButton::clicked, this, &TFArccli::BUscitaClick);
+    plat::InstallaTasti(this, {RxSpeedButton4, nullptr, nullptr, {}});
 }
 
 TFArccli::~TFArccli()

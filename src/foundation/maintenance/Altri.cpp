@@ -10,6 +10,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -225,6 +226,7 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
     c1Click();
 
     connect(BUscita, &QPushButton::clicked, this, &TFAltri::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(SpeedButton5, &QPushButton::clicked, this, &TFAltri::SpeedButton5Click);
     connect(SpeedButton6, &QPushButton::clicked, this, &TFAltri::SpeedButton6Click);
     connect(SpeedButton1, &QPushButton::clicked, this, &TFAltri::SpeedButton1Click);

@@ -8,6 +8,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -141,6 +142,7 @@ TFBilancio::TFBilancio(QWidget *parent) : QDialog(parent)
     resize(sizeHint().expandedTo(QSize(620, 560)));
 
     connect(BUscita, &QToolButton::clicked, this, &TFBilancio::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(CAnno, &QComboBox::currentIndexChanged, this, &TFBilancio::CAnnoChange);
 }
 

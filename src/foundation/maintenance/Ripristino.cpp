@@ -2,6 +2,7 @@
 
 #include "db/Catalogue.h"
 #include "db/Dbf.h"
+#include "db/FileIo.h"
 #include "db/Journal.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/SchemaUpgrade.h"
@@ -24,6 +25,8 @@ namespace Ripristino {
 
 namespace {
 
+using db::syncFolder;
+
 // The list of files to put in place; its presence means the restore was decided.
 const char *const kElenco = "ELENCO";
 const char *const kFine = "FINE";
@@ -33,25 +36,20 @@ QString cartellaLavoro()
     return PathProgramma + QStringLiteral("DATI.ripristino");
 }
 
-// The work folder once every file has left it, on its way out.
+// The work folder on its way out once the new files are all in place, or once the old ones are
+// all back.
 QString cartellaFatta()
 {
     return PathProgramma + QStringLiteral("DATI.ripristino-fatto");
+}
+QString cartellaAnnullata()
+{
+    return PathProgramma + QStringLiteral("DATI.ripristino-annullato");
 }
 
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-bool syncFolder(const QString &folder)
-{
-    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 bool removeTree(const QString &path)
@@ -142,36 +140,149 @@ std::vector<Spostamento> leggiElenco()
     return out;
 }
 
-// Moves every file still in the work folder to its place, then clears the work folder away.
-// Each step can be repeated after an interruption.
-void completa()
+// Where the old files wait, inside the work folder, until the last new one is in place.
+QString cartellaVecchi()
+{
+    return cartellaLavoro() + QStringLiteral("/VECCHI");
+}
+
+// Its presence says the restore is going back to the old files.
+const char *const kAnnulla = "ANNULLA";
+
+bool esiste(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+// A file moved within the program folder; the Italian reason when it cannot be.
+void sposta(const QString &da, const QString &a, const QString &cosa)
+{
+    db::faults::point();
+    if (std::rename(encoded(da).constData(), encoded(a).constData()) != 0)
+        throw std::runtime_error(QStringLiteral("impossibile %1 %2 (%3)")
+                                     .arg(cosa, QDir::toNativeSeparators(da), db::errnoText())
+                                     .toStdString());
+}
+
+void registra(const QStringList &cartelle)
+{
+    db::faults::point();
+    for (const QString &c : cartelle)
+        if (!syncFolder(c))
+            throw std::runtime_error(QStringLiteral("impossibile registrare su disco la cartella %1 (%2)")
+                                         .arg(QDir::toNativeSeparators(c), db::errnoText())
+                                         .toStdString());
+}
+
+// The work folder, once nothing in it is needed, out of the way under the name `via` and gone. A
+// failure here only leaves a folder that the next start throws away, telling which way it went.
+void togliLavoro(const QString &via)
+{
+    try {
+        removeTree(via);
+        if (std::rename(encoded(cartellaLavoro()).constData(), encoded(via).constData()) == 0) {
+            syncFolder(PathProgramma);
+            db::faults::point();
+            removeTree(via);
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+// Forward: every old file first moved aside (the proof that each can be replaced), then every
+// new file into its place, the old ones kept until the last is in. Each step can be repeated
+// after an interruption: a new file still in the work folder is not in place yet, an old file
+// in VECCHI is aside.
+void scambia(const std::vector<Spostamento> &elenco)
 {
     const QString lavoro = cartellaLavoro();
-    for (const Spostamento &s : leggiElenco()) {
-        const QString from = lavoro + QLatin1Char('/') + s.nome;
-        if (!QFileInfo::exists(from))
-            continue; // moved before the interruption
-        db::faults::point();
-        const QString to = PathProgramma + s.destinazione;
-        if (std::rename(encoded(from).constData(), encoded(to).constData()) != 0)
-            throw std::runtime_error(QStringLiteral("Ripristino non concluso: impossibile sostituire %1.\r"
-                                                    "Il ripristino sarà completato al prossimo avvio.")
-                                         .arg(QDir::toNativeSeparators(to))
+    const QString vecchi = cartellaVecchi();
+    const QStringList cartelle{PathProgramma + QStringLiteral("DATI"), PathProgramma, vecchi};
+    if (!QFileInfo(vecchi).isDir()) {
+        if (!QDir().mkdir(vecchi))
+            throw std::runtime_error(QStringLiteral("impossibile creare la cartella %1 (%2)")
+                                         .arg(QDir::toNativeSeparators(vecchi), db::errnoText())
                                          .toStdString());
+        registra({lavoro});
     }
-    db::faults::point();
-    if (!syncFolder(PathProgramma + QStringLiteral("DATI")) || !syncFolder(PathProgramma))
-        throw std::runtime_error(
-            QStringLiteral("Ripristino non concluso: impossibile registrare su disco la "
-                           "cartella DATI.\rIl ripristino sarà completato al prossimo avvio.")
-                .toStdString());
-    db::faults::point();
-    removeTree(cartellaFatta());
-    if (std::rename(encoded(lavoro).constData(), encoded(cartellaFatta()).constData()) == 0) {
-        syncFolder(PathProgramma);
-        db::faults::point();
-        removeTree(cartellaFatta());
+    for (const Spostamento &s : elenco) {
+        const QString nuovo = lavoro + QLatin1Char('/') + s.nome;
+        const QString posto = PathProgramma + s.destinazione;
+        const QString vecchio = vecchi + QLatin1Char('/') + s.nome;
+        if (esiste(nuovo) && esiste(posto) && !esiste(vecchio))
+            sposta(posto, vecchio, QStringLiteral("sostituire"));
     }
+    registra(cartelle);
+    for (const Spostamento &s : elenco) {
+        const QString nuovo = lavoro + QLatin1Char('/') + s.nome;
+        if (esiste(nuovo))
+            sposta(nuovo, PathProgramma + s.destinazione, QStringLiteral("mettere al suo posto"));
+    }
+    registra(cartelle);
+}
+
+// Backward: every new file in place back to the work folder, every old one back to its place.
+// The mark makes an interruption go on backward at the next start.
+void annulla(const std::vector<Spostamento> &elenco)
+{
+    const QString lavoro = cartellaLavoro();
+    const QString vecchi = cartellaVecchi();
+    const QString segno = lavoro + QLatin1Char('/') + QLatin1String(kAnnulla);
+    if (!esiste(segno)) {
+        QFile f(segno);
+        if (!f.open(QIODevice::WriteOnly) || ::fsync(f.handle()) != 0)
+            throw std::runtime_error(QStringLiteral("impossibile scrivere %1 (%2)")
+                                         .arg(QDir::toNativeSeparators(segno), db::errnoText())
+                                         .toStdString());
+        f.close();
+        registra({lavoro});
+    }
+    for (const Spostamento &s : elenco) {
+        const QString nuovo = lavoro + QLatin1Char('/') + s.nome;
+        const QString posto = PathProgramma + s.destinazione;
+        if (!esiste(nuovo) && esiste(posto))
+            sposta(posto, nuovo, QStringLiteral("togliere"));
+    }
+    for (const Spostamento &s : elenco) {
+        const QString vecchio = vecchi + QLatin1Char('/') + s.nome;
+        if (esiste(vecchio))
+            sposta(vecchio, PathProgramma + s.destinazione, QStringLiteral("rimettere"));
+    }
+    registra({PathProgramma + QStringLiteral("DATI"), PathProgramma});
+    togliLavoro(cartellaAnnullata());
+}
+
+QString nonConcluso(const QString &why)
+{
+    return QStringLiteral(
+               "Ripristino non concluso: %1.\rGli archivi di prima saranno rimessi al prossimo avvio.")
+        .arg(why);
+}
+
+// A decided restore carried to its end, or back to the old files when it cannot get there.
+// True when the new files are in place. std::runtime_error when even going back failed.
+bool porta(const std::vector<Spostamento> &elenco, QString &perche)
+{
+    if (!esiste(cartellaLavoro() + QLatin1Char('/') + QLatin1String(kAnnulla))) {
+        bool fatto = true;
+        try {
+            scambia(elenco);
+        } catch (const std::exception &e) {
+            perche = QString::fromUtf8(e.what());
+            fatto = false;
+        }
+        if (fatto) {
+            togliLavoro(cartellaFatta()); // every new file is in place: the old ones can go
+            return true;
+        }
+    }
+    try {
+        annulla(elenco);
+    } catch (const std::exception &e) {
+        throw std::runtime_error(nonConcluso(QString::fromUtf8(e.what())).toStdString());
+    }
+    return false;
 }
 
 bool stessoTipo(db::FieldType a, db::FieldType b)
@@ -260,12 +371,12 @@ QString esegui(const QString &archivePath, const QStringList &names, int &files)
                    rifiuto;
     }
     removeTree(cartellaFatta());
+    removeTree(cartellaAnnullata());
     removeTree(lavoro);
     if (!QDir().mkdir(lavoro))
         return QStringLiteral("Impossibile creare la cartella di lavoro %1.")
                    .arg(QDir::toNativeSeparators(lavoro)) +
                rifiuto;
-    db::faults::point();
 
     struct Pulizia {
         QString cartella;
@@ -276,6 +387,7 @@ QString esegui(const QString &archivePath, const QStringList &names, int &files)
                 removeTree(cartella);
         }
     } pulizia{lavoro};
+    db::faults::point();
 
     QSet<QString> upper;
     for (const QString &name : names)
@@ -316,9 +428,12 @@ QString esegui(const QString &archivePath, const QStringList &names, int &files)
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what()) + rifiuto;
     }
-    // Decided: from here an interruption is finished at the next start.
+    // Decided: from here an interruption is finished (or undone) at the next start.
     pulizia.tieni = true;
-    completa();
+    QString perche;
+    if (!porta(elenco, perche))
+        return QStringLiteral("Ripristino non eseguito: %1.\rGli archivi sono rimasti quelli di prima.")
+            .arg(perche);
     files = int(elenco.size());
     return {};
 }
@@ -333,8 +448,8 @@ Esito recupera()
     Esito esito = Esito::Nessuno;
     if (QFileInfo(cartellaLavoro()).isDir()) {
         if (QFileInfo::exists(cartellaLavoro() + QLatin1Char('/') + QLatin1String(kElenco))) {
-            completa();
-            esito = Esito::Completato;
+            QString perche;
+            esito = porta(leggiElenco(), perche) ? Esito::Completato : Esito::Annullato;
         } else {
             if (!removeTree(cartellaLavoro()))
                 throw std::runtime_error(QStringLiteral("Impossibile eliminare la cartella %1.")
@@ -347,6 +462,11 @@ Esito recupera()
         removeTree(cartellaFatta());
         if (esito == Esito::Nessuno)
             esito = Esito::Completato;
+    }
+    if (QFileInfo(cartellaAnnullata()).exists()) {
+        removeTree(cartellaAnnullata());
+        if (esito == Esito::Nessuno)
+            esito = Esito::Annullato;
     }
     return esito;
 }

@@ -2,11 +2,14 @@
 
 // A restore as one recoverable step. The archive is read into a work folder beside DATI
 // ("DATI.ripristino"), every file flushed to disk and every table checked; only then a list of
-// the files to put in place is written there, and from that moment the restore is decided: the
-// files are moved into DATI (and the settings file beside it). A process ended at any point
-// leaves either the work folder without its list (nothing in DATI was touched: the next start
-// throws the folder away) or the list (the next start finishes the moves). Either way the next
-// start tells the user which.
+// the files to put in place is written there, and from that moment the restore is decided. Every
+// old file is first moved aside into the work folder (which proves it can be replaced), then
+// every new file goes into its place, and the old ones are thrown away only after the last. When
+// a file cannot be moved, everything goes back: the new files leave, the old ones return, and the
+// program starts on the archive it had. A process ended at any point leaves either the work
+// folder without its list (nothing in DATI was touched: the next start throws the folder away)
+// or the list (the next start finishes the moves, or undoes them when they cannot be finished or
+// going back had begun). Either way the next start tells the user which.
 
 #include <QString>
 #include <QStringList>
@@ -23,8 +26,9 @@ QString controllaTabella(const QString &dbfPath, const QString &name);
 // Puts the entries `names` of the backup archive `archivePath` in place as one step: table files
 // into DATI (over a file of the same name in any case), "DATI.INI" as "Dati.ini" in the program
 // folder. `names` are bare backup names, each once. Returns the Italian reason the archive was
-// refused (empty when restored), with DATI and the settings left as they were; `files` gets the
-// number of files put in place.
+// refused or could not be put in place (empty when restored), with DATI and the settings left as
+// they were; `files` gets the number of files put in place. std::runtime_error when even going
+// back failed: the next start goes on with it (inSospeso() is then true).
 QString esegui(const QString &archivePath, const QStringList &names, int &files);
 
 // True while a decided restore waits to be finished (by recupera()).
@@ -32,9 +36,9 @@ bool inSospeso();
 
 enum class Esito { Nessuno, Completato, Annullato };
 
-// Run at start, before the tables are opened: finishes a restore that was decided or throws
-// away one that was not. std::runtime_error with an Italian text when the folders cannot be
-// put right.
+// Run at start, before the tables are opened: finishes a restore that was decided (or undoes it
+// when it cannot be finished) or throws away one that was not. std::runtime_error with an
+// Italian text when the folders cannot be put right.
 Esito recupera();
 // What to tell the user about a recovery (empty for Nessuno).
 QString messaggio(Esito esito);

@@ -202,14 +202,13 @@ RestoreResult RipristinaArchivio(const QString &archivePath)
     return r;
 }
 
-bool InizioAnno()
+void InizioAnno(db::Database &db)
 {
-    plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
+    plat::IniBatch ini(PathProgramma + QStringLiteral("Dati.ini"));
     const char *const keys[][2] = {{"FATTURA", "RIBA"},   {"NOTACCREDITO", "NUMERO"}, {"BANCO", "DAILY"},
                                    {"BANCO", "GLOBAL"},   {"RESOMERCE", "NUMERO"},    {"ACQUISTI", "NUMERO"},
                                    {"BOLLEACQ", "NUMERO"}};
-    bool ok = true;
     for (const auto &k : keys)
-        ok = ini.writeString(QLatin1String(k[0]), QLatin1String(k[1]), QStringLiteral("0")) && ok;
-    return ok;
+        ini.writeString(QLatin1String(k[0]), QLatin1String(k[1]), QStringLiteral("0"));
+    ini.save(db, QStringLiteral("inizio anno"));
 }

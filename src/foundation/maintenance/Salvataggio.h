@@ -9,6 +9,10 @@
 
 #include <functional>
 
+namespace db {
+class Database;
+}
+
 // The names a backup holds, in archive order (the table files, then "DATI.INI").
 QStringList BackupFileNames();
 
@@ -34,12 +38,13 @@ struct RestoreResult {
 // same name in any case), "DATI.INI" as "Dati.ini" beside it. The archive is refused when an
 // entry is not one of BackupFileNames() (compared without regard to case), appears twice, is
 // not a plain file, or is a table file that is not a readable table of its name (with its memo
-// file); a refusal leaves DATI and the settings as they were. The restore is one recoverable
-// step (see Ripristino.h): Incomplete when it was decided but a file could not be moved, and
-// the next start finishes it. The database is closed first; unless the restore went through
-// (or is to be finished at the next start) it is opened again with the lookup tables.
+// file), or when a file in DATI cannot be replaced; a refusal leaves DATI and the settings as they
+// were. The restore is one recoverable step (see Ripristino.h): Incomplete only when the old
+// files could not even be put back, and the next start does it. The database is closed first;
+// unless the restore went through (or is to be finished at the next start) it is opened again
+// with the lookup tables.
 RestoreResult RipristinaArchivio(const QString &archivePath);
 
-// The numbers that restart with the year: "0" into their keys of "Dati.ini". False when the
-// file could not be written.
-bool InizioAnno();
+// The numbers that restart with the year: "0" into their keys of "Dati.ini", all in one save.
+// db::DbError when the file could not be written: then every key is as it was.
+void InizioAnno(db::Database &db);

@@ -103,6 +103,9 @@ int removeRows(db::Database &database, const QString &table, const char *column,
     bool lastGoes = false;
     bool haveLast = false;
     int removed = 0;
+    // The rows of one table go in one save; the scan reads the file, which the save leaves alone
+    // until its commit.
+    db::SaveScope salva(database, QStringLiteral("verifica di %1").arg(table));
     db::DbfFile::scanRows(path, [&](const std::vector<db::FieldDef> &fields, uint32_t r, const char *rec) {
         if (!def) {
             for (const db::FieldDef &f : fields)
@@ -145,6 +148,7 @@ int removeRows(db::Database &database, const QString &table, const char *column,
         }
         return true;
     });
+    salva.commit();
     return removed;
 }
 
@@ -302,8 +306,12 @@ QStringList VerificaArchivi(db::Database &database, const std::function<void(int
     // Counters only ever go up: a number already given is never given again, even when the
     // row that had it is gone.
     auto reseat = [&](const QString &counter, const std::function<qint64()> &highest) {
-        attempt(QStringLiteral("Contatore %1").arg(counter),
-                [&] { SetCounter(database, counter, int(highest())); });
+        attempt(QStringLiteral("Contatore %1").arg(counter), [&] {
+            // What the highest number costs (articles without a code) and the counter in one save.
+            db::SaveScope salva(database, QStringLiteral("contatore %1").arg(counter));
+            SetCounter(database, counter, int(highest()));
+            salva.commit();
+        });
     };
     reseat(QStringLiteral("ARTICOLI"), [&] {
         int removed = 0;

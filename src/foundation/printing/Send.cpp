@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Mail.h"
 #include "platform/Pictures.h"
+#include "platform/Tasti.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -115,6 +116,7 @@ TFSend::TFSend(QWidget *parent) : QDialog(parent)
 
     connect(BSend, &QToolButton::clicked, this, &TFSend::BSendClick);
     connect(btnclose, &QToolButton::clicked, this, &TFSend::BtnCloseClick);
+    plat::InstallaTasti(this, {btnclose, nullptr, nullptr, {}});
 }
 
 TFSend::~TFSend()

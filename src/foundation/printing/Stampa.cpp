@@ -2,6 +2,7 @@
 
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Pictures.h"
@@ -272,7 +273,7 @@ void columnBox(plat::Canvas &canvas, const PageStyle &style, int left, int right
 
 int AskCopie()
 {
-    plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
+    const plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
     QString value =
         QString::number(ini.readInteger(QStringLiteral("GENERALI"), QStringLiteral("NUMCOPIE"), 1));
     if (!plat::dialogs().input(QStringLiteral("Stampa Documento"), QStringLiteral("Numero Copie"), value))
@@ -283,7 +284,15 @@ int AskCopie()
         copies = 1;
     if (copies > 5)
         copies = 5;
-    ini.writeInteger(QStringLiteral("GENERALI"), QStringLiteral("NUMCOPIE"), copies);
+    plat::IniBatch ricorda(ini.path());
+    ricorda.writeInteger(QStringLiteral("GENERALI"), QStringLiteral("NUMCOPIE"), copies);
+    try {
+        if (FDB)
+            ricorda.save(FDB->Database, QStringLiteral("numero di copie"));
+    } catch (const db::DbError &e) {
+        // The print goes on with the copies asked; only the proposal next time is lost.
+        plat::dialogs().error(QStringLiteral("Il numero di copie non è stato salvato.\r") + e.message());
+    }
     return copies;
 }
 

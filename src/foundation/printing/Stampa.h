@@ -137,7 +137,8 @@ void columnBox(plat::Canvas &canvas, const PageStyle &style, int left, int right
 
 // The copies prompt: "Numero Copie" prefilled from [GENERALI] NUMCOPIE. Cancel gives 0 and stores
 // nothing; text that is no whole number gives 1; above 5 gives 5; 0 or less is returned as typed
-// (the print is then abandoned). The result is stored back.
+// (the print is then abandoned). The result is stored back in a save of its own; a failure to
+// store it is shown and the print goes on.
 int AskCopie();
 
 // The printer choice at the start of a print: with "Scelta della Stampante" on, the print dialog

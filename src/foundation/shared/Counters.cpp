@@ -78,6 +78,24 @@ void CopiaValore(db::Field da, db::Field a)
         a.setString(da.asString());
 }
 
+void ScriviTabella(db::Table &t, const std::function<void()> &scrivi)
+{
+    db::SaveScope salva(*t.database(), QStringLiteral("tabella %1").arg(t.tableName()));
+    scrivi();
+    salva.commit();
+}
+
+void SvuotaLavoro(db::Table &t)
+{
+    ScriviTabella(t, [&t] { t.emptyTable(); });
+}
+
+void PostaLavoro(db::Table &t)
+{
+    if (t.active() && (t.state() == db::Table::State::Edit || t.state() == db::Table::State::Insert))
+        ScriviTabella(t, [&t] { t.post(); });
+}
+
 QVariantList ValoriRiga(db::Table &t)
 {
     QVariantList valori;
@@ -236,9 +254,11 @@ void ArchiveToWork(db::Database &db, const QString &Archivio, const QString &Lav
     lavoro.open();
     Chiudi chiudiLavoro{lavoro};
     stessiNomi(lavoro, archivio);
+    db::SaveScope salva(db, QStringLiteral("copia di lavoro %1").arg(lavoro.tableName()));
     lavoro.emptyTable();
     lavoro.append();
     for (int i = 0; i < lavoro.fieldCount(); ++i)
         CopiaValore(archivio.fieldByName(lavoro.field(i).name()), lavoro.field(i));
     lavoro.post();
+    salva.commit();
 }

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 namespace db {
 class Database;
 class Field;
@@ -43,6 +45,13 @@ void WorkToArchive(db::Database &db, const QString &Archivio, const QString &Lav
 // archive lacks is an error ("... non trovato") and the work table is left as it was.
 void ArchiveToWork(db::Database &db, const QString &Archivio, const QString &Lavoro, int Chiave,
                    const QString &Colonna);
+
+// Writes of one table (`scrivi`, on the open table `t`) as a save of their own, or as part of the
+// save already open: all or nothing.
+void ScriviTabella(db::Table &t, const std::function<void()> &scrivi);
+// The same for emptying it, and for posting its row in edit or insert (nothing when none).
+void SvuotaLavoro(db::Table &t);
+void PostaLavoro(db::Table &t);
 
 // One cell copied into another of the same kind as its typed value (text, number, logical,
 // date, memo or picture bytes; blank stays blank); between kinds through its text. The target's

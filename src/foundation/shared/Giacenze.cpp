@@ -2,6 +2,7 @@
 
 #include "db/Dbf.h"
 #include "db/DbfHeader.h"
+#include "db/FileIo.h"
 #include "db/NumberText.h"
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
@@ -43,8 +44,7 @@ class Scansione {
                                   .arg(tabella, QDir::toNativeSeparators(db.folder())));
         m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
         if (m_fd < 0)
-            fail(QStringLiteral("impossibile aprire il file (%1)")
-                     .arg(QString::fromLocal8Bit(std::strerror(errno))));
+            fail(QStringLiteral("impossibile aprire il file (%1)").arg(db::errnoText()));
         leggiIntestazione();
     }
     ~Scansione()
@@ -110,8 +110,7 @@ class Scansione {
             if (r < 0 && errno == EINTR)
                 continue;
             if (r <= 0)
-                fail(r < 0 ? QStringLiteral("errore di lettura (%1)")
-                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                fail(r < 0 ? QStringLiteral("errore di lettura (%1)").arg(db::errnoText())
                            : QStringLiteral("file troncato"));
             p += r;
             n -= size_t(r);

@@ -4,8 +4,8 @@
 // postal codes and dates every screen and print shows, the "yyyymmdd" key MYDATA and the two
 // halves of the year-and-number key NUMANNO.
 //
-// Number texts use the separators of QLocale() (the system's regional settings; on an Italian
-// system "1.234,56"). Keys and codes never go through the locale: see TestoNumero.
+// Number texts use the separators of QLocale(), which the program sets to Italian whatever the
+// machine's regional settings ("1.234,56"). Keys and codes never go through the locale: see TestoNumero.
 
 #include <QDate>
 #include <QString>

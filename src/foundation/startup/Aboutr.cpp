@@ -1,4 +1,5 @@
 #include "foundation/startup/Aboutr.h"
+#include "platform/Tasti.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -64,6 +65,7 @@ TFAboutr::TFAboutr(QWidget *parent) : QDialog(parent)
     BitBtn1->installEventFilter(this);
     layout->addWidget(BitBtn1, 0, Qt::AlignHCenter);
     connect(BitBtn1, &QPushButton::clicked, this, &TFAboutr::BitBtn1Click);
+    plat::InstallaTasti(this, {BitBtn1, nullptr, nullptr, {}});
 }
 
 TFAboutr::~TFAboutr()

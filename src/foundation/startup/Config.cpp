@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
 #include "platform/IniFile.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -321,6 +322,7 @@ TFConfig::TFConfig(QWidget *parent)
 
     connect(BSalva, &QToolButton::clicked, this, &TFConfig::BSalvaClick);
     connect(RxSpeedButton3, &QToolButton::clicked, this, &TFConfig::SpeedButton4Click);
+    plat::InstallaTasti(this, {RxSpeedButton3, BSalva, nullptr, {}});
     connect(BtnPasswd, &QToolButton::clicked, this, [this] { BtnPasswdClick(0); });
     connect(RxSpeedButton1, &QToolButton::clicked, this, [this] { BtnPasswdClick(1); });
     connect(BSfogliaLogo, &QToolButton::clicked, this, &TFConfig::RxSpeedButton1Click);
@@ -382,10 +384,8 @@ void TFConfig::readSettings()
     m_carattereMostrato = FontCombo->currentFont().family();
 }
 
-bool TFConfig::writeSettings()
+void TFConfig::writeSettings(plat::IniBatch &ini) const
 {
-    plat::IniFile ini(iniPath());
-    bool scritto = true;
     const std::pair<QCheckBox *, const char *> generali[] = {
         {CAutoSave, "AUTOSAVE"},     {PrezzoDDT, "PREZZODDT"},   {AutoBarCode, "AUTOBARCODE"}, {VisUtile, "VISUTILE"},
         {CalcPeso, "CALCPESO"},      {AvvScorta, "AVVSCORTA"},   {AGGPRZACQ, "AGGPRZACQ"},     {CalcPrzMed, "CALCPRZMED"},
@@ -393,29 +393,24 @@ bool TFConfig::writeSettings()
         {calcresto, "CALCRESTO"},    {Vocisped, "VOCISPED"},     {ccomuni, "LISTACOMUNI"},     {PrnBCode, "PRNBCODE"},
         {csepcol, "SEPARCOL"},       {cstampante, "PRINTER"},    {buonicons, "BUONICONS"}};
     for (const auto &[box, key] : generali)
-        scritto &= ini.writeBool(GENERALI, QLatin1String(key), box->isChecked());
-    scritto &= ini.writeInteger(QStringLiteral("FATTURA"), QStringLiteral("MARGSUP"), EmargSup->value());
-    scritto &= ini.writeBool(QStringLiteral("FATTURA"), QStringLiteral("PRIVATI"), privati->isChecked());
-    scritto &= ini.writeBool(QStringLiteral("FATTURA"), QStringLiteral("BANCAPP"), bancapp->isChecked());
-    scritto &= ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECDET"), DecDet);
-    scritto &= ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECTOT"), DecTot);
-    scritto &= ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECQTA"), DecQta);
-    scritto &= ini.writeString(QStringLiteral("CARATTERE"), QStringLiteral("FACE"), Carattere);
-    scritto &=
-        ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("SERIALE"), ccom->currentIndex() + 1);
-    scritto &=
-        ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("MARCA"), cmarca->currentIndex() + 1);
-    scritto &= ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("SPEED"), cspeed->currentIndex());
+        ini.writeBool(GENERALI, QLatin1String(key), box->isChecked());
+    ini.writeInteger(QStringLiteral("FATTURA"), QStringLiteral("MARGSUP"), EmargSup->value());
+    ini.writeBool(QStringLiteral("FATTURA"), QStringLiteral("PRIVATI"), privati->isChecked());
+    ini.writeBool(QStringLiteral("FATTURA"), QStringLiteral("BANCAPP"), bancapp->isChecked());
+    ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECDET"), DecDet);
+    ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECTOT"), DecTot);
+    ini.writeInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECQTA"), DecQta);
+    ini.writeString(QStringLiteral("CARATTERE"), QStringLiteral("FACE"), Carattere);
+    ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("SERIALE"), ccom->currentIndex() + 1);
+    ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("MARCA"), cmarca->currentIndex() + 1);
+    ini.writeInteger(QStringLiteral("REGCASSA"), QStringLiteral("SPEED"), cspeed->currentIndex());
     int n = 1;
     for (QRadioButton *r : {rlistino1, rlistino2, rlistino3, rlistino4})
-        scritto &=
-            ini.writeBool(QStringLiteral("ARCART"), QStringLiteral("LISTINO%1").arg(n++), r->isChecked());
-    scritto &= ini.writeString(QStringLiteral("PALMARE"), QStringLiteral("PATH"), dirpalm->text());
-    scritto &= ini.writeBool(QStringLiteral("PALMARE"), QStringLiteral("ENABLED"), cpalmare->isChecked());
-    scritto &= ini.writeInteger(QStringLiteral("PALMARE"), QStringLiteral("FREQ"), frequenza->currentIndex());
-    scritto &=
-        ini.writeInteger(QStringLiteral("PALMARE"), QStringLiteral("LISTINO"), plistino->currentIndex());
-    return scritto;
+        ini.writeBool(QStringLiteral("ARCART"), QStringLiteral("LISTINO%1").arg(n++), r->isChecked());
+    ini.writeString(QStringLiteral("PALMARE"), QStringLiteral("PATH"), dirpalm->text());
+    ini.writeBool(QStringLiteral("PALMARE"), QStringLiteral("ENABLED"), cpalmare->isChecked());
+    ini.writeInteger(QStringLiteral("PALMARE"), QStringLiteral("FREQ"), frequenza->currentIndex());
+    ini.writeInteger(QStringLiteral("PALMARE"), QStringLiteral("LISTINO"), plistino->currentIndex());
 }
 
 void TFConfig::LoadConfig()
@@ -514,37 +509,57 @@ void TFConfig::FormActivate()
 
 void TFConfig::BSalvaClick()
 {
+    const int decDet = DecDet, decTot = DecTot, decQta = DecQta;
+    const QString carattere = Carattere;
+    const db::Table::State stato = TConfig.state();
+    const bool inModifica = stato == db::Table::State::Edit || stato == db::Table::State::Insert;
+    const QVariantList digitati = inModifica ? ValoriRiga(TConfig) : QVariantList();
     try {
-        const int decDet = DecDet, decTot = DecTot, decQta = DecQta;
-        const QString carattere = Carattere;
         DecDet = sdecdet->value();
         DecTot = sdectot->value();
         DecQta = sdecqta->value();
         if (FontCombo->currentFont().family() != m_carattereMostrato)
             Carattere = FontCombo->currentFont().family();
-        if (!writeSettings()) {
-            // Nothing is taken up: the form stays open for another try or for Annulla.
-            DecDet = decDet;
-            DecTot = decTot;
-            DecQta = decQta;
-            Carattere = carattere;
-            plat::dialogs().error(QStringLiteral("Impossibile scrivere il file delle impostazioni "
-                                                 "\"%1\".\rLa configurazione non è stata salvata.")
-                                      .arg(QDir::toNativeSeparators(iniPath())));
-            return;
-        }
-        m_carattereMostrato = FontCombo->currentFont().family();
-        if (TConfig.state() == db::Table::State::Edit || TConfig.state() == db::Table::State::Insert) {
-            db::Transaction salva(FDB->Database, QStringLiteral("configurazione"));
+        // "Dati.ini" and the company record in one save: both as saved, or both as they were.
+        plat::IniBatch impostazioni(iniPath());
+        writeSettings(impostazioni);
+        db::Transaction salva(FDB->Database, QStringLiteral("configurazione"));
+        impostazioni.save(FDB->Database);
+        if (inModifica)
             TConfig.post();
-            salva.commit();
+        salva.commit();
+    } catch (const db::DbError &e) {
+        // Nothing is taken up: the form stays open as typed, for another try or for Annulla.
+        DecDet = decDet;
+        DecTot = decTot;
+        DecQta = decQta;
+        Carattere = carattere;
+        const db::Table::State ora = TConfig.state();
+        if (inModifica && ora != db::Table::State::Edit && ora != db::Table::State::Insert) {
+            try {
+                if (stato == db::Table::State::Insert) {
+                    TConfig.append();
+                } else {
+                    TConfig.first();
+                    TConfig.edit();
+                }
+                RimettiValori(TConfig, digitati);
+            } catch (const db::DbError &) {
+                // the record as stored stays on screen
+            }
         }
+        plat::dialogs().error(QStringLiteral("Impossibile salvare la configurazione: le impostazioni e i "
+                                             "dati dell'azienda sono rimasti com'erano.\r") +
+                              e.message());
+        return;
+    }
+    m_carattereMostrato = FontCombo->currentFont().family();
+    MargSup = EmargSup->value();
+    try {
         TConfig.close();
-        MargSup = EmargSup->value();
         LoadConfig();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
-        return;
     }
     accept();
 }

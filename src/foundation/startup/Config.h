@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace plat {
 class DBEdit;
+class IniBatch;
 class DBImage;
 class DBCheckBox;
 class DBComboBox;
@@ -87,7 +88,7 @@ protected:
 private:
     void LoadConfig();
     void readSettings();
-    bool writeSettings(); // false when the settings file could not be written
+    void writeSettings(plat::IniBatch &ini) const; // every key the form keeps, into one write
     void openForEdit();
     plat::DBEdit *dbEdit(QWidget *parent, const QString &column);
 

@@ -19,6 +19,10 @@ public:
     // the lookup tables. A table file that cannot be opened throws db::DbError naming it.
     void FDBCreate();
     void OpenTables();
+    // Run at start before anything reads "Dati.ini": a save that a crash or a power cut left
+    // unfinished is undone, the settings file with the tables it wrote, and the next FDBCreate
+    // names it. db::DbError when it cannot be undone.
+    static void RecuperaSalvataggio();
 
     // The statements the last upgrade ran (empty on a current layout).
     QStringList upgradeStatements;

@@ -1,10 +1,18 @@
 #include "foundation/startup/SchemaUpgrade.h"
 
 #include "foundation/startup/Passwords.h"
+#include "db/DbfHeader.h"
 #include "db/Query.h"
 
+#include <QFile>
+
+#include <algorithm>
 #include <functional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace SchemaUpgrade {
 
@@ -24,7 +32,7 @@ struct Step {
     QString probeColumn;
     std::vector<Action> actions;
     // Extra test beyond the column's presence (the password widening probes a width).
-    std::function<bool(const db::Table &)> needed;
+    std::function<bool(const std::vector<db::FieldDef> &)> needed;
 };
 
 Action alter(const QString &file, const QStringList &addLines)
@@ -174,8 +182,10 @@ std::vector<Step> steps()
                               return true;
                           });
                       })},
-                     [column](const db::Table &t) {
-                         return t.file().fields().at(t.file().fieldIndex(column)).width < kPasswordWidth;
+                     [column](const std::vector<db::FieldDef> &colonne) {
+                         return std::any_of(colonne.begin(), colonne.end(), [&](const db::FieldDef &f) {
+                             return f.name.compare(column, Qt::CaseInsensitive) == 0 && f.width < kPasswordWidth;
+                         });
                      }});
     }
     return s;
@@ -206,14 +216,43 @@ QStringList addedColumns(const QString &table)
     return out;
 }
 
+namespace {
+
+// The columns of a table as its file's header lists them, read without loading its rows (a start
+// over a large archive would read every probed table into memory). A file that cannot be read
+// this way is opened as a table, which says what is wrong; a missing one stops the upgrade here.
+std::vector<db::FieldDef> colonneDi(db::Database &database, const QString &tabella)
+{
+    const QString path = database.resolve(tabella);
+    if (!path.isEmpty()) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st {};
+            db::DbfHeader header;
+            QString perche;
+            const bool letta = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                               db::readDbfHeader(fd, uint64_t(st.st_size), header, perche);
+            ::close(fd);
+            if (letta)
+                return header.fields;
+        }
+    }
+    db::Table probe(&database, tabella);
+    probe.open();
+    return probe.file().fields();
+}
+
+} // namespace
+
 QStringList run(db::Database &database)
 {
     QStringList executed;
     for (const Step &step : steps()) {
-        db::Table probe(&database, step.probeTable);
-        probe.open(); // a missing file stops the upgrade here
-        const bool needed = !probe.hasField(step.probeColumn) || (step.needed && step.needed(probe));
-        probe.close();
+        const std::vector<db::FieldDef> colonne = colonneDi(database, step.probeTable);
+        const bool presente = std::any_of(colonne.begin(), colonne.end(), [&](const db::FieldDef &f) {
+            return f.name.compare(step.probeColumn, Qt::CaseInsensitive) == 0;
+        });
+        const bool needed = !presente || (step.needed && step.needed(colonne));
         if (!needed)
             continue;
         for (const Action &a : step.actions) {

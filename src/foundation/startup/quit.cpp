@@ -1,4 +1,5 @@
 #include "foundation/startup/quit.h"
+#include "platform/Tasti.h"
 
 #include <QLabel>
 #include <QStyle>
@@ -54,6 +55,7 @@ TFQuit::TFQuit(QWidget *parent) : QDialog(parent)
 
     connect(btninfo, &QToolButton::clicked, this, &TFQuit::btninfoClick);
     connect(RxSpeedButton1, &QToolButton::clicked, this, &TFQuit::RxSpeedButton1Click);
+    plat::InstallaTasti(this, {RxSpeedButton1, nullptr, nullptr, {}});
     connect(RxSpeedButton2, &QToolButton::clicked, this, &TFQuit::RxSpeedButton2Click);
 }
 

@@ -10,8 +10,8 @@
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "platform/IniFile.h"
 #include "purchases/archives/AperturaEditori.h"
+#include "purchases/editor/Acquisto.h"
 
 #include "sales/payment/Pagamento.h"
 #include "salesarchives/browser/Browser.h"
@@ -48,6 +48,9 @@ int CaricaOrdine(db::Database &db, int numRegOrdine, TipoCarico tipo, const QStr
     ordine.open();
     if (!ordine.findKey(numRegOrdine))
         throw db::DbError(QStringLiteral("L'ordine non è più in archivio."));
+    // An invoice takes its load number first, in the same save: stored together or not at all.
+    if (fattura)
+        AvanzaNumeroIni(db, QStringLiteral("ACQUISTI"), numFat, numFat);
 
     const int numReg = NextCounter(db, QStringLiteral("ACQUISTI"), 1);
     db::Table testata(&db, fattura ? QStringLiteral("ACQUISTI") : QStringLiteral("BOLLEACQ"),
@@ -166,8 +169,7 @@ void CaricaOrdineSelezionato(TFArchivioBrowser &a, TipoCarico tipo)
         if (numero.isEmpty())
             return;
     }
-    plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
-    const int numFat = ini.readInteger(QStringLiteral("ACQUISTI"), QStringLiteral("NUMERO"), 0) + 1;
+    const int numFat = NumeroCaricoProposto();
     try {
         const plat::BusyCursor busy;
         CaricaOrdine(FDB->Database, numReg, tipo, numero, numFat, plat::Clock::today(), aggiorna);
@@ -177,12 +179,6 @@ void CaricaOrdineSelezionato(TFArchivioBrowser &a, TipoCarico tipo)
         a.aggiorna();
         return;
     }
-    // A delivery note never advances the load number; an invoice does, once it is stored.
-    if (tipo == TipoCarico::Fattura &&
-        !ini.writeInteger(QStringLiteral("ACQUISTI"), QStringLiteral("NUMERO"), numFat))
-        plat::dialogs().error(QStringLiteral("La fattura è stata caricata, ma il numero di carico %1 "
-                                             "non è stato scritto in Dati.ini.")
-                                  .arg(numFat));
     a.aggiorna();
 }
 

@@ -15,9 +15,10 @@ enum class TipoCarico { Ddt = 0, Fattura = 1 }; // the buttons' tags
 
 // Stores order `numRegOrdine` of ORDINI as a new header of BOLLEACQ (Ddt) or ACQUISTI (Fattura)
 // dated `oggi` with load number `numFat` and the supplier's number `numero`, copies its described
-// lines, takes the next "ACQUISTI" counter and marks the order loaded (PAGATO): one save. With
+// lines, takes the next "ACQUISTI" counter and marks the order loaded (PAGATO); an invoice also
+// stores `numFat` as the load number of "Dati.ini" [ACQUISTI] NUMERO: one save. With
 // `aggiornaPrezzi` each article line brings its purchase price up to date inside the same save.
-// Returns the new NUMREG. DbError when anything fails: then no table has changed.
+// Returns the new NUMREG. DbError when anything fails: then no table and no key has changed.
 int CaricaOrdine(db::Database &db, int numRegOrdine, TipoCarico tipo, const QString &numero, int numFat,
                  const QDate &oggi, bool aggiornaPrezzi);
 

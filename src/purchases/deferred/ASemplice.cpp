@@ -16,6 +16,7 @@
 #include "platform/DBEdit.h"
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 #include "purchases/editor/Acquisto.h"
 #include "sales/editor/TestataAperta.h"
 #include "sales/editor/TestataDocumento.h"
@@ -36,6 +37,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 TFASemplice *FASemplice = nullptr;
@@ -55,10 +57,25 @@ QTableWidget *elenco(const char *nome, const QStringList &titoli, QWidget *paren
     return t;
 }
 
-void riga(QTableWidget *t, int r, const QStringList &celle)
+// Quantities and amounts stand right, under one another.
+void riga(QTableWidget *t, int r, const QStringList &celle, const QList<int> &aDestra = {})
 {
-    for (int c = 0; c < celle.size(); ++c)
-        t->setItem(r, c, new QTableWidgetItem(celle[c]));
+    for (int c = 0; c < celle.size(); ++c) {
+        auto *cella = new QTableWidgetItem(celle[c]);
+        if (aDestra.contains(c))
+            cella->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        t->setItem(r, c, cella);
+    }
+}
+
+// Each column as wide as its caption and the widest text it may hold.
+int larghezza(const QTableWidget *t, int c, const QString &esempio)
+{
+    QFont grassetto = t->horizontalHeader()->font();
+    grassetto.setBold(true);
+    const QString titolo = t->horizontalHeaderItem(c)->text();
+    return std::max(QFontMetrics(grassetto).horizontalAdvance(titolo) + 24,
+                    t->fontMetrics().horizontalAdvance(esempio) + 12);
 }
 
 QString importoTotali(const db::Field &f)
@@ -132,6 +149,12 @@ TFASemplice::TFASemplice(QWidget *parent)
                          QStringLiteral("Prezzo")},
                         PD);
     g->addWidget(gdettaglio, 3, 0);
+    gdettaglio->horizontalHeader()->setStretchLastSection(false);
+    gdettaglio->setColumnWidth(0, larghezza(gdettaglio, 0, QStringLiteral("WWWWWW")));
+    gdettaglio->setColumnWidth(2, larghezza(gdettaglio, 2, QStringLiteral("99.999,999")));
+    gdettaglio->setColumnWidth(3, larghezza(gdettaglio, 3, QStringLiteral("9.999.999,99")));
+    gdettaglio->installEventFilter(this);
+    DBGrid1->setColumnWidth(1, larghezza(DBGrid1, 1, QStringLiteral("00/00/00000")));
     auto *bottoni = new QVBoxLayout;
     b1 = toolButton(PD, "b1", QStringLiteral("Aggiungi"));
     b2 = toolButton(PD, "b2", QStringLiteral("Rimuovi"));
@@ -143,6 +166,9 @@ TFASemplice::TFASemplice(QWidget *parent)
     g->addWidget(new QLabel(QStringLiteral("DDT in fattura"), PD), 0, 2);
     DBGrid2 = elenco("DBGrid2", {QStringLiteral("DDT N°"), QStringLiteral("Data")}, PD);
     g->addWidget(DBGrid2, 1, 2, 3, 1);
+    // The notes and their detail take two thirds: the detail's four columns need the room.
+    g->setColumnStretch(0, 2);
+    g->setColumnStretch(2, 1);
     PP = new TPagamentoPanel(ts);
     PP->setObjectName(QStringLiteral("PP"));
     PP->SoloVociPiene = true;
@@ -158,12 +184,17 @@ TFASemplice::TFASemplice(QWidget *parent)
     piede->addWidget(new QLabel(QStringLiteral("Netto"), this));
     piede->addWidget(LNetto);
     piede->addStretch();
+    // Each caption above its field: side by side they do not fit an 800-pixel screen whole.
     const auto totale = [&](const char *nome, const QString &etichetta) {
-        piede->addWidget(new QLabel(etichetta, this));
+        auto *colonna = new QVBoxLayout;
+        colonna->setSpacing(1);
+        colonna->addWidget(new QLabel(etichetta, this));
         auto *e = new plat::DBEdit(QLatin1String(nome), this);
         e->setMaximumWidth(110);
+        e->setMinimumWidth(std::min(110, e->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999,99")) + 14));
         e->setAlignment(Qt::AlignRight);
-        piede->addWidget(e);
+        colonna->addWidget(e);
+        piede->addLayout(colonna);
         return e;
     };
     dbspesei = totale("dbspesei", QStringLiteral("Spese Varie"));
@@ -176,10 +207,12 @@ TFASemplice::TFASemplice(QWidget *parent)
         e->setDisplayFormat(importoTotali);
         e->setFocusPolicy(Qt::NoFocus);
     }
+    CaselleTotali({dbspesei, dbsconto, DBText2, DBText3, DBTotale});
     col->addLayout(piede);
 
     connect(bsalva, &QToolButton::clicked, this, &TFASemplice::BSalvaClick);
     connect(BAnnulla, &QToolButton::clicked, this, &TFASemplice::BUscitaClick);
+    plat::InstallaTasti(this, {BAnnulla, nullptr, nullptr, {}});
     connect(b1, &QToolButton::clicked, this, &TFASemplice::BAddClick);
     connect(b2, &QToolButton::clicked, this, &TFASemplice::BDelClick);
     connect(DBCliente, &QComboBox::activated, this, &TFASemplice::DBClienteChange);
@@ -203,6 +236,16 @@ void TFASemplice::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!event->spontaneous())
         OpenDocument();
+}
+
+bool TFASemplice::eventFilter(QObject *o, QEvent *e)
+{
+    // "Descrizione" takes what the other three columns leave.
+    if (o == gdettaglio && e->type() == QEvent::Resize) {
+        const int altre = gdettaglio->columnWidth(0) + gdettaglio->columnWidth(2) + gdettaglio->columnWidth(3);
+        gdettaglio->setColumnWidth(1, std::max(60, gdettaglio->width() - altre - 22));
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 void TFASemplice::FitLayout()
@@ -301,11 +344,11 @@ void TFASemplice::OpenDocument()
 
 void TFASemplice::scriviSemplice()
 {
-    // A work table: emptied (a rewrite of its own), then refilled as one save.
+    // A work table emptied and refilled in one save.
     db::Table t(&FDB->Database, QStringLiteral("SEMPLICE"));
     t.open();
-    t.emptyTable();
     db::SaveScope salva(FDB->Database, QStringLiteral("DDT in fattura"));
+    t.emptyTable();
     for (const BollaAcquisto &b : Bolle) {
         t.append();
         t.fieldByName("NUMERO").setString(b.numero.left(10));
@@ -321,7 +364,7 @@ void TFASemplice::mostraLibere()
 {
     DBGrid1->setRowCount(int(Libere.size()));
     for (int r = 0; r < Libere.size(); ++r)
-        riga(DBGrid1, r, {Libere[r].numero, Libere[r].data, FormatImporto(false, Libere[r].totale)});
+        riga(DBGrid1, r, {Libere[r].numero, Libere[r].data, FormatImporto(false, Libere[r].totale)}, {2});
     if (!Libere.isEmpty())
         DBGrid1->setCurrentCell(0, 0);
     mostraDettaglio();
@@ -343,7 +386,8 @@ void TFASemplice::mostraDettaglio()
             riga(gdettaglio, n,
                  {righe.fieldByName("CODEDUE").asString(), righe.fieldByName("DESCRIZION").asString(),
                   FormatQuantita(righe.fieldByName("QUANTITA").asFloat()).trimmed(),
-                  FormatImporto(true, righe.fieldByName("PREZZO").asFloat())});
+                  FormatImporto(true, righe.fieldByName("PREZZO").asFloat())},
+                 {2, 3});
         }
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
@@ -435,14 +479,16 @@ void TFASemplice::CalcoloFattura()
         const TotaliAcquisto t = CalcolaTotaliAcquisto(
             Testata->fieldByName("SCONTO").asFloat(), Testata->fieldByName("SPESEI").asFloat(),
             FConfig ? FConfig->ImpoSpe : 0, RigheBolleAcquisto(FDB->Database, Bolle, DecDet), DecTot);
-        LNetto->setText(FormatImporto(false, t.netto));
+        MostraTotale(LNetto, FormatImporto(false, t.netto));
         Totale = t.totale;
         editTestata();
-        Testata->fieldByName("IMPONIBILE").setFloat(t.imponibile);
-        Testata->fieldByName("IMPOSTA").setFloat(t.imposta);
-        Testata->fieldByName("TOTALE").setFloat(Totale);
+        TotaliTestata::scrivi(*Testata, "IMPONIBILE", t.imponibile, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPOSTA", t.imposta, DecTot);
+        TotaliTestata::scrivi(*Testata, "TOTALE", Totale, DecTot);
+        m_totali.scritti();
     } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+        // Said once, when the invoice is stored; the choice of notes goes on meanwhile.
+        m_totali.nonScritti(e, Testata, {"IMPONIBILE", "IMPOSTA", "TOTALE"});
     }
 }
 
@@ -465,6 +511,8 @@ void TFASemplice::BSalvaClick()
         return;
     }
     CalcoloFattura();
+    if (!m_totali.controlla())
+        return;
     PP->RecalcRate();
     std::optional<TestataAperta> aperta;
     try {
@@ -477,13 +525,11 @@ void TFASemplice::BSalvaClick()
         s.Acconto = PP->importoAcconto();
         s.NotaAcconto = PP->enoteacconto->text();
         s.AccontoInBanca = PP->cbancaacconto->isChecked();
-        const double numeroCarico = Testata->fieldByName("NUMFAT").asFloat();
+        s.NumeroProposto = NumFat;
         Caricamento = 1;
         aperta.emplace(*Testata);
         SalvaDifferitaAcquisto(FDB->Database, *Testata, s);
         NumReg = s.NumReg;
-        if (Nuovo)
-            AvanzaNumeroCarico(numeroCarico, NumFat);
     } catch (const db::DbError &e) {
         Caricamento = 0;
         const QString errore = aperta ? aperta->ripristina() : QString();
@@ -505,6 +551,7 @@ void TFASemplice::BUscitaClick()
 void TFASemplice::CloseDocument()
 {
     m_aperto = false;
+    m_totali.scritti();
     TClienti.close();
     hide();
 }

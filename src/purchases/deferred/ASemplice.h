@@ -8,6 +8,7 @@
 #include "db/Table.h"
 #include "foundation/startup/EditorRegistry.h"
 #include "purchases/deferred/DifferitaAcquisto.h"
+#include "sales/editor/TotaliTestata.h"
 
 #include <QWidget>
 
@@ -62,6 +63,7 @@ class TFASemplice : public QWidget {
 
   protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
   private:
     bool posizionaFornitore();
@@ -75,6 +77,7 @@ class TFASemplice : public QWidget {
     bool m_aperto = false;
     int m_inApertura = 0;
     QStringList m_testataIniziale;
+    TotaliTestata m_totali; // whether the last CalcoloFattura put its totals in the header
     EditorRegistry::Registration m_registro;
 };
 

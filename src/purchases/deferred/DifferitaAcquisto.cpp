@@ -6,6 +6,7 @@
 #include "foundation/shared/AccontiRoutines.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Routines.h"
+#include "purchases/editor/Acquisto.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ void SalvaDifferitaAcquisto(db::Database &db, db::Table &testata, SalvataggioDif
         testata.fieldByName("FORNITORE").setString(s.Fornitore);
         testata.fieldByName("NUMREG").setInteger(numReg);
         testata.fieldByName("TIPODOC").setString(QStringLiteral("FATTURA DIFFERITA"));
+        // Taken before the post: the opener may release the header table when it is posted.
+        const double numFat = testata.fieldByName("NUMFAT").asFloat();
         if (testata.fieldByName("ISACCONTI").asBoolean()) {
             const QString nota = s.NotaAcconto.isEmpty()
                                      ? QStringLiteral("Acconto Fattura Diff. N° ") + s.Numero
@@ -117,6 +120,8 @@ void SalvaDifferitaAcquisto(db::Database &db, db::Table &testata, SalvataggioDif
             testata.fieldByName("NUMACC").setInteger(numacc);
         }
         testata.post();
+        if (s.Nuovo)
+            AvanzaNumeroIni(db, QStringLiteral("ACQUISTI"), numFat, s.NumeroProposto);
         tx.commit();
     }
     s.NumReg = numReg;

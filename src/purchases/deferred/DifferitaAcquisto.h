@@ -44,10 +44,13 @@ struct SalvataggioDifferitaAcq {
     double Acconto = 0;
     QString NotaAcconto; // empty: "Acconto Fattura Diff. N° " + Numero
     bool AccontoInBanca = false;
+    // A new invoice: the load number proposed at set-up ([ACQUISTI] NUMERO + 1). The key takes
+    // the header's NUMFAT in the same save unless that is below it (AvanzaNumeroIni).
+    int NumeroProposto = 0;
 };
 
 // One all-or-nothing save: the counter of a new invoice, the notes it held set free and the
 // gathered ones linked (bound statements), the header (in insert or edit) keyed and posted with
-// its down payment. NumReg takes the invoice's number on success; db::DbError leaves every table
-// as it was.
+// its down payment, and a new invoice's load number in "Dati.ini". NumReg takes the invoice's number on
+// success; db::DbError leaves every table as it was.
 void SalvaDifferitaAcquisto(db::Database &db, db::Table &testata, SalvataggioDifferitaAcq &s);

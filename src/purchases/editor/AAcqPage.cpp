@@ -25,6 +25,7 @@
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/Tasti.h"
 #include "purchases/prints/StampaAcquisto.h"
 #include "sales/editor/OverlayRighe.h"
 #include "sales/editor/RigheDocumento.h"
@@ -158,10 +159,12 @@ TFAAcqPage::TFAAcqPage(QWidget *parent)
         e->setDisplayFormat(importoTotali);
         e->setFocusPolicy(Qt::NoFocus);
     }
+    CaselleTotali({dbspesei, dbsconto, DBText2, DBText3, DBTotale});
     col->addLayout(piede);
 
     connect(BSalva, &QToolButton::clicked, this, &TFAAcqPage::BSalvaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFAAcqPage::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(RxSpeedButton1, &QToolButton::clicked, this, &TFAAcqPage::RxSpeedButton1Click);
     connect(bc1, &QToolButton::clicked, this, &TFAAcqPage::bc1Click);
     connect(DBCliente, &QComboBox::activated, this, &TFAAcqPage::DBClienteChange);
@@ -444,14 +447,16 @@ void TFAAcqPage::RecalcTable()
         // A discount or costs text that does not read is blank in the field, and counts 0.
         const TotaliAcquisto r = CalcolaTotaliAcquisto(valore(*Testata, "SCONTO"), valore(*Testata, "SPESEI"),
                                                        FConfig ? FConfig->ImpoSpe : 0, righeTotali(), DecTot);
-        LNetto->setText(FormatImporto(false, r.netto));
+        MostraTotale(LNetto, FormatImporto(false, r.netto));
         Totale = r.totale;
         editTestata();
-        Testata->fieldByName("IMPONIBILE").setFloat(r.imponibile);
-        Testata->fieldByName("IMPOSTA").setFloat(r.imposta);
-        Testata->fieldByName("TOTALE").setFloat(Totale);
+        TotaliTestata::scrivi(*Testata, "IMPONIBILE", r.imponibile, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPOSTA", r.imposta, DecTot);
+        TotaliTestata::scrivi(*Testata, "TOTALE", Totale, DecTot);
+        m_totali.scritti();
     } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+        // Said once, when the document is stored; typing goes on meanwhile.
+        m_totali.nonScritti(e, Testata, {"IMPONIBILE", "IMPOSTA", "TOTALE"});
     }
 }
 
@@ -504,27 +509,28 @@ bool TFAAcqPage::salva()
         s.AccontoInBanca = PP->cbancaacconto->isChecked();
         s.AggPrezzi = AggPrezzi;
         s.Prezzi = {PrezzoMedio, PrezziVendita, DecDet};
-        const double numeroCarico = Testata->fieldByName("NUMFAT").asFloat();
-        // Only once everything is stored does the load number move on.
-        return registra(s, [&] {
-            if (Nuovo && Modo == 0)
-                AvanzaNumeroCarico(numeroCarico, NumFat);
-        });
+        // A new invoice's load number moves in its own save.
+        if (Modo == 0) {
+            s.SezioneNumero = QStringLiteral("ACQUISTI");
+            s.NumeroProposto = NumFat;
+        }
+        return registra(s);
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return false;
     }
 }
 
-bool TFAAcqPage::registra(SalvataggioAcquisto &s, const std::function<void()> &dopo)
+bool TFAAcqPage::registra(SalvataggioAcquisto &s)
 {
+    if (!m_totali.controlla())
+        return false;
     std::optional<TestataAperta> aperta;
     try {
         aperta.emplace(*Testata);
         SalvaAcquisto(FDB->Database, *Testata, s);
         NumReg = s.NumReg;
         TestataScritta = true;
-        dopo();
     } catch (const db::DbError &e) {
         const QString errore = aperta ? aperta->ripristina() : QString();
         plat::dialogs().error(e.message());
@@ -554,6 +560,8 @@ void TFAAcqPage::RxSpeedButton1Click()
         return;
     ConsegnaCelle(righeMostrate());
     RecalcTable();
+    if (!m_totali.controlla())
+        return;
     PP->RecalcRate();
     // A drawing that fails is reported by the print itself; the save runs all the same.
     const DocumentoAcquistoStampa doc = DocumentoDaStampare();
@@ -627,6 +635,7 @@ void TFAAcqPage::CloseDocument()
     nascondiOverlay();
     gvendita->setDataSource(nullptr);
     m_lettore.reset();
+    m_totali.scritti();
     for (db::Table *t : {&TElementi, &TArticoli, &TClienti, &TCodice, &TBarcode})
         t->close();
     hide();

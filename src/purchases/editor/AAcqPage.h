@@ -12,6 +12,7 @@
 #include "foundation/startup/EditorRegistry.h"
 #include "purchases/editor/Acquisto.h"
 #include "purchases/prints/StampaAcquisto.h"
+#include "sales/editor/TotaliTestata.h"
 
 #include <QWidget>
 
@@ -141,9 +142,8 @@ class TFAAcqPage : public QWidget {
     void prezzoDigitato();
     bool controlli(bool fornitorePrima); // date, supplier, number with their messages
     bool salva();                        // true once stored
-    // Stores `s` all or nothing, the header given back as it was when a step fails; `dopo` runs
-    // once everything is stored.
-    bool registra(SalvataggioAcquisto &s, const std::function<void()> &dopo);
+    // Stores `s` all or nothing, the header given back as it was when a step fails.
+    bool registra(SalvataggioAcquisto &s);
     void scarta();
 
     std::vector<int> m_codiciDescr, m_codiciCodedue;
@@ -152,6 +152,8 @@ class TFAAcqPage : public QWidget {
     int m_inMovimento = 0;
     int m_inApertura = 0;
     std::unique_ptr<db::Table> m_lettore;
+    // Whether the last recalculation put its totals in the header; a save stops when it did not.
+    TotaliTestata m_totali;
     QStringList m_testataIniziale;
     EditorRegistry::Registration m_registro;
 };

@@ -59,12 +59,13 @@ int NumeroCaricoProposto()
     return ini.readInteger(QStringLiteral("ACQUISTI"), QStringLiteral("NUMERO"), 0) + 1;
 }
 
-void AvanzaNumeroCarico(double numFat, int proposto)
+void AvanzaNumeroIni(db::Database &db, const QString &sezione, double numFat, int proposto)
 {
     if (numFat < proposto)
         return;
-    plat::IniFile ini(datiIni());
-    ini.writeString(QStringLiteral("ACQUISTI"), QStringLiteral("NUMERO"), TestoNumero(std::trunc(numFat)));
+    plat::IniBatch ini(datiIni());
+    ini.writeString(sezione, QStringLiteral("NUMERO"), TestoNumero(std::trunc(numFat)));
+    ini.save(db);
 }
 
 void AggiornaPrezzi(db::Table &articoli, int codice, double prezzo, double sconto, double quantita,
@@ -95,6 +96,7 @@ void AggiornaPrezzi(db::Table &articoli, int codice, double prezzo, double scont
         base = prezzo * (1 - sconto * 0.01);
     }
     const double iva = articoli.fieldByName("IVA").asFloat();
+    db::SaveScope salva(*articoli.database(), QStringLiteral("prezzi dell'articolo %1").arg(codice));
     articoli.edit();
     static const char *const listini[] = {"PREZZO1", "PREZZO2", "PREZZO3"};
     static const char *const basi[] = {"PRZBASE1", "PRZBASE2", "PRZBASE3"};
@@ -117,6 +119,7 @@ void AggiornaPrezzi(db::Table &articoli, int codice, double prezzo, double scont
     articoli.fieldByName("PREZZOACQ").setFloat(prezzo);
     articoli.fieldByName("SCOACQ").setFloat(sconto);
     articoli.post();
+    salva.commit();
 }
 
 QString TabellaRigheAcquisto(int Modo)
@@ -140,6 +143,7 @@ void SalvaAcquisto(db::Database &db, db::Table &testata, SalvataggioAcquisto &s)
             s.CompletaTestata(testata);
         if (s.Modo == 0)
             testata.fieldByName("TIPODOC").setString(QStringLiteral("FATTURA IMMEDIATA"));
+        const double numFat = testata.fieldByName("NUMFAT").asFloat();
         if (testata.fieldByName("ISACCONTI").asBoolean()) {
             QString nota = s.NotaAcconto;
             if (nota.isEmpty())
@@ -173,6 +177,8 @@ void SalvaAcquisto(db::Database &db, db::Table &testata, SalvataggioAcquisto &s)
                                    r.value(QStringLiteral("QUANTITA")).toDouble(), s.Prezzi);
             }
         }
+        if (s.Nuovo && !s.SezioneNumero.isEmpty())
+            AvanzaNumeroIni(db, s.SezioneNumero, numFat, s.NumeroProposto);
         tx.commit();
     }
     s.NumReg = numReg;

@@ -33,9 +33,11 @@ TotaliAcquisto CalcolaTotaliAcquisto(double sconto, double spese, double impoSpe
 
 // The load number a new purchase proposes: [ACQUISTI] NUMERO + 1.
 int NumeroCaricoProposto();
-// After a new purchase invoice (or deferred one) is stored: its load number becomes the key's
-// value unless it is below the number proposed.
-void AvanzaNumeroCarico(double numFat, int proposto);
+// A new document's number kept in "Dati.ini" (`sezione` NUMERO: "ACQUISTI" the load number of
+// purchase invoices, "RESOMERCE" the return number): the key takes `numFat` unless it is below
+// the number `proposto`. Written in the save open on `db`, the document's own, so the key moves
+// with the document or not at all. Throws db::DbError.
+void AvanzaNumeroIni(db::Database &db, const QString &sezione, double numFat, int proposto);
 
 // What shapes the price update.
 struct OpzioniPrezzi {
@@ -53,8 +55,8 @@ void AggiornaPrezzi(db::Table &articoli, int codice, double prezzo, double scont
 
 // The save of a purchase invoice (Modo 0) or supplier delivery note (Modo 1) whose header row is
 // in edit or insert: header keys, down payment, lines rewritten and, on a new document, article
-// prices, all in one transaction. On success the header is posted and NumReg holds its number;
-// on failure (db::DbError thrown) every table is as before and NumReg is unchanged.
+// prices and the number kept in "Dati.ini", all in one transaction. On success the header is posted and
+// NumReg holds its number; on failure (db::DbError thrown) every table is as before and NumReg is unchanged.
 struct SalvataggioAcquisto {
     int Modo = 0;
     bool Nuovo = true;
@@ -74,6 +76,11 @@ struct SalvataggioAcquisto {
     QString TabellaRighe;
     QString PrefissoNota;
     std::function<void(db::Table &)> CompletaTestata;
+    // A new document numbered from "Dati.ini" (a purchase invoice: "ACQUISTI"; a return:
+    // "RESOMERCE"): the section and the number proposed at set-up; see AvanzaNumeroIni. Empty
+    // section: no key is written.
+    QString SezioneNumero;
+    int NumeroProposto = 0;
 };
 void SalvaAcquisto(db::Database &db, db::Table &testata, SalvataggioAcquisto &s);
 

@@ -297,10 +297,10 @@ void TFAcqPage::RecalcTable()
         if (TElementi.state() == db::Table::State::Insert)
             aggiungi(TElementi);
         editTestata();
-        Testata->fieldByName("COLLI").setInteger(cp.colli);
+        Testata->fieldByName("COLLI").setFloat(cp.colli);
         Testata->fieldByName("PESO").setFloat(cp.peso);
     } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+        m_totali.nonScritti(e); // as the totals: said once, by the save
     }
 }
 
@@ -333,12 +333,12 @@ bool TFAcqPage::salvaOrdine()
             s.CompletaTestata = CompletaTestataReso;
         else
             s.NotaAcconto = QStringLiteral("Acconto Acquisto N° ") + numfat->text();
-        const double numero = Testata->fieldByName("NUMFAT").asFloat();
-        // Only once everything is stored does the return number move on.
-        return registra(s, [&] {
-            if (Nuovo && Modo == 2)
-                AvanzaNumeroReso(numero, NumFat);
-        });
+        // A new return's number moves in its own save.
+        if (Modo == 2) {
+            s.SezioneNumero = QStringLiteral("RESOMERCE");
+            s.NumeroProposto = NumFat;
+        }
+        return registra(s);
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return false;
@@ -404,6 +404,8 @@ void TFAcqPage::RxSpeedButton1Click()
         return;
     }
     RecalcTable();
+    if (!m_totali.controlla())
+        return;
     Caricamento = 1;
     Stampato = 1;
     bool stampa = true;
@@ -463,6 +465,8 @@ void TFAcqPage::bemailClick()
         return;
     }
     RecalcTable();
+    if (!m_totali.controlla())
+        return;
     Caricamento = 1;
     Stampato = 1;
     const OrdineStampa doc = DatiStampa(true);

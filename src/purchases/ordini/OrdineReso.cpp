@@ -50,21 +50,11 @@ int NumeroResoProposto()
     return int(n) + 1;
 }
 
-void AvanzaNumeroReso(double numFat, int proposto)
-{
-    if (numFat < proposto)
-        return;
-    plat::IniFile ini(datiIni());
-    ini.writeString(QStringLiteral("RESOMERCE"), QStringLiteral("NUMERO"), TestoNumero(std::trunc(numFat)));
-}
-
 void ColliPeso::aggiungi(double quantita, double imballo, double pesoRiga)
 {
-    const qint64 pacco = qint64(std::trunc(imballo));
-    if (pacco > 0) {
-        const qint64 q = qint64(std::trunc(quantita));
-        colli += int(q / pacco + (q % pacco > 0 ? 1 : 0));
-    }
+    const double pacco = std::trunc(imballo);
+    if (pacco > 0 && std::isfinite(quantita))
+        colli += std::ceil(std::trunc(quantita) / pacco);
     peso += pesoRiga * quantita;
 }
 

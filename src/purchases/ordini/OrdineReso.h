@@ -17,16 +17,14 @@ QString TestataOrdine(int Modo);
 
 // One more than the highest NUMFAT of ORDINI, whatever its year; 1 for an empty table.
 int NumeroOrdineProposto(db::Database &db);
-// [RESOMERCE] NUMERO + 1.
+// [RESOMERCE] NUMERO + 1. A new return stores its number into the key in its own save
+// (SalvataggioAcquisto::SezioneNumero).
 int NumeroResoProposto();
-// After a new return is stored: its number becomes the key's value unless it is below the number
-// proposed (a lowered number leaves the setting alone).
-void AvanzaNumeroReso(double numFat, int proposto);
 
 // Packages and weight of the work rows: an article packed by IMBALLO adds the packages its
 // quantity fills (a part package counts whole); every row adds PESO x QUANTITA.
 struct ColliPeso {
-    int colli = 0;
+    double colli = 0; // a whole number, kept as a double so that no quantity can overflow it
     double peso = 0;
     void aggiungi(double quantita, double imballo, double peso);
 };

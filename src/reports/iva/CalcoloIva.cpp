@@ -57,6 +57,8 @@ void CalcoloAnnuale(db::Database &database, const QString &anno)
     db::Table t(&database, QStringLiteral("SCADIVAA"), QStringLiteral("NUM"));
     t.open();
     t.first();
+    // The twelve months in one save.
+    db::SaveScope salva(database, QStringLiteral("scadenzario IVA %1").arg(anno));
     double precedente = 0;
     for (int m = 1; m <= 12 && !t.eof(); ++m, t.next()) {
         const QString mm = QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
@@ -89,4 +91,5 @@ void CalcoloAnnuale(db::Database &database, const QString &anno)
         precedente = saldo;
         t.post();
     }
+    salva.commit();
 }

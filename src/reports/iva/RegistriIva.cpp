@@ -7,6 +7,7 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
+#include "platform/BusyCursor.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "sales/creditnote/NotaAccreditoRoutines.h"
@@ -440,6 +441,7 @@ bool StampaRegistroIva(db::Database &database, const OpzioniRegistro &opzioni)
     if (!dest)
         return false;
     dest->landscape = opzioni.orizzontale;
+    const plat::BusyCursor attesa; // a year of documents and their lines, then the pages
     const Registro registro = LeggiRegistroIva(database, opzioni);
     const QString ragione = FConfig ? FConfig->Ragione : QString(),
                   ragion2 = FConfig ? FConfig->Ragion2 : QString();

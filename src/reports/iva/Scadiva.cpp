@@ -10,6 +10,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
+#include "platform/Tasti.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -34,6 +35,15 @@ plat::GridColumn colonna(const char *campo, const QString &titolo, int larghezza
             return f.isNull() ? QString() : FormatNumero(f.asFloat(), decimali);
         };
     }
+    return g;
+}
+
+// A flag reads "Si" when set and nothing otherwise, as in the other lists.
+plat::GridColumn siNo(plat::GridColumn g)
+{
+    g.align = Qt::AlignCenter;
+    const QString nome = g.field;
+    g.text = [nome](db::Table &t) { return t.fieldByName(nome).asBoolean() ? QStringLiteral("Si") : QString(); };
     return g;
 }
 
@@ -97,6 +107,7 @@ TFScadIva::TFScadIva(db::Database *database, QWidget *parent)
     connect(RxSpeedButton2, &QToolButton::clicked, this, &TFScadIva::bstampaClick);
     connect(RxSpeedButton3, &QToolButton::clicked, this, &TFScadIva::SpeedButton3Click);
     connect(RxSpeedButton1, &QToolButton::clicked, this, &TFScadIva::BUscitaClick);
+    plat::InstallaTasti(this, {RxSpeedButton1, nullptr, g1, {}});
     connect(&TScadIvaA, &db::Table::afterScroll, this, &TFScadIva::meseScelto);
 }
 
@@ -166,7 +177,7 @@ void TFScadIva::CalcoloAnnuale()
          colonna("IMPONIBILE", QStringLiteral("Imponibile"), 90, DecTot),
          colonna("IMPOSTA", QStringLiteral("Imposta"), 90, DecTot),
          colonna("TOTALE", QStringLiteral("Totale"), 90, 2),
-         colonna("ISCONTAB", QStringLiteral("ISCONTAB"), 60),
+         siNo(colonna("ISCONTAB", QStringLiteral("ISCONTAB"), 60)),
          colonna("NUMERO", QStringLiteral("NUMERO"), 80)});
     gVendite->setDataSource(&QVendite);
     gVendite->setColumns(

@@ -480,15 +480,16 @@ EsitoPrimaNota BuildPrimaNota(db::Database &database, const QString &da, const Q
 
     db::Table out(&database, QStringLiteral("PRIMANOT"), QStringLiteral("MYDATA"));
     out.open();
-    out.emptyTable();
     Costruzione c(out, esito);
     c.periodo(inizio, fine);
     c.annoInizio = annoInizio;
 
-    // The rows go to the file together at the end instead of one write per row. A failure keeps
-    // the rows appended before it, as a build without the transaction would.
+    // The old journal emptied and the new rows written in one save: an interruption leaves the
+    // one or the other. A failure keeps the rows appended before it, as a build without the
+    // transaction would.
     db::SaveScope scrittura(database, QStringLiteral("prima nota"));
     try {
+        out.emptyTable();
         PerGiorno(database, c, QStringLiteral("BANCO"), QStringLiteral("Incasso con Vendite al Banco"));
         PerGiorno(database, c, QStringLiteral("RICEVUTE"),
                   buoniConsegna ? QStringLiteral("Incasso con Buoni di Consegna")

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/TypedNumber.h"
+#include "platform/Tasti.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -66,6 +67,7 @@ TFInOut::TFInOut(QWidget *parent) : QDialog(parent)
     setFixedSize(sizeHint());
     connect(BSalva, &QPushButton::clicked, this, &TFInOut::BSalvaClick);
     connect(BAnnulla, &QPushButton::clicked, this, &TFInOut::SpeedButton4Click);
+    plat::InstallaTasti(this, {BAnnulla, BSalva, EData, {}});
     connect(EDescrizione, &QLineEdit::textChanged, this, &TFInOut::EDescrizioneChange);
     for (QWidget *w : {static_cast<QWidget *>(EData), static_cast<QWidget *>(EImporto),
                        static_cast<QWidget *>(EDescrizione)})

@@ -6,8 +6,11 @@
 #include "foundation/shared/Routines.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QCloseEvent>
+
+#include <functional>
 
 TFNotaM *FNotaM = nullptr;
 
@@ -17,6 +20,21 @@ QString importo(db::Table &t, const char *campo)
 {
     const db::Field f = t.fieldByName(campo);
     return f.isNull() ? QString() : FormatNumero(f.asFloat(), 2);
+}
+
+// One change of a journal as one save: on failure nothing is written, the row is left as it was
+// and the error is shown.
+void salva(db::Table &t, const std::function<void()> &scrivi)
+{
+    try {
+        db::SaveScope salvataggio(*t.database(), QStringLiteral("movimento di %1").arg(t.tableName()));
+        scrivi();
+        salvataggio.commit();
+    } catch (const db::DbError &e) {
+        if (t.state() != db::Table::State::Browse)
+            t.cancel();
+        plat::dialogs().error(e.message());
+    }
 }
 
 } // namespace
@@ -38,7 +56,8 @@ TFNotaM::TFNotaM(db::Database *database, QWidget *parent) : QDialog(parent), TBa
     be = toolButton(this, "SpeedButton3", QStringLiteral("&Entrata"));
     bu = toolButton(this, "BModifica", QStringLiteral("Us&cita"));
     bmodifica = toolButton(this, "RxSpeedButton1", QStringLiteral("&Modifica"));
-    belimina = toolButton(this, "SpeedButton4", QStringLiteral("Eli&mina"));
+    // "&Modifica" has Alt+M: Elimina takes its own letter.
+    belimina = toolButton(this, "SpeedButton4", QStringLiteral("E&limina"));
     buscita = toolButton(this, "BUscita", QStringLiteral("&Uscita"));
     for (QToolButton *b : {be, bu, bmodifica, belimina})
         bar->addWidget(b);
@@ -72,6 +91,7 @@ TFNotaM::TFNotaM(db::Database *database, QWidget *parent) : QDialog(parent), TBa
     connect(buscita, &QToolButton::clicked, this, &TFNotaM::BUscitaClick);
     connect(dal, &CampoData::dataCambiata, this, &TFNotaM::dalChange);
     connect(al, &CampoData::dataCambiata, this, &TFNotaM::dalChange);
+    plat::InstallaTasti(this, {buscita, nullptr, RxGrid, {}});
 }
 
 void TFNotaM::showEvent(QShowEvent *event)
@@ -131,12 +151,15 @@ void TFNotaM::nuova(bool entrata)
     const QString descrizione = FInOut->EDescrizione->text();
     if (!descrizione.isEmpty()) {
         const QString data = FInOut->EData->text();
-        TBanca.append();
-        TBanca["DATA"].setString(data);
-        TBanca["MYDATA"].setString(MakeMyData(data));
-        TBanca["DESCRIZION"].setString(descrizione);
-        TBanca[entrata ? "IMPORTOI" : "IMPORTOU"].setFloat(FInOut->importo());
-        TBanca.post();
+        const QString myData = MakeMyData(data);
+        salva(TBanca, [&] {
+            TBanca.append();
+            TBanca["DATA"].setString(data);
+            TBanca["MYDATA"].setString(myData);
+            TBanca["DESCRIZION"].setString(descrizione);
+            TBanca[entrata ? "IMPORTOI" : "IMPORTOU"].setFloat(FInOut->importo());
+            TBanca.post();
+        });
     }
     FormActivate();
     TBanca.first();
@@ -169,13 +192,16 @@ void TFNotaM::RxSpeedButton1Click()
     const QString descrizione = FInOut->EDescrizione->text();
     if (!descrizione.isEmpty()) {
         const QString data = FInOut->EData->text();
-        TBanca.gotoBookmark(riga);
-        TBanca.edit();
-        TBanca["DATA"].setString(data);
-        TBanca["MYDATA"].setString(MakeMyData(data));
-        TBanca["DESCRIZION"].setString(descrizione);
-        TBanca[colonna].setFloat(FInOut->importo());
-        TBanca.post();
+        const QString myData = MakeMyData(data);
+        salva(TBanca, [&] {
+            TBanca.gotoBookmark(riga);
+            TBanca.edit();
+            TBanca["DATA"].setString(data);
+            TBanca["MYDATA"].setString(myData);
+            TBanca["DESCRIZION"].setString(descrizione);
+            TBanca[colonna].setFloat(FInOut->importo());
+            TBanca.post();
+        });
     }
     FormActivate();
     TBanca.first();
@@ -187,7 +213,7 @@ void TFNotaM::SpeedButton4Click()
         return;
     if (!plat::dialogs().confirm(QStringLiteral("Eliminare l'operazione selezionata?")))
         return;
-    TBanca.deleteRecord();
+    salva(TBanca, [this] { TBanca.deleteRecord(); });
     RxGrid->viewport()->update();
 }
 

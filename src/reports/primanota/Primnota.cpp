@@ -11,6 +11,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
+#include "platform/Tasti.h"
 #include "reports/iva/Scadiva.h"
 
 #include <QFrame>
@@ -45,7 +46,9 @@ plat::GridColumn importo(const char *campo, const QString &titolo, const QColor 
     g.readOnly = true;
     g.align = Qt::AlignRight | Qt::AlignVCenter;
     g.color = sfondo;
-    g.titleColor = titoloSfondo;
+    g.titleColor = Qt::white;
+    g.titleBackground = titoloSfondo;
+    g.titleBold = true;
     const QString nome = g.field;
     g.text = [nome](db::Table &t) {
         const db::Field f = t.fieldByName(nome);
@@ -104,7 +107,7 @@ TFPrimaNota::TFPrimaNota(db::Database *database, QWidget *parent)
     descr.readOnly = true;
     cols.push_back(descr);
     const QColor entrate(240, 240, 255), uscite(255, 224, 224);
-    // The captions of money in are navy, of money out red.
+    // The captions of money in are white bold on navy, of money out white bold on red.
     const QColor navy(0, 0, 128), rosso(Qt::red);
     cols.push_back(importo("BANK0E", QStringLiteral("Entrate"), entrate, navy));
     cols.push_back(importo("BANK0U", QStringLiteral("Uscite"), uscite, rosso));
@@ -143,6 +146,7 @@ TFPrimaNota::TFPrimaNota(db::Database *database, QWidget *parent)
     connect(bscadiva, &QToolButton::clicked, this, &TFPrimaNota::bscadivaClick);
     connect(RxSpeedButton3, &QToolButton::clicked, this, &TFPrimaNota::RxSpeedButton10Click);
     connect(RxSpeedButton11, &QToolButton::clicked, this, &TFPrimaNota::RxSpeedButton4Click);
+    plat::InstallaTasti(this, {RxSpeedButton11, nullptr, DBGrid, {}});
 }
 
 void TFPrimaNota::showEvent(QShowEvent *event)
@@ -160,8 +164,8 @@ void TFPrimaNota::FormShow()
     QCoreApplication::processEvents();
     m_occupato = true;
     const QDate oggi = plat::Clock::today();
-    da->setText(QStringLiteral("01/") + oggi.toString(QStringLiteral("MM/yyyy")));
-    al->setText(TestoData(oggi));
+    da->setData(QStringLiteral("01/") + oggi.toString(QStringLiteral("MM/yyyy")));
+    al->setData(TestoData(oggi));
     m_occupato = false;
     BuildPrimaNota();
 }
@@ -175,8 +179,8 @@ void TFPrimaNota::resizeEvent(QResizeEvent *event)
 void TFPrimaNota::larghezzaDescrizione()
 {
     // The date and the amounts keep what they show whole (the balance brought forward of a shop
-    // that has kept its journal for years runs into the millions); the description takes the rest
-    // and never less than its longest text: past that the grid scrolls sideways, it cuts nothing.
+    // that has kept its journal for years runs into the millions); the description takes what they
+    // leave, so every amount column stays in view (a long description is cut, the print shows it).
     const std::vector<plat::GridColumn> &colonne = DBGrid->cursorModel()->columns();
     const QAbstractItemView *vista = DBGrid;
     int altre = 0;
@@ -185,7 +189,7 @@ void TFPrimaNota::larghezzaDescrizione()
             DBGrid->setColumnWidth(c, std::max(colonne[size_t(c)].width, vista->sizeHintForColumn(c)));
             altre += DBGrid->columnWidth(c);
         }
-    DBGrid->setColumnWidth(1, std::max({100, DBGrid->width() - 36 - altre, vista->sizeHintForColumn(1)}));
+    DBGrid->setColumnWidth(1, std::max(100, DBGrid->width() - 36 - altre));
 }
 
 void TFPrimaNota::BuildPrimaNota()
@@ -203,7 +207,7 @@ void TFPrimaNota::BuildPrimaNota()
     if (e.costruita) {
         esito = e;
         if (e.da != da->text())
-            da->setText(e.da); // the change comes while busy: no second build
+            da->setData(e.da); // the change comes while busy: no second build
         t1->setText(FormatImporto(false, e.saldo(0)));
         t2->setText(FormatImporto(false, e.saldo(1)));
         t4->setText(FormatImporto(false, e.saldo(3)));
@@ -224,8 +228,8 @@ void TFPrimaNota::giornale(const QString &tabella, const QString &entrata, const
 {
     if (!FNotaM)
         return;
-    FNotaM->dal->setText(da->text());
-    FNotaM->al->setText(al->text());
+    FNotaM->dal->setData(da->text());
+    FNotaM->al->setData(al->text());
     FNotaM->be->setText(entrata);
     FNotaM->bu->setText(uscita);
     FNotaM->captionEntrate = labelE;

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ListReport.h"
 #include "platform/ShellOpen.h"
+#include "platform/Tasti.h"
 #include "reports/stampe/Catalogo.h"
 #include "reports/stampe/CatalogoWeb.h"
 #include "reports/stampe/Listino.h"
@@ -257,6 +258,7 @@ TFStampe::TFStampe(db::Database *db, QWidget *parent) : QDialog(parent), m_db(db
     connect(b2, &QToolButton::clicked, this, &TFStampe::BAsricoliClick);
     connect(b1, &QToolButton::clicked, this, &TFStampe::besportaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFStampe::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(ArtOrd, &QButtonGroup::idClicked, this, &TFStampe::ArtOrdClick);
     connect(ctuttif, &QCheckBox::clicked, this, &TFStampe::ctuttifClick);
     connect(c9, &QCheckBox::clicked, this, &TFStampe::c9Click);
@@ -419,21 +421,13 @@ void TFStampe::anteprima(const QString &titolo, bool orizzontale,
 {
     plat::ListReport report(titolo, pagine);
     report.setLandscape(orizzontale);
-    if (destinazione) {
-        const plat::PrintDestination d = *destinazione;
-        report.preview(this, [&report, d] {
-            QString errore;
-            if (!report.print(d, &errore))
-                plat::dialogs().error(errore);
-        });
-    } else {
-        report.preview(this);
-    }
+    report.previewOn(this, destinazione);
 }
 
 void TFStampe::BCliForClick(int tag)
 {
     try {
+        const plat::BusyCursor attesa; // every customer, in order
         ApriRubrica(sceltaRubrica(), QQuery, QTable);
     } catch (const std::exception &e) {
         plat::dialogs().error(QString::fromUtf8(e.what()));

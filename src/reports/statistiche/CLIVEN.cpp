@@ -2,6 +2,7 @@
 
 #include "foundation/shared/FormParts.h"
 #include "reports/statistiche/VistaStatistiche.h"
+#include "platform/Tasti.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +16,7 @@ TFCliVendite::TFCliVendite(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FCliVendite"));
     setWindowTitle(QStringLiteral("Statistico Vendite"));
-    resize(860, 600);
+    resize(790, 570); // with its frame, inside an 800 x 600 screen
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(headerBand(QStringLiteral("VENDITE"), this));
@@ -31,6 +32,7 @@ TFCliVendite::TFCliVendite(QWidget *parent) : QDialog(parent)
     vista = new VistaStatistiche(false, this);
     outer->addWidget(vista, 1);
     connect(BUscita, &QToolButton::clicked, this, &TFCliVendite::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
 }
 
 TFCliVendite::~TFCliVendite()

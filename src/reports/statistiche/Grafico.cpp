@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 #include "reports/statistiche/Colonna.h"
 
 #include <QButtonGroup>
@@ -112,6 +113,7 @@ TFGrafico::TFGrafico(QWidget *parent)
     connect(rlLinea, &QRadioButton::toggled, this, &TFGrafico::DrawChart);
     connect(RxSpeedButton9, &QToolButton::clicked, this, &TFGrafico::RxSpeedButton9Click);
     connect(BUscita, &QToolButton::clicked, this, &QDialog::accept);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
 }
 
 TFGrafico::~TFGrafico()

@@ -7,6 +7,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -94,6 +95,7 @@ TFIstogramma::TFIstogramma(QWidget *parent) : QDialog(parent)
         Caricamento = true;
         accept();
     });
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
 }
 
 TFIstogramma::~TFIstogramma()

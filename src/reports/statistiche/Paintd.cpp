@@ -7,12 +7,14 @@
 #include "foundation/startup/Data.h"
 #include "platform/Dialogs.h"
 #include "platform/ImageCanvas.h"
+#include "platform/Tasti.h"
 
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QKeySequence>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -214,11 +216,17 @@ TFPaintD::TFPaintD(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Anteprima Documento"));
     auto *outer = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
+    // Shown maximised, the window may have no title bar to close it by: "Uscita" and Esc do.
+    BUscita = new QToolButton(this);
+    BUscita->setObjectName(QStringLiteral("BUscita"));
+    BUscita->setText(QStringLiteral("&Uscita"));
+    bar->addWidget(BUscita);
     bar->addStretch();
     bsucc = new QToolButton(this);
     bsucc->setObjectName(QStringLiteral("bsucc"));
     bsucc->setText(QStringLiteral(">>"));
-    bsucc->setToolTip(QStringLiteral("Pagina successiva"));
+    bsucc->setToolTip(QStringLiteral("Pagina successiva (Alt+Pag giù)"));
+    bsucc->setShortcut(QKeySequence(Qt::ALT | Qt::Key_PageDown));
     bsucc->hide();
     bar->addWidget(bsucc);
     outer->addLayout(bar);
@@ -230,6 +238,8 @@ TFPaintD::TFPaintD(QWidget *parent) : QDialog(parent)
     scroll->setAlignment(Qt::AlignHCenter);
     outer->addWidget(scroll, 1);
     connect(bsucc, &QToolButton::clicked, this, &TFPaintD::bsuccClick);
+    connect(BUscita, &QToolButton::clicked, this, &QDialog::reject);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
 }
 
 TFPaintD::~TFPaintD()
@@ -297,6 +307,8 @@ void ApriAnteprimaFatturato(const DatiFatturato &d)
         return;
     FPaintD->Dati = d;
     FPaintD->Modo = 0;
-    FPaintD->showMaximized();
+    // Maximised by its state and shown by exec: a window already shown would stay modeless, and
+    // the screens under it would keep taking keys.
+    FPaintD->setWindowState(FPaintD->windowState() | Qt::WindowMaximized);
     FPaintD->exec();
 }

@@ -47,6 +47,7 @@ class TFPaintD : public QDialog {
 
     QLabel *Image;
     QToolButton *bsucc;
+    QToolButton *BUscita;
 
   protected:
     void showEvent(QShowEvent *e) override;

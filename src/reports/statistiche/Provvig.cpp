@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 #include "reports/statistiche/Colonna.h"
 #include "reports/statistiche/Provvigioni.h"
 #include "reports/statistiche/Statistiche.h"
@@ -18,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,7 +35,6 @@ QLabel *pannello(const char *name, const QColor &colore, QWidget *parent)
     l->setObjectName(QLatin1String(name));
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setFrameShape(QFrame::Panel);
-    l->setMinimumWidth(110);
     if (colore.isValid())
         l->setStyleSheet(QStringLiteral("background-color: %1;").arg(colore.name()));
     return l;
@@ -118,6 +120,7 @@ TFProvvigioni::TFProvvigioni(QWidget *parent)
     });
     outer->addWidget(g1, 2);
     auto *totali = new QHBoxLayout;
+    totali->setSpacing(0);
     totali->addStretch();
     pi = pannello("pi", {}, this);
     pv = pannello("pv", {}, this);
@@ -136,6 +139,7 @@ TFProvvigioni::TFProvvigioni(QWidget *parent)
     connect(&TAgenti, &db::Table::afterScroll, this, &TFProvvigioni::Seleziona);
     connect(SpeedButton3, &QToolButton::clicked, this, &TFProvvigioni::SpeedButton3Click);
     connect(BUscita, &QToolButton::clicked, this, &TFProvvigioni::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
 }
 
 TFProvvigioni::~TFProvvigioni()
@@ -151,10 +155,45 @@ void TFProvvigioni::showEvent(QShowEvent *e)
         Inizializza();
 }
 
+void TFProvvigioni::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    ResizeColumns();
+}
+
+void TFProvvigioni::ResizeColumns()
+{
+    // With w the documents grid's width less 70 and u = w div 30: "Cliente" w - 17u, "Data" 3u,
+    // "Numero" 2u, the four amounts and their panels 3u each (never narrower than a caption);
+    // the agents' "Note" takes what their other columns leave.
+    const QFontMetrics fm(g1->horizontalHeader()->font());
+    const auto almeno = [&](plat::DBGrid *g, int c, int larghezza) {
+        const QString titolo = g->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        return qMax(larghezza, fm.horizontalAdvance(titolo) + 14);
+    };
+    const int w = g1->width() - 70;
+    const int u = qMax(1, w / 30);
+    int occupato = g1->columnWidth(0);
+    const int unita[] = {0, 0, 3, 2, 3, 3, 3, 3};
+    for (int c = 2; c < 8; ++c) {
+        g1->setColumnWidth(c, almeno(g1, c, unita[c] * u));
+        occupato += g1->columnWidth(c);
+    }
+    g1->setColumnWidth(1, almeno(g1, 1, g1->width() - 36 - occupato));
+    QLabel *const pannelli[] = {pi, pv, pt, pp};
+    for (int i = 0; i < 4; ++i)
+        pannelli[i]->setFixedWidth(g1->columnWidth(4 + i));
+    int agenti = 0;
+    for (int c = 0; c < 6; ++c)
+        agenti += g2->columnWidth(c);
+    g2->setColumnWidth(6, almeno(g2, 6, g2->width() - agenti - 36));
+}
+
 void TFProvvigioni::Inizializza()
 {
     if (parentWidget())
         setGeometry(0, 0, parentWidget()->width(), parentWidget()->height());
+    ResizeColumns();
     Caricamento = true;
     const QDate oggi = plat::Clock::today();
     dal->setText(TestoData(QDate(oggi.year(), oggi.month(), 1)));

@@ -24,6 +24,7 @@ class TFProvvigioni : public QWidget {
     ~TFProvvigioni() override;
 
     void Inizializza();
+    void ResizeColumns(); // the columns share out the grids' widths
     void Seleziona();
     void RecalcTable();
     void SpeedButton3Click(); // Stampa
@@ -42,6 +43,7 @@ class TFProvvigioni : public QWidget {
 
   protected:
     void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
   private:
     bool Caricamento = true;

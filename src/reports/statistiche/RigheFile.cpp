@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +47,14 @@ bool FileRighe::apri(const QString &path)
 bool FileRighe::leggi(char *dove, uint32_t prima, size_t quante) const
 {
     return db::preadAll(m_fd, dove, quante * lunghezza(), off_t(m_intestazione) + off_t(prima) * m_lung);
+}
+
+size_t FetteDi(size_t righe, size_t lunghezza)
+{
+    // Below a few megabytes a second reader costs more than it saves.
+    const size_t byte = righe * lunghezza;
+    const size_t fette = byte / (size_t(8) << 20) + 1;
+    return std::min<size_t>({fette, 4, std::max(1u, std::thread::hardware_concurrency())});
 }
 
 } // namespace righe

@@ -13,6 +13,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -101,6 +105,75 @@ bool PerOgniRiga(db::Database &db, const QString &tabella, const std::array<Colo
                 riga(r, defs);
         }
     }
+    return true;
+}
+
+// How many readers PerOgniRigaAFette may use for a file of `righe` rows of `lunghezza` bytes: one
+// for a small file, up to four for a big one (never more than the processor's cores).
+size_t FetteDi(size_t righe, size_t lunghezza);
+
+// As PerOgniRiga, with the file read by `fette` readers side by side (FetteDi), each a run of whole
+// blocks: riga(k, row, defs) is called by reader k for the rows of its run, in stored order, and
+// the runs follow one another in the file, so a caller that keeps what each reader gathers apart
+// and puts the parts together in reader order sees the rows in stored order. `prima(fette)` is
+// called once with the number of readers before any row. False, having called nothing, as for
+// PerOgniRiga; a read error or an exception of `riga` reaches the caller after every reader
+// stopped.
+template <size_t N, class P, class F>
+bool PerOgniRigaAFette(db::Database &db, const QString &tabella, const std::array<Colonna, N> &colonne,
+                       P &&prima, F &&riga)
+{
+    if (db.inTransaction())
+        return false;
+    const QString path = db.resolve(tabella);
+    FileRighe file;
+    if (path.isEmpty() || !file.apri(path) || file.righe() == 0)
+        return false;
+    std::array<const db::FieldDef *, N> defs{};
+    if (!ColonneDi(file, colonne, defs))
+        return false;
+    const size_t lung = file.lunghezza(), perBlocco = std::max<size_t>(1, (size_t(256) << 10) / lung);
+    const size_t blocchi = (file.righe() + perBlocco - 1) / perBlocco;
+    const size_t fette = FetteDi(file.righe(), lung);
+    prima(fette);
+    std::vector<std::exception_ptr> errori(fette);
+    std::atomic<bool> fermo{false};
+    const auto lettore = [&](size_t k) noexcept {
+        try {
+            std::vector<char> buf(perBlocco * lung);
+            const size_t da = blocchi * k / fette, a = blocchi * (k + 1) / fette;
+            for (size_t b = da; b < a && !fermo.load(std::memory_order_relaxed); ++b) {
+                const uint32_t inizio = uint32_t(b * perBlocco);
+                const size_t quante = std::min<size_t>(perBlocco, file.righe() - inizio);
+                if (!file.leggi(buf.data(), inizio, quante))
+                    throw db::DbError(QStringLiteral("Tabella %1: errore di lettura").arg(tabella));
+                const char *r = buf.data();
+                for (size_t i = 0; i < quante; ++i, r += lung)
+                    if (*r != '*')
+                        riga(k, r, defs);
+            }
+        } catch (...) {
+            errori[k] = std::current_exception();
+            fermo = true;
+        }
+    };
+    std::vector<std::thread> aiutanti;
+    std::vector<size_t> qui; // readers no thread could be started for
+    for (size_t k = 1; k < fette; ++k) {
+        try {
+            aiutanti.emplace_back(lettore, k);
+        } catch (const std::system_error &) {
+            qui.push_back(k);
+        }
+    }
+    lettore(0);
+    for (const size_t k : qui)
+        lettore(k);
+    for (std::thread &t : aiutanti)
+        t.join();
+    for (const std::exception_ptr &e : errori)
+        if (e)
+            std::rethrow_exception(e);
     return true;
 }
 

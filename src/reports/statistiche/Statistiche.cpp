@@ -6,6 +6,7 @@
 
 #include <array>
 #include <climits>
+#include <memory>
 #include <cmath>
 #include <cstring>
 
@@ -54,7 +55,9 @@ int clienteRiga(const QString &numcli)
 }
 
 // The sums read straight from the file; false when the table must be read through a cursor. The
-// lines of a document share date, customer and kind, so those are worked out once per change.
+// lines of a document share date, customer and kind, so those are worked out once per change. A
+// big file is read by a few readers side by side, each summing its run of lines apart; the runs'
+// sums are added in file order.
 bool sommaFile(db::Database &db, const QString &nome, bool tutti, bool conCliente, bool note, int codice,
                const QString &da, const QString &a, SommeArticoli &s)
 {
@@ -74,20 +77,34 @@ bool sommaFile(db::Database &db, const QString &nome, bool tutti, bool conClient
         ultimo = QByteArray(p, f.width);
         return false;
     };
-    QByteArray ultimaData, ultimoCliente, ultimoTipo;
-    bool dataDentro = false, clienteGiusto = false;
-    double segnoTipo = 1.0;
-    return righe::PerOgniRiga(db, nome, colonne, [&](const char *riga, const auto &c) {
-        if (!uguale(ultimaData, riga, *c[0])) {
-            const QString chiave = DataToMyData(db::cell::text(riga, *c[0]));
-            dataDentro = !(chiave < da || chiave > a);
+    struct Lettore {
+        std::unique_ptr<SommeArticoli> proprie; // a reader's own sums when there are several
+        SommeArticoli *somme = nullptr;
+        QByteArray ultimaData, ultimoCliente, ultimoTipo;
+        bool dataDentro = false, clienteGiusto = false;
+        double segnoTipo = 1.0;
+    };
+    std::vector<Lettore> lettori;
+    const auto prepara = [&](size_t n) {
+        lettori.resize(n);
+        for (Lettore &l : lettori) {
+            if (n > 1)
+                l.proprie = std::make_unique<SommeArticoli>();
+            l.somme = n > 1 ? l.proprie.get() : &s;
         }
-        if (!dataDentro)
+    };
+    const bool letto = righe::PerOgniRigaAFette(db, nome, colonne, prepara, [&](size_t k, const char *riga, const auto &c) {
+        Lettore &l = lettori[k];
+        if (!uguale(l.ultimaData, riga, *c[0])) {
+            const QString chiave = DataToMyData(db::cell::text(riga, *c[0]));
+            l.dataDentro = !(chiave < da || chiave > a);
+        }
+        if (!l.dataDentro)
             return;
         if (perCliente) {
-            if (!uguale(ultimoCliente, riga, *c[1]))
-                clienteGiusto = clienteRiga(db::cell::text(riga, *c[1])) == codice;
-            if (!clienteGiusto)
+            if (!uguale(l.ultimoCliente, riga, *c[1]))
+                l.clienteGiusto = clienteRiga(db::cell::text(riga, *c[1])) == codice;
+            if (!l.clienteGiusto)
                 return;
         }
         if (db::cell::isBlank(riga, *c[2]))
@@ -98,13 +115,25 @@ bool sommaFile(db::Database &db, const QString &nome, bool tutti, bool conClient
         const size_t n = size_t(cod);
         const double q = db::cell::number(riga, *c[3]), v = db::cell::number(riga, *c[4]);
         const double u = v - q * db::cell::number(riga, *c[5]);
-        if (note && !uguale(ultimoTipo, riga, *c[6]))
-            segnoTipo = db::cell::text(riga, *c[6]) == QLatin1String("N") ? -1.0 : 1.0;
-        const double segno = note ? segnoTipo : 1.0;
-        s.quantita[n] += segno * q;
-        s.importo[n] += segno * v;
-        s.utile[n] += segno * u;
+        if (note && !uguale(l.ultimoTipo, riga, *c[6]))
+            l.segnoTipo = db::cell::text(riga, *c[6]) == QLatin1String("N") ? -1.0 : 1.0;
+        const double segno = note ? l.segnoTipo : 1.0;
+        l.somme->quantita[n] += segno * q;
+        l.somme->importo[n] += segno * v;
+        l.somme->utile[n] += segno * u;
     });
+    if (!letto)
+        return false;
+    for (const Lettore &l : lettori) {
+        if (!l.proprie)
+            continue;
+        for (size_t n = 0; n < size_t(CodiciArticolo); ++n) {
+            s.quantita[n] += l.proprie->quantita[n];
+            s.importo[n] += l.proprie->importo[n];
+            s.utile[n] += l.proprie->utile[n];
+        }
+    }
+    return true;
 }
 
 void sommaTabella(db::Database &db, const QString &nome, bool tutti, bool conCliente, bool note, int codice,
@@ -179,29 +208,38 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
 {
     db::Table t5(&db, QStringLiteral("TABLE5"));
     t5.open();
-    // A work table: emptied on its own, then refilled in one save.
-    t5.emptyTable();
+    // A work table emptied and refilled in one save. No cursor keeps an order on it meanwhile,
+    // so its orders are made once, when the grid first asks for one.
     db::Transaction tx(db, QStringLiteral("statistico vendite"));
+    t5.emptyTable();
     db::Table art(&db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"));
     art.setReadOnly(true);
     art.open();
+    const db::Field aCodice = art.fieldByName("CODICE"), aIva = art.fieldByName("IVA"),
+                    aBarcode = art.fieldByName("BARCODE"), aCodedue = art.fieldByName("CODEDUE"),
+                    aDescrizion = art.fieldByName("DESCRIZION"), aNumcat = art.fieldByName("NUMCAT"),
+                    aNumfor = art.fieldByName("NUMFOR");
+    db::Field barcode = t5.fieldByName("BARCODE"), codedue = t5.fieldByName("CODEDUE"),
+                    articolo = t5.fieldByName("ARTICOLO"), quantita = t5.fieldByName("QUANTITA"),
+                    incasso = t5.fieldByName("INCASSO"), utile = t5.fieldByName("UTILE"),
+                    numcat = t5.fieldByName("NUMCAT"), numfor = t5.fieldByName("NUMFOR"), iva = t5.fieldByName("IVA");
     for (art.first(); !art.eof(); art.next()) {
         qint64 n = 0;
-        if (!LeggiIntero(art.fieldByName("CODICE").asString(), n) || n < 0 || n >= 30000)
+        if (!LeggiIntero(aCodice.asString(), n) || n < 0 || n >= 30000)
             continue;
         if (somme.quantita[size_t(n)] == 0)
             continue;
-        const double iva = art.fieldByName("IVA").asFloat();
+        const double aliquota = aIva.asFloat();
         t5.append();
-        t5.fieldByName("BARCODE").setString(art.fieldByName("BARCODE").asString());
-        t5.fieldByName("CODEDUE").setString(art.fieldByName("CODEDUE").asString());
-        t5.fieldByName("ARTICOLO").setString(art.fieldByName("DESCRIZION").asString());
-        t5.fieldByName("QUANTITA").setFloat(somme.quantita[size_t(n)]);
-        t5.fieldByName("INCASSO").setFloat(somme.importo[size_t(n)] + somme.importo[size_t(n)] * iva * 0.01);
-        t5.fieldByName("UTILE").setFloat(somme.utile[size_t(n)]);
-        copiaNumero(t5.fieldByName("NUMCAT"), art.fieldByName("NUMCAT"));
-        copiaNumero(t5.fieldByName("NUMFOR"), art.fieldByName("NUMFOR"));
-        copiaNumero(t5.fieldByName("IVA"), art.fieldByName("IVA"));
+        barcode.setString(aBarcode.asString());
+        codedue.setString(aCodedue.asString());
+        articolo.setString(aDescrizion.asString());
+        quantita.setFloat(somme.quantita[size_t(n)]);
+        incasso.setFloat(somme.importo[size_t(n)] + somme.importo[size_t(n)] * aliquota * 0.01);
+        utile.setFloat(somme.utile[size_t(n)]);
+        copiaNumero(numcat, aNumcat);
+        copiaNumero(numfor, aNumfor);
+        copiaNumero(iva, aIva);
         t5.post();
     }
     tx.commit();

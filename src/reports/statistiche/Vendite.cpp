@@ -8,6 +8,7 @@
 #include "reports/statistiche/StampaStatistiche.h"
 #include "reports/statistiche/VistaStatistiche.h"
 #include "reports/statistiche/vendxcat.h"
+#include "platform/Tasti.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,6 +49,7 @@ TFVendite::TFVendite(QWidget *parent) : QWidget(parent)
     connect(RxSpeedButton1, &QToolButton::clicked, this, &TFVendite::RxSpeedButton1Click);
     connect(bstampa, &QToolButton::clicked, this, &TFVendite::bstampaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFVendite::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
 }
 
 TFVendite::~TFVendite()

@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QResizeEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,7 +52,7 @@ VistaStatistiche::VistaStatistiche(bool conFornitori, QWidget *parent)
     : QWidget(parent), TTable5(&FDB->Database, QStringLiteral("TABLE5")),
       TArticoli(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION")),
       TCategor(&FDB->Database, QStringLiteral("CATEGOR"), QStringLiteral("NOME")),
-      TFornitor(&FDB->Database, QStringLiteral("FORNITOR"), QStringLiteral("NOME"))
+      TFornitor(&FDB->Database, QStringLiteral("FORNITOR"), QStringLiteral("NOME")), m_adatta(conFornitori)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
@@ -190,6 +192,23 @@ VistaStatistiche::VistaStatistiche(bool conFornitori, QWidget *parent)
         });
         cfornitori->installEventFilter(this);
     }
+}
+
+void VistaStatistiche::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (!m_adatta)
+        return;
+    // "Descrizione" takes the grid's width less 36 and less the other five columns; the search edit
+    // above it follows.
+    int altre = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (c != 2)
+            altre += grid->columnWidth(c);
+    const QFontMetrics fm(grid->horizontalHeader()->font());
+    const int descrizione = qMax(fm.horizontalAdvance(QStringLiteral("Descrizione")) + 14, grid->width() - 36 - altre);
+    grid->setColumnWidth(2, descrizione);
+    ECerca->setFixedWidth(descrizione);
 }
 
 bool VistaStatistiche::eventFilter(QObject *o, QEvent *e)
@@ -339,17 +358,15 @@ void VistaStatistiche::RecalcTable()
 {
     if (Caricamento || !TTable5.active())
         return;
+    // The rows the grid shows, read where they are: the cursor (and the grid with it) stays put.
     double q = 0, incasso = 0, utile = 0;
-    const db::Bookmark b = TTable5.bookmark();
-    for (TTable5.first(); !TTable5.eof(); TTable5.next()) {
-        incasso += TTable5.fieldByName("INCASSO").asFloat();
-        utile += TTable5.fieldByName("UTILE").asFloat();
-        q += TTable5.fieldByName("QUANTITA").asFloat();
+    const db::Field fIncasso = TTable5.fieldByName("INCASSO"), fUtile = TTable5.fieldByName("UTILE"),
+                    fQuantita = TTable5.fieldByName("QUANTITA");
+    for (const db::Bookmark r : *TTable5.rowsInView()) {
+        incasso += fIncasso.asFloatAt(r);
+        utile += fUtile.asFloatAt(r);
+        q += fQuantita.asFloatAt(r);
     }
-    if (b >= 0)
-        TTable5.gotoBookmark(b);
-    else
-        TTable5.first();
     ltotali->setText(FormatImporto(false, incasso));
     lutile->setText(FormatImporto(false, utile));
     lquantita->setText(FormatNumero(q, q > std::trunc(q) ? 2 : 0));

@@ -48,8 +48,10 @@ class VistaStatistiche : public QWidget {
 
   protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
   private:
     void riempiCombo(QComboBox *combo, db::Table &t, const char *valore);
     bool Caricamento = true;
+    bool m_adatta; // the statistics by article: the description takes the grid's free width
 };

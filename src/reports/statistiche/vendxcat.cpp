@@ -7,6 +7,7 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/Data.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -69,6 +70,7 @@ TFVendXCat::TFVendXCat(QWidget *parent) : QDialog(parent)
     outer->addWidget(grid, 1);
     connect(RxSpeedButton2, &QToolButton::clicked, this, &TFVendXCat::RxSpeedButton2Click);
     connect(RxSpeedButton4, &QToolButton::clicked, this, &QDialog::accept);
+    plat::InstallaTasti(this, {RxSpeedButton4, nullptr, nullptr, {}});
 }
 
 TFVendXCat::~TFVendXCat()

@@ -169,7 +169,16 @@ int salvaNota(db::Database &db, db::Table &testata, const SalvataggioNota &s)
         liberi << m;
     }
     RiscriviRighe(db, QStringLiteral("ARCART_S"), numReg, liberi);
-    RiscriviRighe(db, QStringLiteral("ARCART_V"), numReg, s.righe);
+    // A goods line keeps its amount unrounded, as the note's totals take it before rounding it.
+    QList<QVariantMap> righe = s.righe;
+    for (QVariantMap &r : righe) {
+        RigaNota n;
+        n.quantita = r.value(QStringLiteral("QUANTITA")).toDouble();
+        n.prezzo = r.value(QStringLiteral("PREZZO")).toDouble();
+        n.sconto = r.value(QStringLiteral("SCONTO")).toDouble();
+        r.insert(QStringLiteral("IMPORTO"), ImportoRigaNota(n));
+    }
+    RiscriviRighe(db, QStringLiteral("ARCART_V"), numReg, righe);
     tx.commit();
     return numReg;
 }

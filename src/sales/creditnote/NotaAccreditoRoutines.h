@@ -51,8 +51,7 @@ TotaliNota CalcolaNota(double sconto, const std::vector<RigaNota> &righe,
                        const std::array<VoceLibera, 2> &liberi, int decDet, int decTot);
 // The VAT summary into the slots of Iva.h: goods lines after the head discount, then the free
 // lines with a price. No expense slot. Each line counts with its amount rounded to decDet, the
-// amount the totals add up and the stored line keeps, so the printed summary and a sum of the
-// stored lines agree to the cent.
+// amount the totals add up, so the printed summary and the note's totals agree to the cent.
 void RiepilogoIvaNota(double sconto, const std::vector<RigaNota> &righe,
                       const std::array<VoceLibera, 2> &liberi, int decDet);
 
@@ -71,5 +70,6 @@ struct SalvataggioNota {
 };
 
 // One all-or-nothing save: NUMREG from the counter for a new note, the head keyed and posted,
-// the free lines into ARCART_S with their amount, the goods lines into ARCART_V. Returns NUMREG.
+// the free lines into ARCART_S with their amount, the goods lines into ARCART_V with their amount
+// unrounded (ImportoRigaNota). Returns NUMREG.
 int SalvaNota(db::Database &db, db::Table &testata, const SalvataggioNota &s);

@@ -1,5 +1,6 @@
 #include "sales/creditnote/Notaccr.h"
 
+#include "platform/BusyCursor.h"
 #include "sales/editor/ElenchiVendita.h"
 #include "sales/editor/UscitaEditor.h"
 #include "sales/prints/Paint.h"
@@ -22,6 +23,7 @@
 #include "platform/DBGrid.h"
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -175,10 +177,12 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
         e->setDisplayFormat(
             [](const db::Field &f) { return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot); });
     }
+    CaselleTotali({dbsconto, dbimponibile, dbimposta, dbtotale});
     col->addLayout(piede);
 
     connect(bsalva, &QToolButton::clicked, this, &TFNotaAccredito::BSalvaClick);
     connect(BAnnulla, &QToolButton::clicked, this, &TFNotaAccredito::BUscitaClick);
+    plat::InstallaTasti(this, {BAnnulla, nullptr, nullptr, {}});
     connect(RxSpeedButton6, &QToolButton::clicked, this, &TFNotaAccredito::SpeedButton3Click);
     connect(RxSpeedButton7, &QToolButton::clicked, this, &TFNotaAccredito::bantepClick);
     connect(b1, &QToolButton::clicked, this, &TFNotaAccredito::BAddClick);
@@ -187,6 +191,8 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
     connect(DBCliente, &QComboBox::activated, this, &TFNotaAccredito::DBClienteChange);
     connect(dbsuffisso, &QComboBox::activated, this, &TFNotaAccredito::dbsuffissoChange);
     connect(&TElementi, &db::Table::fieldChanged, this, [this](int) { RecalcTable(); });
+    // The head discount counts in the totals as it is typed.
+    connect(dbsconto, &QLineEdit::textEdited, this, &TFNotaAccredito::RecalcTable);
     connect(datafat, &QLineEdit::editingFinished, this, &TFNotaAccredito::DataFatExit);
     connect(isacconti, &QCheckBox::clicked, this, &TFNotaAccredito::isaccontiClick);
 }
@@ -214,8 +220,11 @@ TFNotaAccredito::~TFNotaAccredito()
 
 int TFNotaAccredito::exec()
 {
-    if (!FormActivate())
-        return QDialog::Rejected;
+    {
+        const plat::BusyCursor attesa; // the first note of a session reads its tables in
+        if (!FormActivate())
+            return QDialog::Rejected;
+    }
     return QDialog::exec();
 }
 
@@ -260,8 +269,8 @@ bool TFNotaAccredito::FormActivate()
             t->close();
             t->open();
         }
-        TElementi.emptyTable();
-        TNota.emptyTable();
+        SvuotaLavoro(TElementi);
+        SvuotaLavoro(TNota);
         for (QWidget *w : std::initializer_list<QWidget *>{numfat, datafat, enumfat, dbsuffisso})
             w->setEnabled(NotaNuova);
         LegaTestata({numfat, dbsuffisso, datafat, DBCliente}, &TVendita, &TClienti);
@@ -337,6 +346,8 @@ void TFNotaAccredito::ENumFatChange()
         return;
     try {
         DBCliente->setEnabled(true);
+        // The two work tables emptied and the invoice's lines written in one save.
+        db::SaveScope salva(FDB->Database, QStringLiteral("righe della fattura riferita"));
         TElementi.emptyTable();
         TNota.emptyTable();
         Fattura =
@@ -344,6 +355,7 @@ void TFNotaAccredito::ENumFatChange()
                                  plat::Clock::today().year());
         ldatafattura->setText(Fattura ? Fattura->value(QStringLiteral("DATAFAT")).toString() : QString());
         if (!Fattura) {
+            salva.commit();
             TElementi.refresh();
             TNota.refresh();
             return;
@@ -369,6 +381,7 @@ void TFNotaAccredito::ENumFatChange()
                 TNota.fieldByName(c).setValue(r.value(QLatin1String(c)));
             TNota.post();
         }
+        salva.commit();
         TNota.first();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
@@ -415,10 +428,12 @@ void TFNotaAccredito::BAddClick()
         postaRiga();
         const QString descrizione = TNota.fieldByName("DESCRIZION").asString();
         if (!TElementi.locate(QStringLiteral("DESCRIZION"), descrizione)) {
-            TElementi.append();
-            for (const char *c : kCopiati)
-                CopiaValore(TNota.fieldByName(c), TElementi.fieldByName(c));
-            TElementi.post();
+            ScriviTabella(TElementi, [this] {
+                TElementi.append();
+                for (const char *c : kCopiati)
+                    CopiaValore(TNota.fieldByName(c), TElementi.fieldByName(c));
+                TElementi.post();
+            });
         }
         if (TNota.recNo() < TNota.recordCount())
             TNota.next(); // on the last line the cursor stays
@@ -430,9 +445,13 @@ void TFNotaAccredito::BAddClick()
 
 void TFNotaAccredito::BDelClick()
 {
-    postaRiga();
-    if (!TElementi.isEmpty() && !TElementi.eof())
-        TElementi.deleteRecord();
+    try {
+        postaRiga();
+        if (!TElementi.isEmpty() && !TElementi.eof())
+            ScriviTabella(TElementi, [this] { TElementi.deleteRecord(); });
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
     RecalcTable();
 }
 
@@ -471,10 +490,16 @@ void TFNotaAccredito::RecalcTable()
     }
     const TotaliNota t = CalcolaNota(ValoreTestata(TVendita, "SCONTO"), righe(), l, DecDet, DecTot);
     Netto = FormatImporto(false, t.netto);
-    TVendita.fieldByName("PROVVIGIO").setFloat(t.provvigione);
-    TVendita.fieldByName("IMPONIBILE").setFloat(t.imponibile);
-    TVendita.fieldByName("IMPOSTA").setFloat(t.imposta);
-    TVendita.fieldByName("TOTALE").setFloat(t.totale);
+    try {
+        TotaliTestata::scrivi(TVendita, "PROVVIGIO", t.provvigione, DecTot);
+        TotaliTestata::scrivi(TVendita, "IMPONIBILE", t.imponibile, DecTot);
+        TotaliTestata::scrivi(TVendita, "IMPOSTA", t.imposta, DecTot);
+        TotaliTestata::scrivi(TVendita, "TOTALE", t.totale, DecTot);
+        m_totali.scritti();
+    } catch (const db::DbError &e) {
+        // Said once, when the note is stored; typing goes on meanwhile.
+        m_totali.nonScritti(e, &TVendita, {"PROVVIGIO", "IMPONIBILE", "IMPOSTA", "TOTALE"});
+    }
 }
 
 void TFNotaAccredito::RecalcIVA()
@@ -511,6 +536,8 @@ bool TFNotaAccredito::salva()
     try {
         postaRiga();
         RecalcTable();
+        if (!m_totali.controlla())
+            return false;
         DatiRiga dati;
         dati.tipo = QStringLiteral("N");
         dati.dataReg = TVendita.fieldByName("DATAFAT").asString();
@@ -530,6 +557,7 @@ bool TFNotaAccredito::salva()
 void TFNotaAccredito::chiudi()
 {
     Caricamento = 1;
+    m_totali.scritti();
     gnota->setDataSource(nullptr);
     gelementi->setDataSource(nullptr);
     for (db::Table *t : {&TElementi, &TVendita, &TNota})
@@ -637,6 +665,8 @@ void TFNotaAccredito::SpeedButton3Click()
         return;
     postaRiga();
     RecalcTable();
+    if (!m_totali.controlla())
+        return;
     Emesso = 1;
     const DatiNota dati = DatiStampa();
     const ConfigStampa cfg = ConfigStampaCorrente(PageStyle::printer());

@@ -4,10 +4,11 @@
 // ("Articoli in restituzione") with their quantities corrected, and two free lines. Made once and
 // shown modally with NumReg set (0 for a new note).
 
+#include "db/Table.h"
 #include "foundation/startup/EditorRegistry.h"
 #include "sales/creditnote/NotaAccreditoRoutines.h"
 #include "sales/creditnote/StampaNota.h"
-#include "db/Table.h"
+#include "sales/editor/TotaliTestata.h"
 
 #include <QDialog>
 
@@ -92,6 +93,7 @@ class TFNotaAccredito : public QDialog {
     void scarta(); // the pending header dropped, the editor closed
 
     QStringList m_testataIniziale; // the header as it was opened
+    TotaliTestata m_totali;        // whether the last RecalcTable put its totals in the header
     EditorRegistry::Registration m_registro;
 };
 

@@ -30,6 +30,7 @@
 #include "platform/DBGrid.h"
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -219,10 +220,12 @@ TFSemplice::TFSemplice(QWidget *parent)
         e->setDisplayFormat(
             [](const db::Field &f) { return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot); });
     }
+    CaselleTotali({dbsconto, dbutile, dbimponibile, dbimposta, dbtotale});
     col->addLayout(piede);
 
     connect(bsalva, &QToolButton::clicked, this, &TFSemplice::BSalvaClick);
     connect(BAnnulla, &QToolButton::clicked, this, &TFSemplice::BUscitaClick);
+    plat::InstallaTasti(this, {BAnnulla, nullptr, nullptr, {}});
     connect(RxSpeedButton6, &QToolButton::clicked, this, &TFSemplice::SpeedButton3Click);
     connect(RxSpeedButton7, &QToolButton::clicked, this, &TFSemplice::bantepClick);
     connect(RxSpeedButton14, &QToolButton::clicked, this, &TFSemplice::RxSpeedButton14Click);
@@ -305,6 +308,8 @@ void TFSemplice::OpenDocument()
     PUtile->setVisible(FConfig && FConfig->VisUtile && FConfig->VisUtile->isChecked());
     IsPrnBCode = FConfig && FConfig->PrnBCode && FConfig->PrnBCode->isChecked();
     try {
+        // The work tables emptied and filled for this invoice in one save.
+        db::SaveScope lavoro(FDB->Database, QStringLiteral("fattura differita in modifica"));
         for (db::Table *t : {&TBolle, &TElementi}) {
             t->close();
             t->open();
@@ -371,6 +376,7 @@ void TFSemplice::OpenDocument()
             LoadMatrix(FDB->Database, QStringLiteral("ARCART_S"), NumReg, TElementi);
         }
         PadElementi(TElementi, 50);
+        lavoro.commit();
         TElementi.first();
     } catch (const db::DbError &e) {
         Caricamento = 0;
@@ -458,7 +464,7 @@ void TFSemplice::dettaglio()
 
 void TFSemplice::svuotaBolle()
 {
-    TBolle.emptyTable();
+    SvuotaLavoro(TBolle);
     TBolle.refresh();
 }
 
@@ -508,12 +514,14 @@ void TFSemplice::BAddClick()
     try {
         const int numfat = TArcFat.fieldByName("NUMFAT").asInteger();
         if (!TBolle.findKey(numfat)) {
-            TBolle.append();
-            TBolle.fieldByName("NUMFAT").setInteger(numfat);
-            TBolle.fieldByName("NUMREG").setInteger(TArcFat.fieldByName("NUMREG").asInteger());
-            TBolle.fieldByName("TOTALE").setFloat(TArcFat.fieldByName("TOTALE").asFloat());
-            TBolle.fieldByName("DATA").setString(TArcFat.fieldByName("DATAFAT").asString());
-            TBolle.post();
+            ScriviTabella(TBolle, [&] {
+                TBolle.append();
+                TBolle.fieldByName("NUMFAT").setInteger(numfat);
+                TBolle.fieldByName("NUMREG").setInteger(TArcFat.fieldByName("NUMREG").asInteger());
+                TBolle.fieldByName("TOTALE").setFloat(TArcFat.fieldByName("TOTALE").asFloat());
+                TBolle.fieldByName("DATA").setString(TArcFat.fieldByName("DATAFAT").asString());
+                TBolle.post();
+            });
         }
         if (TArcFat.recNo() < TArcFat.recordCount())
             TArcFat.next(); // on the last note the cursor stays
@@ -525,8 +533,12 @@ void TFSemplice::BAddClick()
 
 void TFSemplice::BDelClick()
 {
-    if (TBolle.active() && !TBolle.isEmpty() && !TBolle.eof())
-        TBolle.deleteRecord();
+    try {
+        if (TBolle.active() && !TBolle.isEmpty() && !TBolle.eof())
+            ScriviTabella(TBolle, [this] { TBolle.deleteRecord(); });
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
     CalcoloFattura();
 }
 
@@ -534,10 +546,16 @@ void TFSemplice::RxSpeedButton2Click()
 {
     if (!TElementi.active() || TElementi.isEmpty() || TElementi.eof())
         return;
-    if (TElementi.state() != db::Table::State::Browse)
-        TElementi.post();
-    if (!TElementi.fieldByName("DESCRIZION").asString().trimmed().isEmpty())
-        TElementi.deleteRecord();
+    try {
+        ScriviTabella(TElementi, [this] {
+            if (TElementi.state() != db::Table::State::Browse)
+                TElementi.post();
+            if (!TElementi.fieldByName("DESCRIZION").asString().trimmed().isEmpty())
+                TElementi.deleteRecord();
+        });
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
     CalcoloFattura();
 }
 
@@ -621,13 +639,15 @@ void TFSemplice::CalcoloFattura()
         Netto = FormatImporto(false, r.netto);
         Totale = r.totale;
         editTestata();
-        Testata->fieldByName("PROVVIGIO").setFloat(r.provvigione);
-        Testata->fieldByName("IMPONIBILE").setFloat(r.imponibile);
-        Testata->fieldByName("IMPOSTA").setFloat(r.imposta);
-        Testata->fieldByName("TOTALE").setFloat(r.totale);
-        Testata->fieldByName("UTILE").setFloat(r.utile);
+        TotaliTestata::scrivi(*Testata, "PROVVIGIO", r.provvigione, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPONIBILE", r.imponibile, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPOSTA", r.imposta, DecTot);
+        TotaliTestata::scrivi(*Testata, "TOTALE", r.totale, DecTot);
+        TotaliTestata::scrivi(*Testata, "UTILE", r.utile, DecTot);
+        m_totali.scritti();
     } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+        // Said once, when the invoice is stored; typing goes on meanwhile.
+        m_totali.nonScritti(e, Testata, {"PROVVIGIO", "IMPONIBILE", "IMPOSTA", "TOTALE", "UTILE"});
     }
 }
 
@@ -654,6 +674,8 @@ bool TFSemplice::salva()
     try {
         postaVoce();
         CalcoloFattura();
+        if (!m_totali.controlla())
+            return false;
         PP->RecalcRate();
         SalvataggioDifferita s;
         s.nuova = NumReg == 0;
@@ -731,6 +753,7 @@ bool TFSemplice::Lascia()
 void TFSemplice::CloseEditor()
 {
     FormHide();
+    m_totali.scritti();
     for (db::Table *t : {&TArcFat, &TArcArt, &TClienti, &TBolle, &TElementi})
         t->close();
     hide();
@@ -801,6 +824,8 @@ void TFSemplice::SpeedButton3Click()
     numfat->setFocus();
     postaVoce();
     CalcoloFattura();
+    if (!m_totali.controlla())
+        return;
     Emesso = 1;
     PP->RecalcRate();
     Copie = AskCopie();
@@ -839,6 +864,8 @@ void TFSemplice::RxSpeedButton14Click()
     numfat->setFocus();
     postaVoce();
     CalcoloFattura();
+    if (!m_totali.controlla())
+        return;
     Emesso = 1;
     PP->RecalcRate();
     const DatiFatturaDifferita dati = DatiStampa();

@@ -4,10 +4,11 @@
 // invoice, with up to 50 extra lines, discount, expenses and payment terms. Embedded in the main
 // window's work panel; the caller sets Testata and Nuovo and shows it.
 
+#include "db/Table.h"
 #include "foundation/startup/EditorRegistry.h"
 #include "sales/deferred/FatturaDifferita.h"
 #include "sales/deferred/StampaFattura.h"
-#include "db/Table.h"
+#include "sales/editor/TotaliTestata.h"
 
 #include <QWidget>
 
@@ -107,6 +108,7 @@ class TFSemplice : public QWidget {
     void scarta(); // the pending header dropped, the editor closed
 
     QStringList m_testataIniziale; // the header as it was opened
+    TotaliTestata m_totali;        // whether the last CalcoloFattura put its totals in the header
     double m_accontoIniziale = 0;
     int m_inApertura = 0; // events run while a document loads: nothing may close it then
     EditorRegistry::Registration m_registro;

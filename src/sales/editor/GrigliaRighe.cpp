@@ -108,8 +108,12 @@ QWidget *OverlayDocumento::piazza(const std::function<void()> &caricaElenchi) co
         if (righe->fieldByName("DESCRIZION").asString().isEmpty())
             return nullptr;
         prezzo->clear();
-        for (const char *p : {"PREZZO1", "PREZZO2", "PREZZO3"})
-            prezzo->addItem(LTrim(FormatNumero(righe->fieldByName(p).asFloat(), DecDet, false)));
+        // Each choice says its list; the price alone goes into the cell.
+        for (int k = 1; k <= 3; ++k)
+            prezzo->addItem(QStringLiteral("Listino %1: %2")
+                                .arg(k)
+                                .arg(LTrim(FormatNumero(righe->fieldByName(QStringLiteral("PREZZO%1").arg(k)).asFloat(),
+                                                        DecDet, false))));
         // The row's own price shows; the three list prices are the choices.
         prezzo->setCurrentIndex(-1);
         prezzo->setEditText(LTrim(FormatNumero(righe->fieldByName("PREZZO").asFloat(), DecDet, false)));
@@ -118,6 +122,8 @@ QWidget *OverlayDocumento::piazza(const std::function<void()> &caricaElenchi) co
         prezzo->setGeometry(r.adjusted(0, -1, 0, 2));
         prezzo->show();
         prezzo->setFocus();
+        // A price typed replaces the one proposed.
+        prezzo->lineEdit()->selectAll();
         return prezzo;
     default:
         return nullptr;
@@ -146,9 +152,11 @@ void OverlayDocumento::prezzoScelto(int indice) const
     try {
         if (righe->state() == db::Table::State::Browse)
             righe->edit();
-        righe->fieldByName("PREZZO").setFloat(
-            righe->fieldByName(colonne[std::clamp(indice, 0, 2)]).asFloat());
-        prezzo->setProperty("iniziale", prezzo->itemText(indice)); // what the row now holds
+        const double scelto = righe->fieldByName(colonne[std::clamp(indice, 0, 2)]).asFloat();
+        righe->fieldByName("PREZZO").setFloat(scelto);
+        const QString testo = LTrim(FormatNumero(scelto, DecDet, false));
+        prezzo->setEditText(testo);
+        prezzo->setProperty("iniziale", testo); // what the row now holds
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }
@@ -211,6 +219,8 @@ QComboBox *CreaPrezzo(plat::DBGrid *griglia, QObject *filtro)
     prezzo->setObjectName(QStringLiteral("dbprezzo"));
     prezzo->setEditable(true);
     prezzo->setInsertPolicy(QComboBox::NoInsert);
+    // A price is typed as it is meant: "3" stays 3, never completed to a list price of 3,20.
+    prezzo->setCompleter(nullptr);
     prezzo->installEventFilter(filtro);
     prezzo->lineEdit()->installEventFilter(filtro);
     prezzo->hide();
@@ -387,7 +397,9 @@ bool EliminaRiga(db::Table &righe)
     try {
         if (righe.state() != db::Table::State::Browse)
             righe.cancel();
+        db::SaveScope salva(*righe.database(), QStringLiteral("righe in modifica"));
         righe.deleteRecord();
+        salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }
@@ -398,7 +410,7 @@ std::unique_ptr<db::Table> PreparaRighe(db::Table &righe, std::initializer_list<
 {
     righe.close();
     righe.open();
-    righe.emptyTable();
+    SvuotaLavoro(righe);
     for (db::Table *t : cursori) {
         t->close();
         t->open();

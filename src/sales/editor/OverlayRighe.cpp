@@ -1,6 +1,7 @@
 #include "sales/editor/OverlayRighe.h"
 
 #include "db/Table.h"
+#include "foundation/shared/Counters.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "sales/editor/ElenchiVendita.h"
@@ -70,9 +71,7 @@ bool InvioInElenco(QObject *watched, std::initializer_list<QComboBox *> elenchi)
 
 void PostaRiga(db::Table &righe)
 {
-    if (righe.active() &&
-        (righe.state() == db::Table::State::Edit || righe.state() == db::Table::State::Insert))
-        righe.post();
+    PostaLavoro(righe);
 }
 
 void RigaDopo(db::Table &righe)
@@ -80,8 +79,10 @@ void RigaDopo(db::Table &righe)
     PostaRiga(righe);
     righe.next();
     if (righe.eof()) { // the padding ran out: one more blank row
-        righe.append();
-        righe.post();
+        ScriviTabella(righe, [&righe] {
+            righe.append();
+            righe.post();
+        });
     }
 }
 

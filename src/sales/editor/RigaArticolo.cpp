@@ -55,6 +55,7 @@ void FillLine(db::Table &e, db::Table &a, const ListinoCliente &l, double quanti
 
 void ConvertiPrezziIvati(db::Table &e, bool ivato)
 {
+    db::SaveScope salva(*e.database(), QStringLiteral("righe in modifica"));
     for (e.first(); !e.eof(); e.next()) {
         if (e.fieldByName("PREZZO").asFloat() == 0)
             continue;
@@ -67,4 +68,5 @@ void ConvertiPrezziIvati(db::Table &e, bool ivato)
         }
         e.post();
     }
+    salva.commit();
 }

@@ -1,7 +1,10 @@
 #include "sales/editor/RigheDocumento.h"
 
+#include "platform/QuietCursor.h"
+
 #include "sales/editor/Totali.h"
 #include "db/Table.h"
+#include "foundation/shared/Counters.h"
 
 namespace {
 
@@ -50,8 +53,10 @@ double RigaPerArticolo(db::Table &elementi, int codice, const std::function<bool
         }
     }
     if (e->eof()) {
-        elementi.append();
-        elementi.post();
+        ScriviTabella(elementi, [&elementi] {
+            elementi.append();
+            elementi.post();
+        });
         elementi.last();
     } else {
         elementi.gotoBookmark(e->bookmark());
@@ -96,6 +101,7 @@ int LoadMatrix(db::Database &db, const QString &tabella, int NumReg, db::Table &
     db::Table righe(&db, tabella, QStringLiteral("NUMREG"));
     righe.open();
     righe.setRange(NumReg, NumReg);
+    db::SaveScope salva(db, QStringLiteral("righe in modifica")); // the work table's rows in one save
     int n = 0;
     for (righe.first(); !righe.eof(); righe.next()) {
         elementi.append();
@@ -107,14 +113,17 @@ int LoadMatrix(db::Database &db, const QString &tabella, int NumReg, db::Table &
         elementi.post();
         ++n;
     }
+    salva.commit();
     righe.close();
     return n + 1;
 }
 
 void PadElementi(db::Table &elementi, int righe)
 {
+    db::SaveScope salva(*elementi.database(), QStringLiteral("righe in modifica"));
     for (int n = elementi.recordCount(); n < righe; ++n) {
         elementi.append();
         elementi.post();
     }
+    salva.commit();
 }

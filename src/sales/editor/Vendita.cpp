@@ -1,5 +1,7 @@
 #include "sales/editor/Vendita.h"
 
+#include "platform/BusyCursor.h"
+
 #include "sales/till/Banco.h"
 #include "sales/creditnote/Notaccr.h"
 #include "sales/receipt/Ricepage.h"
@@ -11,6 +13,7 @@
 #include "foundation/shared/FormParts.h"
 #include "foundation/startup/Finestra.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -73,6 +76,7 @@ TFVendita::TFVendita(QWidget *parent) : QWidget(parent), TVendita(&FDB->Database
     connect(b32, &QToolButton::clicked, this, &TFVendita::b32Click);
     connect(b42, &QToolButton::clicked, this, &TFVendita::b42Click);
     connect(BUscita, &QToolButton::clicked, this, &TFVendita::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, b11, {}});
 }
 
 TFVendita::~TFVendita()
@@ -131,6 +135,7 @@ void TFVendita::ApriVendPage(int Modo)
     if (occupato())
         return;
     const QScopedValueRollback<bool> apertura(m_apertura, true);
+    const plat::BusyCursor attesa; // the first editor of a session reads its tables in
     delete FVendPage; // the previous editor: its unsaved new row goes with it
     FVendPage = nullptr;
     try {
@@ -177,6 +182,7 @@ void TFVendita::b21Click()
     if (occupato())
         return;
     const QScopedValueRollback<bool> apertura(m_apertura, true);
+    const plat::BusyCursor attesa;
     delete FSemplice; // the previous editor: its unsaved new row goes with it
     FSemplice = nullptr;
     try {
@@ -212,6 +218,7 @@ namespace {
 // Opens a till-like editor on a new row of the database module's table.
 template <class Editor> void apriBanco(Editor *&istanza, db::Table &testata, QWidget *pannello)
 {
+    const plat::BusyCursor attesa;
     delete istanza; // the previous editor: its unsaved new row goes with it
     istanza = nullptr;
     try {

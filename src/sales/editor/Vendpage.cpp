@@ -29,6 +29,7 @@
 #include "platform/DBGrid.h"
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -165,6 +166,7 @@ TFVendPage::TFVendPage(QWidget *parent)
         e->setDisplayFormat(importoTotali);
         e->setFocusPolicy(Qt::NoFocus);
     }
+    CaselleTotali({dbsconto, dbutile, dbimponibile, dbimposta, dbtotale});
     LNetto = new QLabel(this);
     LNetto->setObjectName(QStringLiteral("LNetto"));
     LNetto->hide();
@@ -172,6 +174,7 @@ TFVendPage::TFVendPage(QWidget *parent)
 
     connect(BSalva, &QToolButton::clicked, this, &TFVendPage::BSalvaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFVendPage::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(BAnteprima, &QToolButton::clicked, this, &TFVendPage::BAnteprimaClick);
     connect(BStampa, &QToolButton::clicked, this, &TFVendPage::BStampaClick);
     connect(BInvia, &QToolButton::clicked, this, &TFVendPage::BInviaClick);
@@ -599,9 +602,11 @@ void TFVendPage::nuovaVoce(db::Table &lista, const QString &titolo, const QStrin
         if (ok && !testo.isEmpty()) {
             if (!lista.active())
                 lista.open();
-            lista.append();
-            lista.fieldByName("DESCRIZION").setString(testo);
-            lista.post();
+            ScriviTabella(lista, [&] {
+                lista.append();
+                lista.fieldByName("DESCRIZION").setString(testo);
+                lista.post();
+            });
             lista.refresh();
             caricaListe();
         }
@@ -676,7 +681,7 @@ void TFVendPage::CloseEditor()
     nascondiOverlay();
     gvendita->setDataSource(nullptr);
     m_lettore.reset();
-    m_totaliNonScritti.clear();
+    m_totali.scritti();
     for (db::Table *t : {&TElementi, &TArticoli, &TClienti, &TCodice, &TBarcode})
         t->close();
     hide();

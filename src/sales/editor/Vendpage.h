@@ -8,10 +8,11 @@
 // instalments, "Abbuono" -> discount -> totals, down payment -> payment term) are explicit calls
 // here; Caricamento silences every handler while the editor sets itself up or closes.
 
+#include "db/Table.h"
 #include "foundation/startup/EditorRegistry.h"
 #include "sales/editor/RigaArticolo.h"
 #include "sales/editor/Totali.h"
-#include "db/Table.h"
+#include "sales/editor/TotaliTestata.h"
 
 #include <QWidget>
 
@@ -209,9 +210,9 @@ class TFVendPage : public QWidget {
     QStringList m_testataIniziale; // the header as it was opened
     int m_inApertura = 0;          // events run while a document loads: nothing may close it then
     EditorRegistry::Registration m_registro;
-    // Why the last recomputation could not put its totals in the header (empty when it could):
-    // a save then stops instead of storing the totals of an earlier state.
-    QString m_totaliNonScritti;
+    // Whether the last recomputation put its totals in the header: a save then stops instead of
+    // storing the totals of an earlier state.
+    TotaliTestata m_totali;
     bool totaliScritti(); // false, with the message shown, when the header misses its totals
 };
 

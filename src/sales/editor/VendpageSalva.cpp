@@ -97,30 +97,25 @@ void TFVendPage::RecalcTable()
         LNetto->setText(FormatImporto(false, r.netto));
         Totale = r.totale;
         editTestata();
-        Testata->fieldByName("PROVVIGIO").setFloat(r.provvigione);
-        Testata->fieldByName("IMPONIBILE").setFloat(r.imponibile);
-        Testata->fieldByName("IMPOSTA").setFloat(r.imposta);
-        Testata->fieldByName("TOTALE").setFloat(Totale);
-        Testata->fieldByName("UTILE").setFloat(r.utile);
+        TotaliTestata::scrivi(*Testata, "PROVVIGIO", r.provvigione, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPONIBILE", r.imponibile, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPOSTA", r.imposta, DecTot);
+        TotaliTestata::scrivi(*Testata, "TOTALE", Totale, DecTot);
+        TotaliTestata::scrivi(*Testata, "UTILE", r.utile, DecTot);
         if (IsCalcPeso) {
             Testata->fieldByName("COLLI").setFloat(r.colli);
             Testata->fieldByName("PESO").setFloat(r.peso);
         }
-        m_totaliNonScritti.clear();
+        m_totali.scritti();
     } catch (const db::DbError &e) {
         // Said once, when the document is saved, printed or mailed; typing goes on meanwhile.
-        m_totaliNonScritti = e.message();
+        m_totali.nonScritti(e, Testata, {"PROVVIGIO", "IMPONIBILE", "IMPOSTA", "TOTALE", "UTILE"});
     }
 }
 
 bool TFVendPage::totaliScritti()
 {
-    if (m_totaliNonScritti.isEmpty())
-        return true;
-    plat::dialogs().error(QStringLiteral("Il documento non è stato salvato: i totali calcolati dalle righe "
-                                         "non entrano nell'archivio. Correggere le quantità.\r") +
-                          m_totaliNonScritti);
-    return false;
+    return m_totali.controlla();
 }
 
 void TFVendPage::RecalcIVA()

@@ -11,6 +11,7 @@
 #include "platform/DBEdit.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ TFAcconto::TFAcconto(db::Database *db, QWidget *parent)
     m_salva->setObjectName(QStringLiteral("BSalva"));
     m_uscita = new QPushButton(QStringLiteral("Annulla"), this);
     m_uscita->setObjectName(QStringLiteral("BUscita"));
-    for (QPushButton *b : {m_salva, m_uscita}) { // Enter moves between the fields, it never saves
+    for (QPushButton *b : {m_salva, m_uscita}) { // Enter moves between the fields, and saves from the amount
         b->setAutoDefault(false);
         b->setDefault(false);
     }
@@ -79,6 +80,7 @@ TFAcconto::TFAcconto(db::Database *db, QWidget *parent)
     connect(m_acconto, &QLineEdit::textChanged, this, &TFAcconto::aggiornaSalva);
     connect(m_salva, &QPushButton::clicked, this, &TFAcconto::BSalvaClick);
     connect(m_uscita, &QPushButton::clicked, this, &TFAcconto::BUscitaClick);
+    plat::InstallaTasti(this, {m_uscita, m_salva, m_commento, {}});
     aggiornaSalva();
 }
 
@@ -152,17 +154,48 @@ void TFAcconto::BSalvaClick()
 {
     if (!m_acconti->active() || !m_salva->isEnabled())
         return;
+    const QString data = m_data->text();
+    const QString myData = MakeMyData(data); // the date message comes before anything is written
+    const int numRegPrima = NumReg;
+    QVariantList scritti;
+    bool nuovo = false;
+    db::Bookmark riga = -1;
     try {
         if (m_acconti->state() == db::Table::State::Browse)
             m_acconti->edit();
+        scritti = ValoriRiga(*m_acconti);
+        nuovo = m_acconti->state() == db::Table::State::Insert;
+        riga = m_acconti->bookmark();
+        // The number and the row in one save.
+        db::SaveScope salva(*m_db, QStringLiteral("acconto"));
         if (NumReg == 0) {
             NumReg = NextCounter(*m_db, QStringLiteral("ACCONTI"), 1);
             m_acconti->fieldByName(QStringLiteral("NUMREG")).setInteger(NumReg);
         }
-        m_acconti->fieldByName(QStringLiteral("MYDATA")).setString(MakeMyData(m_data->text()));
-        m_acconti->fieldByName(QStringLiteral("DATA")).setString(m_data->text());
+        m_acconti->fieldByName(QStringLiteral("MYDATA")).setString(myData);
+        m_acconti->fieldByName(QStringLiteral("DATA")).setString(data);
         m_acconti->post();
+        salva.commit();
     } catch (const db::DbError &e) {
+        // Undone, number included: the dialog stays open with what was typed, to save again.
+        NumReg = numRegPrima;
+        try {
+            if (!scritti.isEmpty()) {
+                if (m_acconti->state() == db::Table::State::Browse) {
+                    if (nuovo) {
+                        m_acconti->append();
+                    } else {
+                        m_acconti->gotoBookmark(riga);
+                        m_acconti->edit();
+                    }
+                }
+                RimettiValori(*m_acconti, scritti);
+            }
+        } catch (const db::DbError &) {
+        }
+        m_commento->refresh();
+        m_acconto->refresh();
+        m_banca->refresh();
         plat::dialogs().error(e.message());
         return;
     }
@@ -200,8 +233,13 @@ bool TFAcconto::eventFilter(QObject *watched, QEvent *event)
                 m_data->setFocus();
             else if (watched == m_data)
                 m_acconto->setFocus();
-            else if (watched == m_acconto)
+            else if (watched == m_acconto) {
+                // The amount is the last field: Enter there saves, once Salva may (the amount
+                // typed is handed over by leaving it first).
                 m_commento->setFocus();
+                if (m_salva->isEnabled())
+                    BSalvaClick();
+            }
             return true;
         }
     }

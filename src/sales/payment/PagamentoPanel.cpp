@@ -1,14 +1,15 @@
 #include "sales/payment/PagamentoPanel.h"
 
-#include "sales/payment/Pagamento.h"
 #include "db/Table.h"
-#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/shared/Counters.h"
 #include "foundation/shared/Rate.h"
 #include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"
 #include "platform/Dialogs.h"
+#include "sales/payment/Pagamento.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -298,9 +299,11 @@ void TPagamentoPanel::bpagamentoClick()
         if (m_pagamenti) {
             if (!m_pagamenti->active())
                 m_pagamenti->open();
-            m_pagamenti->append();
-            m_pagamenti->fieldByName("DESCRIZION").setString(testo);
-            m_pagamenti->post();
+            ScriviTabella(*m_pagamenti, [&] {
+                m_pagamenti->append();
+                m_pagamenti->fieldByName("DESCRIZION").setString(testo);
+                m_pagamenti->post();
+            });
             m_pagamenti->refresh();
         }
         ricaricaPagamenti();

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QKeySequence>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,7 +55,8 @@ TFPaint::TFPaint(QWidget *parent) : QDialog(parent)
     bsucc = new QToolButton(this);
     bsucc->setObjectName(QStringLiteral("bsucc"));
     bsucc->setText(QStringLiteral(">"));
-    bsucc->setToolTip(QStringLiteral("Pagina successiva"));
+    bsucc->setToolTip(QStringLiteral("Pagina successiva (Alt+Pag giù)"));
+    bsucc->setShortcut(QKeySequence(Qt::ALT | Qt::Key_PageDown));
     bsucc->setGeometry(748, 0, 28, 23);
     bsucc->hide();
     connect(bsucc, &QToolButton::clicked, this, &TFPaint::bsuccClick);

@@ -264,6 +264,8 @@ void TFRicepage::SpeedButton3Click()
         plat::dialogs().error(e.message());
         return;
     }
+    if (!m_totali.controlla())
+        return;
     const int copie = AskCopie();
     if (copie <= 0)
         return;

@@ -25,6 +25,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/Tasti.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -160,6 +161,7 @@ TFBanco::TFBanco(QWidget *parent)
     dbutile->setDisplayFormat(importoTotali);
     dbtotale->setDisplayFormat(importoTotali);
     dbpezzi->setMaximumWidth(80);
+    CaselleTotali({dbutile, dbpezzi, dbtotale});
     col->addLayout(piede);
 
     CollegaElenchi(
@@ -168,6 +170,7 @@ TFBanco::TFBanco(QWidget *parent)
         [this](int codice) { LookCodedueScelto(codice); });
     connect(BUscita, &QToolButton::clicked, this, &TFBanco::BUscitaClick);
     connect(bannulla, &QToolButton::clicked, this, &TFBanco::bannullaClick);
+    plat::InstallaTasti(this, {bannulla, nullptr, nullptr, {}});
     connect(BCassa, &QToolButton::clicked, this, &TFBanco::BCassaClick);
     connect(BStampa, &QToolButton::clicked, this, &TFBanco::SpeedButton3Click);
     connect(RxSpeedButton2, &QToolButton::clicked, this, &TFBanco::SpeedButton2Click);
@@ -391,13 +394,15 @@ void TFBanco::RecalcTable()
         SaleTotal = t.totale;
         if (Testata->state() == db::Table::State::Browse)
             Testata->edit();
-        Testata->fieldByName("TOTALE").setFloat(t.totale);
-        Testata->fieldByName("IMPONIBILE").setFloat(t.imponibile);
-        Testata->fieldByName("IMPOSTA").setFloat(t.imposta);
-        Testata->fieldByName("PEZZI").setInteger(t.pezzi);
-        Testata->fieldByName("UTILE").setFloat(t.utile);
+        TotaliTestata::scrivi(*Testata, "TOTALE", t.totale, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPONIBILE", t.imponibile, DecTot);
+        TotaliTestata::scrivi(*Testata, "IMPOSTA", t.imposta, DecTot);
+        Testata->fieldByName("PEZZI").setFloat(t.pezzi);
+        TotaliTestata::scrivi(*Testata, "UTILE", t.utile, DecTot);
+        m_totali.scritti();
     } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+        // Said once, when the sale is stored or rung up; typing goes on meanwhile.
+        m_totali.nonScritti(e, Testata, {"TOTALE", "IMPONIBILE", "IMPOSTA", "UTILE"});
     }
 }
 
@@ -415,6 +420,8 @@ void TFBanco::scriviTestata()
 
 bool TFBanco::salvaRighe()
 {
+    if (!m_totali.controlla())
+        return false;
     const int numRegPrima = NumReg;
     try {
         const QString data = Testata->fieldByName("DATA").asString();
@@ -473,6 +480,7 @@ void TFBanco::CloseEditor(bool modifica)
     Loading = 1;
     nascondiOverlay();
     chiudiTabelle();
+    m_totali.scritti();
     bannulla->setEnabled(true);
     if (!modifica && VendBanco) {
         OpenSale();
@@ -546,6 +554,8 @@ void TFBanco::BCassaClick()
         return;
     nascondiOverlay();
     RecalcTable();
+    if (!m_totali.controlla())
+        return;
     CassaSale sale;
     sale.lines = CassaLinesFromElementi(*LettoreRighe(TElementi), DecDet);
     m_cassa->setSettings(CashRegister::readSettings(PathProgramma + QStringLiteral("Dati.ini")));

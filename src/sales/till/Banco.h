@@ -8,6 +8,7 @@
 
 #include "db/Table.h"
 #include "foundation/startup/EditorRegistry.h"
+#include "sales/editor/TotaliTestata.h"
 
 #include <QWidget>
 
@@ -131,6 +132,9 @@ class TFBanco : public QWidget {
     void setComandi(bool attivi);
     std::vector<RigaBanco> righeTotali();
     void aggiungiArticolo(db::Table &articolo, double prezzo, double quantita, int colonna);
+    // Whether the last recalculation put its totals in the header; nothing is stored or rung up
+    // when it did not.
+    TotaliTestata m_totali;
 
   private:
     void piazzaOverlay();

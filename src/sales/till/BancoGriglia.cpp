@@ -268,7 +268,7 @@ void TFBanco::SpeedButton2Click()
             TElementi.cancel();
         if (!RigaDescritta(TElementi))
             return;
-        TElementi.deleteRecord();
+        ScriviTabella(TElementi, [this] { TElementi.deleteRecord(); });
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

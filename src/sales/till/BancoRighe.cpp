@@ -39,7 +39,7 @@ TotaliBanco CalcolaTotaliBanco(const std::vector<RigaBanco> &righe, double impoS
     TotaliBanco t;
     double totale = 0, imposta = 0, utile = 0;
     for (const RigaBanco &r : righe) {
-        t.pezzi += int(Arrotonda(r.quantita, 0));
+        t.pezzi += Arrotonda(r.quantita, 0);
         const double lordo = r.importo.value_or(0);
         const double aliquota = AliquotaRiga(r.iva, r.conCodice, impoSpe);
         const double netto = lordo / (aliquota * 0.01 + 1);
@@ -170,6 +170,7 @@ int LoadMatrixBanco(db::Database &db, const QString &tabella, int NumReg, db::Ta
     db::Table righe(&db, tabella, QStringLiteral("NUMREG"));
     righe.open();
     righe.setRange(NumReg, NumReg);
+    db::SaveScope salva(db, QStringLiteral("righe in modifica")); // the work table's rows in one save
     int n = 0;
     for (righe.first(); !righe.eof(); righe.next()) {
         elementi.append();
@@ -187,5 +188,6 @@ int LoadMatrixBanco(db::Database &db, const QString &tabella, int NumReg, db::Ta
         elementi.post();
         ++n;
     }
+    salva.commit();
     return n + 1;
 }

@@ -46,7 +46,7 @@ struct TotaliBanco {
     double imposta = 0;
     double imponibile = 0;
     double utile = 0;
-    int pezzi = 0;
+    double pezzi = 0; // a whole number, kept as a double so that no quantity can overflow it
 };
 
 // The rate a line is taxed at: its own, or the company's rate of free lines when it has none and

@@ -71,6 +71,8 @@ void TFBanco::SpeedButton3Click()
         return;
     }
     RecalcTable();
+    if (!m_totali.controlla())
+        return;
     DatiBolletta dati;
     try {
         dati = datiBolletta(righeMostrate(), *Testata, PrnBCode);

@@ -11,11 +11,13 @@
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 #include "sales/payment/Acconti.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -65,7 +67,7 @@ TFArcRidi::TFArcRidi(bool cliente, QWidget *parent)
 {
     setObjectName(cliente ? QStringLiteral("FArcRidi") : QStringLiteral("FArcRidiF"));
     setWindowTitle(QStringLiteral("Archivio Acconti"));
-    resize(800, 600);
+    resize(790, 570); // with its frame, inside an 800 x 600 screen
     setMinimumSize(700, 500);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -168,6 +170,8 @@ TFArcRidi::TFArcRidi(bool cliente, QWidget *parent)
     g2->setRowSelect(true);
     g2->setColumns({col("COMMENTO", QStringLiteral("Commento"), 160), col("DATA", QStringLiteral("Data"), 80),
                     col("ACCONTO", QStringLiteral("Acconto"), 90, true)});
+    // "Commento" takes what the date and the amount leave: the amount stays in view.
+    g2->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     destra->addWidget(g2, 1, 1, 4, 1);
     LATotale = totale("LATotale", this);
     destra->addWidget(LATotale, 5, 1, Qt::AlignRight);
@@ -190,6 +194,7 @@ TFArcRidi::TFArcRidi(bool cliente, QWidget *parent)
     connect(BElimina, &QToolButton::clicked, this, &TFArcRidi::SpeedButton7Click);
     connect(BStampa, &QToolButton::clicked, this, &TFArcRidi::RxSpeedButton12Click);
     connect(BUscita, &QToolButton::clicked, this, &QDialog::accept);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
 }
 
 TFArcRidi::~TFArcRidi()

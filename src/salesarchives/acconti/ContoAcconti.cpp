@@ -69,8 +69,9 @@ SituazionePrima PreparaMovimenti(db::Database &db, bool IsCliente, int Codice, c
     SituazionePrima p;
     db::Table m(&db, QStringLiteral("TABLE2"));
     m.open();
-    m.emptyTable(); // a scratch table: emptied on its own, then filled in one save
-    db::SaveScope salva(db, QStringLiteral("movimenti acconti"));
+    db::SaveScope salva(
+        db, QStringLiteral("movimenti acconti")); // the scratch table emptied and filled in one save
+    m.emptyTable();
     const auto riga = [&](const QString &descr, const QString &numero, const QString &data,
                           const QString &chiave, double dare, double avere) {
         m.append();

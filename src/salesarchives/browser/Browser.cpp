@@ -13,6 +13,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,26 +47,9 @@ namespace {
 
 QToolButton *pulsante(QWidget *parent, const char *name, const QString &text, const QString &hint = {})
 {
-    auto *b = toolButton(parent, name, text);
-    b->setFocusPolicy(Qt::NoFocus);
+    auto *b = toolButton(parent, name, text); // reached by Tab as the filters are
     b->setToolTip(hint);
     return b;
-}
-
-// The width the total panels are made for; a longer total widens its panel.
-const QString kCampionePannello = QStringLiteral("0.000.000,00");
-
-// Widens each panel to its total when the total is longer than the panel was made for: the first
-// figures of a ten-year sum must not be cut. Panels an archive lacks are null.
-void adattaPannelli(std::initializer_list<QLabel *> pannelli)
-{
-    for (QLabel *p : pannelli) {
-        if (!p || p->text().size() <= kCampionePannello.size())
-            continue;
-        const int serve = QFontMetrics(p->font()).horizontalAdvance(p->text()) + 12;
-        if (serve > p->minimumWidth())
-            p->setFixedWidth(serve);
-    }
 }
 
 QLabel *pannelloTotali(const char *name, QWidget *parent)
@@ -194,7 +178,10 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
     if (!m.filtro.nonFatturate.isEmpty() || !m.filtro.nonEvasi.isEmpty()) {
         cnp = new QCheckBox(m.testoNonFatturate, PFiltri);
         cnp->setObjectName(m.filtro.nonEvasi.isEmpty() ? QStringLiteral("cnp") : QStringLiteral("ccnp"));
-        filtri->addWidget(cnp, 0, Qt::AlignBottom);
+        auto *box = new QVBoxLayout; // on the line of the other controls, under an empty caption
+        box->addWidget(didascalia(QStringLiteral(" "), PFiltri));
+        box->addWidget(cnp);
+        filtri->addLayout(box);
         connect(cnp, &QCheckBox::toggled, this, &TFArchivioBrowser::Seleziona);
     }
     if (!m.ordini.empty()) {
@@ -210,19 +197,18 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
         connect(cordine, &QComboBox::currentIndexChanged, this, &TFArchivioBrowser::cordineChange);
     }
     {
+        // The dates of "Dal... Al..." come under the period combo: beside it they would leave the
+        // customer combo no room at 800 pixels.
         auto *box = new QVBoxLayout;
         box->addWidget(didascalia(QStringLiteral("Data"), PFiltri));
         cdata = new QComboBox(PFiltri);
         cdata->setObjectName(QStringLiteral("cdata"));
         cdata->addItems({QStringLiteral("< Qualsiasi >"), QStringLiteral("Anno Corrente"),
                          QStringLiteral("Mese Corrente"), QStringLiteral("Dal... Al...")});
-        box->addWidget(cdata);
-        filtri->addLayout(box);
+        box->addWidget(cdata, 0, Qt::AlignLeft);
         connect(cdata, &QComboBox::currentIndexChanged, this, &TFArchivioBrowser::cdataChange);
-    }
-    PData = new QWidget(PFiltri);
-    PData->setObjectName(QStringLiteral("PData"));
-    {
+        PData = new QWidget(PFiltri);
+        PData->setObjectName(QStringLiteral("PData"));
         auto *date = new QHBoxLayout(PData);
         date->setContentsMargins(0, 0, 0, 0);
         const QString oggi = plat::Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
@@ -238,12 +224,15 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
         date->addWidget(dal);
         date->addWidget(didascalia(QStringLiteral("AL"), PData));
         date->addWidget(al);
+        date->addStretch();
+        PData->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         // A bound is read once it is typed in full, so the date message does not come at each key.
         connect(dal, &QLineEdit::editingFinished, this, &TFArchivioBrowser::Seleziona);
         connect(al, &QLineEdit::editingFinished, this, &TFArchivioBrowser::Seleziona);
+        PData->hide();
+        box->addWidget(PData, 0, Qt::AlignLeft);
+        filtri->addLayout(box);
     }
-    PData->hide();
-    filtri->addWidget(PData, 0, Qt::AlignBottom);
     if (!m.filtro.suffisso.isEmpty()) {
         auto *box = new QVBoxLayout;
         box->addWidget(didascalia(QStringLiteral("Numeraz."), PFiltri));
@@ -253,6 +242,10 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
         filtri->addLayout(box);
         connect(cnum, &QComboBox::currentIndexChanged, this, &TFArchivioBrowser::Seleziona);
     }
+    // Captions and controls stay on their lines when the dates make the row taller.
+    for (int i = 0; i < filtri->count(); ++i)
+        if (auto *box = qobject_cast<QVBoxLayout *>(filtri->itemAt(i)->layout()))
+            box->addStretch();
     filtri->addStretch();
     outer->addWidget(PFiltri);
 
@@ -267,26 +260,23 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
     outer->addWidget(g1, 3);
     connect(g1, &QAbstractItemView::doubleClicked, this, &TFArchivioBrowser::BModificaClick);
 
-    auto *totali = new QHBoxLayout;
-    totali->setContentsMargins(8, 0, 8, 4);
-    totali->setSpacing(0);
-    totali->addStretch();
+    // The total panels stand under the columns they total (placed by posaPannelli).
+    PTotali = new QWidget(this);
+    PTotali->setObjectName(QStringLiteral("PTotali"));
     if (m.totali == PannelliTotali::TotaleUtile) {
-        pt = pannelloTotali("Ptotale", this);
-        pu = pannelloTotali("putile", this);
+        pt = pannelloTotali("Ptotale", PTotali);
+        pu = pannelloTotali("putile", PTotali);
     } else {
-        pi = pannelloTotali("pi", this);
-        pv = pannelloTotali("pv", this);
-        pt = pannelloTotali("pt", this);
-        pu = pannelloTotali(m.totali == PannelliTotali::ConUtile ? "pu" : "PUtile", this);
+        pi = pannelloTotali("pi", PTotali);
+        pv = pannelloTotali("pv", PTotali);
+        pt = pannelloTotali("pt", PTotali);
+        pu = pannelloTotali(m.totali == PannelliTotali::ConUtile ? "pu" : "PUtile", PTotali);
         pu->setText(QString());
-        totali->addWidget(pi);
-        totali->addWidget(pv);
     }
-    totali->addWidget(pt);
-    totali->addWidget(pu);
-    totali->addSpacing(16); // pl
-    outer->addLayout(totali);
+    PTotali->setFixedHeight(pt->sizeHint().height() + 4);
+    outer->addWidget(PTotali);
+    connect(g1->horizontalHeader(), &QHeaderView::sectionResized, this, &TFArchivioBrowser::posaPannelli);
+    connect(g1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TFArchivioBrowser::posaPannelli);
 
     if (m.sottoGriglia) {
         if (QWidget *sotto = m.sottoGriglia(*this))
@@ -305,6 +295,8 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
     }
     cdata->setCurrentIndex(0);
     Caricamento = true;
+    // Esc leaves as "Uscita" does; the list takes the focus, so Enter opens the selected row.
+    plat::InstallaTasti(this, {BUscita, nullptr, g1, [this] { return m_membro.esc && m_membro.esc(*this); }});
 }
 
 TFArchivioBrowser::~TFArchivioBrowser()
@@ -375,6 +367,7 @@ void TFArchivioBrowser::riempiClienti()
 
 void TFArchivioBrowser::FormShow()
 {
+    const plat::BusyCursor attesa; // the first showing of a session reads the table in
     Caricamento = true;
     const MembroArchivio &m = m_membro;
     if (QWidget *p = pannello(); p && parentWidget() == p)
@@ -474,7 +467,20 @@ void TFArchivioBrowser::RecalcTable()
     }
     if (m_membro.totali != PannelliTotali::ImponibileIvaTotale)
         pu->setText(FormatImporto(false, t.utile));
-    adattaPannelli({pi, pv, pt, pu});
+    ResizeColumns(); // a column widens for a total longer than it
+}
+
+QLabel *TFArchivioBrowser::pannelloDi(const ColonnaArchivio &c) const
+{
+    if (c.campo == QLatin1String("IMPONIBILE"))
+        return pi;
+    if (c.campo == QLatin1String("IMPOSTA"))
+        return pv;
+    if (c.campo == QLatin1String("TOTALE"))
+        return pt;
+    if (c.campo == QLatin1String("UTILE"))
+        return pu;
+    return nullptr;
 }
 
 void TFArchivioBrowser::ResizeColumns()
@@ -484,62 +490,85 @@ void TFArchivioBrowser::ResizeColumns()
     const MisureColonne &mi = utile && m.totali == PannelliTotali::ConUtile ? m.misureUtile : m.misure;
     const int W = g1->width();
     const int u = qMax(1, (W - mi.margine) / qMax(1, mi.divisore));
-    // Each column gets its share of the width, but never less than its caption and its widest
-    // usual value need in the font in use; the columns that take the rest give way.
+    // Each column gets its share of the width, but never less than its caption, its widest usual
+    // value and the total under it need in the font in use: the columns that take the rest give
+    // way first, then the others down to what they need.
     const QFontMetrics fm(g1->font());
     const QFontMetrics fmTitolo(g1->horizontalHeader()->font());
-    std::vector<int> larghezze(m.colonne.size(), 0);
-    int occupato = 0, restanti = 0;
-    for (size_t i = 0; i < m.colonne.size(); ++i) {
+    const QFontMetrics fmPannello(pt->font());
+    const size_t n = m.colonne.size();
+    std::vector<int> larghezze(n, 0), minimi(n, 0);
+    int occupato = 0, restanti = 0, minimoResto = 0;
+    for (size_t i = 0; i < n; ++i) {
         const ColonnaArchivio &c = m.colonne[i];
         if (c.utile && !utile)
             continue;
         const QString campione = !c.campione.isEmpty() ? c.campione
                                  : c.importo           ? QStringLiteral("000.000,00")
                                                        : QString();
-        const int minimo = qMax(fmTitolo.horizontalAdvance(c.titolo) + 14,
-                                campione.isEmpty() ? 0 : fm.horizontalAdvance(campione) + 12);
+        const int titolo = fmTitolo.horizontalAdvance(c.titolo) + 14;
+        minimi[i] = qMax(titolo, campione.isEmpty() ? 0 : fm.horizontalAdvance(campione) + 12);
+        if (const QLabel *p = pannelloDi(c); p && pannelloInUso(p))
+            minimi[i] = qMax(minimi[i], fmPannello.horizontalAdvance(p->text()) + 2 * p->margin() +
+                                            2 * p->frameWidth() + 2);
         if (c.resto) {
+            // What takes the rest gives way first, down to its caption.
             ++restanti;
-            larghezze[i] = minimo;
+            larghezze[i] = minimi[i];
+            minimoResto += pannelloDi(c) ? minimi[i] : titolo;
             continue;
         }
-        larghezze[i] = qMax(c.unita * u + c.pixel, minimo);
+        larghezze[i] = qMax(c.unita * u + c.pixel, minimi[i]);
         occupato += larghezze[i];
     }
     const int bordo = g1->verticalHeader()->width() + g1->verticalScrollBar()->sizeHint().width() +
                       2 * g1->frameWidth() + 8;
+    int eccesso = occupato + minimoResto - (W - bordo);
+    for (size_t i = 0; i < n && eccesso > 0; ++i) {
+        if (m.colonne[i].resto || larghezze[i] <= minimi[i])
+            continue;
+        const int via = qMin(eccesso, larghezze[i] - minimi[i]);
+        larghezze[i] -= via;
+        occupato -= via;
+        eccesso -= via;
+    }
     const int resto = W - bordo - occupato;
-    for (size_t i = 0; i < m.colonne.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const ColonnaArchivio &c = m.colonne[i];
         if (c.resto && larghezze[i] > 0)
-            larghezze[i] = qMax(larghezze[i], resto / qMax(1, restanti));
+            larghezze[i] = qMax(pannelloDi(c) ? larghezze[i] : fmTitolo.horizontalAdvance(c.titolo) + 14,
+                                resto / qMax(1, restanti));
         g1->setColumnHidden(int(i), larghezze[i] <= 0);
         if (larghezze[i] > 0)
             g1->setColumnWidth(int(i), larghezze[i]);
     }
-    // The total panels stand under the columns they total.
-    const QFontMetrics fmPannello(pt->font());
-    const int minimoPannello = fmPannello.horizontalAdvance(kCampionePannello) + 12;
-    const auto larghezzaDi = [&](const char *campo) {
-        for (size_t i = 0; i < m.colonne.size(); ++i) {
-            if (m.colonne[i].campo == QLatin1String(campo) && larghezze[i] > 0)
-                return qMax(larghezze[i], minimoPannello);
-        }
-        return qMax(3 * u, minimoPannello);
-    };
-    if (pi) {
-        pi->setFixedWidth(larghezzaDi("IMPONIBILE"));
-        pv->setFixedWidth(larghezzaDi("IMPOSTA"));
-    }
-    pt->setFixedWidth(larghezzaDi("TOTALE"));
-    pu->setFixedWidth(larghezzaDi("UTILE"));
-    adattaPannelli({pi, pv, pt, pu});
-    pu->setVisible(m.totali != PannelliTotali::ImponibileIvaTotale && utile);
     if (CCliente) // the combo takes what the other filters leave
-        CCliente->setMinimumWidth(qMin(qMax(120, resto / 2), 260));
+        CCliente->setMinimumWidth(qMin(qMax(200, resto / 2), 260));
     if (ENumFat)
         ENumFat->setFixedWidth(qMax(fm.horizontalAdvance(QStringLiteral("00000")) + 16, 2 * u + 12));
+    posaPannelli();
+}
+
+bool TFArchivioBrowser::pannelloInUso(const QLabel *p) const
+{
+    // The profit only where the archive has it and the settings show it.
+    return p != pu || (m_membro.totali != PannelliTotali::ImponibileIvaTotale && visUtile());
+}
+
+void TFArchivioBrowser::posaPannelli()
+{
+    // Each panel has the place and the width of its column, wherever the grid is scrolled.
+    for (QLabel *p : {pi, pv, pt, pu})
+        if (p)
+            p->hide();
+    for (size_t i = 0; i < m_membro.colonne.size(); ++i) {
+        QLabel *p = pannelloDi(m_membro.colonne[i]);
+        if (!p || !pannelloInUso(p) || g1->isColumnHidden(int(i)))
+            continue;
+        const QPoint da = g1->viewport()->mapTo(this, QPoint(g1->columnViewportPosition(int(i)), 0));
+        p->setGeometry(da.x() - PTotali->x(), 2, g1->columnWidth(int(i)), PTotali->height() - 4);
+        p->show();
+    }
 }
 
 void TFArchivioBrowser::cordineChange()
@@ -712,16 +741,7 @@ void TFArchivioBrowser::RxSpeedButton2Click()
             return;
     }
     const plat::ListReport report = elenco().report(&TTable);
-    if (dest) {
-        const plat::PrintDestination d = *dest;
-        report.preview(this, [&report, d] {
-            QString errore;
-            if (!report.print(d, &errore))
-                plat::dialogs().error(errore);
-        });
-    } else {
-        report.preview(this);
-    }
+    report.previewOn(this, dest);
     if (TTable.active())
         TTable.first();
 }

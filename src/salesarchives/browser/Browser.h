@@ -63,7 +63,7 @@ class TFArchivioBrowser : public QWidget {
     QLabel *lname;
     QComboBox *CCliente = nullptr, *cordine = nullptr, *cdata, *cnum = nullptr;
     QLineEdit *ENumFat = nullptr, *dal, *al;
-    QWidget *PData, *ToolBar, *PFiltri;
+    QWidget *PData, *ToolBar, *PFiltri, *PTotali;
     QCheckBox *cnp = nullptr;
     QToolButton *bclear = nullptr, *BNuovo, *BModifica, *BElimina, *BStampa = nullptr, *BEsporta = nullptr,
                 *BUscita;
@@ -78,6 +78,9 @@ class TFArchivioBrowser : public QWidget {
   private:
     QString domandaElimina();
     void riempiClienti();
+    QLabel *pannelloDi(const ColonnaArchivio &c) const; // the total under a column
+    bool pannelloInUso(const QLabel *p) const;
+    void posaPannelli();
     void dopoPost();
     bool visUtile() const;
     MembroArchivio m_membro;

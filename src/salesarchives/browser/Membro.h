@@ -91,6 +91,8 @@ struct MembroArchivio {
     std::vector<PulsanteArchivio> pulsanti; // between Elimina and Stampa
     // Widgets under the grid (the counter sales' lines); built once with the browser.
     std::function<QWidget *(TFArchivioBrowser &)> sottoGriglia;
+    // Esc on a panel the archive shows over its list closes the panel: true when it did.
+    std::function<bool(TFArchivioBrowser &)> esc;
     // Closes an editor still open on the browser's tables before they go.
     std::function<void(TFArchivioBrowser &)> rilascia;
 

@@ -254,5 +254,12 @@ MembroArchivio MembroBanco()
                   {"Bistogramma", QStringLiteral("Grafico"), {},
                    [](TFArchivioBrowser &) { Lanciatori::ApriIstogramma(2, 0, false, QStringLiteral("VENDITE AL BANCO")); }}};
     m.sottoGriglia = [](TFArchivioBrowser &a) -> QWidget * { return new DettaglioBanco(a); };
+    m.esc = [](TFArchivioBrowser &a) {
+        DettaglioBanco *d = dettaglio(a);
+        if (!d || !d->pgrid->isVisible())
+            return false;
+        d->chiudi->click();
+        return true;
+    };
     return m;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/startup/Data.h"
 #include "foundation/startup/Lanciatori.h"
+#include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "sales/editor/Vendpage.h"
 #include "sales/receipt/Ricepage.h"
@@ -19,6 +20,9 @@ void ConvertiDaArchivio(TFArchivioBrowser &a, Destinazione d, const QString &dom
         return;
     if (!plat::dialogs().confirm(domanda))
         return;
+    // The first conversion of a session reads the line tables in: the hourglass until the editor
+    // is open.
+    const plat::BusyCursor attesa;
     // The editors still open on this archive's tables go first (an unsaved conversion with them).
     ChiudiEditori(a);
     ConversioneAperta::risolvi();

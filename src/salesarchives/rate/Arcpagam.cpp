@@ -11,6 +11,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
 #include "salesarchives/rate/Gestpag1.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -98,39 +100,46 @@ TFArcPagam::TFArcPagam(QWidget *parent)
     bar->addWidget(BUscita);
     outer->addLayout(bar);
 
+    // Two lines of filters: at 800 pixels one line would leave the counterpart and agent combos
+    // no room for a name.
     QWidget *filtri = backgroundPicture(QStringLiteral("PFiltri"), this);
-    auto *riga = new QHBoxLayout(filtri);
-    riga->setContentsMargins(8, 4, 8, 4);
+    auto *righe = new QVBoxLayout(filtri);
+    righe->setContentsMargins(8, 4, 8, 4);
+    auto *riga = new QHBoxLayout;
+    auto *riga2 = new QHBoxLayout;
+    righe->addLayout(riga);
+    righe->addLayout(riga2);
     CCliente = new QComboBox;
     CCliente->setObjectName(QStringLiteral("CCliente"));
     CCliente->setMinimumWidth(200);
     bclear = toolButton(filtri, "bclear", QStringLiteral("X"));
-    riga->addWidget(conDidascalia(QStringLiteral("Nominativo"), CCliente, filtri, bclear), 2);
+    riga->addWidget(conDidascalia(QStringLiteral("Nominativo"), CCliente, filtri, bclear), 3);
     cagente = new QComboBox;
     cagente->setObjectName(QStringLiteral("cagente"));
+    cagente->setMinimumWidth(160);
     bclearF = toolButton(filtri, "bclearF", QStringLiteral("X"));
     pag = conDidascalia(QStringLiteral("Filtro Agente"), cagente, filtri, bclearF);
     pag->setObjectName(QStringLiteral("pag"));
-    riga->addWidget(pag, 1);
+    riga->addWidget(pag, 2);
     ENumFat = new QLineEdit;
     ENumFat->setObjectName(QStringLiteral("ENumFat"));
     ENumFat->setMaxLength(10);
     ENumFat->setFixedWidth(90);
     plat::FocusHighlight::install(ENumFat, plat::FocusHighlight::EditColor);
-    riga->addWidget(conDidascalia(QStringLiteral("Numero"), ENumFat, filtri));
+    riga2->addWidget(conDidascalia(QStringLiteral("Numero"), ENumFat, filtri));
     cnp = new QCheckBox(QStringLiteral("Solo non pagate"), filtri);
     cnp->setObjectName(QStringLiteral("cnp"));
-    riga->addWidget(cnp, 0, Qt::AlignBottom);
+    riga2->addWidget(cnp, 0, Qt::AlignBottom);
     cordine = new QComboBox;
     cordine->setObjectName(QStringLiteral("cordine"));
     cordine->addItems(
         {QStringLiteral("Rag. Sociale"), QStringLiteral("Data Rata"), QStringLiteral("Numero Documento")});
-    riga->addWidget(conDidascalia(QStringLiteral("Ordina per"), cordine, filtri));
+    riga2->addWidget(conDidascalia(QStringLiteral("Ordina per"), cordine, filtri));
     cdata = new QComboBox;
     cdata->setObjectName(QStringLiteral("cdata"));
     cdata->addItems({QStringLiteral("< Qualsiasi >"), QStringLiteral("Anno Corrente"),
                      QStringLiteral("Mese Corrente"), QStringLiteral("Dal... Al...")});
-    riga->addWidget(conDidascalia(QStringLiteral("Data"), cdata, filtri));
+    riga2->addWidget(conDidascalia(QStringLiteral("Data"), cdata, filtri));
     PData = new QWidget(filtri);
     PData->setObjectName(QStringLiteral("PData"));
     {
@@ -149,9 +158,10 @@ TFArcPagam::TFArcPagam(QWidget *parent)
             e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 8);
         }
     }
+    PData->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     PData->hide();
-    riga->addWidget(PData, 0, Qt::AlignBottom);
-    riga->addStretch();
+    riga2->addWidget(PData, 0, Qt::AlignBottom);
+    riga2->addStretch();
     outer->addWidget(filtri);
 
     g1 = new plat::DBGrid(QStringLiteral("g1"), this);
@@ -176,6 +186,7 @@ TFArcPagam::TFArcPagam(QWidget *parent)
     connect(g1, &QAbstractItemView::doubleClicked, this, &TFArcPagam::bpagamClick);
     connect(bstampa, &QToolButton::clicked, this, &TFArcPagam::RxSpeedButton2Click);
     connect(BUscita, &QToolButton::clicked, this, &TFArcPagam::BUscitaClick);
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(ENumFat, &QLineEdit::textChanged, this, &TFArcPagam::Seleziona);
     connect(dal, &QLineEdit::editingFinished, this, &TFArcPagam::Seleziona);
     connect(al, &QLineEdit::editingFinished, this, &TFArcPagam::Seleziona);
@@ -225,6 +236,11 @@ void TFArcPagam::FormShow()
     Caricamento = true;
     if (parentWidget())
         setGeometry(0, 0, parentWidget()->width(), parentWidget()->height());
+    // Laid out before the rebuild passes the message queue: its controls are never drawn where
+    // they were made.
+    if (layout())
+        layout()->activate();
+    m_segnalati.clear(); // each opening reports a bad instalment date once
     const QDate oggi = plat::Clock::today();
     Anno = oggi.toString(QStringLiteral("yyyy"));
     Mese = oggi.toString(QStringLiteral("MM"));
@@ -263,6 +279,7 @@ void TFArcPagam::FormShow()
         return t.fieldByName("PAG").asBoolean() ? QStringLiteral("Si") : QString();
     };
     g1->setColumns(std::move(colonne));
+    ResizeColumns();
     try {
         BuildRate();
         if (Codice == 0) {
@@ -281,6 +298,25 @@ void TFArcPagam::FormShow()
     Seleziona();
 }
 
+void TFArcPagam::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ResizeColumns();
+}
+
+void TFArcPagam::ResizeColumns()
+{
+    // "Note" takes what the other columns leave of the grid.
+    const int colonne = g1->model()->columnCount();
+    if (colonne < 8)
+        return;
+    int altre = 0;
+    for (int c = 0; c < 7; ++c)
+        altre += g1->columnWidth(c);
+    const QFontMetrics fm(g1->horizontalHeader()->font());
+    g1->setColumnWidth(7, qMax(fm.horizontalAdvance(QStringLiteral("Note")) + 14, g1->width() - 36 - altre));
+}
+
 void TFArcPagam::BuildRate()
 {
     const plat::BusyCursor clessidra;
@@ -295,8 +331,12 @@ void TFArcPagam::BuildRate()
         plat::dialogs().error(e.message());
         return;
     }
-    for (const QString &m : errori)
+    for (const QString &m : errori) {
+        if (m_segnalati.contains(m))
+            continue; // reported already since the list was opened
+        m_segnalati.insert(m);
         plat::dialogs().error(m);
+    }
 }
 
 SelezioneRate TFArcPagam::selezione() const

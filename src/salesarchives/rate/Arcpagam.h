@@ -7,6 +7,7 @@
 #include "db/Table.h"
 #include "salesarchives/rate/Rate.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -35,6 +36,7 @@ class TFArcPagam : public QWidget {
     std::function<void()> AllaChiusura;
 
     void FormShow();
+    void ResizeColumns(); // "Note" takes what the other columns leave
     void BuildRate();
     void Seleziona();
     void RecalcTable();
@@ -61,9 +63,11 @@ class TFArcPagam : public QWidget {
 
   protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
   private:
     void riempi(QComboBox *combo, db::Table &t, const char *nome, const char *codice);
+    QSet<QString> m_segnalati; // the bad instalment dates reported since the list was opened
 };
 
 extern TFArcPagam *FArcPagam;

@@ -6,6 +6,7 @@
 #include "foundation/startup/Data.h"
 #include "platform/Dialogs.h"
 #include "platform/TypedNumber.h"
+#include "platform/Tasti.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -79,6 +80,7 @@ TFGestPag1::TFGestPag1(QWidget *parent) : QDialog(parent)
     outer->addLayout(bar);
     connect(salva, &QToolButton::clicked, this, &TFGestPag1::BSalvaClick);
     connect(annulla, &QToolButton::clicked, this, &TFGestPag1::BtnCloseClick);
+    plat::InstallaTasti(this, {annulla, salva, nullptr, {}});
 }
 
 void TFGestPag1::showEvent(QShowEvent *event)

@@ -43,8 +43,9 @@ QStringList BuildRate(db::Database &db, bool IsCliente)
     QStringList errori;
     db::Table rate(&db, QStringLiteral("TABLE3"));
     rate.open();
-    rate.emptyTable(); // a scratch table: emptied on its own, then filled in one save
-    db::SaveScope salva(db, QStringLiteral("elenco rate"));
+    db::SaveScope salva(db,
+                        QStringLiteral("elenco rate")); // the scratch table emptied and filled in one save
+    rate.emptyTable();
     db::Table doc(&db, IsCliente ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI"));
     doc.setReadOnly(true);
     doc.open();

@@ -1,6 +1,7 @@
 #include "salesarchives/riba/Riba.h"
 
 #include "db/DbError.h"
+#include "db/Table.h"
 #include "foundation/printing/Stampa.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/Config.h"
@@ -15,22 +16,30 @@
 #include "salesarchives/riba/RibaRun.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace {
 
-// The file is complete or absent: it is written beside its final name and renamed at the end.
-bool ScriviFlusso(const QString &nome, const QByteArray &flusso, bool soloProprietario)
+// The file for the bank and the last receipt number it uses go together, in one save: the file
+// written under a temporary name, flushed and renamed over the old one, and "Dati.ini" [FATTURA]
+// RIBA, both or neither. A number never stays behind a file that used it, nor a file without its
+// number.
+bool ScriviFlusso(const QString &nome, const riba::RibaEsito &esito, bool soloProprietario)
 {
-    QSaveFile file(nome);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok && soloProprietario)
-        ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ok = ok && file.write(flusso) == flusso.size();
-    ok = ok && file.commit();
-    if (!ok)
-        plat::dialogs().message(QStringLiteral("ERRORE creazione file\r") + QDir::toNativeSeparators(nome));
-    return ok;
+    try {
+        db::Database &db = FDB->Database;
+        db::SaveScope salva(db, QStringLiteral("file per la banca %1").arg(QFileInfo(nome).fileName()));
+        db.replaceFile(nome, esito.flusso, soloProprietario);
+        plat::IniBatch ini(PathProgramma + QStringLiteral("Dati.ini"));
+        ini.writeInteger(QStringLiteral("FATTURA"), QStringLiteral("RIBA"), esito.numeroRicevuta);
+        ini.save(db);
+        salva.commit();
+    } catch (const db::DbError &e) {
+        plat::dialogs().message(QStringLiteral("ERRORE creazione file\r") + QDir::toNativeSeparators(nome) +
+                                QStringLiteral("\r") + e.message());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -38,6 +47,20 @@ bool ScriviFlusso(const QString &nome, const QByteArray &flusso, bool soloPropri
 bool EseguiRiba(const QString &anno, const QString &mese)
 {
     plat::Dialogs &d = plat::dialogs();
+    riba::Creditore creditore;
+    creditore.sia = FConfig->Sia.trimmed();
+    creditore.abi = FConfig->Abi.trimmed();
+    creditore.cab = FConfig->Cab.trimmed();
+    creditore.ragione = FConfig->Ragione;
+    creditore.ragion2 = FConfig->Ragion2;
+    creditore.address = FConfig->Address;
+    creditore.citta = FConfig->Citta;
+    creditore.codiceFiscale = FConfig->PIva;
+    // The firm's own codes are known before any question: nothing is asked for a run they stop.
+    if (const QString errore = riba::ControllaCreditore(creditore); !errore.isEmpty()) {
+        d.error(errore + QStringLiteral("\r\rIl file per la banca non è stato scritto."));
+        return false;
+    }
     const QString archivio = PathProgramma + QStringLiteral("archivio/");
     QString nome = archivio + QStringLiteral("RIBA.TXT");
     // Without a chosen name the file goes to a fixed place only the owner can read: it holds the
@@ -59,7 +82,7 @@ bool EseguiRiba(const QString &anno, const QString &mese)
     if (!stampante)
         return false;
 
-    plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
+    const plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
     riba::RibaOpzioni opzioni;
     opzioni.numeroRicevuta = quint16(ini.readInteger(QStringLiteral("FATTURA"), QStringLiteral("RIBA"), 0));
 
@@ -71,16 +94,6 @@ bool EseguiRiba(const QString &anno, const QString &mese)
     opzioni.dal = QDate::fromString(MakeMyData(dal), QStringLiteral("yyyyMMdd"));
     opzioni.oggi = plat::Clock::today();
     opzioni.noteAccredito = d.confirm(QStringLiteral("Includere le Note di Accredito?"));
-
-    riba::Creditore creditore;
-    creditore.sia = FConfig->Sia.trimmed();
-    creditore.abi = FConfig->Abi.trimmed();
-    creditore.cab = FConfig->Cab.trimmed();
-    creditore.ragione = FConfig->Ragione;
-    creditore.ragion2 = FConfig->Ragion2;
-    creditore.address = FConfig->Address;
-    creditore.citta = FConfig->Citta;
-    creditore.codiceFiscale = FConfig->PIva;
 
     riba::RibaEsito esito;
     {
@@ -95,12 +108,8 @@ bool EseguiRiba(const QString &anno, const QString &mese)
         d.error(esito.errore + QStringLiteral("\r\rIl file per la banca non è stato scritto."));
         return false;
     }
-    if (!ScriviFlusso(nome, esito.flusso, soloProprietario))
+    if (!ScriviFlusso(nome, esito, soloProprietario))
         return false;
-    // Only a file that is there takes the receipt numbers.
-    if (!ini.writeInteger(QStringLiteral("FATTURA"), QStringLiteral("RIBA"), esito.numeroRicevuta))
-        d.error(QStringLiteral("Impossibile salvare in Dati.ini l'ultimo numero di ricevuta (%1).")
-                    .arg(esito.numeroRicevuta));
 
     riba::ElencoRiba elenco;
     elenco.ragione = FConfig->Ragione;

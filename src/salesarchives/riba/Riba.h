@@ -1,8 +1,9 @@
 #pragma once
 
 // "Ri. Ba." of the invoice archive: asks where the bank's file goes, the printer, the first
-// invoice date and whether credit notes are netted; then writes the file whole (or nothing),
-// stores the last receipt number in "Dati.ini" and prints the list of the receipts.
+// invoice date and whether credit notes are netted; then, in one save, puts the file in place
+// whole and stores the last receipt number in "Dati.ini" (both or neither), and prints the list
+// of the receipts.
 
 #include <QString>
 

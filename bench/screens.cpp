@@ -1,0 +1,408 @@
+// bench_screens: what the owner waits for, screen by screen, on the ten-year archive. Each case
+// runs in a fresh process (so each screen opens as the first time in a session does): the real
+// program starts on a copy of the archive, offscreen, the owner's clicks are made by component
+// name, and the time runs from the last click until the screen asked for has been painted and the
+// program has nothing left to do. Each line names the screen, says "cold", gives the median of
+// the repetitions, its target and "met" or "MISSED", beside SQLite computing the same rows over
+// a copy of the tables in the same run; the figures the screen shows must be SQLite's. A window
+// that stays frozen for more than 300 ms without a busy cursor misses its target too.
+//
+//   build-bench/bench/bench_screens [--repetitions N] [--only REGEX] [--list]
+//
+// The cases that change the archive (a conversion) run last.
+
+#include "program.h"
+#include "screens_cases.h"
+#include "screens_driver.h"
+#include "screens_sqlite.h"
+
+#include "app/Program.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace bench::screens {
+namespace {
+
+// --- child ----------------------------------------------------------------------------------
+
+constexpr qint64 kQuietNs = 250'000'000; // nothing but the poll for this long: the program is idle
+constexpr qint64 kGiveUpNs = 120'000'000'000;
+
+// Opens nothing outside: a page handed to the desktop is only noted.
+class Desktop : public QObject {
+    Q_OBJECT
+  public slots:
+    void open(const QUrl &url) { emitLine("opened", url.toLocalFile()); }
+};
+
+class Driver : public QObject {
+  public:
+    Driver(DriverApp &app, const Case &c, int rep, qint64 spawned) : m_app(app), m_case(c), m_rep(rep)
+    {
+        m_app.driver = this;
+        m_app.driverTimer = &m_poll;
+        m_waitFrom = monotonicNs();
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
+        m_poll.start();
+        m_watch = std::make_unique<FreezeWatch>(m_app.activity(), 300'000'000);
+        if (c.startup) {
+            m_start = spawned;
+            m_app.watch(c.painted);
+            m_watch->start();
+            m_step = int(c.before.size());
+            m_timing = true;
+            if (const std::optional<int> fine = startProgram()) {
+                emitLine("problem", QStringLiteral("the program ended at start with %1").arg(*fine));
+                finish();
+            }
+        } else if (const std::optional<int> fine = startProgram()) {
+            emitLine("problem", QStringLiteral("the program ended at start with %1").arg(*fine));
+            finish();
+        }
+        m_waitFrom = monotonicNs();
+        m_ready = true;
+    }
+
+  private:
+    void poll()
+    {
+        if (!m_ready)
+            return; // the start-up passes messages before the driver is ready
+        const qint64 now = monotonicNs();
+        if (now - m_waitFrom > kGiveUpNs) {
+            emitLine("problem", QStringLiteral("no idle screen after %1 s").arg(kGiveUpNs / 1e9));
+            finish();
+        }
+        if (m_debug && now - m_lastDebug > 1'000'000'000) {
+            m_lastDebug = now;
+            std::fprintf(stderr, "poll: step %d timing %d running %d painted %d idle %lld ms\n", m_step,
+                         int(m_timing), int(m_running), int(m_app.painted()),
+                         (now - m_app.lastWork()) / 1000000);
+        }
+        if (m_running)
+            return;
+        const bool painted = m_case.painted.isEmpty() || (m_app.painted() && findWidget(m_case.painted) &&
+                                                          findWidget(m_case.painted)->isVisible());
+        if (m_timing && m_case.firstPaint && painted) {
+            m_watch->stop();
+            emitLine("time", QString::number((m_app.firstPaint() - m_start) / 1e9, 'f', 6));
+            emitLine("cpu", QString::number((cpuNs() - m_cpuStart) / 1e9, 'f', 6));
+            readFigures();
+            finish();
+            return;
+        }
+        if (now - m_app.lastWork() < kQuietNs)
+            return;
+        if (m_timing) {
+            if (!painted)
+                return;
+            m_watch->stop();
+            emitLine("time", QString::number((m_app.lastWork() - m_start) / 1e9, 'f', 6));
+            emitLine("cpu", QString::number((cpuNs() - m_cpuStart) / 1e9, 'f', 6));
+            readFigures();
+            finish();
+            return;
+        }
+        // The next step, run from the event loop so a modal window it opens runs on it.
+        const int step = m_step++;
+        m_running = true;
+        // Posted to an object of its own: the driver's events are not the program's work, the
+        // owner's click is.
+        QTimer::singleShot(0, &m_actor, [this, step] {
+            const bool last = step == int(m_case.before.size());
+            if (last) {
+                m_app.watch(m_case.painted);
+                m_timing = true;
+                m_watch->start();
+                m_start = monotonicNs();
+                m_cpuStart = cpuNs();
+            }
+            m_running = false; // a modal window keeps this call open: the poll goes on meanwhile
+            m_waitFrom = monotonicNs();
+            try {
+                if (last)
+                    m_case.action(m_rep);
+                else
+                    m_case.before[size_t(step)](m_rep);
+            } catch (const std::exception &e) {
+                emitLine("problem", QString::fromUtf8(e.what()));
+                finish();
+            }
+        });
+    }
+    void readFigures()
+    {
+        if (m_watch->frozenSeconds() > 0)
+            emitLine("frozen", QString::number(m_watch->frozenSeconds(), 'f', 3));
+        try {
+            for (const auto &[k, v] : m_case.read())
+                emitLine("figure", k, v);
+        } catch (const std::exception &e) {
+            emitLine("problem", QString::fromUtf8(e.what()));
+        }
+    }
+    [[noreturn]] void finish()
+    {
+        std::fflush(stdout);
+        std::_Exit(0); // nothing of the program's own ending is measured or waited for
+    }
+
+    DriverApp &m_app;
+    const Case &m_case;
+    int m_rep;
+    QTimer m_poll;
+    QObject m_actor;
+    std::unique_ptr<FreezeWatch> m_watch;
+    int m_step = 0;
+    bool m_running = false, m_timing = false, m_ready = false;
+    bool m_debug = qEnvironmentVariableIsSet("ZEST_BENCH_DEBUG");
+    qint64 m_lastDebug = 0;
+    qint64 m_start = 0, m_waitFrom = 0, m_cpuStart = 0;
+};
+
+int child(int argc, char **argv, const QString &id, int rep, const QString &folder, const QString &argument)
+{
+    g_argument = argument;
+    const std::vector<Case> cases = allCases();
+    const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case &x) { return x.id == id; });
+    if (c == cases.end()) {
+        std::fprintf(stderr, "no case %s\n", qPrintable(id));
+        return 2;
+    }
+    const qint64 spawned = qEnvironmentVariable("ZEST_BENCH_SPAWNED").toLongLong();
+    DriverApp app(argc, argv);
+    prepareApplication(app);
+    QApplication::setCursorFlashTime(0); // a blinking caret would keep the program busy forever
+    PathProgramma = folder + QLatin1Char('/');
+    if (c->clock.isValid())
+        plat::Clock::setFixed(QDateTime(c->clock, QTime(9, 0)));
+    plat::ScriptedDialogs dialogs(
+        [](const QString &m) { emitLine("problem", QStringLiteral("dialog: ") + m); });
+    if (c->dialogs)
+        c->dialogs(dialogs);
+    dialogs.install();
+    Desktop desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    Driver driver(app, *c, rep, spawned);
+    return app.exec();
+}
+
+// --- parent ---------------------------------------------------------------------------------
+
+struct Run {
+    double seconds = -1, frozen = 0, reference = -1, cpu = -1;
+    Figures figures;
+    QStringList problems;
+};
+
+Run runChild(const QString &program, const QString &id, int rep, const QString &folder,
+             const QString &argument)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("it_IT.UTF-8"));
+    env.remove(QStringLiteral("LC_ALL"));
+    env.insert(QStringLiteral("ZEST_BENCH_SPAWNED"), QString::number(monotonicNs()));
+    p.setProcessEnvironment(env);
+    p.start(program, {QStringLiteral("--case"), id, QStringLiteral("--rep"), QString::number(rep),
+                      QStringLiteral("--folder"), folder, QStringLiteral("--arg"), argument});
+    Run r;
+    if (!p.waitForFinished(900'000)) {
+        p.kill();
+        p.waitForFinished();
+        r.problems << QStringLiteral("the program did not end");
+    }
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QStringList f = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        if (f.size() < 4 || f[0] != QLatin1String("ZEST"))
+            continue;
+        if (f[1] == QLatin1String("time"))
+            r.seconds = f[2].toDouble();
+        else if (f[1] == QLatin1String("cpu"))
+            r.cpu = f[2].toDouble();
+        else if (f[1] == QLatin1String("reference"))
+            r.reference = f[2].toDouble();
+        else if (f[1] == QLatin1String("frozen"))
+            r.frozen = f[2].toDouble();
+        else if (f[1] == QLatin1String("figure"))
+            r.figures.emplace_back(f[2], f[3]);
+        else if (f[1] == QLatin1String("problem"))
+            r.problems << f[2];
+    }
+    if (r.seconds < 0 && r.problems.isEmpty())
+        r.problems << QStringLiteral("no time: ") + QString::fromUtf8(p.readAllStandardError()).left(400);
+    return r;
+}
+
+template <class F> double medianSeconds(int n, F &&f)
+{
+    std::vector<double> t;
+    for (int i = 0; i < n; ++i) {
+        const qint64 a = monotonicNs();
+        f();
+        t.push_back((monotonicNs() - a) / 1e9);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+QString ms(double s)
+{
+    return s < 0 ? QStringLiteral("-")
+                 : QString::number(s * 1e3, 'f',
+                                   s < 0.01 ? 2
+                                   : s < 1  ? 1
+                                            : 0) +
+                       QStringLiteral(" ms");
+}
+
+int parent(const QString &program, int repetitions, const QRegularExpression &only)
+{
+    std::vector<Case> cases = allCases();
+    std::stable_partition(cases.begin(), cases.end(), [](const Case &c) { return !c.changesData; });
+    std::printf("Copying the archive...\n");
+    std::fflush(stdout);
+    const QString folder = workFolder(QStringLiteral("screens"));
+    if (folder.isEmpty()) {
+        std::fprintf(stderr, "cannot copy the archive\n");
+        return 1;
+    }
+    sqlite3 *sql = openCopy(tablesToCopy());
+    int missed = 0;
+    std::printf(
+        "\nScreens, cold (a fresh program each time), median of %d; yardstick SQLite over a copy of the "
+        "tables\n",
+        repetitions);
+    for (const Case &c : cases) {
+        if (!only.match(c.id).hasMatch())
+            continue;
+        std::vector<double> times, references, cpus;
+        double frozen = 0;
+        QStringList problems;
+        Figures shown;
+        QString argument;
+        try {
+            if (c.argument)
+                argument = c.argument(sql);
+        } catch (const std::exception &e) {
+            problems << QString::fromUtf8(e.what());
+        }
+        for (int rep = 0; rep < repetitions; ++rep) {
+            Run r = runChild(program, c.id, rep, QDir(folder).absolutePath(), argument);
+            if (r.seconds >= 0)
+                times.push_back(r.seconds);
+            if (r.reference >= 0)
+                references.push_back(r.reference);
+            if (r.cpu >= 0)
+                cpus.push_back(r.cpu);
+            frozen = std::max(frozen, r.frozen);
+            problems << r.problems;
+            if (rep == 0)
+                shown = r.figures;
+            else if (r.figures != shown)
+                problems << QStringLiteral("figures changed between runs");
+        }
+        Figures yard;
+        double yardSeconds = -1;
+        try {
+            yardSeconds = medianSeconds(3, [&] { yard = c.yardstick(sql); });
+        } catch (const std::exception &e) {
+            problems << QString::fromUtf8(e.what());
+        }
+        const QStringList diff = differences(shown, yard);
+        std::sort(times.begin(), times.end());
+        const double t = times.empty() ? -1 : times[times.size() / 2];
+        std::sort(cpus.begin(), cpus.end());
+        const double cpu = cpus.empty() ? -1 : cpus[cpus.size() / 2];
+        bool met = t >= 0 && t < c.target && diff.isEmpty() && problems.isEmpty() && frozen == 0;
+        QString ratio;
+        if (c.fasterThan > 0 && t > 0 && yardSeconds > 0) {
+            ratio = QStringLiteral(", %1x faster").arg(yardSeconds / t, 0, 'f', 1);
+            met = met && yardSeconds / t >= c.fasterThan;
+        }
+        if (c.withinReference > 0) {
+            std::sort(references.begin(), references.end());
+            const double ref = references.empty() ? -1 : references[references.size() / 2];
+            ratio +=
+                QStringLiteral("; the print of the same pages %1 (%2x)").arg(ms(ref)).arg(t / ref, 0, 'f', 2);
+            met = met && ref > 0 && t <= ref * c.withinReference;
+        }
+        missed += !met;
+        std::printf("  %-52s cold %10s (cpu %9s)  %-22s %-6s  SQLite %s%s, %s\n", qPrintable(c.screen),
+                    qPrintable(ms(t)), qPrintable(ms(cpu)), qPrintable(c.targetText), met ? "met" : "MISSED",
+                    qPrintable(ms(yardSeconds)), qPrintable(ratio),
+                    yard.empty()     ? "no archive figures on this screen"
+                    : diff.isEmpty() ? qPrintable(QStringLiteral("same %1 figures").arg(yard.size()))
+                                     : "figures differ");
+        for (const QString &d : diff)
+            std::printf("      differs %s\n", qPrintable(d));
+        if (frozen > 0)
+            std::printf("      frozen %.0f ms without a busy cursor\n", frozen * 1e3);
+        for (const QString &p : problems)
+            std::printf("      ** %s\n", qPrintable(p));
+        std::fflush(stdout);
+    }
+    sqlite3_close(sql);
+    QDir(folder).removeRecursively();
+    std::printf("\n%d target line(s) missed\n", missed);
+    return missed == 0 ? 0 : 1;
+}
+
+} // namespace
+} // namespace bench::screens
+
+int main(int argc, char **argv)
+{
+    using namespace bench::screens;
+    QString id, folder, argument, onlyPattern = QStringLiteral(".*");
+    int rep = 0, repetitions = 5;
+    bool list = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        const QString next = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+        if (a == QLatin1String("--case"))
+            id = next, ++i;
+        else if (a == QLatin1String("--rep"))
+            rep = next.toInt(), ++i;
+        else if (a == QLatin1String("--folder"))
+            folder = next, ++i;
+        else if (a == QLatin1String("--arg"))
+            argument = next, ++i;
+        else if (a == QLatin1String("--repetitions"))
+            repetitions = std::max(1, next.toInt()), ++i;
+        else if (a == QLatin1String("--only"))
+            onlyPattern = next, ++i;
+        else if (a == QLatin1String("--list"))
+            list = true;
+    }
+    if (!id.isEmpty())
+        return child(argc, argv, id, rep, folder, argument);
+    QCoreApplication app(argc, argv);
+    if (list) {
+        for (const Case &c : allCases())
+            std::printf("%-28s %s\n", qPrintable(c.id), qPrintable(c.screen));
+        return 0;
+    }
+    try {
+        return parent(QCoreApplication::applicationFilePath(), repetitions, QRegularExpression(onlyPattern));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+#include "screens.moc"

@@ -1,0 +1,276 @@
+#pragma once
+
+// The cases of bench_screens reached from STAMPE (previews, prints to a PDF file, the web
+// catalogue), from VENDITA (the editors) and the other buttons of the main window.
+
+#include "screens_case.h"
+
+#include "foundation/startup/ConfigGlobals.h"
+#include "platform/ListPreview.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace bench::screens {
+
+// Where the child writes what a print or an export puts out.
+inline QString outFile(const QString &name)
+{
+    const QString folder = PathProgramma + QStringLiteral("bench-out/");
+    QDir().mkpath(folder);
+    QFile::remove(folder + name);
+    return folder + name;
+}
+
+// The text of a PDF as pdftotext lays it out.
+inline QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(300000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline int pdfPages(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished(60000);
+    const QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
+    const auto m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The new number an editor proposes: the last of this year in the main series, plus one.
+inline Figures nextNumber(sqlite3 *s, const QString &table)
+{
+    return one(
+        s,
+        QStringLiteral(
+            "SELECT CAST(MAX(NUMANNO) AS INTEGER) % 100000 + 1 FROM %1 WHERE IFNULL(SUFFISSO, '') = ''")
+            .arg(table),
+        {QStringLiteral("#number")});
+}
+
+inline void addPrintsAndEditors(std::vector<Case> &cases)
+{
+    const auto stampe = clickStep(QStringLiteral("FMain/ps"));
+    {
+        Case c;
+        c.id = QStringLiteral("stampe");
+        c.screen = QStringLiteral("STAMPE");
+        c.action = [](int) { click(QStringLiteral("FMain/ps")); };
+        c.painted = QStringLiteral("FStampe");
+        c.read = [] { return Figures{}; };
+        c.yardstick = [](sqlite3 *) { return Figures{}; };
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.id = QStringLiteral("listino-prima");
+        c.screen = QStringLiteral("STAMPE -> articles Stampa: price-list preview, first page");
+        c.before = {stampe};
+        c.action = [](int) { click(QStringLiteral("FStampe/b2")); };
+        c.painted = QStringLiteral("ListPreview/Image");
+        c.firstPaint = true;
+        c.read = [] { return Figures{}; };
+        c.yardstick = [](sqlite3 *) { return Figures{}; };
+        cases.push_back(c);
+    }
+    {
+        // Every page of the preview, set against the print of the same pages to a PDF file from
+        // the preview's own button: the same number of pages, no slower.
+        Case c;
+        c.id = QStringLiteral("listino-tutte");
+        c.screen = QStringLiteral("STAMPE -> articles Stampa: price-list preview, every page");
+        c.target = 10;
+        c.targetText = QStringLiteral("<= the print's time");
+        c.withinReference = 1.0;
+        c.before = {stampe};
+        c.action = [](int) { click(QStringLiteral("FStampe/b2")); };
+        c.painted = QStringLiteral("ListPreview/Image");
+        c.dialogs = [](plat::ScriptedDialogs &d) {
+            d.expectSaveFile(outFile(QStringLiteral("listino.pdf")));
+        };
+        c.read = [] {
+            auto *p = qobject_cast<plat::ListPreview *>(need(QStringLiteral("ListPreview")));
+            const int pagine = p->pageCount();
+            const qint64 a = monotonicNs();
+            click(QStringLiteral("ListPreview/bprint"));
+            emitLine("reference", QString::number((monotonicNs() - a) / 1e9, 'f', 6));
+            const QString pdf = PathProgramma + QStringLiteral("bench-out/listino.pdf");
+            const int stampate = pdfPages(pdf);
+            if (stampate != pagine)
+                emitLine("problem",
+                         QStringLiteral("the preview has %1 pages, the print %2").arg(pagine).arg(stampate));
+            // One line of the list for each article: its price ends it.
+            const QRegularExpression prezzo(QStringLiteral("\\d,\\d\\d\\s*$"));
+            int righe = 0;
+            for (const QString &l : pdfText(pdf).split(QLatin1Char('\n')))
+                righe += prezzo.match(l).hasMatch();
+            return Figures{{QStringLiteral("#rows printed"), QString::number(righe)},
+                           {QStringLiteral("#pages"), QString::number(pagine)}};
+        };
+        c.yardstick = [](sqlite3 *s) {
+            Figures f =
+                one(s, QStringLiteral("SELECT COUNT(*) FROM ARTICOLI"), {QStringLiteral("#rows printed")});
+            return f;
+        };
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.id = QStringLiteral("registro");
+        c.screen = QStringLiteral("STAMPE -> Registri IVA Fatture, first print of a session (a year)");
+        c.target = 3;
+        c.targetText = QStringLiteral("< 3 s");
+        c.before = {stampe,
+                    [](int) { chooseRadio(QStringLiteral("FStampe"), QStringLiteral("racqvnd"), 1); }};
+        c.action = [](int) { click(QStringLiteral("FStampe/RxSpeedButton2")); };
+        c.dialogs = [](plat::ScriptedDialogs &d) {
+            d.expectSaveFile(outFile(QStringLiteral("registro.pdf")));
+        };
+        c.read = [] {
+            const QString testo = pdfText(PathProgramma + QStringLiteral("bench-out/registro.pdf"));
+            const QRegularExpression totale(QStringLiteral("TOTALE\\s+([-\\d.]+,\\d\\d)\\s*$"),
+                                            QRegularExpression::MultilineOption);
+            QString ultimo;
+            for (auto it = totale.globalMatch(testo); it.hasNext();)
+                ultimo = it.next().captured(1);
+            return Figures{{QStringLiteral("#total"), ultimo}};
+        };
+        c.yardstick = [](sqlite3 *s) {
+            return one(s,
+                       QStringLiteral(
+                           "SELECT TOTAL(TOTALE) FROM VENDITE WHERE TIPO <> 'N' AND MYDATA >= '20240101'"),
+                       {QStringLiteral("#total")});
+        };
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.id = QStringLiteral("catalogo-web");
+        c.screen = QStringLiteral("STAMPE -> web catalogue of 20,000 articles");
+        c.target = 3;
+        c.targetText = QStringLiteral("< 3 s");
+        c.before = {stampe,
+                    [](int) { chooseRadio(QStringLiteral("FStampe"), QStringLiteral("ccatalogo"), 2); }};
+        c.action = [](int) { click(QStringLiteral("FStampe/b1")); };
+        c.dialogs = [](plat::ScriptedDialogs &d) {
+            d.expectSaveFile(outFile(QStringLiteral("VORTANO.HTM")));
+        };
+        c.read = [] {
+            QFile f(PathProgramma + QStringLiteral("bench-out/VORTANO.HTM"));
+            int righe = 0, foto = 0;
+            if (f.open(QIODevice::ReadOnly))
+                for (const QByteArray &l : f.readAll().split('\n')) {
+                    righe += l.startsWith("<TR><TD style");
+                    foto += l.contains("<img src=");
+                }
+            return Figures{{QStringLiteral("#articles"), QString::number(righe)},
+                           {QStringLiteral("#photos"), QString::number(foto)}};
+        };
+        c.yardstick = [](sqlite3 *s) {
+            return one(s, QStringLiteral("SELECT COUNT(*), TOTAL(FOTO_N) FROM ARTICOLI"),
+                       {QStringLiteral("#articles"), QStringLiteral("#photos")});
+        };
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.id = QStringLiteral("rubrica");
+        c.screen = QStringLiteral("STAMPE -> Rubrica Clienti preview, first page");
+        c.before = {stampe};
+        c.action = [](int) { click(QStringLiteral("FStampe/RxSpeedButton1")); };
+        c.painted = QStringLiteral("ListPreview/Image");
+        c.firstPaint = true;
+        c.read = [] { return Figures{}; };
+        c.yardstick = [](sqlite3 *) { return Figures{}; };
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.id = QStringLiteral("catalogo-foto");
+        c.screen = QStringLiteral("STAMPE -> photo catalogue preview, first page");
+        c.before = {stampe,
+                    [](int) { chooseRadio(QStringLiteral("FStampe"), QStringLiteral("ccatalogo"), 1); }};
+        c.action = [](int) { click(QStringLiteral("FStampe/b2")); };
+        c.dialogs = [](plat::ScriptedDialogs &d) {
+            d.expectInput(QStringLiteral("Foto"), QStringLiteral("4"));
+        };
+        c.painted = QStringLiteral("ListPreview/Image");
+        c.firstPaint = true;
+        c.read = [] { return Figures{}; };
+        c.yardstick = [](sqlite3 *) { return Figures{}; };
+        cases.push_back(c);
+    }
+
+    // The editors of VENDITA, each on a new document.
+    const auto editore = [&](const char *id, const char *screen, const char *button, const char *form,
+                             const char *table) {
+        Case c;
+        c.id = QLatin1String(id);
+        c.screen = QString::fromUtf8(screen);
+        c.before = {clickStep(QStringLiteral("FMain/pv"))};
+        c.action = [button](int) { click(QStringLiteral("FVendita/") + QLatin1String(button)); };
+        c.painted = QLatin1String(form);
+        const QString numero = QLatin1String(form) + QStringLiteral("/numfat");
+        const QString tabella = QLatin1String(table);
+        if (tabella.isEmpty()) {
+            c.read = [] { return Figures{}; };
+            c.yardstick = [](sqlite3 *) { return Figures{}; };
+        } else {
+            c.read = [numero] {
+                auto *e = qobject_cast<QLineEdit *>(need(numero));
+                return Figures{{QStringLiteral("#number"), e ? e->text() : QString()}};
+            };
+            c.yardstick = [tabella](sqlite3 *s) { return nextNumber(s, tabella); };
+        }
+        cases.push_back(c);
+    };
+    editore("fattura", "VENDITA -> FATTURA IMMEDIATA", "b11", "FVendPage", "VENDITE");
+    editore("fattura-differita", "VENDITA -> FATTURA DIFFERITA", "b21", "FSemplice", "");
+    editore("ddt-nuovo", "VENDITA -> DOC. DI TRASPORTO", "b31", "FVendPage", "BOLLE");
+    editore("ricevuta", "VENDITA -> RICEVUTA FISCALE", "b41", "FRicepage", "");
+    editore("nota", "VENDITA -> NOTA ACCREDITO", "b12", "FNotaAccredito", "");
+    editore("banco-nuovo", "VENDITA -> VENDITA AL BANCO", "b22", "FBanco", "");
+    editore("preventivo", "VENDITA -> PREVENTIVO", "b32", "FVendPage", "PREVENTI");
+    editore("ordine", "VENDITA -> CONFERMA D'ORDINE", "b42", "FVendPage", "ORDINICL");
+
+    {
+        Case c;
+        c.id = QStringLiteral("configurazione");
+        c.screen = QStringLiteral("CONFIGURAZIONE");
+        c.action = [](int) { click(QStringLiteral("FMain/pconf")); };
+        c.painted = QStringLiteral("FConfig");
+        c.read = [] { return Figures{}; };
+        c.yardstick = [](sqlite3 *) { return Figures{}; };
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.id = QStringLiteral("primanota");
+        c.screen = QStringLiteral("PRIMA NOTA (this month)");
+        c.action = [](int) { click(QStringLiteral("FMain/pp")); };
+        c.painted = QStringLiteral("FPrimaNota");
+        c.read = [] { return Figures{}; };
+        c.yardstick = [](sqlite3 *) { return Figures{}; };
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.id = QStringLiteral("riepilogo");
+        c.screen = QStringLiteral("ARCHIVIO -> Riepilogo (archive summary)");
+        c.before = {clickStep(QStringLiteral("FMain/pa"))};
+        c.action = [](int) { click(QStringLiteral("FArchivio/RxSpeedButton2")); };
+        c.painted = QStringLiteral("FBilancio");
+        c.read = [] { return Figures{}; };
+        c.yardstick = [](sqlite3 *) { return Figures{}; };
+        cases.push_back(c);
+    }
+}
+
+} // namespace bench::screens

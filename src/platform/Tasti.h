@@ -1,0 +1,51 @@
+#pragma once
+
+// The keyboard of a screen, the same on every one:
+// - Esc does what the screen's exit button does; where a save button is given and something was
+//   typed since the screen was shown, it asks "Salvare i cambiamenti?" first (Yes saves, No leaves
+//   as the exit does, Cancel stays);
+// - every button carries a letter of its own (Alt + the underlined letter): a button whose text
+//   names none gets the first free letter of its text, and of two buttons that name the same
+//   letter the later one gets another;
+// - a screen shown inside the main window's work panel takes the focus.
+// Screens shown in the work panel are stacked: the last one shown is on top and takes the keys,
+// the ones under it (and the menu buttons of the panel) take none until it goes.
+
+#include <QList>
+
+#include <functional>
+
+class QAbstractButton;
+class QWidget;
+
+namespace plat {
+
+struct Tasti {
+    QAbstractButton *uscita = nullptr; // what Esc presses
+    QAbstractButton *salva = nullptr;  // with it, Esc asks before throwing typed values away
+    QWidget *primo = nullptr;          // where the focus goes when the screen is shown
+    // Runs first on Esc (a panel open inside the screen closes): true when it took the key.
+    std::function<bool()> prima;
+};
+
+// Gives `schermo` its keys. Once per screen, at its creation.
+void InstallaTasti(QWidget *schermo, Tasti tasti);
+
+// What Esc does on `schermo` (through its installed keys); false when it has none.
+bool EscSchermo(QWidget *schermo);
+
+// Gives each button of `schermo` a letter of its own, avoiding the letters of the buttons of the
+// same window that stay usable while it is shown. Done by the screen's keys at each showing.
+void AssegnaAcceleratori(QWidget *schermo);
+
+// The letter Alt presses for a button text ("&Modifica": 'M'); a null character when none.
+QChar Acceleratore(const QString &testo);
+
+// Stacks the screens shown inside `pannello` (the work panel). `base` are the panel's own widgets
+// (the menu buttons), usable only while no screen is shown over them.
+void InstallaPila(QWidget *pannello, const QList<QWidget *> &base);
+
+// The screen on top of the stack of `pannello`; null when only the base is shown.
+QWidget *SchermoInCima(QWidget *pannello);
+
+} // namespace plat

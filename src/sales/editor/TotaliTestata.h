@@ -1,0 +1,48 @@
+#pragma once
+
+// The totals a document editor writes into its header at every change, and the boxes that show
+// them. A total the header cannot hold to the last decimal the totals are shown with is never
+// stored cut or rounded away: the recalculation remembers why (typing goes on without a message at
+// each key), and the save, or the print or mail that stores the document, stops with one message
+// and stores nothing.
+
+#include <QString>
+
+#include <initializer_list>
+
+class QLabel;
+class QLineEdit;
+
+namespace db {
+class DbError;
+class Table;
+} // namespace db
+
+class TotaliTestata {
+  public:
+    // Writes `valore` into the amount `colonna` of the header (in edit or insert). Throws
+    // db::DbError when the column cannot hold it with `decimali` decimals (or with all of its
+    // own, when it has fewer).
+    static void scrivi(db::Table &testata, const char *colonna, double valore, int decimali);
+
+    // How the last recalculation ended: its totals written, or not for the reason given. The
+    // header's `colonne` are then emptied, so that no box shows a total of an earlier state.
+    void scritti() { m_errore.clear(); }
+    void nonScritti(const db::DbError &e, db::Table *testata = nullptr,
+                    std::initializer_list<const char *> colonne = {});
+
+    // True when the header holds the totals of the last recalculation; otherwise the message is
+    // shown and nothing may be stored.
+    bool controlla() const;
+
+  private:
+    QString m_errore;
+};
+
+// The figure boxes of a totals row (totals, and the discount and costs typed beside them) that
+// show their whole figure: each widens into what the row has to spare, sharing it with the others
+// when it is short, and draws its figure in a smaller type where the row leaves it too little.
+void CaselleTotali(std::initializer_list<QLineEdit *> caselle);
+// A totals figure shown in a label of the totals row (the net of the lines), kept whole the same
+// way.
+void MostraTotale(QLabel *etichetta, const QString &figura);

@@ -1,0 +1,257 @@
+// The purchase editors driven by keys as a user types: the price combo over "Prezzo" (a price passed
+// over with Enter is stored as it was proposed, a typed price as it was typed, never completed to
+// a list price) and totals that the header cannot hold to the cent (the save stops with one
+// message; the totals boxes show their whole figure). What was stored is read back with dbfread.
+
+#include "OrdineFixture.h"
+#include "TotaliSchermo.h"
+#include "foundation/startup/Config.h"
+#include "platform/DBEdit.h"
+#include "sales/editor/GrigliaRighe.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The two editors of the price update's kinds: the purchase invoice and the supplier order.
+enum class Editore { Fattura, Ordine, Ddt, Reso };
+
+const char *nome(Editore e)
+{
+    switch (e) {
+    case Editore::Fattura:
+        return "purchase invoice";
+    case Editore::Ordine:
+        return "supplier order";
+    case Editore::Ddt:
+        return "supplier delivery note";
+    case Editore::Reso:
+        return "return";
+    }
+    return "";
+}
+
+class PrezzoCombo : public OrdineFixture {
+  protected:
+    void SetUp() override
+    {
+        OrdineFixture::SetUp();
+        // OLIO 1 L costs 8,66715 with no discount; list 1 is 3,20 (25 % over an older cost).
+        articoli({{4, QStringLiteral("OLIO"), QStringLiteral("8004444444440"), QStringLiteral("OLIO 1 L"), 22,
+                   8.66715, 0, 0, 25, 3.2, 3.2, false, 11}});
+    }
+
+    void apriEditore(Editore e)
+    {
+        switch (e) {
+        case Editore::Fattura:
+            apri(0);
+            break;
+        case Editore::Ddt:
+            apri(1);
+            break;
+        case Editore::Ordine:
+            apriOrdine(1);
+            break;
+        case Editore::Reso:
+            apriOrdine(2);
+            break;
+        }
+        QApplication::setActiveWindow(&pannello);
+    }
+    // The header and line tables each editor stores into.
+    static QString tabellaTestate(Editore e)
+    {
+        return e == Editore::Ddt      ? QStringLiteral("BOLLEACQ")
+               : e == Editore::Ordine ? QStringLiteral("ORDINI")
+                                      : QStringLiteral("ACQUISTI");
+    }
+    static QString tabellaRighe(Editore e)
+    {
+        return e == Editore::Fattura  ? QStringLiteral("ARCART_A")
+               : e == Editore::Ddt    ? QStringLiteral("ARCART_C")
+               : e == Editore::Ordine ? QStringLiteral("ARCART_O")
+                                      : QStringLiteral("ARCART_R");
+    }
+
+    void vaiA(int riga, int colonna)
+    {
+        page->gvendita->setFocus();
+        page->gvendita->setCurrentIndex(page->gvendita->model()->index(riga, colonna));
+    }
+    void invio()
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // The supplier chosen, the supplier's number typed, OLIO entered by its barcode typed key by
+    // key, and `quantita` typed into its quantity: Enter leaves the cursor on "Prezzo", its
+    // combo open and focused.
+    void olioFinoAlPrezzo(const QString &quantita)
+    {
+        scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
+        if (page->numfat->isVisible())
+            QTest::keyClicks(page->numfat, QStringLiteral("A1"));
+        vaiA(0, cBarcode);
+        ASSERT_TRUE(page->LookUpCodice->isVisible());
+        QTest::keyClicks(page->LookUpCodice, QStringLiteral("8004444444440"));
+        QTest::keyClick(page->LookUpCodice, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        vaiA(0, cQuantita);
+        QTest::keyClicks(page->gvendita, quantita.left(1));
+        QTest::keyClicks(QApplication::focusWidget(), quantita.mid(1));
+        invio();
+        ASSERT_EQ(page->gvendita->currentIndex().column(), int(cPrezzo));
+        ASSERT_TRUE(page->dbprezzo->isVisible());
+        QWidget *f = QApplication::focusWidget();
+        ASSERT_TRUE(f == page->dbprezzo || f == page->dbprezzo->lineEdit());
+    }
+    // Types into the combo key by key as it opened, and returns what it shows then.
+    QString digitaPrezzo(const QString &testo)
+    {
+        QTest::keyClicks(QApplication::focusWidget(), testo);
+        return page->dbprezzo->currentText();
+    }
+    QJsonObject rigaSalvata(Editore e)
+    {
+        const QJsonArray righe = leggi(tabellaRighe(e));
+        EXPECT_EQ(righe.size(), 1);
+        return righe.isEmpty() ? QJsonObject() : righe.last().toObject();
+    }
+    QJsonObject articoloOlio()
+    {
+        for (const QJsonValue &v : leggi(QStringLiteral("ARTICOLI")))
+            if (v.toObject()["CODICE"].toString() == QLatin1String("4"))
+                return v.toObject();
+        ADD_FAILURE() << "OLIO missing";
+        return {};
+    }
+};
+
+} // namespace
+
+// The cost proposed from the article, passed over with Enter, is stored to its last decimal, and
+// the article, bought at its own price and discount, is left as it was by the price update.
+TEST_F(PrezzoCombo, PricePassedOverWithEnterIsStoredAsProposedAndLeavesTheArticleAlone)
+{
+    setOpzione(&TFConfig::AGGPRZACQ, true);
+    setOpzione(&TFConfig::CalcPrzVnd, true);
+    for (const Editore e : {Editore::Ordine, Editore::Fattura}) {
+        SCOPED_TRACE(nome(e));
+        apriEditore(e);
+        olioFinoAlPrezzo(QStringLiteral("3"));
+        EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("8,67"));
+        EXPECT_EQ(page->dbprezzo->lineEdit()->selectedText(), QStringLiteral("8,67")); // typing replaces it
+        invio();
+        EXPECT_FALSE(page->dbprezzo->isVisible());
+        EXPECT_EQ(page->gvendita->cellText(0, cPrezzo), QStringLiteral("8,67"));
+        EXPECT_EQ(page->gvendita->cellText(0, cImporto), QStringLiteral("26,00"));
+        EXPECT_EQ(page->DBTotale->text(), QStringLiteral("31,72"));
+        page->BSalva->click();
+        ASSERT_TRUE(page->isHidden());
+
+        const QJsonObject r = rigaSalvata(e);
+        EXPECT_DOUBLE_EQ(r["QUANTITA"].toDouble(), 3);
+        EXPECT_DOUBLE_EQ(r["PREZZO"].toDouble(), 8.66715);
+        EXPECT_DOUBLE_EQ(r["IMPORTO"].toDouble(), 26.00); // 26,00145 at two decimals
+        const QJsonObject a = articoloOlio();
+        EXPECT_DOUBLE_EQ(a["PREZZOACQ"].toDouble(), 8.66715);
+        EXPECT_DOUBLE_EQ(a["SCOACQ"].toDouble(), 0);
+        EXPECT_DOUBLE_EQ(a["PREZZO1"].toDouble(), 3.2);
+        EXPECT_DOUBLE_EQ(a["PRZBASE1"].toDouble(), 3.2);
+        EXPECT_DOUBLE_EQ(a["RICARICO"].toDouble(), 25);
+    }
+}
+
+// "3" typed over the cost proposed, whose list price 1 is 3,20, stays 3: the typing replaces the
+// proposed cost, the combo offers the list prices and completes nothing, and the article's cost
+// follows what was typed.
+TEST_F(PrezzoCombo, TypedPriceIsNeverCompletedToAListPrice)
+{
+    setOpzione(&TFConfig::AGGPRZACQ, true);
+    for (const Editore e : {Editore::Ordine, Editore::Fattura}) {
+        SCOPED_TRACE(nome(e));
+        apriEditore(e);
+        olioFinoAlPrezzo(QStringLiteral("2"));
+        const QStringList offerti = {page->dbprezzo->itemText(0), page->dbprezzo->itemText(1),
+                                     page->dbprezzo->itemText(2)};
+        EXPECT_EQ(page->dbprezzo->count(), 3);
+        EXPECT_EQ(offerti.first(), QStringLiteral("3,20"));
+        EXPECT_EQ(digitaPrezzo(QStringLiteral("3")), QStringLiteral("3"));
+        EXPECT_TRUE(page->dbprezzo->lineEdit()->selectedText().isEmpty());
+        invio();
+        EXPECT_EQ(page->gvendita->cellText(0, cPrezzo), QStringLiteral("3,00"));
+        EXPECT_EQ(page->DBText2->text(), QStringLiteral("6,00"));
+        page->BSalva->click();
+        ASSERT_TRUE(page->isHidden());
+        EXPECT_DOUBLE_EQ(rigaSalvata(e)["PREZZO"].toDouble(), 3);
+        EXPECT_DOUBLE_EQ(rigaSalvata(e)["IMPORTO"].toDouble(), 6);
+    }
+    // Only the invoice updates the article: its cost is what was typed, and with the list prices
+    // kept the mark-up follows, (3,20 / 3 - 1) x 100 at two decimals.
+    const QJsonObject a = articoloOlio();
+    EXPECT_DOUBLE_EQ(a["PREZZOACQ"].toDouble(), 3);
+    EXPECT_DOUBLE_EQ(a["PREZZO1"].toDouble(), 3.2);
+    EXPECT_DOUBLE_EQ(a["RICARICO"].toDouble(), 6.67);
+}
+
+// A thousand billion pieces: totals the header cannot hold to the cent stop the save with one
+// message and nothing stored, in every purchase editor; typed down to a hundred billion, the
+// totals fit, every box shows its whole figure and the save stores what the boxes show.
+TEST_F(PrezzoCombo, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
+{
+    for (const Editore e : {Editore::Fattura, Editore::Ddt, Editore::Ordine, Editore::Reso}) {
+        SCOPED_TRACE(nome(e));
+        apriEditore(e);
+        olioFinoAlPrezzo(QStringLiteral("1.000.000.000.000"));
+        const size_t detti = dialogs.shown().size();
+        digitaPrezzo(QStringLiteral("2,83333"));
+        invio();
+        EXPECT_EQ(dialogs.shown().size(), detti); // typing goes on without a message at each key
+        // No box shows a total of an earlier state.
+        EXPECT_EQ(page->DBText2->text(), QString());
+        EXPECT_EQ(page->DBTotale->text(), QString());
+        SalvataggioRifiutato(dialogs, [&] { page->BSalva->click(); });
+        EXPECT_FALSE(page->isHidden());
+        EXPECT_EQ(leggi(tabellaTestate(e)).size(), 0);
+        EXPECT_EQ(leggi(tabellaRighe(e)).size(), 0);
+        for (const QJsonValue &c : leggi(QStringLiteral("COUNTERS")))
+            EXPECT_EQ(c.toObject()["ACQUISTI"].toInt(), 0);
+
+        // 100.000.000.000 at 8,00 and 22 %: 800.000.000.000,00 + 176.000.000.000,00.
+        vaiA(0, cQuantita);
+        QTest::keyClicks(page->gvendita, QStringLiteral("1"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("00.000.000.000"));
+        invio();
+        digitaPrezzo(QStringLiteral("8"));
+        invio();
+        EXPECT_EQ(page->DBText2->text(), QStringLiteral("800.000.000.000,00"));
+        EXPECT_EQ(page->DBText3->text(), QStringLiteral("176.000.000.000,00"));
+        EXPECT_EQ(page->DBTotale->text(), QStringLiteral("976.000.000.000,00"));
+        EXPECT_EQ(TotaliNonInteri(&pannello, page, {page->DBText2, page->DBText3, page->DBTotale}), "");
+        page->BSalva->click();
+        ASSERT_TRUE(page->isHidden());
+        const QJsonArray testate = leggi(tabellaTestate(e));
+        ASSERT_EQ(testate.size(), 1);
+        EXPECT_DOUBLE_EQ(testate[0].toObject()["IMPONIBILE"].toDouble(), 800000000000.0);
+        EXPECT_DOUBLE_EQ(testate[0].toObject()["IMPOSTA"].toDouble(), 176000000000.0);
+        EXPECT_DOUBLE_EQ(testate[0].toObject()["TOTALE"].toDouble(), 976000000000.0);
+        EXPECT_DOUBLE_EQ(rigaSalvata(e)["QUANTITA"].toDouble(), 100000000000.0);
+
+        // The next editor starts from empty tables.
+        for (const QString &t : {tabellaTestate(e), tabellaRighe(e)}) {
+            db::Table d(&FDB->Database, t);
+            d.open();
+            d.emptyTable();
+        }
+        db::Table c(&FDB->Database, QStringLiteral("COUNTERS"));
+        c.open();
+        c.first();
+        c.edit();
+        c["ACQUISTI"].setInteger(0);
+        c.post();
+    }
+}

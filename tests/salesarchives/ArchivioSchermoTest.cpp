@@ -1,0 +1,141 @@
+// The archive screen at 800 x 600 as the owner meets it: its totals under their columns whatever
+// their size, its filters with room for the customer, the dates of "Dal... Al..." close to their
+// captions, and the keyboard: Enter opens the selected row, Esc leaves, every button has a key.
+#include "ArchiviFixture.h"
+#include "foundation/shared/Routines.h"
+#include "platform/DBGrid.h"
+#include "platform/Tasti.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class ArchivioSchermo : public ArchiviFixture {
+  protected:
+    // Where a widget lies across the archive, in the archive's pixels.
+    std::pair<int, int> orizzontale(const QWidget *w) const
+    {
+        const int x = w->mapTo(archivio, QPoint(0, 0)).x();
+        return {x, x + w->width()};
+    }
+    std::pair<int, int> colonna(int c) const
+    {
+        const int x = archivio->g1->viewport()->mapTo(archivio, QPoint(archivio->g1->columnViewportPosition(c), 0)).x();
+        return {x, x + archivio->g1->columnWidth(c)};
+    }
+    int colonnaDi(const QString &campo) const
+    {
+        const auto &colonne = archivio->membro().colonne;
+        for (size_t i = 0; i < colonne.size(); ++i)
+            if (colonne[i].campo == campo)
+                return int(i);
+        return -1;
+    }
+};
+
+} // namespace
+
+// Ten years of large invoices: each total shows whole and stands under its own column, and every
+// column stays in view at 800 pixels.
+TEST_F(ArchivioSchermo, LargeTotalsStandWholeUnderTheirColumns)
+{
+    for (int i = 0; i < 40; ++i)
+        documento(QStringLiteral("VENDITE"),
+                  Documento(i + 1, i + 1, QString(), QStringLiteral("F"), 1, QStringLiteral("ALFA SRL"),
+                            QStringLiteral("10/01/2026"), 9999999.99, 1803278.67, 8888888.88));
+    FConfig->VisUtile->setChecked(true);
+    pannello.resize(800, 600);
+    apri(MembroFatture());
+    archivio->cdata->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(archivio->pt->text(), FormatImporto(false, 399999999.6));
+    const struct {
+        QLabel *pannello;
+        const char *campo;
+    } voci[] = {{archivio->pi, "IMPONIBILE"}, {archivio->pv, "IMPOSTA"}, {archivio->pt, "TOTALE"}, {archivio->pu, "UTILE"}};
+    for (const auto &v : voci) {
+        SCOPED_TRACE(v.campo);
+        ASSERT_TRUE(v.pannello->isVisible());
+        const int c = colonnaDi(QLatin1String(v.campo));
+        ASSERT_GE(c, 0);
+        EXPECT_EQ(orizzontale(v.pannello), colonna(c));
+        EXPECT_GE(v.pannello->contentsRect().width() - 2 * v.pannello->margin(),
+                  QFontMetrics(v.pannello->font()).horizontalAdvance(v.pannello->text()));
+    }
+    EXPECT_LE(archivio->g1->horizontalHeader()->length(), archivio->g1->viewport()->width());
+}
+
+// "Dal... Al..." chosen at 800 pixels: the customer combo keeps room for a name, and the dates stay
+// whole inside the screen.
+TEST_F(ArchivioSchermo, TheDatesLeaveTheCustomerComboItsRoom)
+{
+    pannello.resize(800, 600);
+    apri(MembroFatture());
+    archivio->cdata->setCurrentIndex(3);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(archivio->PData->isVisible());
+    EXPECT_GE(archivio->CCliente->width(), 200);
+    for (const QWidget *w : {static_cast<QWidget *>(archivio->dal), static_cast<QWidget *>(archivio->al)}) {
+        EXPECT_GE(orizzontale(w).first, 0);
+        EXPECT_LE(orizzontale(w).second, archivio->width());
+    }
+}
+
+// In the counter-sale archive, which has only the period, the dates stand beside their captions
+// instead of across the screen.
+TEST_F(ArchivioSchermo, TheCounterSaleDatesStayByTheirCaptions)
+{
+    pannello.resize(800, 600);
+    apri(MembroBanco());
+    archivio->cdata->setCurrentIndex(3);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(archivio->PData->isVisible());
+    EXPECT_LE(archivio->PData->width(), archivio->PData->sizeHint().width());
+    EXPECT_LE(orizzontale(archivio->al).second - orizzontale(archivio->dal).first,
+              archivio->dal->width() + archivio->al->width() + 80);
+}
+
+// Enter on a row of the list opens it, as a double click does; Esc leaves the archive as Uscita.
+TEST_F(ArchivioSchermo, EnterOpensTheSelectedRowAndEscLeaves)
+{
+    documento(QStringLiteral("VENDITE"), Documento(1, 7, QString(), QStringLiteral("F"), 1,
+                                                   QStringLiteral("ALFA SRL"), QStringLiteral("10/01/2026"),
+                                                   122, 22, 10));
+    documento(QStringLiteral("VENDITE"), Documento(2, 8, QString(), QStringLiteral("F"), 2,
+                                                   QStringLiteral("BETA SNC"), QStringLiteral("11/01/2026"),
+                                                   244, 44, 20));
+    MembroArchivio m = MembroFatture();
+    int aperto = -1;
+    m.apriEditor = [&aperto](TFArchivioBrowser &a, bool nuovo) {
+        aperto = nuovo ? 0 : a.TTable.fieldByName("NUMFAT").asInteger();
+    };
+    pannello.resize(800, 600);
+    apri(std::move(m));
+    archivio->g1->setFocus();
+    QTest::keyClick(archivio->g1, Qt::Key_Down);
+    QTest::keyClick(archivio->g1, Qt::Key_Return);
+    EXPECT_EQ(aperto, 8);
+
+    // The buttons are reached by Tab and by their own letter.
+    for (QToolButton *b : {archivio->BNuovo, archivio->BModifica, archivio->BElimina, archivio->BUscita}) {
+        EXPECT_NE(b->focusPolicy() & Qt::TabFocus, 0) << b->text().toStdString();
+        EXPECT_FALSE(plat::Acceleratore(b->text()).isNull()) << b->text().toStdString();
+    }
+    pannello.activateWindow(); // a letter works in the window that has the keyboard
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &pannello);
+    // Alt and the letter press the button (its release follows on the button's own timer).
+    QTest::keyClick(archivio->g1, Qt::Key(plat::Acceleratore(archivio->BNuovo->text()).unicode()), Qt::AltModifier);
+    EXPECT_TRUE(archivio->BNuovo->isDown());
+
+    QTest::keyClick(archivio->g1, Qt::Key_Escape);
+    EXPECT_TRUE(archivio->isHidden());
+    EXPECT_FALSE(archivio->TTable.active());
+}
