@@ -349,8 +349,11 @@ void putInPlace(const QString &target, const QByteArray &bytes, uint32_t mode)
     faults::point();
     {
         Fd f{::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
-        if (f.fd < 0 || ::fchmod(f.fd, mode_t(mode)) != 0 ||
-            !pwriteAll(f.fd, bytes.constData(), size_t(bytes.size()), 0) || ::fsync(f.fd) != 0)
+        // A folder that keeps no permissions (a FAT stick for the bank file) refuses the change:
+        // that matters only for a file its owner alone may read.
+        const bool permessi = f.fd >= 0 && (::fchmod(f.fd, mode_t(mode)) == 0 || (mode & 077) != 0);
+        if (f.fd < 0 || !permessi || !pwriteAll(f.fd, bytes.constData(), size_t(bytes.size()), 0) ||
+            ::fsync(f.fd) != 0)
             throw wholeFileError(target, QStringLiteral("scrivere"));
     }
     faults::point();

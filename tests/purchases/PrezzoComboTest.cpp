@@ -179,7 +179,7 @@ TEST_F(PrezzoCombo, TypedPriceIsNeverCompletedToAListPrice)
         const QStringList offerti = {page->dbprezzo->itemText(0), page->dbprezzo->itemText(1),
                                      page->dbprezzo->itemText(2)};
         EXPECT_EQ(page->dbprezzo->count(), 3);
-        EXPECT_EQ(offerti.first(), QStringLiteral("3,20"));
+        EXPECT_EQ(offerti.first(), QStringLiteral("Listino 1: 3,20"));
         EXPECT_EQ(digitaPrezzo(QStringLiteral("3")), QStringLiteral("3"));
         EXPECT_TRUE(page->dbprezzo->lineEdit()->selectedText().isEmpty());
         invio();

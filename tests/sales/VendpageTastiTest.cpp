@@ -279,15 +279,15 @@ TEST_F(VendpageTastiTest, PricePassedOverWithEnterIsStoredAsProposed)
 }
 
 // "1" typed over the price of VITE 10 MM, whose list prices are 10,00, 9,00 and 8,00, stays 1: the
-// typing replaces the price proposed, and the combo offers the three list prices and never
-// completes a typed number.
+// typing replaces the price proposed, and the combo offers the three list prices, each named by its
+// list, and never completes a typed number.
 TEST_F(VendpageTastiTest, TypedPriceIsNeverCompletedToAListPrice)
 {
     fatturaConUnaRiga();
     ASSERT_EQ(page->dbprezzo->count(), 3);
-    EXPECT_EQ(page->dbprezzo->itemText(0), QStringLiteral("10,00"));
-    EXPECT_EQ(page->dbprezzo->itemText(1), QStringLiteral("9,00"));
-    EXPECT_EQ(page->dbprezzo->itemText(2), QStringLiteral("8,00"));
+    EXPECT_EQ(page->dbprezzo->itemText(0), QStringLiteral("Listino 1: 10,00"));
+    EXPECT_EQ(page->dbprezzo->itemText(1), QStringLiteral("Listino 2: 9,00"));
+    EXPECT_EQ(page->dbprezzo->itemText(2), QStringLiteral("Listino 3: 8,00"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1")); // over the price proposed
     EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("1"));
     invio();
