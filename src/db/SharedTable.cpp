@@ -1,4 +1,5 @@
 #include "SharedTable.h"
+#include "Table.h"
 #include "Filter.h"
 #include "NumberText.h"
 #include "Values.h"
