@@ -66,6 +66,18 @@ bool ColonneDi(const FileRighe &file, const std::array<Colonna, N> &colonne,
     return true;
 }
 
+// Opens the file of `tabella` for a direct read of `colonne`, their definitions in `defs`; false
+// when the rows must go through a cursor instead (see PerOgniRiga).
+template <size_t N>
+bool ApriRighe(db::Database &db, const QString &tabella, const std::array<Colonna, N> &colonne, FileRighe &file,
+               std::array<const db::FieldDef *, N> &defs)
+{
+    if (db.inTransaction())
+        return false;
+    const QString path = db.resolve(tabella);
+    return !path.isEmpty() && file.apri(path) && file.righe() != 0 && ColonneDi(file, colonne, defs);
+}
+
 // Calls riga(const char *row, const std::array<const db::FieldDef *, N> &) for every row that is
 // not deleted, in stored order; a `riga` taking a third argument gets the row's number too.
 // Returns false, having called nothing, when the rows must be read through a cursor instead: a
@@ -75,14 +87,9 @@ bool ColonneDi(const FileRighe &file, const std::array<Colonna, N> &colonne,
 template <size_t N, class F>
 bool PerOgniRiga(db::Database &db, const QString &tabella, const std::array<Colonna, N> &colonne, F &&riga)
 {
-    if (db.inTransaction())
-        return false;
-    const QString path = db.resolve(tabella);
     FileRighe file;
-    if (path.isEmpty() || !file.apri(path) || file.righe() == 0)
-        return false;
     std::array<const db::FieldDef *, N> defs{};
-    if (!ColonneDi(file, colonne, defs))
+    if (!ApriRighe(db, tabella, colonne, file, defs))
         return false;
     // Blocks small enough to stay in the processor's cache while their rows are read.
     const size_t lung = file.lunghezza(), perBlocco = std::max<size_t>(1, (size_t(256) << 10) / lung);
@@ -123,14 +130,9 @@ template <size_t N, class P, class F>
 bool PerOgniRigaAFette(db::Database &db, const QString &tabella, const std::array<Colonna, N> &colonne,
                        P &&prima, F &&riga)
 {
-    if (db.inTransaction())
-        return false;
-    const QString path = db.resolve(tabella);
     FileRighe file;
-    if (path.isEmpty() || !file.apri(path) || file.righe() == 0)
-        return false;
     std::array<const db::FieldDef *, N> defs{};
-    if (!ColonneDi(file, colonne, defs))
+    if (!ApriRighe(db, tabella, colonne, file, defs))
         return false;
     const size_t lung = file.lunghezza(), perBlocco = std::max<size_t>(1, (size_t(256) << 10) / lung);
     const size_t blocchi = (file.righe() + perBlocco - 1) / perBlocco;
