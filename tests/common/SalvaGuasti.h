@@ -8,9 +8,10 @@
 // The editor's fault fixture T gives: `page` and `testata` (EditorFixture), `dir`; `casi()`, the
 // documents to save (name and the member that types one); `opzioni()`, the settings the kind runs
 // with; `assesta()`, nothing left half-typed; `schermo()`, what the editor shows of the header;
-// `nuova`, the document its child saves; `filtroFiglio()`, the child (a FiglioGuasti of it) that
-// saves it ended at a step; and `dopoFiglio(dati, ini, salvato)`, its own checks of a folder a
-// child left. GuastiFixture gives the rest: the archive kept aside and put back before each case.
+// `nuova`, the document its child saves; `filtroFiglio()`, the child (a FiglioGuasti of it, its
+// suite named ...Child) that saves it ended at a step; and `dopoFiglio(dati, ini, salvato)`, its
+// own checks of a folder a child left. GuastiFixture gives the rest: the archive kept aside and
+// put back before each case.
 
 #include "Children.h"
 #include "FileBytes.h"

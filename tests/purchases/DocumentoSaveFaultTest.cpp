@@ -117,7 +117,7 @@ class VenditaGuasti : public GuastiFixture<VenditaFixture> {
                 {"printed invoice changed", &VenditaGuasti::stampataPoiCambiata}};
     }
 
-    QString filtroFiglio() const { return QStringLiteral("VenditaFiglio.*"); }
+    QString filtroFiglio() const { return QStringLiteral("VenditaChild.*"); }
     void dopoFiglio(const QString &, const QByteArray &, bool) {}
 
     // What the editor shows of the header.
@@ -214,7 +214,7 @@ class AcquistoGuasti : public GuastiFixture<AcquistoFixture> {
             .toStdString();
     }
 
-    QString filtroFiglio() const { return QStringLiteral("AcquistoFiglio.*"); }
+    QString filtroFiglio() const { return QStringLiteral("AcquistoChild.*"); }
     void dopoFiglio(const QString &dati, const QByteArray &ini, bool salvato)
     {
         // The load number moves with the invoice, in its save: never behind a stored invoice.
@@ -248,8 +248,8 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Documento, SalvaGuasti, Generi, NomeGenere);
 
 namespace {
 
-using VenditaFiglio = FiglioGuasti<VenditaGuasti>;
-using AcquistoFiglio = FiglioGuasti<AcquistoGuasti>;
+using VenditaChild = FiglioGuasti<VenditaGuasti>;
+using AcquistoChild = FiglioGuasti<AcquistoGuasti>;
 using SaveKilled = VenditaFixture;
 
 QProcess *avviaFiglio(const QString &cartella, const QString &lavoro, const QString &seme = {})
@@ -260,14 +260,14 @@ QProcess *avviaFiglio(const QString &cartella, const QString &lavoro, const QStr
     env.insert(QStringLiteral("ZEST_SAVE_JOB"), lavoro);
     env.insert(QStringLiteral("ZEST_SAVE_SEED"), seme);
     figlio->setProcessEnvironment(env);
-    figlio->start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=VenditaFiglio.*")});
+    figlio->start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=VenditaChild.*")});
     return figlio;
 }
 
 } // namespace
 
 // The purchase child: the new invoice saved, ended at the step of its job.
-TEST_F(AcquistoFiglio, Run)
+TEST_F(AcquistoChild, Run)
 {
     SalvaComeFiglio(*this, lavoro()[1].toLong());
 }
@@ -302,7 +302,7 @@ TEST_F(VenditaGuasti, HeadWrittenForAPrintKeepsTheDocumentWhenItFails)
 
 // The sales child: the new invoice saved ended at the step of its job ("fail-at n"), or documents
 // saved in a loop until it is killed.
-TEST_F(VenditaFiglio, Run)
+TEST_F(VenditaChild, Run)
 {
     const QStringList compito = lavoro();
     if (compito[0] == QLatin1String("fail-at"))
