@@ -107,6 +107,30 @@ template <class Pagina> class EditorFixture : public StartupFixture {
             page->TElementi.next();
     }
 
+    // A customer or supplier row begun with what both archives hold; the caller adds its own
+    // columns and posts it.
+    static void nuovoNome(db::Table &t, int codice, const QString &nome, const QString &pagamento)
+    {
+        t.append();
+        t["CODICE"].setInteger(codice);
+        t["NOME"].setString(nome);
+        t["PAGAMENTO"].setString(pagamento);
+    }
+    // An article row begun with what every document reads of it; the caller adds its prices and
+    // posts it.
+    static void nuovoArticolo(db::Table &t, int codice, const QString &codedue, const QString &barcode,
+                              const QString &descrizione, double iva)
+    {
+        t.append();
+        t["CODICE"].setString(QString::number(codice));
+        t["NUMREG"].setInteger(codice);
+        t["CODEDUE"].setString(codedue);
+        t["BARCODE"].setString(barcode);
+        t["DESCRIZION"].setString(descrizione);
+        t["IVA"].setFloat(iva);
+        t["MISURA"].setString(QStringLiteral("PZ"));
+    }
+
     QJsonArray leggi(const QString &tabella)
     {
         return readDbf(dir.file(QStringLiteral("DATI/%1.DBF").arg(tabella)));

@@ -6,14 +6,16 @@
 // ended at each step leaves the document wholly before or after the save.
 //
 // The editor's fault fixture T gives: `page` and `testata` (EditorFixture), `dir`; `casi()`, the
-// documents to save (name and the member that types one); `ripristina()`, the archive back as
-// before any case; `assesta()`, nothing left half-typed; `schermo()`, what the editor shows of the
-// header; `nuova`, the document its child saves; `filtroFiglio()` and `lavoroFiglio(folder, step)`,
-// the child that saves it in `folder` ended at `step`; and `dopoFiglio(dati, ini, salvato)`, its
-// own checks of a folder a child left.
+// documents to save (name and the member that types one); `opzioni()`, the settings the kind runs
+// with; `assesta()`, nothing left half-typed; `schermo()`, what the editor shows of the header;
+// `nuova`, the document its child saves; `filtroFiglio()`, the child (a FiglioGuasti of it, its
+// suite named ...Child) that saves it ended at a step; and `dopoFiglio(dati, ini, salvato)`, its
+// own checks of a folder a child left. GuastiFixture gives the rest: the archive kept aside and
+// put back before each case.
 
 #include "Children.h"
 #include "FileBytes.h"
+#include "FormInput.h"
 #include "db/Journal.h"
 #include "db/Table.h"
 #include "foundation/startup/Data.h"
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -128,8 +131,48 @@ template <class Fixture> class GuastiFixture : public Fixture {
         FDB->FDBCreate();
     }
 
+    // The archive's first document typed as a user does (the party chosen, the articles read by
+    // barcode, the number typed where the kind asks one), stored, and the archive kept aside.
+    void primoDocumento(const QString &nome, const QStringList &barcode, const QString &numero = {})
+    {
+        this->apri(0);
+        this->scegliNome(nome);
+        for (const QString &b : barcode)
+            this->perBarcode(b);
+        if (!numero.isEmpty())
+            type(this->page->numfat, numero);
+        this->page->BSalvaClick();
+        ASSERT_TRUE(this->page->isHidden());
+        tieniArchivio();
+    }
+
     CopiaArchivio base;
 };
+
+// The test program run again as a child that saves in the program folder given by the
+// environment (ZEST_SAVE_FOLDER); what it does is the job given (ZEST_SAVE_JOB).
+template <class Fault> class FiglioGuasti : public Fault {
+  protected:
+    void SetUp() override
+    {
+        const QString folder = QString::fromLocal8Bit(qgetenv("ZEST_SAVE_FOLDER"));
+        if (folder.isEmpty())
+            GTEST_SKIP() << "runs only as the child of the tests that end it";
+        this->avviaComeFiglio(folder);
+        this->opzioni();
+    }
+    QStringList lavoro() const
+    {
+        return QString::fromLocal8Bit(qgetenv("ZEST_SAVE_JOB")).split(QLatin1Char(' '));
+    }
+};
+
+// The child job that saves the kind's new document ended at `step`.
+inline std::map<QString, QString> lavoroFinoA(const QString &folder, long step)
+{
+    return {{QStringLiteral("ZEST_SAVE_FOLDER"), folder + QLatin1Char('/')},
+            {QStringLiteral("ZEST_SAVE_JOB"), QStringLiteral("fail-at %1").arg(step)}};
+}
 
 // The child's part: the document typed and saved, ended at `passo` (exit code 77) or, past the
 // last step, ending normally.
@@ -242,7 +285,7 @@ TYPED_TEST_P(SalvaGuasti, AProcessEndedAtAnyStepLeavesTheInvoiceWholeOrAbsent)
         if (QFileInfo::exists(ini)) {
             ASSERT_TRUE(QFile::copy(ini, c->filePath(QStringLiteral("Dati.ini"))));
         }
-        jobs.push_back(this->lavoroFiglio(c->path(), k));
+        jobs.push_back(lavoroFinoA(c->path(), k));
         cartelle.push_back(std::move(c));
         FDB->FDBCreate();
     }

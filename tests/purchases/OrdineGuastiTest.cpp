@@ -73,12 +73,8 @@ class OrdineGuasti : public GuastiFixture<OrdineFixture> {
             .join(QLatin1Char('|'))
             .toStdString();
     }
+    void opzioni() {}
     QString filtroFiglio() const { return QStringLiteral("OrdineChild.*"); }
-    std::map<QString, QString> lavoroFiglio(const QString &folder, long step) const
-    {
-        return {{QStringLiteral("ZEST_ORD_FOLDER"), folder + QLatin1Char('/')},
-                {QStringLiteral("ZEST_ORD_STEP"), QString::number(step)}};
-    }
     void dopoFiglio(const QString &dati, const QByteArray &ini, bool)
     {
         // An order moves no return number.
@@ -99,20 +95,10 @@ print('orfane', len(orfane))
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Ordine, SalvaGuasti, ::testing::Types<OrdineGuasti>);
 
-// This test program run again as a child that saves the new order of OrdineGuasti in the folder
-// the parent names, ended at the step it names.
-class OrdineChild : public OrdineGuasti {
-  protected:
-    void SetUp() override
-    {
-        const QString folder = QString::fromLocal8Bit(qgetenv("ZEST_ORD_FOLDER"));
-        if (folder.isEmpty())
-            GTEST_SKIP() << "runs only as the child of the test that ends it";
-        avviaComeFiglio(folder);
-    }
-};
+// The child: the new order of OrdineGuasti saved, ended at the step of its job.
+using OrdineChild = FiglioGuasti<OrdineGuasti>;
 
 TEST_F(OrdineChild, Run)
 {
-    SalvaComeFiglio(*this, qgetenv("ZEST_ORD_STEP").toLong());
+    SalvaComeFiglio(*this, lavoro()[1].toLong());
 }

@@ -7,8 +7,8 @@
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/DBLookupCombo.h"
-#include "sales/payment/PagamentoPanel.h"
 #include "sales/editor/Vendpage.h"
+#include "sales/payment/PagamentoPanel.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -55,10 +55,7 @@ class VenditaFixture : public EditorFixture<TFVendPage> {
         db::Table t(&FDB->Database, QStringLiteral("CLIENTI"));
         t.open();
         for (const Cliente &c : rows) {
-            t.append();
-            t["CODICE"].setInteger(c.codice);
-            t["NOME"].setString(c.nome);
-            t["PAGAMENTO"].setString(c.pagamento);
+            nuovoNome(t, c.codice, c.nome, c.pagamento);
             t["LISTINO"].setInteger(c.listino);
             t["ISESIVA"].setBoolean(c.esente);
             t["MOTESIVA"].setString(c.esente ? QStringLiteral("Art. 10") : QString());
@@ -74,13 +71,7 @@ class VenditaFixture : public EditorFixture<TFVendPage> {
         db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
         t.open();
         for (const Articolo &a : rows) {
-            t.append();
-            t["CODICE"].setString(QString::number(a.codice));
-            t["NUMREG"].setInteger(a.codice);
-            t["CODEDUE"].setString(a.codedue);
-            t["BARCODE"].setString(a.barcode);
-            t["DESCRIZION"].setString(a.descrizione);
-            t["IVA"].setFloat(a.iva);
+            nuovoArticolo(t, a.codice, a.codedue, a.barcode, a.descrizione, a.iva);
             t["PREZZO1"].setFloat(a.prezzo1);
             t["PREZZO2"].setFloat(a.prezzo2);
             t["PREZZO3"].setFloat(a.prezzo3);
@@ -88,7 +79,6 @@ class VenditaFixture : public EditorFixture<TFVendPage> {
             t["CHECKIVA2"].setBoolean(a.checkiva2);
             t["SCONTO"].setFloat(a.sconto);
             t["PREZZOACQ"].setFloat(a.acquisto);
-            t["MISURA"].setString(QStringLiteral("PZ"));
             t.post();
         }
     }

@@ -1,17 +1,25 @@
-// The sales editor's "Salva" is all-or-nothing: interrupted at every write step it leaves every
-// table as before, shows the error and keeps the document open to be saved again; a process
-// saving documents and killed at random moments leaves every document whole.
+// A document editor's "Salva" over every kind (the sales editor, the purchase editor) is
+// all-or-nothing: interrupted at every write step it leaves every table and "Dati.ini" as before,
+// shows the error and keeps the document open to be saved again; a process saving and ended at any
+// step leaves the document whole or absent. The sales editor's own cases follow: the head written
+// for a print, and a process killed at random moments while saving.
+
+#include "AcquistoFixture.h"
+#include "Children.h"
 #include "FileBytes.h"
+#include "Peers.h"
 #include "SalvaGuasti.h"
 #include "VenditaFixture.h"
 #include "db/Journal.h"
+#include "foundation/startup/Config.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBEdit.h"
-#include "Children.h"
+#include "sales/editor/OverlayRighe.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
@@ -21,7 +29,9 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
+#include <type_traits>
 
 #include <unistd.h>
 
@@ -29,23 +39,21 @@ namespace {
 
 enum { cDescrizione = 2, cQuantita = 4, cPrezzo = 5 };
 
-class SaveFault : public GuastiFixture<VenditaFixture> {
+// The sales kind: invoice 1 with three lines, no down payment, stored before each case.
+class VenditaGuasti : public GuastiFixture<VenditaFixture> {
   protected:
     void SetUp() override
     {
         VenditaFixture::SetUp();
-        // Invoice 1: three lines, no down payment.
-        apri(0);
-        scegliCliente(QStringLiteral("ROSSI MARIO"));
-        perBarcode(QStringLiteral("8001234567890"));
-        perBarcode(QStringLiteral("8009999999990"));
-        perBarcode(QStringLiteral("PENN01"));
-        page->BSalvaClick();
-        ASSERT_TRUE(page->isHidden());
-        tieniArchivio();
+        opzioni();
+        primoDocumento(
+            QStringLiteral("ROSSI MARIO"),
+            {QStringLiteral("8001234567890"), QStringLiteral("8009999999990"), QStringLiteral("PENN01")});
     }
 
   public:
+    void opzioni() {}
+
     // A new invoice: three lines, one of them free, and a down payment (both counters move).
     void nuova()
     {
@@ -100,22 +108,16 @@ class SaveFault : public GuastiFixture<VenditaFixture> {
 
     struct Caso {
         const char *nome;
-        void (SaveFault::*prepara)();
+        void (VenditaGuasti::*prepara)();
     };
     std::vector<Caso> casi()
     {
-        return {{"new invoice", &SaveFault::nuova},
-                {"changed invoice", &SaveFault::modifica},
-                {"printed invoice changed", &SaveFault::stampataPoiCambiata}};
+        return {{"new invoice", &VenditaGuasti::nuova},
+                {"changed invoice", &VenditaGuasti::modifica},
+                {"printed invoice changed", &VenditaGuasti::stampataPoiCambiata}};
     }
 
-    // The child below saves the new invoice in `folder`, ended at `step`.
-    QString filtroFiglio() const { return QStringLiteral("SaveChild.*"); }
-    std::map<QString, QString> lavoroFiglio(const QString &folder, long step) const
-    {
-        return {{QStringLiteral("ZEST_SAVE_FOLDER"), folder + QLatin1Char('/')},
-                {QStringLiteral("ZEST_SAVE_JOB"), QStringLiteral("fail-at %1").arg(step)}};
-    }
+    QString filtroFiglio() const { return QStringLiteral("VenditaChild.*"); }
     void dopoFiglio(const QString &, const QByteArray &, bool) {}
 
     // What the editor shows of the header.
@@ -129,11 +131,148 @@ class SaveFault : public GuastiFixture<VenditaFixture> {
     }
 };
 
+// The purchase kind: invoice 1 with two lines stored before each case, the load number at 41, the
+// article's prices following the purchase price.
+class AcquistoGuasti : public GuastiFixture<AcquistoFixture> {
+  protected:
+    void SetUp() override
+    {
+        AcquistoFixture::SetUp();
+        writeIni("[ACQUISTI]\r\nNUMERO=41\r\n");
+        opzioni();
+        primoDocumento(QStringLiteral("FERRAMENTA NORD"),
+                       {QStringLiteral("8001234567890"), QStringLiteral("8009999999990")},
+                       QStringLiteral("F1"));
+    }
+
+  public:
+    void opzioni()
+    {
+        setOpzione(&TFConfig::AGGPRZACQ, true);
+        setOpzione(&TFConfig::CalcPrzVnd, true);
+    }
+
+    // A new invoice: a changed price (the article follows), a free line and a down payment.
+    void nuova()
+    {
+        apri(0);
+        scegliFornitore(QStringLiteral("COLORIFICIO SUD"));
+        page->AddPicked(3);
+        page->TElementi.first();
+        page->TElementi.edit();
+        page->TElementi["PREZZO"].setFloat(4.5);
+        page->TElementi.post();
+        page->ts->setCurrentIndex(1);
+        page->PP->isacconti->click();
+        type(page->PP->eacconto, QStringLiteral("2"));
+        numero(QStringLiteral("N2"));
+    }
+
+    // Invoice 1 changed: a line removed, one added.
+    void modifica()
+    {
+        apri(0, 0, 1);
+        page->TElementi.first();
+        page->SpeedButton2Click();
+        page->AddPicked(3);
+    }
+
+    // A supplier delivery note.
+    void bolla()
+    {
+        apri(1);
+        scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
+        perBarcode(QStringLiteral("8009999999990"));
+        numero(QStringLiteral("D1"));
+    }
+
+    // What the save reads is settled before the snapshot.
+    void assesta()
+    {
+        PostaRiga(page->TElementi);
+        page->RecalcTable();
+        page->PP->RecalcRate();
+    }
+
+    struct Caso {
+        const char *nome;
+        void (AcquistoGuasti::*prepara)();
+    };
+    std::vector<Caso> casi()
+    {
+        return {{"new invoice", &AcquistoGuasti::nuova},
+                {"changed invoice", &AcquistoGuasti::modifica},
+                {"delivery note", &AcquistoGuasti::bolla}};
+    }
+
+    // What the editor shows of the header.
+    std::string schermo()
+    {
+        return QStringList{page->numfat->text(), page->datafat->text(), page->DBCliente->currentText(),
+                           page->DBTotale->text(), page->PP->eacconto->text()}
+            .join(QLatin1Char('|'))
+            .toStdString();
+    }
+
+    QString filtroFiglio() const { return QStringLiteral("AcquistoChild.*"); }
+    void dopoFiglio(const QString &dati, const QByteArray &ini, bool salvato)
+    {
+        // The load number moves with the invoice, in its save: never behind a stored invoice.
+        EXPECT_TRUE(ini.contains(salvato ? "NUMERO=43" : "NUMERO=42")) << ini.toStdString();
+        // No lines without their header, checked by an independent reader.
+        const peers::Result r = peers::python(QStringLiteral(R"PY(
+import sys
+from dbfread import DBF
+teste = {h['NUMREG'] for h in DBF(sys.argv[1] + '/ACQUISTI.DBF')}
+orfane = [l['NUMREG'] for l in DBF(sys.argv[1] + '/ARCART_A.DBF') if l['NUMREG'] not in teste]
+print('orfane', len(orfane))
+)PY"),
+                                              {dati});
+        EXPECT_TRUE(r.out.contains("orfane 0")) << r.out.toStdString() << r.err.toStdString();
+    }
+};
+
+// Each kind's tests named by the kind.
+struct NomeGenere {
+    template <class T> static std::string GetName(int)
+    {
+        return std::is_same_v<T, VenditaGuasti> ? "Vendita" : "Acquisto";
+    }
+};
+
+using Generi = ::testing::Types<VenditaGuasti, AcquistoGuasti>;
+
 } // namespace
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Vendita, SalvaGuasti, ::testing::Types<SaveFault>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Documento, SalvaGuasti, Generi, NomeGenere);
 
-TEST_F(SaveFault, HeadWrittenForAPrintKeepsTheDocumentWhenItFails)
+namespace {
+
+using VenditaChild = FiglioGuasti<VenditaGuasti>;
+using AcquistoChild = FiglioGuasti<AcquistoGuasti>;
+using SaveKilled = VenditaFixture;
+
+QProcess *avviaFiglio(const QString &cartella, const QString &lavoro, const QString &seme = {})
+{
+    auto *figlio = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEST_SAVE_FOLDER"), cartella);
+    env.insert(QStringLiteral("ZEST_SAVE_JOB"), lavoro);
+    env.insert(QStringLiteral("ZEST_SAVE_SEED"), seme);
+    figlio->setProcessEnvironment(env);
+    figlio->start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=VenditaChild.*")});
+    return figlio;
+}
+
+} // namespace
+
+// The purchase child: the new invoice saved, ended at the step of its job.
+TEST_F(AcquistoChild, Run)
+{
+    SalvaComeFiglio(*this, lavoro()[1].toLong());
+}
+
+TEST_F(VenditaGuasti, HeadWrittenForAPrintKeepsTheDocumentWhenItFails)
 {
     ripristina();
     nuova();
@@ -159,45 +298,15 @@ TEST_F(SaveFault, HeadWrittenForAPrintKeepsTheDocumentWhenItFails)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Processes ended while saving: at each write step, and killed at random moments.
+// Processes killed at random moments while saving sales documents.
 
-namespace {
-
-// This test program run again as a child that saves through the editor in the program folder
-// given by the environment: the new invoice of SaveFault ended at a given step
-// (ZEST_SAVE_JOB "fail-at n"), or documents in a loop until it is killed.
-class SaveChild : public SaveFault {
-  protected:
-    void SetUp() override
-    {
-        const QString folder = QString::fromLocal8Bit(qgetenv("ZEST_SAVE_FOLDER"));
-        if (folder.isEmpty())
-            GTEST_SKIP() << "runs only as the child of the tests that end it";
-        avviaComeFiglio(folder);
-    }
-};
-
-using SaveKilled = VenditaFixture;
-
-QProcess *avviaFiglio(const QString &cartella, const QString &lavoro, const QString &seme = {})
+// The sales child: the new invoice saved ended at the step of its job ("fail-at n"), or documents
+// saved in a loop until it is killed.
+TEST_F(VenditaChild, Run)
 {
-    auto *figlio = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZEST_SAVE_FOLDER"), cartella);
-    env.insert(QStringLiteral("ZEST_SAVE_JOB"), lavoro);
-    env.insert(QStringLiteral("ZEST_SAVE_SEED"), seme);
-    figlio->setProcessEnvironment(env);
-    figlio->start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=SaveChild.*")});
-    return figlio;
-}
-
-} // namespace
-
-TEST_F(SaveChild, Run)
-{
-    const QStringList lavoro = QString::fromLocal8Bit(qgetenv("ZEST_SAVE_JOB")).split(QLatin1Char(' '));
-    if (lavoro[0] == QLatin1String("fail-at"))
-        SalvaComeFiglio(*this, lavoro[1].toLong());
+    const QStringList compito = lavoro();
+    if (compito[0] == QLatin1String("fail-at"))
+        SalvaComeFiglio(*this, compito[1].toLong());
     const unsigned seed = qgetenv("ZEST_SAVE_SEED").toUInt();
     std::mt19937 rng(seed);
     for (int i = 1;; ++i) {

@@ -59,10 +59,7 @@ class AcquistoFixture : public EditorFixture<TFAAcqPage> {
         db::Table t(&FDB->Database, QStringLiteral("FORNITOR"));
         t.open();
         for (const Fornitore &f : rows) {
-            t.append();
-            t["CODICE"].setInteger(f.codice);
-            t["NOME"].setString(f.nome);
-            t["PAGAMENTO"].setString(f.pagamento);
+            nuovoNome(t, f.codice, f.nome, f.pagamento);
             t["ADDRESS"].setString(QStringLiteral("VIA DEI MILLE 4"));
             t["CAP"].setInteger(20100);
             t["CITTA"].setString(QStringLiteral("MILANO"));
@@ -76,13 +73,7 @@ class AcquistoFixture : public EditorFixture<TFAAcqPage> {
         db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
         t.open();
         for (const ArticoloAcq &a : rows) {
-            t.append();
-            t["CODICE"].setString(QString::number(a.codice));
-            t["NUMREG"].setInteger(a.codice);
-            t["CODEDUE"].setString(a.codedue);
-            t["BARCODE"].setString(a.barcode);
-            t["DESCRIZION"].setString(a.descrizione);
-            t["IVA"].setFloat(a.iva);
+            nuovoArticolo(t, a.codice, a.codedue, a.barcode, a.descrizione, a.iva);
             t["PREZZOACQ"].setFloat(a.acquisto);
             t["SCOACQ"].setFloat(a.scoacq);
             t["CARICO"].setFloat(a.carico);
@@ -91,7 +82,6 @@ class AcquistoFixture : public EditorFixture<TFAAcqPage> {
             t["PRZBASE1"].setFloat(a.przbase1);
             t["CHECKIVA1"].setBoolean(a.checkiva1);
             t["NUMFOR"].setString(QString::number(a.numfor));
-            t["MISURA"].setString(QStringLiteral("PZ"));
             t.post();
         }
     }
