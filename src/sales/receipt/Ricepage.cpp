@@ -191,18 +191,11 @@ void TFRicepage::BUscitaClick()
         plat::dialogs().error(QStringLiteral("Devi scegliere un cliente!"));
         return;
     }
-    QDate data;
-    if (!ParseDataDoc(data, Testata->fieldByName("DATA").asString())) {
-        datafat->setFocus();
+    if (!dataValida())
         return;
-    }
     NumFat->setFocus();
-    try {
-        postaRiga();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+    if (!consegnaRighe())
         return;
-    }
     RecalcTable();
     if (!salvaRighe())
         return;
@@ -211,13 +204,8 @@ void TFRicepage::BUscitaClick()
 
 void TFRicepage::SpeedButton3Click()
 {
-    if (!Testata || !TElementi.active())
+    if (!Testata || !TElementi.active() || !dataValida())
         return;
-    QDate data;
-    if (!ParseDataDoc(data, Testata->fieldByName("DATA").asString())) {
-        datafat->setFocus();
-        return;
-    }
     if (!clienteScelto()) {
         plat::dialogs().error(QStringLiteral("Devi scegliere un cliente!"));
         return;
@@ -248,18 +236,8 @@ void TFRicepage::SpeedButton3Click()
         d.codfisc = TClienti.fieldByName("CODFISC").asString();
         d.privacy = FConfig && FConfig->dbprivacy ? FConfig->dbprivacy->text() : QString();
         d.separaColonne = FConfig && FConfig->csepcol && FConfig->csepcol->isChecked();
-        PerOgniRigaMostrata(righeMostrate(), [&](db::Table &e) {
-            RigaStampata r;
-            r.codice = e.fieldByName(PrnBCode ? "BARCODE" : "CODEDUE").asString();
-            r.descrizione = e.fieldByName("DESCRIZION").asString();
-            r.misura = e.fieldByName("MISURA").asString();
-            const RigaBanco riga = LeggiRigaBanco(e, DecDet);
-            r.quantita = riga.quantita;
-            r.prezzo = e.fieldByName("PREZZO").asFloat();
-            r.sconto = e.fieldByName("SCONTO").asFloat();
-            r.importo = riga.importo.value_or(0);
-            d.righe.push_back(r);
-        });
+        PerOgniRigaMostrata(righeMostrate(),
+                            [&](db::Table &e) { d.righe.push_back(RigaStampataBanco(e, PrnBCode, DecDet)); });
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;

@@ -96,10 +96,16 @@ TFBanco::TFBanco(QWidget *parent)
     col->addLayout(dati);
 
     gvendita = new plat::DBGrid(QStringLiteral("gvendita"), this);
-    gvendita->installEventFilter(this);
+    m_griglia = new GrigliaBanco(
+        this, gvendita, TElementi, Loading, {&TArticoli, &TCodice, &TBarcode},
+        {[this] { return righeAmmesse(); },
+         [this](db::Table &a, bool dalPicker) { return prezzoArticolo(a, dalPicker); },
+         [this] { return listino(); }, [this] { return conReparto(); }, [this] { return codiciNegozio(); },
+         [this] { BCassaClick(); }, [this] { RecalcTable(); }});
     col->addWidget(gvendita, 1);
-    CreaOverlay(gvendita, this, QStringLiteral("lookup"), lookup, LookCodedue, LookUpCodice);
-    lookup->setMaxVisibleItems(18);
+    lookup = m_griglia->lookup;
+    LookCodedue = m_griglia->LookCodedue;
+    LookUpCodice = m_griglia->LookUpCodice;
 
     auto *barra = new QHBoxLayout;
     RxSpeedButton3 = toolButton(this, "RxSpeedButton3", QStringLiteral("Articoli"));
@@ -114,7 +120,6 @@ TFBanco::TFBanco(QWidget *parent)
     ccategorie = new QComboBox(this);
     ccategorie->setObjectName(QStringLiteral("ccategorie"));
     ccategorie->setMinimumWidth(160);
-    ccategorie->installEventFilter(this); // Backspace clears the filter
     bclear = toolButton(this, "bclear", QStringLiteral("X"));
     bclear->setEnabled(false);
     for (QToolButton *b : {RxSpeedButton3, RxSpeedButton2, bclear})
@@ -164,25 +169,13 @@ TFBanco::TFBanco(QWidget *parent)
     CaselleTotali({dbutile, dbpezzi, dbtotale});
     col->addLayout(piede);
 
-    CollegaElenchi(
-        this, {gvendita, lookup, LookCodedue, LookUpCodice, nullptr, &TElementi}, m_codiciDescr,
-        m_codiciCodedue, [this](int codice) { LookupScelto(codice); },
-        [this](int codice) { LookCodedueScelto(codice); });
+    m_griglia->collegaBarra({RxSpeedButton3, RxSpeedButton2, IM, CPrezzo, ccategorie, bclear});
     connect(BUscita, &QToolButton::clicked, this, &TFBanco::BUscitaClick);
     connect(bannulla, &QToolButton::clicked, this, &TFBanco::bannullaClick);
     plat::InstallaTasti(this, {bannulla, nullptr, nullptr, {}});
     connect(BCassa, &QToolButton::clicked, this, &TFBanco::BCassaClick);
     connect(BStampa, &QToolButton::clicked, this, &TFBanco::SpeedButton3Click);
-    connect(RxSpeedButton2, &QToolButton::clicked, this, &TFBanco::SpeedButton2Click);
-    connect(RxSpeedButton3, &QToolButton::clicked, this, &TFBanco::RxSpeedButton3Click);
-    connect(IM, &QCheckBox::clicked, this, &TFBanco::IMClick);
     connect(CPrezzo, &QComboBox::activated, this, &TFBanco::CPrezzoChange);
-    connect(ccategorie, &QComboBox::activated, this, &TFBanco::ccategorieChange);
-    connect(bclear, &QToolButton::clicked, this, &TFBanco::bclearClick);
-    connect(gvendita->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFBanco::piazzaOverlay);
-    CollegaGrigliaRighe(
-        this, gvendita, TElementi, Loading, [this] { return IM->isChecked(); }, [this] { invioGriglia(); },
-        [this] { RecalcTable(); });
     connect(m_cassa, &CashRegister::runningChanged, this, [this](bool inCorso) {
         // A receipt done is still running until its sale is saved: the commands stay off.
         setComandi(!m_cassa->isRunning());
@@ -246,6 +239,27 @@ void TFBanco::FormHide()
     isbanca->setDataSource(nullptr, {});
 }
 
+void TFBanco::LayoutGrid()
+{
+    ShowStock = FConfig && FConfig->AvvScorta && FConfig->AvvScorta->isChecked();
+    m_griglia->LayoutGrid(ShowStock);
+}
+
+void TFBanco::coloriPrezzo(int lista)
+{
+    m_griglia->coloriPrezzo(lista);
+}
+
+void TFBanco::CPrezzoChange()
+{
+    coloriPrezzo(listino());
+}
+
+void TFBanco::nascondiOverlay()
+{
+    m_griglia->nascondiOverlay();
+}
+
 void TFBanco::setComandi(bool attivi)
 {
     for (QWidget *w :
@@ -288,8 +302,7 @@ void TFBanco::apriTabelle()
     }
     gvendita->setDataSource(nullptr);
     m_lettore = PreparaRighe(TElementi, {});
-    m_listePronte = false;
-    caricaCategorie();
+    m_griglia->nuovoDocumento();
     NumReg = 0;
 }
 
@@ -444,23 +457,35 @@ bool TFBanco::salvaRighe()
     return true;
 }
 
-void TFBanco::BUscitaClick()
+bool TFBanco::consegnaRighe()
 {
-    if (!Testata || !TElementi.active())
-        return;
     try {
         postaRiga();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
-        return;
+        return false;
     }
-    if (!VenditaConRighe(TElementi))
-        return;
+    return true;
+}
+
+bool TFBanco::righePronte()
+{
+    return consegnaRighe() && VenditaConRighe(TElementi);
+}
+
+bool TFBanco::dataValida()
+{
     QDate data;
-    if (!ParseDataDoc(data, Testata->fieldByName("DATA").asString())) {
-        datafat->setFocus();
+    if (ParseDataDoc(data, Testata->fieldByName("DATA").asString()))
+        return true;
+    datafat->setFocus();
+    return false;
+}
+
+void TFBanco::BUscitaClick()
+{
+    if (!Testata || !TElementi.active() || !righePronte() || !dataValida())
         return;
-    }
     RecalcTable();
     if (!salvaRighe())
         return;
@@ -537,20 +562,7 @@ void TFBanco::bannullaClick()
 
 void TFBanco::BCassaClick()
 {
-    if (!Testata || !TElementi.active() || m_cassa->isRunning())
-        return;
-    QDate data;
-    if (!ParseDataDoc(data, Testata->fieldByName("DATA").asString())) {
-        datafat->setFocus();
-        return;
-    }
-    try {
-        postaRiga();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-        return;
-    }
-    if (!VenditaConRighe(TElementi))
+    if (!Testata || !TElementi.active() || m_cassa->isRunning() || !dataValida() || !righePronte())
         return;
     nascondiOverlay();
     RecalcTable();

@@ -9,6 +9,7 @@
 #include "db/Table.h"
 #include "foundation/startup/EditorRegistry.h"
 #include "sales/editor/TotaliTestata.h"
+#include "sales/till/BancoGriglia.h"
 
 #include <QWidget>
 
@@ -40,7 +41,7 @@ class TFBanco : public QWidget {
     int Nuovo = 1;
 
     // Grid columns.
-    enum { cBarcode, cCodedue, cDescrizione, cMisura, cQuantita, cPrezzo, cSconto, cImporto, cDeposito };
+    using enum GrigliaBanco::Colonna;
 
     void FormShow();
     void FormHide();
@@ -52,15 +53,10 @@ class TFBanco : public QWidget {
     void BCassaClick();               // "S&contrino"
     virtual void SpeedButton3Click(); // "Stam&pa"
     void SpeedButton2Click();         // "Elimina"
-    void RxSpeedButton3Click();       // "Articoli"
-    void AddPicked(int codice);       // a choice of the picker
-    void IMClick();
+    void AddPicked(int codice) { m_griglia->AddPicked(codice); } // a choice of the picker
+    void IMClick() { m_griglia->IMClick(); }
     void CPrezzoChange();
-    void ccategorieChange();
-    void bclearClick();
-    void LookupScelto(int codice);      // a description chosen
-    void LookCodedueScelto(int codice); // a user code chosen
-    void LookUpCodiceInvio();           // Enter in the barcode box
+    void LookUpCodiceInvio() { m_griglia->LookUpCodiceInvio(); } // Enter in the barcode box
     bool Aperto() const { return TElementi.active(); }
     // The header, its totals or its pieces changed since the sale was opened.
     bool ModificheNonSalvate();
@@ -77,7 +73,6 @@ class TFBanco : public QWidget {
     bool PrnBCode = false;
     double SaleTotal = 0;
     double AmountTendered = 0;
-    int ReturnColumn = 0;
     double ImpoSpe = 0;
     bool VendBanco = false;
 
@@ -102,7 +97,6 @@ class TFBanco : public QWidget {
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // What the receipt editor changes.
     virtual QString tabellaRighe() const { return QStringLiteral("ARCART_D"); }
@@ -114,8 +108,6 @@ class TFBanco : public QWidget {
     virtual double prezzoArticolo(db::Table &articolo, bool dalPicker);
     // False (after its message) when lines may not be entered yet.
     virtual bool righeAmmesse() { return true; }
-    // Handles a scanned code the till treats specially; true when it did.
-    virtual bool codiceSpeciale(const QString &codice);
     virtual void scriviTestata();
     virtual void chiudiTabelle();
 
@@ -126,26 +118,21 @@ class TFBanco : public QWidget {
     bool salvaRighe(); // lines and header in one transaction; false after the error box
     void CloseEditor(bool modifica);
     void postaRiga(); // what the grid still holds handed over
+    bool consegnaRighe(); // postaRiga; false after the error box
+    bool righePronte();   // consegnaRighe, and the sale holds a line
+    bool dataValida();    // the date is one; else false with the date focused
     GrigliaDocumento righeMostrate();
     void nascondiOverlay();
     void coloriPrezzo(int lista);
     void setComandi(bool attivi);
     std::vector<RigaBanco> righeTotali();
-    void aggiungiArticolo(db::Table &articolo, double prezzo, double quantita, int colonna);
     // Whether the last recalculation put its totals in the header; nothing is stored or rung up
     // when it did not.
     TotaliTestata m_totali;
 
-  private:
-    void piazzaOverlay();
-    void scegliArticolo(int codice, int colonna); // a description or user-code choice
-    void invioGriglia(); // Enter in the grid: next column, or next row from the discount on
-    void caricaLookup();
-    void caricaCategorie();
+    GrigliaBanco *m_griglia;
 
-    std::vector<int> m_codiciDescr, m_codiciCodedue;
-    bool m_listePronte = false;
-    int m_listaColori = 1;
+  private:
     std::unique_ptr<db::Table> m_lettore;
     QStringList m_testataIniziale; // the header as it was opened
     int m_inApertura = 0;          // events run while a sale loads: nothing may close it then

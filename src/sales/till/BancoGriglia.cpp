@@ -1,7 +1,6 @@
-// The grid of the till and of the receipt editor: the columns, the overlays that take an
-// article by barcode, user code or description, the picker, manual entry and the category filter.
+// The grid of the till and of the receipt editor.
 
-#include "sales/till/Banco.h"
+#include "sales/till/BancoGriglia.h"
 
 #include "sales/till/BancoRighe.h"
 #include "sales/editor/ElenchiVendita.h"
@@ -11,9 +10,7 @@
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/Totali.h"
 #include "articles/articoli.h"
-#include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
-#include "foundation/shared/Counters.h"
 #include "foundation/startup/Data.h"
 #include "foundation/shared/Routines.h"
 #include "platform/DBGrid.h"
@@ -26,13 +23,42 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 
-void TFBanco::LayoutGrid()
+GrigliaBanco::GrigliaBanco(QWidget *form, plat::DBGrid *griglia, db::Table &righe, int &caricamento,
+                           const Articoli &articoli, Regole regole)
+    : QObject(form), m_form(form), gvendita(griglia), TElementi(righe), Loading(caricamento),
+      m_articoli(articoli), m_regole(std::move(regole))
 {
-    ShowStock = FConfig && FConfig->AvvScorta && FConfig->AvvScorta->isChecked();
-    const int stock = ShowStock ? 54 : 0;
+    gvendita->installEventFilter(this);
+    CreaOverlay(gvendita, this, QStringLiteral("lookup"), lookup, LookCodedue, LookUpCodice);
+    lookup->setMaxVisibleItems(18);
+}
+
+void GrigliaBanco::collegaBarra(const Barra &barra)
+{
+    m_barra = barra;
+    m_barra.ccategorie->installEventFilter(this); // Backspace clears the filter
+    CollegaElenchi(
+        m_form, {gvendita, lookup, LookCodedue, LookUpCodice, nullptr, &TElementi}, m_codiciDescr,
+        m_codiciCodedue, [this](int codice) { LookupScelto(codice); },
+        [this](int codice) { LookCodedueScelto(codice); });
+    connect(m_barra.elimina, &QToolButton::clicked, this, &GrigliaBanco::SpeedButton2Click);
+    connect(m_barra.articoli, &QToolButton::clicked, this, &GrigliaBanco::RxSpeedButton3Click);
+    connect(m_barra.IM, &QCheckBox::clicked, this, &GrigliaBanco::IMClick);
+    connect(m_barra.ccategorie, &QComboBox::activated, this, &GrigliaBanco::ccategorieChange);
+    connect(m_barra.bclear, &QToolButton::clicked, this, &GrigliaBanco::bclearClick);
+    connect(gvendita->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &GrigliaBanco::piazzaOverlay);
+    CollegaGrigliaRighe(
+        m_form, gvendita, TElementi, Loading, [this] { return m_barra.IM->isChecked(); },
+        [this] { invioGriglia(); }, [this] { m_regole.ricalcola(); });
+}
+
+void GrigliaBanco::LayoutGrid(bool scorta)
+{
+    m_scorta = scorta;
+    const int stock = scorta ? 54 : 0;
     // The old grid lost 26 pixels to its indicator column and scroll bar; ours loses its frame,
     // row header and the vertical scroll bar, counted even before the rows need it.
     const int bordi = std::max(26, 2 * gvendita->frameWidth() + gvendita->verticalHeader()->width() +
@@ -50,7 +76,7 @@ void TFBanco::LayoutGrid()
     c[cDeposito] = plat::GridColumn();
     c[cDeposito].field = QStringLiteral("DEPOSITO");
     c[cDeposito].caption = QStringLiteral("Disp.");
-    c[cDeposito].width = ShowStock ? 53 : 0;
+    c[cDeposito].width = m_scorta ? 53 : 0;
     c[cDeposito].readOnly = true;
     c[cDeposito].titleColor = QColor(200, 160, 0);
     c[cDeposito].align = Qt::AlignRight | Qt::AlignVCenter;
@@ -67,40 +93,47 @@ void TFBanco::LayoutGrid()
     }
     gvendita->setColumns(std::move(c));
     gvendita->setCellColors([this](db::Table &t, int colonna, plat::CellColors &colori) {
-        if (ShowStock && colonna == cDeposito && RigaDescritta(t) && t.fieldByName("DEPOSITO").asFloat() <= 0)
+        if (m_scorta && colonna == cDeposito && RigaDescritta(t) && t.fieldByName("DEPOSITO").asFloat() <= 0)
             colori.foreground = Qt::red;
     });
     if (FArticoli)
-        FArticoli->SetDisponibilita(ShowStock);
+        FArticoli->SetDisponibilita(m_scorta);
 }
 
-void TFBanco::coloriPrezzo(int lista)
+void GrigliaBanco::coloriPrezzo(int lista)
 {
     m_listaColori = lista;
-    LayoutGrid();
+    LayoutGrid(m_scorta);
 }
 
-void TFBanco::caricaLookup()
+void GrigliaBanco::nuovoDocumento()
 {
-    CaricaOverlay(m_listePronte, lookup, TArticoli, m_codiciDescr, LookCodedue, TCodice, m_codiciCodedue);
+    m_listePronte = false;
+    caricaCategorie();
 }
 
-void TFBanco::caricaCategorie()
+void GrigliaBanco::caricaLookup()
 {
-    RiempiElencoCategorie(ccategorie, FDB->TCategorie);
-    if (ccategorie->currentIndex() > 0)
+    CaricaOverlay(m_listePronte, lookup, *m_articoli.perDescrizione, m_codiciDescr, LookCodedue,
+                  *m_articoli.perCodice, m_codiciCodedue);
+}
+
+void GrigliaBanco::caricaCategorie()
+{
+    RiempiElencoCategorie(m_barra.ccategorie, FDB->TCategorie);
+    if (m_barra.ccategorie->currentIndex() > 0)
         ccategorieChange();
 }
 
-void TFBanco::nascondiOverlay()
+void GrigliaBanco::nascondiOverlay()
 {
     NascondiOverlay(gvendita, {lookup, LookCodedue, LookUpCodice});
 }
 
-void TFBanco::piazzaOverlay()
+void GrigliaBanco::piazzaOverlay()
 {
     nascondiOverlay();
-    if (IM->isChecked() || Loading || !TElementi.active() || !gvendita->isEnabled())
+    if (m_barra.IM->isChecked() || Loading || !TElementi.active() || !gvendita->isEnabled())
         return;
     const QModelIndex i = gvendita->currentIndex();
     if (!i.isValid())
@@ -126,21 +159,21 @@ void TFBanco::piazzaOverlay()
     }
 }
 
-void TFBanco::aggiungiArticolo(db::Table &articolo, double prezzo, double quantita, int colonna)
+void GrigliaBanco::aggiungiArticolo(db::Table &articolo, double prezzo, double quantita, int colonna)
 {
     // The overlay goes back over the cell (and takes the focus, so the next scan lands there).
     AggiungiArticolo(
-        this, gvendita, TElementi, Loading, false,
-        [&] { RiempiRigaBanco(TElementi, articolo, prezzo, quantita, ShowStock, conReparto()); },
-        [this] { RecalcTable(); }, ReturnColumn, colonna, [this] { piazzaOverlay(); });
+        m_form, gvendita, TElementi, Loading, false,
+        [&] { RiempiRigaBanco(TElementi, articolo, prezzo, quantita, m_scorta, m_regole.conReparto()); },
+        [this] { m_regole.ricalcola(); }, m_ritorno, colonna, [this] { piazzaOverlay(); });
 }
 
-bool TFBanco::eventFilter(QObject *watched, QEvent *event)
+bool GrigliaBanco::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         const bool invio = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (watched == ccategorie && k->key() == Qt::Key_Backspace) {
+        if (watched == m_barra.ccategorie && k->key() == Qt::Key_Backspace) {
             bclearClick();
             return true;
         }
@@ -153,7 +186,7 @@ bool TFBanco::eventFilter(QObject *watched, QEvent *event)
         // A key typed on the grid in one of the article columns goes to that column's overlay.
         const QString testo = k->text();
         const bool comando = k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
-        if (watched == gvendita && !invio && !comando && !IM->isChecked() && !testo.isEmpty() &&
+        if (watched == gvendita && !invio && !comando && !m_barra.IM->isChecked() && !testo.isEmpty() &&
             testo[0].isPrint() && gvendita->currentIndex().column() <= cDescrizione &&
             gvendita->isEnabled()) {
             piazzaOverlay();
@@ -164,36 +197,37 @@ bool TFBanco::eventFilter(QObject *watched, QEvent *event)
                     c->setEditText(testo);
             return true;
         }
-        if (watched == gvendita && invio && !IM->isChecked() && QApplication::focusWidget() == gvendita) {
+        if (watched == gvendita && invio && !m_barra.IM->isChecked() &&
+            QApplication::focusWidget() == gvendita) {
             invioGriglia();
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }
 
-void TFBanco::invioGriglia()
+void GrigliaBanco::invioGriglia()
 {
-    InvioGriglia(gvendita, TElementi, cSconto, ReturnColumn);
+    InvioGriglia(gvendita, TElementi, cSconto, m_ritorno);
 }
 
-void TFBanco::LookupScelto(int codice)
+void GrigliaBanco::LookupScelto(int codice)
 {
     nascondiOverlay();
-    if (!righeAmmesse())
+    if (!m_regole.righeAmmesse())
         return;
     scegliArticolo(codice, cDescrizione);
 }
 
-void TFBanco::LookCodedueScelto(int codice)
+void GrigliaBanco::LookCodedueScelto(int codice)
 {
     nascondiOverlay();
-    if (!righeAmmesse())
+    if (!m_regole.righeAmmesse())
         return;
     scegliArticolo(codice, cCodedue);
 }
 
-void TFBanco::scegliArticolo(int codice, int colonna)
+void GrigliaBanco::scegliArticolo(int codice, int colonna)
 {
     if (codice == 0)
         return;
@@ -207,59 +241,61 @@ void TFBanco::scegliArticolo(int codice, int colonna)
         plat::dialogs().error(e.message());
         return;
     }
-    aggiungiArticolo(articolo, prezzoArticolo(articolo, false), 1, colonna);
+    aggiungiArticolo(articolo, m_regole.prezzoArticolo(articolo, false), 1, colonna);
 }
 
-bool TFBanco::codiceSpeciale(const QString &codice)
+bool GrigliaBanco::codiceSpeciale(const QString &codice)
 {
-    if (!codiciNegozio() || codice != CodiceFineVendita)
+    if (!m_regole.codiciNegozio() || codice != CodiceFineVendita)
         return false;
     LookUpCodice->clear();
     gvendita->setFocus();
-    BCassaClick();
+    m_regole.fineVendita();
     return true;
 }
 
-void TFBanco::LookUpCodiceInvio()
+void GrigliaBanco::LookUpCodiceInvio()
 {
     const QString testo = LookUpCodice->text().trimmed();
     if (testo.isEmpty())
         return;
     nascondiOverlay();
-    if (!righeAmmesse() || codiceSpeciale(testo))
+    if (!m_regole.righeAmmesse() || codiceSpeciale(testo))
         return;
     const std::optional<CodicePrezzo> etichetta =
-        codiciNegozio() ? LeggiCodicePrezzo(testo) : std::optional<CodicePrezzo>();
-    if (!TrovaBarcode(TBarcode, etichetta ? etichetta->barcode : testo, LookUpCodice, gvendita))
+        m_regole.codiciNegozio() ? LeggiCodicePrezzo(testo) : std::optional<CodicePrezzo>();
+    if (!TrovaBarcode(*m_articoli.perBarcode, etichetta ? etichetta->barcode : testo, LookUpCodice, gvendita))
         return;
-    aggiungiArticolo(TBarcode, etichetta ? etichetta->prezzo : prezzoArticolo(TBarcode, false), 1, cBarcode);
+    db::Table &articolo = *m_articoli.perBarcode;
+    aggiungiArticolo(articolo, etichetta ? etichetta->prezzo : m_regole.prezzoArticolo(articolo, false), 1,
+                     cBarcode);
 }
 
-void TFBanco::RxSpeedButton3Click()
+void GrigliaBanco::RxSpeedButton3Click()
 {
     nascondiOverlay();
-    if (!righeAmmesse() || !FArticoli)
+    if (!m_regole.righeAmmesse() || !FArticoli)
         return;
-    FArticoli->Listino = QString::number(listino());
+    FArticoli->Listino = QString::number(m_regole.listino());
     FArticoli->FormatoPrezzo = DecFormat(0);
-    FArticoli->SetDisponibilita(ShowStock);
+    FArticoli->SetDisponibilita(m_scorta);
     FArticoli->Chiamante = [this](int codice) { AddPicked(codice); };
     FArticoli->exec();
     FArticoli->Chiamante = nullptr;
 }
 
-void TFBanco::AddPicked(int codice)
+void GrigliaBanco::AddPicked(int codice)
 {
     if (codice == 0 || !TElementi.active())
         return;
     const bool ok = AggiungiScelto(TElementi, codice, RigaDescritta, [this](db::Table &a, double quantita) {
-        aggiungiArticolo(a, prezzoArticolo(a, true), quantita, cBarcode);
+        aggiungiArticolo(a, m_regole.prezzoArticolo(a, true), quantita, cBarcode);
     });
     if (!ok)
         Loading = 0;
 }
 
-void TFBanco::SpeedButton2Click()
+void GrigliaBanco::SpeedButton2Click()
 {
     if (!TElementi.active())
         return;
@@ -272,28 +308,23 @@ void TFBanco::SpeedButton2Click()
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }
-    RecalcTable();
+    m_regole.ricalcola();
 }
 
-void TFBanco::IMClick()
+void GrigliaBanco::IMClick()
 {
     gvendita->setFocus();
-    CPrezzo->setEnabled(!IM->isChecked());
-    if (IM->isChecked())
+    m_barra.CPrezzo->setEnabled(!m_barra.IM->isChecked());
+    if (m_barra.IM->isChecked())
         nascondiOverlay();
     else if (TElementi.active() && TElementi.state() == db::Table::State::Browse && !TElementi.isEmpty())
         TElementi.edit();
 }
 
-void TFBanco::CPrezzoChange()
+void GrigliaBanco::ccategorieChange()
 {
-    coloriPrezzo(listino());
-}
-
-void TFBanco::ccategorieChange()
-{
-    const int numcat = ccategorie->currentData().toInt();
-    for (db::Table *t : {&TArticoli, &TCodice}) {
+    const int numcat = m_barra.ccategorie->currentData().toInt();
+    for (db::Table *t : {m_articoli.perDescrizione, m_articoli.perCodice}) {
         if (!t->active())
             continue;
         if (numcat > 0)
@@ -301,15 +332,15 @@ void TFBanco::ccategorieChange()
         else
             t->clearFilter();
     }
-    bclear->setEnabled(numcat > 0);
+    m_barra.bclear->setEnabled(numcat > 0);
     if (m_listePronte) {
         m_listePronte = false;
         caricaLookup();
     }
 }
 
-void TFBanco::bclearClick()
+void GrigliaBanco::bclearClick()
 {
-    ccategorie->setCurrentIndex(0);
+    m_barra.ccategorie->setCurrentIndex(0);
     ccategorieChange();
 }

@@ -1,4 +1,5 @@
 #include "sales/till/BancoRighe.h"
+#include "sales/till/Bolletta.h"
 
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/Totali.h"
@@ -190,4 +191,18 @@ int LoadMatrixBanco(db::Database &db, const QString &tabella, int NumReg, db::Ta
     }
     salva.commit();
     return n + 1;
+}
+
+RigaStampata RigaStampataBanco(db::Table &elementi, bool barcode, int decDet)
+{
+    RigaStampata r;
+    r.codice = elementi.fieldByName(barcode ? "BARCODE" : "CODEDUE").asString();
+    r.descrizione = elementi.fieldByName("DESCRIZION").asString();
+    r.misura = elementi.fieldByName("MISURA").asString();
+    const RigaBanco riga = LeggiRigaBanco(elementi, decDet);
+    r.quantita = riga.quantita;
+    r.prezzo = elementi.fieldByName("PREZZO").asFloat();
+    r.sconto = elementi.fieldByName("SCONTO").asFloat();
+    r.importo = riga.importo.value_or(0);
+    return r;
 }

@@ -14,6 +14,7 @@ namespace db {
 class Database;
 class Table;
 } // namespace db
+struct RigaStampata;
 
 // The scanned code that ends the sale and hands it to the register.
 extern const QString CodiceFineVendita;
@@ -64,6 +65,10 @@ RigaBanco LeggiRigaBanco(db::Table &elementi, int decDet);
 // and the register department when `conReparto`.
 QVariantMap RigaBancoDaSalvare(db::Table &elementi, const QString &dataReg, double impoSpe, int decDet,
                                bool conReparto);
+
+// The current work row as printed on the slip or the receipt: the barcode or the user code as
+// `barcode` says, the shown price and discount, the quantity and amount as the totals read them.
+RigaStampata RigaStampataBanco(db::Table &elementi, bool barcode, int decDet);
 
 // The number proposed for a new sale or receipt of year `anno`: one more than the year's highest
 // (the first row of the descending NUMANNO tag), or 1 when that row is of another year or the

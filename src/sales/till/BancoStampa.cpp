@@ -33,15 +33,7 @@ DatiBolletta datiBolletta(const GrigliaDocumento &righe, db::Table &testata, boo
     d.totale = testata.fieldByName("TOTALE").asFloat();
     const int ultima = righe.righe->recordCount();
     PerOgniRigaMostrata(righe, [&](db::Table &e) {
-        RigaStampata r;
-        r.codice = e.fieldByName(barcode ? "BARCODE" : "CODEDUE").asString();
-        r.descrizione = e.fieldByName("DESCRIZION").asString();
-        r.misura = e.fieldByName("MISURA").asString();
-        const RigaBanco riga = LeggiRigaBanco(e, DecDet);
-        r.quantita = riga.quantita;
-        r.prezzo = e.fieldByName("PREZZO").asFloat();
-        r.sconto = e.fieldByName("SCONTO").asFloat();
-        r.importo = riga.importo.value_or(0);
+        RigaStampata r = RigaStampataBanco(e, barcode, DecDet);
         r.altreRighe = e.recNo() < ultima;
         d.righe.push_back(r);
     });
@@ -52,24 +44,11 @@ DatiBolletta datiBolletta(const GrigliaDocumento &righe, db::Table &testata, boo
 
 void TFBanco::SpeedButton3Click()
 {
-    if (!Testata || !TElementi.active() || m_cassa->isRunning())
-        return;
-    try {
-        postaRiga();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-        return;
-    }
-    if (!VenditaConRighe(TElementi))
+    if (!Testata || !TElementi.active() || m_cassa->isRunning() || !righePronte())
         return;
     const std::optional<plat::PrintDestination> destinazione = SceltaStampante();
-    if (!destinazione)
+    if (!destinazione || !dataValida())
         return;
-    QDate data;
-    if (!ParseDataDoc(data, Testata->fieldByName("DATA").asString())) {
-        datafat->setFocus();
-        return;
-    }
     RecalcTable();
     if (!m_totali.controlla())
         return;
