@@ -21,27 +21,24 @@ double ImportoVoceLibera(const VoceLibera &v, int decDet)
 TotaliNota CalcolaNota(double sconto, const std::vector<RigaNota> &righe,
                        const std::array<VoceLibera, 2> &liberi, int decDet, int decTot)
 {
-    double net = 0, tax = 0, vat = 0, comm = 0;
+    double net = 0, comm = 0;
+    SommaIva somma;
     for (const RigaNota &r : righe) {
         double a = Arrotonda(ImportoRigaNota(r), decDet);
         net += a;
         a *= 1 - sconto * 0.01;
         comm += a * r.provvigio * 0.01;
-        tax += a;
-        vat += a * r.iva * 0.01;
+        somma.aggiungi(a, r.iva);
     }
     for (const VoceLibera &v : liberi) {
         const double a = ImportoVoceLibera(v, decDet);
         net += a;
-        tax += a;
-        vat += a * v.iva * 0.01;
+        somma.aggiungi(a, v.iva);
     }
     TotaliNota out;
     out.netto = net;
     out.provvigione = comm;
-    out.imponibile = Arrotonda(tax, decTot);
-    out.imposta = Arrotonda(vat, decTot);
-    out.totale = out.imponibile + out.imposta;
+    somma.chiudi(out, decTot);
     return out;
 }
 

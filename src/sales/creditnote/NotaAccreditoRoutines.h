@@ -4,6 +4,8 @@
 // and VAT summary, and the save. Quantities and amounts are stored positive; the readers that
 // total documents count a credit note (TIPO "N") negative.
 
+#include "sales/deferred/FatturaDifferita.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -34,13 +36,8 @@ struct VoceLibera {
     double iva = 0;
 };
 
-struct TotaliNota {
-    double netto = 0; // goods before the head discount and free lines
-    double imponibile = 0;
-    double imposta = 0;
-    double totale = 0;
-    double provvigione = 0;
-};
+// `netto` is the goods before the head discount, and the free lines.
+using TotaliNota = TotaliRighe;
 
 // (1 - SCONTO%) x (QUANTITA x PREZZO), not rounded.
 double ImportoRigaNota(const RigaNota &r);

@@ -1,4 +1,5 @@
 #include "sales/creditnote/Notaccr.h"
+#include "sales/deferred/PartiDifferita.h"
 
 #include "platform/BusyCursor.h"
 #include "sales/editor/ElenchiVendita.h"
@@ -38,15 +39,6 @@
 TFNotaAccredito *FNotaAccredito = nullptr;
 
 namespace {
-
-plat::GridColumn colonna(const QString &campo, const QString &titolo, int larghezza)
-{
-    plat::GridColumn c;
-    c.field = campo;
-    c.caption = titolo;
-    c.width = larghezza;
-    return c;
-}
 
 double numero(const QLineEdit *e)
 {
@@ -319,9 +311,9 @@ bool TFNotaAccredito::FormActivate()
         return false;
     }
     std::vector<plat::GridColumn> cn(3);
-    cn[0] = colonna(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), 80);
-    cn[1] = colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 200);
-    cn[2] = colonna(QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 50);
+    cn[0] = ColonnaGriglia(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), 80);
+    cn[1] = ColonnaGriglia(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 200);
+    cn[2] = ColonnaGriglia(QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 50);
     gnota->setColumns(cn);
     gnota->setDataSource(&TNota);
     std::vector<plat::GridColumn> ce = cn;
@@ -458,16 +450,11 @@ void TFNotaAccredito::BDelClick()
 std::vector<RigaNota> TFNotaAccredito::righe()
 {
     std::vector<RigaNota> out;
-    db::Table l(&FDB->Database, QStringLiteral("ELEMENTI"));
-    l.open();
-    for (l.first(); !l.eof(); l.next()) {
-        db::Table &r = TElementi.state() == db::Table::State::Edit && l.bookmark() == TElementi.bookmark()
-                           ? TElementi
-                           : l;
+    PerOgniRigaInCorso(FDB->Database, TElementi, [&](db::Table &r) {
         out.push_back({r.fieldByName("QUANTITA").asFloat(), r.fieldByName("PREZZO").asFloat(),
                        r.fieldByName("SCONTO").asFloat(), r.fieldByName("IVA").asFloat(),
                        r.fieldByName("PROVVIGIO").asFloat()});
-    }
+    });
     return out;
 }
 
@@ -490,16 +477,13 @@ void TFNotaAccredito::RecalcTable()
     }
     const TotaliNota t = CalcolaNota(ValoreTestata(TVendita, "SCONTO"), righe(), l, DecDet, DecTot);
     Netto = FormatImporto(false, t.netto);
-    try {
-        TotaliTestata::scrivi(TVendita, "PROVVIGIO", t.provvigione, DecTot);
-        TotaliTestata::scrivi(TVendita, "IMPONIBILE", t.imponibile, DecTot);
-        TotaliTestata::scrivi(TVendita, "IMPOSTA", t.imposta, DecTot);
-        TotaliTestata::scrivi(TVendita, "TOTALE", t.totale, DecTot);
-        m_totali.scritti();
-    } catch (const db::DbError &e) {
-        // Said once, when the note is stored; typing goes on meanwhile.
-        m_totali.nonScritti(e, &TVendita, {"PROVVIGIO", "IMPONIBILE", "IMPOSTA", "TOTALE"});
-    }
+    // A total the header cannot hold is said once, when the note is stored; typing goes on.
+    ScriviTotali(TVendita, m_totali,
+                 {{"PROVVIGIO", t.provvigione},
+                  {"IMPONIBILE", t.imponibile},
+                  {"IMPOSTA", t.imposta},
+                  {"TOTALE", t.totale}},
+                 DecTot);
 }
 
 void TFNotaAccredito::RecalcIVA()
@@ -610,17 +594,9 @@ DatiNota TFNotaAccredito::DatiStampa()
 {
     DatiNota d;
     db::Table &h = TVendita;
-    TestataStampa &t = d.testata;
-    LeggiTestataStampa(t, h);
-    t.cliente = DBCliente->currentText();
-    t.numero = numfat->text();
-    t.suffisso = dbsuffisso->currentText();
-    t.data = datafat->text();
-    t.netto = Netto;
     RecalcIVA();
-    t.ivaAliquota = IvaAliquota;
-    t.ivaImponibile = IvaImponibile;
-    t.ivaImposta = IvaImposta;
+    TestataStampaEditor(d.testata, h, DBCliente->currentText(), numfat->text(), dbsuffisso->currentText(),
+                        datafat->text(), Netto);
     const double colli = ValoreTestata(h, "COLLI");
     d.riferimento = colli == 0 ? QString() : TestoNumero(colli);
     if (Fattura)
@@ -628,14 +604,7 @@ DatiNota TFNotaAccredito::DatiStampa()
     PerOgniRigaMostrata(righeMostrate(), [&](db::Table &e) {
         if (e.fieldByName("DESCRIZION").asString().isEmpty())
             return;
-        RigaFoglio r;
-        r.codice = e.fieldByName(IsPrnBCode ? "BARCODE" : "CODEDUE").asString();
-        r.descrizione = e.fieldByName("DESCRIZION").asString();
-        r.misura = e.fieldByName("MISURA").asString();
-        r.quantita = e.fieldByName("QUANTITA").asFloat();
-        r.prezzo = e.fieldByName("PREZZO").asFloat();
-        r.sconto = e.fieldByName("SCONTO").asFloat();
-        r.iva = e.fieldByName("IVA").asFloat();
+        RigaFoglio r = RigaFoglioDaRiga(e, IsPrnBCode ? "BARCODE" : "CODEDUE");
         r.importo = Arrotonda(ImportoRigaNota({r.quantita, r.prezzo, r.sconto, r.iva, 0}), DecDet);
         d.righe << r;
     });

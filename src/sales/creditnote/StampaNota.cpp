@@ -102,10 +102,7 @@ void piedeNota(plat::Canvas &canvas, const PageStyle &style, const ConfigStampa 
     }
     const int Yf = Ya + 2 * h10 + 9;
     if (cfg.header.isLogo) {
-        canvas.setFontSize(7);
-        centredText(canvas, canvas.pageWidth() / 2, Yf, RigaIntestazione);
-        canvas.setFontSize(5);
-        centredText(canvas, canvas.pageWidth() / 2, Yf + h7, cfg.privacy);
+        PiedeLogo(canvas, cfg, Yf, h7);
     } else {
         canvas.setFontSize(5);
         canvas.setItalic(true);

@@ -54,6 +54,13 @@ std::optional<double> ImportoVoce(double quantita, double prezzo, double sconto,
     return Arrotonda((1 - sconto * 0.01) * (quantita * prezzo), decDet);
 }
 
+void SommaIva::chiudi(TotaliRighe &t, int decTot) const
+{
+    t.imponibile = Arrotonda(imponibile, decTot);
+    t.imposta = Arrotonda(imposta, decTot);
+    t.totale = t.imponibile + t.imposta;
+}
+
 TotaliDifferita CalcolaFatturaDifferita(const TestataDifferita &t,
                                         const std::vector<RigaMerceDifferita> &merce,
                                         const std::vector<VoceDifferita> &voci, int decDet, int decTot)
@@ -61,30 +68,25 @@ TotaliDifferita CalcolaFatturaDifferita(const TestataDifferita &t,
     const double spese = t.speseIncasso + t.speseTrasporto;
     const double fattore = 1 - t.sconto * 0.01;
     double comm = 0, net = 0, marg = 0;
-    double tax = spese;
-    double vat = t.impoSpe * 0.01 * spese;
+    SommaIva somma{spese, t.impoSpe * 0.01 * spese};
     for (const RigaMerceDifferita &r : merce) {
         const double a = Arrotonda(r.importo, decDet) * fattore;
         net += a;
         comm += a * r.provvigio * 0.01;
-        tax += a;
-        vat += a * r.iva * 0.01;
+        somma.aggiungi(a, r.iva);
         marg += a - r.quantita * r.prezzoAcq;
     }
     const double part = net;
     for (const VoceDifferita &v : voci) {
         const double a = v.importo.value_or(0) * fattore;
         net += a;
-        tax += a;
-        vat += a * v.iva * 0.01;
+        somma.aggiungi(a, v.iva);
     }
     TotaliDifferita out;
     out.netto = net;
     out.parziale = net - part;
-    out.imponibile = Arrotonda(tax, decTot);
-    out.imposta = Arrotonda(vat, decTot);
+    somma.chiudi(out, decTot);
     out.utile = Arrotonda(marg, decTot);
-    out.totale = out.imponibile + out.imposta;
     out.provvigione = comm;
     return out;
 }

@@ -52,14 +52,33 @@ struct TestataDifferita {
     double impoSpe = 0;
 };
 
-struct TotaliDifferita {
-    double netto = 0;    // goods and extra lines after the head discount, without expenses
-    double parziale = 0; // the extra lines' part of it
+// The totals of a document of lines, as the deferred invoice and the credit note compute them.
+struct TotaliRighe {
+    double netto = 0; // the lines' net
     double imponibile = 0;
     double imposta = 0;
     double totale = 0;
-    double utile = 0;
     double provvigione = 0; // not rounded
+};
+
+// The taxable base and the VAT summed line by line: each amount counts whole in the base and at
+// its rate in the VAT; both are rounded once, at the end.
+struct SommaIva {
+    double imponibile = 0;
+    double imposta = 0;
+    void aggiungi(double importo, double aliquota)
+    {
+        imponibile += importo;
+        imposta += importo * aliquota * 0.01;
+    }
+    // Base and VAT rounded to `decTot` into `t`, and the total their sum.
+    void chiudi(TotaliRighe &t, int decTot) const;
+};
+
+// `netto` is the goods and extra lines after the head discount, without expenses.
+struct TotaliDifferita : TotaliRighe {
+    double parziale = 0; // the extra lines' part of the net
+    double utile = 0;
 };
 
 // Not-billed notes: NRIFPERBOL 0, of the customer with that code, and, when given, of one

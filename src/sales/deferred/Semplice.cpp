@@ -1,11 +1,11 @@
 #include "sales/deferred/Semplice.h"
+#include "sales/deferred/PartiDifferita.h"
 
 #include "sales/editor/AperturaDocumento.h"
 
 #include "sales/editor/ElenchiVendita.h"
 #include "sales/editor/UscitaEditor.h"
 #include "sales/payment/PagamentoPanel.h"
-#include "sales/prints/Paint.h"
 #include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/TestataDocumento.h"
@@ -17,12 +17,9 @@
 #include "foundation/shared/Counters.h"
 #include "foundation/startup/Data.h"
 #include "foundation/shared/FormParts.h"
-#include "foundation/shared/Iva.h"
 #include "foundation/startup/Finestra.h"
 #include "foundation/shared/Rate.h"
 #include "foundation/shared/Routines.h"
-#include "foundation/printing/Send.h"
-#include "foundation/cards/arccli.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBComboBox.h"
@@ -32,14 +29,11 @@
 #include "platform/Dialogs.h"
 #include "platform/Tasti.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QToolButton>
@@ -48,21 +42,6 @@
 TFSemplice *FSemplice = nullptr;
 
 namespace {
-
-plat::GridColumn colonna(const QString &campo, const QString &titolo, int larghezza)
-{
-    plat::GridColumn c;
-    c.field = campo;
-    c.caption = titolo;
-    c.width = larghezza;
-    return c;
-}
-
-QString numeroTesto(db::Table &t, const char *col, int dec)
-{
-    const db::Field f = t.fieldByName(col);
-    return f.isNull() ? QString() : FormatNumero(f.asFloat(), dec);
-}
 
 plat::DBEdit *campo(const QString &nome, QWidget *parent, QGridLayout *g, int riga, const QString &etichetta)
 {
@@ -385,30 +364,9 @@ void TFSemplice::OpenDocument()
         scarta();
         return;
     }
-    std::vector<plat::GridColumn> cb(2);
-    cb[0] = colonna(QStringLiteral("NUMFAT"), QStringLiteral("DDT N°"), 70);
-    cb[1] = colonna(QStringLiteral("DATA"), QStringLiteral("Data"), 90);
-    gbolle->setColumns(cb);
+    gbolle->setColumns(ColonneBolleInFattura());
     gbolle->setDataSource(&TBolle);
-    std::vector<plat::GridColumn> ce(7);
-    ce[0] = colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 360);
-    ce[1] = colonna(QStringLiteral("MISURA"), QStringLiteral("U.M. "), 40);
-    ce[2] = colonna(QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 60);
-    ce[3] = colonna(QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 80);
-    ce[3].text = [](db::Table &t) { return numeroTesto(t, "PREZZO", DecDet); };
-    ce[4] = colonna(QStringLiteral("SCONTO"), QStringLiteral("Sc."), 40);
-    ce[5] = colonna(QString(), QStringLiteral("Importo"), 80);
-    ce[5].readOnly = true;
-    ce[5].text = [](db::Table &t) {
-        const std::optional<double> a =
-            ImportoVoce(t.fieldByName("QUANTITA").asFloat(), t.fieldByName("PREZZO").asFloat(),
-                        t.fieldByName("SCONTO").asFloat(), DecDet);
-        return a ? FormatNumero(*a, DecDet) : QString();
-    };
-    ce[6] = colonna(QStringLiteral("IVA"), QStringLiteral("IVA"), 40);
-    for (size_t i = 2; i < ce.size(); ++i)
-        ce[i].align = Qt::AlignRight | Qt::AlignVCenter;
-    gelementi->setColumns(ce);
+    gelementi->setColumns(ColonneVociDifferita());
     gelementi->setDataSource(&TElementi);
     Caricamento = 0;
     PP->automaticoClick();
@@ -431,25 +389,11 @@ void TFSemplice::apriBolle(bool conSuffisso)
         suffisso = Testata->fieldByName("SUFFISSO").asString();
     TArcFat.setFilter(FiltroBolleDaFatturare(int(codice), suffisso));
     TArcFat.first();
-    std::vector<plat::GridColumn> c(3);
-    c[0] = colonna(QStringLiteral("NUMFAT"), QStringLiteral("DDT N°"), 70);
-    c[1] = colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 90);
-    c[2] = colonna(QStringLiteral("TOTALE"), QStringLiteral("Totale"), 90);
-    c[2].text = [](db::Table &t) { return numeroTesto(t, "TOTALE", DecTot); };
-    c[2].align = Qt::AlignRight | Qt::AlignVCenter;
-    gfatture->setColumns(c);
+    gfatture->setColumns(ColonneBolleDaFatturare());
     gfatture->setDataSource(&TArcFat);
     TArcArt.close();
     TArcArt.open();
-    std::vector<plat::GridColumn> d(4);
-    d[0] = colonna(QStringLiteral("CODEDUE"), QStringLiteral(" Codice"), 90);
-    d[1] = colonna(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 360);
-    d[2] = colonna(QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 60);
-    d[3] = colonna(QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 80);
-    d[3].text = [](db::Table &t) { return numeroTesto(t, "PREZZO", DecDet); };
-    for (size_t i = 2; i < d.size(); ++i)
-        d[i].align = Qt::AlignRight | Qt::AlignVCenter;
-    gdettaglio->setColumns(d);
+    gdettaglio->setColumns(ColonneDettaglioBolla());
     gdettaglio->setDataSource(&TArcArt);
     dettaglio();
 }
@@ -614,17 +558,11 @@ std::vector<VoceDifferita> TFSemplice::voci()
     std::vector<VoceDifferita> out;
     if (!TElementi.active())
         return out;
-    db::Table lettore(&FDB->Database, QStringLiteral("ELEMENTI"));
-    lettore.open();
-    for (lettore.first(); !lettore.eof(); lettore.next()) {
-        db::Table &r =
-            (TElementi.state() == db::Table::State::Edit && lettore.bookmark() == TElementi.bookmark())
-                ? TElementi
-                : lettore;
+    PerOgniRigaInCorso(FDB->Database, TElementi, [&](db::Table &r) {
         out.push_back({ImportoVoce(r.fieldByName("QUANTITA").asFloat(), r.fieldByName("PREZZO").asFloat(),
                                    r.fieldByName("SCONTO").asFloat(), DecDet),
                        r.fieldByName("IVA").asFloat()});
-    }
+    });
     return out;
 }
 
@@ -638,13 +576,13 @@ void TFSemplice::CalcoloFattura()
         pparziale->setText(FormatImporto(false, r.parziale));
         Netto = FormatImporto(false, r.netto);
         Totale = r.totale;
-        editTestata();
-        TotaliTestata::scrivi(*Testata, "PROVVIGIO", r.provvigione, DecTot);
-        TotaliTestata::scrivi(*Testata, "IMPONIBILE", r.imponibile, DecTot);
-        TotaliTestata::scrivi(*Testata, "IMPOSTA", r.imposta, DecTot);
-        TotaliTestata::scrivi(*Testata, "TOTALE", r.totale, DecTot);
-        TotaliTestata::scrivi(*Testata, "UTILE", r.utile, DecTot);
-        m_totali.scritti();
+        ScriviTotali(*Testata, m_totali,
+                     {{"PROVVIGIO", r.provvigione},
+                      {"IMPONIBILE", r.imponibile},
+                      {"IMPOSTA", r.imposta},
+                      {"TOTALE", r.totale},
+                      {"UTILE", r.utile}},
+                     DecTot);
     } catch (const db::DbError &e) {
         // Said once, when the invoice is stored; typing goes on meanwhile.
         m_totali.nonScritti(e, Testata, {"PROVVIGIO", "IMPONIBILE", "IMPOSTA", "TOTALE", "UTILE"});
@@ -757,135 +695,4 @@ void TFSemplice::CloseEditor()
     for (db::Table *t : {&TArcFat, &TArcArt, &TClienti, &TBolle, &TElementi})
         t->close();
     hide();
-}
-
-DatiFatturaDifferita TFSemplice::DatiStampa()
-{
-    DatiFatturaDifferita d;
-    db::Table &h = *Testata;
-    TestataStampa &t = d.testata;
-    LeggiTestataStampa(t, h);
-    t.cliente = DBCliente->currentText();
-    t.numero = numfat->text();
-    t.suffisso = dbsuffisso->currentText();
-    t.data = datafat->text();
-    const auto s = [&](const char *c) { return h.fieldByName(c).asString(); };
-    t.banca = s("BANCA");
-    t.pagamento = s("PAGAMENTO");
-    t.annotaz = s("ANNOTAZ");
-    t.speseIncasso = ValoreTestata(h, "SPESEI");
-    t.speseTrasporto = ValoreTestata(h, "SPESET");
-    t.impoSpe = ValoreTestata(h, "IMPOSPE");
-    t.netto = Netto;
-    RecalcIVA();
-    t.ivaAliquota = IvaAliquota;
-    t.ivaImponibile = IvaImponibile;
-    t.ivaImposta = IvaImposta;
-    db::Table righe(&FDB->Database, QStringLiteral("ARCART_B"), QStringLiteral("NUMREG"));
-    righe.open();
-    const auto riga = [&](db::Table &r, bool merce) {
-        RigaFoglio x;
-        if (merce)
-            x.codice = r.fieldByName(IsPrnBCode ? "BARCODE" : "CODEDUE").asString();
-        x.descrizione = r.fieldByName("DESCRIZION").asString();
-        x.misura = r.fieldByName("MISURA").asString();
-        x.quantita = r.fieldByName("QUANTITA").asFloat();
-        x.prezzo = r.fieldByName("PREZZO").asFloat();
-        x.sconto = r.fieldByName("SCONTO").asFloat();
-        x.iva = r.fieldByName("IVA").asFloat();
-        x.importo = merce ? r.fieldByName("IMPORTO").asFloat()
-                          : ImportoVoce(x.quantita, x.prezzo, x.sconto, DecDet).value_or(0);
-        return x;
-    };
-    for (const BollaInFattura &b : bolleInFattura()) {
-        BollaStampa bs;
-        bs.numFat = b.numFat;
-        bs.data = b.data;
-        righe.setRange(b.numReg, b.numReg);
-        for (; !righe.eof(); righe.next())
-            bs.righe << riga(righe, true);
-        d.bolle << bs;
-    }
-    PerOgniRigaMostrata(righeMostrate(), [&](db::Table &e) { d.voci << riga(e, false); });
-    for (int k = 1; k <= 4; ++k) {
-        d.dataRata[size_t(k)] = s(QStringLiteral("DRATA%1").arg(k).toLatin1().constData());
-        d.importoRata[size_t(k)] = ValoreTestata(h, QStringLiteral("PRATA%1").arg(k).toLatin1().constData());
-    }
-    return d;
-}
-
-void TFSemplice::SpeedButton3Click()
-{
-    if (!controlli())
-        return;
-    const std::optional<plat::PrintDestination> dest = SceltaStampante();
-    if (!dest)
-        return;
-    numfat->setFocus();
-    postaVoce();
-    CalcoloFattura();
-    if (!m_totali.controlla())
-        return;
-    Emesso = 1;
-    PP->RecalcRate();
-    Copie = AskCopie();
-    if (Copie <= 0)
-        return;
-    gfatture->setEnabled(false);
-    const DatiFatturaDifferita dati = DatiStampa();
-    const ConfigStampa cfg = ConfigStampaCorrente(PageStyle::printer());
-    // A failed copy is shown by EseguiStampa and ends the copies; the invoice is saved all the same.
-    EseguiStampa(*dest, Copie, QStringLiteral("Fattura"),
-                 [&](plat::Canvas &c) { DisegnaFatturaDifferita(c, PageStyle::printer(), cfg, dati); });
-    gfatture->setEnabled(true);
-    BSalvaClick();
-}
-
-void TFSemplice::bantepClick()
-{
-    QDate d;
-    if (!ParseDataDoc(d, Testata->fieldByName("DATAFAT").asString()))
-        return;
-    numfat->setFocus();
-    postaVoce();
-    CalcoloFattura();
-    PP->RecalcRate();
-    if (!FPaint)
-        return;
-    FPaint->SuFile = false;
-    FPaint->Modo = 3;
-    FPaint->exec();
-}
-
-void TFSemplice::RxSpeedButton14Click()
-{
-    if (!controlli() || !FSend)
-        return;
-    numfat->setFocus();
-    postaVoce();
-    CalcoloFattura();
-    if (!m_totali.controlla())
-        return;
-    Emesso = 1;
-    PP->RecalcRate();
-    const DatiFatturaDifferita dati = DatiStampa();
-    // The e-mail form draws the pages of mode 1 through the preview's routine; the other modes
-    // stay with whoever set it.
-    auto prima = TFSend::DisegnaPagine;
-    TFSend::DisegnaPagine = [&, prima](int modo, const TFSend::PaginaPronta &pagina) -> qint64 {
-        if (modo != 1)
-            return prima ? prima(modo, pagina)
-                         : throw db::DbError(QStringLiteral("Documento non disponibile"));
-        for (const QImage &p : PaintFattura(dati, true))
-            pagina(p);
-        qint64 numero = NumFat;
-        LeggiIntero(numfat->text(), numero);
-        return numero;
-    };
-    FSend->InviaDocumento(1, TClienti.fieldByName("EMAIL").asString(),
-                          QStringLiteral("FATTURA N. ") + numfat->text() + QStringLiteral(" DEL ") +
-                              datafat->text(),
-                          DBCliente->currentText());
-    TFSend::DisegnaPagine = prima;
-    BSalvaClick();
 }

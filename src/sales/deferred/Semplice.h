@@ -104,6 +104,9 @@ class TFSemplice : public QWidget {
     TestataDifferita testataDifferita();
     std::vector<VoceDifferita> voci();
     QString pagamentoCliente();
+    // Before a print or a mail: what is typed taken and the totals computed; false when they
+    // could not be put in the header (after the message), else the invoice counts as issued.
+    bool emetti();
     bool salva();  // the save itself; false after the error box
     void scarta(); // the pending header dropped, the editor closed
 

@@ -196,6 +196,14 @@ void DisegnaAnteprima(const PaginaDisegnata &pagina, const Disegno &disegna, boo
     canvas.finish();
 }
 
+void PiedeLogo(plat::Canvas &canvas, const ConfigStampa &cfg, int y, int h7)
+{
+    canvas.setFontSize(7);
+    centredText(canvas, canvas.pageWidth() / 2, y, RigaIntestazione);
+    canvas.setFontSize(5);
+    centredText(canvas, canvas.pageWidth() / 2, y + h7, cfg.privacy);
+}
+
 } // namespace stampadoc
 
 using namespace stampadoc;
@@ -341,10 +349,7 @@ void piedeFattura(plat::Canvas &canvas, const PageStyle &style, const ConfigStam
     }
     const int Yf = Ya + 2 * h10 + 2;
     if (cfg.header.isLogo) {
-        canvas.setFontSize(7);
-        centredText(canvas, canvas.pageWidth() / 2, Yf, RigaIntestazione);
-        canvas.setFontSize(5);
-        centredText(canvas, canvas.pageWidth() / 2, Yf + h7, cfg.privacy);
+        PiedeLogo(canvas, cfg, Yf, h7);
     } else {
         Destra(canvas, m + 6 * v, Yf,
                QStringLiteral("Vi preghiamo di controllare i Vs. dati anagrafici e la Partita IVA. ") +

@@ -104,6 +104,10 @@ void Chiusura(plat::Canvas &canvas, const Colonne &c, int y);
 // A text whose right end is `inset` pixels left of x, at `punti` points.
 void Destra(plat::Canvas &canvas, int x, int y, const QString &testo, int punti, int inset = 10);
 
+// The foot under the logo header: the company line at 7 points centred on the page at y, the
+// privacy text at 5 points centred one 7-point line (h7) below.
+void PiedeLogo(plat::Canvas &canvas, const ConfigStampa &cfg, int y, int h7);
+
 // Short text of a number (no trailing zeros), with the locale's separator.
 QString TestoValore(double v);
 
