@@ -132,12 +132,8 @@ TFArcArticoli::TFArcArticoli(db::Database *db, QWidget *parent)
 
     QGroupBox *ordinaBox = GruppoOrdinaPer(corpo, rCodice, rBarcode, rDescrizione);
 
-    QGroupBox *fornBox = GruppoFiltroCombo(
-        corpo, this, QStringLiteral("Filtro Fornitore"), "cFornitore", "BRimuoviFornitore",
-        QStringLiteral("Rimuove il filtro sul fornitore selezionato"), cFornitore, BRimuoviFornitore);
-    QGroupBox *catBox = GruppoFiltroCombo(
-        corpo, this, QStringLiteral("Filtro Categoria"), "cCategoria", "BRimuoviCategoria",
-        QStringLiteral("Rimuove il filtro sulla categoria selezionata"), cCategoria, BRimuoviCategoria);
+    const auto [fornBox, catBox] =
+        GruppiFornitoreCategoria(corpo, this, cFornitore, BRimuoviFornitore, cCategoria, BRimuoviCategoria);
 
     auto *visBox = new QGroupBox(QStringLiteral("Visualizza"), corpo);
     rCategorie = new QRadioButton(QStringLiteral("Categorie"), visBox);
@@ -195,16 +191,12 @@ TFArcArticoli::TFArcArticoli(db::Database *db, QWidget *parent)
     centro->addLayout(lato);
     cl->addLayout(centro, 1);
 
-    connect(EBarcode, &QLineEdit::textChanged, this, &TFArcArticoli::ECercaChange);
-    connect(ECodice, &QLineEdit::textChanged, this, &TFArcArticoli::ECercaChange);
-    connect(ECerca, &QLineEdit::textChanged, this, &TFArcArticoli::ECercaChange);
+    CollegaRicercaArticoli(this, {EBarcode, ECodice, ECerca},
+                           {{cFornitore, BRimuoviFornitore}, {cCategoria, BRimuoviCategoria}},
+                           [this] { ECercaChange(); });
     for (QRadioButton *r : {rCodice, rBarcode, rDescrizione})
         connect(r, &QRadioButton::toggled, this, &TFArcArticoli::ordina);
     connect(rCategorie, &QRadioButton::toggled, this, &TFArcArticoli::cVisualizzaClick);
-    for (QComboBox *c : {cFornitore, cCategoria})
-        connect(c, &QComboBox::currentIndexChanged, this, &TFArcArticoli::ECercaChange);
-    connect(BRimuoviFornitore, &QToolButton::clicked, this, [this] { cFornitore->setCurrentIndex(-1); });
-    connect(BRimuoviCategoria, &QToolButton::clicked, this, [this] { cCategoria->setCurrentIndex(-1); });
     connect(chkconiva, &QCheckBox::clicked, this, &TFArcArticoli::chkClick);
     connect(chkscontati, &QCheckBox::clicked, this, &TFArcArticoli::chkClick);
     connect(BNuovo, &QToolButton::clicked, this, &TFArcArticoli::BNuovoClick);
@@ -333,13 +325,7 @@ void TFArcArticoli::FormShow()
         plat::dialogs().error(e.message());
         return;
     }
-    CaricaComboNomi(*m_db, cFornitore, QStringLiteral("FORNITOR"), QStringLiteral("CODICE"));
-    CaricaComboNomi(*m_db, cCategoria, QStringLiteral("CATEGOR"), QStringLiteral("NUMREG"));
-    {
-        const QSignalBlocker q1(EBarcode), q2(ECerca);
-        EBarcode->clear();
-        ECerca->clear();
-    }
+    RiempiRicercaArticoli(*m_db, cFornitore, cCategoria, EBarcode, ECerca);
     colonne();
     gArticoli->setDataSource(TArticoli);
     ECercaChange();
@@ -347,13 +333,10 @@ void TFArcArticoli::FormShow()
 
 void TFArcArticoli::ECercaChange()
 {
-    BRimuoviFornitore->setEnabled(cFornitore->currentIndex() >= 0);
-    BRimuoviCategoria->setEnabled(cCategoria->currentIndex() >= 0);
+    AbilitaRimuoviFiltri({{cFornitore, BRimuoviFornitore}, {cCategoria, BRimuoviCategoria}});
     if (m_guardia || !TArticoli->active())
         return;
-    const db::Filter f = FiltroArticoli(EBarcode->text(), ECodice->text(), ECerca->text(),
-                                        SceltaCombo(cFornitore), SceltaCombo(cCategoria));
-    ApplicaFiltroArticoli(*TArticoli, f);
+    FiltraRicercaArticoli(*TArticoli, EBarcode, ECodice, ECerca, cFornitore, cCategoria);
 }
 
 bool TFArcArticoli::eventFilter(QObject *watched, QEvent *event)
@@ -549,21 +532,10 @@ void TFArcArticoli::BStampaClick()
 
 void TFArcArticoli::BEsportaClick()
 {
-    if (!TArticoli->active())
-        return;
-    const QString file = ScegliFileExport(QStringLiteral("AR"));
-    if (file.isEmpty())
-        return;
-    QStringList righe;
-    try {
-        righe = RigheExportArticoli(*TArticoli, m_vista, FConfig && opzione(FConfig->PrnBCode),
-                                    rFornitori->isChecked());
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-        return;
-    }
-    ScriviExport(file, righe);
-    TArticoli->first();
+    EsportaArticoli(*TArticoli, QStringLiteral("AR"), [this] {
+        return RigheExportArticoli(*TArticoli, m_vista, FConfig && opzione(FConfig->PrnBCode),
+                                   rFornitori->isChecked());
+    });
 }
 
 void TFArcArticoli::BUscitaClick()

@@ -98,11 +98,7 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     opzioni->addWidget(chkordinati);
     opzioni->addWidget(BAzzera);
     cl->addLayout(opzioni);
-    auto *ricerca = new QHBoxLayout;
-    ricerca->addWidget(EBarcode);
-    ricerca->addWidget(ECodice);
-    ricerca->addWidget(ECerca, 1);
-    cl->addLayout(ricerca);
+    cl->addLayout(RigaRicercaArticoli(EBarcode, ECodice, ECerca));
 
     gScorta = new plat::DBGrid(QStringLiteral("gScorta"), corpo);
     std::vector<plat::GridColumn> c = ColonneArticolo(85, 85, 260);
@@ -139,11 +135,8 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     piede->addWidget(PTotale);
     cl->addLayout(piede);
 
-    connect(EBarcode, &QLineEdit::textChanged, this, &TFDettaglio::ECercaChange);
-    connect(ECodice, &QLineEdit::textChanged, this, &TFDettaglio::ECercaChange);
-    connect(ECerca, &QLineEdit::textChanged, this, &TFDettaglio::ECercaChange);
-    connect(cFornitore, &QComboBox::currentIndexChanged, this, &TFDettaglio::ECercaChange);
-    connect(BRimuoviFornitore, &QToolButton::clicked, this, [this] { cFornitore->setCurrentIndex(-1); });
+    CollegaRicercaArticoli(this, {EBarcode, ECodice, ECerca}, {{cFornitore, BRimuoviFornitore}},
+                           [this] { ECercaChange(); });
     connect(chkordinati, &QCheckBox::toggled, this, &TFDettaglio::ECercaChange);
     connect(BAzzera, &QToolButton::clicked, this, &TFDettaglio::BAzzeraClick);
     connect(BOrdina, &QToolButton::clicked, this, &TFDettaglio::BOrdinaClick);
@@ -199,12 +192,7 @@ void TFDettaglio::FormShow()
         plat::dialogs().error(e.message());
         return;
     }
-    CaricaComboNomi(*m_db, cFornitore, QStringLiteral("FORNITOR"), QStringLiteral("CODICE"));
-    {
-        const QSignalBlocker q1(EBarcode), q2(ECerca);
-        EBarcode->clear();
-        ECerca->clear();
-    }
+    RiempiRicercaArticoli(*m_db, cFornitore, nullptr, EBarcode, ECerca);
     m_guardia = false;
     gScorta->setDataSource(TScorta);
     LarghezzeDaArchivio(gScorta);
@@ -384,40 +372,32 @@ void TFDettaglio::Disegna(plat::Canvas &canvas)
                               QStringLiteral("SCORTA MIN."), QStringLiteral("PREZZO ACQ."),
                               QStringLiteral("QUANTITA'")};
     const auto x = [&](int c) { return L + inizio[c] * u; };
-    const auto font = [&](int punti, bool grassetto, bool corsivo = false) {
-        plat::CanvasFont f;
-        f.name = Carattere;
-        f.size = punti;
-        f.bold = grassetto;
-        f.italic = corsivo;
-        canvas.setFont(f);
-    };
     canvas.setBrushStyle(Qt::NoBrush);
     const int h12 = textHeightAt(canvas, 12);
     const int hTitoli = textHeightAt(canvas, 7);
     int pagina = 1;
     const auto intestazione = [&](int &y) {
-        font(7, false);
+        setPrintFont(canvas, 7, false);
         for (int c = 0; c < 7; ++c)
             centredText(canvas, (x(c) + x(c + 1)) / 2, y, titoli[c]);
         y += hTitoli + 5;
         canvas.line(L, y, x(7), y);
         y += 10;
-        font(9, false);
+        setPrintFont(canvas, 9, false);
         centredText(canvas, W / 2, piede + hTitoli,
                     QStringLiteral("- ") + QString::number(pagina) + QStringLiteral(" -"));
         ++pagina;
     };
     int y = 70;
-    font(12, true);
+    setPrintFont(canvas, 12, true);
     centredText(canvas, W / 2, y, FConfig ? FConfig->Ragione : QString());
     y += h12;
-    font(10, true);
+    setPrintFont(canvas, 10, true);
     centredText(canvas, W / 2, y, FConfig ? FConfig->Ragion2 : QString());
     y += h12;
     centredText(canvas, W / 2, y, QStringLiteral("Elenco degli Articoli sotto-scorta"));
     y += 2 * h12;
-    font(8, false, true);
+    setPrintFont(canvas, 8, false, true);
     centredText(canvas, W / 2, y, TestoData(plat::Clock::today()));
     y += 2 * h12;
     intestazione(y);
@@ -435,7 +415,7 @@ void TFDettaglio::Disegna(plat::Canvas &canvas)
         return s;
     };
     for (lettore.first(); !lettore.eof(); lettore.next()) {
-        font(9, false);
+        setPrintFont(canvas, 9, false);
         canvas.textOut(L + 10, y, lettore.fieldByName(campo("CODEDUE")).asString());
         canvas.textOut(x(1) + 10, y, accorcia(lettore.fieldByName(campo("DESCRIZION")).asString(), 7 * u));
         canvas.textOut(x(2) + 10, y, accorcia(lettore.fieldByName(campo("FORNITORE")).asString(), 5 * u));

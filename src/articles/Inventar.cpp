@@ -85,23 +85,15 @@ TFInventario::TFInventario(db::Database *db, QWidget *parent)
 
     CampiRicercaArticoli(corpo, 100, EBarcode, ECodice, ECerca);
 
-    QGroupBox *fornBox = GruppoFiltroCombo(
-        corpo, this, QStringLiteral("Filtro Fornitore"), "cFornitore", "BRimuoviFornitore",
-        QStringLiteral("Rimuove il filtro sul fornitore selezionato"), cFornitore, BRimuoviFornitore);
-    QGroupBox *catBox = GruppoFiltroCombo(
-        corpo, this, QStringLiteral("Filtro Categoria"), "cCategoria", "BRimuoviCategoria",
-        QStringLiteral("Rimuove il filtro sulla categoria selezionata"), cCategoria, BRimuoviCategoria);
+    const auto [fornBox, catBox] =
+        GruppiFornitoreCategoria(corpo, this, cFornitore, BRimuoviFornitore, cCategoria, BRimuoviCategoria);
     QGroupBox *ordinaBox = GruppoOrdinaPer(corpo, rCodice, rBarcode, rDescrizione);
     auto *opzioni = new QHBoxLayout;
     opzioni->addWidget(ordinaBox);
     opzioni->addWidget(fornBox, 1);
     opzioni->addWidget(catBox, 1);
     cl->addLayout(opzioni);
-    auto *ricerca = new QHBoxLayout;
-    ricerca->addWidget(EBarcode);
-    ricerca->addWidget(ECodice);
-    ricerca->addWidget(ECerca, 1);
-    cl->addLayout(ricerca);
+    cl->addLayout(RigaRicercaArticoli(EBarcode, ECodice, ECerca));
 
     gInventario = GrigliaArticoli(QStringLiteral("gInventario"), corpo);
     std::vector<plat::GridColumn> c = ColonneArticolo(85, 85, 260);
@@ -139,13 +131,9 @@ TFInventario::TFInventario(db::Database *db, QWidget *parent)
         totali->addWidget(l);
     cl->addLayout(totali);
 
-    connect(EBarcode, &QLineEdit::textChanged, this, &TFInventario::ECercaChange);
-    connect(ECodice, &QLineEdit::textChanged, this, &TFInventario::ECercaChange);
-    connect(ECerca, &QLineEdit::textChanged, this, &TFInventario::ECercaChange);
-    for (QComboBox *cb : {cFornitore, cCategoria})
-        connect(cb, &QComboBox::currentIndexChanged, this, &TFInventario::ECercaChange);
-    connect(BRimuoviFornitore, &QToolButton::clicked, this, [this] { cFornitore->setCurrentIndex(-1); });
-    connect(BRimuoviCategoria, &QToolButton::clicked, this, [this] { cCategoria->setCurrentIndex(-1); });
+    CollegaRicercaArticoli(this, {EBarcode, ECodice, ECerca},
+                           {{cFornitore, BRimuoviFornitore}, {cCategoria, BRimuoviCategoria}},
+                           [this] { ECercaChange(); });
     for (QRadioButton *r : {rCodice, rBarcode, rDescrizione})
         connect(r, &QRadioButton::toggled, this, &TFInventario::ordina);
     connect(BStampa, &QToolButton::clicked, this, &TFInventario::BStampaClick);
@@ -199,13 +187,7 @@ void TFInventario::FormShow()
         plat::dialogs().error(e.message());
         return;
     }
-    CaricaComboNomi(*m_db, cFornitore, QStringLiteral("FORNITOR"), QStringLiteral("CODICE"));
-    CaricaComboNomi(*m_db, cCategoria, QStringLiteral("CATEGOR"), QStringLiteral("NUMREG"));
-    {
-        const QSignalBlocker q1(EBarcode), q2(ECerca);
-        EBarcode->clear();
-        ECerca->clear();
-    }
+    RiempiRicercaArticoli(*m_db, cFornitore, cCategoria, EBarcode, ECerca);
     PAnno->setText(QString::number(plat::Clock::today().year()));
     gInventario->setDataSource(TArticoli);
     LarghezzeDaArchivio(gInventario);
@@ -214,13 +196,10 @@ void TFInventario::FormShow()
 
 void TFInventario::ECercaChange()
 {
-    BRimuoviFornitore->setEnabled(cFornitore->currentIndex() >= 0);
-    BRimuoviCategoria->setEnabled(cCategoria->currentIndex() >= 0);
+    AbilitaRimuoviFiltri({{cFornitore, BRimuoviFornitore}, {cCategoria, BRimuoviCategoria}});
     if (m_guardia || !TArticoli->active())
         return;
-    const db::Filter f = FiltroArticoli(EBarcode->text(), ECodice->text(), ECerca->text(),
-                                        SceltaCombo(cFornitore), SceltaCombo(cCategoria));
-    ApplicaFiltroArticoli(*TArticoli, f);
+    FiltraRicercaArticoli(*TArticoli, EBarcode, ECodice, ECerca, cFornitore, cCategoria);
     Totali();
 }
 
@@ -285,21 +264,10 @@ void TFInventario::BStampaClick()
 
 void TFInventario::BEsportaClick()
 {
-    if (!TArticoli->active())
-        return;
-    const QString file = ScegliFileExport(QStringLiteral("IN"));
-    if (file.isEmpty())
-        return;
-    QStringList righe;
-    try {
+    EsportaArticoli(*TArticoli, QStringLiteral("IN"), [this] {
         const plat::BusyCursor clessidra;
-        righe = RigheExportInventario(*TArticoli);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-        return;
-    }
-    ScriviExport(file, righe);
-    TArticoli->first();
+        return RigheExportInventario(*TArticoli);
+    });
 }
 
 void TFInventario::BUscitaClick()

@@ -1,4 +1,6 @@
 #include "RicercaArticoli.h"
+#include "FiltriArticoli.h"
+#include "foundation/shared/Esporta.h"
 #include "db/DbError.h"
 #include "db/Filter.h"
 #include "db/Table.h"
@@ -10,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStringList>
 #include <QToolButton>
 
 void CampiRicercaArticoli(QWidget *parent, int lunghezzaCerca, QLineEdit *&barcode, QLineEdit *&codice,
@@ -64,6 +68,37 @@ QGroupBox *GruppoFiltroCombo(QWidget *parent, QObject *tasti, const QString &tit
     return box;
 }
 
+std::pair<QGroupBox *, QGroupBox *> GruppiFornitoreCategoria(QWidget *parent, QObject *tasti, QComboBox *&fornitore,
+                                                             QToolButton *&rimuoviFornitore, QComboBox *&categoria,
+                                                             QToolButton *&rimuoviCategoria)
+{
+    QGroupBox *fornBox = GruppoFiltroCombo(
+        parent, tasti, QStringLiteral("Filtro Fornitore"), "cFornitore", "BRimuoviFornitore",
+        QStringLiteral("Rimuove il filtro sul fornitore selezionato"), fornitore, rimuoviFornitore);
+    QGroupBox *catBox = GruppoFiltroCombo(
+        parent, tasti, QStringLiteral("Filtro Categoria"), "cCategoria", "BRimuoviCategoria",
+        QStringLiteral("Rimuove il filtro sulla categoria selezionata"), categoria, rimuoviCategoria);
+    return {fornBox, catBox};
+}
+
+void EsportaArticoli(db::Table &articoli, const QString &prefisso, const std::function<QStringList()> &righe)
+{
+    if (!articoli.active())
+        return;
+    const QString file = ScegliFileExport(prefisso);
+    if (file.isEmpty())
+        return;
+    QStringList scritte;
+    try {
+        scritte = righe();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    ScriviExport(file, scritte);
+    articoli.first();
+}
+
 bool SvuotaComboConBackspace(QObject *watched, QEvent *event, std::initializer_list<QComboBox *> combos)
 {
     if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Backspace)
@@ -101,4 +136,49 @@ void OrdinaArticoli(db::Table &t, const QRadioButton *codice, const QRadioButton
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }
+}
+
+QHBoxLayout *RigaRicercaArticoli(QLineEdit *barcode, QLineEdit *codice, QLineEdit *cerca)
+{
+    auto *ricerca = new QHBoxLayout;
+    ricerca->addWidget(barcode);
+    ricerca->addWidget(codice);
+    ricerca->addWidget(cerca, 1);
+    return ricerca;
+}
+
+void CollegaRicercaArticoli(QObject *ctx, std::initializer_list<QLineEdit *> testi,
+                            std::initializer_list<std::pair<QComboBox *, QToolButton *>> filtri,
+                            const std::function<void()> &cambia)
+{
+    for (QLineEdit *e : testi)
+        QObject::connect(e, &QLineEdit::textChanged, ctx, cambia);
+    for (const auto &[combo, pulisci] : filtri) {
+        QObject::connect(combo, &QComboBox::currentIndexChanged, ctx, cambia);
+        QObject::connect(pulisci, &QToolButton::clicked, ctx, [combo] { combo->setCurrentIndex(-1); });
+    }
+}
+
+void RiempiRicercaArticoli(db::Database &db, QComboBox *fornitore, QComboBox *categoria, QLineEdit *barcode,
+                           QLineEdit *cerca)
+{
+    CaricaComboNomi(db, fornitore, QStringLiteral("FORNITOR"), QStringLiteral("CODICE"));
+    if (categoria)
+        CaricaComboNomi(db, categoria, QStringLiteral("CATEGOR"), QStringLiteral("NUMREG"));
+    const QSignalBlocker q1(barcode), q2(cerca);
+    barcode->clear();
+    cerca->clear();
+}
+
+void AbilitaRimuoviFiltri(std::initializer_list<std::pair<const QComboBox *, QToolButton *>> filtri)
+{
+    for (const auto &[combo, pulisci] : filtri)
+        pulisci->setEnabled(combo->currentIndex() >= 0);
+}
+
+void FiltraRicercaArticoli(db::Table &t, const QLineEdit *barcode, const QLineEdit *codice, const QLineEdit *cerca,
+                           const QComboBox *fornitore, const QComboBox *categoria)
+{
+    ApplicaFiltroArticoli(t, FiltroArticoli(barcode->text(), codice->text(), cerca->text(), SceltaCombo(fornitore),
+                                            SceltaCombo(categoria)));
 }

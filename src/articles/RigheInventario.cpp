@@ -105,48 +105,41 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
         QStringLiteral("GIAC.PREC."), QStringLiteral("CARICO"),    QStringLiteral("SCARICO"),
         QStringLiteral("GIACENZA"),   QStringLiteral("PREZZO A."), QStringLiteral("VALORE")};
     const auto x = [&](int colonna) { return L + inizio[colonna] * u; };
-    const auto fontAt = [&](int punti, bool grassetto) {
-        plat::CanvasFont f;
-        f.name = Carattere;
-        f.size = punti;
-        f.bold = grassetto;
-        canvas.setFont(f);
-    };
     canvas.setBrushStyle(Qt::NoBrush);
 
     const int h12 = textHeightAt(canvas, 12);
     const int hTitoli = textHeightAt(canvas, 7);
     int pagina = 1;
     const auto intestazione = [&](int &y) {
-        fontAt(7, false);
+        setPrintFont(canvas, 7, false);
         for (int c = 0; c < 9; ++c)
             centredText(canvas, (x(c) + x(c + 1)) / 2, y, titoli[c]);
         y += hTitoli + 5;
         for (int i = 0; i < 5; ++i)
             canvas.line(L, y + i, x(9), y + i);
         y += 14;
-        fontAt(9, false);
+        setPrintFont(canvas, 9, false);
         centredText(canvas, W / 2, piede + hTitoli,
                     QStringLiteral("- ") + QString::number(pagina) + QStringLiteral(" -"));
         ++pagina;
     };
 
     int y = 50;
-    fontAt(12, true);
+    setPrintFont(canvas, 12, true);
     centredText(canvas, W / 2, y, opzioni.ragione);
     y += h12;
-    fontAt(10, true);
+    setPrintFont(canvas, 10, true);
     centredText(canvas, W / 2, y, opzioni.ragion2);
     y += h12;
     centredText(canvas, W / 2, y, QStringLiteral("INVENTARIO"));
     y += h12;
     y += h12;
-    fontAt(10, false);
+    setPrintFont(canvas, 10, false);
     centredText(canvas, W / 2, y, TestoData(plat::Clock::today()));
     y += 2 * h12;
     intestazione(y);
 
-    fontAt(9, false);
+    setPrintFont(canvas, 9, false);
     const int hRiga = textHeightAt(canvas, 9);
     auto t = cursoreArticoli(articoli);
     TotaliInventario totali;
@@ -159,7 +152,7 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
             totali.valore += r.valore;
         if (opzioni.soloConDeposito && r.giacenza == 0)
             continue;
-        fontAt(9, false);
+        setPrintFont(canvas, 9, false);
         canvas.textOut(
             L + 10, y,
             t->fieldByName(opzioni.stampaBarcode ? campo("BARCODE") : campo("CODEDUE")).asString());
@@ -194,9 +187,9 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
     // A total too wide for its two units goes smaller, so it never runs into its neighbour.
     const auto scriviTotale = [&](int colonna, double valore) {
         const QString testo = FormatImporto(false, valore);
-        fontAt(10, true);
+        setPrintFont(canvas, 10, true);
         if (canvas.textWidth(testo) > 2 * u - 30)
-            fontAt(8, true);
+            setPrintFont(canvas, 8, true);
         rightText(canvas, x(colonna), y, testo);
     };
     scriviTotale(5, totali.carico);

@@ -291,12 +291,7 @@ void TFStorico::Disegna(plat::Canvas &canvas)
     const int inizio[] = {0, 11 * u, 13 * u, 15 * u, 16 * u, 18 * u - u / 3, 20 * u};
     const bool vendite = rVendite->isChecked();
     const auto font = [&](int punti, bool grassetto, bool corsivo) {
-        plat::CanvasFont f;
-        f.name = Carattere;
-        f.size = punti;
-        f.bold = grassetto;
-        f.italic = corsivo;
-        canvas.setFont(f);
+        setPrintFont(canvas, punti, grassetto, corsivo);
         return canvas.textHeight(QStringLiteral("X"));
     };
     const auto centrato = [&](int y, const QString &testo) {

@@ -15,6 +15,12 @@
 
 namespace db {
 
+// Any use of a table that is not open.
+[[noreturn]] inline void notOpen(const QString &name)
+{
+    throw DbError(QStringLiteral("Tabella %1: non aperta").arg(name));
+}
+
 struct Table::Impl {
     Database *db = nullptr;
     QString tableName;

@@ -2,27 +2,9 @@
 
 #include "ImageCanvas.h"
 
-#include <cmath>
-
 namespace plat {
 
-PageRecorder::PageRecorder(const QSize &pageSize, int dpi)
-    : m_size(pageSize), m_dpi(dpi), m_device(1, 1, QImage::Format_RGB32), m_pages(1)
-{
-    const int dpm = int(std::lround(dpi / 0.0254));
-    m_device.setDotsPerMeterX(dpm);
-    m_device.setDotsPerMeterY(dpm);
-}
-
-int PageRecorder::textWidth(const QString &text) const
-{
-    return m_measures.width(m_measures.of(font(), &m_device), text);
-}
-
-int PageRecorder::textHeight(const QString &) const
-{
-    return m_measures.of(font(), &m_device).height;
-}
+PageRecorder::PageRecorder(const QSize &pageSize, int dpi) : MeasuringCanvas(pageSize, dpi), m_pages(1) {}
 
 // Fonts, pens and brushes change far less often than texts are written: each is kept once.
 int PageRecorder::fontIndex()

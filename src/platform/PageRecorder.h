@@ -5,8 +5,7 @@
 // exactly as on the printer, and keeps every drawing call of every page in order. A page is
 // drawn onto another canvas (a preview image, the printer) only when it is wanted.
 
-#include "Canvas.h"
-#include "FontMeasures.h"
+#include "MeasuringCanvas.h"
 
 #include <QImage>
 #include <QLine>
@@ -17,17 +16,9 @@
 
 namespace plat {
 
-class PageRecorder : public Canvas {
+class PageRecorder : public MeasuringCanvas {
   public:
     PageRecorder(const QSize &pageSize, int dpi);
-
-    int pageWidth() const override { return m_size.width(); }
-    int pageHeight() const override { return m_size.height(); }
-    int dpiX() const override { return m_dpi; }
-    int dpiY() const override { return m_dpi; }
-
-    int textWidth(const QString &text) const override;
-    int textHeight(const QString &text) const override;
 
     void textOut(int x, int y, const QString &text) override;
     void line(int x1, int y1, int x2, int y2) override;
@@ -65,10 +56,6 @@ class PageRecorder : public Canvas {
     int penIndex();
     int brushIndex();
 
-    QSize m_size;
-    int m_dpi;
-    QImage m_device; // a device of the printer's resolution for font metrics
-    mutable FontMeasures m_measures;
     std::vector<std::vector<Step>> m_pages;
     std::vector<CanvasFont> m_fonts;
     std::vector<CanvasPen> m_pens;

@@ -2,8 +2,6 @@
 
 #include "PrintJob.h"
 
-#include <cmath>
-
 namespace plat {
 
 QStringList RecordedPage::textList() const
@@ -24,23 +22,7 @@ const RecordedText *RecordedPage::find(const QString &text) const
 
 RecordingCanvas::RecordingCanvas() : RecordingCanvas(PrintJob::pdfPageSize(), PrintJob::Dpi) {}
 
-RecordingCanvas::RecordingCanvas(const QSize &pageSize, int dpi)
-    : m_size(pageSize), m_dpi(dpi), m_measure(1, 1, QImage::Format_RGB32), m_pages(1)
-{
-    const int dpm = int(std::lround(dpi / 0.0254));
-    m_measure.setDotsPerMeterX(dpm);
-    m_measure.setDotsPerMeterY(dpm);
-}
-
-int RecordingCanvas::textWidth(const QString &text) const
-{
-    return m_measures.width(m_measures.of(font(), &m_measure), text);
-}
-
-int RecordingCanvas::textHeight(const QString &) const
-{
-    return m_measures.of(font(), &m_measure).height;
-}
+RecordingCanvas::RecordingCanvas(const QSize &pageSize, int dpi) : MeasuringCanvas(pageSize, dpi), m_pages(1) {}
 
 void RecordingCanvas::textOut(int x, int y, const QString &text)
 {

@@ -4,8 +4,7 @@
 // font and size, and every shape. It measures text as a device of the given resolution would, so a
 // print routine lays its pages out exactly as on the printer.
 
-#include "Canvas.h"
-#include "FontMeasures.h"
+#include "MeasuringCanvas.h"
 
 #include <QImage>
 #include <QLine>
@@ -45,19 +44,11 @@ struct RecordedPage {
     bool contains(const QString &text) const { return find(text) != nullptr; }
 };
 
-class RecordingCanvas : public Canvas {
+class RecordingCanvas : public MeasuringCanvas {
   public:
     // Defaults to the PDF printer page at 600 dpi.
     RecordingCanvas();
     RecordingCanvas(const QSize &pageSize, int dpi);
-
-    int pageWidth() const override { return m_size.width(); }
-    int pageHeight() const override { return m_size.height(); }
-    int dpiX() const override { return m_dpi; }
-    int dpiY() const override { return m_dpi; }
-
-    int textWidth(const QString &text) const override;
-    int textHeight(const QString &text) const override;
 
     void textOut(int x, int y, const QString &text) override;
     void line(int x1, int y1, int x2, int y2) override;
@@ -71,10 +62,6 @@ class RecordingCanvas : public Canvas {
 
   private:
     RecordedShape shape(RecordedShape::Kind kind, const QRect &r) const;
-    QSize m_size;
-    int m_dpi;
-    QImage m_measure; // a device of the right resolution for font metrics
-    mutable FontMeasures m_measures;
     std::vector<RecordedPage> m_pages;
 };
 

@@ -14,16 +14,20 @@
 #include "FileBytes.h"
 #include "db/Journal.h"
 #include "db/Table.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 // The write steps of a save, counted by running it here.
 inline long contaPassi(const std::function<void()> &salva)
@@ -107,6 +111,35 @@ inline bool passoDelFiglio(QString &cartella, long &passo)
     passo = qgetenv("ZEST_KILL_STEP").toLong();
     return !cartella.isEmpty();
 }
+
+// The fixture of a child test that uccidiAOgniPasso starts: its program folder and step, and the
+// dialogs scripted so that any message fails the child. Skipped when the test runs on its own.
+class FiglioUcciso : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (!passoDelFiglio(programma, passo))
+            GTEST_SKIP() << "runs only as the child of the test that ends it";
+        dialoghi.install();
+    }
+
+    // Runs the save with db::faults set to end the process at the child's step; `fallito` is
+    // reported when the save says it did not save. Then the child ends (0: the save ran whole).
+    [[noreturn]] void salvaAlPasso(const std::function<bool()> &salva, const QString &fallito = {})
+    {
+        db::faults::arm(passo, db::faults::Mode::Exit);
+        const bool salvato = salva();
+        db::faults::disarm();
+        if (!salvato)
+            childFailed(fallito);
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+
+    QString programma; // with its trailing separator
+    long passo = 0;
+    plat::ScriptedDialogs dialoghi{childFailed};
+};
 
 // A child's end: 77 when ended at its step, 0 when the save ran to its end.
 inline void checkFiglio(const Figlio &f, long passi)

@@ -65,9 +65,8 @@ class AccontoKill : public ::testing::Test {
     plat::ScriptedDialogs dialoghi{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
 };
 
-class AccontoKillChild : public ::testing::Test {
+class AccontoKillChild : public FiglioUcciso {
   protected:
-    plat::ScriptedDialogs dialoghi{childFailed};
     plat::Clock::Fixed orologio{QDateTime(QDate(2024, 3, 10), QTime(9, 30))};
 };
 
@@ -95,21 +94,15 @@ TEST_F(AccontoKill, EndedAtAnyStepTheNewPaymentIsStoredWithItsNumberOrNotAtAll)
 
 TEST_F(AccontoKillChild, Salva)
 {
-    QString programma;
-    long passo = 0;
-    if (!passoDelFiglio(programma, passo))
-        GTEST_SKIP() << "runs only as the child of the test that ends it";
-    dialoghi.install();
     db::Database base(programma + QStringLiteral("DATI"));
     TFAcconto form(&base);
     apri(form);
-    db::faults::arm(passo, db::faults::Mode::Exit);
-    salva(form);
-    db::faults::disarm();
-    if (!form.Salvato)
-        childFailed(QStringLiteral("the payment was not saved"));
-    std::fflush(stdout);
-    ::_exit(0);
+    salvaAlPasso(
+        [&] {
+            salva(form);
+            return form.Salvato;
+        },
+        QStringLiteral("the payment was not saved"));
 }
 
 TEST_F(AccontoKill, AFailureAtAnyStepKeepsTheDialogOpenToSaveAgain)

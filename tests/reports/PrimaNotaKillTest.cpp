@@ -74,10 +74,7 @@ class PrimaNotaKill : public ReportsFixture {
     }
 };
 
-class PrimaNotaKillChild : public ::testing::Test {
-  protected:
-    plat::ScriptedDialogs dialogs{childFailed};
-};
+class PrimaNotaKillChild : public FiglioUcciso {};
 
 } // namespace
 
@@ -100,19 +97,9 @@ TEST_F(PrimaNotaKill, ABuildEndedAtAnyStepLeavesTheLastJournalOrTheNewOne)
 
 TEST_F(PrimaNotaKillChild, Build)
 {
-    QString cartella;
-    long passo = 0;
-    if (!passoDelFiglio(cartella, passo))
-        GTEST_SKIP() << "runs only as the child of the test that ends it";
-    dialogs.install();
-    db::Database base(cartella + QStringLiteral("DATI"));
-    db::faults::arm(passo, db::faults::Mode::Exit);
-    const bool fatta = BuildPrimaNota(base, kDa, kAl, false).costruita;
-    db::faults::disarm();
-    if (!fatta)
-        childFailed(QStringLiteral("the journal was not built"));
-    std::fflush(stdout);
-    ::_exit(0);
+    db::Database base(programma + QStringLiteral("DATI"));
+    salvaAlPasso([&] { return BuildPrimaNota(base, kDa, kAl, false).costruita; },
+                 QStringLiteral("the journal was not built"));
 }
 
 // "Nuova Entrata" in the cash journal, typed and saved in the entry dialog.
@@ -130,15 +117,9 @@ TEST_F(PrimaNotaKill, AManualEntryEndedAtAnyStepIsStoredWholeOrNotAtAll)
 
 TEST_F(PrimaNotaKillChild, Entrata)
 {
-    QString cartella;
-    long passo = 0;
-    if (!passoDelFiglio(cartella, passo))
-        GTEST_SKIP() << "runs only as the child of the test that ends it";
-    dialogs.install();
-    db::Database base(cartella + QStringLiteral("DATI"));
-    db::faults::arm(passo, db::faults::Mode::Exit);
-    nuovaEntrata(base);
-    db::faults::disarm();
-    std::fflush(stdout);
-    ::_exit(0);
+    db::Database base(programma + QStringLiteral("DATI"));
+    salvaAlPasso([&] {
+        nuovaEntrata(base);
+        return true;
+    });
 }

@@ -1,8 +1,11 @@
 #include "foundation/accounts/ArchivioContiForm.h"
 
 #include "foundation/accounts/ContiParts.h"
+#include "foundation/shared/AccontiRoutines.h"
+#include "foundation/shared/Esporta.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
+#include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
 #include "foundation/startup/Lanciatori.h"
@@ -11,7 +14,9 @@
 #include "platform/DBGrid.h"
 #include "platform/FlowLayout.h"
 #include "platform/DBMemo.h"
+#include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -165,6 +170,99 @@ void TArchivioConti::posaPulsantiPeriodo(std::initializer_list<QToolButton *> pu
 plat::DBEdit *TArchivioConti::campo(const QString &etichetta, const QString &colonna)
 {
     return campoDettaglio(m_dettaglio, m_riga++, etichetta, &TTable, colonna);
+}
+
+plat::DBEdit *TArchivioConti::campiAnagrafica(const QString &etichettaPiva)
+{
+    campo(QStringLiteral("Via/P.zza"), QStringLiteral("ADDRESS"));
+    plat::DBEdit *cap = campo(QStringLiteral("C.A.P."), QStringLiteral("CAP"));
+    campo(QStringLiteral("Città"), QStringLiteral("CITTA"));
+    campo(QString(), QStringLiteral("PROV"));
+    campo(etichettaPiva, QStringLiteral("PIVACF"));
+    campo(QStringLiteral("Telefono"), QStringLiteral("TELEFONO"));
+    campo(QStringLiteral("Cellulare"), QStringLiteral("MOBILE"));
+    campo(QStringLiteral("Fax"), QStringLiteral("FAX"));
+    campo(QStringLiteral("E-Mail"), QStringLiteral("EMAIL"));
+    campo(QStringLiteral("Pagamento"), QStringLiteral("PAGAMENTO"));
+    campo(QStringLiteral("Banca"), QStringLiteral("BANCA"));
+    return cap;
+}
+
+void TArchivioConti::installaTasti(QToolButton *uscita, QToolButton *annulla)
+{
+    plat::InstallaTasti(this, {uscita, nullptr, g1, [this, annulla] {
+                                   if (!PnFatturato->isVisible())
+                                       return false;
+                                   annulla->click();
+                                   return true;
+                               }});
+}
+
+void TArchivioConti::abilita(bool on)
+{
+    ToolBar->setEnabled(on);
+    g1->setEnabled(on);
+}
+
+void TArchivioConti::eliminaConAcconti(const std::function<QString(int codice)> &salvataggio)
+{
+    try {
+        const int codice = TTable.fieldByName(QStringLiteral("CODICE")).asInteger();
+        db::Transaction salva(FDB->Database, salvataggio(codice));
+        TTable.deleteRecord();
+        DeleteAcconti(FDB->Database, codice);
+        salva.commit();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    RecalcTotals();
+}
+
+void TArchivioConti::chiudiArchivio()
+{
+    TTable.close();
+    if (FDB)
+        FDB->TPrimaNota.close();
+    PnFatturato->hide();
+    abilita(true);
+    hide();
+}
+
+ElencoConti TArchivioConti::elencoInVista(ElencoConti e, const std::function<QString(db::Table &)> &nome,
+                                          const QString &colonna)
+{
+    if (FConfig) {
+        e.ragione = FConfig->Ragione;
+        e.ragion2 = FConfig->Ragion2;
+    }
+    PerOgniRigaInVista(TTable, [&](db::Table &t) {
+        RigaElenco r;
+        r.nome = nome(t);
+        r.colonna = t.fieldByName(colonna).asString();
+        // Customers are billed (Dare), suppliers bill us (Avere).
+        double &fatturato = m_cliente ? r.dare : r.avere;
+        double &pagato = m_cliente ? r.avere : r.dare;
+        if (!m_saldi.saldo(t, apertura(), fatturato, pagato))
+            r.dare = r.avere = 0;
+        e.righe.push_back(r);
+    });
+    return e;
+}
+
+QStringList TArchivioConti::righeExportInVista(const QString &titolo, const QString &intestazione,
+                                               const std::function<QStringList(db::Table &)> &celle)
+{
+    QStringList righe = {titolo, QStringLiteral(" "), intestazione};
+    PerOgniRigaInVista(TTable, [&](db::Table &t) {
+        double fatturato = 0, pagato = 0;
+        const bool ha = m_saldi.saldo(t, apertura(), fatturato, pagato);
+        QStringList riga = celle(t);
+        const int dare = int(riga.size());
+        riga << (ha ? LTrim(FormatImporto(false, m_cliente ? fatturato : pagato)) : QString())
+             << (ha ? LTrim(FormatImporto(false, m_cliente ? pagato : fatturato)) : QString());
+        righe << RigaExport(riga, QList<int>{dare, dare + 1});
+    });
+    return righe;
 }
 
 void TArchivioConti::aggiungiNote()

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 
 class QFrame;
@@ -85,8 +86,30 @@ class TArchivioConti : public QWidget {
 
     // A caption and a read-only field on the next row of the detail pane.
     plat::DBEdit *campo(const QString &etichetta, const QString &colonna);
+    // The address, VAT number, telephones, e-mail, payment and bank rows both archives show, the
+    // VAT number under `etichettaPiva`; the postcode's field.
+    plat::DBEdit *campiAnagrafica(const QString &etichettaPiva);
     // The notes caption and memo on the next two rows of the detail pane.
     void aggiungiNote();
+
+    // Esc closes the period panel first, as its "Annulla" does; then it is `uscita`.
+    void installaTasti(QToolButton *uscita, QToolButton *annulla);
+    // The tool bar and the grid enabled or not while the period panel is open.
+    virtual void abilita(bool on);
+    // Deletes the row in view and its down payments in one save, named by `salvataggio` from the
+    // row's code; an error is shown. The totals follow.
+    void eliminaConAcconti(const std::function<QString(int codice)> &salvataggio);
+    // Closes the archive's tables and the period panel, and hides the screen.
+    void chiudiArchivio();
+
+    // The list print over the rows in view: `e` with the firm's name, a row for each with its
+    // name, its `colonna` and the balances of the archive's side.
+    ElencoConti elencoInVista(ElencoConti e, const std::function<QString(db::Table &)> &nome,
+                              const QString &colonna);
+    // The export over the rows in view: the title, a blank row and the headings, then a row for
+    // each with `celle` and the two balances (Dare, Avere) as numbers.
+    QStringList righeExportInVista(const QString &titolo, const QString &intestazione,
+                                   const std::function<QStringList(db::Table &)> &celle);
 
     SaldiConti m_saldi;
     QWidget *m_destra = nullptr;

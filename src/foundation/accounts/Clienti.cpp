@@ -39,6 +39,17 @@
 
 TFClienti *FClienti = nullptr;
 
+namespace {
+
+// The name with its second line, as the list print and the export show it.
+QString nomeCompleto(db::Table &t)
+{
+    return t.fieldByName(QStringLiteral("NOME")).asString() + QLatin1Char(' ') +
+           t.fieldByName(QStringLiteral("CLIENT1")).asString();
+}
+
+} // namespace
+
 TFClienti::TFClienti(QWidget *parent)
     : TArchivioConti({QStringLiteral("FClienti"), QStringLiteral("Archivio Clienti"),
                       QStringLiteral("ARCHIVIO CLIENTI"), QStringLiteral("CLIENTI.DBF"), true, false, true},
@@ -65,17 +76,7 @@ TFClienti::TFClienti(QWidget *parent)
                   bacconti, BArcRiba, bvendite, bstampa, bprint, RxSpeedButton3},
                  RxSpeedButton4);
 
-    campo(QStringLiteral("Via/P.zza"), QStringLiteral("ADDRESS"));
-    campo(QStringLiteral("C.A.P."), QStringLiteral("CAP"));
-    campo(QStringLiteral("Città"), QStringLiteral("CITTA"));
-    campo(QString(), QStringLiteral("PROV"));
-    campo(QStringLiteral("Part.Iva"), QStringLiteral("PIVACF"));
-    campo(QStringLiteral("Telefono"), QStringLiteral("TELEFONO"));
-    campo(QStringLiteral("Cellulare"), QStringLiteral("MOBILE"));
-    campo(QStringLiteral("Fax"), QStringLiteral("FAX"));
-    campo(QStringLiteral("E-Mail"), QStringLiteral("EMAIL"));
-    campo(QStringLiteral("Pagamento"), QStringLiteral("PAGAMENTO"));
-    campo(QStringLiteral("Banca"), QStringLiteral("BANCA"));
+    campiAnagrafica(QStringLiteral("Part.Iva"));
     campo(QStringLiteral("Sconto %"), QStringLiteral("SCONTO"));
     campo(QStringLiteral("Zona"), QStringLiteral("ZONA"));
     campo(QStringLiteral("Listino"), QStringLiteral("LISTINO"));
@@ -119,13 +120,7 @@ TFClienti::TFClienti(QWidget *parent)
     connect(RxSpeedButton1, &QToolButton::clicked, this, [this] { BCliForClick(0); });
     connect(bantep, &QToolButton::clicked, this, [this] { BCliForClick(1); });
     connect(btncancel, &QToolButton::clicked, this, &TFClienti::btncancelClick);
-    // Esc closes the period panel first, as its "Annulla" does.
-    plat::InstallaTasti(this, {RxSpeedButton4, nullptr, g1, [this] {
-                                   if (!PnFatturato->isVisible())
-                                       return false;
-                                   btncancel->click();
-                                   return true;
-                               }});
+    installaTasti(RxSpeedButton4, btncancel);
 }
 
 TFClienti::~TFClienti()
@@ -211,9 +206,9 @@ void TFClienti::SpeedButton4Click()
         return;
     if (!plat::dialogs().confirm(QStringLiteral("Eliminare il cliente selezionato?")))
         return;
+    QString nome;
     try {
-        const QString nome = TTable.fieldByName(QStringLiteral("NOME")).asString();
-        const int codice = TTable.fieldByName(QStringLiteral("CODICE")).asInteger();
+        nome = TTable.fieldByName(QStringLiteral("NOME")).asString();
         if (!TVendite.active())
             TVendite.open();
         TVendite.setIndexName(QStringLiteral("CLIENTE"));
@@ -221,21 +216,18 @@ void TFClienti::SpeedButton4Click()
             !plat::dialogs().confirm(QStringLiteral(
                 "Il cliente è legato a documenti di vendita in archivio!\rEliminare comunque?")))
             return;
-        db::Transaction salva(FDB->Database, QStringLiteral("eliminazione del cliente \"%1\"").arg(nome));
-        TTable.deleteRecord();
-        DeleteAcconti(FDB->Database, codice);
-        salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
+        RecalcTotals();
+        return;
     }
-    RecalcTotals();
+    eliminaConAcconti([&nome](int) { return QStringLiteral("eliminazione del cliente \"%1\"").arg(nome); });
 }
 
 void TFClienti::abilita(bool on)
 {
     Header->setEnabled(on);
-    ToolBar->setEnabled(on);
-    g1->setEnabled(on);
+    TArchivioConti::abilita(on);
 }
 
 void TFClienti::btnfatturatoClick(int tag)
@@ -358,20 +350,7 @@ ElencoConti TFClienti::elenco()
     e.larghezza = 1;
     e.colonna = QStringLiteral("Zona");
     e.differenza = QStringLiteral("Credito");
-    if (FConfig) {
-        e.ragione = FConfig->Ragione;
-        e.ragion2 = FConfig->Ragion2;
-    }
-    PerOgniRigaInVista(TTable, [&](db::Table &t) {
-        RigaElenco r;
-        r.nome = t.fieldByName(QStringLiteral("NOME")).asString() + QLatin1Char(' ') +
-                 t.fieldByName(QStringLiteral("CLIENT1")).asString();
-        r.colonna = t.fieldByName(QStringLiteral("ZONA")).asString();
-        if (!m_saldi.saldo(t, QStringLiteral("DARE"), r.dare, r.avere))
-            r.dare = r.avere = 0;
-        e.righe.push_back(r);
-    });
-    return e;
+    return elencoInVista(e, nomeCompleto, QStringLiteral("ZONA"));
 }
 
 void TFClienti::bprintClick()
@@ -383,22 +362,14 @@ void TFClienti::bprintClick()
 
 QStringList TFClienti::righeExport()
 {
-    QStringList righe = {QStringLiteral("ARCHIVIO CLIENTI"), QStringLiteral(" "),
-                         QStringLiteral("RAGIONE SOCIALE\tCITTA\tZONA\tP.IVA\tCOD.FISC.\tDARE\tAVERE")};
-    PerOgniRigaInVista(TTable, [&](db::Table &t) {
-        double f = 0, p = 0;
-        const bool ha = m_saldi.saldo(t, QStringLiteral("DARE"), f, p);
-        righe << RigaExport({t.fieldByName(QStringLiteral("NOME")).asString() + QLatin1Char(' ') +
-                                 t.fieldByName(QStringLiteral("CLIENT1")).asString(),
-                             t.fieldByName(QStringLiteral("CITTA")).asString(),
-                             t.fieldByName(QStringLiteral("ZONA")).asString(),
-                             t.fieldByName(QStringLiteral("PIVACF")).asString(),
-                             t.fieldByName(QStringLiteral("CODFISC")).asString(),
-                             ha ? LTrim(FormatImporto(false, f)) : QString(),
-                             ha ? LTrim(FormatImporto(false, p)) : QString()},
-                            {5, 6});
-    });
-    return righe;
+    return righeExportInVista(QStringLiteral("ARCHIVIO CLIENTI"),
+                              QStringLiteral("RAGIONE SOCIALE\tCITTA\tZONA\tP.IVA\tCOD.FISC.\tDARE\tAVERE"),
+                              [](db::Table &t) {
+                                  return QStringList{nomeCompleto(t), t.fieldByName(QStringLiteral("CITTA")).asString(),
+                                                     t.fieldByName(QStringLiteral("ZONA")).asString(),
+                                                     t.fieldByName(QStringLiteral("PIVACF")).asString(),
+                                                     t.fieldByName(QStringLiteral("CODFISC")).asString()};
+                              });
 }
 
 void TFClienti::BEsportaClick()
@@ -411,11 +382,6 @@ void TFClienti::BEsportaClick()
 
 void TFClienti::BUscitaClick()
 {
-    TTable.close();
     TVendite.close();
-    if (FDB)
-        FDB->TPrimaNota.close();
-    PnFatturato->hide();
-    abilita(true);
-    hide();
+    chiudiArchivio();
 }

@@ -56,7 +56,7 @@ class TFClienti : public TArchivioConti {
   private:
     void cerca(const QString &prompt, const QString &colonna);
     void statement(bool anteprima);
-    void abilita(bool on);
+    void abilita(bool on) override;
 };
 
 extern TFClienti *FClienti;

@@ -55,20 +55,10 @@ TFFornitori::TFFornitori(QWidget *parent)
                   RxSpeedButton8, bprint, RxSpeedButton3},
                  RxSpeedButton2);
 
-    campo(QStringLiteral("Via/P.zza"), QStringLiteral("ADDRESS"));
-    plat::DBEdit *cap = campo(QStringLiteral("C.A.P."), QStringLiteral("CAP"));
+    plat::DBEdit *cap = campiAnagrafica(QStringLiteral("P.Iva"));
     cap->setDisplayFormat([](const db::Field &f) {
         return f.isNull() ? QString() : QStringLiteral("%1").arg(f.asInteger(), 5, 10, QLatin1Char('0'));
     });
-    campo(QStringLiteral("Città"), QStringLiteral("CITTA"));
-    campo(QString(), QStringLiteral("PROV"));
-    campo(QStringLiteral("P.Iva"), QStringLiteral("PIVACF"));
-    campo(QStringLiteral("Telefono"), QStringLiteral("TELEFONO"));
-    campo(QStringLiteral("Cellulare"), QStringLiteral("MOBILE"));
-    campo(QStringLiteral("Fax"), QStringLiteral("FAX"));
-    campo(QStringLiteral("E-Mail"), QStringLiteral("EMAIL"));
-    campo(QStringLiteral("Pagamento"), QStringLiteral("PAGAMENTO"));
-    campo(QStringLiteral("Banca"), QStringLiteral("BANCA"));
     aggiungiNote();
 
     RxSpeedButton4 = bottone(PnFatturato, "RxSpeedButton4", QStringLiteral("Stampa"));
@@ -88,13 +78,7 @@ TFFornitori::TFFornitori(QWidget *parent)
     connect(RxSpeedButton2, &QToolButton::clicked, this, &TFFornitori::BUscitaClick);
     connect(RxSpeedButton4, &QToolButton::clicked, this, &TFFornitori::RxSpeedButton4Click);
     connect(btncancel, &QToolButton::clicked, this, &TFFornitori::btncancelClick);
-    // Esc closes the period panel first, as its "Annulla" does.
-    plat::InstallaTasti(this, {RxSpeedButton2, nullptr, g1, [this] {
-                                   if (!PnFatturato->isVisible())
-                                       return false;
-                                   btncancel->click();
-                                   return true;
-                               }});
+    installaTasti(RxSpeedButton2, btncancel);
 }
 
 TFFornitori::~TFFornitori()
@@ -135,16 +119,7 @@ void TFFornitori::SpeedButton4Click()
         return;
     if (!plat::dialogs().confirm(QStringLiteral("Eliminare il Fornitore selezionato?")))
         return;
-    try {
-        const int codice = TTable.fieldByName(QStringLiteral("CODICE")).asInteger();
-        db::Transaction salva(FDB->Database, QStringLiteral("eliminazione del fornitore %1").arg(codice));
-        TTable.deleteRecord();
-        DeleteAcconti(FDB->Database, codice);
-        salva.commit();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
-    RecalcTotals();
+    eliminaConAcconti([](int codice) { return QStringLiteral("eliminazione del fornitore %1").arg(codice); });
 }
 
 void TFFornitori::BistogrammaClick()
@@ -158,12 +133,6 @@ void TFFornitori::RxSpeedButton1Click()
 void TFFornitori::BArcRidiClick()
 {
     apriRate();
-}
-
-void TFFornitori::abilita(bool on)
-{
-    ToolBar->setEnabled(on);
-    g1->setEnabled(on);
 }
 
 void TFFornitori::RxSpeedButton8Click()
@@ -212,19 +181,8 @@ ElencoConti TFFornitori::elenco()
     e.colonna = QStringLiteral("Città");
     e.differenza = QStringLiteral("Debito");
     e.avereMenoDare = true;
-    if (FConfig) {
-        e.ragione = FConfig->Ragione;
-        e.ragion2 = FConfig->Ragion2;
-    }
-    PerOgniRigaInVista(TTable, [&](db::Table &t) {
-        RigaElenco r;
-        r.nome = t.fieldByName(QStringLiteral("NOME")).asString();
-        r.colonna = t.fieldByName(QStringLiteral("CITTA")).asString();
-        if (!m_saldi.saldo(t, QStringLiteral("AVERE"), r.avere, r.dare))
-            r.dare = r.avere = 0;
-        e.righe.push_back(r);
-    });
-    return e;
+    return elencoInVista(
+        e, [](db::Table &t) { return t.fieldByName(QStringLiteral("NOME")).asString(); }, QStringLiteral("CITTA"));
 }
 
 void TFFornitori::bprintClick()
@@ -236,19 +194,12 @@ void TFFornitori::bprintClick()
 
 QStringList TFFornitori::righeExport()
 {
-    QStringList righe = {QStringLiteral("ARCHIVIO FORNITORI"), QStringLiteral(" "),
-                         QStringLiteral("RAGIONE SOCIALE\tCITTA\tP.IVA\tDARE\tAVERE")};
-    PerOgniRigaInVista(TTable, [&](db::Table &t) {
-        double f = 0, p = 0;
-        const bool ha = m_saldi.saldo(t, QStringLiteral("AVERE"), f, p);
-        righe << RigaExport({t.fieldByName(QStringLiteral("NOME")).asString(),
-                             t.fieldByName(QStringLiteral("CITTA")).asString(),
-                             t.fieldByName(QStringLiteral("PIVACF")).asString(),
-                             ha ? LTrim(FormatImporto(false, p)) : QString(),
-                             ha ? LTrim(FormatImporto(false, f)) : QString()},
-                            {3, 4});
-    });
-    return righe;
+    return righeExportInVista(QStringLiteral("ARCHIVIO FORNITORI"),
+                              QStringLiteral("RAGIONE SOCIALE\tCITTA\tP.IVA\tDARE\tAVERE"), [](db::Table &t) {
+                                  return QStringList{t.fieldByName(QStringLiteral("NOME")).asString(),
+                                                     t.fieldByName(QStringLiteral("CITTA")).asString(),
+                                                     t.fieldByName(QStringLiteral("PIVACF")).asString()};
+                              });
 }
 
 void TFFornitori::RxSpeedButton10Click()
@@ -261,10 +212,5 @@ void TFFornitori::RxSpeedButton10Click()
 
 void TFFornitori::BUscitaClick()
 {
-    TTable.close();
-    if (FDB)
-        FDB->TPrimaNota.close();
-    PnFatturato->hide();
-    abilita(true);
-    hide();
+    chiudiArchivio();
 }

@@ -36,9 +36,6 @@ class TFFornitori : public TArchivioConti {
     QToolButton *RxSpeedButton5, *RxSpeedButton6, *RxSpeedButton7, *Bistogramma, *RxSpeedButton1, *BArcRiba,
         *RxSpeedButton8, *bprint, *RxSpeedButton3, *RxSpeedButton2;
     QToolButton *RxSpeedButton4, *btncancel;
-
-  private:
-    void abilita(bool on);
 };
 
 extern TFFornitori *FFornitori;

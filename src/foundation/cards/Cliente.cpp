@@ -33,218 +33,6 @@
 TFCliente *FCliente = nullptr;
 
 // ---------------------------------------------------------------------------------------------
-// Shared routines
-
-bool CheckPartitaIva(const QString &testo)
-{
-    const QString t = testo.trimmed();
-    if (t.isEmpty())
-        return true;
-    if (t.size() < 10)
-        return false;
-    auto d = [&t](int posizione) {
-        const QChar c = t.at(posizione - 1);
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : -1;
-    };
-    for (int i = 1; i <= 10; ++i)
-        if (d(i) < 0)
-            return false;
-    const int ultima = d(int(t.size()));
-    if (ultima < 0)
-        return false;
-    int somma = d(1) + d(3) + d(5) + d(7) + d(9);
-    for (int i = 2; i <= 10; i += 2) {
-        int doppio = 2 * d(i);
-        if (doppio >= 10)
-            doppio -= 9;
-        somma += doppio;
-    }
-    const int controllo = somma % 10 == 0 ? 0 : 10 - somma % 10;
-    return controllo == ultima;
-}
-
-bool NumeroAmmesso(const db::FieldDef &colonna, const QString &testo)
-{
-    const QString t = testo.trimmed();
-    if (t.isEmpty())
-        return true;
-    bool ok = false;
-    const double valore = plat::readTypedNumber(t, &ok); // as the entry itself reads it
-    if (!ok)
-        return false;
-    // Written with all the column's decimals, as dBASE lays the column out, it must fit the width
-    // and read back as the value typed.
-    char buf[db::numtext::kBufferSize];
-    const int n = db::numtext::formatFixed(valore, db::numtext::kBufferSize - 1, colonna.decimals, buf);
-    if (n < 0 || n > colonna.width)
-        return false;
-    double riletto = 0;
-    return db::numtext::tryParse(buf, n, riletto) && riletto == valore;
-}
-
-QString MsgNumeroNonAmmesso(const QString &campo, const db::FieldDef &colonna)
-{
-    const int w = colonna.width;
-    const int dec = colonna.decimals;
-    const double unita = std::pow(10.0, -dec);
-    const double massimo = std::pow(10.0, dec > 0 ? w - dec - 1 : w) - (dec > 0 ? unita : 1);
-    const double minimo = -(std::pow(10.0, dec > 0 ? w - dec - 2 : w - 1) - (dec > 0 ? unita : 1));
-    const QString intervallo =
-        QStringLiteral("da %1 a %2").arg(FormatNumero(minimo, dec, false), FormatNumero(massimo, dec, false));
-    if (dec == 0)
-        return QStringLiteral("%1: valore non ammesso.\rSono ammessi solo numeri interi %2.")
-            .arg(campo, intervallo);
-    return QStringLiteral("%1: valore non ammesso.\rSono ammessi numeri %2 con al massimo %3 decimali.")
-        .arg(campo, intervallo)
-        .arg(dec);
-}
-
-namespace {
-
-// Remembers what a number entry held when it was entered, to put it back when what was typed
-// cannot be stored.
-class NumeroGuard : public QObject {
-  public:
-    NumeroGuard(plat::DBEdit *edit, const QString &campo) : QObject(edit), m_edit(edit), m_campo(campo)
-    {
-        setObjectName(QStringLiteral("NumeroGuard"));
-        edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textChanged, this, [this] {
-            if (!m_edit->hasFocus())
-                ricorda();
-        });
-        connect(edit, &plat::DBEdit::invalidValue, this, [this] { avvisa(); });
-        connect(edit, &QLineEdit::editingFinished, this, [this] { controlla(); });
-    }
-
-    bool controlla()
-    {
-        db::Table *t = m_edit->table();
-        if (!t || !t->active() || !t->hasField(m_edit->fieldName()))
-            return true;
-        const db::FieldDef def = t->fieldByName(m_edit->fieldName()).def();
-        if (NumeroAmmesso(def, m_edit->text())) {
-            ricorda(); // what was typed is stored as typed: the value to go back to from now on
-            return true;
-        }
-        try {
-            if (t->state() == db::Table::State::Browse && !t->isEmpty())
-                t->edit();
-            db::Field f = t->fieldByName(m_edit->fieldName());
-            if (m_prima.isEmpty())
-                f.clear();
-            else
-                f.setString(m_prima);
-        } catch (const db::DbError &) {
-        }
-        m_edit->refresh();
-        avvisa();
-        return false;
-    }
-
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_edit && event->type() == QEvent::FocusIn)
-            ricorda();
-        return false;
-    }
-
-  private:
-    void ricorda()
-    {
-        db::Table *t = m_edit->table();
-        m_prima.clear();
-        try {
-            if (t && t->active() && t->hasField(m_edit->fieldName()) &&
-                (t->state() != db::Table::State::Browse || !t->isEmpty()))
-                m_prima = t->fieldByName(m_edit->fieldName()).asString();
-        } catch (const db::DbError &) {
-        }
-    }
-    void avvisa()
-    {
-        db::Table *t = m_edit->table();
-        if (!t || !t->hasField(m_edit->fieldName()))
-            return;
-        plat::dialogs().error(MsgNumeroNonAmmesso(m_campo, t->fieldByName(m_edit->fieldName()).def()));
-    }
-
-    plat::DBEdit *m_edit;
-    QString m_campo;
-    QString m_prima;
-};
-
-} // namespace
-
-void SorvegliaNumero(plat::DBEdit *edit, const QString &campo)
-{
-    new NumeroGuard(edit, campo);
-}
-
-bool NumeroValido(plat::DBEdit *edit)
-{
-    auto *g = edit->findChild<NumeroGuard *>(QStringLiteral("NumeroGuard"), Qt::FindDirectChildrenOnly);
-    if (!g || g->controlla())
-        return true;
-    edit->setFocus();
-    return false;
-}
-
-int CodiceLibero(db::Database &db)
-{
-    db::Table clienti(&db, QStringLiteral("CLIENTI"), QStringLiteral("CODICE"));
-    db::Table fornitori(&db, QStringLiteral("FORNITOR"), QStringLiteral("CODICE"));
-    clienti.open();
-    fornitori.open();
-    for (;;) {
-        const int codice = NextCounter(db, QStringLiteral("CLIENTI"), 1);
-        if (!clienti.findKey(codice) && !fornitori.findKey(codice))
-            return codice;
-    }
-}
-
-void AgenteDellaZona(db::Table &agenti, const QString &zona, QString &agente, QString &numero)
-{
-    agente.clear();
-    numero.clear();
-    const QString z = zona.trimmed();
-    if (z.isEmpty())
-        return;
-    for (agenti.first(); !agenti.eof(); agenti.next()) {
-        for (int i = 1; i <= 5; ++i) {
-            if (agenti.fieldByName(QStringLiteral("ZONA%1").arg(i)).asString().trimmed() == z) {
-                agente = agenti.fieldByName(QStringLiteral("AGENTE")).asString();
-                numero = agenti.fieldByName(QStringLiteral("NUMREG")).asString();
-                break;
-            }
-        }
-    }
-}
-
-void ScegliLocalita(db::Table &localita, db::Table &scheda, int index)
-{
-    if (!scheda.active() || !localita.active() || index < 0)
-        return;
-    try {
-        // The list shows LOCALITA's rows in stored order: the chosen entry is that row.
-        localita.first();
-        localita.moveBy(index);
-        if (localita.eof())
-            return;
-        if (scheda.state() == db::Table::State::Browse)
-            scheda.edit();
-        scheda.fieldByName(QStringLiteral("PROV"))
-            .setString(localita.fieldByName(QStringLiteral("SGL")).asString());
-        // A supplier's CAP is a number: "09071" is kept there as 9071.
-        scheda.fieldByName(QStringLiteral("CAP"))
-            .setString(localita.fieldByName(QStringLiteral("CAP")).asString());
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
 // The card
 
 namespace {
@@ -319,9 +107,6 @@ TFCliente::TFCliente(QWidget *parent)
     dbcitta->setDataSource(&TTable, QStringLiteral("CITTA"));
     dbcitta->setLookup(&TLocalita, QStringLiteral("COMUNE"), QStringLiteral("COMUNE"));
     dbcitt1 = edit(PA, "dbcitt1", "CITTA");
-    auto *citta = new QHBoxLayout;
-    citta->addWidget(dbcitta, 1);
-    citta->addWidget(dbcitt1, 1);
     dbprov = edit(PA, "dbprov", "PROV");
     maiuscolo(dbprov);
     DBCap = edit(PA, "DBCap", "CAP");
@@ -334,12 +119,7 @@ TFCliente::TFCliente(QWidget *parent)
     dbdist1 = edit(PA, "dbdist1", "DESTINAZIO");
     dbdist2 = edit(PA, "dbdist2", "DESTINAZI1");
     pa->addRow(QStringLiteral("Via/P.zza"), DBIndirizzo);
-    pa->addRow(QStringLiteral("Città"), citta);
-    auto *provCap = new QHBoxLayout;
-    provCap->addWidget(dbprov);
-    provCap->addWidget(new QLabel(QStringLiteral("C.A.P."), PA));
-    provCap->addWidget(DBCap);
-    pa->addRow(QStringLiteral("Prov."), provCap);
+    RigheCitta(pa, PA, dbcitta, dbcitt1, dbprov, DBCap);
     pa->addRow(QStringLiteral("Telefono"), dbtelefono);
     pa->addRow(QStringLiteral("Cellulare"), dbcell);
     pa->addRow(QStringLiteral("Fax"), dbfax);
@@ -433,11 +213,6 @@ TFCliente::~TFCliente()
     FormClose();
 }
 
-bool UsaElencoComuni()
-{
-    return !(FConfig && FConfig->ccomuni && FConfig->ccomuni->isChecked());
-}
-
 int TFCliente::exec()
 {
     if (!FormActivate())
@@ -449,23 +224,15 @@ bool TFCliente::FormActivate()
 {
     m_setup = true;
     try {
-        if (TTable.active() && TTable.state() != db::Table::State::Browse)
-            TTable.cancel();
+        AnnullaInCorso(TTable);
         TTable.close();
 
-        const bool comuni = UsaElencoComuni();
         ts->setCurrentIndex(0);
         tsChange();
         TPagamento.close();
         TPagamento.open();
         DBPagamento->reloadList();
-        TLocalita.close();
-        if (comuni) {
-            TLocalita.open();
-            dbcitta->reloadList();
-        }
-        dbcitta->setVisible(comuni);
-        dbcitt1->setVisible(!comuni);
+        PreparaElencoComuni(TLocalita, dbcitta, dbcitt1);
 
         QStringList zone{QString()};
         TZona.close();
@@ -625,8 +392,7 @@ void TFCliente::BSalvaClick()
 
 void TFCliente::SpeedButton4Click()
 {
-    if (TTable.active() && TTable.state() != db::Table::State::Browse)
-        TTable.cancel();
+    AnnullaInCorso(TTable);
     reject();
 }
 
@@ -636,8 +402,7 @@ void TFCliente::FormClose()
     TPagamento.close();
     TZona.close();
     TLocalita.close();
-    if (TTable.active() && TTable.state() != db::Table::State::Browse)
-        TTable.cancel();
+    AnnullaInCorso(TTable);
     TTable.close();
 }
 
@@ -649,73 +414,47 @@ void TFCliente::done(int r)
 
 QWidget *TFCliente::nextField(QObject *f)
 {
-    const bool comuni = UsaElencoComuni();
-    if (f == DbNome)
-        return dbnome1;
-    if (f == dbnome1)
-        return DBIndirizzo;
+    // The last field of a page turns the page.
     if (f == DBIndirizzo)
-        return comuni ? static_cast<QWidget *>(dbcitta) : dbcitt1;
-    if (f == dbcitta)
-        return dbtelefono;
-    if (f == dbcitt1)
-        return dbprov;
-    if (f == dbprov)
-        return DBCap;
-    if (f == DBCap)
-        return dbtelefono;
-    if (f == dbtelefono)
-        return dbcell;
-    if (f == dbcell)
-        return dbfax;
-    if (f == dbfax)
-        return dbemail;
-    if (f == dbemail)
-        return DBZona;
-    if (f == DBZona)
-        return dbdist1;
-    if (f == dbdist1)
-        return dbdist2;
+        return UsaElencoComuni() ? static_cast<QWidget *>(dbcitta) : dbcitt1;
     if (f == dbdist2) {
         ts->setCurrentIndex(1);
         return dbpiva;
     }
-    if (f == dbpiva)
-        return dbcodfisc;
-    if (f == dbcodfisc)
-        return dbbanca;
-    if (f == dbbanca)
-        return dbabi;
-    if (f == dbabi)
-        return dbcab;
-    if (f == dbcab)
-        return dblistino;
-    if (f == dblistino)
-        return dbsconto;
-    if (f == dbsconto)
-        return dbspesei;
-    if (f == dbspesei)
-        return dbspeset;
-    if (f == dbspeset)
-        return dbisesiva;
     if (f == dbisesiva)
         return dbesiva->isEnabled() ? static_cast<QWidget *>(dbesiva) : DBPagamento;
-    if (f == dbesiva || f == DBPagamento)
-        return dbdare;
     if (f == dbdare) {
         ts->setCurrentIndex(0);
         return DbNome;
     }
-    return nullptr;
+    return CampoSeguente(f, {{DbNome, dbnome1},
+                             {dbnome1, DBIndirizzo},
+                             {dbcitta, dbtelefono},
+                             {dbcitt1, dbprov},
+                             {dbprov, DBCap},
+                             {DBCap, dbtelefono},
+                             {dbtelefono, dbcell},
+                             {dbcell, dbfax},
+                             {dbfax, dbemail},
+                             {dbemail, DBZona},
+                             {DBZona, dbdist1},
+                             {dbdist1, dbdist2},
+                             {dbpiva, dbcodfisc},
+                             {dbcodfisc, dbbanca},
+                             {dbbanca, dbabi},
+                             {dbabi, dbcab},
+                             {dbcab, dblistino},
+                             {dblistino, dbsconto},
+                             {dbsconto, dbspesei},
+                             {dbspesei, dbspeset},
+                             {dbspeset, dbisesiva},
+                             {dbesiva, dbdare},
+                             {DBPagamento, dbdare}});
 }
 
 bool TFCliente::eventFilter(QObject *watched, QEvent *event)
 {
-    if (enterPressed(event)) {
-        if (QWidget *next = nextField(watched)) {
-            next->setFocus();
-            return true;
-        }
-    }
+    if (InvioAlSeguente(event, [&] { return nextField(watched); }))
+        return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -71,15 +71,7 @@ TFFornitore::TFFornitore(QWidget *parent)
     form->addRow(QStringLiteral("Rag. Sociale"), DbNome);
     form->addRow(QStringLiteral("Codice"), DBCodice);
     form->addRow(QStringLiteral("Indirizzo"), DBIndirizzo);
-    auto *citta = new QHBoxLayout;
-    citta->addWidget(dbcitt1, 1);
-    citta->addWidget(DBCitta, 1);
-    form->addRow(QStringLiteral("Città"), citta);
-    auto *provCap = new QHBoxLayout;
-    provCap->addWidget(dbprov);
-    provCap->addWidget(new QLabel(QStringLiteral("C.A.P."), body));
-    provCap->addWidget(DBCap);
-    form->addRow(QStringLiteral("Prov."), provCap);
+    RigheCitta(form, body, dbcitt1, DBCitta, dbprov, DBCap);
     form->addRow(QStringLiteral("Telefono"), dbtelefono);
     form->addRow(QStringLiteral("Cellulare"), dbcell);
     form->addRow(QStringLiteral("Fax"), dbfax);
@@ -128,8 +120,7 @@ bool TFFornitore::FormActivate()
     m_setup = true;
     Nome.clear();
     try {
-        if (TTable.active() && TTable.state() != db::Table::State::Browse)
-            TTable.cancel();
+        AnnullaInCorso(TTable);
         TTable.close();
         TTable.open();
         if (Nuovo) {
@@ -142,14 +133,7 @@ bool TFFornitore::FormActivate()
             }
             TTable.edit();
         }
-        const bool comuni = UsaElencoComuni();
-        TLocalita.close();
-        if (comuni) {
-            TLocalita.open();
-            dbcitt1->reloadList();
-        }
-        dbcitt1->setVisible(comuni);
-        DBCitta->setVisible(!comuni);
+        PreparaElencoComuni(TLocalita, dbcitt1, DBCitta);
         if (!FDB->TPagamento.active())
             FDB->TPagamento.open();
         DBPagamento->reloadList();
@@ -207,8 +191,7 @@ void TFFornitore::BSalvaClick()
 void TFFornitore::SpeedButton4Click()
 {
     Nome.clear();
-    if (TTable.active() && TTable.state() != db::Table::State::Browse)
-        TTable.cancel();
+    AnnullaInCorso(TTable);
     TTable.close();
     reject();
 }
@@ -216,8 +199,7 @@ void TFFornitore::SpeedButton4Click()
 void TFFornitore::FormClose()
 {
     m_setup = true;
-    if (TTable.active() && TTable.state() != db::Table::State::Browse)
-        TTable.cancel();
+    AnnullaInCorso(TTable);
     TTable.close();
     TLocalita.close();
 }
@@ -232,50 +214,29 @@ void TFFornitore::done(int r)
 
 QWidget *TFFornitore::nextField(QObject *f) const
 {
-    if (f == DbNome)
-        return DBIndirizzo;
     if (f == DBIndirizzo)
         return UsaElencoComuni() ? static_cast<QWidget *>(dbcitt1) : DBCitta;
-    if (f == dbcitt1)
-        return dbtelefono;
-    if (f == DBCitta)
-        return dbprov;
-    if (f == dbprov)
-        return DBCap;
-    if (f == DBCap)
-        return dbtelefono;
-    if (f == dbtelefono)
-        return dbcell;
-    if (f == dbcell)
-        return dbfax;
-    if (f == dbfax)
-        return dbpiva;
-    if (f == dbpiva)
-        return dbcodfisc;
-    if (f == dbcodfisc)
-        return dbbanca;
-    if (f == dbbanca)
-        return DBPagamento;
-    if (f == DBPagamento)
-        return dbabi;
-    if (f == dbabi)
-        return dbcab;
-    if (f == dbcab)
-        return dbemail;
-    if (f == dbemail)
-        return dbavere;
-    if (f == dbavere)
-        return DbNome;
-    return nullptr;
+    return CampoSeguente(f, {{DbNome, DBIndirizzo},
+                             {dbcitt1, dbtelefono},
+                             {DBCitta, dbprov},
+                             {dbprov, DBCap},
+                             {DBCap, dbtelefono},
+                             {dbtelefono, dbcell},
+                             {dbcell, dbfax},
+                             {dbfax, dbpiva},
+                             {dbpiva, dbcodfisc},
+                             {dbcodfisc, dbbanca},
+                             {dbbanca, DBPagamento},
+                             {DBPagamento, dbabi},
+                             {dbabi, dbcab},
+                             {dbcab, dbemail},
+                             {dbemail, dbavere},
+                             {dbavere, DbNome}});
 }
 
 bool TFFornitore::eventFilter(QObject *watched, QEvent *event)
 {
-    if (enterPressed(event)) {
-        if (QWidget *next = nextField(watched)) {
-            next->setFocus();
-            return true;
-        }
-    }
+    if (InvioAlSeguente(event, [&] { return nextField(watched); }))
+        return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -113,6 +113,16 @@ CompanyHeader companyHeader(TFConfig *config, const PageStyle &style)
     return h;
 }
 
+void setPrintFont(plat::Canvas &canvas, int points, bool bold, bool italic)
+{
+    plat::CanvasFont f;
+    f.name = Carattere;
+    f.size = points;
+    f.bold = bold;
+    f.italic = italic;
+    canvas.setFont(f);
+}
+
 int textHeightAt(plat::Canvas &canvas, int points)
 {
     const int was = canvas.font().size;

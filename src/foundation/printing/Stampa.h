@@ -102,6 +102,8 @@ int Intestazione(plat::Canvas &canvas, const PageStyle &style, const CompanyHead
 // The header of a printed page (PageStyle::printer()).
 int PrintIntestazione(TFConfig *config, plat::Canvas &canvas, int top);
 
+// The print font `Carattere` at `points`, bold and italic as asked, set on the canvas.
+void setPrintFont(plat::Canvas &canvas, int points, bool bold, bool italic = false);
 // Height of the letter X at `points` (the canvas font keeps its size).
 int textHeightAt(plat::Canvas &canvas, int points);
 // Text centred on x = centre, and right-aligned `inset` pixels left of `right`, both at y.

@@ -86,6 +86,7 @@ protected:
     void reject() override; // Esc does nothing: only Salva and Annulla close the form
 
 private:
+    static QString iniPath();
     void LoadConfig();
     void readSettings();
     void writeSettings(plat::IniBatch &ini) const; // every key the form keeps, into one write

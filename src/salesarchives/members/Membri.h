@@ -21,7 +21,10 @@ void CreaArchiviVendita(QWidget *pm);
 ColonnaArchivio Colonna(const QString &campo, const QString &titolo, int unita, int pixel = 0);
 ColonnaArchivio ColonnaImporto(const QString &campo, const QString &titolo, int unita = 3);
 ColonnaArchivio ColonnaResto(const QString &campo, const QString &titolo);
-// The columns of the quotes and order confirmations ("Evaso": "Si" once converted) and their list's
-// delivery-date column.
-void ColonneDaEvadere(MembroArchivio &m);
+// What the quotes and the order confirmations share: `tabella` with its lines in `righe`, in
+// order of customer, number and date (the choices named `numero` and `data`), filtered by
+// customer, number and "Solo non evasi", their columns ("Evaso": "Si" once converted) and their
+// list's delivery-date column, opened in the sales editor as its document `tipo`.
+MembroArchivio MembroDaEvadere(const QString &tabella, const QString &righe, const QString &numero,
+                               const QString &data, int tipo);
 ColonnaArchivio ColonnaNumero(const char *numero = "NUMFAT", int unita = 2, int pixel = 10);

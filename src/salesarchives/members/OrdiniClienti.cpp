@@ -59,30 +59,13 @@ void stampaOrdini(TFArchivioBrowser &a)
 
 MembroArchivio MembroOrdiniClienti()
 {
-    MembroArchivio m;
+    // MYDATA of an order is the key of its delivery date: the period is one of delivery dates.
+    MembroArchivio m = MembroDaEvadere(QStringLiteral("ORDINICL"), QStringLiteral("ARCART_L"),
+                                       QStringLiteral("Numero Ordine"), QStringLiteral("Data Ordine"), 3);
     m.nomeForm = QStringLiteral("FArcOrdCl");
     m.titolo = QStringLiteral("Archivio Conferme d'Ordine");
     m.intestazione = [] { return QStringLiteral("ARCHIVIO CONFERME D'ORDINE"); };
-    m.tabella = QStringLiteral("ORDINICL");
-    m.tagIniziale = QStringLiteral("NUMFAT");
-    m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
-                {QStringLiteral("Numero Ordine"), QStringLiteral("NUMFAT")},
-                {QStringLiteral("Data Ordine"), QStringLiteral("NUMANNO")}};
-    // MYDATA of an order is the key of its delivery date: the period is one of delivery dates.
-    m.filtro.cliente = QStringLiteral("NUMCLI");
-    m.filtro.numero = QStringLiteral("NUMFAT");
-    m.filtro.nonEvasi = QStringLiteral("PAGATO");
-    m.testoNonFatturate = QStringLiteral("Solo non evasi");
-    m.testoNuovo = QStringLiteral("Nuovo");
-
-    ColonneDaEvadere(m);
-
-    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
-        ApriVendPage(a, nuovo ? a.MTable : a.TTable, 3, nuovo ? 1 : 0);
-    };
-    m.rilascia = ChiudiConversioni;
     m.elimina.oggetto = QStringLiteral("l'Ordine");
-    m.elimina.righe = {QStringLiteral("ARCART_L")};
 
     m.titoloElenco = QStringLiteral("CONFERME D'ORDINE");
     m.pulsanti = {{"SpeedButton2",

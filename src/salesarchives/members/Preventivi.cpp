@@ -13,9 +13,22 @@ QString numeroConSuffisso(TFArchivioBrowser &a)
 
 } // namespace
 
-// "Evaso": "Si" on a quote or an order already converted.
-void ColonneDaEvadere(MembroArchivio &m)
+MembroArchivio MembroDaEvadere(const QString &tabella, const QString &righe, const QString &numero,
+                               const QString &data, int tipo)
 {
+    MembroArchivio m;
+    m.tabella = tabella;
+    m.tagIniziale = QStringLiteral("NUMFAT");
+    m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
+                {numero, QStringLiteral("NUMFAT")},
+                {data, QStringLiteral("NUMANNO")}};
+    m.filtro.cliente = QStringLiteral("NUMCLI");
+    m.filtro.numero = QStringLiteral("NUMFAT");
+    m.filtro.nonEvasi = QStringLiteral("PAGATO");
+    m.testoNonFatturate = QStringLiteral("Solo non evasi");
+    m.testoNuovo = QStringLiteral("Nuovo");
+
+    // "Evaso": "Si" on a quote or an order already converted.
     ColonnaArchivio evaso = Colonna(QStringLiteral("PAGATO"), QStringLiteral("Evaso"), 0, 42);
     evaso.testo = [](db::Table &t) {
         return t.fieldByName("PAGATO").asBoolean() ? QStringLiteral("Si") : QString();
@@ -32,33 +45,23 @@ void ColonneDaEvadere(MembroArchivio &m)
     m.misureUtile = m.misure;
     m.colonnaElenco = QStringLiteral("Consegna");
     m.campoElenco = QStringLiteral("DATAT");
+
+    m.apriEditor = [tipo](TFArchivioBrowser &a, bool nuovo) {
+        ApriVendPage(a, nuovo ? a.MTable : a.TTable, tipo, nuovo ? 1 : 0);
+    };
+    m.rilascia = ChiudiConversioni;
+    m.elimina.righe = {righe};
+    return m;
 }
 
 MembroArchivio MembroPreventivi()
 {
-    MembroArchivio m;
+    MembroArchivio m = MembroDaEvadere(QStringLiteral("PREVENTI"), QStringLiteral("ARCART_P"),
+                                       QStringLiteral("Numero Preventivo"), QStringLiteral("Data Preventivo"), 2);
     m.nomeForm = QStringLiteral("FArcPrev");
     m.titolo = QStringLiteral("Archivio Preventivi");
     m.intestazione = [] { return QStringLiteral("ARCHIVIO PREVENTIVI"); };
-    m.tabella = QStringLiteral("PREVENTI");
-    m.tagIniziale = QStringLiteral("NUMFAT");
-    m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
-                {QStringLiteral("Numero Preventivo"), QStringLiteral("NUMFAT")},
-                {QStringLiteral("Data Preventivo"), QStringLiteral("NUMANNO")}};
-    m.filtro.cliente = QStringLiteral("NUMCLI");
-    m.filtro.numero = QStringLiteral("NUMFAT");
-    m.filtro.nonEvasi = QStringLiteral("PAGATO");
-    m.testoNonFatturate = QStringLiteral("Solo non evasi");
-    m.testoNuovo = QStringLiteral("Nuovo");
-
-    ColonneDaEvadere(m);
-
-    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
-        ApriVendPage(a, nuovo ? a.MTable : a.TTable, 2, nuovo ? 1 : 0);
-    };
-    m.rilascia = ChiudiConversioni;
     m.elimina.oggetto = QStringLiteral("il preventivo");
-    m.elimina.righe = {QStringLiteral("ARCART_P")};
 
     m.titoloElenco = QStringLiteral("ELENCO PREVENTIVI");
     m.pulsanti = {

@@ -1,0 +1,156 @@
+// The totals under an archive's grid: the sums of the rows in view, the columns sized to hold
+// them, and each panel laid under its column.
+#include "salesarchives/browser/Browser.h"
+
+#include "foundation/printing/Stampa.h"
+#include "foundation/shared/Esporta.h"
+#include "foundation/shared/FormParts.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "foundation/startup/Finestra.h"
+#include "platform/BusyCursor.h"
+#include "platform/Clock.h"
+#include "platform/DBGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/FocusHighlight.h"
+#include "platform/Tasti.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <initializer_list>
+
+void TFArchivioBrowser::RecalcTable()
+{
+    if (Caricamento || !TTable.active())
+        return;
+    TotaliArchivio t;
+    try {
+        t = SommaInVista(TTable, pi != nullptr);
+        if (m_membro.tornaAlPrimo)
+            TTable.first();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    pt->setText(FormatImporto(false, t.totale));
+    if (pi) {
+        pi->setText(FormatImporto(false, t.imponibile()));
+        pv->setText(FormatImporto(false, t.imposta));
+    }
+    if (m_membro.totali != PannelliTotali::ImponibileIvaTotale)
+        pu->setText(FormatImporto(false, t.utile));
+    ResizeColumns(); // a column widens for a total longer than it
+}
+
+QLabel *TFArchivioBrowser::pannelloDi(const ColonnaArchivio &c) const
+{
+    if (c.campo == QLatin1String("IMPONIBILE"))
+        return pi;
+    if (c.campo == QLatin1String("IMPOSTA"))
+        return pv;
+    if (c.campo == QLatin1String("TOTALE"))
+        return pt;
+    if (c.campo == QLatin1String("UTILE"))
+        return pu;
+    return nullptr;
+}
+
+void TFArchivioBrowser::ResizeColumns()
+{
+    const MembroArchivio &m = m_membro;
+    const bool utile = visUtile();
+    const MisureColonne &mi = utile && m.totali == PannelliTotali::ConUtile ? m.misureUtile : m.misure;
+    const int W = g1->width();
+    const int u = qMax(1, (W - mi.margine) / qMax(1, mi.divisore));
+    // Each column gets its share of the width, but never less than its caption, its widest usual
+    // value and the total under it need in the font in use: the columns that take the rest give
+    // way first, then the others down to what they need.
+    const QFontMetrics fm(g1->font());
+    const QFontMetrics fmTitolo(g1->horizontalHeader()->font());
+    const QFontMetrics fmPannello(pt->font());
+    const size_t n = m.colonne.size();
+    std::vector<int> larghezze(n, 0), minimi(n, 0);
+    int occupato = 0, restanti = 0, minimoResto = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const ColonnaArchivio &c = m.colonne[i];
+        if (c.utile && !utile)
+            continue;
+        const QString campione = !c.campione.isEmpty() ? c.campione
+                                 : c.importo           ? QStringLiteral("000.000,00")
+                                                       : QString();
+        const int titolo = fmTitolo.horizontalAdvance(c.titolo) + 14;
+        minimi[i] = qMax(titolo, campione.isEmpty() ? 0 : fm.horizontalAdvance(campione) + 12);
+        if (const QLabel *p = pannelloDi(c); p && pannelloInUso(p))
+            minimi[i] = qMax(minimi[i], fmPannello.horizontalAdvance(p->text()) + 2 * p->margin() +
+                                            2 * p->frameWidth() + 2);
+        if (c.resto) {
+            // What takes the rest gives way first, down to its caption.
+            ++restanti;
+            larghezze[i] = minimi[i];
+            minimoResto += pannelloDi(c) ? minimi[i] : titolo;
+            continue;
+        }
+        larghezze[i] = qMax(c.unita * u + c.pixel, minimi[i]);
+        occupato += larghezze[i];
+    }
+    const int bordo = g1->verticalHeader()->width() + g1->verticalScrollBar()->sizeHint().width() +
+                      2 * g1->frameWidth() + 8;
+    int eccesso = occupato + minimoResto - (W - bordo);
+    for (size_t i = 0; i < n && eccesso > 0; ++i) {
+        if (m.colonne[i].resto || larghezze[i] <= minimi[i])
+            continue;
+        const int via = qMin(eccesso, larghezze[i] - minimi[i]);
+        larghezze[i] -= via;
+        occupato -= via;
+        eccesso -= via;
+    }
+    const int resto = W - bordo - occupato;
+    for (size_t i = 0; i < n; ++i) {
+        const ColonnaArchivio &c = m.colonne[i];
+        if (c.resto && larghezze[i] > 0)
+            larghezze[i] = qMax(pannelloDi(c) ? larghezze[i] : fmTitolo.horizontalAdvance(c.titolo) + 14,
+                                resto / qMax(1, restanti));
+        g1->setColumnHidden(int(i), larghezze[i] <= 0);
+        if (larghezze[i] > 0)
+            g1->setColumnWidth(int(i), larghezze[i]);
+    }
+    if (CCliente) // the combo takes what the other filters leave
+        CCliente->setMinimumWidth(qMin(qMax(200, resto / 2), 260));
+    if (ENumFat)
+        ENumFat->setFixedWidth(qMax(fm.horizontalAdvance(QStringLiteral("00000")) + 16, 2 * u + 12));
+    posaPannelli();
+}
+
+bool TFArchivioBrowser::pannelloInUso(const QLabel *p) const
+{
+    // The profit only where the archive has it and the settings show it.
+    return p != pu || (m_membro.totali != PannelliTotali::ImponibileIvaTotale && visUtile());
+}
+
+void TFArchivioBrowser::posaPannelli()
+{
+    // Each panel has the place and the width of its column, wherever the grid is scrolled.
+    for (QLabel *p : {pi, pv, pt, pu})
+        if (p)
+            p->hide();
+    for (size_t i = 0; i < m_membro.colonne.size(); ++i) {
+        QLabel *p = pannelloDi(m_membro.colonne[i]);
+        if (!p || !pannelloInUso(p) || g1->isColumnHidden(int(i)))
+            continue;
+        const QPoint da = g1->viewport()->mapTo(this, QPoint(g1->columnViewportPosition(int(i)), 0));
+        p->setGeometry(da.x() - PTotali->x(), 2, g1->columnWidth(int(i)), PTotali->height() - 4);
+        p->show();
+    }
+}
