@@ -54,10 +54,11 @@ TFAAcqPage *FAAcqPage = nullptr;
 
 namespace {
 
-QString importoTotali(const db::Field &f)
-{
-    return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot);
-}
+// The two kinds, by Modo: purchase invoice and supplier delivery note.
+const GenereDocumento generiAcquisto[] = {
+    {"FATTURA ACQUISTO", "ARCART_A", "F", true, false, true, false},
+    {"DDT ACQUISTO", "ARCART_C", "B", false, false, false, false},
+};
 
 double valore(db::Table &t, const char *colonna)
 {
@@ -67,23 +68,11 @@ double valore(db::Table &t, const char *colonna)
 } // namespace
 
 TFAAcqPage::TFAAcqPage(QWidget *parent)
-    : QWidget(parent), TElementi(&FDB->Database, QStringLiteral("ELEMENTI")),
-      TArticoli(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION")),
-      TCodice(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODEDUE")),
-      TBarcode(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE")),
-      TClienti(&FDB->Database, QStringLiteral("FORNITOR"), QStringLiteral("NOME"))
+    : TEditorDocumento(parent, QStringLiteral("FAAcqPage"), QStringLiteral("FORNITOR"))
 {
-    setObjectName(QStringLiteral("FAAcqPage"));
-    m_registro.set({[this] { return ModificheNonSalvate(); }, [this] { return Lascia(); },
-                    [this] { return m_inApertura != 0; }});
-    setAutoFillBackground(true);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(4, 0, 4, 4);
-    col->setSpacing(4);
-
+    ColonnaInvio = 2;
+    QVBoxLayout *col = m_corpo;
     auto *testa = new QHBoxLayout;
-    BUscita = toolButton(this, "BUscita", QStringLiteral("Annulla"));
-    BSalva = toolButton(this, "BSalva", QStringLiteral("Salva"));
     RxSpeedButton1 = toolButton(this, "RxSpeedButton1", QStringLiteral("Stampa"));
     lname = IntestazioneEditor(testa, this, QStringLiteral("FATTURA ACQUISTO"),
                                {BUscita, BSalva, RxSpeedButton1});
@@ -134,47 +123,28 @@ TFAAcqPage::TFAAcqPage(QWidget *parent)
     piede->addWidget(new QLabel(QStringLiteral("Netto"), this));
     piede->addWidget(LNetto);
     piede->addStretch();
-    const auto totale = [&](QWidget *sopra, QHBoxLayout *riga, const char *nome, const QString &etichetta) {
-        riga->addWidget(new QLabel(etichetta, sopra));
-        auto *e = new plat::DBEdit(QLatin1String(nome), sopra);
-        e->setMaximumWidth(110);
-        e->setMinimumWidth(
-            std::min(110, e->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999,99")) + 14));
-        e->setAlignment(Qt::AlignRight);
-        riga->addWidget(e);
-        return e;
-    };
     PSpese = new QWidget(this);
     PSpese->setObjectName(QStringLiteral("PSpese"));
     auto *ls = new QHBoxLayout(PSpese);
     ls->setContentsMargins(0, 0, 0, 0);
-    dbspesei = totale(PSpese, ls, "dbspesei", QStringLiteral("Spese Varie"));
+    dbspesei = CampoTotale(PSpese, ls, "dbspesei", QStringLiteral("Spese Varie"));
     piede->addWidget(PSpese);
-    dbsconto = totale(this, piede, "dbsconto", QStringLiteral("Sconto %"));
-    DBText2 = totale(this, piede, "DBText2", QStringLiteral("Imponibile"));
-    DBText3 = totale(this, piede, "DBText3", QStringLiteral("IVA"));
-    DBTotale = totale(this, piede, "DBTotale", QStringLiteral("Totale "));
-    for (plat::DBEdit *e : {DBText2, DBText3, DBTotale}) {
-        e->setReadOnly(true);
-        e->setDisplayFormat(importoTotali);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
+    dbsconto = CampoTotale(this, piede, "dbsconto", QStringLiteral("Sconto %"));
+    DBText2 = CampoTotale(this, piede, "DBText2", QStringLiteral("Imponibile"));
+    DBText3 = CampoTotale(this, piede, "DBText3", QStringLiteral("IVA"));
+    DBTotale = CampoTotale(this, piede, "DBTotale", QStringLiteral("Totale "));
+    TotaliCalcolati({DBText2, DBText3, DBTotale});
     CaselleTotali({dbspesei, dbsconto, DBText2, DBText3, DBTotale});
     col->addLayout(piede);
 
-    connect(BSalva, &QToolButton::clicked, this, &TFAAcqPage::BSalvaClick);
-    connect(BUscita, &QToolButton::clicked, this, &TFAAcqPage::BUscitaClick);
-    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
-    connect(RxSpeedButton1, &QToolButton::clicked, this, &TFAAcqPage::RxSpeedButton1Click);
+    connect(RxSpeedButton1, &QToolButton::clicked, this, [this] { RxSpeedButton1Click(); });
     connect(bc1, &QToolButton::clicked, this, &TFAAcqPage::bc1Click);
     connect(DBCliente, &QComboBox::activated, this, &TFAAcqPage::DBClienteChange);
     connect(ts, &QTabWidget::currentChanged, this, &TFAAcqPage::tsChange);
     for (plat::DBEdit *e : {dbsconto, dbspesei})
         connect(e, &QLineEdit::textEdited, this, &TFAAcqPage::DBScontoChange);
 
-    PP->Totale = [this] { return Totale; };
-    PP->Caricamento = [this] { return Caricamento != 0; };
-    PP->PagamentoCliente = [this] { return pagamentoFornitore(); };
+    collegaPagamento(PP);
 }
 
 TFAAcqPage::~TFAAcqPage()
@@ -183,146 +153,71 @@ TFAAcqPage::~TFAAcqPage()
         FAAcqPage = nullptr;
 }
 
-void TFAAcqPage::showEvent(QShowEvent *event)
+void TFAAcqPage::apriDocumento()
 {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
+    const GenereDocumento &g = GenereDi(generiAcquisto, Modo);
+    // The invoice's load number and its costs go with its payment.
+    pnc->setVisible(g.pagamento);
+    dbsconto->setEnabled(g.sconto);
+    PSpese->setVisible(g.pagamento);
+    // The tab strip shows and hides its pages; a note has no payment page at all.
+    MostraSchede(ts, {{PD, "Dettaglio Acquisto"}, {PP, "Pagamento", g.pagamento}});
+    lname->setText(QString::fromUtf8(g.titolo));
+    TabellaRighe = QLatin1String(g.tabellaRighe);
+    Lettera = QLatin1String(g.tipo);
 
-void TFAAcqPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (isVisible() && TElementi.active()) {
-        PD->layout()->activate();
-        colonneGriglia();
+    StampaPrezzi = opzione(&TFConfig::PrezzoDDT);
+    PrezzoMedio = opzione(&TFConfig::CalcPrzMed);
+    AggPrezzi = opzione(&TFConfig::AGGPRZACQ);
+    PrezziVendita = opzione(&TFConfig::CalcPrzVnd);
+
+    TestataScritta = false;
+    NumReg = 0;
+    preparaRighe();
+    PP->setTestata(Testata, &FDB->TPagamento);
+    PP->setAcconto(0, QString(), false);
+
+    legaFornitore();
+    const std::pair<plat::DBEdit *, const char *> campi[] = {
+        {numfat, "NUMERO"},   {datafat, "DATAFAT"},    {DBEdit1, "NUMFAT"},  {dbsconto, "SCONTO"},
+        {dbspesei, "SPESEI"}, {DBText2, "IMPONIBILE"}, {DBText3, "IMPOSTA"}, {DBTotale, "TOTALE"}};
+    for (const auto &[e, c] : campi)
+        e->setDataSource(Testata, QLatin1String(c));
+
+    int righe = 1;
+    if (Nuovo) {
+        NumFat = NumeroCaricoProposto();
+        appendiTestata(Lettera);
+        Testata->fieldByName("PAGATO").setBoolean(false);
+        Testata->fieldByName("NRIFPERBOL").setInteger(0);
+        Testata->fieldByName("ISCONTAB").setBoolean(Modo == 0);
+        TClienti.first();
+        PP->DefaultPagamento();
+        PP->RecalcRate();
+    } else {
+        NumReg = Testata->fieldByName("NUMREG").asInteger();
+        if (g.pagamento)
+            CaricaAccontoTestata(FDB->Database, *Testata, *PP);
+        editTestata();
+        posizionaFornitore();
+        righe = LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
+    }
+    (void)righe;
+    righePronte();
+    if (FArticoli) {
+        const plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
+        FArticoli->chkconiva->setChecked(
+            ini.readBool(QStringLiteral("GENERALI"), QStringLiteral("VIEWCONIVA"), true));
     }
 }
 
-bool TFAAcqPage::focusNextPrevChild(bool next)
+void TFAAcqPage::documentoCaricato()
 {
-    return TabStaysInside(this, next) || QWidget::focusNextPrevChild(next);
-}
-
-void TFAAcqPage::FormShow()
-{
-    FitLayout();
-    OpenDocument();
-}
-
-void TFAAcqPage::FitLayout()
-{
-    if (Finestra::pannello() && parentWidget() == Finestra::pannello())
-        setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
-    layout()->activate();
-    PD->layout()->activate();
-    colonneGriglia();
-    if (FArticoli)
-        FArticoli->SetDisponibilita(false);
-}
-
-void TFAAcqPage::editTestata()
-{
-    if (Testata->state() == db::Table::State::Browse)
-        Testata->edit();
-}
-
-void TFAAcqPage::OpenDocument()
-{
-    const AperturaDocumento apertura(m_inApertura, Testata);
-    if (!apertura)
-        return;
-    Totale = 0;
-    IM->hide();
-    Caricamento = 1;
-    try {
-        pnc->setVisible(Modo == 0);
-        dbsconto->setEnabled(Modo != 1);
-        PSpese->setVisible(Modo == 0);
-        while (ts->count() > 0)
-            ts->removeTab(0);
-        ts->addTab(PD, QStringLiteral("Dettaglio Acquisto"));
-        // The tab strip shows and hides its pages; a note has no payment page at all.
-        if (Modo == 0)
-            ts->addTab(PP, QStringLiteral("Pagamento"));
-        else
-            PP->hide();
-        ts->setCurrentIndex(0);
-        lname->setText(Modo == 1 ? QStringLiteral("DDT ACQUISTO") : QStringLiteral("FATTURA ACQUISTO"));
-        TabellaRighe = TabellaRigheAcquisto(Modo);
-        Lettera = Modo == 1 ? QStringLiteral("B") : QStringLiteral("F");
-
-        StampaPrezzi = opzione(&TFConfig::PrezzoDDT);
-        PrezzoMedio = opzione(&TFConfig::CalcPrzMed);
-        AggPrezzi = opzione(&TFConfig::AGGPRZACQ);
-        PrezziVendita = opzione(&TFConfig::CalcPrzVnd);
-
-        TestataScritta = false;
-        NumReg = 0;
-        m_lettore = PreparaRighe(TElementi, {&TClienti, &TArticoli, &TCodice, &TBarcode});
-        m_listePronte = false;
-        PP->setTestata(Testata, &FDB->TPagamento);
-        PP->setAcconto(0, QString(), false);
-
-        DBCliente->setDataSource(Testata, QStringLiteral("NUMFOR"));
-        DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
-        DBCliente->setEnabled(true);
-        const std::pair<plat::DBEdit *, const char *> campi[] = {
-            {numfat, "NUMERO"},   {datafat, "DATAFAT"},    {DBEdit1, "NUMFAT"},  {dbsconto, "SCONTO"},
-            {dbspesei, "SPESEI"}, {DBText2, "IMPONIBILE"}, {DBText3, "IMPOSTA"}, {DBTotale, "TOTALE"}};
-        for (const auto &[e, c] : campi)
-            e->setDataSource(Testata, QLatin1String(c));
-
-        int righe = 1;
-        if (Nuovo) {
-            NumFat = NumeroCaricoProposto();
-            const QString oggi = TestoData(plat::Clock::today());
-            Testata->append();
-            Testata->fieldByName("DATAFAT").setString(oggi);
-            Testata->fieldByName("DATAT").setString(oggi);
-            Testata->fieldByName("ORATR").setString(plat::Clock::now().toString(QStringLiteral("hh:mm")));
-            Testata->fieldByName("NUMFAT").setInteger(NumFat);
-            Testata->fieldByName("TIPO").setString(Lettera);
-            Testata->fieldByName("PAGATO").setBoolean(false);
-            Testata->fieldByName("NRIFPERBOL").setInteger(0);
-            Testata->fieldByName("ISCONTAB").setBoolean(Modo == 0);
-            TClienti.first();
-            PP->DefaultPagamento();
-            PP->RecalcRate();
-        } else {
-            NumReg = Testata->fieldByName("NUMREG").asInteger();
-            if (Modo == 0)
-                CaricaAccontoTestata(FDB->Database, *Testata, *PP);
-            editTestata();
-            posizionaFornitore();
-            righe = LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
-        }
-        (void)righe;
-        PadElementi(TElementi, 250);
-        TElementi.first();
-        IM->setChecked(false);
-        IM->show();
-        if (FArticoli) {
-            const plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
-            FArticoli->chkconiva->setChecked(
-                ini.readBool(QStringLiteral("GENERALI"), QStringLiteral("VIEWCONIVA"), true));
-        }
-    } catch (const db::DbError &e) {
-        Caricamento = 0;
-        plat::dialogs().error(e.message());
-        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
-        scarta();
-        return;
-    }
-    Caricamento = 0;
-    gvendita->setDataSource(&TElementi);
-    PP->automaticoClick();
     PP->mostraAcconto(Testata->fieldByName("ISACCONTI").asBoolean());
-    RecalcTable();
-    TotaleIniziale = Totale;
-    AccontoIniziale = PP->importoAcconto();
-    m_testataIniziale = EditorRegistry::rowImage(*Testata);
-    gvendita->setFocus();
+}
+
+void TFAAcqPage::documentoPronto()
+{
     cforClick();
     if (PrezzoMedio) {
         QCoreApplication::processEvents();
@@ -332,25 +227,23 @@ void TFAAcqPage::OpenDocument()
             plat::dialogs().error(e.message());
         }
     }
-    QTimer::singleShot(0, this, [this] {
-        if (TElementi.active())
-            colonneGriglia();
-    });
+}
+
+void TFAAcqPage::legaFornitore()
+{
+    DBCliente->setDataSource(Testata, QStringLiteral("NUMFOR"));
+    DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
+    DBCliente->setEnabled(true);
 }
 
 bool TFAAcqPage::posizionaFornitore()
 {
-    return PosizionaCliente(*Testata, TClienti, "NUMFOR");
+    return posizionaAnagrafica("NUMFOR");
 }
 
 bool TFAAcqPage::fornitoreScelto()
 {
     return !Testata->fieldByName("NUMFOR").asString().trimmed().isEmpty() && posizionaFornitore();
-}
-
-QString TFAAcqPage::pagamentoFornitore()
-{
-    return PagamentoAnagrafica(TClienti);
 }
 
 void TFAAcqPage::DBClienteChange()
@@ -421,21 +314,12 @@ void TFAAcqPage::tsChange(int)
 std::vector<RigaTotali> TFAAcqPage::righeTotali()
 {
     std::vector<RigaTotali> out;
-    if (!TElementi.active() || !m_lettore)
-        return out;
-    const auto riga = [](db::Table &e) {
+    perOgniRigaInCorso([&out](db::Table &e) {
         RigaTotali r;
         r.importo = ImportoRiga(valore(e, "QUANTITA"), valore(e, "PREZZO"), valore(e, "SCONTO"), DecDet);
         r.iva = valore(e, "IVA");
-        return r;
-    };
-    const bool inModifica = TElementi.state() == db::Table::State::Edit;
-    const db::Bookmark corrente = inModifica ? TElementi.bookmark() : -1;
-    m_lettore->refresh();
-    for (m_lettore->first(); !m_lettore->eof(); m_lettore->next())
-        out.push_back(inModifica && m_lettore->bookmark() == corrente ? riga(TElementi) : riga(*m_lettore));
-    if (TElementi.state() == db::Table::State::Insert)
-        out.push_back(riga(TElementi));
+        out.push_back(r);
+    });
     return out;
 }
 
@@ -494,16 +378,7 @@ bool TFAAcqPage::salva()
         ConsegnaCelle(righeMostrate());
         RecalcTable();
         PP->RecalcRate();
-        DatiRiga dati;
-        dati.tipo = Lettera;
-        dati.dataReg = Testata->fieldByName("DATAFAT").asString();
-        dati.numCli = Testata->fieldByName("NUMFOR").asString().trimmed();
-        SalvataggioAcquisto s;
-        s.Modo = Modo;
-        s.Nuovo = Nuovo != 0;
-        s.NumReg = NumReg;
-        s.Fornitore = TClienti.fieldByName("NOME").asString();
-        s.Righe = RigheMostrateDaSalvare(righeMostrate(), dati, DecDet);
+        SalvataggioAcquisto s = salvataggio(Lettera);
         s.Acconto = PP->importoAcconto();
         s.NotaAcconto = PP->enoteacconto->text();
         s.AccontoInBanca = PP->cbancaacconto->isChecked();
@@ -519,6 +394,21 @@ bool TFAAcqPage::salva()
         plat::dialogs().error(e.message());
         return false;
     }
+}
+
+SalvataggioAcquisto TFAAcqPage::salvataggio(const QString &tipo)
+{
+    DatiRiga dati;
+    dati.tipo = tipo;
+    dati.dataReg = Testata->fieldByName("DATAFAT").asString();
+    dati.numCli = Testata->fieldByName("NUMFOR").asString().trimmed();
+    SalvataggioAcquisto s;
+    s.Modo = Modo;
+    s.Nuovo = Nuovo != 0;
+    s.NumReg = NumReg;
+    s.Fornitore = TClienti.fieldByName("NOME").asString();
+    s.Righe = RigheMostrateDaSalvare(righeMostrate(), dati, DecDet);
+    return s;
 }
 
 bool TFAAcqPage::registra(SalvataggioAcquisto &s)
@@ -548,7 +438,7 @@ void TFAAcqPage::BSalvaClick()
     if (!salva())
         return;
     Caricamento = 1;
-    CloseDocument();
+    CloseEditor();
 }
 
 void TFAAcqPage::RxSpeedButton1Click()
@@ -570,7 +460,7 @@ void TFAAcqPage::RxSpeedButton1Click()
     if (!salva())
         return;
     Caricamento = 1;
-    CloseDocument();
+    CloseEditor();
 }
 
 DocumentoAcquistoStampa TFAAcqPage::DocumentoDaStampare()
@@ -594,51 +484,6 @@ DocumentoAcquistoStampa TFAAcqPage::DocumentoDaStampare()
     PerOgniRigaMostrata(righeMostrate(), [&](db::Table &e) { d.righe.push_back(rigaStampa(e)); });
     d.intestazione = companyHeader(FConfig, PageStyle::printer());
     return d;
-}
-
-void TFAAcqPage::BUscitaClick()
-{
-    if (SalvaUscendo(TestataScritta, Totale != TotaleIniziale || PP->importoAcconto() != AccontoIniziale))
-        BSalvaClick();
-    else
-        scarta();
-}
-
-void TFAAcqPage::scarta()
-{
-    Caricamento = 1;
-    AnnullaTestata(Testata);
-    CloseDocument();
-}
-
-bool TFAAcqPage::ModificheNonSalvate()
-{
-    if (!Aperto() || !Testata)
-        return false;
-    return Totale != TotaleIniziale || PP->importoAcconto() != AccontoIniziale ||
-           EditorRegistry::rowImage(*Testata) != m_testataIniziale;
-}
-
-bool TFAAcqPage::Lascia()
-{
-    if (!Aperto())
-        return true;
-    if (SalvaUscendo(false, ModificheNonSalvate()))
-        BSalvaClick();
-    else
-        scarta();
-    return !Aperto();
-}
-
-void TFAAcqPage::CloseDocument()
-{
-    nascondiOverlay();
-    gvendita->setDataSource(nullptr);
-    m_lettore.reset();
-    m_totali.scritti();
-    for (db::Table *t : {&TElementi, &TArticoli, &TClienti, &TCodice, &TBarcode})
-        t->close();
-    hide();
 }
 
 RigaAcquistoStampa TFAAcqPage::rigaStampa(db::Table &e)

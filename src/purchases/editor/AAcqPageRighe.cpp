@@ -33,33 +33,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-OverlayDocumento TFAAcqPage::overlay()
-{
-    return {gvendita, Lookup, LookCodedue, LookUpCodice, dbprezzo, &TElementi};
-}
-
-GrigliaDocumento TFAAcqPage::righeMostrate()
-{
-    return {gvendita, &TElementi, [this] { overlay().consegna(); }};
-}
-
 void TFAAcqPage::creaRighe(QWidget *page)
 {
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(2, 2, 2, 2);
     auto *barra = new QHBoxLayout;
-    IM = new QCheckBox(QStringLiteral("Inserimento manuale"), page);
-    IM->setObjectName(QStringLiteral("IM"));
-    IM->setToolTip(QStringLiteral("Abilita/disabilita la scrittura libera delle voci in fattura"));
+    IM = creaManuale(page, "IM");
     cfor = new QCheckBox(QStringLiteral("Solo articoli del Fornitore"), page);
     cfor->setObjectName(QStringLiteral("cfor"));
     BSTORICO = toolButton(page, "BSTORICO", QStringLiteral("Storico"));
     BSTORICO->setToolTip(
         QStringLiteral("Visualizza gli acquisti dell'Articolo selezionato dal Fornitore selezionato"));
-    SpeedButton2 = toolButton(page, "SpeedButton2", QStringLiteral("Elimina"));
-    SpeedButton2->setToolTip(QStringLiteral("Elimina articolo selezionato"));
-    RxSpeedButton3 = toolButton(page, "RxSpeedButton3", QStringLiteral("Articoli"));
-    RxSpeedButton3->setToolTip(QStringLiteral("Visualizza l'archivio articoli"));
+    SpeedButton2 = creaElimina(page, "SpeedButton2");
+    RxSpeedButton3 = creaArticoli(page, "RxSpeedButton3");
     plabels = toolButton(page, "plabels", QStringLiteral("Etichette"));
     plabels->setToolTip(QStringLiteral("Stampa Eitchette con il codice a barre"));
     barra->addWidget(IM);
@@ -71,29 +57,11 @@ void TFAAcqPage::creaRighe(QWidget *page)
     }
     col->addLayout(barra);
 
-    gvendita = new plat::DBGrid(QStringLiteral("gvendita"), page);
-    gvendita->installEventFilter(this);
-    col->addWidget(gvendita, 1);
-
-    CreaOverlay(gvendita, this, QStringLiteral("Lookup"), Lookup, LookCodedue, LookUpCodice);
-    dbprezzo = CreaPrezzo(gvendita, this);
-
-    CollegaElenchi(
-        this, overlay(), m_codiciDescr, m_codiciCodedue, [this](int codice) { LookupScelto(codice); },
-        [this](int codice) { LookCodedueScelto(codice); });
-    connect(dbprezzo, &QComboBox::activated, this, &TFAAcqPage::dbprezzoScelto);
+    creaGriglia(page, col, IM);
     connect(IM, &QCheckBox::clicked, this, &TFAAcqPage::IMClick);
     connect(cfor, &QCheckBox::clicked, this, &TFAAcqPage::cforClick);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TFAAcqPage::SpeedButton2Click);
-    connect(RxSpeedButton3, &QToolButton::clicked, this, &TFAAcqPage::RxSpeedButton3Click);
     connect(BSTORICO, &QToolButton::clicked, this, &TFAAcqPage::BSTORICOClick);
     connect(plabels, &QToolButton::clicked, this, &TFAAcqPage::plabelsClick);
-    connect(gvendita->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TFAAcqPage::cellaCambiata);
-    gvendita->setEditAllowed([this](const QModelIndex &) { return overlay().cellaLibera(); });
-    CollegaGrigliaRighe(
-        this, gvendita, TElementi, Caricamento, [this] { return IM->isChecked(); },
-        [this] { invioGriglia(); }, [this] { RecalcTable(); });
 }
 
 void TFAAcqPage::colonneGriglia()
@@ -107,113 +75,20 @@ void TFAAcqPage::colonneGriglia()
     gvendita->setColumns(std::move(c));
 }
 
-void TFAAcqPage::nascondiOverlay()
+void TFAAcqPage::riempiRiga(db::Table &articolo, double quantita, int colonna)
 {
-    overlay().nascondi();
+    FillLineAcquisto(TElementi, articolo, quantita, colonna == cBarcode);
 }
 
-void TFAAcqPage::aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima)
+void TFAAcqPage::preparaArticoli()
 {
-    AggiungiArticolo(
-        this, gvendita, TElementi, Caricamento, postaPrima,
-        [&] { FillLineAcquisto(TElementi, articolo, quantita, colonna == cBarcode); },
-        [this] { RecalcTable(); }, ColonnaRitorno, colonna, [this] { piazzaOverlay(); });
-}
-
-bool TFAAcqPage::eventFilter(QObject *watched, QEvent *event)
-{
-    return FiltraEventoOverlay(overlay(), watched, event, IM->isChecked(), m_inMovimento, ColonnaRitorno,
-                               [this] { LookUpCodiceInvio(); }) ||
-           QWidget::eventFilter(watched, event);
-}
-
-void TFAAcqPage::invioGriglia()
-{
-    InvioGriglia(gvendita, TElementi, cSconto, ColonnaRitorno);
-}
-
-void TFAAcqPage::cellaCambiata()
-{
-    overlay().cellaCambiata(m_colonna);
-    piazzaOverlay();
-}
-
-void TFAAcqPage::piazzaOverlay()
-{
-    nascondiOverlay();
-    if (IM->isChecked() || m_inMovimento || !TElementi.active())
-        return;
-    overlay().piazza([this] {
-        CaricaOverlay(m_listePronte, Lookup, TArticoli, m_codiciDescr, LookCodedue, TCodice, m_codiciCodedue);
-    });
-}
-
-void TFAAcqPage::LookupScelto(int codice)
-{
-    Lookup->setProperty("iniziale", Lookup->currentText());
-    nascondiOverlay();
-    if (codice != 0 && TrovaCodice(TArticoli, QStringLiteral("CODICE"), codice))
-        aggiungiArticolo(TArticoli, 1, cDescrizione, false);
-}
-
-void TFAAcqPage::LookCodedueScelto(int codice)
-{
-    LookCodedue->setProperty("iniziale", LookCodedue->currentText());
-    nascondiOverlay();
-    if (codice != 0 && TrovaCodice(TCodice, QStringLiteral("CODICE"), codice))
-        aggiungiArticolo(TCodice, 1, cCodedue, false);
-}
-
-void TFAAcqPage::LookUpCodiceInvio()
-{
-    const QString testo = LookUpCodice->text().trimmed();
-    if (testo.isEmpty())
-        return;
-    nascondiOverlay();
-    if (TrovaBarcode(TBarcode, testo, LookUpCodice, gvendita))
-        aggiungiArticolo(TBarcode, 1, cBarcode, true);
-}
-
-void TFAAcqPage::RxSpeedButton3Click()
-{
-    nascondiOverlay();
-    if (!FArticoli)
-        return;
-    FArticoli->Listino = QStringLiteral("0");
-    FArticoli->FormatoPrezzo = DecFormat(0);
-    FArticoli->SetDisponibilita(false);
-    FArticoli->Chiamante = [this](int codice) { AddPicked(codice); };
-    FArticoli->exec();
-    FArticoli->Chiamante = nullptr;
-}
-
-void TFAAcqPage::AddPicked(int codice)
-{
-    if (codice == 0 || !TElementi.active())
-        return;
-    const bool ok =
-        AggiungiScelto(TElementi, codice, RigaConDescrizione, [this](db::Table &a, double quantita) {
-            aggiungiArticolo(a, quantita, cBarcode, true);
-        });
-    if (!ok)
-        Caricamento = 0;
-}
-
-void TFAAcqPage::SpeedButton2Click()
-{
-    if (!EliminaRiga(TElementi))
-        return;
-    dbprezzo->hide();
-    RecalcTable();
+    FArticoli->Listino = QStringLiteral("0"); // purchase prices
 }
 
 void TFAAcqPage::IMClick()
 {
     gvendita->setFocus();
-    if (IM->isChecked())
-        nascondiOverlay();
-    else if (TElementi.active() && TElementi.state() == db::Table::State::Browse && !TElementi.isEmpty())
-        TElementi.edit();
+    manualeClick();
 }
 
 void TFAAcqPage::BSTORICOClick()
@@ -254,19 +129,4 @@ void TFAAcqPage::plabelsClick()
         FBarcode->show();
         FBarcode->raise();
     }
-}
-
-void TFAAcqPage::dbprezzoScelto(int indice)
-{
-    overlay().prezzoScelto(indice);
-}
-
-void TFAAcqPage::prezzoDigitato()
-{
-    overlay().prezzoDigitato();
-}
-
-void TFAAcqPage::dbprezzoInvio()
-{
-    overlay().prezzoInvio(m_inMovimento, ColonnaRitorno);
 }

@@ -51,6 +51,13 @@ TFAcqPage *FAcqPage = nullptr;
 
 namespace {
 
+// The kinds, by Modo: the supplier order (1) and the return (2), whose row 0 stands for any other.
+const GenereDocumento generiOrdine[] = {
+    {"ORDINE DI ACQUISTO", "ARCART_O", "O", true, false, false, false},
+    {"ORDINE DI ACQUISTO", "ARCART_O", "O", true, false, false, false},
+    {"RESO MERCE", "ARCART_R", "R", true, true, false, false},
+};
+
 double valore(db::Table &t, const char *colonna)
 {
     return t.fieldByName(colonna).asFloat();
@@ -122,133 +129,94 @@ TFAcqPage::~TFAcqPage()
         FAcqPage = nullptr;
 }
 
-void TFAcqPage::OpenDocument()
+void TFAcqPage::apriDocumento()
 {
-    const AperturaDocumento apertura(m_inApertura, Testata);
-    if (!apertura)
-        return;
+    const GenereDocumento &g = GenereDi(generiOrdine, Modo);
     const bool reso = Modo == 2;
-    Totale = 0;
-    IM->hide();
-    Caricamento = 1;
-    try {
-        pnc->hide();
-        PSpese->hide();
-        plabels->hide();
-        while (ts->count() > 0)
-            ts->removeTab(0);
-        ts->addTab(PD, QStringLiteral("Dettaglio"));
-        if (reso)
-            ts->addTab(PT, QStringLiteral("Spedizione"));
-        else
-            PT->hide();
-        PP->hide(); // kept in the background: its fields follow the total
-        ts->setCurrentIndex(0);
-        lname->setText(reso ? QStringLiteral("RESO MERCE") : QStringLiteral("ORDINE DI ACQUISTO"));
-        bantep->setVisible(!reso);
-        bemail->setVisible(!reso);
-        PR->setVisible(reso);
-        TabellaRighe = TabellaRigheOrdine(Modo);
-        Lettera = reso ? QStringLiteral("R") : QStringLiteral("O");
+    pnc->hide();
+    PSpese->hide();
+    plabels->hide();
+    MostraSchede(ts, {{PD, "Dettaglio"}, {PT, "Spedizione", g.spedizione}});
+    PP->hide(); // kept in the background: its fields follow the total
+    lname->setText(QString::fromUtf8(g.titolo));
+    bantep->setVisible(!reso);
+    bemail->setVisible(!reso);
+    PR->setVisible(reso);
+    TabellaRighe = QLatin1String(g.tabellaRighe);
+    Lettera = QLatin1String(g.tipo);
 
-        CalcPeso = opzione(&TFConfig::CalcPeso);
-        PrezzoDDT = opzione(&TFConfig::PrezzoDDT);
-        PrezzoMedio = opzione(&TFConfig::CalcPrzMed);
-        AggPrezzi = false;
-        StampaPrezzi = false;
-        for (plat::DBEdit *e : {dbcolli, dbpeso}) {
-            e->setEnabled(!CalcPeso);
-            QPalette p = e->palette();
-            p.setColor(QPalette::Base, palette().color(CalcPeso ? QPalette::Button : QPalette::Base));
-            e->setPalette(p);
-        }
-        Stampato = 0;
-        TestataScritta = false;
-        NumReg = 0;
+    CalcPeso = opzione(&TFConfig::CalcPeso);
+    PrezzoDDT = opzione(&TFConfig::PrezzoDDT);
+    PrezzoMedio = opzione(&TFConfig::CalcPrzMed);
+    AggPrezzi = false;
+    StampaPrezzi = false;
+    for (plat::DBEdit *e : {dbcolli, dbpeso}) {
+        e->setEnabled(!CalcPeso);
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, palette().color(CalcPeso ? QPalette::Button : QPalette::Base));
+        e->setPalette(p);
+    }
+    Stampato = 0;
+    TestataScritta = false;
+    NumReg = 0;
 
-        m_lettore = PreparaRighe(TElementi, {&TClienti, &TArticoli, &TCodice, &TBarcode});
-        m_listePronte = false;
-        PP->setTestata(Testata, &FDB->TPagamento);
-        PP->setRecalcLasciaTP(true);
-        PP->setAcconto(0, QString(), false);
+    preparaRighe();
+    PP->setTestata(Testata, &FDB->TPagamento);
+    PP->setRecalcLasciaTP(true);
+    PP->setAcconto(0, QString(), false);
 
-        DBCliente->setDataSource(Testata, QStringLiteral("NUMFOR"));
-        DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
-        DBCliente->setEnabled(true);
-        const std::pair<plat::DBEdit *, const char *> campi[] = {
-            {numfat, "NUMFAT"},   {datafat, "DATAFAT"}, {dbsconto, "SCONTO"}, {DBText2, "IMPONIBILE"},
-            {DBText3, "IMPOSTA"}, {DBTotale, "TOTALE"}, {dbdatat, "DATAT"},   {dboratr, "ORATR"},
-            {dbcolli, "COLLI"},   {dbpeso, "PESO"}};
-        for (const auto &[e, c] : campi)
-            e->setDataSource(Testata, QLatin1String(c));
-        dbsconto->setMaxLength(4);
-        dbconsegna->setDataSource(Testata, QStringLiteral("CONSEGNA"));
-        cbanca->setDataSource(Testata, QStringLiteral("ISBANCA"));
-        csaldata->setDataSource(Testata, QStringLiteral("SRATA1"));
-        cacconti->setDataSource(Testata, QStringLiteral("ISACCONTI"));
+    legaFornitore();
+    const std::pair<plat::DBEdit *, const char *> campi[] = {
+        {numfat, "NUMFAT"},   {datafat, "DATAFAT"}, {dbsconto, "SCONTO"}, {DBText2, "IMPONIBILE"},
+        {DBText3, "IMPOSTA"}, {DBTotale, "TOTALE"}, {dbdatat, "DATAT"},   {dboratr, "ORATR"},
+        {dbcolli, "COLLI"},   {dbpeso, "PESO"}};
+    for (const auto &[e, c] : campi)
+        e->setDataSource(Testata, QLatin1String(c));
+    dbsconto->setMaxLength(4);
+    dbconsegna->setDataSource(Testata, QStringLiteral("CONSEGNA"));
+    cbanca->setDataSource(Testata, QStringLiteral("ISBANCA"));
+    csaldata->setDataSource(Testata, QStringLiteral("SRATA1"));
+    cacconti->setDataSource(Testata, QStringLiteral("ISACCONTI"));
 
-        if (Nuovo) {
-            setWindowTitle(QStringLiteral("Nuovo"));
-            NumFat = reso ? NumeroResoProposto() : NumeroOrdineProposto(FDB->Database);
-            const QString oggi = TestoData(plat::Clock::today());
-            Testata->append();
-            Testata->fieldByName("DATAFAT").setString(oggi);
-            Testata->fieldByName("DATAT").setString(oggi);
-            Testata->fieldByName("ORATR").setString(plat::Clock::now().toString(QStringLiteral("hh:mm")));
-            Testata->fieldByName("NUMFAT").setInteger(NumFat);
-            Testata->fieldByName("TIPO").setString(Lettera);
-            Testata->fieldByName("CONSEGNA").setString(QStringLiteral("Mittente"));
-            Testata->fieldByName("PAGATO").setBoolean(reso);
-            TClienti.first();
-            PP->DefaultPagamento();
-            Testata->fieldByName("ISCONTAB").setBoolean(true);
-            PP->RecalcRate();
-        } else {
-            setWindowTitle(QStringLiteral("Modifica"));
-            NumReg = Testata->fieldByName("NUMREG").asInteger();
-            editTestata();
-            posizionaFornitore();
-            LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
-        }
-        PadElementi(TElementi, 250);
-        TElementi.first();
-        ecausale->setText(QStringLiteral("MERCE IN RESTITUZIONE"));
-        easpetto->setText(QStringLiteral("VISTA"));
-        IM->setChecked(false);
-        IM->show();
-        if (FArticoli) {
-            const plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
-            FArticoli->chkconiva->setChecked(
-                ini.readBool(QStringLiteral("GENERALI"), QStringLiteral("VIEWCONIVA"), true));
-        }
-    } catch (const db::DbError &e) {
-        Caricamento = 0;
-        plat::dialogs().error(e.message());
-        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
-        scarta();
-        return;
+    if (Nuovo) {
+        setWindowTitle(QStringLiteral("Nuovo"));
+        NumFat = reso ? NumeroResoProposto() : NumeroOrdineProposto(FDB->Database);
+        appendiTestata(Lettera);
+        Testata->fieldByName("CONSEGNA").setString(QStringLiteral("Mittente"));
+        Testata->fieldByName("PAGATO").setBoolean(reso);
+        TClienti.first();
+        PP->DefaultPagamento();
+        Testata->fieldByName("ISCONTAB").setBoolean(true);
+        PP->RecalcRate();
+    } else {
+        setWindowTitle(QStringLiteral("Modifica"));
+        NumReg = Testata->fieldByName("NUMREG").asInteger();
+        editTestata();
+        posizionaFornitore();
+        LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
+    }
+    righePronte();
+    ecausale->setText(QStringLiteral("MERCE IN RESTITUZIONE"));
+    easpetto->setText(QStringLiteral("VISTA"));
+    if (FArticoli) {
+        const plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
+        FArticoli->chkconiva->setChecked(
+            ini.readBool(QStringLiteral("GENERALI"), QStringLiteral("VIEWCONIVA"), true));
     }
     if (PrezzoMedio) {
+        // Not a reason to close the order: the stock is only what the average price reads.
         try {
             CalcolaGiacenze(FDB->Database, false, false, plat::Clock::today().year());
         } catch (const db::DbError &e) {
             plat::dialogs().error(e.message());
         }
     }
-    Caricamento = 0;
-    gvendita->setDataSource(&TElementi);
-    PP->automaticoClick();
-    RecalcTable();
-    TotaleIniziale = Totale;
-    AccontoIniziale = PP->importoAcconto();
-    m_testataIniziale = EditorRegistry::rowImage(*Testata);
-    gvendita->setFocus();
+}
+
+void TFAcqPage::documentoPronto()
+{
     cforClick();
     isaccontiClick();
-    QTimer::singleShot(0, this, [this] {
-        if (TElementi.active())
-            colonneGriglia();
-    });
 }
 
 void TFAcqPage::isaccontiClick()
@@ -286,16 +254,9 @@ void TFAcqPage::RecalcTable()
         return;
     try {
         ColliPeso cp;
-        const auto aggiungi = [&cp](db::Table &e) {
+        perOgniRigaInCorso([&cp](db::Table &e) {
             cp.aggiungi(valore(e, "QUANTITA"), valore(e, "IMBALLO"), valore(e, "PESO"));
-        };
-        const bool inModifica = TElementi.state() == db::Table::State::Edit;
-        const db::Bookmark corrente = inModifica ? TElementi.bookmark() : -1;
-        m_lettore->refresh();
-        for (m_lettore->first(); !m_lettore->eof(); m_lettore->next())
-            aggiungi(inModifica && m_lettore->bookmark() == corrente ? TElementi : *m_lettore);
-        if (TElementi.state() == db::Table::State::Insert)
-            aggiungi(TElementi);
+        });
         editTestata();
         Testata->fieldByName("COLLI").setFloat(cp.colli);
         Testata->fieldByName("PESO").setFloat(cp.peso);
@@ -317,15 +278,7 @@ bool TFAcqPage::salvaOrdine()
             const QScopedValueRollback<int> sblocca(Caricamento, 0);
             PP->RecalcRate();
         }
-        DatiRiga dati; // the stored lines carry no kind letter
-        dati.dataReg = Testata->fieldByName("DATAFAT").asString();
-        dati.numCli = Testata->fieldByName("NUMFOR").asString().trimmed();
-        SalvataggioAcquisto s;
-        s.Modo = Modo;
-        s.Nuovo = Nuovo != 0;
-        s.NumReg = NumReg;
-        s.Fornitore = TClienti.fieldByName("NOME").asString();
-        s.Righe = RigheMostrateDaSalvare(righeMostrate(), dati, DecDet);
+        SalvataggioAcquisto s = salvataggio(QString()); // the stored lines carry no kind letter
         s.TabellaRighe = TabellaRighe;
         s.PrefissoNota = QStringLiteral("Acconto Acquisto N° ");
         s.Acconto = 0; // the down-payment edits stay hidden in this editor
@@ -362,7 +315,7 @@ void TFAcqPage::BSalvaClick()
         return;
     }
     Caricamento = 1;
-    CloseDocument();
+    CloseEditor();
 }
 
 void TFAcqPage::BUscitaClick()
@@ -397,17 +350,8 @@ void TFAcqPage::RxSpeedButton1Click()
     const std::optional<plat::PrintDestination> destinazione = SceltaStampante();
     if (!destinazione)
         return;
-    try {
-        ConsegnaCelle(righeMostrate());
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+    if (!consegnaPerStampa())
         return;
-    }
-    RecalcTable();
-    if (!m_totali.controlla())
-        return;
-    Caricamento = 1;
-    Stampato = 1;
     bool stampa = true;
     if (Modo == 1) {
         const plat::Answer a = plat::dialogs().confirmCancel(QStringLiteral("Stampare i prezzi?"));
@@ -425,6 +369,23 @@ void TFAcqPage::RxSpeedButton1Click()
                      [&](plat::Canvas &canvas) { DisegnaOrdine(canvas, doc); });
     }
     BSalvaClick();
+}
+
+bool TFAcqPage::consegnaPerStampa()
+{
+    try {
+        ConsegnaCelle(righeMostrate());
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return false;
+    }
+    RecalcTable();
+    if (!m_totali.controlla())
+        return false;
+    // From here the document is printed: its totals stay as drawn, and leaving saves it.
+    Caricamento = 1;
+    Stampato = 1;
+    return true;
 }
 
 void TFAcqPage::bantepClick()
@@ -458,17 +419,8 @@ void TFAcqPage::bemailClick()
     if (a == plat::Answer::Cancel)
         return;
     StampaPrezzi = a == plat::Answer::Yes;
-    try {
-        ConsegnaCelle(righeMostrate());
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
+    if (!consegnaPerStampa())
         return;
-    }
-    RecalcTable();
-    if (!m_totali.controlla())
-        return;
-    Caricamento = 1;
-    Stampato = 1;
     const OrdineStampa doc = DatiStampa(true);
     // The e-mail form draws the order's pages (its mode 3) here; the other modes stay with
     // whoever set the routine.

@@ -21,7 +21,6 @@ class TFAcqPage : public TFAAcqPage {
     explicit TFAcqPage(QWidget *parent = nullptr);
     ~TFAcqPage() override;
 
-    void OpenDocument() override;
     void DBClienteChange() override;
     void RecalcTable() override;
     void BSalvaClick() override;
@@ -44,9 +43,17 @@ class TFAcqPage : public TFAAcqPage {
     QWidget *PR; // the return's payment marks
     plat::DBCheckBox *cbanca, *csaldata, *cacconti;
 
+  protected:
+    void apriDocumento() override;
+    void documentoCaricato() override {} // the down payment stays hidden here
+    void documentoPronto() override;
+
   private:
     bool controlliStampa(); // supplier, then date (the date field focused when it fails)
     bool salvaOrdine();
+    // What the grid holds handed over and the totals recomputed before a print or a mail; false,
+    // with the message said, when they cannot be.
+    bool consegnaPerStampa();
 };
 
 extern TFAcqPage *FAcqPage;

@@ -5,23 +5,17 @@
 #include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/IntestazioneEditor.h"
 
-#include "sales/editor/ElenchiVendita.h"
-#include "sales/payment/Pagamento.h"
-#include "sales/payment/PagamentoPanel.h"
-#include "sales/editor/RigheDocumento.h"
-#include "sales/editor/TestataDocumento.h"
-#include "sales/editor/UscitaEditor.h"
-#include "foundation/shared/Giacenze.h"
 #include "articles/articoli.h"
+#include "foundation/cards/arccli.h"
 #include "foundation/shared/AccontiRoutines.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/shared/FormParts.h"
+#include "foundation/shared/Giacenze.h"
+#include "foundation/shared/Routines.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
-#include "foundation/shared/Counters.h"
 #include "foundation/startup/Data.h"
-#include "foundation/shared/FormParts.h"
 #include "foundation/startup/Finestra.h"
-#include "foundation/shared/Routines.h"
-#include "foundation/cards/arccli.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBComboBox.h"
@@ -30,6 +24,12 @@
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
 #include "platform/Tasti.h"
+#include "sales/editor/ElenchiVendita.h"
+#include "sales/editor/RigheDocumento.h"
+#include "sales/editor/TestataDocumento.h"
+#include "sales/editor/UscitaEditor.h"
+#include "sales/payment/Pagamento.h"
+#include "sales/payment/PagamentoPanel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,10 +53,13 @@ TFVendPage *FVendPage = nullptr;
 
 namespace {
 
-QString importoTotali(const db::Field &f)
-{
-    return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot);
-}
+// The four kinds, by Modo: immediate invoice, delivery note, quote, order confirmation.
+const GenereDocumento generiVendita[] = {
+    {"FATTURA IMMEDIATA", "ARCART_V", "F", true, true, true, false},
+    {"DOCUMENTO DI TRASPORTO", "ARCART_B", "B", false, true, false, false},
+    {"PREVENTIVO", "ARCART_P", "P", true, false, false, true},
+    {"CONFERMA D'ORDINE", "ARCART_L", "L", true, false, false, true},
+};
 
 plat::DBEdit *campo(const QString &nome, QWidget *parent, QGridLayout *g, int riga, int col,
                     const QString &etichetta)
@@ -70,23 +73,10 @@ plat::DBEdit *campo(const QString &nome, QWidget *parent, QGridLayout *g, int ri
 } // namespace
 
 TFVendPage::TFVendPage(QWidget *parent)
-    : QWidget(parent), TElementi(&FDB->Database, QStringLiteral("ELEMENTI")),
-      TArticoli(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION")),
-      TCodice(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODEDUE")),
-      TBarcode(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE")),
-      TClienti(&FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("NOME"))
+    : TEditorDocumento(parent, QStringLiteral("FVendPage"), QStringLiteral("CLIENTI"))
 {
-    setObjectName(QStringLiteral("FVendPage"));
-    m_registro.set({[this] { return ModificheNonSalvate(); }, [this] { return Lascia(); },
-                    [this] { return m_inApertura != 0; }});
-    setAutoFillBackground(true);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(4, 0, 4, 4);
-    col->setSpacing(4);
-
+    QVBoxLayout *col = m_corpo;
     auto *testa = new QHBoxLayout;
-    BUscita = toolButton(this, "BUscita", QStringLiteral("Annulla"));
-    BSalva = toolButton(this, "BSalva", QStringLiteral("Salva"));
     BStampa = toolButton(this, "BStampa", QStringLiteral("Stampa"));
     BAnteprima = toolButton(this, "BAnteprima", QStringLiteral("Anteprima"));
     BInvia = toolButton(this, "BInvia", QStringLiteral("Invia"));
@@ -146,35 +136,17 @@ TFVendPage::TFVendPage(QWidget *parent)
     bAbbuono = toolButton(this, "bAbbuono", QStringLiteral("Abbuono"));
     bAbbuono->setToolTip(QStringLiteral("Arrotonda il totale della fattura"));
     piede->addWidget(bAbbuono);
-    const auto totale = [&](const char *nome, const QString &etichetta) {
-        piede->addWidget(new QLabel(etichetta, this));
-        auto *e = new plat::DBEdit(QLatin1String(nome), this);
-        e->setMaximumWidth(110);
-        // A total in the millions still shows whole.
-        e->setMinimumWidth(
-            std::min(110, e->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999,99")) + 14));
-        e->setAlignment(Qt::AlignRight);
-        piede->addWidget(e);
-        return e;
-    };
-    dbsconto = totale("dbsconto", QStringLiteral("Sconto %"));
-    dbimponibile = totale("dbimponibile", QStringLiteral("Imponibile"));
-    dbimposta = totale("dbimposta", QStringLiteral("IVA"));
-    dbtotale = totale("dbtotale", QStringLiteral("Totale "));
-    for (plat::DBEdit *e : {dbutile, dbimponibile, dbimposta, dbtotale}) {
-        e->setReadOnly(true);
-        e->setDisplayFormat(importoTotali);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
+    dbsconto = CampoTotale(this, piede, "dbsconto", QStringLiteral("Sconto %"));
+    dbimponibile = CampoTotale(this, piede, "dbimponibile", QStringLiteral("Imponibile"));
+    dbimposta = CampoTotale(this, piede, "dbimposta", QStringLiteral("IVA"));
+    dbtotale = CampoTotale(this, piede, "dbtotale", QStringLiteral("Totale "));
+    TotaliCalcolati({dbutile, dbimponibile, dbimposta, dbtotale});
     CaselleTotali({dbsconto, dbutile, dbimponibile, dbimposta, dbtotale});
     LNetto = new QLabel(this);
     LNetto->setObjectName(QStringLiteral("LNetto"));
     LNetto->hide();
     col->addLayout(piede);
 
-    connect(BSalva, &QToolButton::clicked, this, &TFVendPage::BSalvaClick);
-    connect(BUscita, &QToolButton::clicked, this, &TFVendPage::BUscitaClick);
-    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(BAnteprima, &QToolButton::clicked, this, &TFVendPage::BAnteprimaClick);
     connect(BStampa, &QToolButton::clicked, this, &TFVendPage::BStampaClick);
     connect(BInvia, &QToolButton::clicked, this, &TFVendPage::BInviaClick);
@@ -186,9 +158,7 @@ TFVendPage::TFVendPage(QWidget *parent)
     for (plat::DBEdit *e : {dbsconto, dbspesei, dbspeset})
         connect(e, &QLineEdit::textEdited, this, &TFVendPage::totaliChange);
 
-    ppagamento->Totale = [this] { return Totale; };
-    ppagamento->Caricamento = [this] { return Caricamento != 0; };
-    ppagamento->PagamentoCliente = [this] { return pagamentoCliente(); };
+    collegaPagamento(ppagamento);
 }
 
 TFVendPage::~TFVendPage()
@@ -266,33 +236,11 @@ void TFVendPage::creaSpedizione(QWidget *page)
     connect(bvettore, &QToolButton::clicked, this, &TFVendPage::bvettoreClick);
 }
 
-void TFVendPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TFVendPage::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         FormHide();
-}
-
-void TFVendPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (isVisible() && TElementi.active()) {
-        plinee->layout()->activate();
-        colonneGriglia(); // the columns share out the grid's new width
-    }
-}
-
-void TFVendPage::FormShow()
-{
-    FitToPanel();
-    OpenDocument();
 }
 
 void TFVendPage::FormHide()
@@ -304,19 +252,7 @@ void TFVendPage::FormHide()
 void TFVendPage::FitToPanel()
 {
     IsDisponibilita = opzione(&TFConfig::AvvScorta);
-    if (Finestra::pannello() && parentWidget() == Finestra::pannello())
-        setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
-    layout()->activate(); // the grid's width is what the columns are made from
-    plinee->layout()->activate();
-    colonneGriglia();
-    if (FArticoli)
-        FArticoli->SetDisponibilita(IsDisponibilita);
-}
-
-void TFVendPage::editTestata()
-{
-    if (Testata->state() == db::Table::State::Browse)
-        Testata->edit();
+    TEditorDocumento::FitToPanel();
 }
 
 void TFVendPage::caricaListe()
@@ -335,140 +271,106 @@ void TFVendPage::caricaListe()
     dbsuffisso->setItems(ElencoSuffissi(FDB->Database));
 }
 
-void TFVendPage::OpenDocument()
+void TFVendPage::apriDocumento()
 {
-    const AperturaDocumento apertura(m_inApertura, Testata);
-    if (!apertura)
-        return;
-    Totale = 0;
-    cmanuale->hide();
-    Caricamento = 1;
-    try {
-        Listino = QStringLiteral("1");
-        IsEsente = false;
-        dbsconto->setEnabled(Modo != 1);
-        ldatacons->setVisible(Modo == 2 || Modo == 3);
-        datacons->setVisible(Modo == 2 || Modo == 3);
+    const GenereDocumento &g = GenereDi(generiVendita, std::clamp(Modo, 0, 3));
+    Listino = QStringLiteral("1");
+    IsEsente = false;
+    dbsconto->setEnabled(g.sconto);
+    ldatacons->setVisible(g.dataConsegna);
+    datacons->setVisible(g.dataConsegna);
 
-        // The tabs of the kind.
-        IsVocisped = opzione(&TFConfig::Vocisped);
-        while (TabSet1->count() > 0)
-            TabSet1->removeTab(0);
-        TabSet1->addTab(plinee, QStringLiteral("Dettaglio Vendita"));
-        TabSet1->addTab(pcliente, QStringLiteral("Dati Cliente"));
-        const bool spedizione = (Modo == 0 && !IsVocisped) || Modo == 1;
-        const bool pagamento = Modo == 0;
-        pspedizione->setVisible(spedizione);
-        ppagamento->setVisible(pagamento);
-        if (spedizione)
-            TabSet1->addTab(pspedizione, QStringLiteral("Spedizione"));
-        if (pagamento)
-            TabSet1->addTab(ppagamento, QStringLiteral("Pagamento"));
-        TabSet1->setCurrentIndex(0);
-        static const char *const titoli[] = {"FATTURA IMMEDIATA", "DOCUMENTO DI TRASPORTO", "PREVENTIVO",
-                                             "CONFERMA D'ORDINE"};
-        static const char *const righe[] = {"ARCART_V", "ARCART_B", "ARCART_P", "ARCART_L"};
-        static const char *const tipi[] = {"F", "B", "P", "L"};
-        const int m = std::clamp(Modo, 0, 3);
-        lname->setText(m == 0 && IsVocisped ? QStringLiteral("FATTURA") : QString::fromUtf8(titoli[m]));
-        TabellaRighe = QLatin1String(righe[m]);
-        Tipo = QLatin1String(tipi[m]);
+    // The tabs of the kind; an invoice that carries its shipping as lines has no shipping page.
+    IsVocisped = opzione(&TFConfig::Vocisped);
+    const bool fattura = Modo <= 0;
+    MostraSchede(TabSet1, {{plinee, "Dettaglio Vendita"},
+                           {pcliente, "Dati Cliente"},
+                           {pspedizione, "Spedizione", g.spedizione && !(fattura && IsVocisped)},
+                           {ppagamento, "Pagamento", g.pagamento}});
+    lname->setText(fattura && IsVocisped ? QStringLiteral("FATTURA") : QString::fromUtf8(g.titolo));
+    TabellaRighe = QLatin1String(g.tabellaRighe);
+    Tipo = QLatin1String(g.tipo);
 
-        putile->setVisible(opzione(&TFConfig::VisUtile));
-        StampaPrezzi = opzione(&TFConfig::PrezzoDDT);
-        IsCalcPeso = opzione(&TFConfig::CalcPeso);
-        IsPrnBCode = opzione(&TFConfig::PrnBCode);
-        dbcolli->setReadOnly(IsCalcPeso);
-        dbpeso->setReadOnly(IsCalcPeso);
+    putile->setVisible(opzione(&TFConfig::VisUtile));
+    StampaPrezzi = opzione(&TFConfig::PrezzoDDT);
+    IsCalcPeso = opzione(&TFConfig::CalcPeso);
+    IsPrnBCode = opzione(&TFConfig::PrnBCode);
+    dbcolli->setReadOnly(IsCalcPeso);
+    dbpeso->setReadOnly(IsCalcPeso);
 
-        Emesso = 0;
-        NumReg = 0;
-        m_lettore = PreparaRighe(TElementi, {&TClienti, &TArticoli, &TCodice, &TBarcode});
-        caricaListe();
-        m_listePronte = false;
-        caricaCategorie();
-        ppagamento->setTestata(Testata, &FDB->TPagamento);
-        ppagamento->setAcconto(0, QString(), false);
+    Emesso = 0;
+    NumReg = 0;
+    preparaRighe();
+    caricaListe();
+    caricaCategorie();
+    ppagamento->setTestata(Testata, &FDB->TPagamento);
+    ppagamento->setAcconto(0, QString(), false);
 
-        // The header fields.
-        LegaTestata({numfat, dbsuffisso, datafat, DBCliente}, Testata, &TClienti);
-        datacons->setDataSource(Testata, QStringLiteral("DATAT"));
-        const std::pair<plat::DBEdit *, const char *> campi[] = {
-            {dbaddress, "ADDRESS"},       {dbcap, "CAP"},
-            {dbcitta, "CITTA"},           {dbprov, "PROV"},
-            {dbpivacf, "PIVACF"},         {dbcodfisc, "CODFISC"},
-            {dbagente, "AGENTE"},         {dbdestinazio, "DESTINAZIO"},
-            {dbdestinazi1, "DESTINAZI1"}, {dbannotaz, "ANNOTAZ"},
-            {dbdatat, "DATAT"},           {dboratr, "ORATR"},
-            {dbcolli, "COLLI"},           {dbpeso, "PESO"},
-            {dbspesei, "SPESEI"},         {dbspeset, "SPESET"},
-            {dbutile, "UTILE"},           {dbsconto, "SCONTO"},
-            {dbimponibile, "IMPONIBILE"}, {dbimposta, "IMPOSTA"},
-            {dbtotale, "TOTALE"}};
-        for (const auto &[e, c] : campi)
-            e->setDataSource(Testata, QLatin1String(c));
-        const std::pair<plat::DBComboBox *, const char *> combo[] = {{dbcausale, "CASUALE"},
-                                                                     {dbaspetto, "ASPETTO"},
-                                                                     {dbconsegna, "CONSEGNA"},
-                                                                     {dbvettore, "VETTORE"},
-                                                                     {dbporto, "PORTO"}};
-        for (const auto &[c, col] : combo)
-            c->setDataSource(Testata, QLatin1String(col));
+    // The header fields.
+    LegaTestata({numfat, dbsuffisso, datafat, DBCliente}, Testata, &TClienti);
+    datacons->setDataSource(Testata, QStringLiteral("DATAT"));
+    const std::pair<plat::DBEdit *, const char *> campi[] = {
+        {dbaddress, "ADDRESS"},       {dbcap, "CAP"},
+        {dbcitta, "CITTA"},           {dbprov, "PROV"},
+        {dbpivacf, "PIVACF"},         {dbcodfisc, "CODFISC"},
+        {dbagente, "AGENTE"},         {dbdestinazio, "DESTINAZIO"},
+        {dbdestinazi1, "DESTINAZI1"}, {dbannotaz, "ANNOTAZ"},
+        {dbdatat, "DATAT"},           {dboratr, "ORATR"},
+        {dbcolli, "COLLI"},           {dbpeso, "PESO"},
+        {dbspesei, "SPESEI"},         {dbspeset, "SPESET"},
+        {dbutile, "UTILE"},           {dbsconto, "SCONTO"},
+        {dbimponibile, "IMPONIBILE"}, {dbimposta, "IMPOSTA"},
+        {dbtotale, "TOTALE"}};
+    for (const auto &[e, c] : campi)
+        e->setDataSource(Testata, QLatin1String(c));
+    const std::pair<plat::DBComboBox *, const char *> combo[] = {{dbcausale, "CASUALE"},
+                                                                 {dbaspetto, "ASPETTO"},
+                                                                 {dbconsegna, "CONSEGNA"},
+                                                                 {dbvettore, "VETTORE"},
+                                                                 {dbporto, "PORTO"}};
+    for (const auto &[c, col] : combo)
+        c->setDataSource(Testata, QLatin1String(col));
 
-        if (Nuovo == 1) {
-            setWindowTitle(QStringLiteral("Nuova"));
-            DataOggi = TestoData(plat::Clock::today());
-            const QString suffisso = FConfig ? FConfig->Suffisso : QString();
-            NumFat = NextNumero(FDB->Database, Testata->tableName(), suffisso, false);
-            Testata->append();
-            Testata->fieldByName("SUFFISSO").setString(suffisso);
-            Testata->fieldByName("DATAFAT").setString(DataOggi);
-            Testata->fieldByName("DATAT").setString(DataOggi);
-            Testata->fieldByName("ORATR").setString(plat::Clock::now().toString(QStringLiteral("hh:mm")));
-            Testata->fieldByName("NUMFAT").setInteger(NumFat);
-            Testata->fieldByName("TIPO").setString(Tipo);
-            Testata->fieldByName("IMPOSPE").setFloat(FConfig ? FConfig->ImpoSpe : 0);
-            Testata->fieldByName("ASPETTO").setString(QStringLiteral("VISTA"));
-            Testata->fieldByName("CASUALE").setString(QStringLiteral("VENDITA"));
-            Testata->fieldByName("CONSEGNA").setString(QStringLiteral("Mittente"));
-            Testata->fieldByName("BOLLIE").setBoolean(false);
-            Testata->fieldByName("PAGATO").setBoolean(false);
-            Testata->fieldByName("ESIVA").setString(FConfig ? FConfig->Esiva : QString());
-            Testata->fieldByName("NRIFPERBOL").setInteger(0);
-            Testata->fieldByName("ANNOTAZ").setString(FConfig ? FConfig->NewAnnota : QString());
-            TClienti.first();
-            ppagamento->DefaultPagamento();
-            ppagamento->RecalcRate();
-        } else {
-            setWindowTitle(QStringLiteral("Modifica"));
-            NumReg = Testata->fieldByName("NUMREG").asInteger();
-            if (Modo == 0)
-                CaricaAccontoTestata(FDB->Database, *Testata, *ppagamento);
-            editTestata();
-            if (posizionaCliente()) {
-                Listino = TClienti.fieldByName("LISTINO").asString();
-                IsEsente = TClienti.fieldByName("ISESIVA").asBoolean();
-            }
-            LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
-            dbconsegnaChange();
-            ShowListino();
+    if (Nuovo == 1) {
+        setWindowTitle(QStringLiteral("Nuova"));
+        DataOggi = TestoData(plat::Clock::today());
+        const QString suffisso = FConfig ? FConfig->Suffisso : QString();
+        NumFat = NextNumero(FDB->Database, Testata->tableName(), suffisso, false);
+        appendiTestata(Tipo);
+        Testata->fieldByName("SUFFISSO").setString(suffisso);
+        Testata->fieldByName("IMPOSPE").setFloat(FConfig ? FConfig->ImpoSpe : 0);
+        Testata->fieldByName("ASPETTO").setString(QStringLiteral("VISTA"));
+        Testata->fieldByName("CASUALE").setString(QStringLiteral("VENDITA"));
+        Testata->fieldByName("CONSEGNA").setString(QStringLiteral("Mittente"));
+        Testata->fieldByName("BOLLIE").setBoolean(false);
+        Testata->fieldByName("PAGATO").setBoolean(false);
+        Testata->fieldByName("ESIVA").setString(FConfig ? FConfig->Esiva : QString());
+        Testata->fieldByName("NRIFPERBOL").setInteger(0);
+        Testata->fieldByName("ANNOTAZ").setString(FConfig ? FConfig->NewAnnota : QString());
+        TClienti.first();
+        ppagamento->DefaultPagamento();
+        ppagamento->RecalcRate();
+    } else {
+        setWindowTitle(QStringLiteral("Modifica"));
+        NumReg = Testata->fieldByName("NUMREG").asInteger();
+        if (g.pagamento)
+            CaricaAccontoTestata(FDB->Database, *Testata, *ppagamento);
+        editTestata();
+        if (posizionaCliente()) {
+            Listino = TClienti.fieldByName("LISTINO").asString();
+            IsEsente = TClienti.fieldByName("ISESIVA").asBoolean();
         }
-        PadElementi(TElementi, 250);
-        TElementi.first();
-        cmanuale->setChecked(false);
-        cmanuale->show();
-        if (IsDisponibilita)
-            CalcolaGiacenze(FDB->Database, false, opzione(&TFConfig::scaprev), plat::Clock::today().year());
-    } catch (const db::DbError &e) {
-        Caricamento = 0;
-        plat::dialogs().error(e.message());
-        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
-        scarta();
-        return;
+        LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
+        dbconsegnaChange();
+        ShowListino();
     }
-    Caricamento = 0;
-    gvendita->setDataSource(&TElementi);
-    ppagamento->automaticoClick();
+    righePronte();
+    if (IsDisponibilita)
+        CalcolaGiacenze(FDB->Database, false, opzione(&TFConfig::scaprev), plat::Clock::today().year());
+}
+
+void TFVendPage::documentoCaricato()
+{
     ppagamento->mostraAcconto(Testata->fieldByName("ISACCONTI").asBoolean());
     abilitaSpedizione();
 
@@ -480,30 +382,6 @@ void TFVendPage::OpenDocument()
         IsIvato = false; // the loaded prices are net: the box converts them
         civatoClick();
     }
-    RecalcTable();
-    TotaleIniziale = Totale;
-    AccontoIniziale = ppagamento->importoAcconto();
-    m_testataIniziale = EditorRegistry::rowImage(*Testata);
-    gvendita->setFocus();
-    QTimer::singleShot(0, this, [this] {
-        if (TElementi.active())
-            colonneGriglia(); // once the page has its final size
-    });
-}
-
-bool TFVendPage::posizionaCliente()
-{
-    return PosizionaCliente(*Testata, TClienti);
-}
-
-bool TFVendPage::clienteScelto()
-{
-    return !Testata->fieldByName("NUMCLI").asString().trimmed().isEmpty() && posizionaCliente();
-}
-
-QString TFVendPage::pagamentoCliente()
-{
-    return PagamentoAnagrafica(TClienti);
 }
 
 void TFVendPage::DBClienteChange()
@@ -579,11 +457,6 @@ void TFVendPage::totaliChange()
         RecalcTable();
 }
 
-bool TFVendPage::focusNextPrevChild(bool next)
-{
-    return TabStaysInside(this, next) || QWidget::focusNextPrevChild(next);
-}
-
 void TFVendPage::TabSet1Change(int)
 {
     if (Caricamento || !Testata)
@@ -634,55 +507,4 @@ void TFVendPage::bvettoreClick()
 {
     nuovaVoce(FDB->Tvettori, QStringLiteral("Nuovo Vettore"), QStringLiteral("Inserisci il nominativo"),
               QStringLiteral("VETTORE"));
-}
-
-bool TFVendPage::nessunCliente()
-{
-    return !ClienteOppureAvviso(clienteScelto());
-}
-
-void TFVendPage::BUscitaClick()
-{
-    if (SalvaUscendo(Emesso, Totale != TotaleIniziale || ppagamento->importoAcconto() != AccontoIniziale))
-        BSalvaClick();
-    else
-        scarta();
-}
-
-void TFVendPage::scarta()
-{
-    Caricamento = 1;
-    AnnullaTestata(Testata);
-    CloseEditor();
-}
-
-bool TFVendPage::ModificheNonSalvate()
-{
-    if (!Aperto() || !Testata)
-        return false;
-    return Emesso || Totale != TotaleIniziale || ppagamento->importoAcconto() != AccontoIniziale ||
-           EditorRegistry::rowImage(*Testata) != m_testataIniziale;
-}
-
-bool TFVendPage::Lascia()
-{
-    if (!Aperto())
-        return true;
-    // Printed or mailed: it exists already, and is completed as "Annulla" does.
-    if (SalvaUscendo(Emesso, ModificheNonSalvate()))
-        BSalvaClick();
-    else
-        scarta();
-    return !Aperto();
-}
-
-void TFVendPage::CloseEditor()
-{
-    nascondiOverlay();
-    gvendita->setDataSource(nullptr);
-    m_lettore.reset();
-    m_totali.scritti();
-    for (db::Table *t : {&TElementi, &TArticoli, &TClienti, &TCodice, &TBarcode})
-        t->close();
-    hide();
 }

@@ -4,20 +4,20 @@
 
 #include "sales/editor/Vendpage.h"
 
+#include "articles/articoli.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/shared/FormParts.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "platform/DBGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/TypedNumber.h"
 #include "sales/editor/ElenchiVendita.h"
 #include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/OverlayRighe.h"
 #include "sales/editor/RigaArticolo.h"
 #include "sales/editor/RigheDocumento.h"
-#include "articles/articoli.h"
-#include "foundation/startup/ConfigGlobals.h"
-#include "foundation/shared/Counters.h"
-#include "foundation/startup/Data.h"
-#include "foundation/shared/FormParts.h"
-#include "foundation/shared/Routines.h"
-#include "platform/DBGrid.h"
-#include "platform/Dialogs.h"
-#include "platform/TypedNumber.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -39,33 +39,19 @@ enum { cDeposito = cIva + 1 };
 
 } // namespace
 
-OverlayDocumento TFVendPage::overlay()
-{
-    return {gvendita, Lookup, LookCodedue, LookUpCodice, dbprezzo, &TElementi};
-}
-
-GrigliaDocumento TFVendPage::righeMostrate()
-{
-    return {gvendita, &TElementi, [this] { overlay().consegna(); }};
-}
-
 void TFVendPage::creaRighe(QWidget *page)
 {
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(2, 2, 2, 2);
     auto *barra = new QHBoxLayout;
-    cmanuale = new QCheckBox(QStringLiteral("Inserimento manuale"), page);
-    cmanuale->setObjectName(QStringLiteral("cmanuale"));
-    cmanuale->setToolTip(QStringLiteral("Abilita/disabilita la scrittura libera delle voci in fattura"));
+    cmanuale = creaManuale(page, "cmanuale");
     civato = new QCheckBox(QStringLiteral("Prezzi ivati"), page);
     civato->setObjectName(QStringLiteral("civato"));
     bStorico = toolButton(page, "bStorico", QStringLiteral("Storico"));
     bStorico->setToolTip(
         QStringLiteral("Visualizza le vendite dell'Articolo selezionato al Cliente selezionato"));
-    bElimina = toolButton(page, "bElimina", QStringLiteral("Elimina"));
-    bElimina->setToolTip(QStringLiteral("Elimina articolo selezionato"));
-    bArticoli = toolButton(page, "bArticoli", QStringLiteral("Articoli"));
-    bArticoli->setToolTip(QStringLiteral("Visualizza l'archivio articoli"));
+    bElimina = creaElimina(page, "bElimina");
+    bArticoli = creaArticoli(page, "bArticoli");
     cbcategoria = new QComboBox(page);
     cbcategoria->setObjectName(QStringLiteral("cbcategoria"));
     cbcategoria->setMinimumWidth(160);
@@ -84,32 +70,12 @@ void TFVendPage::creaRighe(QWidget *page)
     }
     col->addLayout(barra);
 
-    gvendita = new plat::DBGrid(QStringLiteral("gvendita"), page);
-    gvendita->installEventFilter(this);
-    col->addWidget(gvendita, 1);
-
-    // Enter in an overlay is theirs alone: the grid must not take it as a move as well.
-    CreaOverlay(gvendita, this, QStringLiteral("Lookup"), Lookup, LookCodedue, LookUpCodice);
-    dbprezzo = CreaPrezzo(gvendita, this);
-
-    CollegaElenchi(
-        this, overlay(), m_codiciDescr, m_codiciCodedue, [this](int codice) { LookupScelto(codice); },
-        [this](int codice) { LookCodedueScelto(codice); });
-    connect(dbprezzo, &QComboBox::activated, this, &TFVendPage::dbprezzoScelto);
+    creaGriglia(page, col, cmanuale);
     connect(cmanuale, &QCheckBox::clicked, this, &TFVendPage::cmanualeClick);
     connect(civato, &QCheckBox::clicked, this, &TFVendPage::civatoClick);
-    connect(bElimina, &QToolButton::clicked, this, &TFVendPage::bEliminaClick);
-    connect(bArticoli, &QToolButton::clicked, this, &TFVendPage::bArticoliClick);
     connect(bStorico, &QToolButton::clicked, this, &TFVendPage::bStoricoClick);
     connect(cbcategoria, &QComboBox::activated, this, &TFVendPage::cbcategoriaChange);
     connect(bRimuoviCategoria, &QToolButton::clicked, this, &TFVendPage::bRimuoviCategoriaClick);
-    connect(gvendita->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TFVendPage::cellaCambiata);
-    // A cell under an overlay is typed in the overlay, never in a grid editor of its own.
-    gvendita->setEditAllowed([this](const QModelIndex &) { return overlay().cellaLibera(); });
-    CollegaGrigliaRighe(
-        this, gvendita, TElementi, Caricamento, [this] { return cmanuale->isChecked(); },
-        [this] { invioGriglia(); }, [this] { RecalcTable(); });
 }
 
 void TFVendPage::colonneGriglia()
@@ -179,132 +145,31 @@ ListinoCliente TFVendPage::listino() const
     return l;
 }
 
-void TFVendPage::nascondiOverlay()
-{
-    overlay().nascondi();
-}
-
 void TFVendPage::postaRiga()
 {
     PostaRiga(TElementi);
 }
 
-void TFVendPage::aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima)
+void TFVendPage::riempiRiga(db::Table &articolo, double quantita, int)
 {
-    // The overlay goes back over the cell (and takes the focus, so the next scan lands there).
-    AggiungiArticolo(
-        this, gvendita, TElementi, Caricamento, postaPrima,
-        [&] { FillLine(TElementi, articolo, listino(), quantita); }, [this] { RecalcTable(); }, ColonnaInvio,
-        colonna, [this] { piazzaOverlay(); });
+    FillLine(TElementi, articolo, listino(), quantita);
 }
 
-bool TFVendPage::eventFilter(QObject *watched, QEvent *event)
-{
-    return FiltraEventoOverlay(overlay(), watched, event, cmanuale->isChecked(), InMovimento, ColonnaInvio,
-                               [this] { LookUpCodiceInvio(); }) ||
-           QWidget::eventFilter(watched, event);
-}
-
-void TFVendPage::invioGriglia()
-{
-    InvioGriglia(gvendita, TElementi, cSconto, ColonnaInvio);
-}
-
-void TFVendPage::cellaCambiata()
-{
-    overlay().cellaCambiata(m_colonna);
-    piazzaOverlay();
-}
-
-void TFVendPage::piazzaOverlay()
-{
-    nascondiOverlay();
-    if (cmanuale->isChecked() || InMovimento || !TElementi.active())
-        return;
-    const QWidget *mostrato = overlay().piazza([this] { caricaLookup(); });
-    if (mostrato == Lookup || mostrato == LookCodedue)
-        PassaTasto = 1;
-}
-
-bool TFVendPage::rigaSenzaCliente()
+bool TFVendPage::rigaAmmessa()
 {
     if (!nessunCliente())
-        return false;
+        return true;
+    // The line typed is dropped.
     gvendita->setFocus();
     if (TElementi.state() != db::Table::State::Browse)
         TElementi.cancel();
-    return true;
+    return false;
 }
 
-void TFVendPage::LookupScelto(int codice)
+void TFVendPage::preparaArticoli()
 {
-    // The focus leaving the combo reports the same choice again: it is taken once.
-    Lookup->setProperty("iniziale", Lookup->currentText());
-    nascondiOverlay();
-    if (rigaSenzaCliente())
-        return;
-    // Codes may be stored padded ("000017"): found by value.
-    if (codice != 0 && TrovaCodice(TArticoli, QStringLiteral("CODICE"), codice))
-        aggiungiArticolo(TArticoli, 1, cDescrizione, false);
-}
-
-void TFVendPage::LookCodedueScelto(int codice)
-{
-    // The focus leaving the combo reports the same choice again: it is taken once.
-    LookCodedue->setProperty("iniziale", LookCodedue->currentText());
-    nascondiOverlay();
-    if (rigaSenzaCliente())
-        return;
-    if (codice != 0 && TrovaCodice(TCodice, QStringLiteral("CODICE"), codice))
-        aggiungiArticolo(TCodice, 1, cCodedue, false);
-}
-
-void TFVendPage::LookUpCodiceInvio()
-{
-    const QString testo = LookUpCodice->text().trimmed();
-    if (testo.isEmpty())
-        return;
-    nascondiOverlay();
-    if (rigaSenzaCliente())
-        return;
-    if (TrovaBarcode(TBarcode, testo, LookUpCodice, gvendita))
-        aggiungiArticolo(TBarcode, 1, cBarcode, true);
-}
-
-void TFVendPage::bArticoliClick()
-{
-    nascondiOverlay();
-    if (rigaSenzaCliente())
-        return;
-    if (!FArticoli)
-        return;
     FArticoli->Listino = Listino;
-    FArticoli->FormatoPrezzo = DecFormat(0);
-    FArticoli->SetDisponibilita(IsDisponibilita);
     FArticoli->chkconiva->setChecked(IsIvato);
-    FArticoli->Chiamante = [this](int codice) { AddPicked(codice); };
-    FArticoli->exec();
-    FArticoli->Chiamante = nullptr;
-}
-
-void TFVendPage::AddPicked(int codice)
-{
-    if (codice == 0)
-        return;
-    const bool ok =
-        AggiungiScelto(TElementi, codice, RigaConDescrizione, [this](db::Table &a, double quantita) {
-            aggiungiArticolo(a, quantita, cBarcode, true);
-        });
-    if (!ok)
-        Caricamento = 0;
-}
-
-void TFVendPage::bEliminaClick()
-{
-    if (!EliminaRiga(TElementi))
-        return;
-    dbprezzo->hide();
-    RecalcTable();
 }
 
 void TFVendPage::civatoClick()
@@ -333,11 +198,7 @@ void TFVendPage::civatoClick()
 
 void TFVendPage::cmanualeClick()
 {
-    if (cmanuale->isChecked()) {
-        nascondiOverlay();
-    } else if (TElementi.active() && TElementi.state() == db::Table::State::Browse && !TElementi.isEmpty()) {
-        TElementi.edit();
-    }
+    manualeClick();
 }
 
 void TFVendPage::bStoricoClick()
@@ -365,19 +226,4 @@ void TFVendPage::bRimuoviCategoriaClick()
 {
     cbcategoria->setCurrentIndex(0);
     cbcategoriaChange();
-}
-
-void TFVendPage::dbprezzoScelto(int indice)
-{
-    overlay().prezzoScelto(indice);
-}
-
-void TFVendPage::prezzoDigitato()
-{
-    overlay().prezzoDigitato();
-}
-
-void TFVendPage::dbprezzoInvio()
-{
-    overlay().prezzoInvio(InMovimento, ColonnaInvio);
 }

@@ -3,21 +3,21 @@
 
 #include "sales/editor/Vendpage.h"
 
-#include "sales/payment/PagamentoPanel.h"
-#include "sales/editor/GrigliaRighe.h"
-#include "sales/editor/RigheDocumento.h"
-#include "sales/editor/TestataAperta.h"
-#include "sales/editor/TestataLetta.h"
-#include "sales/editor/TestataDocumento.h"
 #include "foundation/shared/AccontiRoutines.h"
-#include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
-#include "foundation/startup/Data.h"
 #include "foundation/shared/Documenti.h"
 #include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
 #include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "sales/editor/GrigliaRighe.h"
+#include "sales/editor/RigheDocumento.h"
+#include "sales/editor/TestataAperta.h"
+#include "sales/editor/TestataDocumento.h"
+#include "sales/editor/TestataLetta.h"
+#include "sales/payment/PagamentoPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,21 +56,7 @@ void segnala(const db::DbError &e, TestataAperta *aperta)
 std::vector<RigaTotali> TFVendPage::righeTotali()
 {
     std::vector<RigaTotali> out;
-    if (!TElementi.active() || !m_lettore)
-        return out;
-    const bool inModifica = TElementi.state() == db::Table::State::Edit;
-    const db::Bookmark corrente = inModifica ? TElementi.bookmark() : -1;
-    out.reserve(size_t(m_lettore->recordCount()) + 1);
-    m_lettore->refresh();
-    for (m_lettore->first(); !m_lettore->eof(); m_lettore->next()) {
-        // The row being typed is read from its edit buffer, the others as stored.
-        if (inModifica && m_lettore->bookmark() == corrente)
-            out.push_back(rigaTotali(TElementi));
-        else
-            out.push_back(rigaTotali(*m_lettore));
-    }
-    if (TElementi.state() == db::Table::State::Insert)
-        out.push_back(rigaTotali(TElementi));
+    perOgniRigaInCorso([&out](db::Table &e) { out.push_back(rigaTotali(e)); });
     return out;
 }
 

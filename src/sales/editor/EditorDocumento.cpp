@@ -1,0 +1,471 @@
+#include "sales/editor/EditorDocumento.h"
+
+#include "articles/articoli.h"
+#include "foundation/shared/Counters.h"
+#include "foundation/shared/FormParts.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "foundation/startup/Finestra.h"
+#include "platform/Clock.h"
+#include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/Tasti.h"
+#include "sales/editor/AperturaDocumento.h"
+#include "sales/editor/GrigliaRighe.h"
+#include "sales/editor/OverlayRighe.h"
+#include "sales/editor/RigaArticolo.h"
+#include "sales/editor/RigheDocumento.h"
+#include "sales/editor/TestataDocumento.h"
+#include "sales/editor/UscitaEditor.h"
+#include "sales/payment/PagamentoPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+plat::DBEdit *CampoTotale(QWidget *sopra, QHBoxLayout *riga, const char *nome, const QString &etichetta)
+{
+    riga->addWidget(new QLabel(etichetta, sopra));
+    auto *e = new plat::DBEdit(QLatin1String(nome), sopra);
+    e->setMaximumWidth(110);
+    // A total in the millions still shows whole.
+    e->setMinimumWidth(
+        std::min(110, e->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999,99")) + 14));
+    e->setAlignment(Qt::AlignRight);
+    riga->addWidget(e);
+    return e;
+}
+
+void TotaliCalcolati(std::initializer_list<plat::DBEdit *> caselle)
+{
+    for (plat::DBEdit *e : caselle) {
+        e->setReadOnly(true);
+        e->setDisplayFormat(
+            [](const db::Field &f) { return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot); });
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+void MostraSchede(QTabWidget *schede, std::initializer_list<Scheda> pagine)
+{
+    while (schede->count() > 0)
+        schede->removeTab(0);
+    for (const Scheda &s : pagine) {
+        if (s.mostrata)
+            schede->addTab(s.pagina, QString::fromUtf8(s.titolo));
+        else
+            s.pagina->hide();
+    }
+    schede->setCurrentIndex(0);
+}
+
+TEditorDocumento::TEditorDocumento(QWidget *parent, const QString &nome, const QString &anagrafica)
+    : QWidget(parent), TElementi(&FDB->Database, QStringLiteral("ELEMENTI")),
+      TArticoli(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION")),
+      TCodice(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODEDUE")),
+      TBarcode(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE")),
+      TClienti(&FDB->Database, anagrafica, QStringLiteral("NOME"))
+{
+    setObjectName(nome);
+    m_registro.set({[this] { return ModificheNonSalvate(); }, [this] { return Lascia(); },
+                    [this] { return m_inApertura != 0; }});
+    setAutoFillBackground(true);
+    m_corpo = new QVBoxLayout(this);
+    m_corpo->setContentsMargins(4, 0, 4, 4);
+    m_corpo->setSpacing(4);
+    BUscita = toolButton(this, "BUscita", QStringLiteral("Annulla"));
+    BSalva = toolButton(this, "BSalva", QStringLiteral("Salva"));
+    connect(BSalva, &QToolButton::clicked, this, [this] { BSalvaClick(); });
+    connect(BUscita, &QToolButton::clicked, this, [this] { BUscitaClick(); });
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
+}
+
+TEditorDocumento::~TEditorDocumento() = default;
+
+void TEditorDocumento::collegaPagamento(TPagamentoPanel *pagamento)
+{
+    m_pagamento = pagamento;
+    pagamento->Totale = [this] { return Totale; };
+    pagamento->Caricamento = [this] { return Caricamento != 0; };
+    pagamento->PagamentoCliente = [this] { return PagamentoAnagrafica(TClienti); };
+}
+
+void TEditorDocumento::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TEditorDocumento::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible() && TElementi.active()) {
+        m_paginaRighe->layout()->activate();
+        colonneGriglia(); // the columns share out the grid's new width
+    }
+}
+
+bool TEditorDocumento::focusNextPrevChild(bool next)
+{
+    return TabStaysInside(this, next) || QWidget::focusNextPrevChild(next);
+}
+
+void TEditorDocumento::FormShow()
+{
+    FitToPanel();
+    OpenDocument();
+}
+
+void TEditorDocumento::FitToPanel()
+{
+    if (Finestra::pannello() && parentWidget() == Finestra::pannello())
+        setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
+    layout()->activate(); // the grid's width is what the columns are made from
+    m_paginaRighe->layout()->activate();
+    colonneGriglia();
+    if (FArticoli)
+        FArticoli->SetDisponibilita(IsDisponibilita);
+}
+
+void TEditorDocumento::OpenDocument()
+{
+    const AperturaDocumento apertura(m_inApertura, Testata);
+    if (!apertura)
+        return;
+    Totale = 0;
+    m_manuale->hide();
+    Caricamento = 1;
+    try {
+        apriDocumento();
+    } catch (const db::DbError &e) {
+        Caricamento = 0;
+        plat::dialogs().error(e.message());
+        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
+        scarta();
+        return;
+    }
+    Caricamento = 0;
+    gvendita->setDataSource(&TElementi);
+    m_pagamento->automaticoClick();
+    documentoCaricato();
+    RecalcTable();
+    aperturaFinita();
+    documentoPronto();
+    QTimer::singleShot(0, this, [this] {
+        if (TElementi.active())
+            colonneGriglia(); // once the page has its final size
+    });
+}
+
+void TEditorDocumento::appendiTestata(const QString &tipo)
+{
+    const QString oggi = TestoData(plat::Clock::today());
+    Testata->append();
+    Testata->fieldByName("DATAFAT").setString(oggi);
+    Testata->fieldByName("DATAT").setString(oggi);
+    Testata->fieldByName("ORATR").setString(plat::Clock::now().toString(QStringLiteral("hh:mm")));
+    Testata->fieldByName("NUMFAT").setInteger(NumFat);
+    Testata->fieldByName("TIPO").setString(tipo);
+}
+
+void TEditorDocumento::editTestata()
+{
+    if (Testata->state() == db::Table::State::Browse)
+        Testata->edit();
+}
+
+bool TEditorDocumento::posizionaAnagrafica(const char *colonna)
+{
+    return PosizionaCliente(*Testata, TClienti, colonna);
+}
+
+void TEditorDocumento::preparaRighe()
+{
+    m_lettore = PreparaRighe(TElementi, {&TClienti, &TArticoli, &TCodice, &TBarcode});
+    m_listePronte = false;
+}
+
+void TEditorDocumento::righePronte()
+{
+    PadElementi(TElementi, 250);
+    TElementi.first();
+    m_manuale->setChecked(false);
+    m_manuale->show();
+}
+
+void TEditorDocumento::aperturaFinita()
+{
+    TotaleIniziale = Totale;
+    AccontoIniziale = m_pagamento->importoAcconto();
+    m_testataIniziale = EditorRegistry::rowImage(*Testata);
+    gvendita->setFocus();
+}
+
+void TEditorDocumento::perOgniRigaInCorso(const std::function<void(db::Table &)> &fai)
+{
+    if (!TElementi.active() || !m_lettore)
+        return;
+    const bool inModifica = TElementi.state() == db::Table::State::Edit;
+    const db::Bookmark corrente = inModifica ? TElementi.bookmark() : -1;
+    m_lettore->refresh();
+    for (m_lettore->first(); !m_lettore->eof(); m_lettore->next())
+        fai(inModifica && m_lettore->bookmark() == corrente ? TElementi : *m_lettore);
+    if (TElementi.state() == db::Table::State::Insert)
+        fai(TElementi);
+}
+
+// Leaving.
+
+void TEditorDocumento::BUscitaClick()
+{
+    if (SalvaUscendo(emesso(), Totale != TotaleIniziale || m_pagamento->importoAcconto() != AccontoIniziale))
+        BSalvaClick();
+    else
+        scarta();
+}
+
+void TEditorDocumento::scarta()
+{
+    Caricamento = 1;
+    AnnullaTestata(Testata);
+    CloseEditor();
+}
+
+bool TEditorDocumento::ModificheNonSalvate()
+{
+    if (!Aperto() || !Testata)
+        return false;
+    return emesso() || Totale != TotaleIniziale || m_pagamento->importoAcconto() != AccontoIniziale ||
+           EditorRegistry::rowImage(*Testata) != m_testataIniziale;
+}
+
+bool TEditorDocumento::Lascia()
+{
+    if (!Aperto())
+        return true;
+    // Printed or mailed: it exists already, and is completed as "Annulla" does.
+    if (SalvaUscendo(emesso(), ModificheNonSalvate()))
+        BSalvaClick();
+    else
+        scarta();
+    return !Aperto();
+}
+
+void TEditorDocumento::CloseEditor()
+{
+    nascondiOverlay();
+    gvendita->setDataSource(nullptr);
+    m_lettore.reset();
+    m_totali.scritti();
+    for (db::Table *t : {&TElementi, &TArticoli, &TClienti, &TCodice, &TBarcode})
+        t->close();
+    hide();
+}
+
+// The line grid.
+
+OverlayDocumento TEditorDocumento::overlay()
+{
+    return {gvendita, Lookup, LookCodedue, LookUpCodice, dbprezzo, &TElementi};
+}
+
+GrigliaDocumento TEditorDocumento::righeMostrate()
+{
+    return {gvendita, &TElementi, [this] { overlay().consegna(); }};
+}
+
+void TEditorDocumento::creaGriglia(QWidget *pagina, QVBoxLayout *col, QCheckBox *manuale)
+{
+    m_paginaRighe = pagina;
+    m_manuale = manuale;
+    gvendita = new plat::DBGrid(QStringLiteral("gvendita"), pagina);
+    gvendita->installEventFilter(this);
+    col->addWidget(gvendita, 1);
+
+    // Enter in an overlay is theirs alone: the grid must not take it as a move as well.
+    CreaOverlay(gvendita, this, QStringLiteral("Lookup"), Lookup, LookCodedue, LookUpCodice);
+    dbprezzo = CreaPrezzo(gvendita, this);
+
+    CollegaElenchi(
+        this, overlay(), m_codiciDescr, m_codiciCodedue, [this](int codice) { LookupScelto(codice); },
+        [this](int codice) { LookCodedueScelto(codice); });
+    connect(dbprezzo, &QComboBox::activated, this, &TEditorDocumento::dbprezzoScelto);
+    connect(gvendita->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TEditorDocumento::cellaCambiata);
+    // A cell under an overlay is typed in the overlay, never in a grid editor of its own.
+    gvendita->setEditAllowed([this](const QModelIndex &) { return overlay().cellaLibera(); });
+    CollegaGrigliaRighe(
+        this, gvendita, TElementi, Caricamento, [this] { return m_manuale->isChecked(); },
+        [this] { invioGriglia(); }, [this] { RecalcTable(); });
+}
+
+QCheckBox *TEditorDocumento::creaManuale(QWidget *pagina, const char *nome)
+{
+    auto *c = new QCheckBox(QStringLiteral("Inserimento manuale"), pagina);
+    c->setObjectName(QLatin1String(nome));
+    c->setToolTip(QStringLiteral("Abilita/disabilita la scrittura libera delle voci in fattura"));
+    return c;
+}
+
+QToolButton *TEditorDocumento::creaElimina(QWidget *pagina, const char *nome)
+{
+    QToolButton *b = toolButton(pagina, nome, QStringLiteral("Elimina"));
+    b->setToolTip(QStringLiteral("Elimina articolo selezionato"));
+    connect(b, &QToolButton::clicked, this, &TEditorDocumento::bEliminaClick);
+    return b;
+}
+
+QToolButton *TEditorDocumento::creaArticoli(QWidget *pagina, const char *nome)
+{
+    QToolButton *b = toolButton(pagina, nome, QStringLiteral("Articoli"));
+    b->setToolTip(QStringLiteral("Visualizza l'archivio articoli"));
+    connect(b, &QToolButton::clicked, this, &TEditorDocumento::bArticoliClick);
+    return b;
+}
+
+void TEditorDocumento::nascondiOverlay()
+{
+    overlay().nascondi();
+}
+
+void TEditorDocumento::aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima)
+{
+    // The overlay goes back over the cell (and takes the focus, so the next scan lands there).
+    AggiungiArticolo(
+        this, gvendita, TElementi, Caricamento, postaPrima, [&] { riempiRiga(articolo, quantita, colonna); },
+        [this] { RecalcTable(); }, ColonnaInvio, colonna, [this] { piazzaOverlay(); });
+}
+
+bool TEditorDocumento::eventFilter(QObject *watched, QEvent *event)
+{
+    return FiltraEventoOverlay(overlay(), watched, event, m_manuale->isChecked(), InMovimento, ColonnaInvio,
+                               [this] { LookUpCodiceInvio(); }) ||
+           QWidget::eventFilter(watched, event);
+}
+
+void TEditorDocumento::invioGriglia()
+{
+    InvioGriglia(gvendita, TElementi, cSconto, ColonnaInvio);
+}
+
+void TEditorDocumento::cellaCambiata()
+{
+    overlay().cellaCambiata(m_colonna);
+    piazzaOverlay();
+}
+
+void TEditorDocumento::piazzaOverlay()
+{
+    nascondiOverlay();
+    if (m_manuale->isChecked() || InMovimento || !TElementi.active())
+        return;
+    const QWidget *mostrato = overlay().piazza([this] {
+        CaricaOverlay(m_listePronte, Lookup, TArticoli, m_codiciDescr, LookCodedue, TCodice, m_codiciCodedue);
+    });
+    if (mostrato == Lookup || mostrato == LookCodedue)
+        PassaTasto = 1;
+}
+
+void TEditorDocumento::LookupScelto(int codice)
+{
+    // The focus leaving the combo reports the same choice again: it is taken once.
+    Lookup->setProperty("iniziale", Lookup->currentText());
+    nascondiOverlay();
+    if (!rigaAmmessa())
+        return;
+    // Codes may be stored padded ("000017"): found by value.
+    if (codice != 0 && TrovaCodice(TArticoli, QStringLiteral("CODICE"), codice))
+        aggiungiArticolo(TArticoli, 1, cDescrizione, false);
+}
+
+void TEditorDocumento::LookCodedueScelto(int codice)
+{
+    // The focus leaving the combo reports the same choice again: it is taken once.
+    LookCodedue->setProperty("iniziale", LookCodedue->currentText());
+    nascondiOverlay();
+    if (!rigaAmmessa())
+        return;
+    if (codice != 0 && TrovaCodice(TCodice, QStringLiteral("CODICE"), codice))
+        aggiungiArticolo(TCodice, 1, cCodedue, false);
+}
+
+void TEditorDocumento::LookUpCodiceInvio()
+{
+    const QString testo = LookUpCodice->text().trimmed();
+    if (testo.isEmpty())
+        return;
+    nascondiOverlay();
+    if (!rigaAmmessa())
+        return;
+    if (TrovaBarcode(TBarcode, testo, LookUpCodice, gvendita))
+        aggiungiArticolo(TBarcode, 1, cBarcode, true);
+}
+
+void TEditorDocumento::bArticoliClick()
+{
+    nascondiOverlay();
+    if (!rigaAmmessa() || !FArticoli)
+        return;
+    FArticoli->FormatoPrezzo = DecFormat(0);
+    FArticoli->SetDisponibilita(IsDisponibilita);
+    preparaArticoli();
+    FArticoli->Chiamante = [this](int codice) { AddPicked(codice); };
+    FArticoli->exec();
+    FArticoli->Chiamante = nullptr;
+}
+
+void TEditorDocumento::AddPicked(int codice)
+{
+    // A choice that comes after the document closed has no line to go on.
+    if (codice == 0 || !TElementi.active())
+        return;
+    const bool ok =
+        AggiungiScelto(TElementi, codice, RigaConDescrizione, [this](db::Table &a, double quantita) {
+            aggiungiArticolo(a, quantita, cBarcode, true);
+        });
+    if (!ok)
+        Caricamento = 0;
+}
+
+void TEditorDocumento::bEliminaClick()
+{
+    if (!EliminaRiga(TElementi))
+        return;
+    dbprezzo->hide();
+    RecalcTable();
+}
+
+void TEditorDocumento::manualeClick()
+{
+    if (m_manuale->isChecked())
+        nascondiOverlay();
+    else if (TElementi.active() && TElementi.state() == db::Table::State::Browse && !TElementi.isEmpty())
+        TElementi.edit();
+}
+
+void TEditorDocumento::dbprezzoScelto(int indice)
+{
+    overlay().prezzoScelto(indice);
+}
+
+void TEditorDocumento::prezzoDigitato()
+{
+    overlay().prezzoDigitato();
+}
+
+void TEditorDocumento::dbprezzoInvio()
+{
+    overlay().prezzoInvio(InMovimento, ColonnaInvio);
+}

@@ -1,0 +1,199 @@
+#pragma once
+
+// What every document editor does alike, sales or purchase: the work tables (the lines in
+// ELEMENTI, the article cursors by description, user code and barcode, the customer or supplier
+// cursor), the line grid with its overlays, the keys and clicks on them, an article added, a row
+// deleted, the question at the exit, the closing and the registration that lets the program ask an
+// open editor before it quits. Each editor builds its own header, tabs and totals around the grid
+// and fills in the few hooks below where it really behaves otherwise.
+
+#include "db/Table.h"
+#include "foundation/startup/EditorRegistry.h"
+#include "sales/editor/TotaliTestata.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace plat {
+class DBEdit;
+class DBGrid;
+} // namespace plat
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
+class TPagamentoPanel;
+struct GrigliaDocumento;
+struct OverlayDocumento;
+
+// A kind of document as an editor shows and stores it; each editor keeps one row per Modo.
+struct GenereDocumento {
+    const char *titolo;       // the caption over the editor
+    const char *tabellaRighe; // the table its lines are stored in
+    const char *tipo;         // the TIPO letter of the header and of the stored lines
+    bool sconto;              // the head discount may be typed
+    bool spedizione;          // the shipping page is shown
+    bool pagamento;           // the payment page and its down payment are shown
+    bool dataConsegna;        // the delivery date is shown beside the header
+};
+
+// The row of `generi` for `modo`, the first one for a Modo out of range.
+template <size_t N> const GenereDocumento &GenereDi(const GenereDocumento (&generi)[N], int modo)
+{
+    return generi[modo >= 0 && size_t(modo) < N ? size_t(modo) : 0];
+}
+
+// A page of an editor's tab strip: shown with its caption, or hidden.
+struct Scheda {
+    QWidget *pagina;
+    const char *titolo;
+    bool mostrata = true;
+};
+// The tab strip rebuilt with the pages shown, the others hidden; the first page current.
+void MostraSchede(QTabWidget *schede, std::initializer_list<Scheda> pagine);
+
+// A total at the foot of an editor: caption and a right-aligned edit named `nome`, wide enough for
+// millions, added to `riga`.
+plat::DBEdit *CampoTotale(QWidget *sopra, QHBoxLayout *riga, const char *nome, const QString &etichetta);
+// The computed totals: shown with the totals' decimals, never typed into nor reached by Tab.
+void TotaliCalcolati(std::initializer_list<plat::DBEdit *> caselle);
+
+class TEditorDocumento : public QWidget {
+    Q_OBJECT
+  public:
+    // `anagrafica` is the table of the document's other party (CLIENTI or FORNITOR).
+    TEditorDocumento(QWidget *parent, const QString &nome, const QString &anagrafica);
+    ~TEditorDocumento() override;
+
+    // Set by the opener before showing.
+    db::Table *Testata = nullptr;
+    int Nuovo = 1;
+    int Modo = 0;
+
+    void FormShow(); // FitToPanel, then OpenDocument
+    virtual void FitToPanel();
+    // The document loaded: a new one appended to Testata, or the current row with its lines. An
+    // editor that cannot be prepared says why and closes, with nothing stored.
+    void OpenDocument();
+    virtual void RecalcTable() = 0;
+    virtual void BSalvaClick() = 0;
+    virtual void BUscitaClick(); // Annulla
+
+    // Open on a document: from its set-up until it saves or cancels.
+    bool Aperto() const { return TElementi.active(); }
+    // Printed or mailed and not saved yet, or the header, the totals or the down payment changed.
+    bool ModificheNonSalvate();
+    // Leaving the program: as "Annulla", but asking before anything typed is dropped. True once
+    // the editor is closed.
+    bool Lascia();
+    void CloseEditor();
+
+    // Lines.
+    void LookupScelto(int codice);      // a description chosen
+    void LookCodedueScelto(int codice); // a user code chosen
+    void LookUpCodiceInvio();           // Enter in the barcode box
+    void bArticoliClick();              // the article picker
+    void AddPicked(int codice);         // the picker's choice
+    void bEliminaClick();               // the current row deleted
+    void dbprezzoScelto(int indice);
+    void dbprezzoInvio();
+    void prezzoDigitato(); // the price typed into dbprezzo, onto its row
+    void invioGriglia();   // Enter in the grid: next column, or next row from the discount on
+
+    // State.
+    int Caricamento = 0;
+    int NumReg = 0;
+    int NumFat = 0;
+    double Totale = 0;
+    double TotaleIniziale = 0;
+    double AccontoIniziale = 0;
+    bool IsDisponibilita = false; // the stock column and the picker's availability
+    int ColonnaInvio = 0;         // the column Enter goes back to on the next row
+    int InMovimento = 0;
+    int PassaTasto = 0;
+    QString TabellaRighe;
+
+    db::Table TElementi, TArticoli, TCodice, TBarcode, TClienti;
+
+    QToolButton *BUscita, *BSalva;
+    plat::DBGrid *gvendita = nullptr;
+    QComboBox *Lookup = nullptr, *LookCodedue = nullptr, *dbprezzo = nullptr;
+    QLineEdit *LookUpCodice = nullptr;
+
+  protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+    // Hooks.
+    // The kind's screen and header set up and the document loaded (Caricamento is set); a table
+    // error closes the editor.
+    virtual void apriDocumento() = 0;
+    // Once loaded, before the first totals and the state the exit compares with.
+    virtual void documentoCaricato() {}
+    // After that state is taken.
+    virtual void documentoPronto() {}
+    virtual void colonneGriglia() = 0;
+    // The line an article makes, written into the row being added.
+    virtual void riempiRiga(db::Table &articolo, double quantita, int colonna) = 0;
+    // False, with the editor's message, when no line may be added now.
+    virtual bool rigaAmmessa() { return true; }
+    // The picker set for this editor's prices.
+    virtual void preparaArticoli() {}
+    // Printed, mailed or stored already: leaving saves without asking.
+    virtual bool emesso() const { return false; }
+
+    // The grid with its overlays, added to `col` on the lines page `pagina`; `manuale` is the box
+    // that lets lines be typed freely.
+    void creaGriglia(QWidget *pagina, QVBoxLayout *col, QCheckBox *manuale);
+    // The pieces of the lines page's bar that every editor has, under the editor's own names: the
+    // box for free typing, and the buttons that delete the current row and open the picker.
+    QCheckBox *creaManuale(QWidget *pagina, const char *nome);
+    QToolButton *creaElimina(QWidget *pagina, const char *nome);
+    QToolButton *creaArticoli(QWidget *pagina, const char *nome);
+    // The payment page reading this editor's total, loading state and party's payment term.
+    void collegaPagamento(TPagamentoPanel *pagamento);
+    // The lines' cursors opened on an empty ELEMENTI, the lists to be filled again.
+    void preparaRighe();
+    // The lines padded for typing, the first one current, the manual box cleared and shown.
+    void righePronte();
+    // What the exit compares with: the total, the down payment and the header as opened now.
+    void aperturaFinita();
+    void manualeClick();
+    // A new header appended: dated today, timed now, numbered NumFat, of the TIPO `tipo`.
+    void appendiTestata(const QString &tipo);
+    void editTestata();
+    void scarta();                                 // the pending header dropped, the editor closed
+    bool posizionaAnagrafica(const char *colonna); // TClienti on the header's party
+    // Each line as the totals read it: the row being typed from its edit buffer, the rest as stored.
+    void perOgniRigaInCorso(const std::function<void(db::Table &)> &fai);
+    OverlayDocumento overlay();
+    GrigliaDocumento righeMostrate(); // the grid as the save and the prints read it
+    void nascondiOverlay();
+    void piazzaOverlay();
+    void cellaCambiata();
+    void aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima);
+
+    QVBoxLayout *m_corpo;
+    QCheckBox *m_manuale = nullptr;
+    QWidget *m_paginaRighe = nullptr;
+    TPagamentoPanel *m_pagamento = nullptr;
+    std::vector<int> m_codiciDescr, m_codiciCodedue;
+    int m_colonna = -1;
+    bool m_listePronte = false;
+    std::unique_ptr<db::Table> m_lettore;
+    QStringList m_testataIniziale; // the header as it was opened
+    int m_inApertura = 0;          // events run while a document loads: nothing may close it then
+    EditorRegistry::Registration m_registro;
+    // Whether the last recomputation put its totals in the header: a save then stops instead of
+    // storing the totals of an earlier state.
+    TotaliTestata m_totali;
+};
