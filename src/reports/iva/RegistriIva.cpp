@@ -5,6 +5,7 @@
 #include "foundation/shared/Esporta.h"
 #include "foundation/shared/Iva.h"
 #include "foundation/shared/Routines.h"
+#include "foundation/shared/Scansione.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/BusyCursor.h"
@@ -15,6 +16,10 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -46,83 +51,139 @@ struct Testata {
     double sconto = 0, spese = 0, aliquotaSpese = 0;
     QChar lettera;
     bool storno = false;
+    std::vector<int> note; // a deferred invoice's delivery notes (their NUMREG)
 };
 
-double valore(db::Table &t, const char *colonna)
+// A column some headers lack: read as 0 there.
+std::optional<db::Field> facoltativo(db::Table &t, const char *colonna)
 {
-    return t.hasField(QLatin1String(colonna)) ? t.fieldByName(colonna).asFloat() : 0.0;
+    if (!t.hasField(QLatin1String(colonna)))
+        return std::nullopt;
+    return t.fieldByName(colonna);
 }
 
-// The lines of one document: every line of the table whose NUMREG is the document's, its amount
-// less the header discount, by rate.
-void AddRigheIva(db::Table &righe, int numreg, double sconto)
+double valore(const std::optional<db::Field> &f)
 {
-    righe.setRange(numreg, numreg);
-    db::Field importo = righe.fieldByName("IMPORTO"), iva = righe.fieldByName("IVA");
-    for (righe.first(); !righe.eof(); righe.next())
-        AddIva(importo.asFloat() * (1 - sconto * 0.01), iva.asFloat());
+    return f ? f->asFloat() : 0.0;
+}
+
+// A document line as the register sums it.
+struct RigaLetta {
+    double importo = 0, iva = 0, quantita = 0, prezzo = 0;
+};
+using RigheDi = std::unordered_map<int, std::vector<RigaLetta>>;
+
+QString tabellaRighe(QChar lettera)
+{
+    switch (lettera.unicode()) {
+    case 'A':
+        return QStringLiteral("ARCART_A");
+    case 'B':
+        return QStringLiteral("ARCART_B");
+    case 'C':
+        return QStringLiteral("ARCART_C");
+    case 'F':
+    case 'N':
+        return QStringLiteral("ARCART_V");
+    case 'R':
+        return QStringLiteral("ARCART_R");
+    case 'Z':
+        return QStringLiteral("ARCART_F");
+    case 'S':
+        return QStringLiteral("ARCART_S"); // the free extra lines
+    default:
+        return {};
+    }
+}
+
+// The lines of the documents a register shows, each line table read once from its file in record
+// order: a year's documents are a few thousand of a table's million lines, and walking them in
+// the table's NUMREG order would first sort the whole table. A document's lines come in the
+// order that NUMREG order gives them (record order), so the sums are the same.
+class Righe {
+  public:
+    explicit Righe(db::Database &db) : m_db(db) {}
+
+    void chiedi(const QString &tabella, int numreg) { m_righe[tabella][numreg]; }
+
+    void leggi()
+    {
+        for (auto &[tabella, righe] : m_righe)
+            if (!scorri(tabella, righe))
+                perIndice(tabella, righe);
+    }
+
+    const std::vector<RigaLetta> &di(const QString &tabella, int numreg) const
+    {
+        static const std::vector<RigaLetta> nessuna;
+        const auto t = m_righe.find(tabella);
+        if (t == m_righe.end())
+            return nessuna;
+        const auto r = t->second.find(numreg);
+        return r == t->second.end() ? nessuna : r->second;
+    }
+
+  private:
+    // False when the file's columns are not the usual numbers: the cursor then reads them.
+    bool scorri(const QString &tabella, RigheDi &righe)
+    {
+        Scansione scan(m_db, tabella);
+        const db::FieldDef *numreg = scan.trova("NUMREG"), *importo = scan.trova("IMPORTO"),
+                           *iva = scan.trova("IVA"), *quantita = scan.trova("QUANTITA"),
+                           *prezzo = scan.trova("PREZZO");
+        for (const db::FieldDef *f : {numreg, importo, iva, quantita, prezzo})
+            if (!f || !f->isNumber())
+                return false;
+        scan.perOgniRiga([&](const char *riga) {
+            const double n = db::cell::number(riga, *numreg);
+            // As the order's key compares it: the same value, and -0 is not 0.
+            if (!(n >= INT_MIN && n <= INT_MAX) || n != std::trunc(n) || (n == 0 && std::signbit(n)))
+                return;
+            const auto r = righe.find(int(n));
+            if (r == righe.end())
+                return;
+            r->second.push_back({db::cell::number(riga, *importo), db::cell::number(riga, *iva),
+                                 db::cell::number(riga, *quantita), db::cell::number(riga, *prezzo)});
+        });
+        return true;
+    }
+
+    void perIndice(const QString &tabella, RigheDi &righe)
+    {
+        db::Table t(&m_db, tabella, QStringLiteral("NUMREG"));
+        t.open();
+        db::Field importo = t.fieldByName("IMPORTO"), iva = t.fieldByName("IVA"),
+                  quantita = t.fieldByName("QUANTITA"), prezzo = t.fieldByName("PREZZO");
+        for (auto &[numreg, lette] : righe) {
+            t.setRange(numreg, numreg);
+            for (t.first(); !t.eof(); t.next())
+                lette.push_back({importo.asFloat(), iva.asFloat(), quantita.asFloat(), prezzo.asFloat()});
+        }
+    }
+
+    db::Database &m_db;
+    std::map<QString, RigheDi> m_righe;
+};
+
+// The lines of one document, each amount less the header discount, by rate.
+void AddRigheIva(const std::vector<RigaLetta> &righe, double sconto)
+{
+    for (const RigaLetta &r : righe)
+        AddIva(r.importo * (1 - sconto * 0.01), r.iva);
 }
 
 // A credit note's free lines as the note sums them: quantity x price at the line's rate, no head
 // discount. Notes of older data keep no IMPORTO on these lines.
-void AddVociLibereNota(db::Table &righe, int numreg)
+void AddVociLibereNota(const std::vector<RigaLetta> &righe)
 {
-    righe.setRange(numreg, numreg);
-    db::Field quantita = righe.fieldByName("QUANTITA"), prezzo = righe.fieldByName("PREZZO"),
-              iva = righe.fieldByName("IVA");
-    for (righe.first(); !righe.eof(); righe.next()) {
+    for (const RigaLetta &r : righe) {
         VoceLibera v;
-        v.quantita = quantita.asFloat();
-        v.prezzo = prezzo.asFloat();
+        v.quantita = r.quantita;
+        v.prezzo = r.prezzo;
         if (v.prezzo != 0)
-            AddIva(ImportoVoceLibera(v, DecDet), iva.asFloat());
+            AddIva(ImportoVoceLibera(v, DecDet), r.iva);
     }
 }
-
-class Righe {
-  public:
-    explicit Righe(db::Database &db) : m_db(db) {}
-    db::Table *tabella(QChar lettera)
-    {
-        QString nome;
-        switch (lettera.unicode()) {
-        case 'A':
-            nome = QStringLiteral("ARCART_A");
-            break;
-        case 'B':
-            nome = QStringLiteral("ARCART_B");
-            break;
-        case 'C':
-            nome = QStringLiteral("ARCART_C");
-            break;
-        case 'F':
-        case 'N':
-            nome = QStringLiteral("ARCART_V");
-            break;
-        case 'R':
-            nome = QStringLiteral("ARCART_R");
-            break;
-        case 'Z':
-            nome = QStringLiteral("ARCART_F");
-            break;
-        case 'S':
-            nome = QStringLiteral("ARCART_S");
-            break; // the free extra lines
-        default:
-            return nullptr;
-        }
-        auto &t = m_aperte[nome];
-        if (!t) {
-            t = std::make_unique<db::Table>(&m_db, nome, QStringLiteral("NUMREG"));
-            t->open();
-        }
-        return t.get();
-    }
-
-  private:
-    db::Database &m_db;
-    std::map<QString, std::unique_ptr<db::Table>> m_aperte;
-};
 
 } // namespace
 
@@ -158,6 +219,12 @@ Registro LeggiRegistroIva(db::Database &database, const OpzioniRegistro &opzioni
         db::Field piva = t.fieldByName(ricevute ? "PIVA" : "PIVACF");
         db::Field numero = t.fieldByName(ricevute ? "NUMERO" : "NUMFAT");
         db::Field data = t.fieldByName(ricevute ? "DATA" : "DATAFAT");
+        const std::optional<db::Field> suffisso =
+            fatture ? std::optional(t.fieldByName("SUFFISSO")) : std::nullopt;
+        const std::optional<db::Field> numdoc =
+            fatture ? std::optional(t.fieldByName("NUMDOC")) : std::nullopt;
+        const std::optional<db::Field> sconto = facoltativo(t, "SCONTO"), spesei = facoltativo(t, "SPESEI"),
+                                       speset = facoltativo(t, "SPESET"), impospe = facoltativo(t, "IMPOSPE");
         for (t.first(); !t.eof(); t.next()) {
             Testata d;
             d.mydata = mydata.asString();
@@ -174,18 +241,18 @@ Registro LeggiRegistroIva(db::Database &database, const OpzioniRegistro &opzioni
             r.partitaIva = piva.asString();
             r.numero = TestoNumero(numero.asFloat());
             if (fatture)
-                r.numero += t.fieldByName("SUFFISSO").asString();
+                r.numero += suffisso->asString();
             r.data = data.asString();
             r.tipo = kind;
             r.totale = totale.asFloat();
-            d.sconto = valore(t, "SCONTO");
-            const double incasso = valore(t, "SPESEI");
-            double trasporto = valore(t, "SPESET");
+            d.sconto = valore(sconto);
+            const double incasso = valore(spesei);
+            double trasporto = valore(speset);
             // Carriage forward ("assegnato"): the customer pays the carrier, not the invoice.
-            if (fatture && t.fieldByName("NUMDOC").asString().left(9).toUpper() == QLatin1String("ASSEGNATO"))
+            if (fatture && numdoc->asString().left(9).toUpper() == QLatin1String("ASSEGNATO"))
                 trasporto = 0;
             d.spese = incasso + trasporto;
-            d.aliquotaSpese = acquisti ? aliquotaSpeseAcquisti : valore(t, "IMPOSPE");
+            d.aliquotaSpese = acquisti ? aliquotaSpeseAcquisti : valore(impospe);
             d.lettera = kind.isEmpty() ? QChar() : kind.at(0);
             if (acquisti && d.lettera == QLatin1Char('F'))
                 d.lettera = QLatin1Char('A');
@@ -196,32 +263,49 @@ Registro LeggiRegistroIva(db::Database &database, const OpzioniRegistro &opzioni
         return a.mydata != b.mydata ? a.mydata < b.mydata : a.ordine < b.ordine;
     });
 
+    // Which lines each document takes: a deferred invoice those of the delivery notes it
+    // includes, then every table read once.
     Righe righe(database);
-    db::Table bolle(&database, acquisti ? QStringLiteral("BOLLEACQ") : QStringLiteral("BOLLE"),
-                    QStringLiteral("NRIFPERBOL"));
-    if (!ricevute)
-        bolle.open();
+    const QString tabellaNote = tabellaRighe(acquisti ? QLatin1Char('C') : QLatin1Char('B'));
+    const QString tabellaExtra = tabellaRighe(QLatin1Char('S'));
+    {
+        db::Table bolle(&database, acquisti ? QStringLiteral("BOLLEACQ") : QStringLiteral("BOLLE"),
+                        QStringLiteral("NRIFPERBOL"));
+        if (!ricevute)
+            bolle.open();
+        for (Testata &d : documenti) {
+            if (d.lettera == QLatin1Char('S') && !ricevute) {
+                bolle.setRange(d.numreg, d.numreg);
+                for (bolle.first(); !bolle.eof(); bolle.next())
+                    d.note.push_back(bolle.fieldByName("NUMREG").asInteger());
+                for (int n : d.note)
+                    righe.chiedi(tabellaNote, n);
+            } else if (const QString tab = tabellaRighe(d.lettera);
+                       !tab.isEmpty() && d.lettera != QLatin1Char('S')) {
+                righe.chiedi(tab, d.numreg);
+            }
+            if (fatture && (d.lettera == QLatin1Char('S') || d.lettera == QLatin1Char('N')))
+                righe.chiedi(tabellaExtra, d.numreg);
+        }
+    }
+    righe.leggi();
+
     for (const Testata &d : documenti) {
         AzzeraIva();
         if (d.spese > 0)
             AddIva(d.spese, d.aliquotaSpese);
         if (d.lettera == QLatin1Char('S') && !ricevute) {
-            // A deferred invoice: the lines of the delivery notes it includes.
-            db::Table *tab = righe.tabella(acquisti ? QLatin1Char('C') : QLatin1Char('B'));
-            std::vector<int> note;
-            bolle.setRange(d.numreg, d.numreg);
-            for (bolle.first(); !bolle.eof(); bolle.next())
-                note.push_back(bolle.fieldByName("NUMREG").asInteger());
-            for (int n : note)
-                AddRigheIva(*tab, n, d.sconto);
-        } else if (db::Table *tab = righe.tabella(d.lettera); tab && d.lettera != QLatin1Char('S')) {
-            AddRigheIva(*tab, d.numreg, d.sconto);
+            for (int n : d.note)
+                AddRigheIva(righe.di(tabellaNote, n), d.sconto);
+        } else if (const QString tab = tabellaRighe(d.lettera);
+                   !tab.isEmpty() && d.lettera != QLatin1Char('S')) {
+            AddRigheIva(righe.di(tab, d.numreg), d.sconto);
         }
         // The extra lines of deferred invoices and credit notes belong to their taxable amount.
         if (fatture && d.lettera == QLatin1Char('S'))
-            AddRigheIva(*righe.tabella(QLatin1Char('S')), d.numreg, d.sconto);
+            AddRigheIva(righe.di(tabellaExtra, d.numreg), d.sconto);
         else if (fatture && d.lettera == QLatin1Char('N'))
-            AddVociLibereNota(*righe.tabella(QLatin1Char('S')), d.numreg);
+            AddVociLibereNota(righe.di(tabellaExtra, d.numreg));
         RigaRegistro r = d.riga;
         for (int k = 0; k < 3; ++k) {
             r.aliquota[k] = IvaAliquota[k + 1];

@@ -73,13 +73,15 @@ namespace {
 
 const char *const Cella = "<TD style=\"font-size: 11px; border-bottom: 1px dotted; border-right: 1px dotted; "
                           "color=navy;\" ";
-const char *const Tabella = "<TABLE border=0 width=100% cellspacing=\"0\" cellpadding=\"5\" style=\"border: 1px "
-                            "solid #BBBBBB; background: #FFFfff;\">";
+const char *const Tabella =
+    "<TABLE border=0 width=100% cellspacing=\"0\" cellpadding=\"5\" style=\"border: 1px "
+    "solid #BBBBBB; background: #FFFfff;\">";
 
 QString Intestazioni()
 {
-    const QString td = QStringLiteral("<TD style=\"font-size: 11px; border-bottom: 1px solid; border-right: 1px "
-                                      "dotted; color=navy;\" ");
+    const QString td =
+        QStringLiteral("<TD style=\"font-size: 11px; border-bottom: 1px solid; border-right: 1px "
+                       "dotted; color=navy;\" ");
     return QStringLiteral("<TR BGCOLOR=#E8E9FA>") + td + QStringLiteral("WIDTH=15%>CODICE</TD>") + td +
            QStringLiteral(">DESCRIZIONE PRODOTTO</TD>") + td + QStringLiteral("WIDTH=20>U.M.</TD>") + td +
            QStringLiteral("WIDTH=10%>PREZZO</TD>") + td + QStringLiteral("WIDTH=10%>DISP.</TD>") +
@@ -87,7 +89,33 @@ QString Intestazioni()
                           "WIDTH=5%>FOTO</td></TR>");
 }
 
-void ApriSezione(QStringList &righe, const QString &k, const QString &categoria)
+// The page's lines, each ended by CR LF, in the bytes of the file: a catalogue of thousands of
+// articles is built in one reused line and one buffer, and written in one go.
+class Pagina {
+  public:
+    explicit Pagina(qsizetype righe) { m_byte.reserve(righe * 400); }
+    Pagina &operator<<(const QString &riga)
+    {
+        m_byte += db::toCodepage(riga);
+        m_byte += "\r\n";
+        return *this;
+    }
+    Pagina &operator<<(QLatin1StringView riga) { return *this << QString(riga); }
+    // The line being built, empty, to be closed by chiudiRiga().
+    QString &nuovaRiga()
+    {
+        m_riga.truncate(0);
+        return m_riga;
+    }
+    void chiudiRiga() { *this << m_riga; }
+    const QByteArray &byte() const { return m_byte; }
+
+  private:
+    QString m_riga;
+    QByteArray m_byte;
+};
+
+void ApriSezione(Pagina &righe, const QString &k, const QString &categoria)
 {
     righe << QLatin1String(Tabella);
     righe << QStringLiteral("<TR BGCOLOR=navy><TD style=\"font-size: 12px;color:white\" COLSPAN=6><A id=\"") +
@@ -109,7 +137,8 @@ bool ScriviFoto(const QByteArray &dati, const QImage &immagine, const QString &p
     const bool scritta = dati.startsWith("BM") ? f.write(dati) == dati.size() : immagine.save(&f, "BMP");
     f.close();
     if (!scritta || f.error() != QFileDevice::NoError ||
-        std::rename(QFile::encodeName(temporaneo).constData(), QFile::encodeName(percorso).constData()) != 0) {
+        std::rename(QFile::encodeName(temporaneo).constData(), QFile::encodeName(percorso).constData()) !=
+            0) {
         QFile::remove(temporaneo);
         return false;
     }
@@ -130,7 +159,12 @@ EsitoWeb ScriviCatalogoWeb(db::Database &db, const SceltaArticoli &s, const Ditt
         esito.errore = QStringLiteral("ERRORE creazione file\r") + file;
         return esito;
     }
-    QStringList righe;
+    db::Query q(&db);
+    q.add(QStringLiteral("Select * from Articoli"));
+    q.add(QStringLiteral("Order by Articoli.CATEGORIA, Articoli.DESCRIZION"));
+    db::Table t(&db);
+    q.open(t);
+    Pagina righe(t.recordCount() + 100);
     righe << QStringLiteral("<HTML>") << QStringLiteral("<HEAD>")
           << QStringLiteral("<TITLE>Catalogo Articoli - ") + TestoHtml(ditta.rigaRagione) +
                  QStringLiteral("</TITLE>")
@@ -154,11 +188,6 @@ EsitoWeb ScriviCatalogoWeb(db::Database &db, const SceltaArticoli &s, const Ditt
                  QStringLiteral("<tr BGCOLOR=#000080FF><td COLSPAN=5 align=CENTER style=\"font-size: 12px; "
                                 "color:white\"><b>ELENCO PRODOTTI</b></td></tr><tr><td>");
 
-    db::Query q(&db);
-    q.add(QStringLiteral("Select * from Articoli"));
-    q.add(QStringLiteral("Order by Articoli.CATEGORIA, Articoli.DESCRIZION"));
-    db::Table t(&db);
-    q.open(t);
     t.first();
     QString k = t.eof() ? QString() : TestoChiave(t, QStringLiteral("NUMCAT"));
     ApriSezione(righe, k, t.eof() ? QString() : t.fieldByName(QStringLiteral("CATEGORIA")).asString());
@@ -174,19 +203,27 @@ EsitoWeb ScriviCatalogoWeb(db::Database &db, const SceltaArticoli &s, const Ditt
             ApriSezione(righe, k, t.fieldByName(QStringLiteral("CATEGORIA")).asString());
         }
         const QString codice = t.fieldByName(QStringLiteral("CODICE")).asString();
-        QString riga = QStringLiteral("<TR>") + cella + QStringLiteral(">") + TestoHtml(CodiceArticolo(t, s.barcode)) +
-                       QStringLiteral("</TD>");
-        riga += cella + QStringLiteral(" >") + TestoHtml(t.fieldByName(QStringLiteral("DESCRIZION")).asString()) +
-                QStringLiteral("</TD>");
+        // Piece by piece at the end of the page, with no string made for the line.
+        QString &riga = righe.nuovaRiga();
+        const auto cellaTesto = [&](QStringView apertura, const QString &testo) {
+            riga += cella;
+            riga += apertura;
+            riga += TestoHtml(testo);
+            riga += u"</TD>";
+        };
+        riga += u"<TR>";
+        cellaTesto(u">", CodiceArticolo(t, s.barcode));
+        cellaTesto(u" >", t.fieldByName(QStringLiteral("DESCRIZION")).asString());
         if (s.um)
-            riga += cella + QStringLiteral(" >") + TestoHtml(t.fieldByName(QStringLiteral("MISURA")).asString()) +
-                    QStringLiteral("</TD>");
-        riga += QStringLiteral("<TD style=\"font-size: 12px; border-bottom: 1px dotted; border-right: 1px dotted; "
-                               "color=red;\"  ALIGN=RIGHT><b>") +
-                TestoHtml(FormatImporto(true, PrezzoListino(t, s.listino, s.ivati))) + QStringLiteral("</b></TD>");
-        riga += cella + QStringLiteral(" ALIGN=RIGHT>") +
-                QString::number(DisponibilitaWeb(codice, t.fieldByName(QStringLiteral("CARICO")).asFloat())) +
-                QStringLiteral("</TD>");
+            cellaTesto(u" >", t.fieldByName(QStringLiteral("MISURA")).asString());
+        riga += u"<TD style=\"font-size: 12px; border-bottom: 1px dotted; border-right: 1px dotted; "
+                u"color=red;\"  ALIGN=RIGHT><b>";
+        riga += TestoHtml(FormatImporto(true, PrezzoListino(t, s.listino, s.ivati)));
+        riga += u"</b></TD>";
+        riga += cella;
+        riga += u" ALIGN=RIGHT>";
+        riga += QString::number(DisponibilitaWeb(codice, t.fieldByName(QStringLiteral("CARICO")).asFloat()));
+        riga += u"</TD>";
         const QByteArray dati = t.fieldByName(QStringLiteral("FOTO")).asBytes();
         const QImage immagine = plat::Pictures::fromBytes(dati);
         if (!immagine.isNull() && immagine.width() > 0) {
@@ -197,20 +234,23 @@ EsitoWeb ScriviCatalogoWeb(db::Database &db, const SceltaArticoli &s, const Ditt
                 return esito;
             }
             const QString attributo = QLatin1Char('"') + TestoHtml(f) + QLatin1Char('"');
-            riga += QStringLiteral("<TD style=\"font-size: 11px; border-bottom: 1px dotted; color=navy;\" "
-                                   "ALIGN=CENTER><A HREF=") +
-                    attributo + QStringLiteral(" target=new><img src=") + attributo +
-                    QStringLiteral(" width=32 height=24 border=0></A></TD>");
+            riga += u"<TD style=\"font-size: 11px; border-bottom: 1px dotted; color=navy;\" ALIGN=CENTER><A "
+                    u"HREF=";
+            riga += attributo;
+            riga += u" target=new><img src=";
+            riga += attributo;
+            riga += u" width=32 height=24 border=0></A></TD>";
         } else {
-            riga += cellaFoto + QStringLiteral("N.D.</TD>");
+            riga += cellaFoto;
+            riga += u"N.D.</TD>";
         }
-        riga += QStringLiteral("</TR>");
-        righe << riga;
+        riga += u"</TR>";
+        righe.chiudiRiga();
     }
-    righe << QStringLiteral("</TABLE> ") << QStringLiteral("<A style=\"font-size: 11px; \" href=\"#0\">Torna SU</A>")
-          << QStringLiteral(" ") << QStringLiteral("</BODY>") << QStringLiteral("</HTML>");
-    for (const QString &r : righe)
-        pagina.write(db::toCodepage(r) + "\r\n");
+    righe << QStringLiteral("</TABLE> ")
+          << QStringLiteral("<A style=\"font-size: 11px; \" href=\"#0\">Torna SU</A>") << QStringLiteral(" ")
+          << QStringLiteral("</BODY>") << QStringLiteral("</HTML>");
+    pagina.write(righe.byte());
     if (!pagina.commit()) {
         esito.errore = QStringLiteral("ERRORE creazione file\r") + file;
         return esito;
