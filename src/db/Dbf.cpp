@@ -72,6 +72,29 @@ const char *DbfFile::record(uint32_t recno) const
     return d->row(recno);
 }
 
+const char *DbfFile::readRows(uint32_t from, uint32_t count, std::vector<char> &scratch) const
+{
+    Q_ASSERT(uint64_t(from) + count <= d->count);
+    const size_t rl = size_t(d->recordLength);
+    if (count == 0)
+        return nullptr;
+    const uint32_t last = from + count - 1;
+    const Impl::Block &b = d->blocks[from >> Impl::kShift];
+    if ((from >> Impl::kShift) == (last >> Impl::kShift)) {
+        if (b.fileBacked && !b.written) {
+            scratch.resize(size_t(count) * rl);
+            if (preadAll(d->fd, scratch.data(), scratch.size(),
+                         off_t(d->headerLength) + off_t(from) * off_t(rl)))
+                return scratch.data();
+        }
+        return d->row(from);
+    }
+    scratch.resize(size_t(count) * rl);
+    for (uint32_t r = from; r <= last; ++r)
+        std::memcpy(scratch.data() + size_t(r - from) * rl, d->row(r), rl);
+    return scratch.data();
+}
+
 bool DbfFile::isDeleted(uint32_t recno) const
 {
     return recno >= d->count || d->row(recno)[0] == '*';
@@ -92,7 +115,7 @@ void DbfFile::writeRecord(uint32_t recno, const char *data)
         if (!pwriteAll(d->fd, data, size_t(d->recordLength), at))
             d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
-    char *row = d->row(recno);
+    char *row = d->rowToWrite(recno);
     if ((row[0] == '*') != (data[0] == '*'))
         d->countDeleted(data[0] == '*' ? 1 : -1);
     std::memcpy(row, data, size_t(d->recordLength));
@@ -123,7 +146,7 @@ uint32_t DbfFile::appendRecord(const char *data)
             d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
     d->makeRoom(recno);
-    std::memcpy(d->row(recno), data, len);
+    std::memcpy(d->rowToWrite(recno), data, len);
     d->countDeleted(data[0] == '*' ? 1 : 0);
     ++d->count;
     if (!d->journal) {
@@ -149,7 +172,7 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
         if (!pwriteAll(d->fd, &flag, 1, at))
             d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
-    char &old = d->row(recno)[0];
+    char &old = d->rowToWrite(recno)[0];
     if ((old == '*') != deleted)
         d->countDeleted(deleted ? 1 : -1);
     old = flag;
@@ -462,7 +485,7 @@ void DbfFile::restoreRow(uint32_t recno, const char *data)
 {
     if (recno >= d->count)
         return;
-    char *row = d->row(recno);
+    char *row = d->rowToWrite(recno);
     if ((row[0] == '*') != (data[0] == '*'))
         d->countDeleted(data[0] == '*' ? 1 : -1);
     std::memcpy(row, data, size_t(d->recordLength));

@@ -115,6 +115,11 @@ public:
 
     const char *record(uint32_t recno) const; // 0-based; byte 0 is '*' for a deleted row
     bool isDeleted(uint32_t recno) const; // true also past the last row
+    // Rows `from` .. `from + count - 1` side by side, for a pass over many rows: a stretch the
+    // table still holds as the file has it is read from the file into `scratch` (the first touch
+    // of each page of a big table's mapping costs far more than reading the file once), any other
+    // is where it lies in memory or copied from there. Valid until the next call or change.
+    const char *readRows(uint32_t from, uint32_t count, std::vector<char> &scratch) const;
 
     // Write-through: the in-memory copy and the file change together (inside a transaction the
     // file follows at the commit).

@@ -224,6 +224,7 @@ struct DbfFile::Impl {
         void *base = nullptr; // the mapping, page aligned
         size_t mapped = 0;
         bool fileBacked = false;
+        bool written = false; // some row changed in memory since the mapping (file-backed blocks)
         Block() = default;
         Block(int recordLength, size_t filled, bool large) : bytes(size_t(kBlockRows) * size_t(recordLength))
         {
@@ -274,6 +275,7 @@ struct DbfFile::Impl {
             std::swap(base, o.base);
             std::swap(mapped, o.mapped);
             std::swap(fileBacked, o.fileBacked);
+            std::swap(written, o.written);
             return *this;
         }
         ~Block()
@@ -286,6 +288,12 @@ struct DbfFile::Impl {
     char *row(uint32_t r) const
     {
         return blocks[r >> kShift].data + size_t(r & (kBlockRows - 1)) * size_t(recordLength);
+    }
+    // The row about to change in memory: its block no longer holds what the file holds.
+    char *rowToWrite(uint32_t r)
+    {
+        blocks[r >> kShift].written = true;
+        return row(r);
     }
     void makeRoom(uint32_t r)
     {

@@ -44,6 +44,21 @@ uint32_t textAux(const char *p, int len)
     return v;
 }
 
+// Every row from `from` to `to` (excluded) in record order, read in slices that stay in the cache.
+template <class Use> void forEachRow(const DbfFile &file, uint32_t from, uint32_t to, Use &&use)
+{
+    constexpr uint32_t kSlice = 1024; // divides the file's blocks of rows: a slice never spans two
+    const size_t rl = size_t(file.recordLength());
+    std::vector<char> scratch;
+    for (uint32_t r = from; r < to;) {
+        const uint32_t n = std::min(to - r, kSlice - r % kSlice);
+        const char *rows = file.readRows(r, n, scratch);
+        for (uint32_t i = 0; i < n; ++i)
+            use(r + i, rows + size_t(i) * rl);
+        r += n;
+    }
+}
+
 int trimmedLength(const char *p, int width)
 {
     while (width > 0 && (p[width - 1] == ' ' || p[width - 1] == '\0'))
@@ -142,18 +157,21 @@ int Tag::compareEntries(const DbfFile &file, const Entry &a, const Entry &b) con
 void Tag::build(const DbfFile &file)
 {
     Keys keys;
-    keys.entries.reserve(file.recordCount());
-    for (uint32_t r = 0; r < file.recordCount(); ++r) {
-        const char *rec = file.record(r);
+    forEachRow(file, 0, file.recordCount(), [&](uint32_t r, const char *rec) {
         if (rec[0] != '*')
             collect(rec, r, keys);
-    }
+    });
     build(file, std::move(keys));
 }
 
 void Tag::collect(const char *rec, uint32_t recno, Keys &into) const
 {
-    into.entries.push_back(entryOf(rec, recno));
+    if (into.chunks.empty() || into.chunks.back().size() >= kChunk) {
+        into.chunks.emplace_back();
+        into.chunks.back().reserve(kChunk);
+    }
+    into.chunks.back().push_back(entryOf(rec, recno));
+    ++into.size;
     if (m_text && m_column.width > kHead) {
         const char *p = rec + m_column.offset;
         const int len = trimmedLength(p, m_column.width);
@@ -165,14 +183,34 @@ void Tag::collect(const char *rec, uint32_t recno, Keys &into) const
     }
 }
 
+void Tag::Keys::append(Keys &&other)
+{
+    for (auto &c : other.chunks)
+        if (!c.empty())
+            chunks.push_back(std::move(c));
+    size += other.size;
+    tails.insert(tails.end(), other.tails.begin(), other.tails.end());
+    longer = longer || other.longer;
+    other = Keys();
+}
+
 void Tag::build(const DbfFile &file, Keys keys)
 {
     // By the first twelve bytes (or the value) and record number. Long text keys sort on their
     // first twenty bytes held side by side, and only keys alike that far look at the rows.
     const bool desc = m_def.descending;
+    std::erase_if(keys.chunks, [](const std::vector<Entry> &c) { return c.empty(); });
     std::vector<Entry> all;
-    if (keys.tails.size() != keys.entries.size()) {
-        all = std::move(keys.entries);
+    const auto flatten = [&keys] {
+        std::vector<Entry> out;
+        out.reserve(keys.size);
+        for (auto &c : keys.chunks) {
+            out.insert(out.end(), c.begin(), c.end());
+            c = std::vector<Entry>();
+        }
+        return out;
+    };
+    if (keys.tails.size() != keys.size) {
         const auto before = [desc](const Entry &a, const Entry &b) {
             if (a.prefix != b.prefix)
                 return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
@@ -181,9 +219,18 @@ void Tag::build(const DbfFile &file, Keys keys)
             return a.recno < b.recno;
         };
         // Rows are mostly appended in the order of their key (a document's number, its lines):
-        // keys already in order are taken as they are.
-        if (!std::is_sorted(all.begin(), all.end(), before))
-            std::sort(all.begin(), all.end(), before);
+        // keys already in order are the tag as they came.
+        bool sorted = true;
+        for (size_t c = 0; c < keys.chunks.size() && sorted; ++c)
+            sorted = std::is_sorted(keys.chunks[c].begin(), keys.chunks[c].end(), before) &&
+                     (c == 0 || !before(keys.chunks[c].front(), keys.chunks[c - 1].back()));
+        if (sorted) {
+            m_chunks = std::move(keys.chunks);
+            m_size = keys.size;
+            return;
+        }
+        all = flatten();
+        std::sort(all.begin(), all.end(), before);
     } else {
         struct Wide {
             uint64_t prefix;
@@ -191,9 +238,11 @@ void Tag::build(const DbfFile &file, Keys keys)
             uint32_t aux;
             uint32_t recno;
         };
-        std::vector<Wide> wide(keys.entries.size());
-        for (size_t i = 0; i < wide.size(); ++i)
-            wide[i] = {keys.entries[i].prefix, keys.tails[i], keys.entries[i].aux, keys.entries[i].recno};
+        std::vector<Wide> wide;
+        wide.reserve(keys.size);
+        for (const auto &c : keys.chunks)
+            for (const Entry &e : c)
+                wide.push_back({e.prefix, keys.tails[wide.size()], e.aux, e.recno});
         keys = Keys();
         std::sort(wide.begin(), wide.end(), [desc](const Wide &a, const Wide &b) {
             if (a.prefix != b.prefix)
@@ -426,17 +475,14 @@ void SharedTable::buildTags(const QStringList &names)
         try {
             const uint32_t from = uint32_t(uint64_t(n) * s / slices);
             const uint32_t to = uint32_t(uint64_t(n) * (s + 1) / slices);
-            for (auto &k : parts[s])
-                k.entries.reserve(to - from);
-            for (uint32_t r = from; r < to; ++r) {
-                const char *rec = m_file->record(r);
+            forEachRow(*m_file, from, to, [&](uint32_t r, const char *rec) {
                 if (rec[0] == '*') {
                     ++deletedIn[s];
-                    continue;
+                    return;
                 }
                 for (size_t i = 0; i < next.size(); ++i)
                     next[i]->collect(rec, r, parts[s][i]);
-            }
+            });
         } catch (...) {
             collectFailures[s] = std::current_exception();
         }
@@ -460,25 +506,10 @@ void SharedTable::buildTags(const QStringList &names)
         }
     std::vector<Tag::Keys> keys = std::move(parts[0]);
     uint32_t deleted = deletedIn[0];
-    for (size_t i = 0; i < next.size() && slices > 1; ++i) {
-        size_t entries = 0, tails = 0;
-        for (uint32_t sl = 0; sl < slices; ++sl) {
-            entries += (sl == 0 ? keys[i] : parts[sl][i]).entries.size();
-            tails += (sl == 0 ? keys[i] : parts[sl][i]).tails.size();
-        }
-        keys[i].entries.reserve(entries);
-        keys[i].tails.reserve(tails);
-    }
     for (uint32_t sl = 1; sl < slices; ++sl) {
         deleted += deletedIn[sl];
-        for (size_t i = 0; i < next.size(); ++i) {
-            Tag::Keys &into = keys[i];
-            Tag::Keys &from = parts[sl][i];
-            into.entries.insert(into.entries.end(), from.entries.begin(), from.entries.end());
-            into.tails.insert(into.tails.end(), from.tails.begin(), from.tails.end());
-            into.longer = into.longer || from.longer;
-            from = Tag::Keys();
-        }
+        for (size_t i = 0; i < next.size(); ++i)
+            keys[i].append(std::move(parts[sl][i]));
     }
     m_file->noteDeletedCount(deleted);
     // Each tag sorts on its own; big tables sort their tags side by side.
@@ -548,10 +579,9 @@ const SharedTable::ValueGroups &SharedTable::groups(int field, int mode)
     ValueGroups g;
     const FieldDef &f = m_file->fields()[size_t(field)];
     QByteArray key;
-    for (uint32_t r = 0, n = m_file->recordCount(); r < n; ++r) {
-        const char *rec = m_file->record(r);
+    forEachRow(*m_file, 0, m_file->recordCount(), [&](uint32_t r, const char *rec) {
         if (rec[0] == '*')
-            continue;
+            return;
         switch (Filter::Evaluator::groupKey(f, mode, rec, key)) {
         case Filter::Evaluator::KeyKind::None:
             break;
@@ -562,7 +592,7 @@ const SharedTable::ValueGroups &SharedTable::groups(int field, int mode)
             g.any.push_back(r);
             break;
         }
-    }
+    });
     return m_groups.emplace(std::pair{field, mode}, std::move(g)).first->second;
 }
 

@@ -57,10 +57,14 @@ class Tag {
 
     void build(const DbfFile &file);
     // Building in two steps, so that all tags of a table take their keys in one pass.
+    // The entries come in record order in chunks of the tag's own size: keys already in order
+    // (rows appended in the order of their key) become the tag as they are, without a copy.
     struct Keys {
-        std::vector<Entry> entries;
+        std::vector<std::vector<Entry>> chunks;
+        size_t size = 0;
         std::vector<uint64_t> tails; // bytes 12..19 of long text keys, beside the entries
         bool longer = false;         // some key goes past byte 20
+        void append(Keys &&other);   // the keys of later rows
     };
     void collect(const char *record, uint32_t recno, Keys &into) const;
     void build(const DbfFile &file, Keys keys);
