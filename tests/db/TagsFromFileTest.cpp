@@ -103,7 +103,7 @@ class TagsFromFile : public ::testing::Test {
     void checkAll(Database &db, const char *when)
     {
         SCOPED_TRACE(when);
-        for (const QString tag :
+        for (const QString &tag :
              {QStringLiteral("NUMREG"), QStringLiteral("CODICE"), QStringLiteral("NUMDESC")})
             EXPECT_EQ(walk(db, tag), expected(tag)) << tag.toStdString();
         for (const int key : {rows[5].numreg, rows[16384].numreg, 100005, 116384, 120000, 150000})
