@@ -44,7 +44,9 @@ class PageRecorder : public MeasuringCanvas {
 
   private:
     struct Step {
-        enum class Kind { Text, Line, Rectangle, RoundRect, Fill, Picture } kind;
+        enum class Kind { Text, Line, Rectangle, RoundRect, Fill, Picture };
+        Step(Kind k, const QRect &r) : kind(k), rect(r) {}
+        Kind kind;
         QRect rect; // Line: the two ends as top-left and bottom-right
         int ellipseW = 0, ellipseH = 0;
         QString text;

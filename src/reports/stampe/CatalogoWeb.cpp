@@ -91,16 +91,16 @@ QString Intestazioni()
 
 // The page's lines, each ended by CR LF, in the bytes of the file: a catalogue of thousands of
 // articles is built in one reused line and one buffer, and written in one go.
-class Pagina {
+class PaginaWeb {
   public:
-    explicit Pagina(qsizetype righe) { m_byte.reserve(righe * 400); }
-    Pagina &operator<<(const QString &riga)
+    explicit PaginaWeb(qsizetype righe) { m_byte.reserve(righe * 400); }
+    PaginaWeb &operator<<(const QString &riga)
     {
         m_byte += db::toCodepage(riga);
         m_byte += "\r\n";
         return *this;
     }
-    Pagina &operator<<(QLatin1StringView riga) { return *this << QString(riga); }
+    PaginaWeb &operator<<(QLatin1StringView riga) { return *this << QString(riga); }
     // The line being built, empty, to be closed by chiudiRiga().
     QString &nuovaRiga()
     {
@@ -115,7 +115,7 @@ class Pagina {
     QByteArray m_byte;
 };
 
-void ApriSezione(Pagina &righe, const QString &k, const QString &categoria)
+void ApriSezione(PaginaWeb &righe, const QString &k, const QString &categoria)
 {
     righe << QLatin1String(Tabella);
     righe << QStringLiteral("<TR BGCOLOR=navy><TD style=\"font-size: 12px;color:white\" COLSPAN=6><A id=\"") +
@@ -164,7 +164,7 @@ EsitoWeb ScriviCatalogoWeb(db::Database &db, const SceltaArticoli &s, const Ditt
     q.add(QStringLiteral("Order by Articoli.CATEGORIA, Articoli.DESCRIZION"));
     db::Table t(&db);
     q.open(t);
-    Pagina righe(t.recordCount() + 100);
+    PaginaWeb righe(t.recordCount() + 100);
     righe << QStringLiteral("<HTML>") << QStringLiteral("<HEAD>")
           << QStringLiteral("<TITLE>Catalogo Articoli - ") + TestoHtml(ditta.rigaRagione) +
                  QStringLiteral("</TITLE>")
