@@ -55,31 +55,31 @@ inline Figures nextNumber(sqlite3 *s, const QString &table)
         {QStringLiteral("#number")});
 }
 
+// A case that only opens a screen: a click on `button` after the `before` steps, timed until the
+// screen `painted` is painted (its first paint with `firstPaint`); nothing to read back.
+inline Case screenCase(const QString &id, const QString &screen, std::vector<std::function<void(int)>> before,
+                       const QString &button, const QString &painted, bool firstPaint = false)
+{
+    Case c;
+    c.id = id;
+    c.screen = screen;
+    c.before = std::move(before);
+    c.action = clickStep(button);
+    c.painted = painted;
+    c.firstPaint = firstPaint;
+    c.read = [] { return Figures{}; };
+    c.yardstick = [](sqlite3 *) { return Figures{}; };
+    return c;
+}
+
 inline void addPrintsAndEditors(std::vector<Case> &cases)
 {
     const auto stampe = clickStep(QStringLiteral("FMain/ps"));
-    {
-        Case c;
-        c.id = QStringLiteral("stampe");
-        c.screen = QStringLiteral("STAMPE");
-        c.action = [](int) { click(QStringLiteral("FMain/ps")); };
-        c.painted = QStringLiteral("FStampe");
-        c.read = [] { return Figures{}; };
-        c.yardstick = [](sqlite3 *) { return Figures{}; };
-        cases.push_back(c);
-    }
-    {
-        Case c;
-        c.id = QStringLiteral("listino-prima");
-        c.screen = QStringLiteral("STAMPE -> articles Stampa: price-list preview, first page");
-        c.before = {stampe};
-        c.action = [](int) { click(QStringLiteral("FStampe/b2")); };
-        c.painted = QStringLiteral("ListPreview/Image");
-        c.firstPaint = true;
-        c.read = [] { return Figures{}; };
-        c.yardstick = [](sqlite3 *) { return Figures{}; };
-        cases.push_back(c);
-    }
+    cases.push_back(screenCase(QStringLiteral("stampe"), QStringLiteral("STAMPE"), {},
+                               QStringLiteral("FMain/ps"), QStringLiteral("FStampe")));
+    cases.push_back(screenCase(QStringLiteral("listino-prima"),
+                               QStringLiteral("STAMPE -> articles Stampa: price-list preview, first page"),
+                               {stampe}, QStringLiteral("FStampe/b2"), QStringLiteral("ListPreview/Image"), true));
     {
         // Every page of the preview, set against the print of the same pages to a PDF file from
         // the preview's own button: the same number of pages, no slower.
@@ -179,50 +179,28 @@ inline void addPrintsAndEditors(std::vector<Case> &cases)
         };
         cases.push_back(c);
     }
+    cases.push_back(screenCase(QStringLiteral("rubrica"), QStringLiteral("STAMPE -> Rubrica Clienti preview, first page"),
+                               {stampe}, QStringLiteral("FStampe/RxSpeedButton1"),
+                               QStringLiteral("ListPreview/Image"), true));
     {
-        Case c;
-        c.id = QStringLiteral("rubrica");
-        c.screen = QStringLiteral("STAMPE -> Rubrica Clienti preview, first page");
-        c.before = {stampe};
-        c.action = [](int) { click(QStringLiteral("FStampe/RxSpeedButton1")); };
-        c.painted = QStringLiteral("ListPreview/Image");
-        c.firstPaint = true;
-        c.read = [] { return Figures{}; };
-        c.yardstick = [](sqlite3 *) { return Figures{}; };
-        cases.push_back(c);
-    }
-    {
-        Case c;
-        c.id = QStringLiteral("catalogo-foto");
-        c.screen = QStringLiteral("STAMPE -> photo catalogue preview, first page");
-        c.before = {stampe,
-                    [](int) { chooseRadio(QStringLiteral("FStampe"), QStringLiteral("ccatalogo"), 1); }};
-        c.action = [](int) { click(QStringLiteral("FStampe/b2")); };
+        Case c = screenCase(
+            QStringLiteral("catalogo-foto"), QStringLiteral("STAMPE -> photo catalogue preview, first page"),
+            {stampe, [](int) { chooseRadio(QStringLiteral("FStampe"), QStringLiteral("ccatalogo"), 1); }},
+            QStringLiteral("FStampe/b2"), QStringLiteral("ListPreview/Image"), true);
         c.dialogs = [](plat::ScriptedDialogs &d) {
             d.expectInput(QStringLiteral("Foto"), QStringLiteral("4"));
         };
-        c.painted = QStringLiteral("ListPreview/Image");
-        c.firstPaint = true;
-        c.read = [] { return Figures{}; };
-        c.yardstick = [](sqlite3 *) { return Figures{}; };
         cases.push_back(c);
     }
 
     // The editors of VENDITA, each on a new document.
     const auto editore = [&](const char *id, const char *screen, const char *button, const char *form,
                              const char *table) {
-        Case c;
-        c.id = QLatin1String(id);
-        c.screen = QString::fromUtf8(screen);
-        c.before = {clickStep(QStringLiteral("FMain/pv"))};
-        c.action = [button](int) { click(QStringLiteral("FVendita/") + QLatin1String(button)); };
-        c.painted = QLatin1String(form);
+        Case c = screenCase(QLatin1String(id), QString::fromUtf8(screen), {clickStep(QStringLiteral("FMain/pv"))},
+                            QStringLiteral("FVendita/") + QLatin1String(button), QLatin1String(form));
         const QString numero = QLatin1String(form) + QStringLiteral("/numfat");
         const QString tabella = QLatin1String(table);
-        if (tabella.isEmpty()) {
-            c.read = [] { return Figures{}; };
-            c.yardstick = [](sqlite3 *) { return Figures{}; };
-        } else {
+        if (!tabella.isEmpty()) {
             c.read = [numero] {
                 auto *e = qobject_cast<QLineEdit *>(need(numero));
                 return Figures{{QStringLiteral("#number"), e ? e->text() : QString()}};
@@ -240,37 +218,12 @@ inline void addPrintsAndEditors(std::vector<Case> &cases)
     editore("preventivo", "VENDITA -> PREVENTIVO", "b32", "FVendPage", "PREVENTI");
     editore("ordine", "VENDITA -> CONFERMA D'ORDINE", "b42", "FVendPage", "ORDINICL");
 
-    {
-        Case c;
-        c.id = QStringLiteral("configurazione");
-        c.screen = QStringLiteral("CONFIGURAZIONE");
-        c.action = [](int) { click(QStringLiteral("FMain/pconf")); };
-        c.painted = QStringLiteral("FConfig");
-        c.read = [] { return Figures{}; };
-        c.yardstick = [](sqlite3 *) { return Figures{}; };
-        cases.push_back(c);
-    }
-    {
-        Case c;
-        c.id = QStringLiteral("primanota");
-        c.screen = QStringLiteral("PRIMA NOTA (this month)");
-        c.action = [](int) { click(QStringLiteral("FMain/pp")); };
-        c.painted = QStringLiteral("FPrimaNota");
-        c.read = [] { return Figures{}; };
-        c.yardstick = [](sqlite3 *) { return Figures{}; };
-        cases.push_back(c);
-    }
-    {
-        Case c;
-        c.id = QStringLiteral("riepilogo");
-        c.screen = QStringLiteral("ARCHIVIO -> Riepilogo (archive summary)");
-        c.before = {clickStep(QStringLiteral("FMain/pa"))};
-        c.action = [](int) { click(QStringLiteral("FArchivio/RxSpeedButton2")); };
-        c.painted = QStringLiteral("FBilancio");
-        c.read = [] { return Figures{}; };
-        c.yardstick = [](sqlite3 *) { return Figures{}; };
-        cases.push_back(c);
-    }
+    cases.push_back(screenCase(QStringLiteral("configurazione"), QStringLiteral("CONFIGURAZIONE"), {},
+                               QStringLiteral("FMain/pconf"), QStringLiteral("FConfig")));
+    cases.push_back(screenCase(QStringLiteral("primanota"), QStringLiteral("PRIMA NOTA (this month)"), {},
+                               QStringLiteral("FMain/pp"), QStringLiteral("FPrimaNota")));
+    cases.push_back(screenCase(QStringLiteral("riepilogo"), QStringLiteral("ARCHIVIO -> Riepilogo (archive summary)"), {clickStep(QStringLiteral("FMain/pa"))},
+                               QStringLiteral("FArchivio/RxSpeedButton2"), QStringLiteral("FBilancio")));
 }
 
 } // namespace bench::screens
