@@ -10,6 +10,7 @@
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/Totali.h"
 #include "articles/articoli.h"
+#include "foundation/shared/Counters.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
 #include "foundation/shared/Routines.h"
