@@ -2,8 +2,8 @@
 // taken and put back, and how a file outside the tables is replaced whole.
 #include "JournalRecords.h"
 #include "Dbf.h"
-#include "Journal.h"
 #include "FileIo.h"
+#include "Journal.h"
 #include "WriteMarks.h"
 
 #include <QDir>
@@ -13,6 +13,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,8 +120,12 @@ void syncFolderOrThrow(const QString &folder)
                            QStringLiteral("impossibile registrare la cartella (%1)").arg(errnoText()));
 }
 
+namespace {
 
-FileState captureFile(const QString &path, int headBytes, bool table)
+// The file's size and first `headBytes` bytes, and every byte from where `tailFrom` says (given
+// the head read), when it says.
+FileState capture(const QString &path, int headBytes,
+                  const std::function<std::optional<uint64_t>(const FileState &)> &tailFrom)
 {
     FileState s;
     s.name = encoded(QFileInfo(path).fileName());
@@ -131,13 +137,8 @@ FileState captureFile(const QString &path, int headBytes, bool table)
     s.size = uint64_t(st.st_size);
     s.head.resize(qsizetype(std::min<uint64_t>(s.size, uint64_t(headBytes))));
     ok = ok && preadAll(fd, s.head.data(), size_t(s.head.size()), 0);
-    if (ok && table && s.head.size() >= 12) {
-        const auto *h = reinterpret_cast<const unsigned char *>(s.head.constData());
-        const uint64_t count =
-            uint64_t(h[4]) | uint64_t(h[5]) << 8 | uint64_t(h[6]) << 16 | uint64_t(h[7]) << 24;
-        const uint64_t headerLength = uint64_t(h[8]) | uint64_t(h[9]) << 8;
-        const uint64_t recordLength = uint64_t(h[10]) | uint64_t(h[11]) << 8;
-        s.tailAt = std::min(s.size, headerLength + count * recordLength);
+    if (const std::optional<uint64_t> from = ok ? tailFrom(s) : std::nullopt) {
+        s.tailAt = std::min(s.size, *from);
         s.tail.resize(qsizetype(s.size - s.tailAt));
         ok = preadAll(fd, s.tail.data(), size_t(s.tail.size()), off_t(s.tailAt));
     }
@@ -147,26 +148,27 @@ FileState captureFile(const QString &path, int headBytes, bool table)
     return s;
 }
 
+} // namespace
+
+FileState captureFile(const QString &path, int headBytes, bool table)
+{
+    // A table's tail is what lies past its last record (the end-of-file mark, or rows beyond the count).
+    return capture(path, headBytes, [table](const FileState &s) -> std::optional<uint64_t> {
+        if (!table || s.head.size() < 12)
+            return std::nullopt;
+        const auto *h = reinterpret_cast<const unsigned char *>(s.head.constData());
+        const uint64_t count =
+            uint64_t(h[4]) | uint64_t(h[5]) << 8 | uint64_t(h[6]) << 16 | uint64_t(h[7]) << 24;
+        const uint64_t headerLength = uint64_t(h[8]) | uint64_t(h[9]) << 8;
+        const uint64_t recordLength = uint64_t(h[10]) | uint64_t(h[11]) << 8;
+        return headerLength + count * recordLength;
+    });
+}
+
 // A file as it is now, with every byte from `from` on (a later truncation to `from` loses them).
 FileState captureFrom(const QString &path, int headBytes, uint64_t from)
 {
-    FileState s;
-    s.name = encoded(QFileInfo(path).fileName());
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw journalError(path, QStringLiteral("impossibile leggere (%1)").arg(errnoText()));
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    s.size = uint64_t(st.st_size);
-    s.head.resize(qsizetype(std::min<uint64_t>(s.size, uint64_t(headBytes))));
-    ok = ok && preadAll(fd, s.head.data(), size_t(s.head.size()), 0);
-    s.tailAt = std::min(s.size, from);
-    s.tail.resize(qsizetype(s.size - s.tailAt));
-    ok = ok && preadAll(fd, s.tail.data(), size_t(s.tail.size()), off_t(s.tailAt));
-    ::close(fd);
-    if (!ok)
-        throw journalError(path, QStringLiteral("errore di lettura (%1)").arg(errnoText()));
-    return s;
+    return capture(path, headBytes, [from](const FileState &) { return std::optional<uint64_t>(from); });
 }
 
 void putState(QByteArray &out, const FileState &s)
@@ -188,7 +190,6 @@ FileState readState(Reader &r)
     s.tail = r.bytes();
     return s;
 }
-
 
 // A replaced file that cannot be read or written. A full disk is told as for the tables; any
 // other cause names the file, which may lie outside the archive.
@@ -342,7 +343,6 @@ std::map<QString, QByteArray> &stagedFiles()
     static std::map<QString, QByteArray> files;
     return files;
 }
-
 
 // The records after the mark that a closing record vouches for: each write of the journal ends
 // with one holding the checksum of every record before it, and the tables are written only once
