@@ -47,4 +47,15 @@ print(json.dumps({
                   {file});
 }
 
+std::map<int, int> NumberPairs(const QByteArray &out)
+{
+    std::map<int, int> pairs;
+    for (const QByteArray &l : out.split('\n').mid(1)) {
+        const QList<QByteArray> w = l.split(' ');
+        if (w.size() == 2)
+            pairs[w[0].toInt()] = w[1].toInt();
+    }
+    return pairs;
+}
+
 } // namespace peers

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+
 namespace peers {
 
 struct Result {
@@ -17,5 +19,8 @@ struct Result {
 Result python(const QString &script, const QStringList &args = {}, const QByteArray &input = {});
 // Any program; fails the calling test when it cannot start.
 Result run(const QString &program, const QStringList &args, const QByteArray &input = {});
+// The "key value" lines a checker prints after its first line ("OK"), as numbers: a document's
+// number and what it holds.
+std::map<int, int> NumberPairs(const QByteArray &out);
 
 } // namespace peers

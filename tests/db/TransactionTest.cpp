@@ -300,12 +300,7 @@ if not errors:
         const auto res = peers::python(check, {dir.path()});
         ASSERT_EQ(res.exitCode, 0) << res.err.toStdString();
         ASSERT_TRUE(res.out.startsWith("OK")) << "round " << round << ":\n" << res.out.toStdString();
-        std::map<int, int> stored;
-        for (const QByteArray &l : res.out.split('\n').mid(1)) {
-            const QList<QByteArray> w = l.split(' ');
-            if (w.size() == 2)
-                stored[w[0].toInt()] = w[1].toInt();
-        }
+        std::map<int, int> stored = peers::NumberPairs(res.out);
         for (const auto &[numreg, variant] : reported)
             EXPECT_GE(stored[numreg], variant) << "round " << round << ", document " << numreg;
     }

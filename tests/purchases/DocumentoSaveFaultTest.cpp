@@ -447,12 +447,7 @@ if not errors:
         const peers::Result res = peers::python(check, {dati});
         ASSERT_EQ(res.exitCode, 0) << res.err.toStdString();
         ASSERT_TRUE(res.out.startsWith("OK")) << "round " << round << ":\n" << res.out.toStdString();
-        std::map<int, int> stored;
-        for (const QByteArray &l : res.out.split('\n').mid(1)) {
-            const QList<QByteArray> w = l.split(' ');
-            if (w.size() == 2)
-                stored[w[0].toInt()] = w[1].toInt();
-        }
+        std::map<int, int> stored = peers::NumberPairs(res.out);
         // A save reported done is on disk: its document holds that save or a later one.
         for (const auto &[numreg, variante] : reported)
             EXPECT_GE(stored[numreg], variante) << "round " << round << ", document " << numreg;
