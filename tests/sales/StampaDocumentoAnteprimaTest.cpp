@@ -62,11 +62,7 @@ TEST_F(StampaDocumentoTest, PreviewWaitsForTheNextPageButtonBetweenPages)
     EXPECT_FALSE(FPaint->bsucc->isVisible());
 
     // The page left on screen is the third page as the layout draws it.
-    std::vector<QImage> attese;
-    plat::ImageCanvas canvas;
-    const StileDocumento stile = StileDocumento::anteprima();
-    DisegnaDocumento(canvas, stile, page->DocumentoDaStampare(stile.pagina),
-                     [&](int, bool) { attese.push_back(canvas.image()); });
+    const std::vector<QImage> attese = pagineDisegnate();
     ASSERT_EQ(attese.size(), 3u);
     EXPECT_EQ(FPaint->pagina(), attese[2]);
     dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
@@ -90,11 +86,7 @@ TEST_F(StampaDocumentoTest, ClosingThePreviewWhileAPageWaitsEndsTheDrawing)
     EXPECT_FALSE(FPaint->bsucc->isVisible());
 
     // Page 1 stays as the last one drawn.
-    std::vector<QImage> attese;
-    plat::ImageCanvas canvas;
-    const StileDocumento stile = StileDocumento::anteprima();
-    DisegnaDocumento(canvas, stile, page->DocumentoDaStampare(stile.pagina),
-                     [&](int, bool) { attese.push_back(canvas.image()); });
+    const std::vector<QImage> attese = pagineDisegnate();
     ASSERT_FALSE(attese.empty());
     EXPECT_EQ(FPaint->pagina(), attese[0]);
     dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);

@@ -130,6 +130,20 @@ class StampaDocumentoTest : public VenditaFixture {
         return c.pages();
     }
 
+    // The preview's pages of the open document as the layout draws them; in black and white as
+    // they are mailed.
+    std::vector<QImage> pagineDisegnate(bool monocromo = false)
+    {
+        std::vector<QImage> pagine;
+        plat::ImageCanvas canvas;
+        if (monocromo)
+            canvas.setMonochrome(true);
+        const StileDocumento stile = StileDocumento::anteprima();
+        DisegnaDocumento(canvas, stile, page->DocumentoDaStampare(stile.pagina),
+                         [&](int, bool) { pagine.push_back(canvas.image()); });
+        return pagine;
+    }
+
     void setLogo()
     {
         FConfig->TConfig.close();

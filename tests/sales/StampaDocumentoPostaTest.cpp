@@ -62,11 +62,8 @@ TEST_F(StampaDocumentoTest, InvoiceMailedFromTheEditorCarriesItsPagesAsMonochrom
         for (int i = 0; i < FSend->Attach->count(); ++i)
             allegati << FSend->Attach->item(i)->text();
         // The pages as the preview draws them for mail, while the document is still open.
-        plat::ImageCanvas canvas;
-        canvas.setMonochrome(true);
-        const StileDocumento stile = StileDocumento::anteprima();
-        DisegnaDocumento(canvas, stile, page->DocumentoDaStampare(stile.pagina),
-                         [&](int, bool) { attese.push_back(plat::Pictures::monochromeBmp(canvas.image())); });
+        for (const QImage &pagina : pagineDisegnate(true))
+            attese.push_back(plat::Pictures::monochromeBmp(pagina));
         FSend->BSend->click();
         FSend->btnclose->click();
     });
