@@ -9,6 +9,7 @@
 #include "OrdineFixture.h"
 #include "PageText.h"
 #include "Peers.h"
+#include "PostaCatturata.h"
 #include "foundation/printing/Send.h"
 #include "platform/DBEdit.h"
 #include "platform/ImageCanvas.h"
@@ -59,12 +60,7 @@ class StampaOrdine : public OrdineFixture {
     }
     void TearDown() override
     {
-        plat::PrintJob::setCurrent(plat::PrintDestination{});
-        plat::Mail::setDefaultCommand({});
-        delete FSend;
-        FSend = nullptr;
-        delete FPaint;
-        FPaint = nullptr;
+        chiudiStampaEPosta();
         OrdineFixture::TearDown();
     }
     // An order or return of `righe` rows: articles, or rows of their own whose descriptions run
@@ -237,31 +233,16 @@ TEST_F(StampaOrdine, MailedOrderCarriesItsPagesAndIsSaved)
 {
     FSend = new TFSend;
     FPaint = new TFPaint;
-    writeAll(dir.file(QStringLiteral("SendText.txt")), "In allegato il nostro ordine.\r\n");
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("mailbox")));
-    const QString sendmail = dir.file(QStringLiteral("mailbox/sendmail"));
-    writeAll(sendmail,
-             "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/args\"\ncat > \"$(dirname \"$0\")/message\"\n");
-    QFile::setPermissions(sendmail, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    plat::Mail::setDefaultCommand(sendmail);
+    ASSERT_NO_FATAL_FAILURE(sendmailCheTrattiene(dir, "In allegato il nostro ordine.\r\n"));
 
     documento(1, 60, true);
-    QStringList allegati;
     std::vector<QByteArray> attese;
-    QTimer utente;
-    QObject::connect(&utente, &QTimer::timeout, FSend, [&] {
-        if (!FSend->isVisible())
-            return;
-        utente.stop();
-        for (int i = 0; i < FSend->Attach->count(); ++i)
-            allegati << FSend->Attach->item(i)->text();
+    const InvioDalModulo invio([&] {
         PaintOrdine(
             ordine->DatiStampa(true),
             [&](const QImage &p, bool) { attese.push_back(plat::Pictures::monochromeBmp(p)); }, true);
-        FSend->BSend->click();
-        FSend->btnclose->click();
     });
-    utente.start(0);
+    const QStringList &allegati = invio.allegati;
     dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Riportare i prezzi?"), plat::Answer::Yes);
     dialogs.expectInformation(QStringLiteral("la posta è stata inviata!"));
     ordine->bemailClick();

@@ -4,13 +4,11 @@
 // printing to a PDF file in the program folder: the documents its print, preview and mail tests
 // make.
 
+#include "PostaCatturata.h"
 #include "VenditaFixture.h"
-#include "foundation/printing/Send.h"
 #include "foundation/shared/Routines.h"
 #include "platform/DBEdit.h"
 #include "platform/ImageCanvas.h"
-#include "platform/Mail.h"
-#include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
 #include "sales/prints/Paint.h"
 #include "sales/prints/StampaDocumento.h"
@@ -65,12 +63,7 @@ class StampaDocumentoTest : public VenditaFixture {
     }
     void TearDown() override
     {
-        plat::PrintJob::setCurrent(plat::PrintDestination{});
-        plat::Mail::setDefaultCommand({});
-        delete FPaint;
-        FPaint = nullptr;
-        delete FSend;
-        FSend = nullptr;
+        chiudiStampaEPosta();
         FVendPage = nullptr;
         VenditaFixture::TearDown();
     }

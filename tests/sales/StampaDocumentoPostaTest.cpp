@@ -5,8 +5,6 @@
 #include "Peers.h"
 #include "StampaDocumentoFixture.h"
 #include "foundation/shared/Routines.h"
-#include "FileBytes.h"
-#include "platform/Mail.h"
 #include "platform/Pictures.h"
 
 #include <QDir>
@@ -44,30 +42,16 @@ TEST_F(StampaDocumentoTest, InvoiceMailedFromTheEditorCarriesItsPagesAsMonochrom
 {
     FSend = new TFSend;
     FPaint = new TFPaint;
-    writeAll(dir.file(QStringLiteral("SendText.txt")), "In allegato il documento.\r\n");
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("mailbox")));
-    const QString sendmail = dir.file(QStringLiteral("mailbox/sendmail"));
-    writeAll(sendmail, "#!/bin/sh\ncat > \"$(dirname \"$0\")/message\"\n");
-    QFile::setPermissions(sendmail, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    plat::Mail::setDefaultCommand(sendmail);
+    ASSERT_NO_FATAL_FAILURE(sendmailCheTrattiene(dir, "In allegato il documento.\r\n"));
 
     documento(0, 60);
     std::vector<QByteArray> attese;
-    QStringList allegati;
-    QTimer utente;
-    QObject::connect(&utente, &QTimer::timeout, FSend, [&] {
-        if (!FSend->isVisible())
-            return;
-        utente.stop();
-        for (int i = 0; i < FSend->Attach->count(); ++i)
-            allegati << FSend->Attach->item(i)->text();
-        // The pages as the preview draws them for mail, while the document is still open.
+    // The pages as the preview draws them for mail, while the document is still open.
+    const InvioDalModulo invio([&] {
         for (const QImage &pagina : pagineDisegnate(true))
             attese.push_back(plat::Pictures::monochromeBmp(pagina));
-        FSend->BSend->click();
-        FSend->btnclose->click();
     });
-    utente.start(0);
+    const QStringList &allegati = invio.allegati;
     dialogs.expectInformation(QStringLiteral("la posta è stata inviata!"));
     page->BInviaClick();
     EXPECT_EQ(dialogs.pending(), 0);
