@@ -3,6 +3,7 @@
 
 #include "../foundation/Golden.h"
 #include "PageText.h"
+#include "SfogliaAnteprima.h"
 #include "StampaDocumentoFixture.h"
 
 #include <QTimer>
@@ -40,24 +41,11 @@ TEST_F(StampaDocumentoTest, PreviewWaitsForTheNextPageButtonBetweenPages)
 {
     FPaint = new TFPaint;
     documento(0, 60);
-    std::vector<bool> visibile;
-    QTimer utente;
-    QObject::connect(&utente, &QTimer::timeout, FPaint, [&] {
-        if (!FPaint->InAttesa)
-            return;
-        visibile.push_back(FPaint->bsucc->isVisible());
-        FPaint->bsucc->click();
-    });
-    utente.start(0);
     // Once the drawing is over the last page stays on screen without waiting: the user closes it.
-    QTimer chiudi;
-    QObject::connect(&chiudi, &QTimer::timeout, FPaint, [&] {
-        if (visibile.size() == 2 && !FPaint->disegnando() && FPaint->isVisible())
-            FPaint->accept();
-    });
-    chiudi.start(0);
+    SfogliaAnteprima utente(2);
     page->BAnteprimaClick();
-    utente.stop();
+    utente.ferma();
+    const std::vector<bool> &visibile = utente.visibile;
     EXPECT_EQ(visibile, (std::vector<bool>{true, true}));
     EXPECT_FALSE(FPaint->bsucc->isVisible());
 

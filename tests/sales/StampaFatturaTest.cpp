@@ -6,6 +6,7 @@
 #include "../platform/PdfWords.h"
 #include "DifferitaFixture.h"
 #include "PageText.h"
+#include "SfogliaAnteprima.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/printing/Send.h"
@@ -248,26 +249,11 @@ TEST_F(StampaFatturaTest, ThePreviewFormShowsThePagesOneByOne)
 {
     fatturaTreBolle();
     FPaint = new TFPaint;
-    std::vector<bool> visibile;
-    QTimer utente;
-    QObject::connect(&utente, &QTimer::timeout, FPaint, [&] {
-        if (!FPaint->InAttesa)
-            return;
-        visibile.push_back(FPaint->bsucc->isVisible());
-        EXPECT_TRUE(FPaint->isVisible());
-        FPaint->bsucc->click();
-    });
-    utente.start(0);
     // The last page stays on screen without waiting: the user closes it.
-    QTimer chiudi;
-    QObject::connect(&chiudi, &QTimer::timeout, FPaint, [&] {
-        if (visibile.size() == 1 && !FPaint->disegnando() && FPaint->isVisible())
-            FPaint->accept();
-    });
-    chiudi.start(0);
+    SfogliaAnteprima utente(1, [] { EXPECT_TRUE(FPaint->isVisible()); });
     semplice->RxSpeedButton7->click();
-    utente.stop();
-    chiudi.stop();
+    utente.ferma();
+    const std::vector<bool> &visibile = utente.visibile;
     EXPECT_EQ(visibile, std::vector<bool>{true});
     EXPECT_FALSE(FPaint->bsucc->isVisible());
     EXPECT_EQ(FPaint->Modo, 3);
