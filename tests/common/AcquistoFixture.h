@@ -20,6 +20,8 @@
 #include <QDateTime>
 #include <QLineEdit>
 
+#include <functional>
+
 struct Fornitore {
     int codice;
     QString nome;
@@ -93,6 +95,30 @@ class AcquistoFixture : public EditorFixture<TFAAcqPage> {
     }
 
     void scegliFornitore(const QString &nome) { scegliNome(nome); }
+
+    // `righe` rows of their own from the first, each with a description two or three printed lines
+    // long; row i takes the quantity `quantita(i)` and the price `prezzo(i)`.
+    void righeLunghe(int righe, const std::function<double(int)> &quantita,
+                     const std::function<double(int)> &prezzo)
+    {
+        page->TElementi.first();
+        for (int i = 0; i < righe; ++i, page->TElementi.next()) {
+            page->TElementi.edit();
+            page->TElementi["CODEDUE"].setString(QStringLiteral("C%1").arg(i));
+            page->TElementi["DESCRIZION"].setString(
+                QStringLiteral(
+                    "ARTICOLO %1 CON UNA DESCRIZIONE MOLTO LUNGA CHE NON ENTRA NELLA SUA COLONNA E "
+                    "CONTINUA SULLE RIGHE SEGUENTI")
+                    .arg(i));
+            page->TElementi["MISURA"].setString(QStringLiteral("PZ"));
+            page->TElementi["QUANTITA"].setFloat(quantita(i));
+            page->TElementi["PREZZO"].setFloat(prezzo(i));
+            page->TElementi["IVA"].setFloat(22);
+            page->TElementi.post();
+        }
+        page->TElementi.first();
+        page->RecalcTable();
+    }
     void perCodice(const QString &codedue)
     {
         primaRigaVuota();

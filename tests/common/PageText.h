@@ -7,6 +7,7 @@
 #include "platform/RecordingCanvas.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -22,6 +23,15 @@ inline QString pdfWordsText(const std::vector<std::vector<PdfWord>> &pages, int 
                        .arg(w.yMin, 0, 'f', decimals)
                        .arg(w.text);
     return out;
+}
+
+// The words of page `p` as pdftotext found them, joined by blanks.
+inline QString pdfPageWords(const std::vector<std::vector<PdfWord>> &pages, size_t p)
+{
+    QStringList w;
+    for (const PdfWord &x : pages[p])
+        w << x.text;
+    return w.join(QLatin1Char(' '));
 }
 
 // The words pdftotext found, each with its page and whole box to a tenth of a point.

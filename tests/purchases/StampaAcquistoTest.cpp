@@ -13,14 +13,6 @@
 
 namespace {
 
-QString tutto(const std::vector<std::vector<PdfWord>> &pages, size_t p)
-{
-    QStringList w;
-    for (const PdfWord &x : pages[p])
-        w << x.text;
-    return w.join(QLatin1Char(' '));
-}
-
 class StampaAcquisto : public AcquistoFixture {
   protected:
     void SetUp() override
@@ -45,23 +37,8 @@ class StampaAcquisto : public AcquistoFixture {
                 page->AddPicked(1 + i % 3);
         } else {
             // Rows of their own, each with a description two or three printed lines long.
-            page->TElementi.first();
-            for (int i = 0; i < righe; ++i, page->TElementi.next()) {
-                page->TElementi.edit();
-                page->TElementi["CODEDUE"].setString(QStringLiteral("C%1").arg(i));
-                page->TElementi["DESCRIZION"].setString(
-                    QStringLiteral(
-                        "ARTICOLO %1 CON UNA DESCRIZIONE MOLTO LUNGA CHE NON ENTRA NELLA SUA COLONNA E "
-                        "CONTINUA SULLE RIGHE SEGUENTI")
-                        .arg(i));
-                page->TElementi["MISURA"].setString(QStringLiteral("PZ"));
-                page->TElementi["QUANTITA"].setFloat(i % 2 ? 2.5 : -1.25);
-                page->TElementi["PREZZO"].setFloat(3);
-                page->TElementi["IVA"].setFloat(22);
-                page->TElementi.post();
-            }
-            page->TElementi.first();
-            page->RecalcTable();
+            righeLunghe(
+                righe, [](int i) { return i % 2 ? 2.5 : -1.25; }, [](int) { return 3.0; });
         }
         if (modo == 0)
             type(page->dbspesei, QStringLiteral("10"));
@@ -90,7 +67,7 @@ TEST_F(StampaAcquisto, OnePageInvoiceWithPricesThenSaved)
     const auto pages = pdfWords(pdf);
     ASSERT_EQ(pages.size(), 1u);
     expectGolden(QStringLiteral("purchases/stampa/fattura.txt"), pdfBoxesText(pages));
-    const QString t = tutto(pages, 0);
+    const QString t = pdfPageWords(pages, 0);
     for (const char *s :
          {"FORNITORE", "FERRAMENTA", "FATTURA", "PAGINA", "PREZZO", "TOTALE", "EURO", "20100"})
         EXPECT_TRUE(t.contains(QLatin1String(s))) << s;
@@ -110,13 +87,13 @@ TEST_F(StampaAcquisto, ThreePagesWithoutPricesRepeatTheHeadingAndEndWithTheTotal
     ASSERT_EQ(pages.size(), 3u);
     expectGolden(QStringLiteral("purchases/stampa/ddt-tre-pagine.txt"), pdfBoxesText(pages));
     for (size_t p = 0; p < 3; ++p) {
-        const QString t = tutto(pages, p);
+        const QString t = pdfPageWords(pages, p);
         EXPECT_TRUE(t.contains(QStringLiteral("DDT ACQUISTO"))) << p;
         EXPECT_TRUE(t.contains(QStringLiteral("DESCRIZIONE"))) << p;
         EXPECT_FALSE(t.contains(QStringLiteral("PREZZO"))) << p;
         EXPECT_EQ(t.contains(QStringLiteral("IMPONIBILE")), p == 2) << p;
     }
-    EXPECT_TRUE(tutto(pages, 0).contains(QStringLiteral("-1,25")));
+    EXPECT_TRUE(pdfPageWords(pages, 0).contains(QStringLiteral("-1,25")));
     EXPECT_EQ(leggi(QStringLiteral("ARCART_C")).size(), 60);
 }
 

@@ -27,14 +27,6 @@
 
 namespace {
 
-QString tutto(const std::vector<std::vector<PdfWord>> &pages, size_t p)
-{
-    QStringList w;
-    for (const PdfWord &x : pages[p])
-        w << x.text;
-    return w.join(QLatin1Char(' '));
-}
-
 class StampaOrdine : public OrdineFixture {
   protected:
     void SetUp() override
@@ -73,22 +65,9 @@ class StampaOrdine : public OrdineFixture {
             for (int i = 0; i < righe; ++i)
                 page->AddPicked(1 + i % 3);
         } else {
-            page->TElementi.first();
-            for (int i = 0; i < righe; ++i, page->TElementi.next()) {
-                page->TElementi.edit();
-                page->TElementi["CODEDUE"].setString(QStringLiteral("C%1").arg(i));
-                page->TElementi["DESCRIZION"].setString(
-                    QStringLiteral("ARTICOLO %1 CON UNA DESCRIZIONE MOLTO LUNGA CHE NON ENTRA NELLA SUA "
-                                   "COLONNA E CONTINUA SULLE RIGHE SEGUENTI")
-                        .arg(i));
-                page->TElementi["MISURA"].setString(QStringLiteral("PZ"));
-                page->TElementi["QUANTITA"].setFloat(i % 3 == 0 ? 2.5 : i % 3 == 1 ? 3 : 0);
-                page->TElementi["PREZZO"].setFloat(i % 4 == 0 ? 0 : 1.5);
-                page->TElementi["IVA"].setFloat(22);
-                page->TElementi.post();
-            }
-            page->TElementi.first();
-            page->RecalcTable();
+            const double quantita[] = {2.5, 3, 0};
+            righeLunghe(
+                righe, [&](int i) { return quantita[i % 3]; }, [](int i) { return i % 4 == 0 ? 0 : 1.5; });
         }
     }
     void prezzi(plat::Answer risposta)
@@ -110,7 +89,7 @@ TEST_F(StampaOrdine, OrderWithPricesPrintsOnePageAndIsSaved)
     const auto pages = pdfWords(pdf);
     ASSERT_EQ(pages.size(), 1u);
     expectGolden(QStringLiteral("purchases/ordini/ordine.txt"), pdfBoxesText(pages));
-    const QString t = tutto(pages, 0);
+    const QString t = pdfPageWords(pages, 0);
     for (const char *s : {"DESTINATARIO", "FERRAMENTA", "TEL:", "02 1234567", "OGGETTO", "ORDINE DI ACQUISTO",
                           "PAGINA", "PREZZO", "IMPONIBILE", "IMPOSTE", "EURO", "20100"})
         EXPECT_TRUE(t.contains(QLatin1String(s))) << s;
@@ -128,13 +107,13 @@ TEST_F(StampaOrdine, OrderWithoutPricesAcrossPagesCarriesNoTotals)
     const auto pages = pdfWords(pdf);
     ASSERT_GE(pages.size(), 2u);
     for (size_t p = 0; p < pages.size(); ++p) {
-        const QString t = tutto(pages, p);
+        const QString t = pdfPageWords(pages, p);
         EXPECT_TRUE(t.contains(QStringLiteral("ORDINE DI ACQUISTO"))) << p;
         EXPECT_FALSE(t.contains(QStringLiteral("PREZZO"))) << p;
         EXPECT_FALSE(t.contains(QStringLiteral("IMPONIBILE"))) << p;
     }
     // 2.5 with decimals, 3 without, 0 not at all.
-    EXPECT_TRUE(tutto(pages, 0).contains(QStringLiteral("2,50")));
+    EXPECT_TRUE(pdfPageWords(pages, 0).contains(QStringLiteral("2,50")));
     EXPECT_EQ(leggi(QStringLiteral("ARCART_O")).size(), 60);
 }
 
@@ -150,7 +129,7 @@ TEST_F(StampaOrdine, ReturnIsATransportDocumentWithItsValuesOnTheLastPage)
     ASSERT_GE(pages.size(), 2u);
     expectGolden(QStringLiteral("purchases/ordini/reso.txt"), pdfBoxesText(pages));
     for (size_t p = 0; p < pages.size(); ++p) {
-        const QString t = tutto(pages, p);
+        const QString t = pdfPageWords(pages, p);
         const bool ultima = p + 1 == pages.size();
         EXPECT_TRUE(t.contains(QStringLiteral("DOCUMENTO DI TRASPORTO"))) << p;
         EXPECT_TRUE(t.contains(QStringLiteral("CAUSALE DEL TRASPORTO"))) << p;
