@@ -1,8 +1,10 @@
-#include "VenditaFixture.h"
-#include "articles/articoli.h"
-#include "foundation/shared/Iva.h"
-#include "foundation/cards/arccli.h"
+// The sales editor's documents entered and saved: the lines stored as the screen holds them, the
+// checks before the save, the numbers drawn, and the kinds stored in their own tables.
 
+#include "VendpageFixture.h"
+#include "articles/articoli.h"
+#include "foundation/cards/arccli.h"
+#include "foundation/shared/Iva.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"
@@ -13,32 +15,6 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
-
-namespace {
-
-enum { cBarcode, cCodedue, cDescrizione, cMisura, cQuantita, cPrezzo, cSconto };
-
-QJsonObject conNumReg(const QJsonArray &righe, int numReg, int indice = 0)
-{
-    int n = 0;
-    for (const QJsonValue &v : righe)
-        if (v.toObject()["NUMREG"].toInt() == numReg && n++ == indice)
-            return v.toObject();
-    return {};
-}
-
-QList<QJsonObject> righeDi(const QJsonArray &righe, int numReg)
-{
-    QList<QJsonObject> out;
-    for (const QJsonValue &v : righe)
-        if (v.toObject()["NUMREG"].toInt() == numReg)
-            out << v.toObject();
-    return out;
-}
-
-using VendpageTest = VenditaFixture;
-
-} // namespace
 
 TEST_F(VendpageTest, InvoiceFromFiveWaysOfEntryIsStoredAndOpensWithTheSameTotals)
 {
@@ -171,145 +147,6 @@ TEST_F(VendpageTest, TypedNumberReachesTheKeysAsAWholeNumber)
     EXPECT_EQ(h["NUMANNO"].toDouble(), 2026101234.0);
 }
 
-TEST_F(VendpageTest, VatInclusiveViewStoresNetPrices)
-{
-    apri(0);
-    scegliCliente(QStringLiteral("ROSSI MARIO"));
-    page->civato->setChecked(true);
-    page->civatoClick();
-    page->cmanuale->setChecked(true);
-    page->TElementi.first();
-    cella(cDescrizione, QStringLiteral("LIBERO"));
-    cella(cQuantita, 1);
-    cella(cPrezzo, 12.20);
-    cella(8, 22);
-    page->TElementi.post();
-    page->RecalcTable();
-    EXPECT_DOUBLE_EQ((*testata)["IMPONIBILE"].asFloat(), 10.00);
-    EXPECT_DOUBLE_EQ((*testata)["IMPOSTA"].asFloat(), 2.20);
-    page->BSalvaClick();
-    const QJsonObject r = conNumReg(leggi(QStringLiteral("ARCART_V")), 1);
-    EXPECT_NEAR(r["PREZZO"].toDouble(), 10.0, 1e-5);
-    EXPECT_NEAR(r["IMPORTO"].toDouble(), 10.0, 1e-5);
-}
-
-TEST_F(VendpageTest, PriceListAndVatViewFillTheLine)
-{
-    apri(0);
-    scegliCliente(QStringLiteral("BIANCHI SRL")); // price list 2
-    perBarcode(QStringLiteral("8001234567890"));
-    page->TElementi.first();
-    EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 9);
-    primaRigaVuota();
-    perBarcode(QStringLiteral("PENN01"));
-    page->TElementi.first();
-    page->TElementi.next();
-    EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 10);
-
-    page->civato->setChecked(true);
-    page->civatoClick();
-    page->TElementi.first();
-    EXPECT_NEAR(page->TElementi["PREZZO"].asFloat(), 10.98, 1e-9);
-    page->civato->setChecked(false);
-    page->civatoClick();
-    page->TElementi.first();
-    EXPECT_NEAR(page->TElementi["PREZZO"].asFloat(), 9, 1e-4);
-
-    // In the VAT-inclusive view a price typed with VAT is taken as it is.
-    page->civato->setChecked(true);
-    page->civatoClick();
-    page->AddPicked(4); // already on the second row: one more, priced again from the article
-    page->TElementi.first();
-    page->TElementi.next();
-    EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 12.5);
-    EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 2);
-}
-
-TEST_F(VendpageTest, ExemptCustomerGetsNoVatAndItsExemptionText)
-{
-    apri(0);
-    scegliCliente(QStringLiteral("ESENTE ONLUS"));
-    EXPECT_EQ((*testata)["IMPOSPE"].asFloat(), 0);
-    EXPECT_EQ((*testata)["ESIVA"].asString(), QStringLiteral("Art. 10"));
-    perBarcode(QStringLiteral("8001234567890"));
-    page->TElementi.first();
-    EXPECT_EQ(page->TElementi["IVA"].asFloat(), 0);
-}
-
-TEST_F(VendpageTest, EntryNeedsACustomerAndAKnownBarcode)
-{
-    apri(0);
-    dialogs.expectError(QStringLiteral("Devi scegliere un cliente!"));
-    perBarcode(QStringLiteral("8001234567890"));
-    scegliCliente(QStringLiteral("ROSSI MARIO"));
-    dialogs.expectError(QStringLiteral("Articolo inesistente!"));
-    perBarcode(QStringLiteral("NONCE"));
-    EXPECT_TRUE(page->LookUpCodice->text().isEmpty());
-    page->TElementi.first();
-    EXPECT_TRUE(page->TElementi["DESCRIZION"].asString().isEmpty());
-    page->bEliminaClick(); // an empty row is not deleted
-    EXPECT_EQ(page->TElementi.recordCount(), 250);
-}
-
-TEST_F(VendpageTest, AbbuonoRoundsTheTotalThroughTheHeadDiscount)
-{
-    apri(0);
-    scegliCliente(QStringLiteral("ROSSI MARIO"));
-    page->cmanuale->setChecked(true);
-    page->TElementi.first();
-    cella(cDescrizione, QStringLiteral("MERCE"));
-    cella(cQuantita, 1);
-    cella(cPrezzo, 105.22);
-    cella(8, 22);
-    page->TElementi.post();
-    type(page->dbspesei, QStringLiteral("5"));
-    EXPECT_DOUBLE_EQ(page->Totale, 134.47);
-    page->bAbbuonoClick();
-    // Within a cent: the header keeps the discount with two decimals.
-    EXPECT_NEAR(page->Totale, 134.0, 0.011);
-    EXPECT_GT((*testata)["SCONTO"].asFloat(), 0);
-
-    // A document of expenses only: nothing to discount, and it says so.
-    apri(0);
-    scegliCliente(QStringLiteral("ROSSI MARIO"));
-    type(page->dbspesei, QStringLiteral("5"));
-    dialogs.expectInformation(QStringLiteral("arrotondare"));
-    page->bAbbuonoClick();
-    EXPECT_EQ((*testata)["SCONTO"].asFloat(), 0);
-}
-
-TEST_F(VendpageTest, KindsShowTheirTabsAndOrderFollowsTheDeliveryDate)
-{
-    apri(2);
-    EXPECT_EQ(page->TabSet1->count(), 2);
-    EXPECT_FALSE(page->datacons->isHidden());
-    apri(1);
-    EXPECT_EQ(page->TabSet1->count(), 3);
-    EXPECT_EQ(page->TabSet1->tabText(2), QStringLiteral("Spedizione"));
-
-    apri(3);
-    EXPECT_EQ(page->lname->text(), QStringLiteral("CONFERMA D'ORDINE"));
-    scegliCliente(QStringLiteral("ROSSI MARIO"));
-    type(page->datafat, QStringLiteral("10/06/2025"));
-    type(page->datacons, QStringLiteral("15/07/2025"));
-    perBarcode(QStringLiteral("8001234567890"));
-    page->BSalvaClick();
-    const QJsonObject h = leggi(QStringLiteral("ORDINICL"))[0].toObject();
-    EXPECT_EQ(h["MYDATA"].toString(), QStringLiteral("20250715"));
-    EXPECT_EQ(h["NUMANNO"].toDouble(), 2025100001.0);
-    EXPECT_EQ(conNumReg(leggi(QStringLiteral("ARCART_L")), 1)["DATAREG"].toString(),
-              QStringLiteral("15/07/2025"));
-}
-
-TEST_F(VendpageTest, InvoiceWithoutShippingItemsHasThreeTabs)
-{
-    FConfig->Vocisped->setChecked(true);
-    apri(0);
-    EXPECT_EQ(page->lname->text(), QStringLiteral("FATTURA"));
-    ASSERT_EQ(page->TabSet1->count(), 3);
-    EXPECT_EQ(page->TabSet1->tabText(2), QStringLiteral("Pagamento"));
-}
-
 TEST_F(VendpageTest, CancelOfANewDocumentLeavesNothingAndAskedSaveSaves)
 {
     apri(0);
@@ -369,95 +206,6 @@ TEST_F(VendpageTest, ExistingDocumentResavedReplacesItsLines)
     EXPECT_EQ(leggi(QStringLiteral("COUNTERS"))[0].toObject()["VENDITE"].toInt(), 1);
 }
 
-TEST_F(VendpageTest, SuffixProposesItsNumberOnlyOnANewDocument)
-{
-    {
-        db::Table s(&FDB->Database, QStringLiteral("SUFFISSI"));
-        s.open();
-        s.append();
-        s["SUFFISSO"].setString(QStringLiteral("/A"));
-        s.post();
-        db::Table v(&FDB->Database, QStringLiteral("VENDITE"));
-        v.open();
-        v.append();
-        v["NUMREG"].setInteger(50);
-        v["NUMFAT"].setInteger(7);
-        v["SUFFISSO"].setString(QStringLiteral("/A"));
-        v["DATAFAT"].setString(QStringLiteral("01/02/2026"));
-        v["NUMANNO"].setFloat(2026100007.0);
-        v["NUMCLI"].setString(QStringLiteral("5"));
-        v.post();
-    }
-    apri(0);
-    EXPECT_EQ((*testata)["NUMFAT"].asInteger(), 1);
-    const int a = page->dbsuffisso->findText(QStringLiteral("/A"));
-    ASSERT_GE(a, 0);
-    page->dbsuffisso->setCurrentIndex(a);
-    emit page->dbsuffisso->activated(a);
-    EXPECT_EQ((*testata)["NUMFAT"].asInteger(), 8);
-    page->BUscitaClick();
-
-    apri(0, 0, 50);
-    page->dbsuffisso->setCurrentIndex(0);
-    emit page->dbsuffisso->activated(0);
-    EXPECT_EQ((*testata)["NUMFAT"].asInteger(), 7);
-}
-
-TEST_F(VendpageTest, NewLookupEntriesAndCancelledAspect)
-{
-    apri(1);
-    dialogs.expectInput(QStringLiteral("Nuovo Vettore"), QStringLiteral("CORRIERE ESPRESSO"));
-    page->bvettoreClick();
-    EXPECT_EQ((*testata)["VETTORE"].asString(), QStringLiteral("CORRIERE ESPRESSO"));
-    EXPECT_GE(page->dbvettore->findText(QStringLiteral("CORRIERE ESPRESSO")), 0);
-    dialogs.expectCancel(plat::DialogKind::Input, QStringLiteral("Nuovo Aspetto Merce"));
-    page->baspettoClick();
-    EXPECT_EQ((*testata)["ASPETTO"].asString(), QString());
-}
-
-TEST_F(VendpageTest, CarriageAndDeliveryClearTheTransportExpenses)
-{
-    clienti({{9, QStringLiteral("SPESE SPA"), QString(), 1, false, 0, 2, 8}});
-    apri(0);
-    scegliCliente(QStringLiteral("SPESE SPA"));
-    EXPECT_DOUBLE_EQ((*testata)["SPESET"].asFloat(), 8);
-    page->dbporto->setCurrentIndex(1); // Franco
-    emit page->dbporto->activated(1);
-    EXPECT_DOUBLE_EQ((*testata)["SPESET"].asFloat(), 0);
-    EXPECT_DOUBLE_EQ(page->Totale, 2.44); // collection expenses with their VAT
-    EXPECT_FALSE(page->dbvettore->isEnabled());
-    page->dbconsegna->setCurrentIndex(2); // Vettore
-    emit page->dbconsegna->activated(2);
-    EXPECT_TRUE(page->dbvettore->isEnabled());
-
-    apri(1); // a delivery note does not take the customer's expenses
-    scegliCliente(QStringLiteral("SPESE SPA"));
-    EXPECT_DOUBLE_EQ((*testata)["SPESEI"].asFloat(), 0);
-    EXPECT_FALSE(page->dbsconto->isEnabled());
-}
-
-TEST_F(VendpageTest, LowStockIsDrawnInRed)
-{
-    FConfig->AvvScorta->setChecked(true);
-    Accum1[1] = 0;
-    Accum2[1] = 0;
-    apri(0);
-    scegliCliente(QStringLiteral("ROSSI MARIO"));
-    perBarcode(QStringLiteral("8001234567890")); // CARICO 0: nothing in stock
-    QAbstractItemModel *m = page->gvendita->model();
-    EXPECT_EQ(m->data(m->index(0, 9), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
-    {
-        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
-        a.open();
-        ASSERT_TRUE(a.findKey(QStringLiteral("2")));
-        a.edit();
-        a["CARICO"].setFloat(5);
-        a.post();
-    }
-    page->AddPicked(2);
-    EXPECT_NE(m->data(m->index(1, 9), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
-}
-
 TEST_F(VendpageTest, HeadWrittenTwiceBeforeSavingDrawsOneNumber)
 {
     apri(0);
@@ -471,39 +219,6 @@ TEST_F(VendpageTest, HeadWrittenTwiceBeforeSavingDrawsOneNumber)
     EXPECT_EQ(leggi(QStringLiteral("COUNTERS"))[0].toObject()["VENDITE"].toInt(), 1);
     EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 1);
     EXPECT_EQ(righeDi(leggi(QStringLiteral("ARCART_V")), 1).size(), 1);
-}
-
-TEST_F(VendpageTest, CategoryFilterNarrowsTheArticleLists)
-{
-    {
-        db::Table c(&FDB->Database, QStringLiteral("CATEGOR"));
-        c.open();
-        c.append();
-        c["NOME"].setString(QStringLiteral("FERRAMENTA"));
-        c["NUMREG"].setInteger(3);
-        c.post();
-        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
-        a.open();
-        for (const char *codice : {"1", "2"}) {
-            ASSERT_TRUE(a.findKey(QLatin1String(codice)));
-            a.edit();
-            a["NUMCAT"].setInteger(3);
-            a.post();
-        }
-    }
-    apri(0);
-    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cDescrizione));
-    EXPECT_EQ(page->Lookup->count(), 4);
-    const int i = page->cbcategoria->findText(QStringLiteral("FERRAMENTA"));
-    ASSERT_GE(i, 0);
-    page->cbcategoria->setCurrentIndex(i);
-    emit page->cbcategoria->activated(i);
-    EXPECT_EQ(page->Lookup->count(), 2);
-    EXPECT_EQ(page->LookCodedue->count(), 2);
-    EXPECT_TRUE(page->bRimuoviCategoria->isEnabled());
-    page->bRimuoviCategoria->click();
-    EXPECT_EQ(page->Lookup->count(), 4);
-    EXPECT_FALSE(page->bRimuoviCategoria->isEnabled());
 }
 
 TEST_F(VendpageTest, DeliveryNoteAndQuoteAreStoredInTheirTables)
@@ -551,120 +266,6 @@ TEST_F(VendpageTest, SaveWritesNothingOutsideItsTransaction)
     page->BSalvaClick();
     EXPECT_TRUE(page->isHidden());
     EXPECT_EQ(righeDi(leggi(QStringLiteral("ARCART_V")), 1).size(), 1);
-}
-
-TEST_F(VendpageTest, VatInclusiveOptionShowsStoredNetPricesWithVatAndStoresThemNet)
-{
-    apri(0);
-    scegliCliente(QStringLiteral("ROSSI MARIO"));
-    perBarcode(QStringLiteral("8001234567890")); // 10.00 net at 22%
-    page->BSalvaClick();
-    FConfig->privati->setChecked(true);
-    apri(0, 0, 1);
-    EXPECT_TRUE(page->civato->isChecked());
-    page->TElementi.first();
-    EXPECT_NEAR(page->TElementi["PREZZO"].asFloat(), 12.2, 1e-9);
-    EXPECT_DOUBLE_EQ(page->Totale, 12.20);
-    page->BSalvaClick();
-    const QJsonObject r = conNumReg(leggi(QStringLiteral("ARCART_V")), 1);
-    EXPECT_NEAR(r["PREZZO"].toDouble(), 10.0, 1e-5);
-    EXPECT_NEAR(r["IMPORTO"].toDouble(), 10.0, 1e-5);
-}
-
-TEST_F(VendpageTest, PriceComboOffersTheListPricesAndTakesATypedOne)
-{
-    apri(0);
-    scegliCliente(QStringLiteral("ROSSI MARIO"));
-    perBarcode(QStringLiteral("8001234567890")); // lists 10, 9, 8
-    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cPrezzo));
-    ASSERT_TRUE(page->dbprezzo->isVisible());
-    ASSERT_EQ(page->dbprezzo->count(), 3);
-    EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("10,00"));
-    // Each choice names its list; the cell shows the price alone.
-    QStringList voci;
-    for (int i = 0; i < page->dbprezzo->count(); ++i)
-        voci << page->dbprezzo->itemText(i);
-    EXPECT_EQ(voci.join(QLatin1Char('|')), QStringLiteral("Listino 1: 10,00|Listino 2: 9,00|Listino 3: 8,00"));
-    page->dbprezzo->setCurrentIndex(2);
-    emit page->dbprezzo->activated(2);
-    EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 8);
-    EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("8,00"));
-    page->dbprezzo->setEditText(QStringLiteral("7,5"));
-    page->dbprezzoInvio();
-    EXPECT_FALSE(page->dbprezzo->isVisible());
-    EXPECT_EQ(page->TElementi.recNo(), 2); // on to the next row
-    page->TElementi.first();
-    EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 7.5);
-    EXPECT_DOUBLE_EQ(page->Totale, 9.15);
-}
-
-namespace {
-
-// The pickers answer at once, as a user choosing would.
-class ClientePicker : public TFArccli {
-  public:
-    using TFArccli::TFArccli;
-    int exec() override
-    {
-        CodiceScelto = QStringLiteral("6");
-        return 1;
-    }
-};
-
-class ArticoliPicker : public TFArticoli {
-  public:
-    using TFArticoli::TFArticoli;
-    QString listinoVisto;
-    int exec() override
-    {
-        listinoVisto = Listino;
-        for (int codice : {2, 2, 1})
-            Chiamante(codice);
-        return 0;
-    }
-};
-
-} // namespace
-
-TEST_F(VendpageTest, PickersChooseTheCustomerAndTheArticles)
-{
-    ClientePicker clienti(&FDB->Database);
-    ArticoliPicker articoli(&FDB->Database);
-    FArccli = &clienti;
-    FArticoli = &articoli;
-    apri(0);
-    page->bclientiClick();
-    EXPECT_EQ((*testata)["NUMCLI"].asString(), QStringLiteral("6"));
-    EXPECT_EQ((*testata)["CLIENTE"].asString(), QStringLiteral("BIANCHI SRL"));
-    EXPECT_EQ(page->Listino, QStringLiteral("2"));
-    page->bArticoliClick();
-    EXPECT_EQ(articoli.listinoVisto, QStringLiteral("2"));
-    page->TElementi.first();
-    EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("DADO 5 MM"));
-    EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 2);
-    page->TElementi.next();
-    EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("VITE 10 MM"));
-    EXPECT_DOUBLE_EQ(page->TElementi["PREZZO"].asFloat(), 9);
-    delete page;
-    page = nullptr;
-    FArccli = nullptr;
-    FArticoli = nullptr;
-}
-
-TEST_F(VendpageTest, ArticlesWithPaddedCodesAreFoundByThePickerAndTheLists)
-{
-    seghettoConZeri();
-    apri(0);
-    scegliCliente(QStringLiteral("ROSSI MARIO"));
-    page->AddPicked(17);
-    page->AddPicked(17); // the same article again: quantity 2
-    page->LookupScelto(17);
-    page->TElementi.first();
-    EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("SEGHETTO"));
-    EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 2);
-    page->TElementi.next();
-    EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("SEGHETTO"));
-    EXPECT_DOUBLE_EQ(page->TElementi["QUANTITA"].asFloat(), 1);
 }
 
 TEST_F(VendpageTest, ParcelsTooManyToStoreStopTheSaveWithOneMessage)
