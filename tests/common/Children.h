@@ -4,6 +4,8 @@
 // `filter` with its own environment (added to this process's), and its exit code and output
 // come back in the order of the jobs.
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -83,6 +86,33 @@ inline ChildResult runChildAsUser(const QString &filter, const std::map<QString,
     r.out = child.readAllStandardOutput() + child.readAllStandardError();
     return r;
 }
+
+// The tables of the folder `dati` and the folder itself made read-only, as an archive the user may
+// not write. Call it through ASSERT_NO_FATAL_FAILURE.
+inline void rendiSolaLettura(const QString &dati)
+{
+    for (const QString &f : QDir(dati).entryList(QDir::Files))
+        ASSERT_EQ(::chmod(QFile::encodeName(dati + QLatin1Char('/') + f).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dati).constData(), 0555), 0);
+}
+
+// The folder `dati` and its tables writable again when this goes, so that the temporary folder
+// can go.
+class ScrivibileAllaFine {
+  public:
+    explicit ScrivibileAllaFine(const QString &dati) : m_dati(dati) {}
+    ScrivibileAllaFine(const ScrivibileAllaFine &) = delete;
+    ScrivibileAllaFine &operator=(const ScrivibileAllaFine &) = delete;
+    ~ScrivibileAllaFine()
+    {
+        ::chmod(QFile::encodeName(m_dati).constData(), 0755);
+        for (const QString &f : QDir(m_dati).entryList(QDir::Files))
+            ::chmod(QFile::encodeName(m_dati + QLatin1Char('/') + f).constData(), 0644);
+    }
+
+  private:
+    QString m_dati;
+};
 
 // The program folder a parent gave its child (ZEST_FIGLIO_CARTELLA, with its trailing
 // separator), empty when this process is not such a child.

@@ -2,22 +2,16 @@
 // words, and closes, as the sales editors do; no empty editor is left behind to ask "Salvare i
 // cambiamenti?" on the way out and then refuse every save.
 #include "ArchiviAcquistiFixture.h"
+#include "Children.h"
 #include "foundation/startup/EditorRegistry.h"
 #include "purchases/archives/AperturaEditori.h"
 #include "purchases/deferred/ASemplice.h"
 #include "purchases/editor/AAcqPage.h"
 #include "purchases/ordini/AcqPage.h"
 
-#include <QFileInfo>
-#include <QProcess>
 #include <QToolButton>
 
 #include <functional>
-#include <memory>
-
-#include <grp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 class SolaLetturaAcquistiChild : public AcquistiFixture {};
@@ -35,15 +29,8 @@ TEST_F(SolaLetturaAcquistiChild, Run)
     acquisto(QStringLiteral("BOLLEACQ"), {4, 7, "B/1", "B", 1, "ACME SRL", data, 61, 11});
     acquisto(QStringLiteral("ORDINI"), {5, 6, "", "O", 1, "ACME SRL", data, 24.4, 4.4});
     const QString dati = dir.dati();
-    for (const QString &f : QDir(dati).entryList(QDir::Files))
-        ASSERT_EQ(::chmod(QFile::encodeName(dati + QLatin1Char('/') + f).constData(), 0444), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(dati).constData(), 0555), 0);
-    // Writable again at the end, so that the temporary folder can go.
-    const std::unique_ptr<void, std::function<void(void *)>> ripristina(this, [dati](void *) {
-        ::chmod(QFile::encodeName(dati).constData(), 0755);
-        for (const QString &f : QDir(dati).entryList(QDir::Files))
-            ::chmod(QFile::encodeName(dati + QLatin1Char('/') + f).constData(), 0644);
-    });
+    ASSERT_NO_FATAL_FAILURE(rendiSolaLettura(dati));
+    const ScrivibileAllaFine ripristina(dati);
 
     const auto fattureAcquisto = [] { return MembroFattureAcquisto(); };
     const auto ordiniFornitore = [] { return MembroOrdiniFornitore(false); };
@@ -95,22 +82,8 @@ TEST_F(SolaLetturaAcquistiChild, Run)
 
 TEST(SolaLetturaAcquisti, OgniEditoreLoDiceUnaVoltaESiChiude)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZEST_RO_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    if (::geteuid() == 0) {
-        // Permissions bind the superuser only in name: the child runs as an ordinary user.
-        child.setChildProcessModifier([] {
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-                ::setresuid(65534, 65534, 65534) != 0)
-                ::_exit(90);
-        });
-    }
-    child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
-                {QStringLiteral("--gtest_filter=SolaLetturaAcquistiChild.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray out = child.readAllStandardOutput() + child.readAllStandardError();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    const ChildResult r = runChildAsUser(QStringLiteral("SolaLetturaAcquistiChild.*"),
+                                         {{QStringLiteral("ZEST_RO_CHILD"), QStringLiteral("1")}});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("[  PASSED  ] 1 test")) << r.out.toStdString();
 }

@@ -390,15 +390,8 @@ TEST_F(ArchivioSolaLetturaChild, Run)
     if (qEnvironmentVariableIsEmpty("ZEST_RO_CHILD"))
         GTEST_SKIP() << "runs only as the child of the read-only archive test";
     const QString dati = dir.path() + QStringLiteral("DATI");
-    for (const QString &f : QDir(dati).entryList(QDir::Files))
-        ASSERT_EQ(::chmod(QFile::encodeName(dati + QLatin1Char('/') + f).constData(), 0444), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(dati).constData(), 0555), 0);
-    // Writable again at the end, so that the temporary folder can go.
-    const std::unique_ptr<void, std::function<void(void *)>> ripristina(this, [dati](void *) {
-        ::chmod(QFile::encodeName(dati).constData(), 0755);
-        for (const QString &f : QDir(dati).entryList(QDir::Files))
-            ::chmod(QFile::encodeName(dati + QLatin1Char('/') + f).constData(), 0644);
-    });
+    ASSERT_NO_FATAL_FAILURE(rendiSolaLettura(dati));
+    const ScrivibileAllaFine ripristina(dati);
 
     const QString testo = QStringLiteral("L'archivio è in sola lettura");
     for (const char *bottone : {"b11", "b31", "b32", "b42", "b21", "b41", "b22", "b12"}) {
