@@ -150,7 +150,7 @@ bool TFBanco::codiceSpeciale(const QString &codice)
         return false;
     LookUpCodice->clear();
     gvendita->setFocus();
-    BCassaClick();
+    BCassa->click(); // the end of the sale: "S&contrino" as if pressed
     return true;
 }
 
