@@ -179,6 +179,25 @@ TEST_F(UscitaTest, SavedOnlyByItsSaveAndARefusedSaveKeepsTheProgramOpen)
     EXPECT_EQ(prossimoNumReg(), 2);
 }
 
+// A permanent till holding a sale, left through "Uscita" and answered "Sì": the sale is stored
+// once and the program ends, though the till had opened the next (empty) sale at once.
+TEST_F(UscitaTest, APermanentTillSavesItsSaleAndLetsTheProgramEnd)
+{
+    writeIni("[GENERALI]\r\nVENDBANCO=1\r\n");
+    menu("b22");
+    banco = FBanco;
+    scansiona(QStringLiteral("8000000000010"));
+    banco = nullptr;
+    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), true);
+    EXPECT_TRUE(esci("btninfo"));
+    EXPECT_EQ(dialogs.pending(), 0);
+    const QJsonArray teste = leggi(QStringLiteral("BANCO"));
+    ASSERT_EQ(teste.size(), 1);
+    EXPECT_DOUBLE_EQ(teste[0].toObject()["TOTALE"].toDouble(), 1.25); // 1.20 net + 4% VAT
+    EXPECT_EQ(righeDi(QStringLiteral("ARCART_D"), 1).size(), 1);
+    EXPECT_EQ(prossimoNumReg(), 2);
+}
+
 // A stored invoice changed and left without saving keeps its stored totals and instalments.
 TEST_F(UscitaTest, AChangedInvoiceLeftUnsavedKeepsWhatWasStored)
 {

@@ -34,6 +34,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// The down payment of the payment page; none on an editor without one.
+double accontoDi(const TPagamentoPanel *pagamento)
+{
+    return pagamento ? pagamento->importoAcconto() : 0;
+}
+
+} // namespace
+
 plat::DBEdit *CampoTotale(QWidget *sopra, QHBoxLayout *riga, const char *nome, const QString &etichetta)
 {
     riga->addWidget(new QLabel(etichetta, sopra));
@@ -158,7 +168,8 @@ void TEditorDocumento::OpenDocument()
     }
     Caricamento = 0;
     gvendita->setDataSource(&TElementi);
-    m_pagamento->automaticoClick();
+    if (m_pagamento)
+        m_pagamento->automaticoClick();
     documentoCaricato();
     RecalcTable();
     aperturaFinita();
@@ -208,7 +219,7 @@ void TEditorDocumento::righePronte()
 void TEditorDocumento::aperturaFinita()
 {
     TotaleIniziale = Totale;
-    AccontoIniziale = m_pagamento->importoAcconto();
+    AccontoIniziale = accontoDi(m_pagamento);
     m_testataIniziale = EditorRegistry::rowImage(*Testata);
     gvendita->setFocus();
 }
@@ -230,7 +241,7 @@ void TEditorDocumento::perOgniRigaInCorso(const std::function<void(db::Table &)>
 
 void TEditorDocumento::BUscitaClick()
 {
-    if (SalvaUscendo(emesso(), Totale != TotaleIniziale || m_pagamento->importoAcconto() != AccontoIniziale))
+    if (SalvaUscendo(emesso(), Totale != TotaleIniziale || accontoDi(m_pagamento) != AccontoIniziale))
         BSalvaClick();
     else
         scarta();
@@ -247,7 +258,7 @@ bool TEditorDocumento::ModificheNonSalvate()
 {
     if (!Aperto() || !Testata)
         return false;
-    return emesso() || Totale != TotaleIniziale || m_pagamento->importoAcconto() != AccontoIniziale ||
+    return emesso() || Totale != TotaleIniziale || accontoDi(m_pagamento) != AccontoIniziale ||
            EditorRegistry::rowImage(*Testata) != m_testataIniziale;
 }
 
@@ -296,12 +307,14 @@ void TEditorDocumento::creaGriglia(QWidget *pagina, QVBoxLayout *col, QCheckBox 
 
     // Enter in an overlay is theirs alone: the grid must not take it as a move as well.
     CreaOverlay(gvendita, this, QStringLiteral("Lookup"), Lookup, LookCodedue, LookUpCodice);
-    dbprezzo = CreaPrezzo(gvendita, this);
+    if (m_prezziInGriglia)
+        dbprezzo = CreaPrezzo(gvendita, this);
 
     CollegaElenchi(
         this, overlay(), m_codiciDescr, m_codiciCodedue, [this](int codice) { LookupScelto(codice); },
         [this](int codice) { LookCodedueScelto(codice); });
-    connect(dbprezzo, &QComboBox::activated, this, &TEditorDocumento::dbprezzoScelto);
+    if (dbprezzo)
+        connect(dbprezzo, &QComboBox::activated, this, &TEditorDocumento::dbprezzoScelto);
     connect(gvendita->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TEditorDocumento::cellaCambiata);
     // A cell under an overlay is typed in the overlay, never in a grid editor of its own.
@@ -443,7 +456,8 @@ void TEditorDocumento::bEliminaClick()
 {
     if (!EliminaRiga(TElementi))
         return;
-    dbprezzo->hide();
+    if (dbprezzo)
+        dbprezzo->hide();
     RecalcTable();
 }
 

@@ -185,7 +185,8 @@ class TEditorDocumento : public QWidget {
     QVBoxLayout *m_corpo;
     QCheckBox *m_manuale = nullptr;
     QWidget *m_paginaRighe = nullptr;
-    TPagamentoPanel *m_pagamento = nullptr;
+    TPagamentoPanel *m_pagamento = nullptr; // none on an editor without a payment page
+    bool m_prezziInGriglia = true; // the list price combo over the price column
     std::vector<int> m_codiciDescr, m_codiciCodedue;
     int m_colonna = -1;
     bool m_listePronte = false;

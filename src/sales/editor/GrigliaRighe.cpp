@@ -69,12 +69,15 @@ std::vector<plat::GridColumn> ColonneRighe(int W, int misura, int quantita, int 
 
 void OverlayDocumento::nascondi() const
 {
-    NascondiOverlay(griglia, {descrizione, codice, barcode, prezzo});
+    if (prezzo)
+        NascondiOverlay(griglia, {descrizione, codice, barcode, prezzo});
+    else
+        NascondiOverlay(griglia, {descrizione, codice, barcode});
 }
 
 void OverlayDocumento::consegna() const
 {
-    if (prezzo->isVisible())
+    if (prezzo && prezzo->isVisible())
         prezzoDigitato();
     nascondi();
 }
@@ -105,7 +108,7 @@ QWidget *OverlayDocumento::piazza(const std::function<void()> &caricaElenchi) co
         barcode->setFocus();
         return barcode;
     case cPrezzo:
-        if (righe->fieldByName("DESCRIZION").asString().isEmpty())
+        if (!prezzo || righe->fieldByName("DESCRIZION").asString().isEmpty())
             return nullptr;
         prezzo->clear();
         // Each choice says its list; the price alone goes into the cell.
@@ -134,7 +137,7 @@ bool OverlayDocumento::cellaLibera() const
 {
     for (const QWidget *w : {static_cast<QWidget *>(descrizione), static_cast<QWidget *>(codice),
                              static_cast<QWidget *>(barcode), static_cast<QWidget *>(prezzo)})
-        if (w->isVisible())
+        if (w && w->isVisible())
             return false;
     return true;
 }
@@ -209,7 +212,7 @@ void OverlayDocumento::cellaCambiata(int &colonna) const
     colonna = griglia->currentIndex().column();
     // The price typed goes onto the row before its overlay is hidden (which hands the focus to the
     // grid first: a focused overlay hidden alone moves the cell as Tab does).
-    if (prima != colonna && prima == cPrezzo && prezzo->isVisible())
+    if (prima != colonna && prima == cPrezzo && prezzo && prezzo->isVisible())
         prezzoDigitato();
 }
 
@@ -230,14 +233,14 @@ QComboBox *CreaPrezzo(plat::DBGrid *griglia, QObject *filtro)
 EventoOverlay LeggiEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *event, bool manuale)
 {
     // A price typed and left by Tab or a click stays, as a bound combo wrote it when left.
-    if (event->type() == QEvent::FocusOut && watched == o.prezzo && o.prezzo->isVisible())
+    if (event->type() == QEvent::FocusOut && o.prezzo && watched == o.prezzo && o.prezzo->isVisible())
         return EventoOverlay::PrezzoLasciato;
     if (event->type() != QEvent::KeyPress)
         return EventoOverlay::Nessuno;
     auto *k = static_cast<QKeyEvent *>(event);
     if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
         return EventoOverlay::Nessuno;
-    if (watched == o.prezzo || watched == o.prezzo->lineEdit())
+    if (o.prezzo && (watched == o.prezzo || watched == o.prezzo->lineEdit()))
         return EventoOverlay::PrezzoInvio;
     if (watched == o.barcode)
         return EventoOverlay::BarcodeInvio;

@@ -49,7 +49,7 @@ struct OverlayDocumento {
     QComboBox *descrizione; // by description
     QComboBox *codice;      // by user code
     QLineEdit *barcode;
-    QComboBox *prezzo; // the three list prices, or a price typed
+    QComboBox *prezzo; // the three list prices, or a price typed; null on a grid without
     db::Table *righe;
 
     void nascondi() const;

@@ -96,7 +96,8 @@ QVariantMap RigaDaSalvare(db::Table &e, const DatiRiga &dati, int decDet)
     return r;
 }
 
-int LoadMatrix(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi)
+int CaricaRighe(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi,
+                const std::function<void(db::Table &righe)> &copia)
 {
     db::Table righe(&db, tabella, QStringLiteral("NUMREG"));
     righe.open();
@@ -105,17 +106,28 @@ int LoadMatrix(db::Database &db, const QString &tabella, int NumReg, db::Table &
     int n = 0;
     for (righe.first(); !righe.eof(); righe.next()) {
         elementi.append();
-        for (const char *c : kCopiati) {
-            const db::Field da = righe.fieldByName(c);
-            if (!da.isNull())
-                elementi.fieldByName(c).setString(da.asString());
-        }
+        copia(righe);
         elementi.post();
         ++n;
     }
     salva.commit();
     righe.close();
     return n + 1;
+}
+
+void CopiaTesto(db::Table &righe, const char *da, db::Table &elementi, const char *a)
+{
+    const db::Field f = righe.fieldByName(da);
+    if (!f.isNull())
+        elementi.fieldByName(a).setString(f.asString());
+}
+
+int LoadMatrix(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi)
+{
+    return CaricaRighe(db, tabella, NumReg, elementi, [&](db::Table &righe) {
+        for (const char *c : kCopiati)
+            CopiaTesto(righe, c, elementi, c);
+    });
 }
 
 void PadElementi(db::Table &elementi, int righe)

@@ -49,5 +49,13 @@ QVariantMap RigaDaSalvare(db::Table &elementi, const DatiRiga &dati, int decDet)
 // their columns as text; the list prices stay empty. Returns the number of lines + 1.
 int LoadMatrix(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi);
 
+// Appends the stored lines of document NumReg to the work table, in their stored order, all in
+// one save: `copia` writes each appended row from `righe`, a cursor on the stored line (CopiaTesto
+// copies a column as text). Returns the number of lines + 1.
+int CaricaRighe(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi,
+                const std::function<void(db::Table &righe)> &copia);
+// Column `da` of `righe` into column `a` of the work row, as text; a blank stored value leaves it.
+void CopiaTesto(db::Table &righe, const char *da, db::Table &elementi, const char *a);
+
 // Pads the work table with blank rows (quantity empty) up to `righe` rows in all.
 void PadElementi(db::Table &elementi, int righe);

@@ -24,7 +24,7 @@
 TFRicepage *FRicepage = nullptr;
 
 TFRicepage::TFRicepage(QWidget *parent)
-    : TFBanco(parent), TClienti(&FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("NOME"))
+    : TFBanco(parent)
 {
     setObjectName(QStringLiteral("FRicepage"));
     setWindowTitle(QStringLiteral("Emissione Ricevuta Fiscale"));
@@ -67,23 +67,12 @@ double TFRicepage::prezzoArticolo(db::Table &articolo, bool)
     return PrezzoBanco(articolo, listino(), DecDet, true);
 }
 
-bool TFRicepage::posizionaCliente()
-{
-    const db::Field numcli = Testata->fieldByName("NUMCLI");
-    if (numcli.isNull() || numcli.asString().trimmed().isEmpty())
-        return false;
-    TClienti.setIndexName(QStringLiteral("CODICE"));
-    const bool trovato = TClienti.findKey(numcli.asFloat());
-    TClienti.setIndexName(QStringLiteral("NOME"));
-    return trovato;
-}
-
 bool TFRicepage::clienteScelto()
 {
     return Testata && !DBCliente->currentKey().trimmed().isEmpty() && posizionaCliente();
 }
 
-bool TFRicepage::righeAmmesse()
+bool TFRicepage::rigaAmmessa()
 {
     if (clienteScelto())
         return true;
@@ -94,49 +83,34 @@ bool TFRicepage::righeAmmesse()
     return false;
 }
 
-void TFRicepage::OpenSale()
+void TFRicepage::apriDocumento()
 {
-    if (!Testata)
-        return;
     Buoni = FConfig && FConfig->buonicons && FConfig->buonicons->isChecked();
     lname->setText(Buoni ? QStringLiteral("BUONO DI CONSEGNA") : QStringLiteral("RICEVUTA FISCALE"));
-    try {
-        DBCliente->setDataSource(nullptr, {});
-        apriTabelle();
-        VendBanco = false; // a receipt always closes the form
-        Listino = QStringLiteral("1");
-        TClienti.close();
-        TClienti.open();
-        if (Nuovo != 0) {
-            proponiNuovo();
-            Testata->fieldByName("TIPO").setString(QStringLiteral("Z"));
-        } else {
-            setWindowTitle(QStringLiteral("Modifica Vendita"));
-            NumReg = Testata->fieldByName("NUMREG").asInteger();
-            Testata->edit();
-            if (posizionaCliente())
-                Listino = TClienti.fieldByName("LISTINO").asString();
-            LoadMatrixBanco(FDB->Database, tabellaRighe(), NumReg, TElementi, conReparto());
-        }
-        DBCliente->setDataSource(Testata, QStringLiteral("NUMCLI"));
-        DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
-        coloriPrezzo(listino());
-        finisciApertura();
-    } catch (const db::DbError &e) {
-        Loading = 0;
-        plat::dialogs().error(e.message());
-        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
-        bannullaClick();
+    DBCliente->setDataSource(nullptr, {});
+    apriTabelle();
+    VendBanco = false; // a receipt always closes the form
+    Listino = QStringLiteral("1");
+    if (Nuovo != 0) {
+        proponiNuovo();
+        Testata->fieldByName("TIPO").setString(QStringLiteral("Z"));
+    } else {
+        caricaRighe();
+        if (posizionaCliente())
+            Listino = TClienti.fieldByName("LISTINO").asString();
     }
+    DBCliente->setDataSource(Testata, QStringLiteral("NUMCLI"));
+    DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
+    coloriPrezzo(listino());
+    finisciApertura();
 }
 
 void TFRicepage::DBClienteChange()
 {
-    if (Loading || !Testata || !posizionaCliente())
+    if (Caricamento || !Testata || !posizionaCliente())
         return;
     try {
-        if (Testata->state() == db::Table::State::Browse)
-            Testata->edit();
+        editTestata();
         Listino = TClienti.fieldByName("LISTINO").asString();
         const std::pair<const char *, const char *> copie[] = {
             {"NOME", "CLIENTE"}, {"CLIENT1", "CLIENT1"}, {"ADDRESS", "INDIRIZZO"}, {"CAP", "CAP"},
@@ -161,8 +135,7 @@ void TFRicepage::bc1Click()
     qint64 n = 0;
     if (!LeggiIntero(FArccli->CodiceScelto.trimmed(), n))
         return;
-    if (Testata->state() == db::Table::State::Browse)
-        Testata->edit();
+    editTestata();
     Testata->fieldByName("NUMCLI").setFloat(double(n));
     DBCliente->refresh();
     DBClienteChange();
@@ -171,19 +144,12 @@ void TFRicepage::bc1Click()
 void TFRicepage::scriviTestata()
 {
     posizionaCliente();
-    if (Testata->state() == db::Table::State::Browse)
-        Testata->edit();
+    editTestata();
     Testata->fieldByName("CLIENTE").setString(TClienti.fieldByName("NOME").asString());
     TFBanco::scriviTestata();
 }
 
-void TFRicepage::chiudiTabelle()
-{
-    TFBanco::chiudiTabelle();
-    TClienti.close();
-}
-
-void TFRicepage::BUscitaClick()
+void TFRicepage::BSalvaClick()
 {
     if (!Testata || !TElementi.active())
         return;
@@ -199,7 +165,7 @@ void TFRicepage::BUscitaClick()
     RecalcTable();
     if (!salvaRighe())
         return;
-    CloseEditor(true);
+    chiudiVendita(true);
 }
 
 void TFRicepage::SpeedButton3Click()
@@ -216,7 +182,7 @@ void TFRicepage::SpeedButton3Click()
     NumFat->setFocus();
     DatiRicevuta d;
     try {
-        postaRiga();
+        ConsegnaCelle(righeMostrate());
         RecalcTable();
         d.buono = Buoni;
         d.cliente = DBCliente->currentText();
@@ -251,5 +217,5 @@ void TFRicepage::SpeedButton3Click()
     EseguiStampa(*destinazione, copie, lname->text(),
                  [&d](plat::Canvas &c) { DisegnaRicevuta(c, FConfig, d); });
     TElementi.first();
-    BUscitaClick();
+    BSalvaClick();
 }

@@ -16,30 +16,28 @@ class TFRicepage : public TFBanco {
     explicit TFRicepage(QWidget *parent = nullptr);
     ~TFRicepage() override;
 
-    void OpenSale() override; // OpenReceipt
-    void BUscitaClick() override;
+    void BSalvaClick() override;
     void SpeedButton3Click() override; // the receipt print, then the save
     void DBClienteChange();
     void bc1Click();
 
     QString Listino = QStringLiteral("1");
     bool Buoni = false;
-    db::Table TClienti;
     plat::DBLookupCombo *DBCliente;
     QToolButton *bc1;
 
   protected:
+    void apriDocumento() override; // OpenReceipt
     QString tabellaRighe() const override { return QStringLiteral("ARCART_F"); }
     bool conReparto() const override { return false; }
     bool codiciNegozio() const override { return false; }
     int listino() const override;
     double prezzoArticolo(db::Table &articolo, bool dalPicker) override;
-    bool righeAmmesse() override;
+    bool rigaAmmessa() override;
     void scriviTestata() override;
-    void chiudiTabelle() override;
 
   private:
-    bool posizionaCliente(); // TClienti on the receipt's customer
+    bool posizionaCliente() { return posizionaAnagrafica("NUMCLI"); }
     bool clienteScelto();
 };
 

@@ -1,23 +1,15 @@
 #include "sales/till/Banco.h"
-#include "foundation/startup/Opzione.h"
-#include "sales/editor/IntestazioneEditor.h"
 
-#include "sales/till/BancoRighe.h"
-#include "sales/register/CashRegister.h"
-#include "sales/register/CassaSale.h"
-#include "sales/editor/GrigliaRighe.h"
-#include "sales/editor/OverlayRighe.h"
-#include "sales/editor/RigheDocumento.h"
-#include "foundation/shared/Giacenze.h"
 #include "articles/articoli.h"
-#include "foundation/startup/Config.h"
-#include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
-#include "foundation/startup/Data.h"
 #include "foundation/shared/Documenti.h"
 #include "foundation/shared/FormParts.h"
-#include "foundation/startup/Finestra.h"
+#include "foundation/shared/Giacenze.h"
 #include "foundation/shared/Routines.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "foundation/startup/Opzione.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBCheckBox.h"
@@ -25,19 +17,20 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
-#include "platform/Tasti.h"
+#include "sales/editor/IntestazioneEditor.h"
+#include "sales/editor/RigheDocumento.h"
+#include "sales/register/CashRegister.h"
+#include "sales/register/CassaSale.h"
+#include "sales/till/BancoRighe.h"
 
-#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
-#include <QShowEvent>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,18 +46,24 @@ QString importoTotali(const db::Field &f)
 } // namespace
 
 TFBanco::TFBanco(QWidget *parent)
-    : QWidget(parent), TElementi(&FDB->Database, QStringLiteral("ELEMENTI")),
-      TArticoli(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION")),
-      TCodice(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODEDUE")),
-      TBarcode(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE")),
+    : TEditorDocumento(parent, QStringLiteral("FBanco"), QStringLiteral("CLIENTI")),
       m_cassa(new CashRegister(this))
 {
-    setObjectName(QStringLiteral("FBanco"));
     setWindowTitle(QStringLiteral("Vendita al banco"));
-    setAutoFillBackground(true);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(4, 0, 4, 4);
-    col->setSpacing(4);
+    m_prezziInGriglia = false; // the price list is the combo under the grid, for the whole sale
+    QVBoxLayout *col = m_corpo;
+
+    // The core's cancel button is the till's "&Annulla"; its save button is "&Salva", which the
+    // till has always called BUscita.
+    bannulla = BUscita;
+    BUscita = BSalva;
+    bannulla->setObjectName(QStringLiteral("bannulla"));
+    bannulla->setText(QStringLiteral("&Annulla"));
+    BUscita->setObjectName(QStringLiteral("BUscita"));
+    BUscita->setText(QStringLiteral("&Salva"));
+    // "&Annulla" drops the sale without asking, as Esc does.
+    disconnect(bannulla, &QToolButton::clicked, this, nullptr);
+    connect(bannulla, &QToolButton::clicked, this, &TFBanco::bannullaClick);
 
     auto *testa = new QHBoxLayout;
     lname = IntestazioneEditor(testa, this, QStringLiteral("VENDITA AL BANCO"), {});
@@ -86,8 +85,6 @@ TFBanco::TFBanco(QWidget *parent)
     BCassa = toolButton(this, "BCassa", QStringLiteral("S&contrino"));
     BCassa->setToolTip(QStringLiteral("Inoltra la vendita al Reg. di Cassa"));
     BStampa = toolButton(this, "SpeedButton3", QStringLiteral("Stam&pa"));
-    BUscita = toolButton(this, "BUscita", QStringLiteral("&Salva"));
-    bannulla = toolButton(this, "bannulla", QStringLiteral("&Annulla"));
     for (QToolButton *b : {BCassa, BStampa, BUscita, bannulla}) {
         b->setFocusPolicy(Qt::NoFocus);
         testa->addWidget(b);
@@ -95,24 +92,16 @@ TFBanco::TFBanco(QWidget *parent)
     col->addLayout(testa);
     col->addLayout(dati);
 
-    gvendita = new plat::DBGrid(QStringLiteral("gvendita"), this);
-    m_griglia = new GrigliaBanco(
-        this, gvendita, TElementi, Loading, {&TArticoli, &TCodice, &TBarcode},
-        {[this] { return righeAmmesse(); },
-         [this](db::Table &a, bool dalPicker) { return prezzoArticolo(a, dalPicker); },
-         [this] { return listino(); }, [this] { return conReparto(); }, [this] { return codiciNegozio(); },
-         [this] { BCassaClick(); }, [this] { RecalcTable(); }});
-    col->addWidget(gvendita, 1);
-    lookup = m_griglia->lookup;
-    LookCodedue = m_griglia->LookCodedue;
-    LookUpCodice = m_griglia->LookUpCodice;
+    IM = new QCheckBox(QStringLiteral("Inserimento manuale"), this);
+    IM->setObjectName(QStringLiteral("IM"));
+    creaGriglia(this, col, IM);
+    lookup->setObjectName(QStringLiteral("lookup"));
+    lookup->setMaxVisibleItems(18);
 
     auto *barra = new QHBoxLayout;
     RxSpeedButton3 = toolButton(this, "RxSpeedButton3", QStringLiteral("Articoli"));
-    RxSpeedButton2 = toolButton(this, "RxSpeedButton2", QStringLiteral("Elimina"));
-    RxSpeedButton2->setToolTip(QStringLiteral("Elimina articolo selezionato"));
-    IM = new QCheckBox(QStringLiteral("Inserimento manuale"), this);
-    IM->setObjectName(QStringLiteral("IM"));
+    connect(RxSpeedButton3, &QToolButton::clicked, this, &TFBanco::bArticoliClick);
+    RxSpeedButton2 = creaElimina(this, "RxSpeedButton2");
     lprezzo = new QLabel(QStringLiteral("USA IL"), this);
     CPrezzo = new QComboBox(this);
     CPrezzo->setObjectName(QStringLiteral("CPrezzo"));
@@ -120,6 +109,7 @@ TFBanco::TFBanco(QWidget *parent)
     ccategorie = new QComboBox(this);
     ccategorie->setObjectName(QStringLiteral("ccategorie"));
     ccategorie->setMinimumWidth(160);
+    ccategorie->installEventFilter(this); // Backspace clears the filter
     bclear = toolButton(this, "bclear", QStringLiteral("X"));
     bclear->setEnabled(false);
     for (QToolButton *b : {RxSpeedButton3, RxSpeedButton2, bclear})
@@ -169,10 +159,9 @@ TFBanco::TFBanco(QWidget *parent)
     CaselleTotali({dbutile, dbpezzi, dbtotale});
     col->addLayout(piede);
 
-    m_griglia->collegaBarra({RxSpeedButton3, RxSpeedButton2, IM, CPrezzo, ccategorie, bclear});
-    connect(BUscita, &QToolButton::clicked, this, &TFBanco::BUscitaClick);
-    connect(bannulla, &QToolButton::clicked, this, &TFBanco::bannullaClick);
-    plat::InstallaTasti(this, {bannulla, nullptr, nullptr, {}});
+    connect(IM, &QCheckBox::clicked, this, &TFBanco::IMClick);
+    connect(ccategorie, &QComboBox::activated, this, &TFBanco::ccategorieChange);
+    connect(bclear, &QToolButton::clicked, this, &TFBanco::bclearClick);
     connect(BCassa, &QToolButton::clicked, this, &TFBanco::BCassaClick);
     connect(BStampa, &QToolButton::clicked, this, &TFBanco::SpeedButton3Click);
     connect(CPrezzo, &QComboBox::activated, this, &TFBanco::CPrezzoChange);
@@ -183,25 +172,19 @@ TFBanco::TFBanco(QWidget *parent)
             TElementi.first();
     });
     connect(m_cassa, &CashRegister::saveRequested, this, [this] {
-        BUscitaClick();
+        BSalvaClick();
         setComandi(true); // a save that failed leaves the sale open to be saved again
     });
+    // A register run keeps the program from closing the till under it.
     m_registro.set({[this] { return ModificheNonSalvate(); }, [this] { return Lascia(); },
                     [this] { return InCorso(); }});
-    Loading = 1;
+    Caricamento = 1;
 }
 
 TFBanco::~TFBanco()
 {
     if (FBanco == this)
         FBanco = nullptr;
-}
-
-void TFBanco::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TFBanco::hideEvent(QHideEvent *event)
@@ -211,23 +194,10 @@ void TFBanco::hideEvent(QHideEvent *event)
         FormHide();
 }
 
-void TFBanco::resizeEvent(QResizeEvent *event)
+void TFBanco::FitToPanel()
 {
-    QWidget::resizeEvent(event);
-    if (isVisible() && TElementi.active())
-        LayoutGrid();
-}
-
-void TFBanco::FormShow()
-{
-    if (m_inApertura)
-        return;
     CPrezzo->setCurrentIndex(0);
-    if (Finestra::pannello() && parentWidget() == Finestra::pannello())
-        setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
-    layout()->activate();
-    LayoutGrid();
-    OpenSale();
+    TEditorDocumento::FitToPanel();
 }
 
 void TFBanco::FormHide()
@@ -239,27 +209,6 @@ void TFBanco::FormHide()
     isbanca->setDataSource(nullptr, {});
 }
 
-void TFBanco::LayoutGrid()
-{
-    ShowStock = FConfig && FConfig->AvvScorta && FConfig->AvvScorta->isChecked();
-    m_griglia->LayoutGrid(ShowStock);
-}
-
-void TFBanco::coloriPrezzo(int lista)
-{
-    m_griglia->coloriPrezzo(lista);
-}
-
-void TFBanco::CPrezzoChange()
-{
-    coloriPrezzo(listino());
-}
-
-void TFBanco::nascondiOverlay()
-{
-    m_griglia->nascondiOverlay();
-}
-
 void TFBanco::setComandi(bool attivi)
 {
     for (QWidget *w :
@@ -268,25 +217,13 @@ void TFBanco::setComandi(bool attivi)
         w->setEnabled(attivi);
 }
 
-int TFBanco::listino() const
-{
-    return CPrezzo->currentIndex() + 1;
-}
-
-double TFBanco::prezzoArticolo(db::Table &articolo, bool dalPicker)
-{
-    return PrezzoBanco(articolo, listino(), DecDet, !dalPicker);
-}
+// Opening.
 
 void TFBanco::apriTabelle()
 {
-    if (Testata) {
-        for (plat::DBEdit *e : {NumFat, datafat, dbutile, dbpezzi, dbtotale})
-            e->setDataSource(nullptr, {});
-        isbanca->setDataSource(nullptr, {});
-    }
-    IM->hide();
-    Loading = 1;
+    for (plat::DBEdit *e : {NumFat, datafat, dbutile, dbpezzi, dbtotale})
+        e->setDataSource(nullptr, {});
+    isbanca->setDataSource(nullptr, {});
     PUtile->setVisible(opzione(&TFConfig::VisUtile));
     PrnBCode = opzione(&TFConfig::PrnBCode);
     ImpoSpe = FConfig ? FConfig->ImpoSpe : 0;
@@ -296,13 +233,9 @@ void TFBanco::apriTabelle()
     if (FArticoli)
         FArticoli->chkconiva->setChecked(
             ini.readBool(QStringLiteral("GENERALI"), QStringLiteral("VIEWCONIVA"), true));
-    for (db::Table *t : {&TArticoli, &TCodice, &TBarcode}) {
-        t->close();
-        t->open();
-    }
     gvendita->setDataSource(nullptr);
-    m_lettore = PreparaRighe(TElementi, {});
-    m_griglia->nuovoDocumento();
+    preparaRighe();
+    caricaCategorie();
     NumReg = 0;
 }
 
@@ -318,95 +251,62 @@ void TFBanco::proponiNuovo()
     Testata->fieldByName("ISBANCA").setBoolean(false);
 }
 
+void TFBanco::caricaRighe()
+{
+    setWindowTitle(QStringLiteral("Modifica Vendita"));
+    NumReg = Testata->fieldByName("NUMREG").asInteger();
+    Testata->edit();
+    LoadMatrixBanco(FDB->Database, tabellaRighe(), NumReg, TElementi, conReparto());
+}
+
 void TFBanco::finisciApertura()
 {
-    PadElementi(TElementi, 250);
-    TElementi.first();
+    righePronte();
     NumFat->setDataSource(Testata, QStringLiteral("NUMERO"));
     datafat->setDataSource(Testata, QStringLiteral("DATA"));
     dbutile->setDataSource(Testata, QStringLiteral("UTILE"));
     dbpezzi->setDataSource(Testata, QStringLiteral("PEZZI"));
     dbtotale->setDataSource(Testata, QStringLiteral("TOTALE"));
     isbanca->setDataSource(Testata, QStringLiteral("ISBANCA"));
-    gvendita->setDataSource(&TElementi);
     LayoutGrid();
     setComandi(true);
-    Loading = 0;
-    RecalcTable();
-    m_testataIniziale = EditorRegistry::rowImage(*Testata);
-    gvendita->setFocus();
-    IM->setChecked(false);
-    IM->show();
-    if (ShowStock) {
-        const QScopedValueRollback<int> inApertura(m_inApertura, 1);
-        QCoreApplication::processEvents();
-        plat::BusyCursor clessidra;
-        CalcolaGiacenze(FDB->Database, false, opzione(&TFConfig::scaprev), plat::Clock::today().year());
-    }
 }
 
-void TFBanco::OpenSale()
+void TFBanco::apriDocumento()
 {
-    if (!Testata)
+    apriTabelle();
+    if (Nuovo != 0)
+        proponiNuovo();
+    else
+        caricaRighe();
+    finisciApertura();
+}
+
+void TFBanco::documentoPronto()
+{
+    if (!ShowStock)
         return;
-    try {
-        apriTabelle();
-        if (Nuovo != 0) {
-            proponiNuovo();
-        } else {
-            setWindowTitle(QStringLiteral("Modifica Vendita"));
-            NumReg = Testata->fieldByName("NUMREG").asInteger();
-            Testata->edit();
-            LoadMatrixBanco(FDB->Database, tabellaRighe(), NumReg, TElementi, conReparto());
-        }
-        finisciApertura();
-    } catch (const db::DbError &e) {
-        Loading = 0;
-        plat::dialogs().error(e.message());
-        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
-        bannullaClick();
-    }
+    const QScopedValueRollback<int> inApertura(m_inApertura, 1);
+    QCoreApplication::processEvents();
+    plat::BusyCursor clessidra;
+    CalcolaGiacenze(FDB->Database, false, opzione(&TFConfig::scaprev), plat::Clock::today().year());
 }
 
-GrigliaDocumento TFBanco::righeMostrate()
-{
-    return {gvendita, &TElementi, [this] { nascondiOverlay(); }};
-}
-
-void TFBanco::postaRiga()
-{
-    if (TElementi.active())
-        ConsegnaCelle(righeMostrate());
-}
-
-std::vector<RigaBanco> TFBanco::righeTotali()
-{
-    std::vector<RigaBanco> out;
-    if (!TElementi.active() || !m_lettore)
-        return out;
-    const bool inModifica = TElementi.state() == db::Table::State::Edit;
-    const db::Bookmark corrente = inModifica ? TElementi.bookmark() : -1;
-    m_lettore->refresh();
-    for (m_lettore->first(); !m_lettore->eof(); m_lettore->next()) {
-        // The row being typed is read from its edit buffer, the others as stored.
-        db::Table &t = inModifica && m_lettore->bookmark() == corrente ? TElementi : *m_lettore;
-        if (RigaDescritta(t))
-            out.push_back(LeggiRigaBanco(t, DecDet));
-    }
-    if (TElementi.state() == db::Table::State::Insert && RigaDescritta(TElementi))
-        out.push_back(LeggiRigaBanco(TElementi, DecDet));
-    return out;
-}
+// Totals and saving.
 
 void TFBanco::RecalcTable()
 {
-    if (Loading || !TElementi.active() || !Testata || !Testata->active())
+    if (Caricamento || !TElementi.active() || !Testata || !Testata->active())
         return;
     try {
-        const TotaliBanco t = CalcolaTotaliBanco(righeTotali(), ImpoSpe, DecTot);
-        SaleTotal = t.totale;
-        if (Testata->state() == db::Table::State::Browse)
-            Testata->edit();
+        std::vector<RigaBanco> righe;
+        perOgniRigaInCorso([&](db::Table &t) {
+            if (RigaDescritta(t))
+                righe.push_back(LeggiRigaBanco(t, DecDet));
+        });
+        const TotaliBanco t = CalcolaTotaliBanco(righe, ImpoSpe, DecTot);
+        Totale = t.totale;
+        editTestata();
         TotaliTestata::scrivi(*Testata, "TOTALE", t.totale, DecTot);
         TotaliTestata::scrivi(*Testata, "IMPONIBILE", t.imponibile, DecTot);
         TotaliTestata::scrivi(*Testata, "IMPOSTA", t.imposta, DecTot);
@@ -422,8 +322,7 @@ void TFBanco::RecalcTable()
 void TFBanco::scriviTestata()
 {
     const QString chiave = MakeMyData(Testata->fieldByName("DATA").asString());
-    if (Testata->state() == db::Table::State::Browse)
-        Testata->edit();
+    editTestata();
     Testata->fieldByName("MYDATA").setString(chiave);
     Testata->fieldByName("NUMREG").setInteger(NumReg);
     Testata->fieldByName("NUMANNO").setFloat(
@@ -460,7 +359,7 @@ bool TFBanco::salvaRighe()
 bool TFBanco::consegnaRighe()
 {
     try {
-        postaRiga();
+        ConsegnaCelle(righeMostrate());
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return false;
@@ -468,7 +367,7 @@ bool TFBanco::consegnaRighe()
     return true;
 }
 
-bool TFBanco::righePronte()
+bool TFBanco::venditaPronta()
 {
     return consegnaRighe() && VenditaConRighe(TElementi);
 }
@@ -482,66 +381,42 @@ bool TFBanco::dataValida()
     return false;
 }
 
-void TFBanco::BUscitaClick()
+void TFBanco::BSalvaClick()
 {
-    if (!Testata || !TElementi.active() || !righePronte() || !dataValida())
+    if (!Testata || !TElementi.active() || !venditaPronta() || !dataValida())
         return;
     RecalcTable();
     if (!salvaRighe())
         return;
-    CloseEditor(Nuovo == 0);
+    chiudiVendita(Nuovo == 0);
 }
 
-void TFBanco::chiudiTabelle()
+void TFBanco::chiudiVendita(bool modifica)
 {
-    gvendita->setDataSource(nullptr);
-    m_lettore.reset();
-    for (db::Table *t : {&TElementi, &TArticoli, &TCodice, &TBarcode})
-        t->close();
-}
-
-void TFBanco::CloseEditor(bool modifica)
-{
-    Loading = 1;
-    nascondiOverlay();
-    chiudiTabelle();
-    m_totali.scritti();
     bannulla->setEnabled(true);
     if (!modifica && VendBanco) {
-        OpenSale();
+        Caricamento = 1;
+        nascondiOverlay();
+        m_totali.scritti();
+        OpenDocument();
         return;
     }
-    hide();
+    CloseEditor();
 }
+
+// Leaving.
 
 bool TFBanco::InCorso() const
 {
     return m_inApertura != 0 || m_cassa->isRunning();
 }
 
-bool TFBanco::ModificheNonSalvate()
-{
-    if (!Aperto() || !Testata)
-        return false;
-    return EditorRegistry::rowImage(*Testata) != m_testataIniziale;
-}
-
 bool TFBanco::Lascia()
 {
-    if (!Aperto())
-        return true;
-    if (ModificheNonSalvate()) {
-        if (!plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?"))) {
-            bannullaClick();
-            return !Aperto();
-        }
-        BUscitaClick();
-        if (Aperto() && ModificheNonSalvate())
-            return false; // not saved: its message said why
-    }
-    // Saved (a permanent till opens the next sale at once) or untouched: nothing is left to keep.
-    if (Aperto())
-        bannullaClick();
+    TEditorDocumento::Lascia();
+    // Saved, a permanent till has opened the next sale at once: nothing is left to keep.
+    if (Aperto() && !ModificheNonSalvate())
+        scarta();
     return !Aperto();
 }
 
@@ -549,20 +424,14 @@ void TFBanco::bannullaClick()
 {
     if (m_cassa->isRunning())
         return;
-    Loading = 1;
-    try {
-        if (Testata && Testata->active() &&
-            (Testata->state() == db::Table::State::Edit || Testata->state() == db::Table::State::Insert))
-            Testata->cancel();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
-    CloseEditor(true);
+    scarta();
 }
+
+// The register.
 
 void TFBanco::BCassaClick()
 {
-    if (!Testata || !TElementi.active() || m_cassa->isRunning() || !dataValida() || !righePronte())
+    if (!Testata || !TElementi.active() || m_cassa->isRunning() || !dataValida() || !venditaPronta())
         return;
     nascondiOverlay();
     RecalcTable();
@@ -571,5 +440,5 @@ void TFBanco::BCassaClick()
     CassaSale sale;
     sale.lines = CassaLinesFromElementi(*LettoreRighe(TElementi), DecDet);
     m_cassa->setSettings(CashRegister::readSettings(PathProgramma + QStringLiteral("Dati.ini")));
-    m_cassa->Scontrino(sale, SaleTotal);
+    m_cassa->Scontrino(sale, Totale);
 }

@@ -3,63 +3,51 @@
 // The till: the counter sale "VENDITA AL BANCO". Articles are rung up by barcode, user code,
 // description or the picker at VAT-inclusive prices; the sale is saved, printed as a slip or
 // handed to the fiscal register. The caller sets Testata (the BANCO table) and Nuovo and shows
-// the form; it sets itself up when shown. The receipt editor is built on this form and changes
-// what differs through the virtual routines.
+// the form; it sets itself up when shown. A document kind over the editor core: what is the
+// till's own is the register run, the price list and category filter, the shop's own codes and
+// the stock column. The receipt editor is built on this form and changes what differs through
+// the virtual routines.
 
-#include "db/Table.h"
-#include "foundation/startup/EditorRegistry.h"
-#include "sales/editor/TotaliTestata.h"
-#include "sales/till/BancoGriglia.h"
+#include "sales/editor/EditorDocumento.h"
+#include "sales/editor/GrigliaRighe.h"
 
-#include <QWidget>
-
-#include <memory>
-#include <vector>
+#include <optional>
 
 namespace plat {
 class DBCheckBox;
 class DBEdit;
-class DBGrid;
 } // namespace plat
 class CashRegister;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QToolButton;
-struct RigaBanco;
-struct GrigliaDocumento;
 
-class TFBanco : public QWidget {
+class TFBanco : public TEditorDocumento {
     Q_OBJECT
   public:
     explicit TFBanco(QWidget *parent = nullptr); // FormCreate
     ~TFBanco() override;
 
-    // Set by the caller before showing.
-    db::Table *Testata = nullptr;
-    int Nuovo = 1;
+    // Grid columns; no VAT column here: the stock column takes its place.
+    using enum ColonnaRiga;
+    static constexpr int cDeposito = cIva;
 
-    // Grid columns.
-    using enum GrigliaBanco::Colonna;
-
-    void FormShow();
+    void FitToPanel() override;
     void FormHide();
     void LayoutGrid();
-    virtual void OpenSale();
-    void RecalcTable();
-    virtual void BUscitaClick();      // "&Salva"
-    void bannullaClick();             // "&Annulla"
-    void BCassaClick();               // "S&contrino"
-    virtual void SpeedButton3Click(); // "Stam&pa"
-    void SpeedButton2Click();         // "Elimina"
-    void AddPicked(int codice) { m_griglia->AddPicked(codice); } // a choice of the picker
-    void IMClick() { m_griglia->IMClick(); }
+    void RecalcTable() override;
+    void BSalvaClick() override;                    // "&Salva"
+    void BUscitaClick() override { BSalvaClick(); } // "&Salva", by its old name
+    void bannullaClick();                           // "&Annulla"
+    void BCassaClick();                             // "S&contrino"
+    virtual void SpeedButton3Click();               // "Stam&pa"
+    void SpeedButton2Click() { bEliminaClick(); }   // "Elimina"
+    void IMClick();
     void CPrezzoChange();
-    void LookUpCodiceInvio() { m_griglia->LookUpCodiceInvio(); } // Enter in the barcode box
-    bool Aperto() const { return TElementi.active(); }
-    // The header, its totals or its pieces changed since the sale was opened.
-    bool ModificheNonSalvate();
+    void ccategorieChange();
+    void bclearClick();
+    void LookUpCodiceInvio(); // Enter in the barcode box: the shop's own codes first
     // Leaving the program: asks before anything typed is dropped, then saves or cancels. True
     // once the editor is closed.
     bool Lascia();
@@ -67,36 +55,35 @@ class TFBanco : public QWidget {
     bool InCorso() const;
 
     // State.
-    int NumReg = 0;
-    int Loading = 0;
-    bool ShowStock = false;
+    bool &ShowStock = IsDisponibilita;
+    double &SaleTotal = Totale;
     bool PrnBCode = false;
-    double SaleTotal = 0;
     double AmountTendered = 0;
     double ImpoSpe = 0;
     bool VendBanco = false;
 
-    db::Table TElementi, TArticoli, TCodice, TBarcode;
-
     QLabel *lname;
     plat::DBEdit *NumFat, *datafat;
-    QToolButton *BCassa, *BStampa, *BUscita, *bannulla;
-    plat::DBGrid *gvendita;
+    QToolButton *BCassa, *BStampa, *bannulla;
     QToolButton *RxSpeedButton3, *RxSpeedButton2, *bclear;
     QCheckBox *IM;
     QLabel *lprezzo;
     QComboBox *CPrezzo, *ccategorie;
-    QComboBox *lookup, *LookCodedue;
-    QLineEdit *LookUpCodice;
+    QComboBox *&lookup = Lookup;
     QWidget *PUtile;
     plat::DBEdit *dbutile, *dbpezzi, *dbtotale;
     plat::DBCheckBox *isbanca;
     CashRegister *m_cassa;
 
   protected:
-    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    void apriDocumento() override;
+    void documentoPronto() override;
+    void colonneGriglia() override { LayoutGrid(); }
+    void riempiRiga(db::Table &articolo, double quantita, int colonna) override;
+    void preparaArticoli() override;
 
     // What the receipt editor changes.
     virtual QString tabellaRighe() const { return QStringLiteral("ARCART_D"); }
@@ -106,37 +93,29 @@ class TFBanco : public QWidget {
     virtual int listino() const;
     // The price of an article for a new line; `dalPicker` when the picker chose it.
     virtual double prezzoArticolo(db::Table &articolo, bool dalPicker);
-    // False (after its message) when lines may not be entered yet.
-    virtual bool righeAmmesse() { return true; }
     virtual void scriviTestata();
-    virtual void chiudiTabelle();
 
     // The shared pieces of the set-up and the save.
     void apriTabelle();
     void proponiNuovo();
+    void caricaRighe(); // the stored lines of the header's NUMREG, for a sale changed
     void finisciApertura();
     bool salvaRighe(); // lines and header in one transaction; false after the error box
-    void CloseEditor(bool modifica);
-    void postaRiga(); // what the grid still holds handed over
-    bool consegnaRighe(); // postaRiga; false after the error box
-    bool righePronte();   // consegnaRighe, and the sale holds a line
-    bool dataValida();    // the date is one; else false with the date focused
-    GrigliaDocumento righeMostrate();
-    void nascondiOverlay();
+    // After a save or a cancel: a new sale of a permanent till starts the next one at once.
+    void chiudiVendita(bool modifica);
+    bool consegnaRighe();  // what the grid still holds handed over; false after the error box
+    bool venditaPronta();  // consegnaRighe, and the sale holds a line
+    bool dataValida();     // the date is one; else false with the date focused
     void coloriPrezzo(int lista);
     void setComandi(bool attivi);
-    std::vector<RigaBanco> righeTotali();
-    // Whether the last recalculation put its totals in the header; nothing is stored or rung up
-    // when it did not.
-    TotaliTestata m_totali;
-
-    GrigliaBanco *m_griglia;
 
   private:
-    std::unique_ptr<db::Table> m_lettore;
-    QStringList m_testataIniziale; // the header as it was opened
-    int m_inApertura = 0;          // events run while a sale loads: nothing may close it then
-    EditorRegistry::Registration m_registro;
+    void caricaCategorie();
+    bool codiceSpeciale(const QString &codice); // true when the scanned code was the till's own
+    bool tastoSuGriglia(QObject *watched, QKeyEvent *k); // a key typed into an article column
+
+    int m_listaColori = 1;
+    std::optional<double> m_prezzoLetto; // the price of the article being scanned
 };
 
 extern TFBanco *FBanco;

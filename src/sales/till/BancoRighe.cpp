@@ -168,29 +168,14 @@ bool VenditaConRighe(db::Table &elementi)
 int LoadMatrixBanco(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi,
                     bool conReparto)
 {
-    db::Table righe(&db, tabella, QStringLiteral("NUMREG"));
-    righe.open();
-    righe.setRange(NumReg, NumReg);
-    db::SaveScope salva(db, QStringLiteral("righe in modifica")); // the work table's rows in one save
-    int n = 0;
-    for (righe.first(); !righe.eof(); righe.next()) {
-        elementi.append();
-        const auto copia = [&](const char *da, const char *a) {
-            const db::Field f = righe.fieldByName(da);
-            if (!f.isNull())
-                elementi.fieldByName(a).setString(f.asString());
-        };
+    return CaricaRighe(db, tabella, NumReg, elementi, [&](db::Table &righe) {
         for (const char *c : {"CODICE", "BARCODE", "CODEDUE", "DESCRIZION", "QUANTITA", "SCONTO", "IVA",
                               "MISURA", "PREZZOACQ"})
-            copia(c, c);
-        copia("PREZZOIVA", "PREZZO");
+            CopiaTesto(righe, c, elementi, c);
+        CopiaTesto(righe, "PREZZOIVA", elementi, "PREZZO");
         if (conReparto)
-            copia("REPARTO", "REPARTO");
-        elementi.post();
-        ++n;
-    }
-    salva.commit();
-    return n + 1;
+            CopiaTesto(righe, "REPARTO", elementi, "REPARTO");
+    });
 }
 
 RigaStampata RigaStampataBanco(db::Table &elementi, bool barcode, int decDet)

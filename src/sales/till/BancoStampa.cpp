@@ -5,7 +5,6 @@
 #include "sales/till/BancoRighe.h"
 #include "sales/till/Bolletta.h"
 #include "sales/register/CashRegister.h"
-#include "sales/editor/GrigliaRighe.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
 #include "foundation/shared/Routines.h"
@@ -44,7 +43,7 @@ DatiBolletta datiBolletta(const GrigliaDocumento &righe, db::Table &testata, boo
 
 void TFBanco::SpeedButton3Click()
 {
-    if (!Testata || !TElementi.active() || m_cassa->isRunning() || !righePronte())
+    if (!Testata || !TElementi.active() || m_cassa->isRunning() || !venditaPronta())
         return;
     const std::optional<plat::PrintDestination> destinazione = SceltaStampante();
     if (!destinazione || !dataValida())
@@ -63,5 +62,5 @@ void TFBanco::SpeedButton3Click()
     EseguiStampa(*destinazione, 1, QStringLiteral("Vendita al banco"),
                  [&dati](plat::Canvas &c) { DisegnaBolletta(c, dati); });
     TElementi.first();
-    BUscitaClick();
+    BSalvaClick();
 }
