@@ -628,6 +628,9 @@ void SharedTable::update(uint32_t recno, const char *record)
     if (recno >= m_file->recordCount() || m_file->isDeleted(recno))
         throw DbError(QStringLiteral("Tabella %1: la riga in modifica non esiste più").arg(m_name));
     const char *old = m_file->record(recno);
+    // A row written back as it is changes nothing: no journal entry, no write, no flush.
+    if (std::memcmp(old, record, size_t(m_file->recordLength())) == 0)
+        return;
     // Tags whose key changes leave before the row changes under them, and come back after.
     std::vector<Tag *> moved;
     for (auto &t : m_tags) {

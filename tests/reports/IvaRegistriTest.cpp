@@ -30,6 +30,9 @@ const char *Oracolo = R"PY(
 import sys, os, csv, json
 from dbfread import DBF
 dati, reg, dal, inc, sheet, dec, cfgrate, decdet = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == '1', sys.argv[5], int(sys.argv[6]), float(sys.argv[7]), int(sys.argv[8])
+def fig(v):
+    # an older layout keeps some line columns as text
+    return float(v.strip() or 0) if isinstance(v, str) else (v or 0.0)
 def tab(n):
     return list(DBF(os.path.join(dati, n + '.DBF'), encoding='cp1252', ignore_missing_memofile=True))
 def money(v):
@@ -77,7 +80,7 @@ for r in docs:
     if reg == 'A' and kind == 'F': kind = 'A'
     def of(table, n):
         for l in lines[table]:
-            if l['NUMREG'] == n: add((l['IMPORTO'] or 0.0) * (1 - disc * 0.01), l['IVA'] or 0.0)
+            if l['NUMREG'] == n: add(fig(l['IMPORTO']) * (1 - disc * 0.01), fig(l['IVA']))
     if kind == 'S':
         for b in notes:
             if b['NRIFPERBOL'] == r['NUMREG']:
@@ -89,8 +92,8 @@ for r in docs:
         of('ARCART_S', r['NUMREG'])
     if reg == 'F' and kind == 'N':
         for l in lines['ARCART_S']:
-            if l['NUMREG'] == r['NUMREG'] and (l['PREZZO'] or 0):
-                add(float('%.*f' % (decdet, (l['QUANTITA'] or 0.0) * l['PREZZO'])), l['IVA'] or 0.0)
+            if l['NUMREG'] == r['NUMREG'] and fig(l['PREZZO']):
+                add(float('%.*f' % (decdet, fig(l['QUANTITA']) * fig(l['PREZZO']))), fig(l['IVA']))
     name = r['FORNITORE'] if reg == 'A' else r['CLIENTE'] + ' ' + r['CLIENT1']
     num = str(int(r['NUMERO'] if reg == 'R' else r['NUMFAT'])) + (r['SUFFISSO'] if reg == 'F' else '')
     row = [cell(name), r['PIVA'] if reg == 'R' else r['PIVACF'], num, r['DATA'] if reg == 'R' else r['DATAFAT'], r['TIPO']]
@@ -325,6 +328,70 @@ TEST_F(IvaRegistri, EachRegisterAgreesDocumentByDocumentWithAnIndependentComputa
     verifica(RegistroIva::Acquisti, "A", true, 3);
     verifica(RegistroIva::Acquisti, "A", false, 2);
     verifica(RegistroIva::Ricevute, "R", false, 2);
+}
+
+// A line table of an older layout keeps the rate as text: its lines are read through the NUMREG
+// order instead of straight from the file, and give the same register, document by document. A
+// deleted line counts on neither way.
+TEST_F(IvaRegistri, LinesWithTheRateKeptAsTextGiveTheSameRegister)
+{
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARCART_V"));
+        t.open();
+        t.append();
+        t["NUMREG"].setInteger(1); // the first invoice
+        t["IMPORTO"].setFloat(1000);
+        t["IVA"].setFloat(22);
+        t.post();
+        t.deleteRecord();
+    }
+    verifica(RegistroIva::Fatture, "F", true, 5);
+    OpzioniRegistro o;
+    o.dal = QStringLiteral("01/01/2026");
+    o.includiNaR = true;
+    const Registro numeri = LeggiRegistroIva(FDB->Database, o);
+
+    // The rate column becomes text; the rates are written back as text in the same rows.
+    std::vector<double> aliquote;
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARCART_V"));
+        t.open();
+        for (t.first(); !t.eof(); t.next())
+            aliquote.push_back(t["IVA"].asFloat());
+    }
+    db::FieldDef testo;
+    testo.name = QStringLiteral("IVA");
+    testo.type = db::FieldType::Character;
+    testo.width = 6;
+    FDB->Database.alterColumns(QStringLiteral("ARCART_V"), {testo});
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARCART_V"));
+        t.open();
+        ASSERT_EQ(t["IVA"].type(), db::FieldType::Character);
+        size_t i = 0;
+        for (t.first(); !t.eof(); t.next(), ++i) {
+            ASSERT_LT(i, aliquote.size());
+            t.edit();
+            t["IVA"].setFloat(aliquote[i]);
+            t.post();
+        }
+        ASSERT_EQ(i, aliquote.size());
+    }
+    verifica(RegistroIva::Fatture, "F", true, 5);
+    verifica(RegistroIva::Fatture, "F", false, 4);
+    const Registro testi = LeggiRegistroIva(FDB->Database, o);
+    ASSERT_EQ(testi.righe.size(), numeri.righe.size());
+    EXPECT_DOUBLE_EQ(testi.totale, numeri.totale);
+    for (size_t d = 0; d < numeri.righe.size(); ++d) {
+        const RigaRegistro &a = testi.righe[d], &b = numeri.righe[d];
+        SCOPED_TRACE(b.numero.toStdString());
+        EXPECT_EQ(a.numero, b.numero);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_DOUBLE_EQ(a.aliquota[k], b.aliquota[k]);
+            EXPECT_DOUBLE_EQ(a.imponibile[k], b.imponibile[k]);
+            EXPECT_DOUBLE_EQ(a.imposta[k], b.imposta[k]);
+        }
+    }
 }
 
 TEST_F(IvaRegistri, BreakdownOfDeferredInvoicesAndCreditNotesHoldsTheirExtraLines)

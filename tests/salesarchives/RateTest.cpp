@@ -3,6 +3,7 @@
 // (and with them the customer's balance), and the printed list.
 #include "salesarchives/rate/Rate.h"
 #include "ArchiviFixture.h"
+#include "db/Dbf.h"
 #include "foundation/shared/Giacenze.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/DBGrid.h"
@@ -185,6 +186,41 @@ TEST_F(Rate, TheListAgreesRowByRowWithAnIndependentReadingOfTheHeaders)
         } else {
             EXPECT_EQ(righe.size(), 3u);
         }
+    }
+}
+
+// The list rebuilt again and again, as each opening does: with the same invoices, after notes were
+// wiped and paid flags turned (as many rows, each written over its old self), with fewer rows and
+// with more. TABLE3 always holds exactly the rows of the headers, none left over, none deleted.
+TEST_F(Rate, RebuildingOverAnEarlierListLeavesExactlyTheNewRows)
+{
+    const auto tabella3 = [&] { return db::DbfFile::open(dir.dati() + QStringLiteral("/TABLE3.DBF")); };
+    const struct {
+        bool cliente;
+        bool cambia; // notes wiped and the first paid flag turned in every invoice first
+        size_t righe;
+    } passi[] = {{true, false, 8}, {true, false, 8}, {true, true, 8}, {false, false, 3}, {true, false, 8}};
+    int n = 0;
+    for (const auto &p : passi) {
+        SCOPED_TRACE(++n);
+        if (p.cambia) {
+            db::Table t(&FDB->Database, QStringLiteral("VENDITE"));
+            t.open();
+            for (t.first(); !t.eof(); t.next()) {
+                t.edit();
+                for (int k = 1; k <= 4; ++k)
+                    t.fieldByName(QStringLiteral("NRATA%1").arg(k)).setString(QString());
+                t["SRATA1"].setBoolean(!t["SRATA1"].asBoolean());
+                t.post();
+            }
+        }
+        EXPECT_TRUE(BuildRate(FDB->Database, p.cliente).isEmpty());
+        const auto righe = costruite();
+        EXPECT_EQ(righe, attese(p.cliente));
+        EXPECT_EQ(righe.size(), p.righe);
+        const auto file = tabella3();
+        EXPECT_EQ(file->recordCount(), p.righe);
+        EXPECT_EQ(file->deletedCount(), 0u);
     }
 }
 

@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFArcPagam *FArcPagam = nullptr;
 
 namespace {
@@ -375,18 +377,17 @@ void TFArcPagam::RecalcTable()
 {
     if (Caricamento || !TTable.active())
         return;
+    // The rows the grid shows, from the walk it has made already; summed in record order, as
+    // the amounts were written, so the total does not move with the order chosen.
+    const auto vista = TTable.rowsInView();
+    std::vector<db::Bookmark> righe(vista->begin(), vista->end());
+    std::sort(righe.begin(), righe.end());
+    const db::Field importo = TTable.fieldByName("PDATA");
     double totale = 0;
-    int numero = 0;
-    db::Table scan(&FDB->Database, QStringLiteral("TABLE3"));
-    scan.setReadOnly(true);
-    scan.open();
-    scan.setFilter(TTable.filter());
-    for (scan.first(); !scan.eof(); scan.next()) {
-        totale += scan.fieldByName("PDATA").asFloat();
-        ++numero;
-    }
+    for (const db::Bookmark b : righe)
+        totale += importo.asFloatAt(b);
     ptotale->setText(FormatImporto(false, totale));
-    pnumero->setText(QString::number(numero));
+    pnumero->setText(QString::number(righe.size()));
 }
 
 void TFArcPagam::cordineChange()

@@ -45,7 +45,6 @@ QStringList BuildRate(db::Database &db, bool IsCliente)
     rate.open();
     db::SaveScope salva(db,
                         QStringLiteral("elenco rate")); // the scratch table emptied and filled in one save
-    rate.emptyTable();
     db::Table doc(&db, IsCliente ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI"));
     doc.setReadOnly(true);
     doc.open();
@@ -67,57 +66,92 @@ QStringList BuildRate(db::Database &db, bool IsCliente)
               rNumReg = rate["NUMREG"], rNumero = rate["NUMERO"], rData = rate["DATA"],
               rNumRata = rate["NUMRATA"], rRData = rate["RDATA"], rPData = rate["PDATA"],
               rMyData = rate["MYDATA"], rPag = rate["PAG"], rNote = rate["NOTE"];
-    for (doc.first(); !doc.eof(); doc.next()) {
-        if (acconti.asBoolean())
-            continue;
-        const QString t = tipo.asString();
-        const bool negativo = t == QLatin1String("N") || t == QLatin1String("R");
-        bool attive[4];
-        int n = 1;
-        for (int k = 0; k < 4; ++k) {
-            attive[k] = lrata[k].asBoolean();
-            if (k > 0 && attive[k])
-                ++n;
-        }
-        QString numero;
-        for (int k = 0; k < 4; ++k) {
-            if (!attive[k])
-                continue;
-            if (numero.isNull())
-                numero = numeroDocumento(doc, IsCliente);
-            const QDate scadenza = drata[k].asDate();
-            // A due date kept as text (an older layout) is read as the other dates typed by hand.
-            const QString chiave = drata[k].type() == db::FieldType::Date ? chiaveScadenza(scadenza)
-                                                                          : DataToMyData(drata[k].asString());
-            if (chiave == QLatin1String("10000000")) {
-                errori << QStringLiteral("Errore Data Rata N°%1\r in Fattura N°%2").arg(k + 1).arg(numero);
-                continue;
-            }
-            rate.append();
-            rNome.setString(nome.asString());
-            // The code is a number: stored as one, without reading the text back as a number.
-            const QString testoCodice = codice.asString();
-            qint64 numeroCodice = 0;
-            if (LeggiIntero(testoCodice, numeroCodice))
-                rDitta.setFloat(double(numeroCodice));
+    // When the table holds as many rows as before or more (the list opened again), each row is
+    // written over the row in its place, blank first as a new row is: a row that comes out the
+    // same costs no write at all, and the save flushes only what changed. Fewer rows than
+    // before: the table is emptied and written again.
+    const db::DbfFile &file = rate.file();
+    uint32_t esistenti = file.deletedCount() == 0 ? file.recordCount() : 0;
+    if (esistenti == 0 && file.recordCount() > 0)
+        rate.emptyTable();
+    const int colonne = rate.fieldCount();
+    uint32_t scritte = 0;
+    const auto nuovaRiga = [&] {
+        if (scritte < esistenti) {
+            if (scritte == 0)
+                rate.first();
             else
-                rDitta.setString(testoCodice);
-            if (IsCliente)
-                rAgente.setFloat(agente.asFloat());
-            rNumReg.setFloat(numReg.asFloat());
-            rNumero.setString(numero.left(10));
-            rData.setString(dataFat.asString());
-            rNumRata.setString(QStringLiteral("%1/%2").arg(k + 1).arg(n));
-            rRData.setDate(scadenza);
-            const double importo = prata[k].asFloat();
-            rPData.setFloat(negativo ? -importo : importo);
-            rMyData.setString(chiave);
-            rPag.setBoolean(srata[k].asBoolean());
-            rNote.setString(
-                negativo ? (IsCliente ? QStringLiteral("Nota di Accredito") : QStringLiteral("Reso Merce"))
-                         : nrata[k].asString());
-            rate.post();
+                rate.next();
+            rate.edit();
+            for (int c = 0; c < colonne; ++c)
+                rate.field(c).clear();
+        } else {
+            rate.append();
         }
+        ++scritte;
+    };
+    const auto riempi = [&] {
+        for (doc.first(); !doc.eof(); doc.next()) {
+            if (acconti.asBoolean())
+                continue;
+            const QString t = tipo.asString();
+            const bool negativo = t == QLatin1String("N") || t == QLatin1String("R");
+            bool attive[4];
+            int n = 1;
+            for (int k = 0; k < 4; ++k) {
+                attive[k] = lrata[k].asBoolean();
+                if (k > 0 && attive[k])
+                    ++n;
+            }
+            QString numero;
+            for (int k = 0; k < 4; ++k) {
+                if (!attive[k])
+                    continue;
+                if (numero.isNull())
+                    numero = numeroDocumento(doc, IsCliente);
+                const QDate scadenza = drata[k].asDate();
+                // A due date kept as text (an older layout) is read as the other dates typed by hand.
+                const QString chiave = drata[k].type() == db::FieldType::Date
+                                           ? chiaveScadenza(scadenza)
+                                           : DataToMyData(drata[k].asString());
+                if (chiave == QLatin1String("10000000")) {
+                    errori
+                        << QStringLiteral("Errore Data Rata N°%1\r in Fattura N°%2").arg(k + 1).arg(numero);
+                    continue;
+                }
+                nuovaRiga();
+                rNome.setString(nome.asString());
+                // The code is a number: stored as one, without reading the text back as a number.
+                const QString testoCodice = codice.asString();
+                qint64 numeroCodice = 0;
+                if (LeggiIntero(testoCodice, numeroCodice))
+                    rDitta.setFloat(double(numeroCodice));
+                else
+                    rDitta.setString(testoCodice);
+                if (IsCliente)
+                    rAgente.setFloat(agente.asFloat());
+                rNumReg.setFloat(numReg.asFloat());
+                rNumero.setString(numero.left(10));
+                rData.setString(dataFat.asString());
+                rNumRata.setString(QStringLiteral("%1/%2").arg(k + 1).arg(n));
+                rRData.setDate(scadenza);
+                const double importo = prata[k].asFloat();
+                rPData.setFloat(negativo ? -importo : importo);
+                rMyData.setString(chiave);
+                rPag.setBoolean(srata[k].asBoolean());
+                rNote.setString(negativo ? (IsCliente ? QStringLiteral("Nota di Accredito")
+                                                      : QStringLiteral("Reso Merce"))
+                                         : nrata[k].asString());
+                rate.post();
+            }
+        }
+    };
+    riempi();
+    if (scritte < esistenti) {
+        errori.clear();
+        rate.emptyTable();
+        esistenti = scritte = 0;
+        riempi();
     }
     salva.commit();
     return errori;
