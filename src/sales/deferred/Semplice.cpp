@@ -54,27 +54,23 @@ plat::DBEdit *campo(const QString &nome, QWidget *parent, QGridLayout *g, int ri
 } // namespace
 
 TFSemplice::TFSemplice(QWidget *parent)
-    : QWidget(parent), TClienti(&FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("NOME")),
+    : TEditorDocumento(parent, QStringLiteral("FSemplice"), QStringLiteral("CLIENTI"), RigheEditor::Libere),
       TArcFat(&FDB->Database, QStringLiteral("BOLLE"), QStringLiteral("NUMCLI")),
       TArcArt(&FDB->Database, QStringLiteral("ARCART_B"), QStringLiteral("NUMREG")),
-      TBolle(&FDB->Database, QStringLiteral("SEMPLICE"), QStringLiteral("NUMFAT")),
-      TElementi(&FDB->Database, QStringLiteral("ELEMENTI"))
+      TBolle(&FDB->Database, QStringLiteral("SEMPLICE"), QStringLiteral("NUMFAT"))
 {
-    m_registro.set({[this] { return ModificheNonSalvate(); }, [this] { return Lascia(); },
-                    [this] { return m_inApertura != 0; }});
-    setObjectName(QStringLiteral("FSemplice"));
     setWindowTitle(QStringLiteral("Fattura"));
-    setAutoFillBackground(true);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(4, 0, 4, 4);
+    QVBoxLayout *col = m_corpo;
 
     QHBoxLayout *testa = nullptr;
     QLabel *banda = headerStrip(this, testa);
     lname = titleLabel(QStringLiteral("FATTURA DIFFERITA"), this);
     testa->addWidget(lname);
     testa->addStretch();
-    BAnnulla = toolButton(this, "BAnnulla", QStringLiteral("Annulla"));
-    bsalva = toolButton(this, "bsalva", QStringLiteral("Salva"));
+    BAnnulla = BUscita;
+    BAnnulla->setObjectName(QStringLiteral("BAnnulla"));
+    bsalva = BSalva;
+    bsalva->setObjectName(QStringLiteral("bsalva"));
     RxSpeedButton6 = toolButton(this, "RxSpeedButton6", QStringLiteral("Stampa"));
     RxSpeedButton7 = toolButton(this, "RxSpeedButton7", QStringLiteral("Anteprima"));
     RxSpeedButton14 = toolButton(this, "RxSpeedButton14", QStringLiteral("Invia"));
@@ -160,8 +156,9 @@ TFSemplice::TFSemplice(QWidget *parent)
     {
         auto *v = new QVBoxLayout(pe);
         v->addWidget(new QLabel(QStringLiteral("ULTERIORI VOCI DA INSERIRE IN FATTURA"), pe));
-        gelementi = new plat::DBGrid(QStringLiteral("gelementi"), pe);
-        v->addWidget(gelementi, 1);
+        creaGriglia(pe, v, nullptr);
+        gelementi = gvendita;
+        gelementi->setObjectName(QStringLiteral("gelementi"));
         auto *h = new QHBoxLayout;
         RxSpeedButton2 = toolButton(pe, "RxSpeedButton2", QStringLiteral("Elimina"));
         h->addWidget(RxSpeedButton2);
@@ -202,9 +199,6 @@ TFSemplice::TFSemplice(QWidget *parent)
     CaselleTotali({dbsconto, dbutile, dbimponibile, dbimposta, dbtotale});
     col->addLayout(piede);
 
-    connect(bsalva, &QToolButton::clicked, this, &TFSemplice::BSalvaClick);
-    connect(BAnnulla, &QToolButton::clicked, this, &TFSemplice::BUscitaClick);
-    plat::InstallaTasti(this, {BAnnulla, nullptr, nullptr, {}});
     connect(RxSpeedButton6, &QToolButton::clicked, this, &TFSemplice::SpeedButton3Click);
     connect(RxSpeedButton7, &QToolButton::clicked, this, &TFSemplice::bantepClick);
     connect(RxSpeedButton14, &QToolButton::clicked, this, &TFSemplice::RxSpeedButton14Click);
@@ -218,24 +212,14 @@ TFSemplice::TFSemplice(QWidget *parent)
     for (plat::DBEdit *e : {dbsconto, dbspesei, dbspeset})
         connect(e, &QLineEdit::textEdited, this, &TFSemplice::totaliChange);
     connect(&TArcFat, &db::Table::afterScroll, this, &TFSemplice::dettaglio);
-    connect(&TElementi, &db::Table::fieldChanged, this, [this](int) { totaliChange(); });
 
-    PP->Totale = [this] { return Totale; };
-    PP->Caricamento = [this] { return Caricamento != 0; };
-    PP->PagamentoCliente = [this] { return pagamentoCliente(); };
+    collegaPagamento(PP);
 }
 
 TFSemplice::~TFSemplice()
 {
     if (FSemplice == this)
         FSemplice = nullptr;
-}
-
-void TFSemplice::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        OpenDocument();
 }
 
 void TFSemplice::hideEvent(QHideEvent *event)
@@ -253,40 +237,24 @@ void TFSemplice::FormHide()
     gelementi->setDataSource(nullptr);
 }
 
-void TFSemplice::editTestata()
+void TFSemplice::documentoChiuso()
 {
-    if (Testata->state() == db::Table::State::Browse)
-        Testata->edit();
+    FormHide();
+    for (db::Table *t : {&TArcFat, &TArcArt, &TBolle})
+        t->close();
 }
 
-QString TFSemplice::pagamentoCliente()
+void TFSemplice::apriDocumento()
 {
-    return PagamentoAnagrafica(TClienti);
-}
-
-bool TFSemplice::posizionaCliente()
-{
-    return PosizionaCliente(*Testata, TClienti);
-}
-
-void TFSemplice::OpenDocument()
-{
-    const AperturaDocumento apertura(m_inApertura, Testata);
-    if (!apertura)
-        return;
-    if (Finestra::pannello() && parentWidget() == Finestra::pannello())
-        setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
     ts->setCurrentIndex(0);
-    Totale = 0;
     Emesso = 0;
-    Caricamento = 1;
     const bool nuova = Nuovo == 1;
     bc1->setVisible(nuova);
     DBCliente->setEnabled(nuova);
     dbsuffisso->setEnabled(nuova);
     PUtile->setVisible(FConfig && FConfig->VisUtile && FConfig->VisUtile->isChecked());
     IsPrnBCode = FConfig && FConfig->PrnBCode && FConfig->PrnBCode->isChecked();
-    try {
+    {
         // The work tables emptied and filled for this invoice in one save.
         db::SaveScope lavoro(FDB->Database, QStringLiteral("fattura differita in modifica"));
         for (db::Table *t : {&TBolle, &TElementi}) {
@@ -350,31 +318,27 @@ void TFSemplice::OpenDocument()
                 TBolle.fieldByName("DATA").setString(b.data);
                 TBolle.post();
             }
-            posizionaCliente();
+            posizionaAnagrafica("NUMCLI");
             apriBolle(false);
             LoadMatrix(FDB->Database, QStringLiteral("ARCART_S"), NumReg, TElementi);
         }
         PadElementi(TElementi, 50);
         lavoro.commit();
         TElementi.first();
-    } catch (const db::DbError &e) {
-        Caricamento = 0;
-        plat::dialogs().error(e.message());
-        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
-        scarta();
-        return;
     }
     gbolle->setColumns(ColonneBolleInFattura());
     gbolle->setDataSource(&TBolle);
     gelementi->setColumns(ColonneVociDifferita());
-    gelementi->setDataSource(&TElementi);
-    Caricamento = 0;
-    PP->automaticoClick();
+}
+
+void TFSemplice::documentoCaricato()
+{
     PP->mostraAcconto(Testata->fieldByName("ISACCONTI").asBoolean());
-    CalcoloFattura();
-    m_testataIniziale = EditorRegistry::rowImage(*Testata);
-    m_accontoIniziale = PP->importoAcconto();
-    if (nuova)
+}
+
+void TFSemplice::documentoPronto()
+{
+    if (Nuovo == 1)
         DBCliente->setFocus();
 }
 
@@ -414,41 +378,28 @@ void TFSemplice::svuotaBolle()
 
 void TFSemplice::DBClienteChange()
 {
-    if (Caricamento || !Testata || !posizionaCliente())
-        return;
     plat::BusyCursor clessidra;
-    try {
-        editTestata();
+    anagraficaScelta("NUMCLI", [this] {
         CopiaCliente(*Testata, TClienti, true);
         svuotaBolle();
         apriBolle(true);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-        return;
-    }
-    CalcoloFattura();
-    PP->DBPagamentoChange();
+    });
 }
 
 void TFSemplice::bc1Click()
 {
-    if (ScegliCliente(*Testata, TClienti, DBCliente, [this] { editTestata(); }))
-        DBClienteChange();
+    anagraficaDaArchivio(DBCliente, [this] { DBClienteChange(); });
 }
 
 void TFSemplice::dbsuffissoChange()
 {
-    if (Nuovo != 1 || Caricamento)
-        return;
-    try {
-        NumFat = NumeroPerSuffisso(FDB->Database, *Testata, [this] { editTestata(); });
+    const bool cambiato = suffissoCambiato([this] {
         svuotaBolle();
-        if (posizionaCliente())
+        if (posizionaAnagrafica("NUMCLI"))
             apriBolle(true);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
-    CalcoloFattura();
+    });
+    if (cambiato)
+        CalcoloFattura();
 }
 
 void TFSemplice::BAddClick()
@@ -516,11 +467,6 @@ void TFSemplice::totaliChange()
 {
     if (!Caricamento)
         CalcoloFattura();
-}
-
-GrigliaDocumento TFSemplice::righeMostrate()
-{
-    return {gelementi, &TElementi, {}};
 }
 
 void TFSemplice::postaVoce()
@@ -602,7 +548,7 @@ bool TFSemplice::controlli()
         {numfat, dbsuffisso, datafat, DBCliente}, *Testata,
         [this] {
             return ClienteOppureAvviso(!Testata->fieldByName("NUMCLI").asString().trimmed().isEmpty() &&
-                                       posizionaCliente());
+                                       posizionaAnagrafica("NUMCLI"));
         },
         false);
 }
@@ -655,44 +601,9 @@ void TFSemplice::BSalvaClick()
 
 void TFSemplice::BUscitaClick()
 {
-    if (Emesso) {
-        BSalvaClick();
-        return;
-    }
-    scarta();
-}
-
-void TFSemplice::scarta()
-{
-    Caricamento = 1;
-    AnnullaTestata(Testata);
-    CloseEditor();
-}
-
-bool TFSemplice::ModificheNonSalvate()
-{
-    if (!Aperto() || !Testata)
-        return false;
-    return Emesso || PP->importoAcconto() != m_accontoIniziale ||
-           EditorRegistry::rowImage(*Testata) != m_testataIniziale;
-}
-
-bool TFSemplice::Lascia()
-{
-    if (!Aperto())
-        return true;
-    if (SalvaUscendo(Emesso, ModificheNonSalvate())) // printed or mailed: "Annulla" saves it too
+    // An invoice printed or mailed is saved; any other is dropped without a question.
+    if (SalvaUscendo(emesso(), false))
         BSalvaClick();
     else
         scarta();
-    return !Aperto();
-}
-
-void TFSemplice::CloseEditor()
-{
-    FormHide();
-    m_totali.scritti();
-    for (db::Table *t : {&TArcFat, &TArcArt, &TClienti, &TBolle, &TElementi})
-        t->close();
-    hide();
 }

@@ -80,12 +80,13 @@ void MostraSchede(QTabWidget *schede, std::initializer_list<Scheda> pagine)
     schede->setCurrentIndex(0);
 }
 
-TEditorDocumento::TEditorDocumento(QWidget *parent, const QString &nome, const QString &anagrafica)
+TEditorDocumento::TEditorDocumento(QWidget *parent, const QString &nome, const QString &anagrafica,
+                                   RigheEditor righe)
     : QWidget(parent), TElementi(&FDB->Database, QStringLiteral("ELEMENTI")),
       TArticoli(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION")),
       TCodice(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODEDUE")),
       TBarcode(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE")),
-      TClienti(&FDB->Database, anagrafica, QStringLiteral("NOME"))
+      TClienti(&FDB->Database, anagrafica, QStringLiteral("NOME")), m_righe(righe)
 {
     setObjectName(nome);
     m_registro.set({[this] { return ModificheNonSalvate(); }, [this] { return Lascia(); },
@@ -145,7 +146,7 @@ void TEditorDocumento::FitToPanel()
     layout()->activate(); // the grid's width is what the columns are made from
     m_paginaRighe->layout()->activate();
     colonneGriglia();
-    if (FArticoli)
+    if (FArticoli && m_righe == RigheEditor::Articoli)
         FArticoli->SetDisponibilita(IsDisponibilita);
 }
 
@@ -155,7 +156,8 @@ void TEditorDocumento::OpenDocument()
     if (!apertura)
         return;
     Totale = 0;
-    m_manuale->hide();
+    if (m_manuale)
+        m_manuale->hide();
     Caricamento = 1;
     try {
         apriDocumento();
@@ -200,6 +202,43 @@ void TEditorDocumento::editTestata()
 bool TEditorDocumento::posizionaAnagrafica(const char *colonna)
 {
     return PosizionaCliente(*Testata, TClienti, colonna);
+}
+
+void TEditorDocumento::anagraficaScelta(const char *colonna, const std::function<void()> &copia)
+{
+    if (Caricamento || !Testata || !posizionaAnagrafica(colonna))
+        return;
+    try {
+        editTestata();
+        copia();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    // What the bound controls set off by themselves before: the totals of the party's discount
+    // and expenses, and the term's instalments.
+    RecalcTable();
+    m_pagamento->DBPagamentoChange();
+}
+
+void TEditorDocumento::anagraficaDaArchivio(plat::DBLookupCombo *combo, const std::function<void()> &scelta)
+{
+    if (ScegliCliente(*Testata, TClienti, combo, [this] { editTestata(); }))
+        scelta();
+}
+
+bool TEditorDocumento::suffissoCambiato(const std::function<void()> &dopo)
+{
+    if (Nuovo != 1 || Caricamento)
+        return false;
+    try {
+        NumFat = NumeroPerSuffisso(FDB->Database, *Testata, [this] { editTestata(); });
+        if (dopo)
+            dopo();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    return true;
 }
 
 void TEditorDocumento::preparaRighe()
@@ -278,6 +317,7 @@ void TEditorDocumento::CloseEditor()
 {
     nascondiOverlay();
     gvendita->setDataSource(nullptr);
+    documentoChiuso();
     m_lettore.reset();
     m_totali.scritti();
     for (db::Table *t : {&TElementi, &TArticoli, &TClienti, &TCodice, &TBarcode})
@@ -294,6 +334,8 @@ OverlayDocumento TEditorDocumento::overlay()
 
 GrigliaDocumento TEditorDocumento::righeMostrate()
 {
+    if (m_righe == RigheEditor::Libere)
+        return {gvendita, &TElementi, {}};
     return {gvendita, &TElementi, [this] { overlay().consegna(); }};
 }
 
@@ -302,8 +344,16 @@ void TEditorDocumento::creaGriglia(QWidget *pagina, QVBoxLayout *col, QCheckBox 
     m_paginaRighe = pagina;
     m_manuale = manuale;
     gvendita = new plat::DBGrid(QStringLiteral("gvendita"), pagina);
-    gvendita->installEventFilter(this);
     col->addWidget(gvendita, 1);
+    if (m_righe == RigheEditor::Libere) {
+        // Free lines are typed in the grid's own cells; each change recomputes the totals.
+        connect(&TElementi, &db::Table::fieldChanged, this, [this](int) {
+            if (!Caricamento)
+                RecalcTable();
+        });
+        return;
+    }
+    gvendita->installEventFilter(this);
 
     // Enter in an overlay is theirs alone: the grid must not take it as a move as well.
     CreaOverlay(gvendita, this, QStringLiteral("Lookup"), Lookup, LookCodedue, LookUpCodice);
@@ -350,7 +400,8 @@ QToolButton *TEditorDocumento::creaArticoli(QWidget *pagina, const char *nome)
 
 void TEditorDocumento::nascondiOverlay()
 {
-    overlay().nascondi();
+    if (m_righe == RigheEditor::Articoli)
+        overlay().nascondi();
 }
 
 void TEditorDocumento::aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima)
@@ -363,6 +414,8 @@ void TEditorDocumento::aggiungiArticolo(db::Table &articolo, double quantita, in
 
 bool TEditorDocumento::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_righe == RigheEditor::Libere)
+        return QWidget::eventFilter(watched, event);
     return FiltraEventoOverlay(overlay(), watched, event, m_manuale->isChecked(), InMovimento, ColonnaInvio,
                                [this] { LookUpCodiceInvio(); }) ||
            QWidget::eventFilter(watched, event);
@@ -382,7 +435,7 @@ void TEditorDocumento::cellaCambiata()
 void TEditorDocumento::piazzaOverlay()
 {
     nascondiOverlay();
-    if (m_manuale->isChecked() || InMovimento || !TElementi.active())
+    if (m_righe == RigheEditor::Libere || m_manuale->isChecked() || InMovimento || !TElementi.active())
         return;
     const QWidget *mostrato = overlay().piazza([this] {
         CaricaOverlay(m_listePronte, Lookup, TArticoli, m_codiciDescr, LookCodedue, TCodice, m_codiciCodedue);

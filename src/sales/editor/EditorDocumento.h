@@ -20,6 +20,7 @@
 namespace plat {
 class DBEdit;
 class DBGrid;
+class DBLookupCombo;
 } // namespace plat
 class QCheckBox;
 class QComboBox;
@@ -65,11 +66,16 @@ plat::DBEdit *CampoTotale(QWidget *sopra, QHBoxLayout *riga, const char *nome, c
 // The computed totals: shown with the totals' decimals, never typed into nor reached by Tab.
 void TotaliCalcolati(std::initializer_list<plat::DBEdit *> caselle);
 
+// How a kind's lines are typed: over the article lists (the overlays, the picker, the barcode), or
+// as free lines with no article behind them (the deferred invoices' extra lines).
+enum class RigheEditor { Articoli, Libere };
+
 class TEditorDocumento : public QWidget {
     Q_OBJECT
   public:
     // `anagrafica` is the table of the document's other party (CLIENTI or FORNITOR).
-    TEditorDocumento(QWidget *parent, const QString &nome, const QString &anagrafica);
+    TEditorDocumento(QWidget *parent, const QString &nome, const QString &anagrafica,
+                     RigheEditor righe = RigheEditor::Articoli);
     ~TEditorDocumento() override;
 
     // Set by the opener before showing.
@@ -150,6 +156,8 @@ class TEditorDocumento : public QWidget {
     virtual void preparaArticoli() {}
     // Printed, mailed or stored already: leaving saves without asking.
     virtual bool emesso() const { return false; }
+    // Closing, after the lines' grid let go of its table: the kind's own grids and tables.
+    virtual void documentoChiuso() {}
 
     // The grid with its overlays, added to `col` on the lines page `pagina`; `manuale` is the box
     // that lets lines be typed freely.
@@ -173,6 +181,15 @@ class TEditorDocumento : public QWidget {
     void editTestata();
     void scarta();                                 // the pending header dropped, the editor closed
     bool posizionaAnagrafica(const char *colonna); // TClienti on the header's party
+    // The header's party chosen (its code in `colonna`, TClienti on it): the header goes into edit
+    // and `copia` writes the party in (a table error is shown and ends it); then the totals and
+    // the payment term follow. Nothing while loading.
+    void anagraficaScelta(const char *colonna, const std::function<void()> &copia);
+    // The party picked from its archive through `combo`, then taken as anagraficaScelta does.
+    void anagraficaDaArchivio(plat::DBLookupCombo *combo, const std::function<void()> &scelta);
+    // A new document's suffix changed: the number that suffix takes next, then `dopo`; a table
+    // error is shown. False when there was nothing to do (an old document, or loading).
+    bool suffissoCambiato(const std::function<void()> &dopo = {});
     // Each line as the totals read it: the row being typed from its edit buffer, the rest as stored.
     void perOgniRigaInCorso(const std::function<void(db::Table &)> &fai);
     OverlayDocumento overlay();
@@ -197,4 +214,5 @@ class TEditorDocumento : public QWidget {
     // Whether the last recomputation put its totals in the header: a save then stops instead of
     // storing the totals of an earlier state.
     TotaliTestata m_totali;
+    const RigheEditor m_righe;
 };

@@ -386,41 +386,22 @@ void TFVendPage::documentoCaricato()
 
 void TFVendPage::DBClienteChange()
 {
-    if (Caricamento || !Testata)
-        return;
-    if (!posizionaCliente())
-        return;
-    try {
-        editTestata();
+    anagraficaScelta("NUMCLI", [this] {
         CopiaCliente(*Testata, TClienti, Modo != 1);
         Listino = TClienti.fieldByName("LISTINO").asString();
         IsEsente = TClienti.fieldByName("ISESIVA").asBoolean();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-        return;
-    }
-    ShowListino();
-    // What the bound controls set off by themselves before: the term's instalments and the totals
-    // of the customer's discount and expenses.
-    RecalcTable();
-    ppagamento->DBPagamentoChange();
+        ShowListino();
+    });
 }
 
 void TFVendPage::bclientiClick()
 {
-    if (ScegliCliente(*Testata, TClienti, DBCliente, [this] { editTestata(); }))
-        DBClienteChange();
+    anagraficaDaArchivio(DBCliente, [this] { DBClienteChange(); });
 }
 
 void TFVendPage::dbsuffissoChange()
 {
-    if (Nuovo != 1 || Caricamento)
-        return;
-    try {
-        NumFat = NumeroPerSuffisso(FDB->Database, *Testata, [this] { editTestata(); });
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
+    suffissoCambiato();
 }
 
 void TFVendPage::abilitaSpedizione()
