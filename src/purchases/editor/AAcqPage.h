@@ -60,7 +60,7 @@ class TFAAcqPage : public TEditorDocumento {
     // State (NumFat: the load number proposed to a new document).
     bool TestataScritta = false;
     QString Lettera;
-    bool StampaPrezzi = false, AggPrezzi = false, PrezzoMedio = false, PrezziVendita = false;
+    bool AggPrezzi = false, PrezzoMedio = false, PrezziVendita = false;
 
     QLabel *lname;
     plat::DBLookupCombo *DBCliente;

@@ -399,10 +399,8 @@ void TFAcqPage::bantepClick()
         return;
     }
     RecalcTable();
-    const plat::Answer a = plat::dialogs().confirmCancel(QStringLiteral("Stampare i prezzi?"));
-    if (a == plat::Answer::Cancel)
+    if (!chiediPrezzi())
         return;
-    StampaPrezzi = a == plat::Answer::Yes;
     if (!FPaint)
         return;
     const QScopedValueRollback<int> disegno(Caricamento, 1);

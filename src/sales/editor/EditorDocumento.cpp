@@ -193,6 +193,15 @@ void TEditorDocumento::appendiTestata(const QString &tipo)
     Testata->fieldByName("TIPO").setString(tipo);
 }
 
+bool TEditorDocumento::chiediPrezzi()
+{
+    const plat::Answer a = plat::dialogs().confirmCancel(QStringLiteral("Stampare i prezzi?"));
+    if (a == plat::Answer::Cancel)
+        return false;
+    StampaPrezzi = a == plat::Answer::Yes;
+    return true;
+}
+
 void TEditorDocumento::editTestata()
 {
     if (Testata->state() == db::Table::State::Browse)

@@ -117,6 +117,7 @@ class TEditorDocumento : public QWidget {
     int Caricamento = 0;
     int NumReg = 0;
     int NumFat = 0;
+    bool StampaPrezzi = false; // the print shows the lines' prices
     double Totale = 0;
     double TotaleIniziale = 0;
     double AccontoIniziale = 0;
@@ -179,6 +180,8 @@ class TEditorDocumento : public QWidget {
     // A new header appended: dated today, timed now, numbered NumFat, of the TIPO `tipo`.
     void appendiTestata(const QString &tipo);
     void editTestata();
+    // "Stampare i prezzi?": the answer in StampaPrezzi; false when the print is cancelled.
+    bool chiediPrezzi();
     void scarta();                                 // the pending header dropped, the editor closed
     bool posizionaAnagrafica(const char *colonna); // TClienti on the header's party
     // The header's party chosen (its code in `colonna`, TClienti on it): the header goes into edit

@@ -88,7 +88,6 @@ class TFVendPage : public TEditorDocumento {
     bool IsCalcPeso = false;
     bool IsVocisped = false;
     bool IsPrnBCode = false;
-    bool StampaPrezzi = false;
 
     // Header strip.
     QLabel *lname;

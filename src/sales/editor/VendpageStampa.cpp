@@ -162,12 +162,8 @@ void TFVendPage::BStampaClick()
         return;
     if (Modo == 0)
         StampaPrezzi = true;
-    if (Modo == 2 || Modo == 3) {
-        const plat::Answer a = plat::dialogs().confirmCancel(QStringLiteral("Stampare i prezzi?"));
-        if (a == plat::Answer::Cancel)
-            return;
-        StampaPrezzi = a == plat::Answer::Yes;
-    }
+    if ((Modo == 2 || Modo == 3) && !chiediPrezzi())
+        return;
     preparaStampa();
     // The head is written before the pages, so the document printed exists as a stored row.
     if (!WriteDocumentHead())
@@ -195,12 +191,8 @@ void TFVendPage::BAnteprimaClick()
         return;
     preparaStampa();
     StampaPrezzi = Modo != 1;
-    if (Modo == 2 || Modo == 3) {
-        const plat::Answer a = plat::dialogs().confirmCancel(QStringLiteral("Stampare i prezzi?"));
-        if (a == plat::Answer::Cancel)
-            return;
-        StampaPrezzi = a == plat::Answer::Yes;
-    }
+    if ((Modo == 2 || Modo == 3) && !chiediPrezzi())
+        return;
     if (!FPaint)
         return;
     FPaint->SuFile = false;
