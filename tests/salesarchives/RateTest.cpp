@@ -224,6 +224,27 @@ TEST_F(Rate, RebuildingOverAnEarlierListLeavesExactlyTheNewRows)
     }
 }
 
+// The supplier list written over a longer customer list: the rows it reuses keep nothing of the
+// customer rows, not even the agent it never fills.
+TEST_F(Rate, ASupplierListOverACustomerListKeepsNoAgentOfTheOldRows)
+{
+    for (int i = 0; i < 3; ++i)
+        doc("ACQUISTI", 30 + i, 3 + i, {}, "F", 6, "FORNITORE DUE", 200,
+            {{true, 100, QDate(2026, 5, 10 + i), false, {}},
+             {true, 100, QDate(2026, 6, 10 + i), false, {}},
+             {},
+             {}},
+            false, 0, QStringLiteral("FT-%1").arg(80 + i));
+    EXPECT_TRUE(BuildRate(FDB->Database, true).isEmpty());
+    EXPECT_TRUE(BuildRate(FDB->Database, false).isEmpty());
+    EXPECT_EQ(costruite(), attese(false));
+    const QJsonArray righe = leggi(QStringLiteral("TABLE3"));
+    EXPECT_EQ(righe.size(), 9);
+    for (const auto &v : righe)
+        EXPECT_EQ(v.toObject()[QStringLiteral("NUMAGE")].toDouble(), 0.0)
+            << v.toObject()[QStringLiteral("NUMERO")].toString().toStdString();
+}
+
 TEST_F(Rate, AnInstalmentWithoutADueDateIsReportedAndLeftOut)
 {
     doc("VENDITE", 7, 15, QStringLiteral("/B"), "F", 1, "ALFA SRL", 10, {{true, 10, {}, false, {}}}, false,
