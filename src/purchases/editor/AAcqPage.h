@@ -15,17 +15,8 @@
 #include <vector>
 
 namespace plat {
-class DBEdit;
-class DBGrid;
 class DBLookupCombo;
 } // namespace plat
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QTabWidget;
-class QToolButton;
-class TPagamentoPanel;
 
 class TFAAcqPage : public TEditorDocumento {
     Q_OBJECT

@@ -11,14 +11,8 @@
 
 namespace plat {
 class DBComboBox;
-class DBEdit;
-class DBGrid;
 class DBLookupCombo;
 } // namespace plat
-class QLabel;
-class QTabWidget;
-class QToolButton;
-class TPagamentoPanel;
 
 // On the editor core with free lines: the core keeps the header state, the exit, the closing and
 // the registration; the notes to bill, their detail and the print stay here.

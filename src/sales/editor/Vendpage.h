@@ -18,18 +18,9 @@
 namespace plat {
 class DBCheckBox;
 class DBComboBox;
-class DBEdit;
-class DBGrid;
 class DBLookupCombo;
 } // namespace plat
-class QCheckBox;
 class QDate;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QTabWidget;
-class QToolButton;
-class TPagamentoPanel;
 struct DocumentoStampa;
 struct PageStyle;
 

@@ -15,13 +15,8 @@
 
 namespace plat {
 class DBCheckBox;
-class DBEdit;
 } // namespace plat
 class CashRegister;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QToolButton;
 
 class TFBanco : public TEditorDocumento {
     Q_OBJECT
