@@ -44,7 +44,7 @@ QStringList BuildRate(db::Database &db, bool IsCliente)
     db::Table rate(&db, QStringLiteral("TABLE3"));
     rate.open();
     db::SaveScope salva(db,
-                        QStringLiteral("elenco rate")); // the scratch table emptied and filled in one save
+                        QStringLiteral("elenco rate")); // the scratch table rewritten in one save
     db::Table doc(&db, IsCliente ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI"));
     doc.setReadOnly(true);
     doc.open();
