@@ -7,6 +7,7 @@
 #include "PassiFigli.h"
 #include "TotaliSchermo.h"
 #include "db/Journal.h"
+#include "foundation/startup/EditorRegistry.h"
 #include "platform/DBEdit.h"
 #include "purchases/deferred/ASemplice.h"
 #include "purchases/editor/AprireAcquisto.h"
@@ -243,6 +244,25 @@ TEST_F(DifferitaAcquisto, SupplierChangeEmptiesTheListAndAnnullaStoresNothing)
     EXPECT_TRUE(leggi(QStringLiteral("ACQUISTI")).isEmpty());
     EXPECT_EQ(iniNumero(), QStringLiteral("41"));
     EXPECT_EQ(fatture->recordCount(), 0);
+}
+
+// Leaving the program with notes gathered asks first, as every other editor does (its own
+// "Annulla" asks nothing): "No" drops the invoice with no note linked, "Sì" stores it once.
+TEST_F(DifferitaAcquisto, LeavingTheProgramAsksBeforeTheGatheredNotesAreDropped)
+{
+    for (const bool salva : {false, true}) {
+        SCOPED_TRACE(salva ? "Si" : "No");
+        TFASemplice *f = nuovaZ9();
+        EXPECT_TRUE(EditorRegistry::anyUnsaved());
+        dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), salva);
+        EXPECT_TRUE(EditorRegistry::leaveAll());
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_TRUE(f->isHidden());
+        EXPECT_FALSE(EditorRegistry::anyUnsaved());
+        EXPECT_EQ(leggi(QStringLiteral("ACQUISTI")).size(), salva ? 1 : 0);
+        for (const int bolla : {101, 102})
+            EXPECT_EQ(bollaLetta(bolla)[QStringLiteral("NRIFPERBOL")].toInt(), salva ? 1 : 0) << bolla;
+    }
 }
 
 TEST_F(DifferitaAcquisto, AnErrorAtAnyStepOfTheSaveLeavesEverythingAsBefore)

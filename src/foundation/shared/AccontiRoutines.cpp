@@ -1,8 +1,8 @@
 #include "foundation/shared/AccontiRoutines.h"
 
+#include "db/Table.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Routines.h"
-#include "db/Table.h"
 
 namespace {
 const QString kAcconti = QStringLiteral("ACCONTI");
@@ -58,6 +58,17 @@ int SaveAcconto(db::Database &db, int NumReg, int NumCli, double Importo, const 
     }
     t.close();
     return NumReg;
+}
+
+void SalvaAccontoFornitore(db::Database &db, db::Table &testata, double Importo, const QString &Fornitore,
+                           const QString &Commento, bool IsBanca)
+{
+    qint64 numfor = 0;
+    LeggiIntero(testata.fieldByName("NUMFOR").asString(), numfor);
+    const int numacc =
+        SaveAcconto(db, testata.fieldByName("NUMACC").asInteger(), int(numfor), Importo, Fornitore, Commento,
+                    testata.fieldByName("DATAFAT").asString(), false, IsBanca);
+    testata.fieldByName("NUMACC").setInteger(numacc);
 }
 
 void DeleteAcconti(db::Database &db, int NumCli)

@@ -19,6 +19,10 @@ bool LoadAcconto(db::Database &db, int NumReg, double &Importo, QString &Comment
 // caller keeps (a document's NUMACC). MYDATA := MakeMyData(Data).
 int SaveAcconto(db::Database &db, int NumReg, int NumCli, double Importo, const QString &Cliente,
                 const QString &Commento, const QString &Data, bool IsCliente, bool IsBanca);
+// A supplier's down payment stored from the purchase header `testata` (in edit or insert): the
+// row NUMACC of the supplier NUMFOR, dated DATAFAT; NUMACC takes the row's number.
+void SalvaAccontoFornitore(db::Database &db, db::Table &testata, double Importo, const QString &Fornitore,
+                           const QString &Commento, bool IsBanca);
 // Deletes every down payment of the customer or supplier with that code.
 void DeleteAcconti(db::Database &db, int NumCli);
 

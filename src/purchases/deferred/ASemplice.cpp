@@ -1,6 +1,5 @@
 #include "purchases/deferred/ASemplice.h"
 
-#include "sales/editor/AperturaDocumento.h"
 #include "sales/editor/IntestazioneEditor.h"
 
 #include "foundation/shared/AccontiRoutines.h"
@@ -9,29 +8,23 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
-#include "foundation/startup/Finestra.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBEdit.h"
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
-#include "platform/Tasti.h"
 #include "purchases/editor/Acquisto.h"
 #include "sales/editor/TestataAperta.h"
 #include "sales/editor/TestataDocumento.h"
-#include "sales/editor/UscitaEditor.h"
 #include "sales/payment/PagamentoPanel.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScopedValueRollback>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -78,30 +71,18 @@ int larghezza(const QTableWidget *t, int c, const QString &esempio)
                     t->fontMetrics().horizontalAdvance(esempio) + 12);
 }
 
-QString importoTotali(const db::Field &f)
-{
-    return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot);
-}
-
 } // namespace
 
 TFASemplice::TFASemplice(QWidget *parent)
-    : QWidget(parent), TClienti(&FDB->Database, QStringLiteral("FORNITOR"), QStringLiteral("NOME"))
+    : TEditorDocumento(parent, QStringLiteral("FASemplice"), QStringLiteral("FORNITOR"), RigheEditor::Nessuna)
 {
-    setObjectName(QStringLiteral("FASemplice"));
-    m_registro.set({[this] { return m_aperto && EditorRegistry::rowImage(*Testata) != m_testataIniziale; },
-                    [this] {
-                        if (m_aperto)
-                            BUscitaClick();
-                        return !m_aperto;
-                    },
-                    [this] { return m_inApertura != 0; }});
-    setAutoFillBackground(true);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(4, 0, 4, 4);
+    QVBoxLayout *col = m_corpo;
+    col->setSpacing(-1); // the style's own room between the rows
     auto *testa = new QHBoxLayout;
-    BAnnulla = toolButton(this, "BAnnulla", QStringLiteral("Annulla"));
-    bsalva = toolButton(this, "bsalva", QStringLiteral("Salva"));
+    BAnnulla = BUscita;
+    BAnnulla->setObjectName(QStringLiteral("BAnnulla"));
+    bsalva = BSalva;
+    bsalva->setObjectName(QStringLiteral("bsalva"));
     lname = IntestazioneEditor(testa, this, QStringLiteral("FATTURA ACQUISTO DIFFERITA"), {BAnnulla, bsalva});
     col->addLayout(testa);
 
@@ -109,6 +90,7 @@ TFASemplice::TFASemplice(QWidget *parent)
     striscia->addWidget(new QLabel(QStringLiteral("Fornitore"), this));
     DBCliente = new plat::DBLookupCombo(QStringLiteral("DBCliente"), this);
     DBCliente->setMinimumWidth(200);
+    connect(DBCliente, &QComboBox::activated, this, &TFASemplice::DBClienteChange);
     striscia->addWidget(DBCliente, 1);
     striscia->addWidget(new QLabel(QStringLiteral("Numero"), this));
     numfat = new plat::DBEdit(QStringLiteral("numfat"), this);
@@ -136,6 +118,7 @@ TFASemplice::TFASemplice(QWidget *parent)
 
     ts = new QTabWidget(this);
     ts->setObjectName(QStringLiteral("ts"));
+    connect(ts, &QTabWidget::currentChanged, this, &TFASemplice::tsChange);
     PD = new QWidget(ts);
     PD->setObjectName(QStringLiteral("PD"));
     auto *g = new QGridLayout(PD);
@@ -155,9 +138,12 @@ TFASemplice::TFASemplice(QWidget *parent)
     gdettaglio->setColumnWidth(3, larghezza(gdettaglio, 3, QStringLiteral("9.999.999,99")));
     gdettaglio->installEventFilter(this);
     DBGrid1->setColumnWidth(1, larghezza(DBGrid1, 1, QStringLiteral("00/00/00000")));
+    connect(DBGrid1, &QTableWidget::currentCellChanged, this, &TFASemplice::mostraDettaglio);
     auto *bottoni = new QVBoxLayout;
     b1 = toolButton(PD, "b1", QStringLiteral("Aggiungi"));
     b2 = toolButton(PD, "b2", QStringLiteral("Rimuovi"));
+    connect(b1, &QToolButton::clicked, this, &TFASemplice::BAddClick);
+    connect(b2, &QToolButton::clicked, this, &TFASemplice::BDelClick);
     bottoni->addStretch();
     bottoni->addWidget(b1);
     bottoni->addWidget(b2);
@@ -179,50 +165,19 @@ TFASemplice::TFASemplice(QWidget *parent)
     col->addWidget(ts, 1);
 
     auto *piede = new QHBoxLayout;
-    LNetto = new QLabel(this);
-    LNetto->setObjectName(QStringLiteral("LNetto"));
-    piede->addWidget(new QLabel(QStringLiteral("Netto"), this));
-    piede->addWidget(LNetto);
-    piede->addStretch();
+    LNetto = NettoRighe(this, piede);
     // Each caption above its field: side by side they do not fit an 800-pixel screen whole.
-    const auto totale = [&](const char *nome, const QString &etichetta) {
-        auto *colonna = new QVBoxLayout;
-        colonna->setSpacing(1);
-        colonna->addWidget(new QLabel(etichetta, this));
-        auto *e = new plat::DBEdit(QLatin1String(nome), this);
-        e->setMaximumWidth(110);
-        e->setMinimumWidth(std::min(110, e->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999,99")) + 14));
-        e->setAlignment(Qt::AlignRight);
-        colonna->addWidget(e);
-        piede->addLayout(colonna);
-        return e;
-    };
-    dbspesei = totale("dbspesei", QStringLiteral("Spese Varie"));
-    dbsconto = totale("dbsconto", QStringLiteral("Sconto %"));
-    DBText2 = totale("DBText2", QStringLiteral("Imponibile"));
-    DBText3 = totale("DBText3", QStringLiteral("Imposta"));
-    DBTotale = totale("DBTotale", QStringLiteral("Totale "));
-    for (plat::DBEdit *e : {DBText2, DBText3, DBTotale}) {
-        e->setReadOnly(true);
-        e->setDisplayFormat(importoTotali);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
+    dbspesei = CampoTotaleSotto(this, piede, "dbspesei", QStringLiteral("Spese Varie"));
+    dbsconto = CampoTotaleSotto(this, piede, "dbsconto", QStringLiteral("Sconto %"));
+    DBText2 = CampoTotaleSotto(this, piede, "DBText2", QStringLiteral("Imponibile"));
+    DBText3 = CampoTotaleSotto(this, piede, "DBText3", QStringLiteral("Imposta"));
+    DBTotale = CampoTotaleSotto(this, piede, "DBTotale", QStringLiteral("Totale "));
+    TotaliCalcolati({DBText2, DBText3, DBTotale});
     CaselleTotali({dbspesei, dbsconto, DBText2, DBText3, DBTotale});
     col->addLayout(piede);
 
-    connect(bsalva, &QToolButton::clicked, this, &TFASemplice::BSalvaClick);
-    connect(BAnnulla, &QToolButton::clicked, this, &TFASemplice::BUscitaClick);
-    plat::InstallaTasti(this, {BAnnulla, nullptr, nullptr, {}});
-    connect(b1, &QToolButton::clicked, this, &TFASemplice::BAddClick);
-    connect(b2, &QToolButton::clicked, this, &TFASemplice::BDelClick);
-    connect(DBCliente, &QComboBox::activated, this, &TFASemplice::DBClienteChange);
-    connect(ts, &QTabWidget::currentChanged, this, &TFASemplice::tsChange);
-    connect(DBGrid1, &QTableWidget::currentCellChanged, this, &TFASemplice::mostraDettaglio);
-    for (plat::DBEdit *e : {dbsconto, dbspesei})
-        connect(e, &QLineEdit::textEdited, this, &TFASemplice::dbscontoChange);
-    PP->Totale = [this] { return Totale; };
-    PP->Caricamento = [this] { return Caricamento != 0; };
-    PP->PagamentoCliente = [this] { return pagamentoFornitore(); };
+    totaliSeguono({dbsconto, dbspesei});
+    collegaPagamento(PP);
 }
 
 TFASemplice::~TFASemplice()
@@ -231,113 +186,64 @@ TFASemplice::~TFASemplice()
         FASemplice = nullptr;
 }
 
-void TFASemplice::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        OpenDocument();
-}
-
 bool TFASemplice::eventFilter(QObject *o, QEvent *e)
 {
     // "Descrizione" takes what the other three columns leave.
     if (o == gdettaglio && e->type() == QEvent::Resize) {
-        const int altre = gdettaglio->columnWidth(0) + gdettaglio->columnWidth(2) + gdettaglio->columnWidth(3);
+        const int altre =
+            gdettaglio->columnWidth(0) + gdettaglio->columnWidth(2) + gdettaglio->columnWidth(3);
         gdettaglio->setColumnWidth(1, std::max(60, gdettaglio->width() - altre - 22));
     }
     return QWidget::eventFilter(o, e);
 }
 
-void TFASemplice::FitLayout()
+void TFASemplice::apriDocumento()
 {
-    if (Finestra::pannello() && parentWidget() == Finestra::pannello())
-        setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
-}
-
-void TFASemplice::editTestata()
-{
-    if (Testata->state() == db::Table::State::Browse)
-        Testata->edit();
-}
-
-bool TFASemplice::posizionaFornitore()
-{
-    return Testata && PosizionaCliente(*Testata, TClienti, "NUMFOR");
-}
-
-QString TFASemplice::pagamentoFornitore()
-{
-    return PagamentoAnagrafica(TClienti);
-}
-
-void TFASemplice::OpenDocument()
-{
-    if (!Testata)
-        return;
-    const AperturaDocumento apertura(m_inApertura, Testata);
-    if (!apertura)
-        return;
     DBCliente->setEnabled(Nuovo != 0);
-    FitLayout();
     ts->setCurrentIndex(0);
-    Totale = 0;
-    Caricamento = 1;
-    try {
-        Bolle.clear();
-        Libere.clear();
-        TClienti.close();
-        TClienti.open();
-        PP->setTestata(Testata, &FDB->TPagamento);
-        PP->setAcconto(0, QString(), false);
-        DBCliente->setDataSource(Testata, QStringLiteral("NUMFOR"));
-        DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
-        const std::pair<plat::DBEdit *, const char *> campi[] = {
-            {numfat, "NUMERO"},   {datafat, "DATAFAT"},    {DBEdit1, "NUMFAT"},  {dbsconto, "SCONTO"},
-            {dbspesei, "SPESEI"}, {DBText2, "IMPONIBILE"}, {DBText3, "IMPOSTA"}, {DBTotale, "TOTALE"}};
-        for (const auto &[e, c] : campi)
-            e->setDataSource(Testata, QLatin1String(c));
-        NumReg = 0;
-        if (Nuovo) {
-            setWindowTitle(QStringLiteral("Nuova Fattura"));
-            NumFat = NumeroCaricoProposto();
-            Testata->append();
-            Testata->fieldByName("DATAFAT").setString(TestoData(plat::Clock::today()));
-            Testata->fieldByName("NUMFAT").setInteger(NumFat);
-            Testata->fieldByName("NUMERO").setString(QString());
-            Testata->fieldByName("TIPO").setString(QStringLiteral("S"));
-            Testata->fieldByName("PAGATO").setBoolean(false);
-            Testata->fieldByName("PAGAMENTO").setString(QStringLiteral("Rimessa Diretta"));
-            Testata->fieldByName("ISCONTAB").setBoolean(true);
-            TClienti.first();
-            PP->DefaultPagamento();
-            PP->RecalcRate();
-        } else {
-            setWindowTitle(QStringLiteral("Modifica Fattura"));
-            NumReg = Testata->fieldByName("NUMREG").asInteger();
-            CaricaAccontoTestata(FDB->Database, *Testata, *PP);
-            editTestata();
-            Bolle = BolleAcquistoDellaFattura(FDB->Database, NumReg);
-            posizionaFornitore();
-            qint64 numfor = 0;
-            if (LeggiIntero(Testata->fieldByName("NUMFOR").asString(), numfor))
-                Libere = BolleAcquistoDaFatturare(FDB->Database, int(numfor));
-        }
-        scriviSemplice();
-    } catch (const db::DbError &e) {
-        Caricamento = 0;
-        plat::dialogs().error(e.message());
-        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
-        BUscitaClick();
-        return;
+    Bolle.clear();
+    Libere.clear();
+    TClienti.close();
+    TClienti.open();
+    preparaPagamento();
+    DBCliente->setDataSource(Testata, QStringLiteral("NUMFOR"));
+    DBCliente->setLookup(&TClienti, QStringLiteral("CODICE"), QStringLiteral("NOME"));
+    LegaCampiAcquisto(Testata, numfat, datafat, DBEdit1, dbsconto, dbspesei, DBText2, DBText3, DBTotale);
+    setWindowTitle(Nuovo ? QStringLiteral("Nuova Fattura") : QStringLiteral("Modifica Fattura"));
+    NumReg = 0;
+    if (Nuovo) {
+        NumFat = NumeroCaricoProposto();
+        Testata->append();
+        Testata->fieldByName("DATAFAT").setString(TestoData(plat::Clock::today()));
+        Testata->fieldByName("NUMFAT").setInteger(NumFat);
+        Testata->fieldByName("NUMERO").setString(QString());
+        Testata->fieldByName("TIPO").setString(QStringLiteral("S"));
+        Testata->fieldByName("PAGATO").setBoolean(false);
+        Testata->fieldByName("PAGAMENTO").setString(QStringLiteral("Rimessa Diretta"));
+        Testata->fieldByName("ISCONTAB").setBoolean(true);
+        pagamentoNuovo();
+    } else {
+        NumReg = Testata->fieldByName("NUMREG").asInteger();
+        CaricaAccontoTestata(FDB->Database, *Testata, *PP);
+        editTestata();
+        Bolle = BolleAcquistoDellaFattura(FDB->Database, NumReg);
+        posizionaAnagrafica("NUMFOR");
+        qint64 numfor = 0;
+        if (LeggiIntero(Testata->fieldByName("NUMFOR").asString(), numfor))
+            Libere = BolleAcquistoDaFatturare(FDB->Database, int(numfor));
     }
+    scriviSemplice();
     mostraLibere();
     mostraBolle();
-    m_aperto = true;
-    Caricamento = 0;
-    PP->automaticoClick();
+}
+
+void TFASemplice::documentoCaricato()
+{
     PP->mostraAcconto(Testata->fieldByName("ISACCONTI").asBoolean());
-    CalcoloFattura();
-    m_testataIniziale = EditorRegistry::rowImage(*Testata);
+}
+
+void TFASemplice::documentoPronto()
+{
     if (Nuovo)
         DBCliente->setFocus();
 }
@@ -403,7 +309,7 @@ void TFASemplice::mostraBolle()
 
 void TFASemplice::DBClienteChange()
 {
-    if (Caricamento || !Testata || !posizionaFornitore())
+    if (Caricamento || !Testata || !posizionaAnagrafica("NUMFOR"))
         return;
     plat::BusyCursor clessidra;
     try {
@@ -457,15 +363,9 @@ void TFASemplice::BDelClick()
     CalcoloFattura();
 }
 
-void TFASemplice::dbscontoChange()
-{
-    if (!Caricamento)
-        CalcoloFattura();
-}
-
 void TFASemplice::tsChange(int)
 {
-    if (Caricamento || !m_aperto)
+    if (Caricamento || !Aperto())
         return;
     CalcoloFattura();
     PP->RecalcRate();
@@ -473,7 +373,7 @@ void TFASemplice::tsChange(int)
 
 void TFASemplice::CalcoloFattura()
 {
-    if (Caricamento || !Testata || !m_aperto)
+    if (Caricamento || !Testata || !Aperto())
         return;
     try {
         const TotaliAcquisto t = CalcolaTotaliAcquisto(
@@ -481,11 +381,7 @@ void TFASemplice::CalcoloFattura()
             FConfig ? FConfig->ImpoSpe : 0, RigheBolleAcquisto(FDB->Database, Bolle, DecDet), DecTot);
         MostraTotale(LNetto, FormatImporto(false, t.netto));
         Totale = t.totale;
-        editTestata();
-        TotaliTestata::scrivi(*Testata, "IMPONIBILE", t.imponibile, DecTot);
-        TotaliTestata::scrivi(*Testata, "IMPOSTA", t.imposta, DecTot);
-        TotaliTestata::scrivi(*Testata, "TOTALE", Totale, DecTot);
-        m_totali.scritti();
+        scriviTotali({{"IMPONIBILE", t.imponibile}, {"IMPOSTA", t.imposta}, {"TOTALE", Totale}});
     } catch (const db::DbError &e) {
         // Said once, when the invoice is stored; the choice of notes goes on meanwhile.
         m_totali.nonScritti(e, Testata, {"IMPONIBILE", "IMPOSTA", "TOTALE"});
@@ -494,14 +390,14 @@ void TFASemplice::CalcoloFattura()
 
 void TFASemplice::BSalvaClick()
 {
-    if (!m_aperto)
+    if (!Aperto())
         return;
     QDate d;
     if (!ParseDataDoc(d, Testata->fieldByName("DATAFAT").asString())) {
         datafat->setFocus();
         return;
     }
-    if (!posizionaFornitore()) {
+    if (!posizionaAnagrafica("NUMFOR")) {
         plat::dialogs().error(QStringLiteral("Devi scegliere un Fornitore!"));
         return;
     }
@@ -538,20 +434,11 @@ void TFASemplice::BSalvaClick()
             plat::dialogs().error(errore);
         return;
     }
-    CloseDocument();
+    CloseEditor();
 }
 
 void TFASemplice::BUscitaClick()
 {
-    Caricamento = 1;
-    AnnullaTestata(Testata);
-    CloseDocument();
-}
-
-void TFASemplice::CloseDocument()
-{
-    m_aperto = false;
-    m_totali.scritti();
-    TClienti.close();
-    hide();
+    // Nothing is asked and nothing is stored: the notes keep their links as they were.
+    scarta();
 }

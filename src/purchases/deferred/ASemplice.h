@@ -5,49 +5,28 @@
 // the payment page. It stores a header in ACQUISTI (TIPO "S") and the links of its notes; it has
 // no lines of its own. Embedded in the work panel; the opener sets Testata and Nuovo and shows it.
 
-#include "db/Table.h"
-#include "foundation/startup/EditorRegistry.h"
 #include "purchases/deferred/DifferitaAcquisto.h"
-#include "sales/editor/TotaliTestata.h"
+#include "sales/editor/EditorDocumento.h"
 
-#include <QWidget>
-
-namespace plat {
-class DBEdit;
-class DBLookupCombo;
-} // namespace plat
-class QLabel;
-class QTabWidget;
 class QTableWidget;
-class QToolButton;
-class TPagamentoPanel;
 
-class TFASemplice : public QWidget {
+// On the editor core with no lines: the core keeps the header state, the exit, the closing and
+// the registration; the note lists, their detail and the supplier's payment term stay here.
+class TFASemplice : public TEditorDocumento {
     Q_OBJECT
   public:
     explicit TFASemplice(QWidget *parent = nullptr);
     ~TFASemplice() override;
 
-    db::Table *Testata = nullptr;
-    int Nuovo = 1;
-
-    void OpenDocument();
-    void FitLayout();
     void DBClienteChange();
     void BAddClick();
     void BDelClick();
-    void dbscontoChange();
     void tsChange(int tab);
     void CalcoloFattura();
-    void BSalvaClick();
-    void BUscitaClick();
-    void CloseDocument();
-    bool Aperto() const { return m_aperto; }
+    void RecalcTable() override { CalcoloFattura(); }
+    void BSalvaClick() override;
+    void BUscitaClick() override; // drops the invoice without a question
 
-    int Caricamento = 0;
-    int NumReg = 0;
-    int NumFat = 0;
-    double Totale = 0;
     QList<BollaAcquisto> Bolle;  // in the invoice (SEMPLICE)
     QList<BollaAcquisto> Libere; // the supplier's notes not invoiced
 
@@ -59,26 +38,20 @@ class TFASemplice : public QWidget {
     QWidget *PD;
     TPagamentoPanel *PP;
     QTableWidget *DBGrid1, *gdettaglio, *DBGrid2;
-    db::Table TClienti;
 
   protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    void apriDocumento() override;
+    void documentoCaricato() override;
+    void documentoPronto() override;
+    void colonneGriglia() override {} // no line grid
+    void riempiRiga(db::Table &, double, int) override {}
 
   private:
-    bool posizionaFornitore();
-    QString pagamentoFornitore();
-    void editTestata();
     void mostraLibere();
     void mostraDettaglio();
     void mostraBolle();
     void scriviSemplice();
-
-    bool m_aperto = false;
-    int m_inApertura = 0;
-    QStringList m_testataIniziale;
-    TotaliTestata m_totali; // whether the last CalcoloFattura put its totals in the header
-    EditorRegistry::Registration m_registro;
 };
 
 extern TFASemplice *FASemplice;

@@ -112,12 +112,7 @@ void SalvaDifferitaAcquisto(db::Database &db, db::Table &testata, SalvataggioDif
             const QString nota = s.NotaAcconto.isEmpty()
                                      ? QStringLiteral("Acconto Fattura Diff. N° ") + s.Numero
                                      : s.NotaAcconto;
-            qint64 numfor = 0;
-            LeggiIntero(testata.fieldByName("NUMFOR").asString(), numfor);
-            const int numacc = SaveAcconto(
-                db, testata.fieldByName("NUMACC").asInteger(), int(numfor), s.Acconto, s.Fornitore, nota,
-                testata.fieldByName("DATAFAT").asString(), false, s.AccontoInBanca);
-            testata.fieldByName("NUMACC").setInteger(numacc);
+            SalvaAccontoFornitore(db, testata, s.Acconto, s.Fornitore, nota, s.AccontoInBanca);
         }
         testata.post();
         if (s.Nuovo)

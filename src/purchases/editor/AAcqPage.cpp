@@ -118,11 +118,7 @@ TFAAcqPage::TFAAcqPage(QWidget *parent)
     col->addWidget(ts, 1);
 
     auto *piede = new QHBoxLayout;
-    LNetto = new QLabel(this);
-    LNetto->setObjectName(QStringLiteral("LNetto"));
-    piede->addWidget(new QLabel(QStringLiteral("Netto"), this));
-    piede->addWidget(LNetto);
-    piede->addStretch();
+    LNetto = NettoRighe(this, piede);
     PSpese = new QWidget(this);
     PSpese->setObjectName(QStringLiteral("PSpese"));
     auto *ls = new QHBoxLayout(PSpese);
@@ -141,8 +137,7 @@ TFAAcqPage::TFAAcqPage(QWidget *parent)
     connect(bc1, &QToolButton::clicked, this, &TFAAcqPage::bc1Click);
     connect(DBCliente, &QComboBox::activated, this, &TFAAcqPage::DBClienteChange);
     connect(ts, &QTabWidget::currentChanged, this, &TFAAcqPage::tsChange);
-    for (plat::DBEdit *e : {dbsconto, dbspesei})
-        connect(e, &QLineEdit::textEdited, this, &TFAAcqPage::DBScontoChange);
+    totaliSeguono({dbsconto, dbspesei});
 
     collegaPagamento(PP);
 }
@@ -174,15 +169,10 @@ void TFAAcqPage::apriDocumento()
     TestataScritta = false;
     NumReg = 0;
     preparaRighe();
-    PP->setTestata(Testata, &FDB->TPagamento);
-    PP->setAcconto(0, QString(), false);
+    preparaPagamento();
 
     legaFornitore();
-    const std::pair<plat::DBEdit *, const char *> campi[] = {
-        {numfat, "NUMERO"},   {datafat, "DATAFAT"},    {DBEdit1, "NUMFAT"},  {dbsconto, "SCONTO"},
-        {dbspesei, "SPESEI"}, {DBText2, "IMPONIBILE"}, {DBText3, "IMPOSTA"}, {DBTotale, "TOTALE"}};
-    for (const auto &[e, c] : campi)
-        e->setDataSource(Testata, QLatin1String(c));
+    LegaCampiAcquisto(Testata, numfat, datafat, DBEdit1, dbsconto, dbspesei, DBText2, DBText3, DBTotale);
 
     int righe = 1;
     if (Nuovo) {
@@ -191,9 +181,7 @@ void TFAAcqPage::apriDocumento()
         Testata->fieldByName("PAGATO").setBoolean(false);
         Testata->fieldByName("NRIFPERBOL").setInteger(0);
         Testata->fieldByName("ISCONTAB").setBoolean(Modo == 0);
-        TClienti.first();
-        PP->DefaultPagamento();
-        PP->RecalcRate();
+        pagamentoNuovo();
     } else {
         NumReg = Testata->fieldByName("NUMREG").asInteger();
         if (g.pagamento)
@@ -296,12 +284,6 @@ void TFAAcqPage::cforClick()
     m_listePronte = false;
 }
 
-void TFAAcqPage::DBScontoChange()
-{
-    if (!Caricamento)
-        RecalcTable();
-}
-
 void TFAAcqPage::tsChange(int)
 {
     if (Caricamento || !Testata || !TElementi.active())
@@ -333,11 +315,7 @@ void TFAAcqPage::RecalcTable()
                                                        FConfig ? FConfig->ImpoSpe : 0, righeTotali(), DecTot);
         MostraTotale(LNetto, FormatImporto(false, r.netto));
         Totale = r.totale;
-        editTestata();
-        TotaliTestata::scrivi(*Testata, "IMPONIBILE", r.imponibile, DecTot);
-        TotaliTestata::scrivi(*Testata, "IMPOSTA", r.imposta, DecTot);
-        TotaliTestata::scrivi(*Testata, "TOTALE", Totale, DecTot);
-        m_totali.scritti();
+        scriviTotali({{"IMPONIBILE", r.imponibile}, {"IMPOSTA", r.imposta}, {"TOTALE", Totale}});
     } catch (const db::DbError &e) {
         // Said once, when the document is stored; typing goes on meanwhile.
         m_totali.nonScritti(e, Testata, {"IMPONIBILE", "IMPOSTA", "TOTALE"});

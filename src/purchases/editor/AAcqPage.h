@@ -27,7 +27,6 @@ class TFAAcqPage : public TEditorDocumento {
     // Header.
     virtual void DBClienteChange();
     void bc1Click();
-    void DBScontoChange();
     void tsChange(int tab);
     void cforClick();
 

@@ -8,6 +8,7 @@
 #include "foundation/shared/Giacenze.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
+#include "platform/DBEdit.h"
 #include "platform/IniFile.h"
 
 #include <cmath>
@@ -51,6 +52,17 @@ TotaliAcquisto CalcolaTotaliAcquisto(double sconto, double spese, double impoSpe
     t.imposta = Arrotonda(imposta, decTot);
     t.totale = t.imponibile + t.imposta;
     return t;
+}
+
+void LegaCampiAcquisto(db::Table *testata, plat::DBEdit *numero, plat::DBEdit *data, plat::DBEdit *carico,
+                       plat::DBEdit *sconto, plat::DBEdit *spese, plat::DBEdit *imponibile,
+                       plat::DBEdit *imposta, plat::DBEdit *totale)
+{
+    const std::pair<plat::DBEdit *, const char *> campi[] = {
+        {numero, "NUMERO"}, {data, "DATAFAT"},          {carico, "NUMFAT"},   {sconto, "SCONTO"},
+        {spese, "SPESEI"},  {imponibile, "IMPONIBILE"}, {imposta, "IMPOSTA"}, {totale, "TOTALE"}};
+    for (const auto &[e, c] : campi)
+        e->setDataSource(testata, QLatin1String(c));
 }
 
 int NumeroCaricoProposto()
@@ -150,12 +162,7 @@ void SalvaAcquisto(db::Database &db, db::Table &testata, SalvataggioAcquisto &s)
                 nota =
                     (s.PrefissoNota.isEmpty() ? QStringLiteral("Acconto Fattura Acq. N° ") : s.PrefissoNota) +
                     testata.fieldByName("NUMERO").asString();
-            qint64 numfor = 0;
-            LeggiIntero(testata.fieldByName("NUMFOR").asString(), numfor);
-            const int numacc = SaveAcconto(
-                db, testata.fieldByName("NUMACC").asInteger(), int(numfor), s.Acconto, s.Fornitore, nota,
-                testata.fieldByName("DATAFAT").asString(), false, s.AccontoInBanca);
-            testata.fieldByName("NUMACC").setInteger(numacc);
+            SalvaAccontoFornitore(db, testata, s.Acconto, s.Fornitore, nota, s.AccontoInBanca);
         }
         testata.post();
         // The engine's purchase lines carry no cost, package or VAT-inclusive figures.

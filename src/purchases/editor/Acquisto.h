@@ -3,7 +3,7 @@
 // What the purchase editors compute and store without a widget: the totals of a purchase (lines
 // or delivery notes, head discount, sundry costs), the load number kept in "Dati.ini"
 // [ACQUISTI] NUMERO, the article prices that follow a purchase, and the all-or-nothing save of a
-// purchase invoice or supplier delivery note.
+// purchase invoice or supplier delivery note; and the header edits they all bind alike.
 
 #include "sales/editor/Totali.h"
 
@@ -18,6 +18,9 @@ namespace db {
 class Database;
 class Table;
 } // namespace db
+namespace plat {
+class DBEdit;
+}
 
 struct TotaliAcquisto {
     double netto = 0; // the discounted lines without the costs, unrounded
@@ -30,6 +33,12 @@ struct TotaliAcquisto {
 // `impoSpe`; taxable and tax rounded to `decTot` once, the total their sum.
 TotaliAcquisto CalcolaTotaliAcquisto(double sconto, double spese, double impoSpe,
                                      const std::vector<RigaTotali> &righe, int decTot);
+
+// The header edits every purchase editor shows bound to their columns of `testata`: the
+// supplier's number, the date, the load number, discount, costs and the three totals.
+void LegaCampiAcquisto(db::Table *testata, plat::DBEdit *numero, plat::DBEdit *data, plat::DBEdit *carico,
+                       plat::DBEdit *sconto, plat::DBEdit *spese, plat::DBEdit *imponibile, plat::DBEdit *imposta,
+                       plat::DBEdit *totale);
 
 // The load number a new purchase proposes: [ACQUISTI] NUMERO + 1.
 int NumeroCaricoProposto();

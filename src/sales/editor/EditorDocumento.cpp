@@ -44,17 +44,48 @@ double accontoDi(const TPagamentoPanel *pagamento)
 
 } // namespace
 
-plat::DBEdit *CampoTotale(QWidget *sopra, QHBoxLayout *riga, const char *nome, const QString &etichetta)
+namespace {
+
+plat::DBEdit *casellaTotale(QWidget *sopra, const char *nome)
 {
-    riga->addWidget(new QLabel(etichetta, sopra));
     auto *e = new plat::DBEdit(QLatin1String(nome), sopra);
     e->setMaximumWidth(110);
     // A total in the millions still shows whole.
     e->setMinimumWidth(
         std::min(110, e->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999,99")) + 14));
     e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+} // namespace
+
+plat::DBEdit *CampoTotale(QWidget *sopra, QHBoxLayout *riga, const char *nome, const QString &etichetta)
+{
+    riga->addWidget(new QLabel(etichetta, sopra));
+    plat::DBEdit *e = casellaTotale(sopra, nome);
     riga->addWidget(e);
     return e;
+}
+
+plat::DBEdit *CampoTotaleSotto(QWidget *sopra, QHBoxLayout *riga, const char *nome, const QString &etichetta)
+{
+    auto *colonna = new QVBoxLayout;
+    colonna->setSpacing(1);
+    colonna->addWidget(new QLabel(etichetta, sopra));
+    plat::DBEdit *e = casellaTotale(sopra, nome);
+    colonna->addWidget(e);
+    riga->addLayout(colonna);
+    return e;
+}
+
+QLabel *NettoRighe(QWidget *sopra, QHBoxLayout *riga)
+{
+    auto *netto = new QLabel(sopra);
+    netto->setObjectName(QStringLiteral("LNetto"));
+    riga->addWidget(new QLabel(QStringLiteral("Netto"), sopra));
+    riga->addWidget(netto);
+    riga->addStretch();
+    return netto;
 }
 
 void TotaliCalcolati(std::initializer_list<plat::DBEdit *> caselle)
@@ -112,6 +143,28 @@ void TEditorDocumento::collegaPagamento(TPagamentoPanel *pagamento)
     pagamento->PagamentoCliente = [this] { return PagamentoAnagrafica(TClienti); };
 }
 
+void TEditorDocumento::preparaPagamento()
+{
+    m_pagamento->setTestata(Testata, &FDB->TPagamento);
+    m_pagamento->setAcconto(0, QString(), false);
+}
+
+void TEditorDocumento::pagamentoNuovo()
+{
+    TClienti.first();
+    m_pagamento->DefaultPagamento();
+    m_pagamento->RecalcRate();
+}
+
+void TEditorDocumento::totaliSeguono(std::initializer_list<QLineEdit *> caselle)
+{
+    for (QLineEdit *e : caselle)
+        connect(e, &QLineEdit::textEdited, this, [this] {
+            if (!Caricamento)
+                RecalcTable();
+        });
+}
+
 void TEditorDocumento::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -144,8 +197,10 @@ void TEditorDocumento::FitToPanel()
     if (Finestra::pannello() && parentWidget() == Finestra::pannello())
         setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
     layout()->activate(); // the grid's width is what the columns are made from
-    m_paginaRighe->layout()->activate();
-    colonneGriglia();
+    if (m_paginaRighe) {
+        m_paginaRighe->layout()->activate();
+        colonneGriglia();
+    }
     if (FArticoli && m_righe == RigheEditor::Articoli)
         FArticoli->SetDisponibilita(IsDisponibilita);
 }
@@ -168,8 +223,10 @@ void TEditorDocumento::OpenDocument()
         scarta();
         return;
     }
+    m_aperto = true;
     Caricamento = 0;
-    gvendita->setDataSource(&TElementi);
+    if (gvendita)
+        gvendita->setDataSource(&TElementi);
     if (m_pagamento)
         m_pagamento->automaticoClick();
     documentoCaricato();
@@ -230,6 +287,14 @@ void TEditorDocumento::anagraficaScelta(const char *colonna, const std::function
     m_pagamento->DBPagamentoChange();
 }
 
+void TEditorDocumento::scriviTotali(std::initializer_list<std::pair<const char *, double>> totali)
+{
+    editTestata();
+    for (const auto &[colonna, valore] : totali)
+        TotaliTestata::scrivi(*Testata, colonna, valore, DecTot);
+    m_totali.scritti();
+}
+
 void TEditorDocumento::anagraficaDaArchivio(plat::DBLookupCombo *combo, const std::function<void()> &scelta)
 {
     if (ScegliCliente(*Testata, TClienti, combo, [this] { editTestata(); }))
@@ -269,7 +334,8 @@ void TEditorDocumento::aperturaFinita()
     TotaleIniziale = Totale;
     AccontoIniziale = accontoDi(m_pagamento);
     m_testataIniziale = EditorRegistry::rowImage(*Testata);
-    gvendita->setFocus();
+    if (gvendita)
+        gvendita->setFocus();
 }
 
 void TEditorDocumento::perOgniRigaInCorso(const std::function<void(db::Table &)> &fai)
@@ -325,7 +391,9 @@ bool TEditorDocumento::Lascia()
 void TEditorDocumento::CloseEditor()
 {
     nascondiOverlay();
-    gvendita->setDataSource(nullptr);
+    if (gvendita)
+        gvendita->setDataSource(nullptr);
+    m_aperto = false;
     documentoChiuso();
     m_lettore.reset();
     m_totali.scritti();
@@ -343,7 +411,7 @@ OverlayDocumento TEditorDocumento::overlay()
 
 GrigliaDocumento TEditorDocumento::righeMostrate()
 {
-    if (m_righe == RigheEditor::Libere)
+    if (m_righe != RigheEditor::Articoli)
         return {gvendita, &TElementi, {}};
     return {gvendita, &TElementi, [this] { overlay().consegna(); }};
 }
@@ -423,7 +491,7 @@ void TEditorDocumento::aggiungiArticolo(db::Table &articolo, double quantita, in
 
 bool TEditorDocumento::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_righe == RigheEditor::Libere)
+    if (m_righe != RigheEditor::Articoli)
         return QWidget::eventFilter(watched, event);
     return FiltraEventoOverlay(overlay(), watched, event, m_manuale->isChecked(), InMovimento, ColonnaInvio,
                                [this] { LookUpCodiceInvio(); }) ||
@@ -444,7 +512,7 @@ void TEditorDocumento::cellaCambiata()
 void TEditorDocumento::piazzaOverlay()
 {
     nascondiOverlay();
-    if (m_righe == RigheEditor::Libere || m_manuale->isChecked() || InMovimento || !TElementi.active())
+    if (m_righe != RigheEditor::Articoli || m_manuale->isChecked() || InMovimento || !TElementi.active())
         return;
     const QWidget *mostrato = overlay().piazza([this] {
         CaricaOverlay(m_listePronte, Lookup, TArticoli, m_codiciDescr, LookCodedue, TCodice, m_codiciCodedue);

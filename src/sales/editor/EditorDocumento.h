@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -63,12 +64,18 @@ void MostraSchede(QTabWidget *schede, std::initializer_list<Scheda> pagine);
 // A total at the foot of an editor: caption and a right-aligned edit named `nome`, wide enough for
 // millions, added to `riga`.
 plat::DBEdit *CampoTotale(QWidget *sopra, QHBoxLayout *riga, const char *nome, const QString &etichetta);
+// The same with its caption above the edit, for a row that has no room for captions beside.
+plat::DBEdit *CampoTotaleSotto(QWidget *sopra, QHBoxLayout *riga, const char *nome, const QString &etichetta);
+// The start of an editor's totals row: the caption "Netto" and the label "LNetto" (returned) that
+// shows the lines' net, then the room that pushes the totals to the right.
+QLabel *NettoRighe(QWidget *sopra, QHBoxLayout *riga);
 // The computed totals: shown with the totals' decimals, never typed into nor reached by Tab.
 void TotaliCalcolati(std::initializer_list<plat::DBEdit *> caselle);
 
-// How a kind's lines are typed: over the article lists (the overlays, the picker, the barcode), or
-// as free lines with no article behind them (the deferred invoices' extra lines).
-enum class RigheEditor { Articoli, Libere };
+// How a kind's lines are typed: over the article lists (the overlays, the picker, the barcode), as
+// free lines with no article behind them (the deferred invoices' extra lines), or not at all (the
+// deferred purchase invoice: its delivery notes stand for its lines, and the core makes no grid).
+enum class RigheEditor { Articoli, Libere, Nessuna };
 
 class TEditorDocumento : public QWidget {
     Q_OBJECT
@@ -93,7 +100,7 @@ class TEditorDocumento : public QWidget {
     virtual void BUscitaClick(); // Annulla
 
     // Open on a document: from its set-up until it saves or cancels.
-    bool Aperto() const { return TElementi.active(); }
+    bool Aperto() const { return m_righe == RigheEditor::Nessuna ? m_aperto : TElementi.active(); }
     // Printed or mailed and not saved yet, or the header, the totals or the down payment changed.
     bool ModificheNonSalvate();
     // Leaving the program: as "Annulla", but asking before anything typed is dropped. True once
@@ -170,6 +177,13 @@ class TEditorDocumento : public QWidget {
     QToolButton *creaArticoli(QWidget *pagina, const char *nome);
     // The payment page reading this editor's total, loading state and party's payment term.
     void collegaPagamento(TPagamentoPanel *pagamento);
+    // The payment page on the header, with no down payment until the document's own is read.
+    void preparaPagamento();
+    // A new document's payment: the party list on its first row, its default term and instalments.
+    void pagamentoNuovo();
+    // The header's figures typed into `caselle` (discount, costs): the totals follow, unless a
+    // document is loading.
+    void totaliSeguono(std::initializer_list<QLineEdit *> caselle);
     // The lines' cursors opened on an empty ELEMENTI, the lists to be filled again.
     void preparaRighe();
     // The lines padded for typing, the first one current, the manual box cleared and shown.
@@ -188,6 +202,9 @@ class TEditorDocumento : public QWidget {
     // and `copia` writes the party in (a table error is shown and ends it); then the totals and
     // the payment term follow. Nothing while loading.
     void anagraficaScelta(const char *colonna, const std::function<void()> &copia);
+    // The totals put in the header, put in edit, each with the totals' decimals, and the state the
+    // save checks told they are there. Throws db::DbError: the kind's recomputation catches it.
+    void scriviTotali(std::initializer_list<std::pair<const char *, double>> totali);
     // The party picked from its archive through `combo`, then taken as anagraficaScelta does.
     void anagraficaDaArchivio(plat::DBLookupCombo *combo, const std::function<void()> &scelta);
     // A new document's suffix changed: the number that suffix takes next, then `dopo`; a table
@@ -218,4 +235,5 @@ class TEditorDocumento : public QWidget {
     // storing the totals of an earlier state.
     TotaliTestata m_totali;
     const RigheEditor m_righe;
+    bool m_aperto = false; // open on a document, for a kind with no lines to tell it
 };
