@@ -1,6 +1,7 @@
+#include "RigaProva.h"
 #include "StartupFixture.h"
-#include "foundation/shared/Giacenze.h"
 #include "articles/articoli.h"
+#include "foundation/shared/Giacenze.h"
 #include "platform/DBGrid.h"
 
 #include <QCheckBox>
@@ -42,20 +43,17 @@ class ArticoliPickerTest : public StartupFixture {
     {
         db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
         t.open();
-        for (const Articolo &a : rows) {
-            t.append();
-            t["CODICE"].setString(a.codice);
-            t["CODEDUE"].setString(a.codedue);
-            t["DESCRIZION"].setString(a.descrizione);
-            t["IVA"].setFloat(a.iva);
-            t["PREZZOACQ"].setFloat(a.acquisto);
-            t["PREZZO2"].setFloat(a.prezzo2);
-            t["PRZBASE2"].setFloat(a.przbase2);
-            t["CHECKIVA2"].setBoolean(a.checkiva2);
-            t["CARICO"].setFloat(a.carico);
-            t["NUMCAT"].setInteger(a.numcat);
-            t.post();
-        }
+        for (const Articolo &a : rows)
+            aggiungiRiga(t, {{"CODICE", a.codice},
+                             {"CODEDUE", a.codedue},
+                             {"DESCRIZION", a.descrizione},
+                             {"IVA", a.iva},
+                             {"PREZZOACQ", a.acquisto},
+                             {"PREZZO2", a.prezzo2},
+                             {"PRZBASE2", a.przbase2},
+                             {"CHECKIVA2", a.checkiva2},
+                             {"CARICO", a.carico},
+                             {"NUMCAT", a.numcat}});
     }
 
     QStringList descrizioni() const

@@ -32,11 +32,7 @@ struct ArticoloAcq {
     int codice;
     QString codedue, barcode, descrizione;
     double iva = 22;
-    double acquisto = 0, scoacq = 0;
-    double carico = 0;
-    double ricarico = 0;
-    double prezzo1 = 0;
-    double przbase1 = 0;
+    double acquisto = 0, scoacq = 0, carico = 0, ricarico = 0, prezzo1 = 0, przbase1 = 0;
     bool checkiva1 = false;
     int numfor = 0;
 };
@@ -58,34 +54,26 @@ class AcquistoFixture : public EditorFixture<TFAAcqPage> {
 
     void fornitori(const std::vector<Fornitore> &rows)
     {
-        db::Table t(&FDB->Database, QStringLiteral("FORNITOR"));
-        t.open();
-        for (const Fornitore &f : rows) {
-            nuovoNome(t, f.codice, f.nome, f.pagamento);
-            t["ADDRESS"].setString(QStringLiteral("VIA DEI MILLE 4"));
-            t["CAP"].setInteger(20100);
-            t["CITTA"].setString(QStringLiteral("MILANO"));
-            t["PROV"].setString(QStringLiteral("MI"));
-            t["PIVACF"].setString(QStringLiteral("01234567890"));
-            t.post();
-        }
+        for (const Fornitore &f : rows)
+            nuovoNome(QStringLiteral("FORNITOR"), f.codice, f.nome, f.pagamento,
+                      {{"ADDRESS", QStringLiteral("VIA DEI MILLE 4")},
+                       {"CAP", 20100},
+                       {"CITTA", QStringLiteral("MILANO")},
+                       {"PROV", QStringLiteral("MI")},
+                       {"PIVACF", QStringLiteral("01234567890")}});
     }
     void articoli(const std::vector<ArticoloAcq> &rows)
     {
-        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
-        t.open();
-        for (const ArticoloAcq &a : rows) {
-            nuovoArticolo(t, a.codice, a.codedue, a.barcode, a.descrizione, a.iva);
-            t["PREZZOACQ"].setFloat(a.acquisto);
-            t["SCOACQ"].setFloat(a.scoacq);
-            t["CARICO"].setFloat(a.carico);
-            t["RICARICO"].setFloat(a.ricarico);
-            t["PREZZO1"].setFloat(a.prezzo1);
-            t["PRZBASE1"].setFloat(a.przbase1);
-            t["CHECKIVA1"].setBoolean(a.checkiva1);
-            t["NUMFOR"].setString(QString::number(a.numfor));
-            t.post();
-        }
+        for (const ArticoloAcq &a : rows)
+            nuovoArticolo(a.codice, a.codedue, a.barcode, a.descrizione, a.iva,
+                          {{"PREZZOACQ", a.acquisto},
+                           {"SCOACQ", a.scoacq},
+                           {"CARICO", a.carico},
+                           {"RICARICO", a.ricarico},
+                           {"PREZZO1", a.prezzo1},
+                           {"PRZBASE1", a.przbase1},
+                           {"CHECKIVA1", a.checkiva1},
+                           {"NUMFOR", QString::number(a.numfor)}});
     }
 
     // Opens the editor as the archives do: a new document, or the row of `numReg`.

@@ -6,6 +6,7 @@
 
 #include "Children.h"
 #include "FormInput.h"
+#include "RigaProva.h"
 #include "StartupFixture.h"
 #include "foundation/shared/Giacenze.h"
 #include "platform/Clock.h"
@@ -18,7 +19,43 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+
+// What a user does on any document editor: its party combo `DBCliente`, its line grid `gvendita`
+// over the work table `TElementi`, and the user-code list `LookCodedue` of a row.
+
+// The customer or supplier chosen in the combo as a user does.
+template <class E> void scegliNomeSu(E *e, const QString &nome)
+{
+    const int i = e->DBCliente->findText(nome);
+    ASSERT_GE(i, 0) << nome.toStdString();
+    e->DBCliente->setCurrentIndex(i);
+    emit e->DBCliente->activated(i);
+}
+// The article of `codedue` chosen in the user-code list of the current row, opened on `colonna`.
+template <class E> void perCodiceSu(E *e, int colonna, const QString &codedue)
+{
+    e->gvendita->setCurrentIndex(e->gvendita->model()->index(e->TElementi.recNo() - 1, colonna));
+    ASSERT_TRUE(e->LookCodedue->isVisible());
+    const int i = e->LookCodedue->findText(codedue);
+    ASSERT_GE(i, 0);
+    e->LookCodedue->setCurrentIndex(i);
+    emit e->LookCodedue->activated(i);
+}
+// Types a value into a cell of the current row as the grid's editor does.
+template <class E> void cellaSu(E *e, int colonna, const QVariant &valore)
+{
+    QAbstractItemModel *m = e->gvendita->model();
+    ASSERT_TRUE(m->setData(m->index(e->TElementi.recNo() - 1, colonna), valore, Qt::EditRole));
+}
+// Moves to the first row whose description is empty.
+inline void primaRigaVuotaIn(db::Table &righe)
+{
+    righe.first();
+    while (!righe.eof() && !righe["DESCRIZION"].asString().isEmpty())
+        righe.next();
+}
 
 template <class Pagina> class EditorFixture : public StartupFixture {
   protected:
@@ -50,85 +87,68 @@ template <class Pagina> class EditorFixture : public StartupFixture {
         StartupFixture::TearDown();
     }
 
+    // Opens an editor of kind E on `tabella` in `pannello`, its header table kept in `tabellaTestata`:
+    // a new document, or the row of `numReg`. `imposta` sets what the kind reads as it shows.
+    template <class E>
+    void apriEditore(E *&editore, std::unique_ptr<db::Table> &tabellaTestata, const QString &tabella,
+                     int nuovo, int numReg, const std::function<void(E &)> &imposta = {})
+    {
+        delete editore;
+        editore = nullptr;
+        tabellaTestata = std::make_unique<db::Table>(&FDB->Database, tabella);
+        tabellaTestata->open();
+        if (!nuovo) {
+            tabellaTestata->setIndexName(QStringLiteral("NUMREG"));
+            ASSERT_TRUE(tabellaTestata->findKey(numReg));
+        }
+        editore = new E(&pannello);
+        editore->Testata = tabellaTestata.get();
+        if (imposta)
+            imposta(*editore);
+        editore->Nuovo = nuovo;
+        editore->resize(pannello.size());
+        pannello.show();
+        editore->show();
+    }
     // Opens the editor on `tabella`: a new document, or the row of `numReg`.
     void apriSu(const QString &tabella, int modo, int nuovo, int numReg)
     {
-        delete page;
-        page = nullptr;
-        testata = std::make_unique<db::Table>(&FDB->Database, tabella);
-        testata->open();
-        if (!nuovo) {
-            testata->setIndexName(QStringLiteral("NUMREG"));
-            ASSERT_TRUE(testata->findKey(numReg));
-        }
-        page = new Pagina(&pannello);
-        page->Testata = testata.get();
-        page->Modo = modo;
-        page->Nuovo = nuovo;
-        page->resize(pannello.size());
-        pannello.show();
-        page->show();
+        apriEditore<Pagina>(page, testata, tabella, nuovo, numReg, [modo](Pagina &p) { p.Modo = modo; });
     }
 
-    // The customer or supplier chosen in the combo as a user does.
-    void scegliNome(const QString &nome)
-    {
-        const int i = page->DBCliente->findText(nome);
-        ASSERT_GE(i, 0) << nome.toStdString();
-        page->DBCliente->setCurrentIndex(i);
-        emit page->DBCliente->activated(i);
-    }
+    void scegliNome(const QString &nome) { scegliNomeSu(page, nome); }
     void perBarcode(const QString &barcode)
     {
         page->LookUpCodice->setText(barcode);
         page->LookUpCodiceInvio();
     }
-    // The article of `codedue` chosen in the user-code list of the current row.
-    void perCodiceQui(const QString &codedue)
-    {
-        page->gvendita->setCurrentIndex(page->gvendita->model()->index(page->TElementi.recNo() - 1, 1));
-        ASSERT_TRUE(page->LookCodedue->isVisible());
-        const int i = page->LookCodedue->findText(codedue);
-        ASSERT_GE(i, 0);
-        page->LookCodedue->setCurrentIndex(i);
-        emit page->LookCodedue->activated(i);
-    }
-    // Types a value into a cell of the current row as the grid's editor does.
-    void cella(int colonna, const QVariant &valore)
-    {
-        QAbstractItemModel *m = page->gvendita->model();
-        ASSERT_TRUE(m->setData(m->index(page->TElementi.recNo() - 1, colonna), valore, Qt::EditRole));
-    }
-    // Moves to the first row whose description is empty.
-    void primaRigaVuota()
-    {
-        page->TElementi.first();
-        while (!page->TElementi.eof() && !page->TElementi["DESCRIZION"].asString().isEmpty())
-            page->TElementi.next();
-    }
+    void perCodiceQui(const QString &codedue) { perCodiceSu(page, 1, codedue); }
+    void cella(int colonna, const QVariant &valore) { cellaSu(page, colonna, valore); }
+    void primaRigaVuota() { primaRigaVuotaIn(page->TElementi); }
 
-    // A customer or supplier row begun with what both archives hold; the caller adds its own
-    // columns and posts it.
-    static void nuovoNome(db::Table &t, int codice, const QString &nome, const QString &pagamento)
+    // A customer or supplier of `tabella` with what both archives hold and `suoi`.
+    void nuovoNome(const QString &tabella, int codice, const QString &nome, const QString &pagamento,
+                   const CampiProva &suoi)
     {
-        t.append();
-        t["CODICE"].setInteger(codice);
-        t["NOME"].setString(nome);
-        t["PAGAMENTO"].setString(pagamento);
+        db::Table t(&FDB->Database, tabella);
+        t.open();
+        aggiungiRiga(t, {{"CODICE", codice}, {"NOME", nome}, {"PAGAMENTO", pagamento}}, suoi);
     }
-    // An article row begun with what every document reads of it; the caller adds its prices and
-    // posts it.
-    static void nuovoArticolo(db::Table &t, int codice, const QString &codedue, const QString &barcode,
-                              const QString &descrizione, double iva)
+    // An article with what every document reads of it and `suoi` (its prices).
+    void nuovoArticolo(int codice, const QString &codedue, const QString &barcode, const QString &descrizione,
+                       double iva, const CampiProva &suoi)
     {
-        t.append();
-        t["CODICE"].setString(QString::number(codice));
-        t["NUMREG"].setInteger(codice);
-        t["CODEDUE"].setString(codedue);
-        t["BARCODE"].setString(barcode);
-        t["DESCRIZION"].setString(descrizione);
-        t["IVA"].setFloat(iva);
-        t["MISURA"].setString(QStringLiteral("PZ"));
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        aggiungiRiga(t,
+                     {{"CODICE", QString::number(codice)},
+                      {"NUMREG", codice},
+                      {"CODEDUE", codedue},
+                      {"BARCODE", barcode},
+                      {"DESCRIZION", descrizione},
+                      {"IVA", iva},
+                      {"MISURA", QStringLiteral("PZ")}},
+                     suoi);
     }
 
     QJsonArray leggi(const QString &tabella)

@@ -111,6 +111,12 @@ class CopiaArchivio {
     QTemporaryDir m_copia;
 };
 
+// A document a kind's save is tried on: its name and the member of the kind that types it.
+template <class Genere> struct CasoGuasti {
+    const char *nome;
+    void (Genere::*prepara)();
+};
+
 // A fault fixture over an editor's fixture: the archive its set-up left kept aside, and put back
 // (the editor closed) before each case.
 template <class Fixture> class GuastiFixture : public Fixture {

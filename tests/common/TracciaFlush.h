@@ -158,7 +158,7 @@ inline ::testing::AssertionResult sopravviveAlloSpegnimento(const Traccia &t, co
 
 // A child killed on the spot (SIGKILL, delivered by strace) just before one of its calls that
 // rename, remove or flush a file: the `volta`-th call named `chiamata` of a thread.
-struct FiglioUcciso {
+struct UccisoAllaChiamata {
     QString chiamata;
     long volta = 0;
     std::unique_ptr<QTemporaryDir> cartella;
@@ -169,11 +169,11 @@ struct FiglioUcciso {
 // copies of `origine`: first whole, traced, to count its calls; then killed before each of them.
 // `intera` gets the folder of the whole run. Unlike the engine's own step points this reaches
 // every rename and flush of the process, the ones outside any save included.
-inline std::vector<FiglioUcciso> uccisoAdOgniChiamata(const QString &origine, const QString &filtro,
-                                                      const std::map<QString, QString> &env,
-                                                      std::unique_ptr<QTemporaryDir> &intera)
+inline std::vector<UccisoAllaChiamata> uccisoAdOgniChiamata(const QString &origine, const QString &filtro,
+                                                            const std::map<QString, QString> &env,
+                                                            std::unique_ptr<QTemporaryDir> &intera)
 {
-    std::vector<FiglioUcciso> out;
+    std::vector<UccisoAllaChiamata> out;
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     auto ambiente = [&](const QString &cartella) {
         std::map<QString, QString> e = env;
@@ -211,7 +211,7 @@ inline std::vector<FiglioUcciso> uccisoAdOgniChiamata(const QString &origine, co
     EXPECT_TRUE(inAzione) << "the child never reached its action";
     for (const auto &[chiamata, volte] : azione)
         for (long k = prima[chiamata] + 1; k <= prima[chiamata] + volte; ++k) {
-            FiglioUcciso f;
+            UccisoAllaChiamata f;
             f.chiamata = chiamata;
             f.volta = k;
             f.cartella = std::make_unique<QTemporaryDir>();

@@ -26,9 +26,7 @@ struct Articolo {
     int codice;
     QString codedue, barcode, descrizione;
     double iva = 22;
-    double prezzo1 = 0, prezzo2 = 0, prezzo3 = 0;
-    double sconto = 0;
-    double przbase2 = 0;
+    double prezzo1 = 0, prezzo2 = 0, prezzo3 = 0, sconto = 0, przbase2 = 0;
     bool checkiva2 = false;
     double acquisto = 0;
 };
@@ -52,35 +50,27 @@ class VenditaFixture : public EditorFixture<TFVendPage> {
 
     void clienti(const std::vector<Cliente> &rows)
     {
-        db::Table t(&FDB->Database, QStringLiteral("CLIENTI"));
-        t.open();
-        for (const Cliente &c : rows) {
-            nuovoNome(t, c.codice, c.nome, c.pagamento);
-            t["LISTINO"].setInteger(c.listino);
-            t["ISESIVA"].setBoolean(c.esente);
-            t["MOTESIVA"].setString(c.esente ? QStringLiteral("Art. 10") : QString());
-            t["SCONTO"].setFloat(c.sconto);
-            t["SPESEI"].setFloat(c.spesei);
-            t["SPESET"].setFloat(c.speset);
-            t["CITTA"].setString(QStringLiteral("ROMA"));
-            t.post();
-        }
+        for (const Cliente &c : rows)
+            nuovoNome(QStringLiteral("CLIENTI"), c.codice, c.nome, c.pagamento,
+                      {{"LISTINO", c.listino},
+                       {"ISESIVA", c.esente},
+                       {"MOTESIVA", c.esente ? QStringLiteral("Art. 10") : QString()},
+                       {"SCONTO", c.sconto},
+                       {"SPESEI", c.spesei},
+                       {"SPESET", c.speset},
+                       {"CITTA", QStringLiteral("ROMA")}});
     }
     void articoli(const std::vector<Articolo> &rows)
     {
-        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
-        t.open();
-        for (const Articolo &a : rows) {
-            nuovoArticolo(t, a.codice, a.codedue, a.barcode, a.descrizione, a.iva);
-            t["PREZZO1"].setFloat(a.prezzo1);
-            t["PREZZO2"].setFloat(a.prezzo2);
-            t["PREZZO3"].setFloat(a.prezzo3);
-            t["PRZBASE2"].setFloat(a.przbase2);
-            t["CHECKIVA2"].setBoolean(a.checkiva2);
-            t["SCONTO"].setFloat(a.sconto);
-            t["PREZZOACQ"].setFloat(a.acquisto);
-            t.post();
-        }
+        for (const Articolo &a : rows)
+            nuovoArticolo(a.codice, a.codedue, a.barcode, a.descrizione, a.iva,
+                          {{"PREZZO1", a.prezzo1},
+                           {"PREZZO2", a.prezzo2},
+                           {"PREZZO3", a.prezzo3},
+                           {"PRZBASE2", a.przbase2},
+                           {"CHECKIVA2", a.checkiva2},
+                           {"SCONTO", a.sconto},
+                           {"PREZZOACQ", a.acquisto}});
     }
 
     // Article 17 stored under the zero-padded code "000017", with no register number.
@@ -88,13 +78,11 @@ class VenditaFixture : public EditorFixture<TFVendPage> {
     {
         db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"));
         a.open();
-        a.append();
-        a["CODICE"].setString(QStringLiteral("000017"));
-        a["CODEDUE"].setString(QStringLiteral("SEGA"));
-        a["DESCRIZION"].setString(QStringLiteral("SEGHETTO"));
-        a["IVA"].setFloat(22);
-        a["PREZZO1"].setFloat(5);
-        a.post();
+        aggiungiRiga(a, {{"CODICE", QStringLiteral("000017")},
+                         {"CODEDUE", QStringLiteral("SEGA")},
+                         {"DESCRIZION", QStringLiteral("SEGHETTO")},
+                         {"IVA", 22.0},
+                         {"PREZZO1", 5.0}});
     }
 
     // Opens the editor as the sales menu does: a new document, or the row of `numReg`.

@@ -7,8 +7,8 @@
 #include "AcquistoFixture.h"
 #include "Children.h"
 #include "FileBytes.h"
+#include "GuastiAcquisto.h"
 #include "Peers.h"
-#include "SalvaGuasti.h"
 #include "VenditaFixture.h"
 #include "db/Journal.h"
 #include "foundation/startup/Config.h"
@@ -106,11 +106,7 @@ class VenditaGuasti : public GuastiFixture<VenditaFixture> {
         page->ppagamento->RecalcRate();
     }
 
-    struct Caso {
-        const char *nome;
-        void (VenditaGuasti::*prepara)();
-    };
-    std::vector<Caso> casi()
+    std::vector<CasoGuasti<VenditaGuasti>> casi()
     {
         return {{"new invoice", &VenditaGuasti::nuova},
                 {"changed invoice", &VenditaGuasti::modifica},
@@ -133,7 +129,7 @@ class VenditaGuasti : public GuastiFixture<VenditaFixture> {
 
 // The purchase kind: invoice 1 with two lines stored before each case, the load number at 41, the
 // article's prices following the purchase price.
-class AcquistoGuasti : public GuastiFixture<AcquistoFixture> {
+class AcquistoGuasti : public GuastiAcquisto<AcquistoFixture> {
   protected:
     void SetUp() override
     {
@@ -172,9 +168,7 @@ class AcquistoGuasti : public GuastiFixture<AcquistoFixture> {
     void modifica()
     {
         apri(0, 0, 1);
-        page->TElementi.first();
-        page->SpeedButton2Click();
-        page->AddPicked(3);
+        primaRigaCambiata();
     }
 
     // A supplier delivery note.
@@ -186,49 +180,21 @@ class AcquistoGuasti : public GuastiFixture<AcquistoFixture> {
         numero(QStringLiteral("D1"));
     }
 
-    // What the save reads is settled before the snapshot.
-    void assesta()
-    {
-        PostaRiga(page->TElementi);
-        page->RecalcTable();
-        page->PP->RecalcRate();
-    }
-
-    struct Caso {
-        const char *nome;
-        void (AcquistoGuasti::*prepara)();
-    };
-    std::vector<Caso> casi()
+    std::vector<CasoGuasti<AcquistoGuasti>> casi()
     {
         return {{"new invoice", &AcquistoGuasti::nuova},
                 {"changed invoice", &AcquistoGuasti::modifica},
                 {"delivery note", &AcquistoGuasti::bolla}};
     }
 
-    // What the editor shows of the header.
-    std::string schermo()
-    {
-        return QStringList{page->numfat->text(), page->datafat->text(), page->DBCliente->currentText(),
-                           page->DBTotale->text(), page->PP->eacconto->text()}
-            .join(QLatin1Char('|'))
-            .toStdString();
-    }
+    std::string schermo() { return testataMostrata(true); }
 
     QString filtroFiglio() const { return QStringLiteral("AcquistoChild.*"); }
     void dopoFiglio(const QString &dati, const QByteArray &ini, bool salvato)
     {
         // The load number moves with the invoice, in its save: never behind a stored invoice.
         EXPECT_TRUE(ini.contains(salvato ? "NUMERO=43" : "NUMERO=42")) << ini.toStdString();
-        // No lines without their header, checked by an independent reader.
-        const peers::Result r = peers::python(QStringLiteral(R"PY(
-import sys
-from dbfread import DBF
-teste = {h['NUMREG'] for h in DBF(sys.argv[1] + '/ACQUISTI.DBF')}
-orfane = [l['NUMREG'] for l in DBF(sys.argv[1] + '/ARCART_A.DBF') if l['NUMREG'] not in teste]
-print('orfane', len(orfane))
-)PY"),
-                                              {dati});
-        EXPECT_TRUE(r.out.contains("orfane 0")) << r.out.toStdString() << r.err.toStdString();
+        nessunaRigaOrfana(dati, QStringLiteral("ACQUISTI"), QStringLiteral("ARCART_A"));
     }
 };
 

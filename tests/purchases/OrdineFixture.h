@@ -22,22 +22,13 @@ class OrdineFixture : public AcquistoFixture {
         delete page;
         page = nullptr;
         ordine = nullptr;
-        testata = std::make_unique<db::Table>(&FDB->Database, modo == 2 ? QStringLiteral("ACQUISTI")
-                                                                        : QStringLiteral("ORDINI"));
-        testata->open();
-        if (!nuovo) {
-            testata->setIndexName(QStringLiteral("NUMREG"));
-            ASSERT_TRUE(testata->findKey(numReg));
-        }
-        ordine = new TFAcqPage(&pannello);
-        FAcqPage = ordine;
+        apriEditore<TFAcqPage>(ordine, testata,
+                               modo == 2 ? QStringLiteral("ACQUISTI") : QStringLiteral("ORDINI"), nuovo,
+                               numReg, [modo](TFAcqPage &o) {
+                                   FAcqPage = &o;
+                                   o.Modo = modo;
+                               });
         page = ordine;
-        ordine->Testata = testata.get();
-        ordine->Modo = modo;
-        ordine->Nuovo = nuovo;
-        ordine->resize(pannello.size());
-        pannello.show();
-        ordine->show();
     }
 
     // A row typed by hand on the first free row.

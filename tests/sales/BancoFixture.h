@@ -7,14 +7,14 @@
 #include "../platform/PdfWords.h"
 #include "PageText.h"
 #include "VenditaFixture.h"
-#include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "platform/DBEdit.h"
 #include "platform/PrintJob.h"
+#include "sales/editor/Totali.h"
+#include "sales/receipt/Ricepage.h"
 #include "sales/till/Banco.h"
 #include "sales/till/BancoRighe.h"
-#include "sales/receipt/Ricepage.h"
-#include "sales/editor/Totali.h"
 
 #include <QCheckBox>
 #include <QJsonObject>
@@ -101,27 +101,9 @@ class BancoFixture : public VenditaFixture {
         banco->LookUpCodice->setText(codice);
         banco->LookUpCodiceInvio();
     }
-    void perCodiceBanco(const QString &codedue)
-    {
-        banco->gvendita->setCurrentIndex(
-            banco->gvendita->model()->index(banco->TElementi.recNo() - 1, TFBanco::cCodedue));
-        ASSERT_TRUE(banco->LookCodedue->isVisible());
-        const int i = banco->LookCodedue->findText(codedue);
-        ASSERT_GE(i, 0);
-        banco->LookCodedue->setCurrentIndex(i);
-        emit banco->LookCodedue->activated(i);
-    }
-    void cellaBanco(int colonna, const QVariant &valore)
-    {
-        QAbstractItemModel *m = banco->gvendita->model();
-        ASSERT_TRUE(m->setData(m->index(banco->TElementi.recNo() - 1, colonna), valore, Qt::EditRole));
-    }
-    void primaRigaLibera()
-    {
-        banco->TElementi.first();
-        while (!banco->TElementi.eof() && !banco->TElementi["DESCRIZION"].asString().isEmpty())
-            banco->TElementi.next();
-    }
+    void perCodiceBanco(const QString &codedue) { perCodiceSu(banco, TFBanco::cCodedue, codedue); }
+    void cellaBanco(int colonna, const QVariant &valore) { cellaSu(banco, colonna, valore); }
+    void primaRigaLibera() { primaRigaVuotaIn(banco->TElementi); }
     QList<QJsonObject> righeDi(const QString &tabella, int numReg)
     {
         QList<QJsonObject> out;

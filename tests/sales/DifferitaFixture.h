@@ -36,36 +36,17 @@ class DifferitaFixture : public VenditaFixture {
     // The deferred invoice editor: a new invoice, or the stored one of `numReg`.
     void apriFattura(int nuovo = 1, int numReg = 0)
     {
-        delete semplice;
-        fatture = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("VENDITE"));
-        fatture->open();
-        if (!nuovo) {
-            fatture->setIndexName(QStringLiteral("NUMREG"));
-            ASSERT_TRUE(fatture->findKey(numReg));
-        }
-        semplice = new TFSemplice(&pannello);
-        FSemplice = semplice;
-        semplice->Testata = fatture.get();
-        semplice->Nuovo = nuovo;
-        semplice->resize(pannello.size());
-        pannello.show();
-        semplice->show();
+        apriEditore<TFSemplice>(semplice, fatture, QStringLiteral("VENDITE"), nuovo, numReg,
+                                [](TFSemplice &s) { FSemplice = &s; });
     }
 
-    void scegliClienteFattura(const QString &nome)
-    {
-        const int i = semplice->DBCliente->findText(nome);
-        ASSERT_GE(i, 0) << nome.toStdString();
-        semplice->DBCliente->setCurrentIndex(i);
-        emit semplice->DBCliente->activated(i);
-    }
+    void scegliClienteFattura(const QString &nome) { scegliNomeSu(semplice, nome); }
 
     // Types an extra line into the first free row of the extra lines.
     void voce(const QString &descrizione, double quantita, double prezzo, double iva, double sconto = 0)
     {
         db::Table &e = semplice->TElementi;
-        for (e.first(); !e.eof() && !e["DESCRIZION"].asString().isEmpty(); e.next())
-            ;
+        primaRigaVuotaIn(e);
         e.edit();
         e["DESCRIZION"].setString(descrizione);
         e["QUANTITA"].setFloat(quantita);

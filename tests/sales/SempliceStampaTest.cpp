@@ -3,9 +3,9 @@
 #include "DifferitaFixture.h"
 #include "platform/DBGrid.h"
 #include "platform/PrintJob.h"
-#include "sales/prints/Paint.h"
 #include "sales/editor/Vendita.h"
 #include "sales/editor/Vendpage.h"
+#include "sales/prints/Paint.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -26,16 +28,47 @@ class SempliceStampaTest : public DifferitaFixture {
         DifferitaFixture::TearDown();
     }
 
-    // Two notes of one customer gathered, one extra line.
-    void fatturaConDueBolle()
+    // Two delivery notes of one customer, saved.
+    void dueBolle()
     {
         bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8001234567890")});
         bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8009999999990")});
-        apriFattura();
+    }
+    // The customer's two notes gathered into the open invoice.
+    void bolleRaccolte()
+    {
         scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
         semplice->b1->click();
         semplice->b1->click();
+    }
+    // Two notes of one customer gathered, one extra line.
+    void fatturaConDueBolle()
+    {
+        dueBolle();
+        apriFattura();
+        bolleRaccolte();
         voce(QStringLiteral("TRASPORTO A DOMICILIO"), 1, 15, 22);
+    }
+
+    // "Stampa" pressed (by `premi`, or a click) with a PDF as the printer and "Numero Copie"
+    // answered `copie`; what the close queued runs as it would in the program's loop, the deletions
+    // too with `eliminati`. The editor is closed with the invoice saved. Returns the PDF.
+    QString stampata(const QString &copie, bool eliminati = true, const std::function<void()> &premi = {})
+    {
+        const QString pdf = dir.file(QStringLiteral("fattura.pdf"));
+        plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+        dialogs.expectInput(QStringLiteral("Numero Copie"), copie);
+        if (premi)
+            premi();
+        else
+            semplice->RxSpeedButton6->click();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        if (eliminati)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(semplice->isVisible());
+        EXPECT_GT(semplice->NumReg, 0);
+        return pdf;
     }
 
     // The preview, closed by the user once its page is up.
@@ -63,17 +96,7 @@ TEST_F(SempliceStampaTest, PreviewedPrintedToPdfThenSavedAndClosed)
     fatturaConDueBolle();
     anteprima();
     EXPECT_FALSE(FPaint->pagina().isNull());
-    const QString pdf = dir.file(QStringLiteral("fattura.pdf"));
-    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
-    dialogs.expectInput(QStringLiteral("Numero Copie"), QStringLiteral("1"));
-    semplice->RxSpeedButton6->click();
-    // Whatever was queued by the close runs now, as it would in the program's loop.
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(semplice->isVisible());
-    EXPECT_GT(semplice->NumReg, 0);
-    EXPECT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(QFileInfo::exists(stampata(QStringLiteral("1"))));
     // The next invoice after the print, on the same preview form.
     apriFattura();
     scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
@@ -84,12 +107,9 @@ TEST_F(SempliceStampaTest, PreviewedPrintedToPdfThenSavedAndClosed)
 
 TEST_F(SempliceStampaTest, PrintedWithALineStillInTheGridsEditor)
 {
-    bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8001234567890")});
-    bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8009999999990")});
+    dueBolle();
     apriFattura();
-    scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
-    semplice->b1->click();
-    semplice->b1->click();
+    bolleRaccolte();
     for (int i = 0; i < semplice->ts->count(); ++i)
         if (semplice->ts->widget(i)->isAncestorOf(semplice->gelementi))
             semplice->ts->setCurrentIndex(i);
@@ -106,15 +126,8 @@ TEST_F(SempliceStampaTest, PrintedWithALineStillInTheGridsEditor)
     g->edit(g->currentIndex());
     if (QApplication::focusWidget() && QApplication::focusWidget() != g)
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
-    const QString pdf = dir.file(QStringLiteral("fattura.pdf"));
-    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
-    dialogs.expectInput(QStringLiteral("Numero Copie"), QStringLiteral("1"));
-    QTest::mouseClick(semplice->RxSpeedButton6, Qt::LeftButton);
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(semplice->isVisible());
-    EXPECT_GT(semplice->NumReg, 0);
+    stampata(QStringLiteral("1"), true,
+             [this] { QTest::mouseClick(semplice->RxSpeedButton6, Qt::LeftButton); });
     QStringList voci;
     for (const QJsonValue &v : leggi(QStringLiteral("ARCART_S")))
         voci << v.toObject()["DESCRIZION"].toString();
@@ -141,22 +154,12 @@ TEST_F(SempliceStampaTest, ALongInvoicePreviewedClosedHalfwayThenPrinted)
     chiudi.stop();
     EXPECT_TRUE(attesa);
     EXPECT_FALSE(FPaint->isVisible());
-    const QString pdf = dir.file(QStringLiteral("fattura.pdf"));
-    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
-    dialogs.expectInput(QStringLiteral("Numero Copie"), QStringLiteral("2"));
-    semplice->RxSpeedButton6->click();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(semplice->isVisible());
-    EXPECT_GT(semplice->NumReg, 0);
-    EXPECT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(QFileInfo::exists(stampata(QStringLiteral("2"))));
 }
 
 TEST_F(SempliceStampaTest, FromTheSalesMenuBetweenDeliveryNoteEditors)
 {
-    bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8001234567890")});
-    bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8009999999990")});
+    dueBolle();
     delete page;
     page = nullptr;
     FVendita = new TFVendita(&pannello);
@@ -169,19 +172,10 @@ TEST_F(SempliceStampaTest, FromTheSalesMenuBetweenDeliveryNoteEditors)
     FVendita->b21->click();
     ASSERT_TRUE(FSemplice);
     semplice = FSemplice;
-    scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
-    semplice->b1->click();
-    semplice->b1->click();
+    bolleRaccolte();
     voce(QStringLiteral("TRASPORTO A DOMICILIO"), 1, 15, 22);
     anteprima();
-    const QString pdf = dir.file(QStringLiteral("fattura.pdf"));
-    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
-    dialogs.expectInput(QStringLiteral("Numero Copie"), QStringLiteral("1"));
-    semplice->RxSpeedButton6->click();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    EXPECT_FALSE(semplice->isVisible());
-    EXPECT_GT(semplice->NumReg, 0);
+    stampata(QStringLiteral("1"), false);
     // The next documents from the menu, with the printed invoice's editor still behind.
     FVendita->b31->click();
     ASSERT_TRUE(FVendPage);

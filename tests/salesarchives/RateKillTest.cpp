@@ -10,7 +10,7 @@
 namespace {
 
 // Three invoices of two instalments each, with `nota` on every instalment.
-void fatture(db::Database &base, const QString &nota)
+void fattureConNota(db::Database &base, const QString &nota)
 {
     db::Table t(&base, QStringLiteral("VENDITE"));
     t.open();
@@ -43,7 +43,7 @@ void fatture(db::Database &base, const QString &nota)
 }
 
 // The rows of TABLE3 as the next start reads them.
-QStringList righe(const QString &programma)
+QStringList righeRate(const QString &programma)
 {
     db::Database base(programma + QStringLiteral("DATI"));
     db::Table t(&base, QStringLiteral("TABLE3"));
@@ -60,9 +60,9 @@ class RateKill : public ::testing::Test {
     void SetUp() override
     {
         db::Database base(cartella.dati());
-        fatture(base, QStringLiteral("vecchia"));
+        fattureConNota(base, QStringLiteral("vecchia"));
         ASSERT_TRUE(BuildRate(base, true).isEmpty());
-        fatture(base, QStringLiteral("nuova"));
+        fattureConNota(base, QStringLiteral("nuova"));
     }
 
     TempFolder cartella{true};
@@ -74,37 +74,28 @@ TEST_F(RateKill, EndedAtAnyStepTheListIsTheOldOneOrTheNewOne)
 {
     const QString programma = cartella.path();
     const Snapshot prima = statoArchivio(programma);
-    const QStringList righePrima = righe(programma);
+    const QStringList righePrima = righeRate(programma);
     ASSERT_EQ(righePrima.size(), 6);
     for (const QString &r : righePrima)
         ASSERT_TRUE(r.endsWith(QLatin1String("|vecchia"))) << r.toStdString();
     const Misura m = misuraSalvataggio(
         programma, [](db::Database &base) { EXPECT_TRUE(BuildRate(base, true).isEmpty()); });
-    const QStringList righeDopo = righe(m.cartella());
+    const QStringList righeDopo = righeRate(m.cartella());
     ASSERT_EQ(righeDopo.size(), 6);
     for (const QString &r : righeDopo)
         ASSERT_TRUE(r.endsWith(QLatin1String("|nuova"))) << r.toStdString();
     ASSERT_GE(m.passi, 2);
     interoPrimaODopo(uccidiAOgniPasso(programma, m.passi, QStringLiteral("RateKillChild.Rebuild")), m.passi,
                      prima, m.dopo, [&](const QString &cartella, bool salvato) {
-                         EXPECT_EQ(righe(cartella), salvato ? righeDopo : righePrima);
+                         EXPECT_EQ(righeRate(cartella), salvato ? righeDopo : righePrima);
                      });
 }
 
-// The child: the same rebuild, the process ended at its step. Another test header of this program
-// names its own child fixture alike, so this one goes without a fixture.
-TEST(RateKillChild, Rebuild)
+// The child: the same rebuild, the process ended at its step.
+class RateKillChild : public FiglioUcciso {};
+
+TEST_F(RateKillChild, Rebuild)
 {
-    QString programma;
-    long passo = 0;
-    if (!passoDelFiglio(programma, passo))
-        GTEST_SKIP() << "runs only as the child of the test that ends it";
     db::Database base(programma + QStringLiteral("DATI"));
-    db::faults::arm(passo, db::faults::Mode::Exit);
-    const bool costruita = BuildRate(base, true).isEmpty();
-    db::faults::disarm();
-    if (!costruita)
-        childFailed(QStringLiteral("the list reported errors"));
-    std::fflush(stdout);
-    ::_exit(0);
+    salvaAlPasso([&] { return BuildRate(base, true).isEmpty(); }, QStringLiteral("the list reported errors"));
 }

@@ -301,7 +301,8 @@ TEST_F(Riba, BadInputsNameTheInvoiceAndWriteNoFile)
         EXPECT_EQ(QDir(dir.file(QStringLiteral("archivio"))).entryList(QDir::Files), QStringList{"RIBA.TXT"});
         EXPECT_EQ(numeroRiba(), 5);
         EXPECT_FALSE(QFile::exists(pdf));
-        setConfig({{QStringLiteral("ABI"), QStringLiteral("03069")}, {QStringLiteral("SIA"), QStringLiteral("A1B2C")}});
+        setConfig({{QStringLiteral("ABI"), QStringLiteral("03069")},
+                   {QStringLiteral("SIA"), QStringLiteral("A1B2C")}});
         delete FConfig;
         makeConfig();
     }
@@ -409,12 +410,12 @@ TEST_F(RibaKill, KilledAtAnyCallTheFileAndItsNumberGoTogether)
 {
     const Snapshot prima = snapshotProgramma(dir.path());
     std::unique_ptr<QTemporaryDir> intera;
-    const std::vector<FiglioUcciso> figli =
+    const std::vector<UccisoAllaChiamata> figli =
         uccisoAdOgniChiamata(dir.path(), QStringLiteral("RibaChild.*"), {}, intera);
     const Snapshot dopo = snapshotProgramma(intera->path());
     ASSERT_TRUE(dopo.at(QStringLiteral("Dati.ini")).contains("RIBA=22"));
     ASSERT_GE(figli.size(), 4u);
-    for (const FiglioUcciso &f : figli) {
+    for (const UccisoAllaChiamata &f : figli) {
         SCOPED_TRACE(::testing::Message() << f.chiamata.toStdString() << " " << f.volta);
         {
             db::Database db(f.path() + QStringLiteral("DATI"));
