@@ -71,13 +71,8 @@ TFSemplice::TFSemplice(QWidget *parent)
     col->addWidget(banda);
 
     auto *striscia = new QHBoxLayout;
-    const StrisciaNumero numero = CreaStrisciaNumero(this, striscia, "bc1");
-    numfat = numero.numero;
-    dbsuffisso = numero.suffisso;
-    datafat = numero.data;
-    DBCliente = numero.anagrafica;
+    CreaStrisciaNumero(this, striscia, "bc1", {numfat, dbsuffisso, datafat, DBCliente, bc1});
     DBCliente->setMaxVisibleItems(20);
-    bc1 = numero.archivio;
     col->addLayout(striscia);
 
     ts = new QTabWidget(this);
@@ -119,14 +114,7 @@ TFSemplice::TFSemplice(QWidget *parent)
     // Customer.
     {
         auto *g = new QGridLayout(PC);
-        const CampiCliente c = CreaCampiCliente(PC, g);
-        dbaddress = c.address;
-        dbcap = c.cap;
-        dbcitta = c.citta;
-        dbprov = c.prov;
-        dbpivacf = c.pivacf;
-        dbcodfisc = c.codfisc;
-        dbagente = c.agente;
+        CreaCampiCliente(PC, g, {dbaddress, dbcap, dbcitta, dbprov, dbpivacf, dbcodfisc, dbagente});
         dbannotaz = CampoGriglia(PC, g, 7, 0, QStringLiteral("dbannotaz"),
                                  QStringLiteral("ANNOTAZIONI E VARIAZIONI"));
         dbspesei = CampoGriglia(PC, g, 8, 0, QStringLiteral("dbspesei"), QStringLiteral("Spese Incasso"));
@@ -150,14 +138,8 @@ TFSemplice::TFSemplice(QWidget *parent)
         v->addLayout(h);
     }
 
-    const PiedeVendita piede = CreaPiedeVendita(this, QStringLiteral("Imposta"), {});
-    PUtile = piede.pannelloUtile;
-    dbutile = piede.utile;
-    dbsconto = piede.sconto;
-    dbimponibile = piede.imponibile;
-    dbimposta = piede.imposta;
-    dbtotale = piede.totale;
-    col->addLayout(piede.riga);
+    col->addLayout(CreaPiedeVendita(this, QStringLiteral("Imposta"), {},
+                                    {PUtile, dbutile, dbsconto, dbimponibile, dbimposta, dbtotale}));
 
     connect(RxSpeedButton6, &QToolButton::clicked, this, &TFSemplice::SpeedButton3Click);
     connect(RxSpeedButton7, &QToolButton::clicked, this, &TFSemplice::bantepClick);

@@ -19,26 +19,25 @@ int LarghezzaData(const QWidget *casella)
     return casella->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12;
 }
 
-StrisciaNumero CreaStrisciaNumero(QWidget *form, QHBoxLayout *riga, const char *nomeArchivio)
+void CreaStrisciaNumero(QWidget *form, QHBoxLayout *riga, const char *nomeArchivio,
+                        const StrisciaNumero &membri)
 {
-    StrisciaNumero s;
     riga->addWidget(new QLabel(QStringLiteral("Numero"), form));
-    s.numero = new plat::DBEdit(QStringLiteral("numfat"), form);
-    s.numero->setFixedWidth(70);
-    riga->addWidget(s.numero);
-    s.suffisso = new plat::DBComboBox(QStringLiteral("dbsuffisso"), form);
-    s.suffisso->setFixedWidth(60);
-    riga->addWidget(s.suffisso);
+    membri.numero = new plat::DBEdit(QStringLiteral("numfat"), form);
+    membri.numero->setFixedWidth(70);
+    riga->addWidget(membri.numero);
+    membri.suffisso = new plat::DBComboBox(QStringLiteral("dbsuffisso"), form);
+    membri.suffisso->setFixedWidth(60);
+    riga->addWidget(membri.suffisso);
     riga->addWidget(new QLabel(QStringLiteral("Data"), form));
-    s.data = new plat::DBEdit(QStringLiteral("datafat"), form);
-    s.data->setFixedWidth(LarghezzaData(s.data));
-    riga->addWidget(s.data);
+    membri.data = new plat::DBEdit(QStringLiteral("datafat"), form);
+    membri.data->setFixedWidth(LarghezzaData(membri.data));
+    riga->addWidget(membri.data);
     riga->addWidget(new QLabel(QStringLiteral("Cliente"), form));
-    s.anagrafica = new plat::DBLookupCombo(QStringLiteral("DBCliente"), form);
-    riga->addWidget(s.anagrafica, 1);
-    s.archivio = toolButton(form, nomeArchivio, QStringLiteral("Clienti"));
-    riga->addWidget(s.archivio);
-    return s;
+    membri.anagrafica = new plat::DBLookupCombo(QStringLiteral("DBCliente"), form);
+    riga->addWidget(membri.anagrafica, 1);
+    membri.archivio = toolButton(form, nomeArchivio, QStringLiteral("Clienti"));
+    riga->addWidget(membri.archivio);
 }
 
 plat::DBEdit *CampoGriglia(QWidget *pagina, QGridLayout *g, int riga, int colonna, const QString &nome,
@@ -50,18 +49,17 @@ plat::DBEdit *CampoGriglia(QWidget *pagina, QGridLayout *g, int riga, int colonn
     return e;
 }
 
-CampiCliente CreaCampiCliente(QWidget *pagina, QGridLayout *g)
+void CreaCampiCliente(QWidget *pagina, QGridLayout *g, const CampiCliente &membri)
 {
-    CampiCliente c;
-    c.address = CampoGriglia(pagina, g, 0, 0, QStringLiteral("dbaddress"), QStringLiteral("Via/P.zza"));
-    c.cap = CampoGriglia(pagina, g, 1, 0, QStringLiteral("dbcap"), QStringLiteral("CAP"));
-    c.citta = CampoGriglia(pagina, g, 2, 0, QStringLiteral("dbcitta"), QStringLiteral("Città"));
-    c.prov = CampoGriglia(pagina, g, 3, 0, QStringLiteral("dbprov"), QStringLiteral("Prov."));
-    c.pivacf = CampoGriglia(pagina, g, 4, 0, QStringLiteral("dbpivacf"), QStringLiteral("Part. IVA"));
-    c.codfisc = CampoGriglia(pagina, g, 5, 0, QStringLiteral("dbcodfisc"), QStringLiteral("Cod. Fiscale"));
-    c.agente = CampoGriglia(pagina, g, 6, 0, QStringLiteral("dbagente"), QStringLiteral("Agente"));
-    c.agente->setReadOnly(true);
-    return c;
+    membri.address = CampoGriglia(pagina, g, 0, 0, QStringLiteral("dbaddress"), QStringLiteral("Via/P.zza"));
+    membri.cap = CampoGriglia(pagina, g, 1, 0, QStringLiteral("dbcap"), QStringLiteral("CAP"));
+    membri.citta = CampoGriglia(pagina, g, 2, 0, QStringLiteral("dbcitta"), QStringLiteral("Città"));
+    membri.prov = CampoGriglia(pagina, g, 3, 0, QStringLiteral("dbprov"), QStringLiteral("Prov."));
+    membri.pivacf = CampoGriglia(pagina, g, 4, 0, QStringLiteral("dbpivacf"), QStringLiteral("Part. IVA"));
+    membri.codfisc =
+        CampoGriglia(pagina, g, 5, 0, QStringLiteral("dbcodfisc"), QStringLiteral("Cod. Fiscale"));
+    membri.agente = CampoGriglia(pagina, g, 6, 0, QStringLiteral("dbagente"), QStringLiteral("Agente"));
+    membri.agente->setReadOnly(true);
 }
 
 QWidget *PannelloUtile(QWidget *form, QHBoxLayout *riga, plat::DBEdit *&utile)
@@ -76,21 +74,21 @@ QWidget *PannelloUtile(QWidget *form, QHBoxLayout *riga, plat::DBEdit *&utile)
     return pannello;
 }
 
-PiedeVendita CreaPiedeVendita(QWidget *form, const QString &imposta, std::initializer_list<QWidget *> prima)
+QHBoxLayout *CreaPiedeVendita(QWidget *form, const QString &imposta, std::initializer_list<QWidget *> prima,
+                              const PiedeVendita &membri)
 {
-    PiedeVendita p;
-    p.riga = new QHBoxLayout;
-    p.pannelloUtile = PannelloUtile(form, p.riga, p.utile);
-    p.riga->addStretch();
+    auto *riga = new QHBoxLayout;
+    membri.pannelloUtile = PannelloUtile(form, riga, membri.utile);
+    riga->addStretch();
     for (QWidget *w : prima)
-        p.riga->addWidget(w);
-    p.sconto = CampoTotale(form, p.riga, "dbsconto", QStringLiteral("Sconto %"));
-    p.imponibile = CampoTotale(form, p.riga, "dbimponibile", QStringLiteral("Imponibile"));
-    p.imposta = CampoTotale(form, p.riga, "dbimposta", imposta);
-    p.totale = CampoTotale(form, p.riga, "dbtotale", QStringLiteral("Totale "));
-    TotaliCalcolati({p.utile, p.imponibile, p.imposta, p.totale});
-    CaselleTotali({p.sconto, p.utile, p.imponibile, p.imposta, p.totale});
-    return p;
+        riga->addWidget(w);
+    membri.sconto = CampoTotale(form, riga, "dbsconto", QStringLiteral("Sconto %"));
+    membri.imponibile = CampoTotale(form, riga, "dbimponibile", QStringLiteral("Imponibile"));
+    membri.imposta = CampoTotale(form, riga, "dbimposta", imposta);
+    membri.totale = CampoTotale(form, riga, "dbtotale", QStringLiteral("Totale "));
+    TotaliCalcolati({membri.utile, membri.imponibile, membri.imposta, membri.totale});
+    CaselleTotali({membri.sconto, membri.utile, membri.imponibile, membri.imposta, membri.totale});
+    return riga;
 }
 
 QCheckBox *CasellaRighe(QWidget *pagina, const char *nome, const QString &testo)

@@ -25,14 +25,16 @@ int LarghezzaData(const QWidget *casella);
 
 // "Numero" with the number and the suffix, "Data" with the date, "Cliente" with the customer's
 // lookup (taking the row's spare width) and the button "Clienti" to their archive.
+// The editor's members it fills.
 struct StrisciaNumero {
-    plat::DBEdit *numero;
-    plat::DBComboBox *suffisso;
-    plat::DBEdit *data;
-    plat::DBLookupCombo *anagrafica;
-    QToolButton *archivio;
+    plat::DBEdit *&numero;
+    plat::DBComboBox *&suffisso;
+    plat::DBEdit *&data;
+    plat::DBLookupCombo *&anagrafica;
+    QToolButton *&archivio;
 };
-StrisciaNumero CreaStrisciaNumero(QWidget *form, QHBoxLayout *riga, const char *nomeArchivio);
+void CreaStrisciaNumero(QWidget *form, QHBoxLayout *riga, const char *nomeArchivio,
+                        const StrisciaNumero &membri);
 
 // A box named `nome` at (`riga`, `colonna` + 1) of `g`, its caption before it.
 plat::DBEdit *CampoGriglia(QWidget *pagina, QGridLayout *g, int riga, int colonna, const QString &nome,
@@ -40,9 +42,9 @@ plat::DBEdit *CampoGriglia(QWidget *pagina, QGridLayout *g, int riga, int colonn
 
 // The customer's address, tax codes and agent (read only) on rows 0 to 6 of `g`, from column 0.
 struct CampiCliente {
-    plat::DBEdit *address, *cap, *citta, *prov, *pivacf, *codfisc, *agente;
+    plat::DBEdit *&address, *&cap, *&citta, *&prov, *&pivacf, *&codfisc, *&agente;
 };
-CampiCliente CreaCampiCliente(QWidget *pagina, QGridLayout *g);
+void CreaCampiCliente(QWidget *pagina, QGridLayout *g, const CampiCliente &membri);
 
 // "Utile" and its box "dbutile" in a panel of their own (shown or not as the configuration says),
 // added to `riga`.
@@ -51,11 +53,12 @@ QWidget *PannelloUtile(QWidget *form, QHBoxLayout *riga, plat::DBEdit *&utile);
 // The foot of the sales editors: the margin panel, a stretch, `prima` (the editor's own tools),
 // then "Sconto %" and the computed "Imponibile", VAT (under the caption `imposta`) and "Totale ".
 struct PiedeVendita {
-    QHBoxLayout *riga;
-    QWidget *pannelloUtile;
-    plat::DBEdit *utile, *sconto, *imponibile, *imposta, *totale;
+    QWidget *&pannelloUtile;
+    plat::DBEdit *&utile, *&sconto, *&imponibile, *&imposta, *&totale;
 };
-PiedeVendita CreaPiedeVendita(QWidget *form, const QString &imposta, std::initializer_list<QWidget *> prima);
+// Returns the row, to be added under the editor's body.
+QHBoxLayout *CreaPiedeVendita(QWidget *form, const QString &imposta, std::initializer_list<QWidget *> prima,
+                              const PiedeVendita &membri);
 
 // A box of the lines' bar.
 QCheckBox *CasellaRighe(QWidget *pagina, const char *nome, const QString &testo);

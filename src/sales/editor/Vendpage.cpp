@@ -78,15 +78,10 @@ TFVendPage::TFVendPage(QWidget *parent)
     col->addLayout(testa);
 
     auto *striscia = new QHBoxLayout;
-    const StrisciaNumero numero = CreaStrisciaNumero(this, striscia, "bclienti");
-    numfat = numero.numero;
+    CreaStrisciaNumero(this, striscia, "bclienti", {numfat, dbsuffisso, datafat, DBCliente, bclienti});
     numfat->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), numfat));
-    dbsuffisso = numero.suffisso;
-    datafat = numero.data;
-    DBCliente = numero.anagrafica;
     DBCliente->setMinimumWidth(140);
-    bclienti = numero.archivio;
     bclienti->setToolTip(QStringLiteral("Archivio Clienti"));
     ldatacons = new QLabel(QStringLiteral("Data Consegna"), this);
     striscia->addWidget(ldatacons);
@@ -108,17 +103,12 @@ TFVendPage::TFVendPage(QWidget *parent)
 
     bAbbuono = toolButton(this, "bAbbuono", QStringLiteral("Abbuono"));
     bAbbuono->setToolTip(QStringLiteral("Arrotonda il totale della fattura"));
-    const PiedeVendita piede = CreaPiedeVendita(this, QStringLiteral("IVA"), {bAbbuono});
-    putile = piede.pannelloUtile;
-    dbutile = piede.utile;
-    dbsconto = piede.sconto;
-    dbimponibile = piede.imponibile;
-    dbimposta = piede.imposta;
-    dbtotale = piede.totale;
+    QHBoxLayout *piede = CreaPiedeVendita(this, QStringLiteral("IVA"), {bAbbuono},
+                                          {putile, dbutile, dbsconto, dbimponibile, dbimposta, dbtotale});
     LNetto = new QLabel(this);
     LNetto->setObjectName(QStringLiteral("LNetto"));
     LNetto->hide();
-    col->addLayout(piede.riga);
+    col->addLayout(piede);
 
     connect(BAnteprima, &QToolButton::clicked, this, &TFVendPage::BAnteprimaClick);
     connect(BStampa, &QToolButton::clicked, this, &TFVendPage::BStampaClick);
@@ -137,14 +127,7 @@ TFVendPage::TFVendPage(QWidget *parent)
 void TFVendPage::creaCliente(QWidget *page)
 {
     auto *g = new QGridLayout(page);
-    const CampiCliente c = CreaCampiCliente(page, g);
-    dbaddress = c.address;
-    dbcap = c.cap;
-    dbcitta = c.citta;
-    dbprov = c.prov;
-    dbpivacf = c.pivacf;
-    dbcodfisc = c.codfisc;
-    dbagente = c.agente;
+    CreaCampiCliente(page, g, {dbaddress, dbcap, dbcitta, dbprov, dbpivacf, dbcodfisc, dbagente});
     g->addWidget(new QLabel(QStringLiteral("DIVERSA DESTINAZIONE"), page), 0, 2, 1, 2);
     dbdestinazio = new plat::DBEdit(QStringLiteral("dbdestinazio"), page);
     dbdestinazi1 = new plat::DBEdit(QStringLiteral("dbdestinazi1"), page);
