@@ -58,7 +58,7 @@ print(json.dumps(out))
 )PY";
 
 struct Caso {
-    TestataDifferita t;
+    SpeseTestata t;
     std::vector<RigaMerceDifferita> merce;
     struct Voce {
         double quantita, prezzo, sconto, iva;

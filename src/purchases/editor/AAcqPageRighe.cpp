@@ -19,6 +19,7 @@
 #include "sales/editor/ElenchiVendita.h"
 #include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/OverlayRighe.h"
+#include "sales/editor/PartiSchermo.h"
 #include "sales/editor/RigheDocumento.h"
 
 #include <QAbstractItemDelegate>
@@ -35,29 +36,17 @@
 
 void TFAAcqPage::creaRighe(QWidget *page)
 {
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(2, 2, 2, 2);
-    auto *barra = new QHBoxLayout;
     IM = creaManuale(page, "IM");
-    cfor = new QCheckBox(QStringLiteral("Solo articoli del Fornitore"), page);
-    cfor->setObjectName(QStringLiteral("cfor"));
-    BSTORICO = toolButton(page, "BSTORICO", QStringLiteral("Storico"));
-    BSTORICO->setToolTip(
+    cfor = CasellaRighe(page, "cfor", QStringLiteral("Solo articoli del Fornitore"));
+    BSTORICO = BottoneStorico(
+        page, "BSTORICO",
         QStringLiteral("Visualizza gli acquisti dell'Articolo selezionato dal Fornitore selezionato"));
     SpeedButton2 = creaElimina(page, "SpeedButton2");
     RxSpeedButton3 = creaArticoli(page, "RxSpeedButton3");
     plabels = toolButton(page, "plabels", QStringLiteral("Etichette"));
     plabels->setToolTip(QStringLiteral("Stampa Eitchette con il codice a barre"));
-    barra->addWidget(IM);
-    barra->addWidget(cfor);
-    barra->addStretch();
-    for (QToolButton *b : {BSTORICO, SpeedButton2, RxSpeedButton3, plabels}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        barra->addWidget(b);
-    }
-    col->addLayout(barra);
-
-    creaGriglia(page, col, IM);
+    creaGriglia(page, BarraRighe(page, {IM, cfor}, {}, {BSTORICO, SpeedButton2, RxSpeedButton3, plabels}),
+                IM);
     connect(IM, &QCheckBox::clicked, this, &TFAAcqPage::IMClick);
     connect(cfor, &QCheckBox::clicked, this, &TFAAcqPage::cforClick);
     connect(BSTORICO, &QToolButton::clicked, this, &TFAAcqPage::BSTORICOClick);

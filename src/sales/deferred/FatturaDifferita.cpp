@@ -61,8 +61,7 @@ void SommaIva::chiudi(TotaliRighe &t, int decTot) const
     t.totale = t.imponibile + t.imposta;
 }
 
-TotaliDifferita CalcolaFatturaDifferita(const TestataDifferita &t,
-                                        const std::vector<RigaMerceDifferita> &merce,
+TotaliDifferita CalcolaFatturaDifferita(const SpeseTestata &t, const std::vector<RigaMerceDifferita> &merce,
                                         const std::vector<VoceDifferita> &voci, int decDet, int decTot)
 {
     const double spese = t.speseIncasso + t.speseTrasporto;
@@ -91,7 +90,7 @@ TotaliDifferita CalcolaFatturaDifferita(const TestataDifferita &t,
     return out;
 }
 
-void RiepilogoIvaDifferita(const TestataDifferita &t, const std::vector<RigaMerceDifferita> &merce,
+void RiepilogoIvaDifferita(const SpeseTestata &t, const std::vector<RigaMerceDifferita> &merce,
                            const std::vector<VoceDifferita> &voci)
 {
     AzzeraIva();

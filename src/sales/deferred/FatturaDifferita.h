@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "sales/editor/Totali.h"
+
 #include <optional>
 #include <vector>
 
@@ -43,13 +45,6 @@ struct RigaMerceDifferita {
 struct VoceDifferita {
     std::optional<double> importo;
     double iva = 0;
-};
-
-struct TestataDifferita {
-    double sconto = 0;
-    double speseIncasso = 0;
-    double speseTrasporto = 0;
-    double impoSpe = 0;
 };
 
 // The totals of a document of lines, as the deferred invoice and the credit note compute them.
@@ -95,13 +90,12 @@ std::vector<RigaMerceDifferita> RigheMerce(db::Database &db, const QList<BollaIn
 // the quantity is 0.
 std::optional<double> ImportoVoce(double quantita, double prezzo, double sconto, int decDet);
 
-TotaliDifferita CalcolaFatturaDifferita(const TestataDifferita &t,
-                                        const std::vector<RigaMerceDifferita> &merce,
+TotaliDifferita CalcolaFatturaDifferita(const SpeseTestata &t, const std::vector<RigaMerceDifferita> &merce,
                                         const std::vector<VoceDifferita> &voci, int decDet, int decTot);
 
 // The VAT summary into the slots of Iva.h: the expenses first on slot 1, then the goods lines
 // (their stored amount unrounded) and the extra lines, each after the head discount.
-void RiepilogoIvaDifferita(const TestataDifferita &t, const std::vector<RigaMerceDifferita> &merce,
+void RiepilogoIvaDifferita(const SpeseTestata &t, const std::vector<RigaMerceDifferita> &merce,
                            const std::vector<VoceDifferita> &voci);
 
 // Everything the save writes besides the head row's own fields.

@@ -3,23 +3,15 @@
 
 #include "sales/editor/AperturaDocumento.h"
 
-#include "sales/editor/ElenchiVendita.h"
-#include "sales/editor/UscitaEditor.h"
-#include "sales/payment/PagamentoPanel.h"
-#include "sales/editor/GrigliaRighe.h"
-#include "sales/editor/RigheDocumento.h"
-#include "sales/editor/TestataDocumento.h"
-#include "sales/editor/TestataLetta.h"
-#include "sales/editor/Totali.h"
 #include "foundation/shared/AccontiRoutines.h"
-#include "foundation/startup/Config.h"
-#include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
-#include "foundation/startup/Data.h"
 #include "foundation/shared/FormParts.h"
-#include "foundation/startup/Finestra.h"
 #include "foundation/shared/Rate.h"
 #include "foundation/shared/Routines.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
+#include "foundation/startup/Finestra.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBComboBox.h"
@@ -28,6 +20,15 @@
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
 #include "platform/Tasti.h"
+#include "sales/editor/ElenchiVendita.h"
+#include "sales/editor/GrigliaRighe.h"
+#include "sales/editor/PartiSchermo.h"
+#include "sales/editor/RigheDocumento.h"
+#include "sales/editor/TestataDocumento.h"
+#include "sales/editor/TestataLetta.h"
+#include "sales/editor/Totali.h"
+#include "sales/editor/UscitaEditor.h"
+#include "sales/payment/PagamentoPanel.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -41,23 +42,12 @@
 
 TFSemplice *FSemplice = nullptr;
 
-namespace {
-
-plat::DBEdit *campo(const QString &nome, QWidget *parent, QGridLayout *g, int riga, const QString &etichetta)
-{
-    auto *e = new plat::DBEdit(nome, parent);
-    g->addWidget(new QLabel(etichetta, parent), riga, 0);
-    g->addWidget(e, riga, 1);
-    return e;
-}
-
-} // namespace
-
 TFSemplice::TFSemplice(QWidget *parent)
     : TEditorDocumento(parent, QStringLiteral("FSemplice"), QStringLiteral("CLIENTI"), RigheEditor::Libere),
       TArcFat(&FDB->Database, QStringLiteral("BOLLE"), QStringLiteral("NUMCLI")),
       TArcArt(&FDB->Database, QStringLiteral("ARCART_B"), QStringLiteral("NUMREG")),
-      TBolle(&FDB->Database, QStringLiteral("SEMPLICE"), QStringLiteral("NUMFAT"))
+      TBolle(&FDB->Database, QStringLiteral("SEMPLICE"), QStringLiteral("NUMFAT")),
+      m_istanza(this, FSemplice, [this] { FormHide(); })
 {
     setWindowTitle(QStringLiteral("Fattura"));
     QVBoxLayout *col = m_corpo;
@@ -81,23 +71,8 @@ TFSemplice::TFSemplice(QWidget *parent)
     col->addWidget(banda);
 
     auto *striscia = new QHBoxLayout;
-    striscia->addWidget(new QLabel(QStringLiteral("Numero"), this));
-    numfat = new plat::DBEdit(QStringLiteral("numfat"), this);
-    numfat->setFixedWidth(70);
-    striscia->addWidget(numfat);
-    dbsuffisso = new plat::DBComboBox(QStringLiteral("dbsuffisso"), this);
-    dbsuffisso->setFixedWidth(60);
-    striscia->addWidget(dbsuffisso);
-    striscia->addWidget(new QLabel(QStringLiteral("Data"), this));
-    datafat = new plat::DBEdit(QStringLiteral("datafat"), this);
-    datafat->setFixedWidth(90);
-    striscia->addWidget(datafat);
-    striscia->addWidget(new QLabel(QStringLiteral("Cliente"), this));
-    DBCliente = new plat::DBLookupCombo(QStringLiteral("DBCliente"), this);
+    CreaStrisciaNumero(this, striscia, "bc1", {numfat, dbsuffisso, datafat, DBCliente, bc1});
     DBCliente->setMaxVisibleItems(20);
-    striscia->addWidget(DBCliente, 1);
-    bc1 = toolButton(this, "bc1", QStringLiteral("Clienti"));
-    striscia->addWidget(bc1);
     col->addLayout(striscia);
 
     ts = new QTabWidget(this);
@@ -139,17 +114,11 @@ TFSemplice::TFSemplice(QWidget *parent)
     // Customer.
     {
         auto *g = new QGridLayout(PC);
-        dbaddress = campo(QStringLiteral("dbaddress"), PC, g, 0, QStringLiteral("Via/P.zza"));
-        dbcap = campo(QStringLiteral("dbcap"), PC, g, 1, QStringLiteral("CAP"));
-        dbcitta = campo(QStringLiteral("dbcitta"), PC, g, 2, QStringLiteral("Città"));
-        dbprov = campo(QStringLiteral("dbprov"), PC, g, 3, QStringLiteral("Prov."));
-        dbpivacf = campo(QStringLiteral("dbpivacf"), PC, g, 4, QStringLiteral("Part. IVA"));
-        dbcodfisc = campo(QStringLiteral("dbcodfisc"), PC, g, 5, QStringLiteral("Cod. Fiscale"));
-        dbagente = campo(QStringLiteral("dbagente"), PC, g, 6, QStringLiteral("Agente"));
-        dbagente->setReadOnly(true);
-        dbannotaz = campo(QStringLiteral("dbannotaz"), PC, g, 7, QStringLiteral("ANNOTAZIONI E VARIAZIONI"));
-        dbspesei = campo(QStringLiteral("dbspesei"), PC, g, 8, QStringLiteral("Spese Incasso"));
-        dbspeset = campo(QStringLiteral("dbspeset"), PC, g, 9, QStringLiteral("Spese Trasp."));
+        CreaCampiCliente(PC, g, {dbaddress, dbcap, dbcitta, dbprov, dbpivacf, dbcodfisc, dbagente});
+        dbannotaz = CampoGriglia(PC, g, 7, 0, QStringLiteral("dbannotaz"),
+                                 QStringLiteral("ANNOTAZIONI E VARIAZIONI"));
+        dbspesei = CampoGriglia(PC, g, 8, 0, QStringLiteral("dbspesei"), QStringLiteral("Spese Incasso"));
+        dbspeset = CampoGriglia(PC, g, 9, 0, QStringLiteral("dbspeset"), QStringLiteral("Spese Trasp."));
         g->setRowStretch(10, 1);
     }
     // Extra lines.
@@ -169,35 +138,8 @@ TFSemplice::TFSemplice(QWidget *parent)
         v->addLayout(h);
     }
 
-    auto *piede = new QHBoxLayout;
-    PUtile = new QWidget(this);
-    auto *u = new QHBoxLayout(PUtile);
-    u->setContentsMargins(0, 0, 0, 0);
-    u->addWidget(new QLabel(QStringLiteral("Utile"), PUtile));
-    dbutile = new plat::DBEdit(QStringLiteral("dbutile"), PUtile);
-    u->addWidget(dbutile);
-    piede->addWidget(PUtile);
-    piede->addStretch();
-    const auto totale = [&](const char *nome, const QString &etichetta) {
-        piede->addWidget(new QLabel(etichetta, this));
-        auto *e = new plat::DBEdit(QLatin1String(nome), this);
-        e->setMaximumWidth(110);
-        e->setAlignment(Qt::AlignRight);
-        piede->addWidget(e);
-        return e;
-    };
-    dbsconto = totale("dbsconto", QStringLiteral("Sconto %"));
-    dbimponibile = totale("dbimponibile", QStringLiteral("Imponibile"));
-    dbimposta = totale("dbimposta", QStringLiteral("Imposta"));
-    dbtotale = totale("dbtotale", QStringLiteral("Totale "));
-    for (plat::DBEdit *e : {dbutile, dbimponibile, dbimposta, dbtotale}) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        e->setDisplayFormat(
-            [](const db::Field &f) { return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot); });
-    }
-    CaselleTotali({dbsconto, dbutile, dbimponibile, dbimposta, dbtotale});
-    col->addLayout(piede);
+    col->addLayout(CreaPiedeVendita(this, QStringLiteral("Imposta"), {},
+                                    {PUtile, dbutile, dbsconto, dbimponibile, dbimposta, dbtotale}));
 
     connect(RxSpeedButton6, &QToolButton::clicked, this, &TFSemplice::SpeedButton3Click);
     connect(RxSpeedButton7, &QToolButton::clicked, this, &TFSemplice::bantepClick);
@@ -214,19 +156,6 @@ TFSemplice::TFSemplice(QWidget *parent)
     connect(&TArcFat, &db::Table::afterScroll, this, &TFSemplice::dettaglio);
 
     collegaPagamento(PP);
-}
-
-TFSemplice::~TFSemplice()
-{
-    if (FSemplice == this)
-        FSemplice = nullptr;
-}
-
-void TFSemplice::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        FormHide();
 }
 
 void TFSemplice::FormHide()
@@ -489,13 +418,10 @@ QList<BollaInFattura> TFSemplice::bolleInFattura()
     return out;
 }
 
-TestataDifferita TFSemplice::testataDifferita()
+SpeseTestata TFSemplice::spese()
 {
-    TestataDifferita t;
-    t.sconto = ValoreTestata(*Testata, "SCONTO");
-    t.speseIncasso = ValoreTestata(*Testata, "SPESEI");
-    t.speseTrasporto = ValoreTestata(*Testata, "SPESET");
-    t.impoSpe = ValoreTestata(*Testata, "IMPOSPE");
+    SpeseTestata t;
+    LeggiSpese(t, *Testata);
     return t;
 }
 
@@ -518,7 +444,7 @@ void TFSemplice::CalcoloFattura()
         return;
     try {
         const TotaliDifferita r = CalcolaFatturaDifferita(
-            testataDifferita(), RigheMerce(FDB->Database, bolleInFattura()), voci(), DecDet, DecTot);
+            spese(), RigheMerce(FDB->Database, bolleInFattura()), voci(), DecDet, DecTot);
         pparziale->setText(FormatImporto(false, r.parziale));
         Netto = FormatImporto(false, r.netto);
         Totale = r.totale;
@@ -539,7 +465,7 @@ void TFSemplice::RecalcIVA()
 {
     if (Caricamento || !Testata)
         return;
-    RiepilogoIvaDifferita(testataDifferita(), RigheMerce(FDB->Database, bolleInFattura()), voci());
+    RiepilogoIvaDifferita(spese(), RigheMerce(FDB->Database, bolleInFattura()), voci());
 }
 
 bool TFSemplice::controlli()

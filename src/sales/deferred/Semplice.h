@@ -8,6 +8,7 @@
 #include "sales/deferred/FatturaDifferita.h"
 #include "sales/deferred/StampaFattura.h"
 #include "sales/editor/EditorDocumento.h"
+#include "sales/editor/IstanzaEditor.h"
 
 namespace plat {
 class DBComboBox;
@@ -20,7 +21,6 @@ class TFSemplice : public TEditorDocumento {
     Q_OBJECT
   public:
     explicit TFSemplice(QWidget *parent = nullptr); // FormCreate
-    ~TFSemplice() override;
 
     void FormHide();
     void DBClienteChange();
@@ -67,7 +67,6 @@ class TFSemplice : public TEditorDocumento {
     QLabel *pparziale;
 
   protected:
-    void hideEvent(QHideEvent *event) override;
     void apriDocumento() override;
     void documentoCaricato() override;
     void documentoPronto() override;
@@ -82,12 +81,14 @@ class TFSemplice : public TEditorDocumento {
     void apriBolle(bool conSuffisso);
     void svuotaBolle();
     void dettaglio();
-    TestataDifferita testataDifferita();
+    SpeseTestata spese(); // the header's discount and expenses
     std::vector<VoceDifferita> voci();
     // Before a print or a mail: what is typed taken and the totals computed; false when they
     // could not be put in the header (after the message), else the invoice counts as issued.
     bool emetti();
     bool salva(); // the save itself; false after the error box
+
+    IstanzaEditor m_istanza;
 };
 
 extern TFSemplice *FSemplice;

@@ -11,6 +11,14 @@ double ValoreTestata(db::Table &testata, const char *colonna)
     }
 }
 
+void LeggiSpese(SpeseTestata &s, db::Table &testata)
+{
+    s.sconto = ValoreTestata(testata, "SCONTO");
+    s.speseIncasso = ValoreTestata(testata, "SPESEI");
+    s.speseTrasporto = ValoreTestata(testata, "SPESET");
+    s.impoSpe = ValoreTestata(testata, "IMPOSPE");
+}
+
 void LeggiTestataStampa(TestataStampa &t, db::Table &testata)
 {
     const auto s = [&](const char *c) { return testata.fieldByName(c).asString(); };

@@ -3,6 +3,7 @@
 // What the sales editors read from a document header row for printing.
 
 #include "sales/deferred/StampaFattura.h"
+#include "sales/editor/Totali.h"
 
 namespace db {
 class Table;
@@ -10,6 +11,9 @@ class Table;
 
 // A header number that cannot be read counts 0.
 double ValoreTestata(db::Table &testata, const char *colonna);
+
+// The head discount and the expenses of the current header row into `s`.
+void LeggiSpese(SpeseTestata &s, db::Table &testata);
 
 // The customer's address, tax codes, agent, VAT exemption, head discount and the totals of the
 // current header row; the editor adds what comes from its own fields.

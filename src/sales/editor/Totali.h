@@ -23,13 +23,17 @@ struct RigaTotali {
     double imballo = 0;
 };
 
-// What the totals read from the header and the editor.
-struct TestataTotali {
+// The head discount and the expenses of a sales header, as every sales document's totals read them.
+struct SpeseTestata {
     double sconto = 0; // head discount %
     double speseIncasso = 0;
     double speseTrasporto = 0;
-    QString porto;
     double impoSpe = 0; // VAT rate of the expenses (the header's IMPOSPE)
+};
+
+// What the totals read from the header and the editor.
+struct TestataTotali : SpeseTestata {
+    QString porto;
     int modo = 0;       // 0 invoice, 1 delivery note, 2 quote, 3 order confirmation
     bool ivato = false; // line amounts include VAT
     bool calcPeso = false;

@@ -4,6 +4,7 @@
 #include "sales/editor/AperturaDocumento.h"
 #include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/IntestazioneEditor.h"
+#include "sales/editor/PartiSchermo.h"
 
 #include "articles/articoli.h"
 #include "foundation/cards/arccli.h"
@@ -61,19 +62,11 @@ const GenereDocumento generiVendita[] = {
     {"CONFERMA D'ORDINE", "ARCART_L", "L", true, false, false, true},
 };
 
-plat::DBEdit *campo(const QString &nome, QWidget *parent, QGridLayout *g, int riga, int col,
-                    const QString &etichetta)
-{
-    auto *e = new plat::DBEdit(nome, parent);
-    g->addWidget(new QLabel(etichetta, parent), riga, col);
-    g->addWidget(e, riga, col + 1);
-    return e;
-}
-
 } // namespace
 
 TFVendPage::TFVendPage(QWidget *parent)
-    : TEditorDocumento(parent, QStringLiteral("FVendPage"), QStringLiteral("CLIENTI"))
+    : TEditorDocumento(parent, QStringLiteral("FVendPage"), QStringLiteral("CLIENTI")),
+      m_istanza(this, FVendPage, [this] { FormHide(); })
 {
     QVBoxLayout *col = m_corpo;
     auto *testa = new QHBoxLayout;
@@ -85,31 +78,15 @@ TFVendPage::TFVendPage(QWidget *parent)
     col->addLayout(testa);
 
     auto *striscia = new QHBoxLayout;
-    striscia->addWidget(new QLabel(QStringLiteral("Numero"), this));
-    numfat = new plat::DBEdit(QStringLiteral("numfat"), this);
+    CreaStrisciaNumero(this, striscia, "bclienti", {numfat, dbsuffisso, datafat, DBCliente, bclienti});
     numfat->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), numfat));
-    numfat->setFixedWidth(70);
-    striscia->addWidget(numfat);
-    dbsuffisso = new plat::DBComboBox(QStringLiteral("dbsuffisso"), this);
-    dbsuffisso->setFixedWidth(60);
-    striscia->addWidget(dbsuffisso);
-    striscia->addWidget(new QLabel(QStringLiteral("Data"), this));
-    datafat = new plat::DBEdit(QStringLiteral("datafat"), this);
-    const int larghezzaData = datafat->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12;
-    datafat->setFixedWidth(larghezzaData);
-    striscia->addWidget(datafat);
-    striscia->addWidget(new QLabel(QStringLiteral("Cliente"), this));
-    DBCliente = new plat::DBLookupCombo(QStringLiteral("DBCliente"), this);
     DBCliente->setMinimumWidth(140);
-    striscia->addWidget(DBCliente, 1);
-    bclienti = toolButton(this, "bclienti", QStringLiteral("Clienti"));
     bclienti->setToolTip(QStringLiteral("Archivio Clienti"));
-    striscia->addWidget(bclienti);
     ldatacons = new QLabel(QStringLiteral("Data Consegna"), this);
     striscia->addWidget(ldatacons);
     datacons = new plat::DBEdit(QStringLiteral("datacons"), this);
-    datacons->setFixedWidth(larghezzaData);
+    datacons->setFixedWidth(LarghezzaData(datacons));
     striscia->addWidget(datacons);
     col->addLayout(striscia);
 
@@ -124,24 +101,10 @@ TFVendPage::TFVendPage(QWidget *parent)
     creaSpedizione(pspedizione);
     col->addWidget(TabSet1, 1);
 
-    auto *piede = new QHBoxLayout;
-    putile = new QWidget(this);
-    auto *u = new QHBoxLayout(putile);
-    u->setContentsMargins(0, 0, 0, 0);
-    u->addWidget(new QLabel(QStringLiteral("Utile"), putile));
-    dbutile = new plat::DBEdit(QStringLiteral("dbutile"), putile);
-    u->addWidget(dbutile);
-    piede->addWidget(putile);
-    piede->addStretch();
     bAbbuono = toolButton(this, "bAbbuono", QStringLiteral("Abbuono"));
     bAbbuono->setToolTip(QStringLiteral("Arrotonda il totale della fattura"));
-    piede->addWidget(bAbbuono);
-    dbsconto = CampoTotale(this, piede, "dbsconto", QStringLiteral("Sconto %"));
-    dbimponibile = CampoTotale(this, piede, "dbimponibile", QStringLiteral("Imponibile"));
-    dbimposta = CampoTotale(this, piede, "dbimposta", QStringLiteral("IVA"));
-    dbtotale = CampoTotale(this, piede, "dbtotale", QStringLiteral("Totale "));
-    TotaliCalcolati({dbutile, dbimponibile, dbimposta, dbtotale});
-    CaselleTotali({dbsconto, dbutile, dbimponibile, dbimposta, dbtotale});
+    QHBoxLayout *piede = CreaPiedeVendita(this, QStringLiteral("IVA"), {bAbbuono},
+                                          {putile, dbutile, dbsconto, dbimponibile, dbimposta, dbtotale});
     LNetto = new QLabel(this);
     LNetto->setObjectName(QStringLiteral("LNetto"));
     LNetto->hide();
@@ -161,23 +124,10 @@ TFVendPage::TFVendPage(QWidget *parent)
     collegaPagamento(ppagamento);
 }
 
-TFVendPage::~TFVendPage()
-{
-    if (FVendPage == this)
-        FVendPage = nullptr;
-}
-
 void TFVendPage::creaCliente(QWidget *page)
 {
     auto *g = new QGridLayout(page);
-    dbaddress = campo(QStringLiteral("dbaddress"), page, g, 0, 0, QStringLiteral("Via/P.zza"));
-    dbcap = campo(QStringLiteral("dbcap"), page, g, 1, 0, QStringLiteral("CAP"));
-    dbcitta = campo(QStringLiteral("dbcitta"), page, g, 2, 0, QStringLiteral("Città"));
-    dbprov = campo(QStringLiteral("dbprov"), page, g, 3, 0, QStringLiteral("Prov."));
-    dbpivacf = campo(QStringLiteral("dbpivacf"), page, g, 4, 0, QStringLiteral("Part. IVA"));
-    dbcodfisc = campo(QStringLiteral("dbcodfisc"), page, g, 5, 0, QStringLiteral("Cod. Fiscale"));
-    dbagente = campo(QStringLiteral("dbagente"), page, g, 6, 0, QStringLiteral("Agente"));
-    dbagente->setReadOnly(true);
+    CreaCampiCliente(page, g, {dbaddress, dbcap, dbcitta, dbprov, dbpivacf, dbcodfisc, dbagente});
     g->addWidget(new QLabel(QStringLiteral("DIVERSA DESTINAZIONE"), page), 0, 2, 1, 2);
     dbdestinazio = new plat::DBEdit(QStringLiteral("dbdestinazio"), page);
     dbdestinazi1 = new plat::DBEdit(QStringLiteral("dbdestinazi1"), page);
@@ -219,12 +169,12 @@ void TFVendPage::creaSpedizione(QWidget *page)
     bvettore = nuovo("bvettore", QStringLiteral("Nuovo Vettore"), 3);
     dbporto = combo("dbporto", QStringLiteral("Porto"), 4, false);
     dbporto->setItems({QString(), QStringLiteral("Franco"), QStringLiteral("Assegnato")});
-    dbdatat = campo(QStringLiteral("dbdatat"), page, g, 0, 3, QStringLiteral("Data Trasporto"));
-    dboratr = campo(QStringLiteral("dboratr"), page, g, 1, 3, QStringLiteral("Ora Trasporto"));
-    dbcolli = campo(QStringLiteral("dbcolli"), page, g, 2, 3, QStringLiteral("Colli (Nr)"));
-    dbpeso = campo(QStringLiteral("dbpeso"), page, g, 3, 3, QStringLiteral("Peso (Kg)"));
-    dbspesei = campo(QStringLiteral("dbspesei"), page, g, 4, 3, QStringLiteral("Spese Incasso"));
-    dbspeset = campo(QStringLiteral("dbspeset"), page, g, 5, 3, QStringLiteral("Spese Trasp."));
+    dbdatat = CampoGriglia(page, g, 0, 3, QStringLiteral("dbdatat"), QStringLiteral("Data Trasporto"));
+    dboratr = CampoGriglia(page, g, 1, 3, QStringLiteral("dboratr"), QStringLiteral("Ora Trasporto"));
+    dbcolli = CampoGriglia(page, g, 2, 3, QStringLiteral("dbcolli"), QStringLiteral("Colli (Nr)"));
+    dbpeso = CampoGriglia(page, g, 3, 3, QStringLiteral("dbpeso"), QStringLiteral("Peso (Kg)"));
+    dbspesei = CampoGriglia(page, g, 4, 3, QStringLiteral("dbspesei"), QStringLiteral("Spese Incasso"));
+    dbspeset = CampoGriglia(page, g, 5, 3, QStringLiteral("dbspeset"), QStringLiteral("Spese Trasp."));
     g->setRowStretch(6, 1);
     g->setColumnStretch(1, 2);
     g->setColumnStretch(4, 1);
@@ -234,13 +184,6 @@ void TFVendPage::creaSpedizione(QWidget *page)
     connect(bcausale, &QToolButton::clicked, this, &TFVendPage::bcausaleClick);
     connect(baspetto, &QToolButton::clicked, this, &TFVendPage::baspettoClick);
     connect(bvettore, &QToolButton::clicked, this, &TFVendPage::bvettoreClick);
-}
-
-void TFVendPage::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        FormHide();
 }
 
 void TFVendPage::FormHide()

@@ -9,6 +9,7 @@
 // here; Caricamento silences every handler while the editor sets itself up or closes.
 
 #include "sales/editor/EditorDocumento.h"
+#include "sales/editor/IstanzaEditor.h"
 #include "sales/editor/RigaArticolo.h"
 #include "sales/editor/Totali.h"
 #include "sales/editor/TotaliTestata.h"
@@ -28,7 +29,6 @@ class TFVendPage : public TEditorDocumento {
     Q_OBJECT
   public:
     explicit TFVendPage(QWidget *parent = nullptr); // FormCreate
-    ~TFVendPage() override;
 
     void FitToPanel() override;
     void FormHide();
@@ -110,7 +110,6 @@ class TFVendPage : public TEditorDocumento {
     QComboBox *cbcategoria;
 
   protected:
-    void hideEvent(QHideEvent *event) override;
     void apriDocumento() override;
     void documentoCaricato() override;
     void colonneGriglia() override;
@@ -138,6 +137,8 @@ class TFVendPage : public TEditorDocumento {
     void scriviTestata();
     ListinoCliente listino() const;
     bool totaliScritti(); // false, with the message shown, when the header misses its totals
+
+    IstanzaEditor m_istanza;
 };
 
 extern TFVendPage *FVendPage;

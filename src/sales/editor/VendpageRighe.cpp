@@ -16,6 +16,7 @@
 #include "sales/editor/ElenchiVendita.h"
 #include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/OverlayRighe.h"
+#include "sales/editor/PartiSchermo.h"
 #include "sales/editor/RigaArticolo.h"
 #include "sales/editor/RigheDocumento.h"
 
@@ -41,14 +42,10 @@ enum { cDeposito = cIva + 1 };
 
 void TFVendPage::creaRighe(QWidget *page)
 {
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(2, 2, 2, 2);
-    auto *barra = new QHBoxLayout;
     cmanuale = creaManuale(page, "cmanuale");
-    civato = new QCheckBox(QStringLiteral("Prezzi ivati"), page);
-    civato->setObjectName(QStringLiteral("civato"));
-    bStorico = toolButton(page, "bStorico", QStringLiteral("Storico"));
-    bStorico->setToolTip(
+    civato = CasellaRighe(page, "civato", QStringLiteral("Prezzi ivati"));
+    bStorico = BottoneStorico(
+        page, "bStorico",
         QStringLiteral("Visualizza le vendite dell'Articolo selezionato al Cliente selezionato"));
     bElimina = creaElimina(page, "bElimina");
     bArticoli = creaArticoli(page, "bArticoli");
@@ -58,18 +55,10 @@ void TFVendPage::creaRighe(QWidget *page)
     bRimuoviCategoria = toolButton(page, "bRimuoviCategoria", QStringLiteral("X"));
     bRimuoviCategoria->setToolTip(QStringLiteral("Rimuove il filtro sul cliente selezionato"));
     bRimuoviCategoria->setEnabled(false);
-    for (QWidget *w : {static_cast<QWidget *>(cmanuale), static_cast<QWidget *>(civato)})
-        barra->addWidget(w);
-    barra->addStretch();
-    barra->addWidget(new QLabel(QStringLiteral("Filtro Categoria"), page));
-    barra->addWidget(cbcategoria);
-    barra->addWidget(bRimuoviCategoria);
-    for (QToolButton *b : {bStorico, bElimina, bArticoli}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        barra->addWidget(b);
-    }
-    col->addLayout(barra);
-
+    QVBoxLayout *col =
+        BarraRighe(page, {cmanuale, civato},
+                   {new QLabel(QStringLiteral("Filtro Categoria"), page), cbcategoria, bRimuoviCategoria},
+                   {bStorico, bElimina, bArticoli});
     creaGriglia(page, col, cmanuale);
     connect(cmanuale, &QCheckBox::clicked, this, &TFVendPage::cmanualeClick);
     connect(civato, &QCheckBox::clicked, this, &TFVendPage::civatoClick);

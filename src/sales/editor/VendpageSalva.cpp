@@ -63,11 +63,8 @@ std::vector<RigaTotali> TFVendPage::righeTotali()
 TestataTotali TFVendPage::testataTotali()
 {
     TestataTotali t;
-    t.sconto = ValoreTestata(*Testata, "SCONTO");
-    t.speseIncasso = ValoreTestata(*Testata, "SPESEI");
-    t.speseTrasporto = ValoreTestata(*Testata, "SPESET");
+    LeggiSpese(t, *Testata);
     t.porto = Testata->fieldByName("PORTO").asString();
-    t.impoSpe = ValoreTestata(*Testata, "IMPOSPE");
     t.modo = Modo;
     t.ivato = IsIvato;
     t.calcPeso = IsCalcPeso;

@@ -1,4 +1,5 @@
 #include "sales/till/Banco.h"
+#include "sales/editor/PartiSchermo.h"
 
 #include "articles/articoli.h"
 #include "foundation/shared/Counters.h"
@@ -47,7 +48,7 @@ QString importoTotali(const db::Field &f)
 
 TFBanco::TFBanco(QWidget *parent)
     : TEditorDocumento(parent, QStringLiteral("FBanco"), QStringLiteral("CLIENTI")),
-      m_cassa(new CashRegister(this))
+      m_cassa(new CashRegister(this)), m_istanza(this, FBanco, [this] { FormHide(); })
 {
     setWindowTitle(QStringLiteral("Vendita al banco"));
     m_prezziInGriglia = false; // the price list is the combo under the grid, for the whole sale
@@ -126,14 +127,8 @@ TFBanco::TFBanco(QWidget *parent)
     col->addLayout(barra);
 
     auto *piede = new QHBoxLayout;
-    PUtile = new QWidget(this);
+    PUtile = PannelloUtile(this, piede, dbutile);
     PUtile->setObjectName(QStringLiteral("PUtile"));
-    auto *u = new QHBoxLayout(PUtile);
-    u->setContentsMargins(0, 0, 0, 0);
-    u->addWidget(new QLabel(QStringLiteral("Utile"), PUtile));
-    dbutile = new plat::DBEdit(QStringLiteral("dbutile"), PUtile);
-    u->addWidget(dbutile);
-    piede->addWidget(PUtile);
     piede->addStretch();
     piede->addWidget(new QLabel(QStringLiteral("Numero Pezzi"), this));
     dbpezzi = new plat::DBEdit(QStringLiteral("dbpezzi"), this);
@@ -179,19 +174,6 @@ TFBanco::TFBanco(QWidget *parent)
     m_registro.set({[this] { return ModificheNonSalvate(); }, [this] { return Lascia(); },
                     [this] { return InCorso(); }});
     Caricamento = 1;
-}
-
-TFBanco::~TFBanco()
-{
-    if (FBanco == this)
-        FBanco = nullptr;
-}
-
-void TFBanco::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        FormHide();
 }
 
 void TFBanco::FitToPanel()

@@ -10,6 +10,7 @@
 
 #include "sales/editor/EditorDocumento.h"
 #include "sales/editor/GrigliaRighe.h"
+#include "sales/editor/IstanzaEditor.h"
 
 #include <optional>
 
@@ -22,7 +23,6 @@ class TFBanco : public TEditorDocumento {
     Q_OBJECT
   public:
     explicit TFBanco(QWidget *parent = nullptr); // FormCreate
-    ~TFBanco() override;
 
     // Grid columns; no VAT column here: the stock column takes its place.
     using enum ColonnaRiga;
@@ -71,7 +71,6 @@ class TFBanco : public TEditorDocumento {
     CashRegister *m_cassa;
 
   protected:
-    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     void apriDocumento() override;
@@ -111,6 +110,7 @@ class TFBanco : public TEditorDocumento {
 
     int m_listaColori = 1;
     std::optional<double> m_prezzoLetto; // the price of the article being scanned
+    IstanzaEditor m_istanza;
 };
 
 extern TFBanco *FBanco;
