@@ -152,7 +152,7 @@ void TEditorDocumento::FitToPanel()
 
 void TEditorDocumento::OpenDocument()
 {
-    const AperturaDocumento apertura(m_inApertura, Testata);
+    const AperturaDocumento apertura(m_inApertura, Testata, m_eventiPrima);
     if (!apertura)
         return;
     Totale = 0;
@@ -544,4 +544,41 @@ void TEditorDocumento::prezzoDigitato()
 void TEditorDocumento::dbprezzoInvio()
 {
     overlay().prezzoInvio(InMovimento, ColonnaInvio);
+}
+
+// Pages of two lists.
+
+void TEditorDocumento::aggiungiDaElenco(db::Table &elenco, db::Table &scelte,
+                                        const std::function<bool()> &presente,
+                                        const std::function<void()> &copia)
+{
+    if (!elenco.active() || elenco.isEmpty() || elenco.eof())
+        return;
+    try {
+        if (!presente()) {
+            ScriviTabella(scelte, [&] {
+                scelte.append();
+                copia();
+                scelte.post();
+            });
+        }
+        if (elenco.recNo() < elenco.recordCount())
+            elenco.next(); // on the last row the cursor stays
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    RecalcTable();
+}
+
+void TEditorDocumento::rimuoviScelta(db::Table &scelte, const std::function<void()> &prima)
+{
+    try {
+        if (prima)
+            prima();
+        if (scelte.active() && !scelte.isEmpty() && !scelte.eof())
+            ScriviTabella(scelte, [&] { scelte.deleteRecord(); });
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    RecalcTable();
 }

@@ -21,6 +21,8 @@ namespace plat {
 class DBEdit;
 class DBGrid;
 class DBLookupCombo;
+class DBCheckBox;
+class DBComboBox;
 } // namespace plat
 class QCheckBox;
 class QComboBox;
@@ -201,6 +203,14 @@ class TEditorDocumento : public QWidget {
     void piazzaOverlay();
     void cellaCambiata();
     void aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima);
+    // "Aggiungi" of a page of two lists: unless `presente` finds it there already, the current row
+    // of `elenco` goes into `scelte` (appended, written by `copia`, posted); then `elenco` moves to
+    // its next row, on its last it stays. A table error is shown; the totals follow.
+    void aggiungiDaElenco(db::Table &elenco, db::Table &scelte, const std::function<bool()> &presente,
+                          const std::function<void()> &copia);
+    // "Rimuovi": after `prima`, the current row of `scelte` deleted; a table error is shown; the
+    // totals follow.
+    void rimuoviScelta(db::Table &scelte, const std::function<void()> &prima = {});
 
     QVBoxLayout *m_corpo;
     QCheckBox *m_manuale = nullptr;
@@ -218,4 +228,7 @@ class TEditorDocumento : public QWidget {
     // storing the totals of an earlier state.
     TotaliTestata m_totali;
     const RigheEditor m_righe;
+    // False on a kind loaded before it is shown (a modal window): the loading lets no queued
+    // events run first.
+    bool m_eventiPrima = true;
 };
