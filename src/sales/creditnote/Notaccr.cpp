@@ -269,12 +269,6 @@ void TFNotaAccredito::closeEvent(QCloseEvent *event)
         QWidget::closeEvent(event);
 }
 
-void TFNotaAccredito::postaRiga()
-{
-    if (TElementi.active())
-        ConsegnaCelle(righeMostrate());
-}
-
 bool TFNotaAccredito::FormActivate()
 {
     OpenDocument();
@@ -459,7 +453,7 @@ void TFNotaAccredito::BAddClick()
     aggiungiDaElenco(
         TNota, TElementi,
         [this] {
-            postaRiga();
+            consegnaRighe();
             return TElementi.locate(QStringLiteral("DESCRIZION"), TNota.fieldByName("DESCRIZION").asString());
         },
         [this] {
@@ -470,7 +464,7 @@ void TFNotaAccredito::BAddClick()
 
 void TFNotaAccredito::BDelClick()
 {
-    rimuoviScelta(TElementi, [this] { postaRiga(); });
+    rimuoviScelta(TElementi, [this] { consegnaRighe(); });
 }
 
 std::vector<RigaNota> TFNotaAccredito::righe()
@@ -534,20 +528,13 @@ void TFNotaAccredito::LoadMatrix()
 
 bool TFNotaAccredito::controlli()
 {
-    return ControlliTestata(
-        {numfat, dbsuffisso, datafat, DBCliente}, TVendita,
-        [this] {
-            return ClienteOppureAvviso(!TVendita.fieldByName("NUMCLI").asString().trimmed().isEmpty());
-        },
-        false);
+    return testataValida({numfat, dbsuffisso, datafat, DBCliente}, false);
 }
 
 bool TFNotaAccredito::salva()
 {
     try {
-        postaRiga();
-        RecalcTable();
-        if (!m_totali.controlla())
+        if (!totaliPronti())
             return false;
         DatiRiga dati;
         dati.tipo = QStringLiteral("N");
@@ -624,9 +611,7 @@ void TFNotaAccredito::SpeedButton3Click()
     const std::optional<plat::PrintDestination> dest = SceltaStampante();
     if (!dest)
         return;
-    postaRiga();
-    RecalcTable();
-    if (!m_totali.controlla())
+    if (!totaliPronti())
         return;
     Emesso = 1;
     const DatiNota dati = DatiStampa();
@@ -639,7 +624,7 @@ void TFNotaAccredito::SpeedButton3Click()
 
 void TFNotaAccredito::bantepClick()
 {
-    postaRiga();
+    consegnaRighe();
     RecalcTable();
     if (!FPaint)
         return;

@@ -77,7 +77,6 @@ class TFNotaAccredito : public TEditorDocumento {
   private:
     void creaLiberi();
     bool controlli();
-    void postaRiga(); // what the lines' grid still holds handed over
     std::vector<RigaNota> righe();
     std::array<VoceLibera, 2> liberi();
     void LoadMatrix();

@@ -582,3 +582,25 @@ void TEditorDocumento::rimuoviScelta(db::Table &scelte, const std::function<void
     }
     RecalcTable();
 }
+
+void TEditorDocumento::consegnaRighe()
+{
+    if (TElementi.active())
+        ConsegnaCelle(righeMostrate());
+}
+
+bool TEditorDocumento::totaliPronti()
+{
+    consegnaRighe();
+    RecalcTable();
+    return m_totali.controlla();
+}
+
+bool TEditorDocumento::testataValida(const CampiTestata &campi, bool inArchivio)
+{
+    const auto cliente = [&] {
+        const bool scelto = !Testata->fieldByName("NUMCLI").asString().trimmed().isEmpty();
+        return ClienteOppureAvviso(scelto && (!inArchivio || posizionaAnagrafica("NUMCLI")));
+    };
+    return ControlliTestata(campi, *Testata, cliente, false);
+}

@@ -35,6 +35,7 @@ class QVBoxLayout;
 class TPagamentoPanel;
 struct GrigliaDocumento;
 struct OverlayDocumento;
+struct CampiTestata;
 
 // A kind of document as an editor shows and stores it; each editor keeps one row per Modo.
 struct GenereDocumento {
@@ -211,6 +212,14 @@ class TEditorDocumento : public QWidget {
     // "Rimuovi": after `prima`, the current row of `scelte` deleted; a table error is shown; the
     // totals follow.
     void rimuoviScelta(db::Table &scelte, const std::function<void()> &prima = {});
+    // What the lines' grid still holds handed over: an open cell, an overlay's choice.
+    void consegnaRighe();
+    // Before a save, a print or a mail: the lines handed over and the totals computed; false when
+    // the header could not take them (said then).
+    bool totaliPronti();
+    // The header's date, customer (NUMCLI, also found in its archive when `inArchivio`) and number
+    // checked on its fields `campi`; false after the message.
+    bool testataValida(const CampiTestata &campi, bool inArchivio);
 
     QVBoxLayout *m_corpo;
     QCheckBox *m_manuale = nullptr;
