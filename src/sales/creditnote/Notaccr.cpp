@@ -73,10 +73,9 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
     auto *testa = new QHBoxLayout;
     testa->addWidget(titleLabel(QStringLiteral("NOTA DI ACCREDITO"), this));
     testa->addStretch();
+    nomiPulsanti("BAnnulla", "bsalva");
     BAnnulla = BUscita;
-    BAnnulla->setObjectName(QStringLiteral("BAnnulla"));
     bsalva = BSalva;
-    bsalva->setObjectName(QStringLiteral("bsalva"));
     RxSpeedButton6 = toolButton(this, "RxSpeedButton6", QStringLiteral("Stampa"));
     RxSpeedButton7 = toolButton(this, "RxSpeedButton7", QStringLiteral("Anteprima"));
     for (QToolButton *b : {BAnnulla, bsalva, RxSpeedButton6, RxSpeedButton7})

@@ -604,3 +604,9 @@ bool TEditorDocumento::testataValida(const CampiTestata &campi, bool inArchivio)
     };
     return ControlliTestata(campi, *Testata, cliente, false);
 }
+
+void TEditorDocumento::nomiPulsanti(const char *uscita, const char *salva)
+{
+    BUscita->setObjectName(QLatin1String(uscita));
+    BSalva->setObjectName(QLatin1String(salva));
+}

@@ -220,6 +220,8 @@ class TEditorDocumento : public QWidget {
     // The header's date, customer (NUMCLI, also found in its archive when `inArchivio`) and number
     // checked on its fields `campi`; false after the message.
     bool testataValida(const CampiTestata &campi, bool inArchivio);
+    // The exit and save buttons under the kind's own object names.
+    void nomiPulsanti(const char *uscita, const char *salva);
 
     QVBoxLayout *m_corpo;
     QCheckBox *m_manuale = nullptr;
