@@ -132,6 +132,25 @@ int textHeightAt(plat::Canvas &canvas, int points)
     return th;
 }
 
+AltezzePiede altezzePiede(plat::Canvas &canvas)
+{
+    canvas.setItalic(false);
+    const auto altezza = [&](int punti, bool grassetto) {
+        canvas.setFontSize(punti);
+        canvas.setBold(grassetto);
+        const int h = canvas.textHeight(X);
+        canvas.setBold(false);
+        return h;
+    };
+    AltezzePiede a;
+    a.h10 = altezza(10, false);
+    a.h9 = altezza(9, false);
+    a.h12 = altezza(12, true);
+    a.h5 = altezza(5, false);
+    a.h7 = altezza(7, false);
+    return a;
+}
+
 void centredText(plat::Canvas &canvas, int centre, int y, const QString &text)
 {
     canvas.textOut(centre - canvas.textWidth(text) / 2, y, text);

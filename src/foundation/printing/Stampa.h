@@ -106,6 +106,12 @@ int PrintIntestazione(TFConfig *config, plat::Canvas &canvas, int top);
 void setPrintFont(plat::Canvas &canvas, int points, bool bold, bool italic = false);
 // Height of the letter X at `points` (the canvas font keeps its size).
 int textHeightAt(plat::Canvas &canvas, int points);
+// The text heights a document's foot is laid out with, italic turned off first; the canvas is left
+// at 7 points, not bold.
+struct AltezzePiede {
+    int h5 = 0, h7 = 0, h9 = 0, h10 = 0, h12 = 0; // h12 is bold
+};
+AltezzePiede altezzePiede(plat::Canvas &canvas);
 // Text centred on x = centre, and right-aligned `inset` pixels left of `right`, both at y.
 void centredText(plat::Canvas &canvas, int centre, int y, const QString &text);
 void rightText(plat::Canvas &canvas, int right, int y, const QString &text, int inset = 10);

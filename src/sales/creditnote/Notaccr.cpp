@@ -1,22 +1,13 @@
 #include "sales/creditnote/Notaccr.h"
-#include "sales/deferred/PartiDifferita.h"
 
-#include "platform/BusyCursor.h"
-#include "sales/editor/ElenchiVendita.h"
-#include "sales/editor/UscitaEditor.h"
-#include "sales/prints/Paint.h"
-#include "sales/editor/GrigliaRighe.h"
-#include "sales/editor/RigheDocumento.h"
-#include "sales/editor/TestataDocumento.h"
-#include "sales/editor/TestataLetta.h"
-#include "foundation/startup/Config.h"
-#include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
-#include "foundation/startup/Data.h"
 #include "foundation/shared/Documenti.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Iva.h"
 #include "foundation/shared/Routines.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/startup/Data.h"
 #include "platform/Clock.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBComboBox.h"
@@ -24,15 +15,25 @@
 #include "platform/DBGrid.h"
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
-#include "platform/Tasti.h"
+#include "sales/deferred/PartiDifferita.h"
+#include "sales/editor/ElenchiVendita.h"
+#include "sales/editor/GrigliaRighe.h"
+#include "sales/editor/RigheDocumento.h"
+#include "sales/editor/TestataDocumento.h"
+#include "sales/editor/TestataLetta.h"
+#include "sales/prints/Paint.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,21 +56,26 @@ const char *const kCopiati[] = {"BARCODE", "CODEDUE", "CODICE", "DESCRIZION", "Q
 } // namespace
 
 TFNotaAccredito::TFNotaAccredito(QWidget *parent)
-    : QDialog(parent), TVendita(&FDB->Database, QStringLiteral("VENDITE"), QStringLiteral("NUMREG")),
-      TNota(&FDB->Database, QStringLiteral("TNOTA")), TElementi(&FDB->Database, QStringLiteral("ELEMENTI")),
-      TClienti(&FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("NOME"))
+    : TEditorDocumento(parent, QStringLiteral("FNotaAccredito"), QStringLiteral("CLIENTI"),
+                       RigheEditor::Libere),
+      TVendita(&FDB->Database, QStringLiteral("VENDITE"), QStringLiteral("NUMREG")),
+      TNota(&FDB->Database, QStringLiteral("TNOTA"))
 {
-    setObjectName(QStringLiteral("FNotaAccredito"));
-    m_registro.set({[this] { return ModificheNonSalvate(); }, [this] { return Lascia(); }, {}});
+    // Its own header, in a window of its own over whatever opened it.
+    Testata = &TVendita;
+    m_eventiPrima = false;
+    setWindowFlags(Qt::Dialog);
     setWindowTitle(QStringLiteral("Nota Accredito"));
     resize(800, 600);
     setMinimumSize(700, 500);
-    auto *col = new QVBoxLayout(this);
+    QVBoxLayout *col = m_corpo;
+    col->setContentsMargins(9, 9, 9, 9);
     auto *testa = new QHBoxLayout;
     testa->addWidget(titleLabel(QStringLiteral("NOTA DI ACCREDITO"), this));
     testa->addStretch();
-    BAnnulla = toolButton(this, "BAnnulla", QStringLiteral("Annulla"));
-    bsalva = toolButton(this, "bsalva", QStringLiteral("Salva"));
+    nomiPulsanti("BAnnulla", "bsalva");
+    BAnnulla = BUscita;
+    bsalva = BSalva;
     RxSpeedButton6 = toolButton(this, "RxSpeedButton6", QStringLiteral("Stampa"));
     RxSpeedButton7 = toolButton(this, "RxSpeedButton7", QStringLiteral("Anteprima"));
     for (QToolButton *b : {BAnnulla, bsalva, RxSpeedButton6, RxSpeedButton7})
@@ -106,75 +112,42 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
         numero->setMinimumWidth(numero->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
     col->addLayout(g);
 
-    auto *liste = new QGridLayout;
-    liste->addWidget(new QLabel(QStringLiteral("Dettaglio Fattura"), this), 0, 0);
-    liste->addWidget(new QLabel(QStringLiteral("Articoli in restituzione"), this), 0, 2);
-    gnota = new plat::DBGrid(QStringLiteral("gnota"), this);
+    // The invoice's lines beside the lines taken back, the core's grid of free lines.
+    auto *pagina = new QWidget(this);
+    auto *liste = new QGridLayout(pagina);
+    liste->setContentsMargins(0, 0, 0, 0);
+    liste->addWidget(new QLabel(QStringLiteral("Dettaglio Fattura"), pagina), 0, 0);
+    liste->addWidget(new QLabel(QStringLiteral("Articoli in restituzione"), pagina), 0, 2);
+    gnota = new plat::DBGrid(QStringLiteral("gnota"), pagina);
     gnota->setReadOnly(true);
-    gelementi = new plat::DBGrid(QStringLiteral("gelementi"), this);
     liste->addWidget(gnota, 1, 0);
     auto *bottoni = new QVBoxLayout;
-    b1 = toolButton(this, "b1", QStringLiteral("Aggiungi"));
-    b2 = toolButton(this, "b2", QStringLiteral("Rimuovi"));
+    b1 = toolButton(pagina, "b1", QStringLiteral("Aggiungi"));
+    b2 = toolButton(pagina, "b2", QStringLiteral("Rimuovi"));
     bottoni->addWidget(b1);
     bottoni->addWidget(b2);
     bottoni->addStretch();
     liste->addLayout(bottoni, 1, 1);
-    liste->addWidget(gelementi, 1, 2);
-    col->addLayout(liste, 1);
+    auto *restituiti = new QVBoxLayout;
+    restituiti->setContentsMargins(0, 0, 0, 0);
+    liste->addLayout(restituiti, 1, 2);
+    creaGriglia(pagina, restituiti, nullptr);
+    gelementi = gvendita;
+    gelementi->setObjectName(QStringLiteral("gelementi"));
+    col->addWidget(pagina, 1);
 
-    auto *lib = new QGridLayout;
-    const QString titoli[5] = {QStringLiteral("Descrizione"), QStringLiteral("Q.tà"),
-                               QStringLiteral("Prezzo"), QStringLiteral("Iva"), QStringLiteral("Importo")};
-    for (int k = 0; k < 5; ++k)
-        lib->addWidget(new QLabel(titoli[k], this), 0, k);
-    for (int i = 0; i < 2; ++i) {
-        const QString n = QString::number(i + 1);
-        des[i] = new QLineEdit(this);
-        des[i]->setObjectName(QStringLiteral("des") + n);
-        qta[i] = new QLineEdit(this);
-        qta[i]->setObjectName(QStringLiteral("qta") + n);
-        prz[i] = new QLineEdit(this);
-        prz[i]->setObjectName(QStringLiteral("prz") + n);
-        iva[i] = new QLineEdit(this);
-        iva[i]->setObjectName(QStringLiteral("iva") + n);
-        limp[i] = new QLabel(this);
-        limp[i]->setObjectName(QStringLiteral("limp") + n);
-        lib->addWidget(des[i], i + 1, 0);
-        lib->addWidget(qta[i], i + 1, 1);
-        lib->addWidget(prz[i], i + 1, 2);
-        lib->addWidget(iva[i], i + 1, 3);
-        lib->addWidget(limp[i], i + 1, 4);
-        for (QLineEdit *e : {qta[i], prz[i], iva[i]})
-            connect(e, &QLineEdit::textChanged, this, &TFNotaAccredito::RecalcTable);
-    }
-    lib->setColumnStretch(0, 1);
-    col->addLayout(lib);
+    creaLiberi();
 
     auto *piede = new QHBoxLayout;
     piede->addStretch();
-    const auto totale = [&](const char *nome, const QString &etichetta) {
-        piede->addWidget(new QLabel(etichetta, this));
-        auto *e = new plat::DBEdit(QLatin1String(nome), this);
-        e->setMaximumWidth(110);
-        piede->addWidget(e);
-        return e;
-    };
-    dbsconto = totale("dbsconto", QStringLiteral("Sconto %"));
-    dbimponibile = totale("dbimponibile", QStringLiteral("Imponibile"));
-    dbimposta = totale("dbimposta", QStringLiteral("IVA"));
-    dbtotale = totale("dbtotale", QStringLiteral("Totale "));
-    for (plat::DBEdit *e : {dbimponibile, dbimposta, dbtotale}) {
-        e->setReadOnly(true);
-        e->setDisplayFormat(
-            [](const db::Field &f) { return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecTot); });
-    }
+    dbsconto = CampoTotale(this, piede, "dbsconto", QStringLiteral("Sconto %"));
+    dbimponibile = CampoTotale(this, piede, "dbimponibile", QStringLiteral("Imponibile"));
+    dbimposta = CampoTotale(this, piede, "dbimposta", QStringLiteral("IVA"));
+    dbtotale = CampoTotale(this, piede, "dbtotale", QStringLiteral("Totale "));
+    TotaliCalcolati({dbimponibile, dbimposta, dbtotale});
     CaselleTotali({dbsconto, dbimponibile, dbimposta, dbtotale});
     col->addLayout(piede);
 
-    connect(bsalva, &QToolButton::clicked, this, &TFNotaAccredito::BSalvaClick);
-    connect(BAnnulla, &QToolButton::clicked, this, &TFNotaAccredito::BUscitaClick);
-    plat::InstallaTasti(this, {BAnnulla, nullptr, nullptr, {}});
     connect(RxSpeedButton6, &QToolButton::clicked, this, &TFNotaAccredito::SpeedButton3Click);
     connect(RxSpeedButton7, &QToolButton::clicked, this, &TFNotaAccredito::bantepClick);
     connect(b1, &QToolButton::clicked, this, &TFNotaAccredito::BAddClick);
@@ -182,11 +155,40 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
     connect(enumfat, &QLineEdit::textEdited, this, &TFNotaAccredito::ENumFatChange);
     connect(DBCliente, &QComboBox::activated, this, &TFNotaAccredito::DBClienteChange);
     connect(dbsuffisso, &QComboBox::activated, this, &TFNotaAccredito::dbsuffissoChange);
-    connect(&TElementi, &db::Table::fieldChanged, this, [this](int) { RecalcTable(); });
     // The head discount counts in the totals as it is typed.
     connect(dbsconto, &QLineEdit::textEdited, this, &TFNotaAccredito::RecalcTable);
     connect(datafat, &QLineEdit::editingFinished, this, &TFNotaAccredito::DataFatExit);
     connect(isacconti, &QCheckBox::clicked, this, &TFNotaAccredito::isaccontiClick);
+}
+
+void TFNotaAccredito::creaLiberi()
+{
+    auto *lib = new QGridLayout;
+    const QString titoli[5] = {QStringLiteral("Descrizione"), QStringLiteral("Q.tà"),
+                               QStringLiteral("Prezzo"), QStringLiteral("Iva"), QStringLiteral("Importo")};
+    for (int k = 0; k < 5; ++k)
+        lib->addWidget(new QLabel(titoli[k], this), 0, k);
+    for (int i = 0; i < 2; ++i) {
+        const QString n = QString::number(i + 1);
+        const auto casella = [&](const char *nome) {
+            auto *e = new QLineEdit(this);
+            e->setObjectName(QLatin1String(nome) + n);
+            return e;
+        };
+        des[i] = casella("des");
+        qta[i] = casella("qta");
+        prz[i] = casella("prz");
+        iva[i] = casella("iva");
+        limp[i] = new QLabel(this);
+        limp[i]->setObjectName(QStringLiteral("limp") + n);
+        int k = 0;
+        for (QWidget *w : std::initializer_list<QWidget *>{des[i], qta[i], prz[i], iva[i], limp[i]})
+            lib->addWidget(w, i + 1, k++);
+        for (QLineEdit *e : {qta[i], prz[i], iva[i]})
+            connect(e, &QLineEdit::textChanged, this, &TFNotaAccredito::RecalcTable);
+    }
+    lib->setColumnStretch(0, 1);
+    m_corpo->addLayout(lib);
 }
 
 void TFNotaAccredito::isaccontiClick()
@@ -206,47 +208,77 @@ void TFNotaAccredito::DataFatExit()
 
 TFNotaAccredito::~TFNotaAccredito()
 {
+    if (m_ciclo)
+        m_ciclo->quit();
     if (FNotaAccredito == this)
         FNotaAccredito = nullptr;
 }
 
 int TFNotaAccredito::exec()
 {
-    {
-        const plat::BusyCursor attesa; // the first note of a session reads its tables in
-        if (!FormActivate())
-            return QDialog::Rejected;
+    m_risultato = 1;
+    if (!FormActivate())
+        return 0;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    const QPointer<TFNotaAccredito> vivo(this);
+    if (isVisible()) {
+        QEventLoop ciclo;
+        m_ciclo = &ciclo;
+        ciclo.exec(QEventLoop::DialogExec);
+        if (!vivo)
+            return 0;
+        m_ciclo = nullptr;
     }
-    return QDialog::exec();
+    setWindowModality(Qt::NonModal);
+    return m_risultato;
 }
 
-void TFNotaAccredito::editTestata()
+void TFNotaAccredito::done(int risultato)
 {
-    if (TVendita.state() == db::Table::State::Browse)
-        TVendita.edit();
+    m_risultato = risultato;
+    if (Aperto())
+        scarta();
+    else
+        hide();
 }
 
-GrigliaDocumento TFNotaAccredito::righeMostrate()
+void TFNotaAccredito::showEvent(QShowEvent *event)
 {
-    return {gelementi, &TElementi, {}};
+    QWidget::showEvent(event);
 }
 
-void TFNotaAccredito::postaRiga()
+void TFNotaAccredito::hideEvent(QHideEvent *event)
 {
-    if (TElementi.active())
-        ConsegnaCelle(righeMostrate());
+    QWidget::hideEvent(event);
+    if (!event->spontaneous() && m_ciclo)
+        m_ciclo->quit();
 }
 
-bool TFNotaAccredito::posizionaCliente()
+void TFNotaAccredito::closeEvent(QCloseEvent *event)
 {
-    return PosizionaCliente(TVendita, TClienti);
+    // The window's own close is "Annulla": a note that cannot be saved stays open.
+    if (Aperto())
+        BUscitaClick();
+    if (Aperto())
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
 }
 
 bool TFNotaAccredito::FormActivate()
 {
+    OpenDocument();
+    return Aperto();
+}
+
+void TFNotaAccredito::apriDocumento()
+{
     Emesso = 0;
-    Caricamento = 1;
     NotaNuova = NumReg == 0;
+    Nuovo = NotaNuova ? 1 : 0;
     IsPrnBCode = FConfig && FConfig->PrnBCode && FConfig->PrnBCode->isChecked();
     Fattura.reset();
     for (int i = 0; i < 2; ++i) {
@@ -255,61 +287,26 @@ bool TFNotaAccredito::FormActivate()
         prz[i]->setText(QStringLiteral("0"));
         iva[i]->setText(QStringLiteral("0"));
     }
-    try {
-        dbsuffisso->setItems(ElencoSuffissi(FDB->Database));
-        for (db::Table *t : {&TClienti, &TVendita, &TElementi, &TNota}) {
-            t->close();
-            t->open();
-        }
-        SvuotaLavoro(TElementi);
-        SvuotaLavoro(TNota);
-        for (QWidget *w : std::initializer_list<QWidget *>{numfat, datafat, enumfat, dbsuffisso})
-            w->setEnabled(NotaNuova);
-        LegaTestata({numfat, dbsuffisso, datafat, DBCliente}, &TVendita, &TClienti);
-        enumfat->setDataSource(&TVendita, QStringLiteral("COLLI"));
-        isacconti->setDataSource(&TVendita, QStringLiteral("ISACCONTI"));
-        saldata->setDataSource(&TVendita, QStringLiteral("SRATA1"));
-        isbanca->setDataSource(&TVendita, QStringLiteral("ISBANCA"));
-        ldatafattura->clear();
-        dbsconto->setDataSource(&TVendita, QStringLiteral("SCONTO"));
-        dbimponibile->setDataSource(&TVendita, QStringLiteral("IMPONIBILE"));
-        dbimposta->setDataSource(&TVendita, QStringLiteral("IMPOSTA"));
-        dbtotale->setDataSource(&TVendita, QStringLiteral("TOTALE"));
-        if (NotaNuova) {
-            setWindowTitle(QStringLiteral("Nuova Nota accredito"));
-            const QString suffisso = FConfig ? FConfig->Suffisso : QString();
-            NumFat = NextNumero(FDB->Database, QStringLiteral("VENDITE"), suffisso, true);
-            TVendita.append();
-            TVendita.fieldByName("SUFFISSO").setString(suffisso);
-            TVendita.fieldByName("DATAFAT").setString(TestoData(plat::Clock::today()));
-            TVendita.fieldByName("NUMFAT").setInteger(NumFat);
-            TVendita.fieldByName("NUMREG").setInteger(0);
-            TVendita.fieldByName("TIPO").setString(QStringLiteral("N"));
-            TVendita.fieldByName("PAGATO").setBoolean(true);
-            TVendita.fieldByName("AUTOMATICO").setBoolean(true);
-            TVendita.fieldByName("ISACCONTI").setBoolean(false);
-            TVendita.fieldByName("LRATA1").setBoolean(true);
-            TVendita.fieldByName("SRATA1").setBoolean(true);
-            TVendita.fieldByName("ISBANCA").setBoolean(false);
-        } else {
-            setWindowTitle(QStringLiteral("Modifica Nota accredito"));
-            if (!TVendita.findKey(NumReg)) {
-                Caricamento = 0;
-                return true;
-            }
-            TVendita.edit();
-            Caricamento = 0;
-            ENumFatChange();
-            Caricamento = 1;
-            LoadMatrix();
-        }
-    } catch (const db::DbError &e) {
-        Caricamento = 0;
-        plat::dialogs().error(e.message());
-        // An editor that could not be prepared cannot be used: it closes, with nothing stored.
-        scarta();
-        return false;
+    dbsuffisso->setItems(ElencoSuffissi(FDB->Database));
+    for (db::Table *t : {&TClienti, &TVendita, &TElementi, &TNota}) {
+        t->close();
+        t->open();
     }
+    SvuotaLavoro(TElementi);
+    SvuotaLavoro(TNota);
+    for (QWidget *w : std::initializer_list<QWidget *>{numfat, datafat, enumfat, dbsuffisso})
+        w->setEnabled(NotaNuova);
+    LegaTestata({numfat, dbsuffisso, datafat, DBCliente}, &TVendita, &TClienti);
+    enumfat->setDataSource(&TVendita, QStringLiteral("COLLI"));
+    isacconti->setDataSource(&TVendita, QStringLiteral("ISACCONTI"));
+    saldata->setDataSource(&TVendita, QStringLiteral("SRATA1"));
+    isbanca->setDataSource(&TVendita, QStringLiteral("ISBANCA"));
+    dbsconto->setDataSource(&TVendita, QStringLiteral("SCONTO"));
+    dbimponibile->setDataSource(&TVendita, QStringLiteral("IMPONIBILE"));
+    dbimposta->setDataSource(&TVendita, QStringLiteral("IMPOSTA"));
+    dbtotale->setDataSource(&TVendita, QStringLiteral("TOTALE"));
+    ldatafattura->clear();
+
     std::vector<plat::GridColumn> cn(3);
     cn[0] = ColonnaGriglia(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), 80);
     cn[1] = ColonnaGriglia(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), 200);
@@ -320,16 +317,54 @@ bool TFNotaAccredito::FormActivate()
     ce[0].readOnly = true;
     ce[1].readOnly = true;
     gelementi->setColumns(ce);
-    gelementi->setDataSource(&TElementi);
     // The description takes what the code and the quantity leave of each list.
     for (plat::DBGrid *g : {gnota, gelementi})
         g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+
+    if (NotaNuova) {
+        setWindowTitle(QStringLiteral("Nuova Nota accredito"));
+        const QString suffisso = FConfig ? FConfig->Suffisso : QString();
+        NumFat = NextNumero(FDB->Database, QStringLiteral("VENDITE"), suffisso, true);
+        TVendita.append();
+        TVendita.fieldByName("SUFFISSO").setString(suffisso);
+        TVendita.fieldByName("DATAFAT").setString(TestoData(plat::Clock::today()));
+        TVendita.fieldByName("NUMFAT").setInteger(NumFat);
+        TVendita.fieldByName("NUMREG").setInteger(0);
+        TVendita.fieldByName("TIPO").setString(QStringLiteral("N"));
+        TVendita.fieldByName("PAGATO").setBoolean(true);
+        TVendita.fieldByName("AUTOMATICO").setBoolean(true);
+        TVendita.fieldByName("ISACCONTI").setBoolean(false);
+        TVendita.fieldByName("LRATA1").setBoolean(true);
+        TVendita.fieldByName("SRATA1").setBoolean(true);
+        TVendita.fieldByName("ISBANCA").setBoolean(false);
+    } else {
+        setWindowTitle(QStringLiteral("Modifica Nota accredito"));
+        if (!TVendita.findKey(NumReg))
+            return;
+        TVendita.edit();
+        Caricamento = 0;
+        ENumFatChange();
+        Caricamento = 1;
+        LoadMatrix();
+    }
     TElementi.first();
-    Caricamento = 0;
-    RecalcTable();
+}
+
+void TFNotaAccredito::documentoCaricato()
+{
     isaccontiClick();
-    m_testataIniziale = EditorRegistry::rowImage(TVendita);
-    return true;
+}
+
+void TFNotaAccredito::documentoPronto()
+{
+    BAnnulla->setFocus(); // the tool bar first
+}
+
+void TFNotaAccredito::documentoChiuso()
+{
+    gnota->setDataSource(nullptr);
+    for (db::Table *t : {&TVendita, &TNota})
+        t->close();
 }
 
 void TFNotaAccredito::ENumFatChange()
@@ -383,7 +418,7 @@ void TFNotaAccredito::ENumFatChange()
 
 void TFNotaAccredito::DBClienteChange()
 {
-    if (Caricamento || !posizionaCliente())
+    if (Caricamento || !posizionaAnagrafica("NUMCLI"))
         return;
     editTestata();
     db::Table &c = TClienti;
@@ -414,37 +449,21 @@ void TFNotaAccredito::dbsuffissoChange()
 
 void TFNotaAccredito::BAddClick()
 {
-    if (TNota.isEmpty() || TNota.eof())
-        return;
-    try {
-        postaRiga();
-        const QString descrizione = TNota.fieldByName("DESCRIZION").asString();
-        if (!TElementi.locate(QStringLiteral("DESCRIZION"), descrizione)) {
-            ScriviTabella(TElementi, [this] {
-                TElementi.append();
-                for (const char *c : kCopiati)
-                    CopiaValore(TNota.fieldByName(c), TElementi.fieldByName(c));
-                TElementi.post();
-            });
-        }
-        if (TNota.recNo() < TNota.recordCount())
-            TNota.next(); // on the last line the cursor stays
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
-    RecalcTable();
+    aggiungiDaElenco(
+        TNota, TElementi,
+        [this] {
+            consegnaRighe();
+            return TElementi.locate(QStringLiteral("DESCRIZION"), TNota.fieldByName("DESCRIZION").asString());
+        },
+        [this] {
+            for (const char *c : kCopiati)
+                CopiaValore(TNota.fieldByName(c), TElementi.fieldByName(c));
+        });
 }
 
 void TFNotaAccredito::BDelClick()
 {
-    try {
-        postaRiga();
-        if (!TElementi.isEmpty() && !TElementi.eof())
-            ScriviTabella(TElementi, [this] { TElementi.deleteRecord(); });
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-    }
-    RecalcTable();
+    rimuoviScelta(TElementi, [this] { consegnaRighe(); });
 }
 
 std::vector<RigaNota> TFNotaAccredito::righe()
@@ -477,6 +496,7 @@ void TFNotaAccredito::RecalcTable()
     }
     const TotaliNota t = CalcolaNota(ValoreTestata(TVendita, "SCONTO"), righe(), l, DecDet, DecTot);
     Netto = FormatImporto(false, t.netto);
+    Totale = t.totale;
     // A total the header cannot hold is said once, when the note is stored; typing goes on.
     ScriviTotali(TVendita, m_totali,
                  {{"PROVVIGIO", t.provvigione},
@@ -507,20 +527,13 @@ void TFNotaAccredito::LoadMatrix()
 
 bool TFNotaAccredito::controlli()
 {
-    return ControlliTestata(
-        {numfat, dbsuffisso, datafat, DBCliente}, TVendita,
-        [this] {
-            return ClienteOppureAvviso(!TVendita.fieldByName("NUMCLI").asString().trimmed().isEmpty());
-        },
-        false);
+    return testataValida({numfat, dbsuffisso, datafat, DBCliente}, false);
 }
 
 bool TFNotaAccredito::salva()
 {
     try {
-        postaRiga();
-        RecalcTable();
-        if (!m_totali.controlla())
+        if (!totaliPronti())
             return false;
         DatiRiga dati;
         dati.tipo = QStringLiteral("N");
@@ -538,56 +551,21 @@ bool TFNotaAccredito::salva()
     return true;
 }
 
-void TFNotaAccredito::chiudi()
-{
-    Caricamento = 1;
-    m_totali.scritti();
-    gnota->setDataSource(nullptr);
-    gelementi->setDataSource(nullptr);
-    for (db::Table *t : {&TElementi, &TVendita, &TNota})
-        t->close();
-    accept();
-}
-
 void TFNotaAccredito::BSalvaClick()
 {
     if (!controlli() || !salva())
         return;
-    chiudi();
+    Caricamento = 1;
+    CloseEditor();
 }
 
 void TFNotaAccredito::BUscitaClick()
 {
-    if (Emesso) {
-        BSalvaClick();
-        return;
-    }
-    scarta();
-}
-
-void TFNotaAccredito::scarta()
-{
-    Caricamento = 1;
-    AnnullaTestata(&TVendita);
-    chiudi();
-}
-
-bool TFNotaAccredito::ModificheNonSalvate()
-{
-    if (!Aperto())
-        return false;
-    return Emesso || EditorRegistry::rowImage(TVendita) != m_testataIniziale;
-}
-
-bool TFNotaAccredito::Lascia()
-{
-    if (!Aperto())
-        return true;
-    if (SalvaUscendo(Emesso, ModificheNonSalvate())) // printed: "Annulla" saves it too
+    // Printed: it exists already and is saved; else dropped without a question.
+    if (Emesso)
         BSalvaClick();
     else
         scarta();
-    return !Aperto();
 }
 
 DatiNota TFNotaAccredito::DatiStampa()
@@ -632,9 +610,7 @@ void TFNotaAccredito::SpeedButton3Click()
     const std::optional<plat::PrintDestination> dest = SceltaStampante();
     if (!dest)
         return;
-    postaRiga();
-    RecalcTable();
-    if (!m_totali.controlla())
+    if (!totaliPronti())
         return;
     Emesso = 1;
     const DatiNota dati = DatiStampa();
@@ -647,7 +623,7 @@ void TFNotaAccredito::SpeedButton3Click()
 
 void TFNotaAccredito::bantepClick()
 {
-    postaRiga();
+    consegnaRighe();
     RecalcTable();
     if (!FPaint)
         return;

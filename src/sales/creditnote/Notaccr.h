@@ -5,34 +5,22 @@
 // shown modally with NumReg set (0 for a new note).
 
 #include "db/Table.h"
-#include "foundation/startup/EditorRegistry.h"
 #include "sales/creditnote/NotaAccreditoRoutines.h"
 #include "sales/creditnote/StampaNota.h"
-#include "sales/editor/TotaliTestata.h"
-
-#include <QDialog>
+#include "sales/editor/EditorDocumento.h"
 
 #include <optional>
 
-namespace plat {
-class DBCheckBox;
-class DBComboBox;
-class DBEdit;
-class DBGrid;
-class DBLookupCombo;
-} // namespace plat
-class QLabel;
-class QLineEdit;
-class QToolButton;
-struct GrigliaDocumento;
+class QEventLoop;
 
-class TFNotaAccredito : public QDialog {
+// On the editor core with free lines and no payment page: the core keeps the header state, the
+// exit, the closing and the registration; the referred invoice, its lines, the two free lines and
+// the print stay here. A window of its own, modal while exec() runs.
+class TFNotaAccredito : public TEditorDocumento {
     Q_OBJECT
   public:
     explicit TFNotaAccredito(QWidget *parent = nullptr); // FormCreate
     ~TFNotaAccredito() override;
-
-    int NumReg = 0;
 
     bool FormActivate(); // false when the note could not be prepared
     void ENumFatChange();
@@ -42,32 +30,27 @@ class TFNotaAccredito : public QDialog {
     void isaccontiClick();
     void BAddClick();
     void BDelClick();
-    void RecalcTable();
+    void RecalcTable() override;
     void RecalcIVA();
-    void BSalvaClick();
-    void BUscitaClick();
+    void BSalvaClick() override;
+    void BUscitaClick() override;
     void SpeedButton3Click();
     void bantepClick();
-    int exec() override; // activates first
-    bool Aperto() const { return isVisible() && TVendita.active(); }
-    // Printed and not saved yet, or the note's header or totals changed.
-    bool ModificheNonSalvate();
-    // Leaving the program: as "Annulla", but asking before anything typed is dropped. True once
-    // the editor is closed.
-    bool Lascia();
+    // Loaded, then shown modally until it closes; what done() was given, else 1.
+    int exec();
+    // Closed from outside, dropping what is pending as "Annulla" without a print does.
+    void done(int risultato);
 
     DatiNota DatiStampa();
 
-    int NumFat = 0;
     bool NotaNuova = true;
-    int Caricamento = 0;
     int Emesso = 0;
     int Copie = 0;
     bool IsPrnBCode = false;
     QString Netto;
     std::optional<QVariantMap> Fattura; // the referred invoice's head
 
-    db::Table TVendita, TNota, TElementi, TClienti;
+    db::Table TVendita, TNota;
 
     plat::DBEdit *numfat, *datafat, *enumfat, *dbimponibile, *dbimposta, *dbtotale, *dbsconto;
     plat::DBComboBox *dbsuffisso;
@@ -79,22 +62,28 @@ class TFNotaAccredito : public QDialog {
     QLineEdit *des[2], *qta[2], *prz[2], *iva[2];
     QLabel *limp[2];
 
+  protected:
+    void showEvent(QShowEvent *event) override; // loaded by exec(), not by the showing
+    void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void apriDocumento() override;
+    void documentoCaricato() override;
+    void documentoPronto() override;
+    void colonneGriglia() override {} // the two lists' columns are fixed
+    void riempiRiga(db::Table &, double, int) override {}
+    bool emesso() const override { return Emesso != 0; }
+    void documentoChiuso() override;
+
   private:
+    void creaLiberi();
     bool controlli();
-    void editTestata();
-    void postaRiga(); // what the lines' grid still holds handed over
-    GrigliaDocumento righeMostrate();
-    bool posizionaCliente();
     std::vector<RigaNota> righe();
     std::array<VoceLibera, 2> liberi();
     void LoadMatrix();
     bool salva();
-    void chiudi();
-    void scarta(); // the pending header dropped, the editor closed
 
-    QStringList m_testataIniziale; // the header as it was opened
-    TotaliTestata m_totali;        // whether the last RecalcTable put its totals in the header
-    EditorRegistry::Registration m_registro;
+    QEventLoop *m_ciclo = nullptr; // exec()'s, while it runs
+    int m_risultato = 1;
 };
 
 extern TFNotaAccredito *FNotaAccredito;

@@ -26,11 +26,7 @@ void piedeNota(plat::Canvas &canvas, const PageStyle &style, const ConfigStampa 
     const bool anteprima = !style.interactive;
     const TestataStampa &t = d.testata;
     const int m = style.margin;
-    canvas.setItalic(false);
-    const int h10 = AltezzaTesto(canvas, 10);
-    const int h9 = AltezzaTesto(canvas, 9);
-    const int h5 = AltezzaTesto(canvas, 5);
-    const int h7 = AltezzaTesto(canvas, 7);
+    const auto [h5, h7, h9, h10, h12] = altezzePiede(canvas);
     const int fondo = int(std::lround(B));
     Chiusura(canvas, c, fondo);
     const int yF = fondo + 4 + h9;
@@ -110,7 +106,6 @@ void piedeNota(plat::Canvas &canvas, const PageStyle &style, const ConfigStampa 
         canvas.setItalic(false);
         Destra(canvas, m + 6 * v, Yf, cfg.privacy, 5, 0);
     }
-    (void)h5;
 }
 
 } // namespace

@@ -247,12 +247,7 @@ void piedeFattura(plat::Canvas &canvas, const PageStyle &style, const ConfigStam
     const bool anteprima = !style.interactive;
     const TestataStampa &t = d.testata;
     const int m = style.margin;
-    canvas.setItalic(false);
-    const int h10 = AltezzaTesto(canvas, 10);
-    const int h9 = AltezzaTesto(canvas, 9);
-    const int h12 = AltezzaTesto(canvas, 12, true);
-    const int h5 = AltezzaTesto(canvas, 5);
-    const int h7 = AltezzaTesto(canvas, 7);
+    const auto [h5, h7, h9, h10, h12] = altezzePiede(canvas);
     const int fondo = anteprima ? int(B) + 1 : int(std::lround(B));
     Chiusura(canvas, c, fondo);
     const int yF = fondo + 4 + (anteprima ? 1 : 0) + h9;

@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 
-AperturaDocumento::AperturaDocumento(int &inApertura, db::Table *const &testata)
+AperturaDocumento::AperturaDocumento(int &inApertura, db::Table *const &testata, bool eventiPrima)
 {
     if (inApertura)
         return;
     m_segno.emplace(inApertura, 1);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; eventiPrima && i < 3; ++i)
         QCoreApplication::processEvents();
     if (!testata)
         return;

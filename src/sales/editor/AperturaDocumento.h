@@ -18,7 +18,9 @@ class Table;
 class AperturaDocumento {
   public:
     // `inApertura` is the editor's mark, `testata` its header as it stands after the events ran.
-    AperturaDocumento(int &inApertura, db::Table *const &testata);
+    // An editor loaded before it is shown (`eventiPrima` false) has none of its own queued: none
+    // run first.
+    AperturaDocumento(int &inApertura, db::Table *const &testata, bool eventiPrima = true);
     // False when there is nothing to load: a loading is under way already, or no header.
     explicit operator bool() const { return m_attiva; }
 

@@ -207,7 +207,7 @@ void TEditorDocumento::FitToPanel()
 
 void TEditorDocumento::OpenDocument()
 {
-    const AperturaDocumento apertura(m_inApertura, Testata);
+    const AperturaDocumento apertura(m_inApertura, Testata, m_eventiPrima);
     if (!apertura)
         return;
     Totale = 0;
@@ -612,4 +612,69 @@ void TEditorDocumento::prezzoDigitato()
 void TEditorDocumento::dbprezzoInvio()
 {
     overlay().prezzoInvio(InMovimento, ColonnaInvio);
+}
+
+// Pages of two lists.
+
+void TEditorDocumento::aggiungiDaElenco(db::Table &elenco, db::Table &scelte,
+                                        const std::function<bool()> &presente,
+                                        const std::function<void()> &copia)
+{
+    if (!elenco.active() || elenco.isEmpty() || elenco.eof())
+        return;
+    try {
+        if (!presente()) {
+            ScriviTabella(scelte, [&] {
+                scelte.append();
+                copia();
+                scelte.post();
+            });
+        }
+        if (elenco.recNo() < elenco.recordCount())
+            elenco.next(); // on the last row the cursor stays
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    RecalcTable();
+}
+
+void TEditorDocumento::rimuoviScelta(db::Table &scelte, const std::function<void()> &prima)
+{
+    try {
+        if (prima)
+            prima();
+        if (scelte.active() && !scelte.isEmpty() && !scelte.eof())
+            ScriviTabella(scelte, [&] { scelte.deleteRecord(); });
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    RecalcTable();
+}
+
+void TEditorDocumento::consegnaRighe()
+{
+    if (TElementi.active())
+        ConsegnaCelle(righeMostrate());
+}
+
+bool TEditorDocumento::totaliPronti()
+{
+    consegnaRighe();
+    RecalcTable();
+    return m_totali.controlla();
+}
+
+bool TEditorDocumento::testataValida(const CampiTestata &campi, bool inArchivio)
+{
+    const auto cliente = [&] {
+        const bool scelto = !Testata->fieldByName("NUMCLI").asString().trimmed().isEmpty();
+        return ClienteOppureAvviso(scelto && (!inArchivio || posizionaAnagrafica("NUMCLI")));
+    };
+    return ControlliTestata(campi, *Testata, cliente, false);
+}
+
+void TEditorDocumento::nomiPulsanti(const char *uscita, const char *salva)
+{
+    BUscita->setObjectName(QLatin1String(uscita));
+    BSalva->setObjectName(QLatin1String(salva));
 }

@@ -22,6 +22,8 @@ namespace plat {
 class DBEdit;
 class DBGrid;
 class DBLookupCombo;
+class DBCheckBox;
+class DBComboBox;
 } // namespace plat
 class QCheckBox;
 class QComboBox;
@@ -34,6 +36,7 @@ class QVBoxLayout;
 class TPagamentoPanel;
 struct GrigliaDocumento;
 struct OverlayDocumento;
+struct CampiTestata;
 
 // A kind of document as an editor shows and stores it; each editor keeps one row per Modo.
 struct GenereDocumento {
@@ -218,6 +221,24 @@ class TEditorDocumento : public QWidget {
     void piazzaOverlay();
     void cellaCambiata();
     void aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima);
+    // "Aggiungi" of a page of two lists: unless `presente` finds it there already, the current row
+    // of `elenco` goes into `scelte` (appended, written by `copia`, posted); then `elenco` moves to
+    // its next row, on its last it stays. A table error is shown; the totals follow.
+    void aggiungiDaElenco(db::Table &elenco, db::Table &scelte, const std::function<bool()> &presente,
+                          const std::function<void()> &copia);
+    // "Rimuovi": after `prima`, the current row of `scelte` deleted; a table error is shown; the
+    // totals follow.
+    void rimuoviScelta(db::Table &scelte, const std::function<void()> &prima = {});
+    // What the lines' grid still holds handed over: an open cell, an overlay's choice.
+    void consegnaRighe();
+    // Before a save, a print or a mail: the lines handed over and the totals computed; false when
+    // the header could not take them (said then).
+    bool totaliPronti();
+    // The header's date, customer (NUMCLI, also found in its archive when `inArchivio`) and number
+    // checked on its fields `campi`; false after the message.
+    bool testataValida(const CampiTestata &campi, bool inArchivio);
+    // The exit and save buttons under the kind's own object names.
+    void nomiPulsanti(const char *uscita, const char *salva);
 
     QVBoxLayout *m_corpo;
     QCheckBox *m_manuale = nullptr;
@@ -236,4 +257,7 @@ class TEditorDocumento : public QWidget {
     TotaliTestata m_totali;
     const RigheEditor m_righe;
     bool m_aperto = false; // open on a document, for a kind with no lines to tell it
+    // False on a kind loaded before it is shown (a modal window): the loading lets no queued
+    // events run first.
+    bool m_eventiPrima = true;
 };
