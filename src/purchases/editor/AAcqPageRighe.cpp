@@ -36,13 +36,11 @@
 
 void TFAAcqPage::creaRighe(QWidget *page)
 {
-    IM = creaManuale(page, "IM");
-    cfor = CasellaRighe(page, "cfor", QStringLiteral("Solo articoli del Fornitore"));
-    BSTORICO = BottoneStorico(
-        page, "BSTORICO",
+    creaBarraStorico(
+        page, {IM, cfor, BSTORICO, SpeedButton2, RxSpeedButton3},
+        {"IM", "cfor", "BSTORICO", "SpeedButton2", "RxSpeedButton3"},
+        QStringLiteral("Solo articoli del Fornitore"),
         QStringLiteral("Visualizza gli acquisti dell'Articolo selezionato dal Fornitore selezionato"));
-    SpeedButton2 = creaElimina(page, "SpeedButton2");
-    RxSpeedButton3 = creaArticoli(page, "RxSpeedButton3");
     plabels = toolButton(page, "plabels", QStringLiteral("Etichette"));
     plabels->setToolTip(QStringLiteral("Stampa Eitchette con il codice a barre"));
     creaGriglia(page, BarraRighe(page, {IM, cfor}, {}, {BSTORICO, SpeedButton2, RxSpeedButton3, plabels}),

@@ -582,14 +582,14 @@ DatiNota TFNotaAccredito::DatiStampa()
     PerOgniRigaMostrata(righeMostrate(), [&](db::Table &e) {
         if (e.fieldByName("DESCRIZION").asString().isEmpty())
             return;
-        RigaFoglio r = RigaFoglioDaRiga(e, IsPrnBCode ? "BARCODE" : "CODEDUE");
+        RigaStampata r = RigaStampataDaRiga(e, IsPrnBCode ? "BARCODE" : "CODEDUE");
         r.importo = Arrotonda(ImportoRigaNota({r.quantita, r.prezzo, r.sconto, r.iva, 0}), DecDet);
         d.righe << r;
     });
     for (const VoceLibera &v : liberi()) {
         if (v.descrizione.isEmpty())
             continue;
-        RigaFoglio r;
+        RigaStampata r;
         r.descrizione = v.descrizione;
         r.quantita = v.quantita;
         r.prezzo = v.prezzo;

@@ -148,7 +148,7 @@ void DisegnaNota(plat::Canvas &canvas, const PageStyle &style, const ConfigStamp
         y = R0 + (anteprima ? 1 : 18);
         bool piena = false;
         while (ir < d.righe.size()) {
-            const RigaFoglio &r = d.righe[ir];
+            const RigaStampata &r = d.righe[ir];
             y = RigaTabella(canvas, style, c, y, r, quantitaNota(r.quantita, anteprima),
                             FormatImporto(true, r.importo));
             ++ir;
@@ -163,8 +163,8 @@ void DisegnaNota(plat::Canvas &canvas, const PageStyle &style, const ConfigStamp
                 canvas.line(m + c.larghezza(0) + 10, y, m + c.larghezza(0) + c.larghezza(1) / 2, y);
                 y += 5;
             }
-            for (const RigaFoglio &r : d.liberi) {
-                RigaFoglio x = r;
+            for (const RigaStampata &r : d.liberi) {
+                RigaStampata x = r;
                 x.misura.clear();
                 x.sconto = 0;
                 x.codice.clear();

@@ -10,8 +10,8 @@ struct DatiNota {
     TestataStampa testata;
     QString riferimento;      // the referred invoice's number (COLLI); empty when none
     QString dataRiferimento;  // that invoice's date; empty when it was not found
-    QList<RigaFoglio> righe;  // described goods lines (importo = the line's unrounded amount)
-    QList<RigaFoglio> liberi; // free lines with a description
+    QList<RigaStampata> righe;  // described goods lines (importo = the line's unrounded amount)
+    QList<RigaStampata> liberi; // free lines with a description
 };
 
 void DisegnaNota(plat::Canvas &canvas, const PageStyle &style, const ConfigStampa &cfg, const DatiNota &dati);

@@ -113,9 +113,9 @@ void ScriviTotali(db::Table &testata, TotaliTestata &stato,
     }
 }
 
-RigaFoglio RigaFoglioDaRiga(db::Table &riga, const char *colonnaCodice)
+RigaStampata RigaStampataDaRiga(db::Table &riga, const char *colonnaCodice)
 {
-    RigaFoglio x;
+    RigaStampata x;
     if (colonnaCodice)
         x.codice = riga.fieldByName(colonnaCodice).asString();
     x.descrizione = riga.fieldByName("DESCRIZION").asString();

@@ -16,7 +16,7 @@ class Database;
 class Table;
 } // namespace db
 class TotaliTestata;
-struct RigaFoglio;
+struct RigaStampata;
 struct TestataStampa;
 
 // A grid column on a stored field, left aligned.
@@ -42,7 +42,7 @@ void ScriviTotali(db::Table &testata, TotaliTestata &stato,
 
 // A line of the page from a line row: code (from `colonnaCodice`, none when null), description,
 // unit, quantity, price, discount and rate; the amount is the caller's.
-RigaFoglio RigaFoglioDaRiga(db::Table &riga, const char *colonnaCodice);
+RigaStampata RigaStampataDaRiga(db::Table &riga, const char *colonnaCodice);
 
 // The head of the page from the header row and what the editor shows: the customer's text, the
 // number, suffix and date as typed, the goods net text and the VAT summary slots as the last

@@ -36,7 +36,7 @@ DatiFatturaDifferita TFSemplice::DatiStampa()
     db::Table righe(&FDB->Database, QStringLiteral("ARCART_B"), QStringLiteral("NUMREG"));
     righe.open();
     const auto riga = [&](db::Table &r, bool merce) {
-        RigaFoglio x = RigaFoglioDaRiga(r, merce ? (IsPrnBCode ? "BARCODE" : "CODEDUE") : nullptr);
+        RigaStampata x = RigaStampataDaRiga(r, merce ? (IsPrnBCode ? "BARCODE" : "CODEDUE") : nullptr);
         x.importo = merce ? r.fieldByName("IMPORTO").asFloat()
                           : ImportoVoce(x.quantita, x.prezzo, x.sconto, DecDet).value_or(0);
         return x;

@@ -140,7 +140,7 @@ int TestaTabella(plat::Canvas &canvas, const PageStyle &style, const Colonne &c,
     return R;
 }
 
-int RigaTabella(plat::Canvas &canvas, const PageStyle &style, const Colonne &c, int y, const RigaFoglio &r,
+int RigaTabella(plat::Canvas &canvas, const PageStyle &style, const Colonne &c, int y, const RigaStampata &r,
                 const QString &quantita, const QString &importo)
 {
     const bool anteprima = !style.interactive;
@@ -427,7 +427,7 @@ void DisegnaFatturaDifferita(plat::Canvas &canvas, const PageStyle &style, const
                 nuovaBolla = false;
             }
             while (ir < b.righe.size()) {
-                const RigaFoglio &r = b.righe[ir];
+                const RigaStampata &r = b.righe[ir];
                 y = RigaTabella(canvas, style, c, y, r, FormatQuantita(r.quantita),
                                 FormatImporto(true, r.importo));
                 somma += Arrotonda(r.importo, DecDet);
@@ -453,7 +453,7 @@ void DisegnaFatturaDifferita(plat::Canvas &canvas, const PageStyle &style, const
                 separatore = true;
             }
             while (iv < d.voci.size()) {
-                const RigaFoglio &r = d.voci[iv];
+                const RigaStampata &r = d.voci[iv];
                 y = RigaTabella(canvas, style, c, y, r, FormatQuantita(r.quantita),
                                 FormatImporto(true, r.importo));
                 somma += Arrotonda(r.importo, DecDet);

@@ -6,6 +6,7 @@
 // annotation. The credit note's page (StampaNota) is built from the same parts.
 
 #include "foundation/printing/Stampa.h"
+#include "sales/prints/RigaStampata.h"
 
 #include <QImage>
 #include <QList>
@@ -14,22 +15,10 @@
 #include <array>
 #include <functional>
 
-// One printed line. `codice` is the code column's text (barcode or user code, as the editor chose).
-struct RigaFoglio {
-    QString codice;
-    QString descrizione;
-    QString misura;
-    double quantita = 0;
-    double prezzo = 0;
-    double sconto = 0;
-    double importo = 0;
-    double iva = 0;
-};
-
 struct BollaStampa {
     int numFat = 0;
     QString data;
-    QList<RigaFoglio> righe;
+    QList<RigaStampata> righe;
 };
 
 // The head of a document page as both prints read it.
@@ -48,7 +37,7 @@ struct TestataStampa {
 struct DatiFatturaDifferita {
     TestataStampa testata;
     QList<BollaStampa> bolle;
-    QList<RigaFoglio> voci; // the described extra lines, in order
+    QList<RigaStampata> voci; // the described extra lines, in order
     std::array<QString, 5> dataRata;
     std::array<double, 5> importoRata{};
 };
@@ -95,7 +84,7 @@ int TestaPagina(plat::Canvas &canvas, const PageStyle &style, const ConfigStampa
 int TestaTabella(plat::Canvas &canvas, const PageStyle &style, const Colonne &c, int yT, int fondoColonne);
 
 // One line at 9 points from y; returns the y after it.
-int RigaTabella(plat::Canvas &canvas, const PageStyle &style, const Colonne &c, int y, const RigaFoglio &r,
+int RigaTabella(plat::Canvas &canvas, const PageStyle &style, const Colonne &c, int y, const RigaStampata &r,
                 const QString &quantita, const QString &importo);
 
 // Five rule lines across the table from y.

@@ -15,6 +15,7 @@
 #include "sales/editor/AperturaDocumento.h"
 #include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/OverlayRighe.h"
+#include "sales/editor/PartiSchermo.h"
 #include "sales/editor/RigaArticolo.h"
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/TestataDocumento.h"
@@ -473,6 +474,17 @@ QToolButton *TEditorDocumento::creaArticoli(QWidget *pagina, const char *nome)
     b->setToolTip(QStringLiteral("Visualizza l'archivio articoli"));
     connect(b, &QToolButton::clicked, this, &TEditorDocumento::bArticoliClick);
     return b;
+}
+
+void TEditorDocumento::creaBarraStorico(QWidget *pagina, const PezziBarraStorico &pezzi,
+                                        const std::array<const char *, 5> &nomi, const QString &opzione,
+                                        const QString &storico)
+{
+    pezzi.manuale = creaManuale(pagina, nomi[0]);
+    pezzi.opzione = CasellaRighe(pagina, nomi[1], opzione);
+    pezzi.storico = BottoneStorico(pagina, nomi[2], storico);
+    pezzi.elimina = creaElimina(pagina, nomi[3]);
+    pezzi.articoli = creaArticoli(pagina, nomi[4]);
 }
 
 void TEditorDocumento::nascondiOverlay()

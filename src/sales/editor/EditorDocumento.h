@@ -13,6 +13,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -178,6 +179,19 @@ class TEditorDocumento : public QWidget {
     QCheckBox *creaManuale(QWidget *pagina, const char *nome);
     QToolButton *creaElimina(QWidget *pagina, const char *nome);
     QToolButton *creaArticoli(QWidget *pagina, const char *nome);
+    // The same pieces on the bar of an editor that shows the party's history, in the order of
+    // `pezzi` and under the `nomi` given: the free-typing box, an option box captioned `opzione`,
+    // "Storico" with `storico` as its tip, and the delete and picker buttons.
+    struct PezziBarraStorico {
+        QCheckBox *&manuale;
+        QCheckBox *&opzione;
+        QToolButton *&storico;
+        QToolButton *&elimina;
+        QToolButton *&articoli;
+    };
+    void creaBarraStorico(QWidget *pagina, const PezziBarraStorico &pezzi,
+                          const std::array<const char *, 5> &nomi, const QString &opzione,
+                          const QString &storico);
     // The payment page reading this editor's total, loading state and party's payment term.
     void collegaPagamento(TPagamentoPanel *pagamento);
     // The payment page on the header, with no down payment until the document's own is read.
@@ -244,7 +258,7 @@ class TEditorDocumento : public QWidget {
     QCheckBox *m_manuale = nullptr;
     QWidget *m_paginaRighe = nullptr;
     TPagamentoPanel *m_pagamento = nullptr; // none on an editor without a payment page
-    bool m_prezziInGriglia = true; // the list price combo over the price column
+    bool m_prezziInGriglia = true;          // the list price combo over the price column
     std::vector<int> m_codiciDescr, m_codiciCodedue;
     int m_colonna = -1;
     bool m_listePronte = false;

@@ -42,13 +42,10 @@ enum { cDeposito = cIva + 1 };
 
 void TFVendPage::creaRighe(QWidget *page)
 {
-    cmanuale = creaManuale(page, "cmanuale");
-    civato = CasellaRighe(page, "civato", QStringLiteral("Prezzi ivati"));
-    bStorico = BottoneStorico(
-        page, "bStorico",
+    creaBarraStorico(
+        page, {cmanuale, civato, bStorico, bElimina, bArticoli},
+        {"cmanuale", "civato", "bStorico", "bElimina", "bArticoli"}, QStringLiteral("Prezzi ivati"),
         QStringLiteral("Visualizza le vendite dell'Articolo selezionato al Cliente selezionato"));
-    bElimina = creaElimina(page, "bElimina");
-    bArticoli = creaArticoli(page, "bArticoli");
     cbcategoria = new QComboBox(page);
     cbcategoria->setObjectName(QStringLiteral("cbcategoria"));
     cbcategoria->setMinimumWidth(160);

@@ -4,6 +4,8 @@
 // with the date and room for the fiscal receipt number, the lines and the total. Drawn from plain
 // values so the page can be checked without the form.
 
+#include "sales/prints/RigaStampata.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,18 +14,6 @@
 namespace plat {
 class Canvas;
 }
-
-// One printed line.
-struct RigaStampata {
-    QString codice; // barcode or user code, as the option says
-    QString descrizione;
-    QString misura;
-    double quantita = 0;
-    double prezzo = 0;
-    double sconto = 0;
-    double importo = 0;
-    bool altreRighe = true; // the work table holds rows after this one (blank ones count)
-};
 
 struct DatiBolletta {
     QString ragione, ragion2, address, citta, piva, tel, fax;
