@@ -498,12 +498,10 @@ void TFNotaAccredito::RecalcTable()
     Netto = FormatImporto(false, t.netto);
     Totale = t.totale;
     // A total the header cannot hold is said once, when the note is stored; typing goes on.
-    ScriviTotali(TVendita, m_totali,
-                 {{"PROVVIGIO", t.provvigione},
+    scriviTotali({{"PROVVIGIO", t.provvigione},
                   {"IMPONIBILE", t.imponibile},
                   {"IMPOSTA", t.imposta},
-                  {"TOTALE", t.totale}},
-                 DecTot);
+                  {"TOTALE", t.totale}});
 }
 
 void TFNotaAccredito::RecalcIVA()

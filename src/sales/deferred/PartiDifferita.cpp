@@ -1,13 +1,13 @@
 #include "sales/deferred/PartiDifferita.h"
 
+#include "db/Table.h"
+#include "foundation/shared/Iva.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "sales/deferred/FatturaDifferita.h"
 #include "sales/deferred/StampaFattura.h"
 #include "sales/editor/TestataLetta.h"
 #include "sales/editor/TotaliTestata.h"
-#include "foundation/shared/Iva.h"
-#include "foundation/shared/Routines.h"
-#include "foundation/startup/ConfigGlobals.h"
-#include "db/Table.h"
 
 namespace {
 
@@ -95,21 +95,6 @@ void PerOgniRigaInCorso(db::Database &db, db::Table &elementi, const std::functi
         const bool inModifica =
             elementi.state() == db::Table::State::Edit && lettore.bookmark() == elementi.bookmark();
         visita(inModifica ? elementi : lettore);
-    }
-}
-
-void ScriviTotali(db::Table &testata, TotaliTestata &stato,
-                  std::initializer_list<std::pair<const char *, double>> totali, int decTot)
-{
-    try {
-        if (testata.state() == db::Table::State::Browse)
-            testata.edit();
-        for (const auto &[colonna, valore] : totali)
-            TotaliTestata::scrivi(testata, colonna, valore, decTot);
-        stato.scritti();
-    } catch (const db::DbError &e) {
-        for (const auto &t : totali)
-            stato.nonScritti(e, &testata, {t.first});
     }
 }
 

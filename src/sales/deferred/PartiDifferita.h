@@ -34,12 +34,6 @@ std::vector<plat::GridColumn> ColonneVociDifferita();
 void PerOgniRigaInCorso(db::Database &db, db::Table &elementi,
                         const std::function<void(db::Table &)> &visita);
 
-// The totals written into the header (put in edit when it is not), each with `decTot` decimals,
-// and `stato` told how it ended: on a table error the named columns are emptied and the error
-// kept for the save.
-void ScriviTotali(db::Table &testata, TotaliTestata &stato,
-                  std::initializer_list<std::pair<const char *, double>> totali, int decTot);
-
 // A line of the page from a line row: code (from `colonnaCodice`, none when null), description,
 // unit, quantity, price, discount and rate; the amount is the caller's.
 RigaStampata RigaStampataDaRiga(db::Table &riga, const char *colonnaCodice);

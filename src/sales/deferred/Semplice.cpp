@@ -196,8 +196,7 @@ void TFSemplice::apriDocumento()
         TArcFat.close();
         TArcArt.close();
         dbsuffisso->setItems(ElencoSuffissi(FDB->Database));
-        PP->setTestata(Testata, &FDB->TPagamento);
-        PP->setAcconto(0, QString(), false);
+        preparaPagamento();
         LegaTestata({numfat, dbsuffisso, datafat, DBCliente}, Testata, &TClienti);
         const std::pair<plat::DBEdit *, const char *> campi[] = {
             {dbaddress, "ADDRESS"},       {dbcap, "CAP"},
@@ -230,9 +229,7 @@ void TFSemplice::apriDocumento()
             Testata->fieldByName("ESIVA").setString(FConfig ? FConfig->Esiva : QString());
             Testata->fieldByName("PAGAMENTO").setString(QStringLiteral("Rimessa Diretta"));
             Testata->fieldByName("ANNOTAZ").setString(FConfig ? FConfig->NewAnnota : QString());
-            TClienti.first();
-            PP->DefaultPagamento();
-            PP->RecalcRate();
+            pagamentoNuovo();
         } else {
             setWindowTitle(QStringLiteral("Modifica Fattura"));
             NumReg = Testata->fieldByName("NUMREG").asInteger();
@@ -448,13 +445,11 @@ void TFSemplice::CalcoloFattura()
         pparziale->setText(FormatImporto(false, r.parziale));
         Netto = FormatImporto(false, r.netto);
         Totale = r.totale;
-        ScriviTotali(*Testata, m_totali,
-                     {{"PROVVIGIO", r.provvigione},
+        scriviTotali({{"PROVVIGIO", r.provvigione},
                       {"IMPONIBILE", r.imponibile},
                       {"IMPOSTA", r.imposta},
                       {"TOTALE", r.totale},
-                      {"UTILE", r.utile}},
-                     DecTot);
+                      {"UTILE", r.utile}});
     } catch (const db::DbError &e) {
         // Said once, when the invoice is stored; typing goes on meanwhile.
         m_totali.nonScritti(e, Testata, {"PROVVIGIO", "IMPONIBILE", "IMPOSTA", "TOTALE", "UTILE"});

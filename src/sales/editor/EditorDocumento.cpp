@@ -290,10 +290,15 @@ void TEditorDocumento::anagraficaScelta(const char *colonna, const std::function
 
 void TEditorDocumento::scriviTotali(std::initializer_list<std::pair<const char *, double>> totali)
 {
-    editTestata();
-    for (const auto &[colonna, valore] : totali)
-        TotaliTestata::scrivi(*Testata, colonna, valore, DecTot);
-    m_totali.scritti();
+    try {
+        editTestata();
+        for (const auto &[colonna, valore] : totali)
+            TotaliTestata::scrivi(*Testata, colonna, valore, DecTot);
+        m_totali.scritti();
+    } catch (const db::DbError &e) {
+        for (const auto &t : totali)
+            m_totali.nonScritti(e, Testata, {t.first});
+    }
 }
 
 void TEditorDocumento::anagraficaDaArchivio(plat::DBLookupCombo *combo, const std::function<void()> &scelta)

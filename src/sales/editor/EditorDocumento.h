@@ -220,7 +220,8 @@ class TEditorDocumento : public QWidget {
     // the payment term follow. Nothing while loading.
     void anagraficaScelta(const char *colonna, const std::function<void()> &copia);
     // The totals put in the header, put in edit, each with the totals' decimals, and the state the
-    // save checks told they are there. Throws db::DbError: the kind's recomputation catches it.
+    // save checks told how it ended: on a table error the columns are emptied and the error kept
+    // for the save, which then stops.
     void scriviTotali(std::initializer_list<std::pair<const char *, double>> totali);
     // The party picked from its archive through `combo`, then taken as anagraficaScelta does.
     void anagraficaDaArchivio(plat::DBLookupCombo *combo, const std::function<void()> &scelta);

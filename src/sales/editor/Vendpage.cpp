@@ -246,8 +246,7 @@ void TFVendPage::apriDocumento()
     preparaRighe();
     caricaListe();
     caricaCategorie();
-    ppagamento->setTestata(Testata, &FDB->TPagamento);
-    ppagamento->setAcconto(0, QString(), false);
+    preparaPagamento();
 
     // The header fields.
     LegaTestata({numfat, dbsuffisso, datafat, DBCliente}, Testata, &TClienti);
@@ -290,9 +289,7 @@ void TFVendPage::apriDocumento()
         Testata->fieldByName("ESIVA").setString(FConfig ? FConfig->Esiva : QString());
         Testata->fieldByName("NRIFPERBOL").setInteger(0);
         Testata->fieldByName("ANNOTAZ").setString(FConfig ? FConfig->NewAnnota : QString());
-        TClienti.first();
-        ppagamento->DefaultPagamento();
-        ppagamento->RecalcRate();
+        pagamentoNuovo();
     } else {
         setWindowTitle(QStringLiteral("Modifica"));
         NumReg = Testata->fieldByName("NUMREG").asInteger();

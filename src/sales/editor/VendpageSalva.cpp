@@ -79,17 +79,16 @@ void TFVendPage::RecalcTable()
         const TotaliDocumento r = CalcolaTotali(testataTotali(), righeTotali(), DecTot);
         LNetto->setText(FormatImporto(false, r.netto));
         Totale = r.totale;
-        editTestata();
-        TotaliTestata::scrivi(*Testata, "PROVVIGIO", r.provvigione, DecTot);
-        TotaliTestata::scrivi(*Testata, "IMPONIBILE", r.imponibile, DecTot);
-        TotaliTestata::scrivi(*Testata, "IMPOSTA", r.imposta, DecTot);
-        TotaliTestata::scrivi(*Testata, "TOTALE", Totale, DecTot);
-        TotaliTestata::scrivi(*Testata, "UTILE", r.utile, DecTot);
         if (IsCalcPeso) {
+            editTestata();
             Testata->fieldByName("COLLI").setFloat(r.colli);
             Testata->fieldByName("PESO").setFloat(r.peso);
         }
-        m_totali.scritti();
+        scriviTotali({{"PROVVIGIO", r.provvigione},
+                      {"IMPONIBILE", r.imponibile},
+                      {"IMPOSTA", r.imposta},
+                      {"TOTALE", Totale},
+                      {"UTILE", r.utile}});
     } catch (const db::DbError &e) {
         // Said once, when the document is saved, printed or mailed; typing goes on meanwhile.
         m_totali.nonScritti(e, Testata, {"PROVVIGIO", "IMPONIBILE", "IMPOSTA", "TOTALE", "UTILE"});

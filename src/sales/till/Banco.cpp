@@ -289,12 +289,9 @@ void TFBanco::RecalcTable()
         const TotaliBanco t = CalcolaTotaliBanco(righe, ImpoSpe, DecTot);
         Totale = t.totale;
         editTestata();
-        TotaliTestata::scrivi(*Testata, "TOTALE", t.totale, DecTot);
-        TotaliTestata::scrivi(*Testata, "IMPONIBILE", t.imponibile, DecTot);
-        TotaliTestata::scrivi(*Testata, "IMPOSTA", t.imposta, DecTot);
         Testata->fieldByName("PEZZI").setFloat(t.pezzi);
-        TotaliTestata::scrivi(*Testata, "UTILE", t.utile, DecTot);
-        m_totali.scritti();
+        scriviTotali(
+            {{"TOTALE", t.totale}, {"IMPONIBILE", t.imponibile}, {"IMPOSTA", t.imposta}, {"UTILE", t.utile}});
     } catch (const db::DbError &e) {
         // Said once, when the sale is stored or rung up; typing goes on meanwhile.
         m_totali.nonScritti(e, Testata, {"TOTALE", "IMPONIBILE", "IMPOSTA", "UTILE"});
