@@ -15,7 +15,7 @@
 #include "platform/IniFile.h"
 #include "platform/Tasti.h"
 #include "foundation/startup/quit.h"
-#include "sales/editor/Vendita.h"
+#include "app/Vendita.h"
 #include "reports/stampe/Stampe.h"
 
 #include <QApplication>

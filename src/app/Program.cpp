@@ -36,7 +36,7 @@
 #include "platform/QtDialogs.h"
 #include "sales/creditnote/Notaccr.h"
 #include "sales/prints/Paint.h"
-#include "sales/editor/Vendita.h"
+#include "app/Vendita.h"
 #include "purchases/deferred/ASemplice.h"
 #include "purchases/editor/AAcqPage.h"
 #include "reports/statistiche/CLIVEN.h"

@@ -6,7 +6,7 @@
 #include "foundation/startup/Passwords.h"
 #include "foundation/startup/Services.h"
 #include "foundation/startup/quit.h"
-#include "sales/editor/Vendita.h"
+#include "app/Vendita.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 

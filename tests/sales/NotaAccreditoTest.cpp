@@ -17,7 +17,7 @@
 #include "sales/creditnote/NotaAccreditoRoutines.h"
 #include "sales/creditnote/Notaccr.h"
 #include "sales/deferred/Semplice.h"
-#include "sales/editor/Vendita.h"
+#include "app/Vendita.h"
 #include "sales/prints/Paint.h"
 
 #include <QApplication>

@@ -21,7 +21,7 @@
 #include "purchases/ordini/AcqPage.h"
 #include "sales/creditnote/Notaccr.h"
 #include "sales/deferred/Semplice.h"
-#include "sales/editor/Vendita.h"
+#include "app/Vendita.h"
 #include "sales/editor/Vendpage.h"
 #include "sales/receipt/Ricepage.h"
 #include "sales/till/Banco.h"

@@ -3,7 +3,7 @@
 #include "DifferitaFixture.h"
 #include "platform/DBGrid.h"
 #include "platform/PrintJob.h"
-#include "sales/editor/Vendita.h"
+#include "app/Vendita.h"
 #include "sales/editor/Vendpage.h"
 #include "sales/prints/Paint.h"
 

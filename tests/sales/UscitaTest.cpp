@@ -16,7 +16,7 @@
 #include "platform/DBLookupCombo.h"
 #include "sales/creditnote/Notaccr.h"
 #include "sales/deferred/Semplice.h"
-#include "sales/editor/Vendita.h"
+#include "app/Vendita.h"
 #include "sales/register/CashRegister.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "sales/editor/Vendita.h"
+#include "app/Vendita.h"
 #include "VenditaFixture.h"
 
 #include <QCheckBox>

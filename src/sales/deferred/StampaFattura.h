@@ -7,6 +7,7 @@
 
 #include "foundation/printing/Stampa.h"
 #include "sales/prints/RigaStampata.h"
+#include "sales/prints/TestataStampa.h"
 
 #include <QImage>
 #include <QList>
@@ -19,19 +20,6 @@ struct BollaStampa {
     int numFat = 0;
     QString data;
     QList<RigaStampata> righe;
-};
-
-// The head of a document page as both prints read it.
-struct TestataStampa {
-    QString cliente, client1, address, cap, citta, prov;
-    QString numero, suffisso, data, pivacf, codfisc, agente;
-    QString banca, pagamento, annotaz, esiva;
-    QString sconto; // the head discount as text
-    double speseIncasso = 0, speseTrasporto = 0, impoSpe = 0;
-    double imposta = 0, imponibile = 0, totale = 0;
-    QString netto; // the goods net text (LNetto)
-    // The VAT summary slots 1 to 5 as the editor's VAT recomputation left them.
-    std::array<double, 6> ivaAliquota{}, ivaImponibile{}, ivaImposta{};
 };
 
 struct DatiFatturaDifferita {

@@ -2,7 +2,7 @@
 
 // What the sales editors read from a document header row for printing.
 
-#include "sales/deferred/StampaFattura.h"
+#include "sales/prints/TestataStampa.h"
 #include "sales/editor/Totali.h"
 
 namespace db {

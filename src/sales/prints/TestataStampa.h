@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// The head of a document page as both prints read it.
+struct TestataStampa {
+    QString cliente, client1, address, cap, citta, prov;
+    QString numero, suffisso, data, pivacf, codfisc, agente;
+    QString banca, pagamento, annotaz, esiva;
+    QString sconto; // the head discount as text
+    double speseIncasso = 0, speseTrasporto = 0, impoSpe = 0;
+    double imposta = 0, imponibile = 0, totale = 0;
+    QString netto; // the goods net text (LNetto)
+    // The VAT summary slots 1 to 5 as the editor's VAT recomputation left them.
+    std::array<double, 6> ivaAliquota{}, ivaImponibile{}, ivaImposta{};
+};
