@@ -77,6 +77,8 @@ class Canvas {
     // Measures in the current font.
     virtual int textWidth(const QString &text) const = 0;
     virtual int textHeight(const QString &text) const = 0; // ascent + descent, whatever the text
+    // From the top of a text's cell to its baseline.
+    virtual int textAscent() const { return textHeight(QStringLiteral("X")) * 4 / 5; }
 
     // Drawing.
     virtual void textOut(int x, int y, const QString &text) = 0;

@@ -1,9 +1,10 @@
 #include "ListReport.h"
 
+#include "BusyCursor.h"
 #include "Canvas.h"
 #include "Dialogs.h"
+#include "FittedColumn.h"
 #include "ImageCanvas.h"
-#include "BusyCursor.h"
 #include "ListPreview.h"
 #include "PageRecorder.h"
 #include "QuietCursor.h"
@@ -183,20 +184,36 @@ int ListReport::draw(Canvas &c) const
     auto setFont = [&](int size, bool bold, bool italic = false, const QColor &color = Qt::black) {
         c.setFont(CanvasFont{QStringLiteral("Arial"), size, bold, italic, false, color});
     };
-    // A text in column i, cut to the column's width.
-    auto cell = [&](size_t i, int y, QString text) {
-        const int pad = gap;
-        const int room = ws[i] - 2 * pad;
-        while (!text.isEmpty() && c.textWidth(text) > room)
-            text.chop(1);
+    // Names are cut to their column; figures (amounts and the right-aligned columns) stay whole, a
+    // column too narrow for them taking a smaller type for all of its rows. Every text of a row
+    // stands on the baseline of the row's type (the canvas's when it is placed).
+    const auto figure = [&](size_t i) {
+        return m_layout.columns[i].amount || (m_layout.columns[i].align & Qt::AlignRight);
+    };
+    std::vector<FittedColumn> fitted;
+    for (size_t i = 0; i < xs.size(); ++i)
+        fitted.emplace_back(xs[i], xs[i] + ws[i], gap);
+    std::vector<FittedColumn> totals = fitted;
+    auto place = [&](size_t i, int y, const QString &text, int points) {
+        const int was = c.font().size;
+        c.setFontSize(points);
         const int tw = c.textWidth(text);
+        c.setFontSize(was);
         const Qt::Alignment a = m_layout.columns[i].align;
-        int x = xs[i] + pad;
+        int x = xs[i] + gap;
         if (a & Qt::AlignRight)
-            x = xs[i] + ws[i] - pad - tw;
+            x = xs[i] + ws[i] - gap - tw;
         else if (a & Qt::AlignHCenter)
             x = xs[i] + (ws[i] - tw) / 2;
-        c.textOut(x, y, text);
+        textOnBaseline(c, x, y, text, points);
+    };
+    // A text in column i at `points`, cut to the column's width.
+    auto cell = [&](size_t i, int y, const QString &text, int points) {
+        const int was = c.font().size;
+        c.setFontSize(points);
+        const QString cut = shortened(c, text, ws[i] - 2 * gap);
+        c.setFontSize(was);
+        place(i, y, cut, points);
     };
     auto rule = [&](int x1, int x2, int y) {
         c.setPen(CanvasPen{Navy, std::max(1, units(2)), Qt::SolidLine});
@@ -209,9 +226,6 @@ int ListReport::draw(Canvas &c) const
     setFont(10, false);
     const int amountH = c.textHeight(QStringLiteral("X"));
     const int rowH = amountH + gap;
-    setFont(8, false);
-    // Small texts share the amounts' base line (ascent is about 4/5 of the height).
-    const int smallDrop = (amountH - c.textHeight(QStringLiteral("X"))) * 4 / 5;
 
     int page = 1;
     int y = top;
@@ -223,7 +237,7 @@ int ListReport::draw(Canvas &c) const
     auto captions = [&] {
         setFont(8, true);
         for (size_t i = 0; i < xs.size(); ++i)
-            cell(i, y, m_layout.columns[i].caption);
+            cell(i, y, m_layout.columns[i].caption, 8);
         y += c.textHeight(QStringLiteral("X")) + 2 * gap;
     };
     auto nextPage = [&] {
@@ -254,16 +268,26 @@ int ListReport::draw(Canvas &c) const
     y += 3 * gap;
     captions();
 
-    // Detail rows.
+    // Detail rows: amounts in 10 points, the other columns in 8.
+    const auto rowPoints = [&](size_t i) { return m_layout.columns[i].amount ? 10 : 8; };
     if (m_source && m_source->active()) {
         const QuietCursor quiet(m_source);
+        for (m_source->first(); !m_source->eof(); m_source->next())
+            for (size_t i = 0; i < xs.size(); ++i)
+                if (figure(i)) {
+                    setFont(rowPoints(i), false);
+                    fitted[i].fit(c, cellText(m_layout.columns[i]));
+                }
         for (m_source->first(); !m_source->eof(); m_source->next()) {
             if (y + rowH > bodyEnd)
                 nextPage();
+            setFont(10, false);
             for (size_t i = 0; i < xs.size(); ++i) {
-                const ListColumn &col = m_layout.columns[i];
-                setFont(col.amount ? 10 : 8, false);
-                cell(i, col.amount ? y : y + smallDrop, cellText(col));
+                const QString text = cellText(m_layout.columns[i]);
+                if (figure(i))
+                    place(i, y, text, std::min(rowPoints(i), fitted[i].points(c)));
+                else
+                    cell(i, y, text, rowPoints(i));
             }
             y += rowH;
         }
@@ -275,14 +299,16 @@ int ListReport::draw(Canvas &c) const
     y += gap;
     rule(left, right, y);
     y += 2 * gap;
-    if (!m_layout.totalsCaption.isEmpty()) {
-        setFont(10, true);
-        c.textOut(xs.empty() ? left : xs[0] + gap, y, m_layout.totalsCaption);
-    }
     setFont(10, true);
-    for (size_t i = 0; i < xs.size(); ++i)
-        if (!m_layout.columns[i].total.isEmpty())
-            cell(i, y, m_layout.columns[i].total);
+    if (!m_layout.totalsCaption.isEmpty())
+        c.textOut(xs.empty() ? left : xs[0] + gap, y, m_layout.totalsCaption);
+    for (size_t i = 0; i < xs.size(); ++i) {
+        const QString &total = m_layout.columns[i].total;
+        if (total.isEmpty())
+            continue;
+        totals[i].fit(c, total);
+        place(i, y, total, totals[i].points(c));
+    }
     footer();
 
     c.setFont(oldFont);

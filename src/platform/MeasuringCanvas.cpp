@@ -22,4 +22,9 @@ int MeasuringCanvas::textHeight(const QString &) const
     return m_measures.of(font(), &m_measure).height;
 }
 
+int MeasuringCanvas::textAscent() const
+{
+    return m_measures.of(font(), &m_measure).ascent;
+}
+
 } // namespace plat

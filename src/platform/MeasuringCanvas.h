@@ -21,6 +21,7 @@ class MeasuringCanvas : public Canvas {
 
     int textWidth(const QString &text) const override;
     int textHeight(const QString &text) const override;
+    int textAscent() const override;
 
   protected:
     MeasuringCanvas(const QSize &pageSize, int dpi);

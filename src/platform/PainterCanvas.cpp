@@ -53,6 +53,11 @@ int PainterCanvas::textHeight(const QString &) const
     return measure().height;
 }
 
+int PainterCanvas::textAscent() const
+{
+    return measure().ascent;
+}
+
 void PainterCanvas::applyPenAndBrush()
 {
     const CanvasPen &p = pen();

@@ -23,6 +23,7 @@ class PainterCanvas : public Canvas {
 
     int textWidth(const QString &text) const override;
     int textHeight(const QString &text) const override;
+    int textAscent() const override;
 
     void textOut(int x, int y, const QString &text) override;
     void line(int x1, int y1, int x2, int y2) override;

@@ -1,6 +1,7 @@
 // The banded list report over a cursor: printed to PDF, previewed, with and without rows.
 
 #include "platform/ListReport.h"
+#include "PdfColumns.h"
 #include "PdfWords.h"
 #include "TempFolder.h"
 #include "platform/ListPreview.h"
@@ -139,6 +140,78 @@ TEST_F(ListReportTest, WithoutRowsTitleCaptionsTotalsAndPageNumberArePrinted)
     EXPECT_DOUBLE_EQ(findWord(words, QStringLiteral("76.230,00T"))->yMin,
                      findWord(words, QStringLiteral("TOTALI"))->yMin);
     EXPECT_GT(findWord(words, QStringLiteral("Pag."))->yMin, findWord(words, QStringLiteral("TOTALI"))->yMin);
+}
+
+// Figures too wide for their column at the report's type (nine-digit amounts and a ten-digit
+// total in a narrow column) stay whole inside it: the column's rows in one smaller size, standing
+// on the rows' baseline; the names are still cut to their column.
+TEST_F(ListReportTest, WideFiguresStayWholeInsideTheirColumn)
+{
+    fill(4);
+    const auto importo = [](db::Table &t) {
+        const int n = t.fieldByName(QStringLiteral("NUMFAT")).asInteger();
+        return QStringLiteral("%1.987.654,3%2").arg(100 + n).arg(n);
+    };
+    ListLayout l;
+    l.title = QStringLiteral("ELENCO FATTURE");
+    l.totalsCaption = QStringLiteral("TOTALI");
+    l.columns = {
+        {QStringLiteral("Cliente"), QStringLiteral("CLIENTE"), {}, 60, Qt::AlignLeft, false, {}},
+        {QStringLiteral("Numero"), QStringLiteral("NUMFAT"), {}, 100, Qt::AlignRight, false, {}},
+        {QStringLiteral("Totale"),
+         {},
+         importo,
+         110,
+         Qt::AlignRight,
+         true,
+         QStringLiteral("9.876.543.210,98")},
+        {QStringLiteral("Note"),
+         {},
+         [](db::Table &) { return QStringLiteral("fine"); },
+         200,
+         Qt::AlignLeft,
+         false,
+         {}},
+    };
+    const QString pdf = tmp.file(QStringLiteral("stretto.pdf"));
+    ASSERT_TRUE(ListReport(l, table.get()).print(PrintDestination::pdf(pdf)));
+    const auto pages = pdfWords(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto &words = pages[0];
+    for (const char *figure : {"101.987.654,31", "104.987.654,34", "9.876.543.210,98"})
+        EXPECT_TRUE(findWord(words, QString::fromLatin1(figure)))
+            << figure << " in " << pageText(words).toStdString();
+    EXPECT_FALSE(findWord(words, QStringLiteral("Cliente001"))); // cut to its column
+
+    // The columns: 10 mm margins, a band of 1200 units across the rest of the page.
+    const int page = PrintJob::pageSize(PrintDestination::pdf(pdf), false).width();
+    const int margin = int(std::lround(PrintJob::Dpi * 10 / 25.4)), band = page - 2 * margin;
+    std::vector<int> edges;
+    int units = 0;
+    for (const int w : {0, 60, 100, 110, 200}) {
+        units += w;
+        edges.push_back(margin + int(std::lround(units * band / 1200.0)));
+    }
+    const double top = findWord(words, QStringLiteral("Numero"))->yMin - 0.5;
+    std::vector<PdfWord> inColumns; // the caption of the totals stands under the first columns
+    for (const PdfWord &w : words)
+        if (w.text != QLatin1String("TOTALI"))
+            inColumns.push_back(w);
+    for (const QString &e :
+         wordsOutOfTheirColumns(inColumns, pdfColumns(edges, pdfLeftMargin(pdf, page)), top, 1e9))
+        ADD_FAILURE() << e.toStdString();
+    const PdfWord *first = findWord(words, QStringLiteral("101.987.654,31"));
+    for (const PdfWord &w : words)
+        if (w.text.endsWith(QLatin1String(".987.654,3") + w.text.right(1)) && w.text.size() == 14) {
+            EXPECT_NEAR(w.yMax - w.yMin, first->yMax - first->yMin, 0.05) << w.text.toStdString();
+            for (const PdfWord &v : lineOf(words, w))
+                EXPECT_NEAR(pdfBaseline(v), pdfBaseline(w), 0.3)
+                    << w.text.toStdString() << " " << v.text.toStdString();
+        }
+    const PdfWord *totals = findWord(words, QStringLiteral("TOTALI"));
+    ASSERT_TRUE(totals);
+    for (const PdfWord &v : lineOf(words, *totals))
+        EXPECT_NEAR(pdfBaseline(v), pdfBaseline(*totals), 0.3) << v.text.toStdString();
 }
 
 TEST_F(ListReportTest, LayoutIsAValuePerPrint)

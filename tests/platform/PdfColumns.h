@@ -8,9 +8,11 @@
 #include "Peers.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 // A vertical line of the page, in points from its top-left corner.
@@ -102,5 +104,73 @@ inline QStringList overlappingWords(const std::vector<PdfWord> &words)
             if (dx > 0.2 && dy > 0.5 * std::min(a.yMax - a.yMin, b.yMax - b.yMin))
                 out << QStringLiteral("\"%1\" over \"%2\"").arg(a.text, b.text);
         }
+    return out;
+}
+
+// A column of a printed page by its edges, in points from the page's left edge.
+struct PdfColumn {
+    double left, right;
+};
+
+// Where the printable area of `pdf`'s first page begins, in points from the page's left edge: the
+// page as pdfinfo measures it less the area of `printableWidth` printer pixels of `dpi`, centred.
+inline double pdfLeftMargin(const QString &pdf, int printableWidth, int dpi = 600)
+{
+    const peers::Result info = peers::run(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpression size(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"));
+    const QRegularExpressionMatch m = size.match(QString::fromUtf8(info.out));
+    return m.hasMatch() ? (m.captured(1).toDouble() - printableWidth * 72.0 / dpi) / 2 : 0;
+}
+
+// The columns between consecutive `edges` of a layout in printer pixels of `dpi` whose printable
+// area begins `margin` points from the page's left edge, as points.
+inline std::vector<PdfColumn> pdfColumns(const std::vector<int> &edges, double margin, int dpi = 600)
+{
+    std::vector<PdfColumn> out;
+    for (size_t i = 0; i + 1 < edges.size(); ++i)
+        out.push_back({margin + edges[i] * 72.0 / dpi, margin + edges[i + 1] * 72.0 / dpi});
+    return out;
+}
+
+// The words of `words` between `top` and `bottom` (their middle) that start in one of `columns`
+// but do not end in it: a text run out of its column, or a word printed over a neighbour's.
+inline QStringList wordsOutOfTheirColumns(const std::vector<PdfWord> &words,
+                                          const std::vector<PdfColumn> &columns, double top, double bottom)
+{
+    QStringList out;
+    for (const PdfWord &w : words) {
+        const double middle = (w.yMin + w.yMax) / 2;
+        if (middle < top || middle > bottom)
+            continue;
+        const PdfColumn *own = nullptr;
+        for (const PdfColumn &c : columns)
+            if (w.xMin >= c.left - 0.2 && w.xMin < c.right)
+                own = &c;
+        if (own && w.xMax > own->right + 0.2)
+            out << QStringLiteral("\"%1\" (%2 - %3) past its column (%4 - %5)")
+                       .arg(w.text)
+                       .arg(w.xMin)
+                       .arg(w.xMax)
+                       .arg(own->left)
+                       .arg(own->right);
+    }
+    return out;
+}
+
+// Where a word's baseline lies: pdftotext's box runs from the font's ascent above it to its
+// descent below, in a ratio that is the same at every size of one face.
+inline double pdfBaseline(const PdfWord &w, double ascentShare = 0.81)
+{
+    return w.yMin + ascentShare * (w.yMax - w.yMin);
+}
+
+// The words of one printed line: those whose middle lies within half a height of `word`'s.
+inline std::vector<PdfWord> lineOf(const std::vector<PdfWord> &words, const PdfWord &word)
+{
+    std::vector<PdfWord> out;
+    const double middle = (word.yMin + word.yMax) / 2, half = (word.yMax - word.yMin) / 2;
+    for (const PdfWord &w : words)
+        if (std::abs((w.yMin + w.yMax) / 2 - middle) <= half)
+            out.push_back(w);
     return out;
 }

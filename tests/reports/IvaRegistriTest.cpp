@@ -615,3 +615,59 @@ TEST_F(IvaRegistri, EveryTextOfAPortraitRegisterStaysInsideItsColumn)
 }
 
 } // namespace
+
+namespace {
+
+// A register whose columns hold texts of different widths (small and five-digit amounts, a number
+// with and without its suffix): each column's texts in one size, every text of a row on the row's
+// baseline, on the first page and on the pages after it.
+TEST_F(IvaRegistri, AColumnsTextsShareOneSizeAndEveryRowOneBaseline)
+{
+    for (int i = 0; i < 110; ++i) {
+        const QString data = QStringLiteral("%1/03/2026").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+        const bool grande = i % 2;
+        const int n = testata(QStringLiteral("VENDITE"), {{"TIPO", "F"},
+                                                          {"NUMFAT", 10 + i},
+                                                          {"SUFFISSO", i % 3 ? "" : "/AB"},
+                                                          {"CLIENTE", "Rossi"},
+                                                          {"PIVACF", "01234567890"},
+                                                          {"DATAFAT", data},
+                                                          {"MYDATA", chiave(data)},
+                                                          {"TOTALE", grande ? 98765.43 : 45.0}});
+        riga(QStringLiteral("ARCART_V"), n, grande ? 80955.27 : 36.89, 22);
+    }
+    const QString pdf = stampaDalMenu(false);
+    const auto pagine = pdfWords(pdf);
+    ASSERT_GE(pagine.size(), 2u);
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p + 1);
+        std::vector<PdfRule> regole = pdfVerticalRules(pdf, p + 1, 8);
+        ASSERT_EQ(regole.size(), 16u);
+        const double corpo = regole.front().yBottom + 1; // under the heading's boxes
+        double piede = 1e9;                              // the page number
+        for (const PdfWord &w : pagine[p])
+            if (w.text == QLatin1String("-"))
+                piede = std::min(piede, w.yMin - 1);
+        std::vector<PdfWord> righe;
+        for (const PdfWord &w : pagine[p])
+            if (w.yMin > corpo && w.yMin < piede)
+                righe.push_back(w);
+        ASSERT_GT(righe.size(), 100u);
+        for (size_t c = 0; c + 1 < regole.size(); ++c) {
+            std::vector<double> altezze;
+            for (const PdfWord &w : righe)
+                if (w.xMin > regole[c].x && w.xMin < regole[c + 1].x)
+                    altezze.push_back(w.yMax - w.yMin);
+            if (altezze.empty())
+                continue;
+            const auto [minima, massima] = std::minmax_element(altezze.begin(), altezze.end());
+            EXPECT_NEAR(*minima, *massima, 0.05) << "column " << c;
+        }
+        for (const PdfWord &w : righe)
+            for (const PdfWord &v : lineOf(righe, w))
+                EXPECT_NEAR(pdfBaseline(v), pdfBaseline(w), 0.3)
+                    << w.text.toStdString() << " " << v.text.toStdString();
+    }
+}
+
+} // namespace

@@ -1,14 +1,16 @@
 // The screens reached from their launchers: the sales statistics in the work panel with their
 // filters and totals, the sales by category, the commissions and the histogram.
 
+#include "../platform/PdfColumns.h"
 #include "GridFit.h"
 #include "StatisticheFixture.h"
+#include "app/Main.h"
 #include "articles/ArcArticoli.h"
 #include "foundation/cards/Agenti.h"
 #include "foundation/shared/Routines.h"
-#include "app/Main.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
+#include "platform/PrintJob.h"
 #include "reports/statistiche/Istogramma.h"
 #include "reports/statistiche/Provvig.h"
 #include "reports/statistiche/Provvigioni.h"
@@ -254,4 +256,172 @@ TEST_F(StatisticheSchermi, TheBarcodeColumnHoldsAnEan13OnAnOldScreen)
     EXPECT_LE(SpazioCella(g, 0, 0), g->columnWidth(0));
     EXPECT_LE(FineColonne(g), g->viewport()->width());
     TitoliInteri(g);
+}
+
+namespace {
+
+// Every word under the first word `testata` of each page inside the column it starts in; the
+// words of one column (below `testata` and above `fine`, when given) in one size; the words of
+// each line on one baseline.
+void ColonneDellaStampa(const std::vector<std::vector<PdfWord>> &pagine,
+                        const std::vector<PdfColumn> &colonne, const QString &testata,
+                        const QString &fine = {})
+{
+    for (size_t p = 0; p < pagine.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const PdfWord *t = findWord(pagine[p], testata);
+        ASSERT_TRUE(t) << pageText(pagine[p]).toStdString();
+        const double sotto = t->yMax + 0.5;
+        for (const QString &e : wordsOutOfTheirColumns(pagine[p], colonne, t->yMin - 0.5, 1e9))
+            ADD_FAILURE() << e.toStdString();
+        for (const QString &e : overlappingWords(pagine[p]))
+            ADD_FAILURE() << e.toStdString();
+        const PdfWord *f = fine.isEmpty() ? nullptr : findWord(pagine[p], fine);
+        const double sopra = f ? f->yMin - 0.5 : 1e9;
+        for (const PdfColumn &c : colonne) {
+            double altezza = -1;
+            for (const PdfWord &w : pagine[p]) {
+                const double mezzo = (w.yMin + w.yMax) / 2;
+                if (mezzo < sotto || mezzo > sopra || w.xMin < c.left - 0.2 || w.xMin >= c.right)
+                    continue;
+                if (altezza < 0)
+                    altezza = w.yMax - w.yMin;
+                EXPECT_NEAR(w.yMax - w.yMin, altezza, 0.05) << w.text.toStdString();
+                for (const PdfWord &v : lineOf(pagine[p], w))
+                    EXPECT_NEAR(pdfBaseline(v), pdfBaseline(w), 0.3)
+                        << w.text.toStdString() << " " << v.text.toStdString();
+            }
+        }
+    }
+}
+
+// The edges of the columns of `pdf`'s print in points: x0 plus the given multiples of `unita`
+// printer pixels, on a printable area `larghezza` pixels wide.
+std::vector<PdfColumn> Colonne(const QString &pdf, int larghezza, int x0, int unita,
+                               std::initializer_list<int> bordi)
+{
+    std::vector<int> px;
+    for (int b : bordi)
+        px.push_back(x0 + b * unita);
+    return pdfColumns(px, pdfLeftMargin(pdf, larghezza));
+}
+
+} // namespace
+
+// Ten years of a few articles sold in bulk: revenues, profits, quantities and their totals of nine
+// digits. In the printed statistics every figure and the code stay whole inside their columns, the
+// description is shortened to its own, a column's rows share one size and every line one
+// baseline; so in the sales by category.
+TEST_F(StatisticheSchermi, NineDigitFiguresOfTheStatisticsPrintStayInsideTheirColumns)
+{
+    {
+        db::Table art(&FDB->Database, QStringLiteral("ARTICOLI"));
+        art.open();
+        art.first();
+        art.edit();
+        art.fieldByName("CODEDUE").setString(
+            QStringLiteral("ABCDEFGHIJKLMNO")); // as long as the column holds
+        art.fieldByName("DESCRIZION")
+            .setString(QStringLiteral("Articolo con una descrizione che non entra per ") +
+                       QStringLiteral("intero nella sua colonna della stampa delle vendite"));
+        art.post();
+        db::Table t(&FDB->Database, QStringLiteral("ARCART_V"));
+        t.open();
+        for (int n = 1; n <= 3; ++n) {
+            t.append();
+            t.fieldByName("NUMREG").setFloat(1);
+            t.fieldByName("CODICE").setFloat(n);
+            t.fieldByName("QUANTITA").setFloat(4034793.75 * n);
+            t.fieldByName("IMPORTO").setFloat(66168078.09 * n);
+            t.fieldByName("PREZZOACQ").setFloat(10);
+            t.fieldByName("TIPO").setString(QStringLiteral("F"));
+            t.fieldByName("DATAREG").setString(QStringLiteral("10/03/2026"));
+            t.fieldByName("NUMCLI").setString(QStringLiteral("2"));
+            t.post();
+        }
+    }
+    ApriStatistico(0, QString(), nullptr);
+    VistaStatistiche *v = FVendite->vista;
+    ASSERT_GE(v->ltotali->text().size(), 14) << v->ltotali->text().toStdString();
+    const QString pdf = dir.file(QStringLiteral("statistiche.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    FVendite->bstampa->click();
+    const int pagina = plat::PrintJob::pageSize(plat::PrintDestination::pdf(pdf), false).width(),
+              W = pagina - 100;
+    auto pagine = pdfWords(pdf);
+    ASSERT_FALSE(pagine.empty());
+    for (const QLabel *totale : {v->ltotali, v->lutile, v->lquantita})
+        EXPECT_TRUE(findWord(pagine.back(), totale->text().trimmed())) << totale->text().toStdString();
+    EXPECT_TRUE(findWord(pagine[0], QStringLiteral("ABCDEFGHIJKLMNO"))) << pageText(pagine[0]).toStdString();
+    EXPECT_TRUE(findWord(pagine[0], QStringLiteral("Articolo")));
+    // Code 3u, description 10u, revenue, profit and quantity 2u each, u = W / 19.
+    ColonneDellaStampa(pagine, Colonne(pdf, pagina, 50, W / 19, {0, 3, 13, 15, 17, 19}),
+                       QStringLiteral("Codice"), QStringLiteral("TOTALI"));
+
+    // The sales by category of the same rows.
+    const QString categorie = dir.file(QStringLiteral("categorie.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(categorie));
+    QTimer::singleShot(0, [] { FVendXCat->RxSpeedButton2->click(), FVendXCat->RxSpeedButton4->click(); });
+    FVendite->RxSpeedButton1->click();
+    plat::PrintJob::setCurrent({});
+    pagine = pdfWords(categorie);
+    ASSERT_FALSE(pagine.empty());
+    ColonneDellaStampa(pagine, Colonne(categorie, pagina, 50, W / 15, {0, 9, 11, 13, 15}),
+                       QStringLiteral("IMPONIBILE"));
+}
+
+// A commission statement over invoices of nine-digit taxable amounts: the customer shortened to
+// its column, the number, the date and the figures whole inside theirs.
+TEST_F(StatisticheSchermi, NineDigitFiguresOfTheCommissionPrintStayInsideTheirColumns)
+{
+    {
+        db::Table ag(&FDB->Database, QStringLiteral("AGENTI"));
+        ag.open();
+        ag.append();
+        ag.fieldByName("AGENTE").setString(QStringLiteral("AGENTE UNO"));
+        ag.fieldByName("NUMREG").setFloat(1);
+        ag.post();
+        db::Table v(&FDB->Database, QStringLiteral("VENDITE"));
+        v.open();
+        for (int i = 1; i <= 3; ++i) {
+            v.append();
+            v.fieldByName("NUMAGE").setFloat(1);
+            v.fieldByName("AGENTE").setString(QStringLiteral("AGENTE UNO"));
+            v.fieldByName("TIPO").setString(QStringLiteral("F"));
+            v.fieldByName("NUMFAT").setFloat(123456 + i);
+            v.fieldByName("CLIENTE").setString(
+                QStringLiteral("COOPERATIVA AGRICOLA ORTOFRUTTICOLA DELLA BASSA"));
+            v.fieldByName("DATAFAT").setString(QStringLiteral("0%1/03/2026").arg(i));
+            v.fieldByName("MYDATA").setString(QStringLiteral("2026030%1").arg(i));
+            v.fieldByName("IMPONIBILE").setFloat(123456789.12 * i);
+            v.fieldByName("IMPOSTA").setFloat(27160493.61 * i);
+            v.fieldByName("TOTALE").setFloat(150617282.73 * i);
+            v.fieldByName("PROVVIGIO").setFloat(12345678.91 * i);
+            v.post();
+        }
+    }
+    FProvvigioni->show();
+    ASSERT_TRUE(FProvvigioni->TAgenti.locate(QStringLiteral("AGENTE"), QStringLiteral("AGENTE UNO")));
+    const QString pdf = dir.file(QStringLiteral("provvigioni.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    dialogs.expectConfirm(QStringLiteral("Stampa Completa?"), false);
+    FProvvigioni->SpeedButton3->click();
+    plat::PrintJob::setCurrent({});
+    const auto pagine = pdfWords(pdf);
+    ASSERT_EQ(pagine.size(), 1u);
+    for (const char *cifra :
+         {"123.456.789,12", "246.913.578,24", "370.370.367,36", "37.037.036,73", "123.459"})
+        EXPECT_TRUE(findWord(pagine[0], QString::fromLatin1(cifra))) << cifra;
+    // From x0 = 100 with b = W / 2: "Cliente" b, "Numero" b / 6, "Data" b / 6 + b / 24, "Imponibile"
+    // and "Provvigione" b / 3 - b / 9 each, "T.D." after them.
+    const int pagina = plat::PrintJob::pageSize(plat::PrintDestination::pdf(pdf), false).width(),
+              W = pagina - 200;
+    const int b = W / 2, larg = b / 3 - (b / 3) / 3;
+    std::vector<int> bordi = {100, 100 + b, 100 + b + b / 6};
+    bordi.push_back(bordi.back() + b / 6 + (b / 6) / 4);
+    bordi.push_back(bordi.back() + larg);
+    bordi.push_back(bordi.back() + larg);
+    bordi.push_back(W + 100);
+    ColonneDellaStampa(pagine, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)), QStringLiteral("Cliente"),
+                       QStringLiteral("TOTALE"));
 }

@@ -1,7 +1,10 @@
 // The down-payment archives: the balance of a customer's settled documents, receipts and down
 // payments, the same for a supplier, and the printed movements with the running balance.
+#include "../platform/PdfColumns.h"
 #include "ArchiviFixture.h"
+#include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
+#include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
 #include "salesarchives/acconti/Arcridi.h"
 #include "salesarchives/acconti/ContoAcconti.h"
@@ -211,6 +214,51 @@ TEST_F(AccontiArchivio, TheSupplierMovementsNameReturnsAndTheirOwnNumber)
     EXPECT_EQ(descrizioni,
               (QStringList{QStringLiteral("Anticipo||0"), QStringLiteral("Fattura Immediata|FA-9|400"),
                            QStringLiteral("Reso Merce|6|-40")}));
+}
+
+// A customer with nine-digit invoices and down payments: on the printed movements every number,
+// date and amount, the opening and the running balance included, stays whole inside its column,
+// in one size a column and on one baseline a line; the descriptions are shortened to theirs.
+TEST_F(AccontiArchivio, NineDigitMovementsStayInsideTheirColumns)
+{
+    vendita(30, 123456, "F", 2, "07/03/2026", 987654321.98, true);
+    acconto(30, 2, "Bonifico con una descrizione che non entra nella colonna della stampa", "08/03/2026",
+            876543210.87, true);
+    vendita(31, 7, "F", 2, "10/01/2026", 555555555.55, true);
+    const SituazionePrima prima = PreparaMovimenti(FDB->Database, true, 2, QStringLiteral("20260301"), false);
+    IntestazioneMovimenti h;
+    h.ragione = QStringLiteral("NEGOZIO ROSSI");
+    h.nome = QStringLiteral("BETA SNC");
+    h.dataInizio = QStringLiteral("01/03/2026");
+    h.oggi = QStringLiteral("10/03/2026");
+    const QString pdf = dir.file(QStringLiteral("movimenti.pdf"));
+    plat::PrintJob job(plat::PrintDestination::pdf(pdf));
+    ASSERT_TRUE(job.run(1, [&](plat::Canvas &c) { DisegnaMovimenti(c, FDB->Database, h, prima); }));
+    const auto pagine = pdfWords(pdf);
+    ASSERT_EQ(pagine.size(), 1u);
+    const auto &parole = pagine[0];
+    for (const QString &t : {FormatImporto(false, 987654321.98), FormatImporto(false, 876543210.87),
+                             FormatImporto(false, 555556555.55), QStringLiteral("123456")})
+        EXPECT_TRUE(findWord(parole, t)) << t.toStdString() << " in " << pageText(parole).toStdString();
+    // Description 8u, number u + u/4, date 2u - u/4, debit, credit and balance 2u each.
+    const int pagina = plat::PrintJob::pageSize(plat::PrintDestination::pdf(pdf), false).width();
+    const int u = (pagina - 100) / 17;
+    const std::vector<int> bordi = {50,          50 + 8 * u,  50 + 9 * u + u / 4, 50 + 11 * u,
+                                    50 + 13 * u, 50 + 15 * u, 50 + 17 * u};
+    const PdfWord *testa = findWord(parole, QStringLiteral("Descrizione"));
+    ASSERT_TRUE(testa);
+    for (const QString &e : wordsOutOfTheirColumns(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)),
+                                                   testa->yMin - 0.5, 1e9))
+        ADD_FAILURE() << e.toStdString();
+    for (const QString &e : overlappingWords(parole))
+        ADD_FAILURE() << e.toStdString();
+    const PdfWord *grande = findWord(parole, FormatImporto(false, 876543210.87));
+    const PdfWord *piccolo = findWord(parole, FormatImporto(false, 300));
+    ASSERT_TRUE(grande && piccolo);
+    EXPECT_NEAR(grande->yMax - grande->yMin, piccolo->yMax - piccolo->yMin, 0.05);
+    for (const PdfWord *w : {grande, piccolo})
+        for (const PdfWord &v : lineOf(parole, *w))
+            EXPECT_NEAR(pdfBaseline(v), pdfBaseline(*w), 0.3) << v.text.toStdString();
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 // independent python3-dbfread computation, its filters, the dialog that marks instalments paid
 // (and with them the customer's balance), and the printed list.
 #include "salesarchives/rate/Rate.h"
+#include "../platform/PdfColumns.h"
 #include "ArchiviFixture.h"
 #include "db/Dbf.h"
 #include "foundation/shared/Giacenze.h"
+#include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/DBGrid.h"
+#include "platform/PrintJob.h"
 #include "platform/RecordingCanvas.h"
 #include "salesarchives/rate/Arcpagam.h"
 #include "salesarchives/rate/Gestpag1.h"
@@ -404,6 +407,53 @@ TEST_F(Rate, ThePrintedListHasTitleRowsAndTotal)
     const plat::RecordedText *a = p.find(QStringLiteral("650,00"));
     const plat::RecordedText *b = p.find(QStringLiteral("-100,00"));
     EXPECT_EQ(a->x + a->width, b->x + b->width);
+}
+
+// Instalments of nine-digit invoices: on the printed list every number, date and amount, the
+// total included, stays whole inside its column, a column's rows in one size and every line on
+// one baseline; the names and the notes are shortened to theirs.
+TEST_F(Rate, NineDigitInstalmentsStayInsideTheirColumns)
+{
+    const QString nome = QStringLiteral("COOPERATIVA AGRICOLA ORTOFRUTTICOLA DELLA BASSA VALLE");
+    doc("VENDITE", 30, 123456, QStringLiteral("/AB"), "F", 2, nome, 246913578.24,
+        {{true, 123456789.12, QDate(2026, 3, 10), false,
+          QStringLiteral("Bonifico bancario su conto corrente postale")},
+         {true, 123456789.12, QDate(2026, 3, 31), true, {}},
+         {},
+         {}},
+        false, 7);
+    mostra(true);
+    FArcPagam->cdata->setCurrentIndex(2); // Mese Corrente: March
+    const QString pdf = dir.file(QStringLiteral("rate.pdf"));
+    plat::PrintJob job(plat::PrintDestination::pdf(pdf));
+    ASSERT_TRUE(
+        job.run(1, [](plat::Canvas &c) { DisegnaRate(c, FArcPagam->TTable, FArcPagam->intestazione()); }));
+    const auto pagine = pdfWords(pdf);
+    ASSERT_EQ(pagine.size(), 1u);
+    const auto &parole = pagine[0];
+    for (const QString &t : {FormatImporto(false, 123456789.12), FormatImporto(false, 246913578.24 + 650),
+                             QStringLiteral("123456/AB"), QStringLiteral("10/03/2026")})
+        EXPECT_TRUE(findWord(parole, t)) << t.toStdString() << " in " << pageText(parole).toStdString();
+    // Name 7u, instalment u, number, document date, due date and amount 2u each, paid u, notes 5u.
+    const int pagina = plat::PrintJob::pageSize(plat::PrintDestination::pdf(pdf), false).width();
+    const int u = (pagina - 100) / 22;
+    std::vector<int> bordi;
+    for (const int b : {0, 7, 8, 10, 12, 14, 16, 17, 22})
+        bordi.push_back(50 + b * u);
+    const PdfWord *testa = findWord(parole, QStringLiteral("Nominativo"));
+    ASSERT_TRUE(testa);
+    for (const QString &e : wordsOutOfTheirColumns(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)),
+                                                   testa->yMin - 0.5, 1e9))
+        ADD_FAILURE() << e.toStdString();
+    for (const QString &e : overlappingWords(parole))
+        ADD_FAILURE() << e.toStdString();
+    const PdfWord *importo = findWord(parole, FormatImporto(false, 123456789.12));
+    const PdfWord *piccolo = findWord(parole, FormatImporto(false, -100));
+    ASSERT_TRUE(importo && piccolo);
+    EXPECT_NEAR(importo->yMax - importo->yMin, piccolo->yMax - piccolo->yMin, 0.05);
+    for (const PdfWord *w : {importo, piccolo})
+        for (const PdfWord &v : lineOf(parole, *w))
+            EXPECT_NEAR(pdfBaseline(v), pdfBaseline(*w), 0.3) << v.text.toStdString();
 }
 
 } // namespace

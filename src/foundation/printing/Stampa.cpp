@@ -161,32 +161,6 @@ void rightText(plat::Canvas &canvas, int right, int y, const QString &text, int 
     canvas.textOut(right - canvas.textWidth(text) - inset, y, text);
 }
 
-int pointsToFit(plat::Canvas &canvas, const QString &text, int width)
-{
-    const int was = canvas.font().size;
-    int points = was;
-    while (points > 4 && canvas.textWidth(text) > width)
-        canvas.setFontSize(--points);
-    canvas.setFontSize(was);
-    return points;
-}
-
-void rightTextInColumn(plat::Canvas &canvas, int left, int right, int y, const QString &text, int inset)
-{
-    const int was = canvas.font().size;
-    canvas.setFontSize(pointsToFit(canvas, text, right - left - 2 * inset));
-    canvas.textOut(right - canvas.textWidth(text) - inset, y, text);
-    canvas.setFontSize(was);
-}
-
-void leftTextInColumn(plat::Canvas &canvas, int left, int right, int y, const QString &text, int inset)
-{
-    const int was = canvas.font().size;
-    canvas.setFontSize(pointsToFit(canvas, text, right - left - 2 * inset));
-    canvas.textOut(left + inset, y, text);
-    canvas.setFontSize(was);
-}
-
 int Intestazione(plat::Canvas &canvas, const PageStyle &style, const CompanyHeader &header, int top)
 {
     canvas.setFontName(Carattere);

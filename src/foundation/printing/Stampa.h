@@ -115,16 +115,6 @@ AltezzePiede altezzePiede(plat::Canvas &canvas);
 // Text centred on x = centre, and right-aligned `inset` pixels left of `right`, both at y.
 void centredText(plat::Canvas &canvas, int centre, int y, const QString &text);
 void rightText(plat::Canvas &canvas, int right, int y, const QString &text, int inset = 10);
-// Texts that must stay whole (numbers, dates, amounts, captions) in a column too narrow for them
-// at the page's type: the largest size, from the canvas's down to 4 points, at which the text is
-// no wider than `width`.
-int pointsToFit(plat::Canvas &canvas, const QString &text, int width);
-// The text right-aligned `inset` pixels left of `right` and kept `inset` pixels right of `left`,
-// in a smaller type where it is too wide for that (pointsToFit); the canvas font keeps its size.
-void rightTextInColumn(plat::Canvas &canvas, int left, int right, int y, const QString &text, int inset = 10);
-// The same, left-aligned `inset` pixels right of `left`.
-void leftTextInColumn(plat::Canvas &canvas, int left, int right, int y, const QString &text, int inset = 10);
-
 // The boxes of the boxed page. Each leaves the canvas font as it found it.
 //
 // A heading or footer field box at row y: rounded box from (left, y - 5) to (right, y + 2 TH),

@@ -11,11 +11,13 @@
 #include "platform/BusyCursor.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
+#include "platform/FittedColumn.h"
 #include "sales/creditnote/NotaAccreditoRoutines.h"
 
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -327,11 +329,24 @@ struct ColonnaRegistro {
     int x = 0, w = 0;
 };
 
-QString accorcia(plat::Canvas &c, QString testo, int larghezza)
+// The texts of a row, column by column; a column with nothing to print has an empty text.
+std::array<QString, 15> testiRiga(const RigaRegistro &r)
 {
-    while (!testo.isEmpty() && c.textWidth(testo) > larghezza)
-        testo.chop(1);
-    return testo;
+    std::array<QString, 15> t;
+    t[0] = r.nome;
+    t[1] = r.partitaIva;
+    t[2] = r.numero;
+    t[3] = r.data;
+    t[4] = r.tipo;
+    for (int k = 0; k < 3; ++k) {
+        if (r.aliquota[k] == -1)
+            continue;
+        t[5 + 3 * k] = FormatImporto(false, r.imponibile[k]);
+        t[6 + 3 * k] = testoAliquota(r.aliquota[k]);
+        t[7 + 3 * k] = FormatImporto(false, r.imposta[k]);
+    }
+    t[14] = FormatImporto(false, r.totale);
+    return t;
 }
 
 } // namespace
@@ -368,19 +383,33 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
             pesi += c.peso;
     const int unita = W / pesi;
     int x = x0;
+    std::vector<plat::FittedColumn> righe; // each column's texts in one size
     for (auto &c : col) {
         c.x = x;
         c.w = c.usata ? c.peso * unita : 0;
+        righe.emplace_back(c.x, c.x + c.w);
         x += c.w;
     }
     const int larghezza = x - x0;
 
     canvas.setFontName(Carattere);
     canvas.setBrushStyle(Qt::NoBrush);
+    canvas.setItalic(false);
+    // Every text inside its column, 10 pixels from each edge: the name shortened, the figures of a
+    // column too wide for it at the rows' type all in one smaller type (measured at the larger
+    // type of the pages after the first).
+    canvas.setFontSize(puntiDopo);
+    canvas.setBold(false);
+    for (const RigaRegistro &r : registro.righe) {
+        const std::array<QString, 15> t = testiRiga(r);
+        for (size_t i = 1; i < col.size(); ++i)
+            if (col[i].usata && !t[i].isEmpty())
+                righe[i].fit(canvas, t[i]);
+    }
+
     int y = 100;
     canvas.setFontSize(10);
     canvas.setBold(true);
-    canvas.setItalic(false);
     int h = canvas.textHeight(QStringLiteral("X"));
     const auto centrato = [&](const QString &t) { canvas.textOut(W / 2 - canvas.textWidth(t) / 2, y, t); };
     centrato(ragione);
@@ -409,7 +438,9 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
             if (!c.usata)
                 continue;
             canvas.rectangle(c.x, y - 10, c.x + c.w, y + h7 + 10);
-            leftTextInColumn(canvas, c.x, c.x + c.w, y, c.titolo);
+            plat::FittedColumn titolo(c.x, c.x + c.w);
+            titolo.fit(canvas, c.titolo);
+            titolo.left(canvas, y, c.titolo);
         }
         y += h7 + 30;
         const QString numero = QStringLiteral("- %1 -").arg(pagina++);
@@ -418,27 +449,13 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
         h = canvas.textHeight(QStringLiteral("X"));
     };
     intestazione();
-    // Every text inside its column, 10 pixels from each edge: the name shortened, the figures
-    // in a smaller type where the page's is too wide for the column.
-    const auto aDestra = [&](const ColonnaRegistro &c, const QString &t) {
-        if (c.usata)
-            rightTextInColumn(canvas, c.x, c.x + c.w, y, t);
-    };
     for (const RigaRegistro &r : registro.righe) {
+        const std::array<QString, 15> t = testiRiga(r);
         if (col[0].usata)
-            canvas.textOut(col[0].x + 10, y, accorcia(canvas, r.nome, col[0].w - 20));
-        aDestra(col[1], r.partitaIva);
-        aDestra(col[2], r.numero);
-        aDestra(col[3], r.data);
-        aDestra(col[4], r.tipo);
-        for (int k = 0; k < 3; ++k) {
-            if (r.aliquota[k] == -1)
-                continue;
-            aDestra(col[5 + 3 * k], FormatImporto(false, r.imponibile[k]));
-            aDestra(col[6 + 3 * k], testoAliquota(r.aliquota[k]));
-            aDestra(col[7 + 3 * k], FormatImporto(false, r.imposta[k]));
-        }
-        aDestra(col[14], FormatImporto(false, r.totale));
+            canvas.textOut(col[0].x + 10, y, plat::shortened(canvas, t[0], col[0].w - 20));
+        for (size_t i = 1; i < col.size(); ++i)
+            if (col[i].usata && !t[i].isEmpty())
+                righe[i].right(canvas, y, t[i]);
         y += h;
         canvas.line(x0, y, x0 + larghezza, y);
         y += 7;
@@ -463,10 +480,13 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
                 contro = &c;
     canvas.setBold(true);
     const QString t = FormatImporto(false, registro.totale);
-    if (contro)
-        rightTextInColumn(canvas, contro->x, contro->x + contro->w, y, t);
-    else
+    if (contro) {
+        plat::FittedColumn totale(contro->x, contro->x + contro->w);
+        totale.fit(canvas, t);
+        totale.right(canvas, y, t);
+    } else {
         canvas.textOut(x0 + W - canvas.textWidth(t) - 10, y, t);
+    }
     canvas.setBold(false);
 }
 

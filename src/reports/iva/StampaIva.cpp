@@ -4,6 +4,10 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
+#include "platform/FittedColumn.h"
+
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -92,12 +96,20 @@ void DisegnaAnnoIva(plat::Canvas &canvas, db::Table &scadivaa, const QString &an
     const int r = altezzaX(canvas);
     static const char *importi[6] = {"IMPONIB_A", "IMPOSTA_A", "IMPONIB_V",
                                      "IMPOSTA_V", "IMPOSTA_P", "IMPOSTA_T"};
+    // A column of figures too wide for it takes a smaller type for all of its rows.
+    std::vector<plat::FittedColumn> cifre;
+    for (int k = 0; k < 6; ++k)
+        cifre.emplace_back(L + (k + 1) * c, L + (k + 2) * c);
+    for (scadivaa.first(); !scadivaa.eof(); scadivaa.next())
+        for (int k = 0; k < 6; ++k)
+            if (const double v = scadivaa[importi[k]].asFloat(); v != 0)
+                cifre[size_t(k)].fit(canvas, FormatNumero(v, 2));
     for (scadivaa.first(); !scadivaa.eof(); scadivaa.next()) {
-        canvas.textOut(L + 10, y, scadivaa["MESE"].asString());
+        canvas.textOut(L + 10, y, plat::shortened(canvas, scadivaa["MESE"].asString(), c - 20));
         for (int k = 0; k < 6; ++k) {
             const double v = scadivaa[importi[k]].asFloat();
             if (v != 0)
-                aDestra(canvas, L + (k + 2) * c, y, FormatNumero(v, 2));
+                cifre[size_t(k)].right(canvas, y, FormatNumero(v, 2));
         }
         y += r;
         canvas.line(L, y, L + 7 * c, y);
@@ -165,42 +177,64 @@ void DisegnaMeseIva(plat::Canvas &canvas, const MeseIva &mese)
             tipo(canvas, 9, false, false);
         };
         intestazione();
-        double somme[3] = {0, 0, 0};
+        // The name shortened to its column; the date, the number, the count and the figures stay
+        // whole, a column too narrow for them taking a smaller type for all of its rows.
         db::Table *t = d.tabella;
-        if (t && t->active()) {
+        const bool righe = t && t->active();
+        const auto testi = [&] {
+            std::array<QString, 7> v; // name, date, number, kind or pieces, the three figures: one a column
+            switch (d.sezione) {
+            case Sezione::Acquisti:
+                v = {(*t)["FORNITORE"].asString(), (*t)["DATAFAT"].asString(), (*t)["NUMERO"].asString(),
+                     (*t)["TIPO"].asString()};
+                break;
+            case Sezione::Fatture:
+                v = {(*t)["CLIENTE"].asString(), (*t)["DATAFAT"].asString(),
+                     TestoNumero((*t)["NUMFAT"].asFloat()), (*t)["TIPO"].asString()};
+                break;
+            case Sezione::Banco:
+                v = {QString(), (*t)["DATA"].asString(), (*t)["NUMERO"].asString(), (*t)["PEZZI"].asString()};
+                break;
+            case Sezione::Ricevute:
+                v = {(*t)["CLIENTE"].asString(), (*t)["DATA"].asString(), (*t)["NUMERO"].asString()};
+                break;
+            }
+            const char *importi[3] = {"IMPONIBILE", "IMPOSTA", "TOTALE"};
+            for (int k = 0; k < 3; ++k)
+                v[size_t(4 + k)] = FormatImporto(false, (*t)[importi[k]].asFloat());
+            return v;
+        };
+        std::vector<plat::FittedColumn> righeCol, totaliCol;
+        for (int k = 0; k < 7; ++k)
+            righeCol.emplace_back(col.x[k], col.x[k + 1]);
+        totaliCol = righeCol;
+        if (righe)
             for (t->first(); !t->eof(); t->next()) {
-                double segno = 1;
-                switch (d.sezione) {
-                case Sezione::Acquisti:
-                    canvas.textOut(col.x[0] + 10, y, (*t)["FORNITORE"].asString());
-                    canvas.textOut(col.x[1] + 10, y, (*t)["DATAFAT"].asString());
-                    aDestra(canvas, col.x[3], y, (*t)["NUMERO"].asString());
-                    canvas.textOut(col.x[3] + 10, y, (*t)["TIPO"].asString());
-                    segno = (*t)["TIPO"].asString() == QLatin1String("R") ? -1 : 1;
-                    break;
-                case Sezione::Fatture:
-                    canvas.textOut(col.x[0] + 10, y, (*t)["CLIENTE"].asString());
-                    canvas.textOut(col.x[1] + 10, y, (*t)["DATAFAT"].asString());
-                    aDestra(canvas, col.x[3], y, TestoNumero((*t)["NUMFAT"].asFloat()));
-                    canvas.textOut(col.x[3] + 10, y, (*t)["TIPO"].asString());
-                    segno = (*t)["TIPO"].asString() == QLatin1String("N") ? -1 : 1;
-                    break;
-                case Sezione::Banco:
-                    canvas.textOut(col.x[1] + 10, y, (*t)["DATA"].asString());
-                    aDestra(canvas, col.x[3], y, (*t)["NUMERO"].asString());
-                    aDestra(canvas, col.x[4], y, (*t)["PEZZI"].asString());
-                    break;
-                case Sezione::Ricevute:
-                    canvas.textOut(col.x[0] + 10, y, (*t)["CLIENTE"].asString());
-                    canvas.textOut(col.x[1] + 10, y, (*t)["DATA"].asString());
-                    aDestra(canvas, col.x[3], y, (*t)["NUMERO"].asString());
-                    break;
-                }
+                const std::array<QString, 7> v = testi();
+                for (size_t k = 1; k < 7; ++k)
+                    if (!v[k].isEmpty())
+                        righeCol[k].fit(canvas, v[k]);
+            }
+        double somme[3] = {0, 0, 0};
+        if (righe) {
+            for (t->first(); !t->eof(); t->next()) {
+                const std::array<QString, 7> v = testi();
+                if (d.sezione != Sezione::Banco)
+                    canvas.textOut(col.x[0] + 10, y, plat::shortened(canvas, v[0], col.x[1] - col.x[0] - 20));
+                righeCol[1].left(canvas, y, v[1]);
+                righeCol[2].right(canvas, y, v[2]);
+                if (d.sezione == Sezione::Banco)
+                    righeCol[3].right(canvas, y, v[3]);
+                else if (!v[3].isEmpty())
+                    righeCol[3].left(canvas, y, v[3]);
+                const double segno = (d.sezione == Sezione::Acquisti && v[3] == QLatin1String("R")) ||
+                                             (d.sezione == Sezione::Fatture && v[3] == QLatin1String("N"))
+                                         ? -1
+                                         : 1;
                 const char *importi[3] = {"IMPONIBILE", "IMPOSTA", "TOTALE"};
                 for (int k = 0; k < 3; ++k) {
-                    const double v = (*t)[importi[k]].asFloat();
-                    aDestra(canvas, col.x[5 + k], y, FormatImporto(false, v));
-                    somme[k] += segno * v;
+                    righeCol[size_t(4 + k)].right(canvas, y, v[size_t(4 + k)]);
+                    somme[k] += segno * (*t)[importi[k]].asFloat();
                 }
                 y += h;
                 if (y + h >= B) {
@@ -215,7 +249,10 @@ void DisegnaMeseIva(plat::Canvas &canvas, const MeseIva &mese)
         canvas.line(L, y, col.x[7], y);
         y += 7;
         canvas.textOut(L + 10, y, QStringLiteral("TOTALI"));
-        for (int k = 0; k < 3; ++k)
-            aDestra(canvas, col.x[5 + k], y, FormatImporto(false, somme[k]));
+        for (int k = 0; k < 3; ++k) {
+            const QString somma = FormatImporto(false, somme[k]);
+            totaliCol[size_t(4 + k)].fit(canvas, somma);
+            totaliCol[size_t(4 + k)].right(canvas, y, somma);
+        }
     }
 }

@@ -2,14 +2,18 @@
 
 #include "CostruisciPrimaNota.h"
 #include "db/Table.h"
-#include "foundation/printing/Stampa.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
+#include "platform/FittedColumn.h"
 
 #include <algorithm>
 
 namespace {
+
+using plat::FittedColumn;
+
+const char *const Importi[6] = {"BANK0E", "BANK0U", "BANK1E", "BANK1U", "BANK3E", "BANK3U"};
 
 struct Pagina {
     plat::Canvas &c;
@@ -41,8 +45,11 @@ struct Pagina {
         const QString titoli[6] = {QStringLiteral("Entrate"),    QStringLiteral("Uscite"),
                                    QStringLiteral("Versamenti"), QStringLiteral("Prelievi"),
                                    QStringLiteral("Entrate"),    QStringLiteral("Uscite")};
-        for (int i = 0; i < 6; ++i)
-            c.textOut(x[2 + i] + (x[3 + i] - x[2 + i] - c.textWidth(titoli[i])) / 2, y, titoli[i]);
+        for (int i = 0; i < 6; ++i) {
+            FittedColumn titolo(x[2 + i], x[3 + i], 5);
+            titolo.fit(c, titoli[i]);
+            titolo.centred(c, y, titoli[i]);
+        }
         y += h + 5;
         c.line(x[0], y, x[8], y);
         y += 10;
@@ -52,20 +59,9 @@ struct Pagina {
     }
 };
 
-const char *const Importi[6] = {"BANK0E", "BANK0U", "BANK1E", "BANK1U", "BANK3E", "BANK3U"};
-
-// The widest amount of the journal in the rows' type.
-int importoPiuLargo(plat::Canvas &canvas, db::Table &primanota)
+bool rigaRiassunto(const QString &chiave)
 {
-    db::Field colonne[6];
-    for (int i = 0; i < 6; ++i)
-        colonne[i] = primanota.fieldByName(Importi[i]);
-    int massimo = 0;
-    for (primanota.first(); !primanota.eof(); primanota.next())
-        for (const db::Field &f : colonne)
-            if (const double v = f.asFloat(); v != 0)
-                massimo = std::max(massimo, canvas.textWidth(FormatNumero(v, 2)));
-    return massimo;
+    return chiave == QLatin1String(MyDataRiporto) || chiave == QLatin1String(MyDataPeriodo);
 }
 
 } // namespace
@@ -80,19 +76,32 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
     canvas.setFontName(Carattere);
     canvas.setBrushStyle(Qt::NoBrush);
 
-    // Thirteen units: the date one, the description six, each amount one. A shop with years
-    // behind it carries totals of nine digits: the amounts then widen to hold the widest one,
-    // taking from the description down to four units; what is still too wide (see below) takes a
-    // smaller type.
+    // Thirteen units: the date one, the description six, each amount one.
+    for (int i = 0; i < 9; ++i)
+        p.x[i] = L + (i < 2 ? i : i + 5) * u;
+    const int *x = p.x;
+
+    db::Field data = primanota.fieldByName("DATA"), descr = primanota.fieldByName("DESCRIZION"),
+              mydata = primanota.fieldByName("MYDATA");
+    db::Field colonne[6];
+    for (int i = 0; i < 6; ++i)
+        colonne[i] = primanota.fieldByName(Importi[i]);
+
+    // The amounts keep their columns whole: a column whose figures are too wide for it takes a
+    // smaller type for all of them. The two summary rows, whose figures run to nine digits on a
+    // shop with years behind it, take theirs apart, so the movements keep the page's type.
+    FittedColumn date(x[0], x[1], 5), movimenti[6], riassunti[6];
+    for (int i = 0; i < 6; ++i)
+        movimenti[i] = riassunti[i] = FittedColumn(x[2 + i], x[3 + i]);
     canvas.setFontSize(8);
     canvas.setBold(false);
-    const int importo = std::clamp(importoPiuLargo(canvas, primanota) + 20, u, (12 * u - 4 * u) / 6);
-    p.x[0] = L;
-    p.x[1] = L + u;
-    p.x[2] = L + 13 * u - 6 * importo;
-    for (int i = 3; i < 9; ++i)
-        p.x[i] = p.x[i - 1] + importo;
-    const int *x = p.x;
+    for (primanota.first(); !primanota.eof(); primanota.next()) {
+        date.fit(canvas, data.asString());
+        FittedColumn *importi = rigaRiassunto(mydata.asString()) ? riassunti : movimenti;
+        for (int i = 0; i < 6; ++i)
+            if (const double v = colonne[i].asFloat(); v != 0)
+                importi[i].fit(canvas, FormatNumero(v, 2));
+    }
 
     int y = 70;
     canvas.setFontSize(10);
@@ -104,12 +113,6 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
     p.intestazione(y);
     int h = p.altezzaX();
 
-    db::Field data = primanota.fieldByName("DATA"), descr = primanota.fieldByName("DESCRIZION"),
-              mydata = primanota.fieldByName("MYDATA");
-    db::Field colonne[6];
-    for (int i = 0; i < 6; ++i)
-        colonne[i] = primanota.fieldByName(Importi[i]);
-
     primanota.first();
     while (!primanota.eof()) {
         const QString chiave = mydata.asString();
@@ -119,20 +122,13 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
             canvas.line(x[0], y, x[8], y);
             y += 3;
         }
-        const QString d = data.asString();
-        canvas.textOut(x[0] + (x[1] - x[0] - canvas.textWidth(d)) / 2, y, d);
-        // Every text inside its column: the description shortened to end 10 pixels before the
-        // amounts, an amount still too wide for its column in a smaller type.
-        QString testo = descr.asString();
-        while (!testo.isEmpty() && canvas.textWidth(testo) > x[2] - x[1] - 20)
-            testo.chop(1);
-        canvas.textOut(x[1] + 10, y, testo);
-        for (int i = 0; i < 6; ++i) {
-            const double v = colonne[i].asFloat();
-            if (v == 0)
-                continue;
-            rightTextInColumn(canvas, x[2 + i], x[3 + i], y, FormatNumero(v, 2));
-        }
+        date.centred(canvas, y, data.asString());
+        // The description shortened to end 10 pixels before the amounts.
+        canvas.textOut(x[1] + 10, y, plat::shortened(canvas, descr.asString(), x[2] - x[1] - 20));
+        const FittedColumn *importi = rigaRiassunto(chiave) ? riassunti : movimenti;
+        for (int i = 0; i < 6; ++i)
+            if (const double v = colonne[i].asFloat(); v != 0)
+                importi[i].right(canvas, y, FormatNumero(v, 2));
         y += h;
         if (chiave == QLatin1String(MyDataRiporto)) {
             y += 5;
@@ -153,6 +149,10 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
     canvas.rectangle(x[6], top, x[8], bottom);
     y += 25;
     canvas.textOut(x[1] + 10, y, QStringLiteral("TOTALI"));
-    for (int i = 0; i < 3; ++i)
-        canvas.textOut(x[3 + 2 * i] - canvas.textWidth(testi.saldi[i]) / 2 - 10, y, testi.saldi[i]);
+    // Each balance centred on its account's two columns and moved 10 pixels left.
+    for (int i = 0; i < 3; ++i) {
+        FittedColumn saldo(x[2 + 2 * i] - 10, x[4 + 2 * i] - 10);
+        saldo.fit(canvas, testi.saldi[i]);
+        saldo.centred(canvas, y, testi.saldi[i]);
+    }
 }

@@ -5,8 +5,10 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
+#include "platform/FittedColumn.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 std::vector<DocumentoAgente> DocumentiAgente(db::Database &db, int numage, const QString &da,
@@ -158,15 +160,32 @@ void StampaProvvigioni(plat::Canvas &canvas, db::Database &db, const StatementPr
     std::vector<DocumentoAgente> documenti = s.documenti;
     std::stable_sort(documenti.begin(), documenti.end(),
                      [](const DocumentoAgente &l, const DocumentoAgente &r) { return l.numfat < r.numfat; });
+    // The customer is shortened to its column; the number, the date and the figures stay whole,
+    // a column too narrow for them taking a smaller type for all of its rows.
+    const auto testi = [](const DocumentoAgente &d) {
+        return std::array<QString, 4>{FormatNumero(d.numfat, 0), d.datafat,
+                                      FormatImporto(false, d.segno() * d.imponibile),
+                                      FormatImporto(false, d.segno() * d.provvigio)};
+    };
+    plat::FittedColumn colonne[4] = {
+        {p.colNumero, p.colData}, {p.colData, p.colImp}, {p.colImp, p.colPrv}, {p.colPrv, p.colTd}};
+    canvas.setFontSize(10);
+    canvas.setItalic(false);
+    for (const DocumentoAgente &d : documenti) {
+        const std::array<QString, 4> t = testi(d);
+        for (int i = 0; i < 4; ++i)
+            colonne[i].fit(canvas, t[i]);
+    }
     for (const DocumentoAgente &d : documenti) {
         canvas.setFontSize(10);
         canvas.setItalic(false);
         h = canvas.textHeight(QStringLiteral("X"));
-        canvas.textOut(p.x0 + 10, p.y, d.cliente);
-        rightText(canvas, p.colData, p.y, FormatNumero(d.numfat, 0));
-        canvas.textOut(p.colData + 10, p.y, d.datafat);
-        rightText(canvas, p.colPrv, p.y, FormatImporto(false, d.segno() * d.imponibile));
-        rightText(canvas, p.colTd, p.y, FormatImporto(false, d.segno() * d.provvigio));
+        canvas.textOut(p.x0 + 10, p.y, plat::shortened(canvas, d.cliente, p.colNumero - p.x0 - 20));
+        const std::array<QString, 4> t = testi(d);
+        colonne[0].right(canvas, p.y, t[0]);
+        colonne[1].left(canvas, p.y, t[1]);
+        colonne[2].right(canvas, p.y, t[2]);
+        colonne[3].right(canvas, p.y, t[3]);
         canvas.textOut(p.colTd + 10, p.y, d.tipo);
         if (s.completa) {
             p.y += h + h / 2;

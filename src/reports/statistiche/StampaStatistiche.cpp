@@ -5,6 +5,9 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
+#include "platform/FittedColumn.h"
+
+#include <array>
 
 namespace {
 
@@ -28,6 +31,28 @@ void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &
     const int W = c.pageWidth() - 100, B = c.pageHeight() * 97 / 100, x0 = 50, u = W / 19;
     int y = 50, pagina = 1;
     c.setFontName(Carattere);
+
+    // Code 3u, description 10u, revenue, profit and quantity 2u each. The description is shortened
+    // to its column; the code and the figures stay whole, a column too narrow for them at the
+    // rows' type taking a smaller one for all of its rows.
+    const db::Field codice = t5.fieldByName("CODEDUE"), articolo = t5.fieldByName("ARTICOLO"),
+                    incasso = t5.fieldByName("INCASSO"), utile = t5.fieldByName("UTILE"),
+                    quantita = t5.fieldByName("QUANTITA");
+    const auto testi = [&] {
+        return std::array<QString, 4>{codice.asString(), FormatImporto(false, incasso.asFloat()),
+                                      FormatImporto(false, utile.asFloat()),
+                                      FormatNumero(quantita.asFloat(), 2)};
+    };
+    plat::FittedColumn righe[4] = {
+        {x0, x0 + 3 * u}, {x0 + 13 * u, x0 + 15 * u}, {x0 + 15 * u, x0 + 17 * u}, {x0 + 17 * u, x0 + 19 * u}};
+    plat::FittedColumn totali[4] = {righe[0], righe[1], righe[2], righe[3]};
+    font(c, 9, false);
+    for (t5.first(); !t5.eof(); t5.next()) {
+        const std::array<QString, 4> t = testi();
+        for (int i = 0; i < 4; ++i)
+            righe[i].fit(c, t[i]);
+    }
+
     font(c, 12, true);
     int h = c.textHeight(QStringLiteral("X"));
     centrato(c, W, y, testa.ragione);
@@ -57,11 +82,11 @@ void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &
     colonne();
     for (t5.first(); !t5.eof(); t5.next()) {
         font(c, 9, false);
-        c.textOut(x0 + 10, y, t5.fieldByName("CODEDUE").asString());
-        c.textOut(x0 + 10 + 3 * u, y, t5.fieldByName("ARTICOLO").asString());
-        rightText(c, x0 + 15 * u, y, FormatImporto(false, t5.fieldByName("INCASSO").asFloat()));
-        rightText(c, x0 + 17 * u, y, FormatImporto(false, t5.fieldByName("UTILE").asFloat()));
-        rightText(c, x0 + 19 * u, y, FormatNumero(t5.fieldByName("QUANTITA").asFloat(), 2));
+        const std::array<QString, 4> t = testi();
+        righe[0].left(c, y, t[0]);
+        c.textOut(x0 + 10 + 3 * u, y, plat::shortened(c, articolo.asString(), 10 * u - 20));
+        for (int i = 1; i < 4; ++i)
+            righe[i].right(c, y, t[i]);
         h = c.textHeight(QStringLiteral("X"));
         y += h;
         c.line(x0, y, x0 + 19 * u, y);
@@ -77,9 +102,11 @@ void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &
     y += h / 2;
     font(c, 10, true);
     c.textOut(x0 + 10, y, QStringLiteral("TOTALI"));
-    rightText(c, x0 + 15 * u, y, totIncasso.trimmed());
-    rightText(c, x0 + 17 * u, y, totUtile.trimmed());
-    rightText(c, x0 + 19 * u, y, totQuantita.trimmed());
+    const QString somme[3] = {totIncasso.trimmed(), totUtile.trimmed(), totQuantita.trimmed()};
+    for (int i = 0; i < 3; ++i) {
+        totali[i + 1].fit(c, somme[i]);
+        totali[i + 1].right(c, y, somme[i]);
+    }
     t5.first();
 }
 
@@ -88,6 +115,16 @@ void StampaCategorie(plat::Canvas &c, const std::vector<RigaCategoria> &righe, c
     const int W = c.pageWidth() - 100, B = c.pageHeight() * 97 / 100, x0 = 50, u = W / 15;
     int y = 50, pagina = 1;
     c.setFontName(Carattere);
+    // Category 9u, shortened to it; taxable, VAT and total 2u each, kept whole.
+    plat::FittedColumn importi[3] = {
+        {x0 + 9 * u, x0 + 11 * u}, {x0 + 11 * u, x0 + 13 * u}, {x0 + 13 * u, x0 + 15 * u}};
+    font(c, 9, false);
+    for (const RigaCategoria &r : righe) {
+        const double valori[] = {r.imponibile, r.imposta, r.totale};
+        for (int i = 0; i < 3; ++i)
+            if (valori[i] != 0)
+                importi[i].fit(c, FormatImporto(false, valori[i]));
+    }
     font(c, 12, true);
     int h = c.textHeight(QStringLiteral("X"));
     centrato(c, W, y, testa.ragione);
@@ -119,11 +156,11 @@ void StampaCategorie(plat::Canvas &c, const std::vector<RigaCategoria> &righe, c
     colonne();
     for (const RigaCategoria &r : righe) {
         font(c, 9, false);
-        c.textOut(x0 + 10, y, r.nome);
-        const std::pair<double, int> valori[] = {{r.imponibile, 11}, {r.imposta, 13}, {r.totale, 15}};
-        for (const auto &[v, destra] : valori)
-            if (v != 0)
-                rightText(c, x0 + destra * u, y, FormatImporto(false, v));
+        c.textOut(x0 + 10, y, plat::shortened(c, r.nome, 9 * u - 20));
+        const double valori[] = {r.imponibile, r.imposta, r.totale};
+        for (int i = 0; i < 3; ++i)
+            if (valori[i] != 0)
+                importi[i].right(c, y, FormatImporto(false, valori[i]));
         h = c.textHeight(QStringLiteral("X"));
         y += h;
         c.line(x0, y, x0 + 15 * u, y);

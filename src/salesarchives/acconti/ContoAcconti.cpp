@@ -4,6 +4,9 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
+#include "platform/FittedColumn.h"
+
+#include <array>
 
 namespace {
 
@@ -142,9 +145,6 @@ void DisegnaMovimenti(plat::Canvas &c, db::Database &db, const IntestazioneMovim
     const int B = (c.pageHeight() / 100) * 97;
     const int u = W / 17;
     const int c1 = 8 * u, c2 = u + u / 4, c3 = 2 * u - u / 4, c4 = 2 * u, c5 = 2 * u, c6 = 2 * u;
-    const int fineDare = x0 + c1 + c2 + c3 + c4 - 10;
-    const int fineAvere = x0 + c1 + c2 + c3 + c4 + c5 - 10;
-    const int fineSaldo = x0 + 17 * u - 10;
     const auto centrato = [&](int y, const QString &t) { c.textOut(W / 2 - c.textWidth(t) / 2, y, t); };
     const auto finisceA = [&](int x, int y, const QString &t) { c.textOut(x - c.textWidth(t), y, t); };
     c.setFontName(Carattere.isEmpty() ? QStringLiteral("Arial") : Carattere);
@@ -187,31 +187,57 @@ void DisegnaMovimenti(plat::Canvas &c, db::Database &db, const IntestazioneMovim
     };
     testa();
     int h = c.textHeight(QStringLiteral("X"));
-    c.textOut(x0 + 10, y, QStringLiteral("SITUAZIONE PRIMA DEL ") + in.dataInizio);
-    double saldo = prima.dare - prima.avere;
-    finisceA(fineDare, y, FormatImporto(false, prima.dare));
-    finisceA(fineAvere, y, FormatImporto(false, prima.avere));
-    finisceA(fineSaldo, y, FormatImporto(false, saldo));
-    y += 20;
+    // The descriptions are cut to their column; the numbers, the dates and the amounts stay whole,
+    // a column too narrow for them taking a smaller type for all of its rows.
+    const int bordi[] = {
+        x0 + c1,    x0 + c1 + c2, x0 + c1 + c2 + c3, x0 + c1 + c2 + c3 + c4, x0 + c1 + c2 + c3 + c4 + c5,
+        x0 + 17 * u};
+    plat::FittedColumn colonne[5];
+    for (int i = 0; i < 5; ++i)
+        colonne[i] = plat::FittedColumn(bordi[i], bordi[i + 1]);
     db::Table m(&db, QStringLiteral("TABLE2"), QStringLiteral("MYDATA"));
     m.setReadOnly(true);
     m.open();
+    // Each row's texts: number, date, debit, credit, balance (empty where nothing is printed).
+    double saldo = prima.dare - prima.avere;
+    const auto riga = [&](bool avanza) {
+        const double dare = m.fieldByName("PREZZOV").asFloat();
+        const double avere = m.fieldByName("PREZZOA").asFloat();
+        const double nuovo = saldo + dare - avere;
+        if (avanza)
+            saldo = nuovo;
+        return std::array<QString, 5>{m.fieldByName("NUMERO").asString(), m.fieldByName("DATA").asString(),
+                                      dare != 0 ? FormatImporto(false, dare) : QString(),
+                                      avere != 0 ? FormatImporto(false, avere) : QString(),
+                                      Arrotonda(nuovo, DecTot) != 0 ? FormatImporto(false, nuovo)
+                                                                    : QString()};
+    };
+    const std::array<QString, 5> testaPrima = {QString(), QString(), FormatImporto(false, prima.dare),
+                                               FormatImporto(false, prima.avere),
+                                               FormatImporto(false, saldo)};
+    for (int i = 2; i < 5; ++i)
+        colonne[i].fit(c, testaPrima[size_t(i)]);
+    for (m.first(); !m.eof(); m.next()) {
+        const std::array<QString, 5> t = riga(true);
+        for (int i = 0; i < 5; ++i)
+            if (!t[size_t(i)].isEmpty())
+                colonne[i].fit(c, t[size_t(i)]);
+    }
+    saldo = prima.dare - prima.avere;
+    c.textOut(x0 + 10, y,
+              plat::shortened(c, QStringLiteral("SITUAZIONE PRIMA DEL ") + in.dataInizio, c1 - 20));
+    for (int i = 2; i < 5; ++i)
+        colonne[i].right(c, y, testaPrima[size_t(i)]);
+    y += 20;
     for (m.first(); !m.eof(); m.next()) {
         y += h;
         c.line(x0, y, x0 + 17 * u, y);
         y += 7;
-        c.textOut(x0 + 10, y, m.fieldByName("CLIENTE").asString());
-        finisceA(x0 + c1 + c2 - 10, y, m.fieldByName("NUMERO").asString());
-        finisceA(x0 + c1 + c2 + c3 - 10, y, m.fieldByName("DATA").asString());
-        const double dare = m.fieldByName("PREZZOV").asFloat();
-        const double avere = m.fieldByName("PREZZOA").asFloat();
-        if (dare != 0)
-            finisceA(fineDare, y, FormatImporto(false, dare));
-        if (avere != 0)
-            finisceA(fineAvere, y, FormatImporto(false, avere));
-        saldo += dare - avere;
-        if (Arrotonda(saldo, DecTot) != 0)
-            finisceA(fineSaldo, y, FormatImporto(false, saldo));
+        c.textOut(x0 + 10, y, plat::shortened(c, m.fieldByName("CLIENTE").asString(), c1 - 20));
+        const std::array<QString, 5> t = riga(true);
+        for (int i = 0; i < 5; ++i)
+            if (!t[size_t(i)].isEmpty())
+                colonne[i].right(c, y, t[size_t(i)]);
         if (y + h >= B - 5) {
             c.newPage();
             y = 150;

@@ -3,7 +3,9 @@
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
 #include "platform/Canvas.h"
+#include "platform/FittedColumn.h"
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -293,19 +295,40 @@ void DisegnaRate(plat::Canvas &c, db::Table &rate, const IntestazioneRate &intes
         h = c.textHeight(QStringLiteral("X"));
     };
     testa();
+    // Names and notes are cut to their columns; the number, the dates and the amounts stay whole,
+    // a column too narrow for them taking a smaller type for all of its rows.
+    const db::Field nome = rate.fieldByName("NOMEDITTA"), numrata = rate.fieldByName("NUMRATA"),
+                    numero = rate.fieldByName("NUMERO"), data = rate.fieldByName("DATA"),
+                    rdata = rate.fieldByName("RDATA"), pdata = rate.fieldByName("PDATA"),
+                    pag = rate.fieldByName("PAG"), note = rate.fieldByName("NOTE");
+    plat::FittedColumn colonne[5] = {{x0 + 7 * u, x0 + 8 * u},
+                                     {x0 + 8 * u, x0 + 10 * u},
+                                     {x0 + 10 * u, x0 + 12 * u},
+                                     {x0 + 12 * u, x0 + 14 * u},
+                                     {x0 + 14 * u, x0 + 16 * u}};
+    plat::FittedColumn somma = colonne[4];
+    const auto testi = [&] {
+        return std::array<QString, 5>{numrata.asString(), numero.asString(), data.asString(),
+                                      rdata.asString(), FormatImporto(false, pdata.asFloat())};
+    };
+    for (rate.first(); !rate.eof(); rate.next()) {
+        const std::array<QString, 5> t = testi();
+        for (int i = 0; i < 5; ++i)
+            colonne[i].fit(c, t[i]);
+    }
     double totale = 0;
     for (rate.first(); !rate.eof(); rate.next()) {
-        c.textOut(x0 + 10, y, rate.fieldByName("NOMEDITTA").asString());
-        c.textOut(x0 + 7 * u + 10, y, rate.fieldByName("NUMRATA").asString());
-        finisceA(x0 + 10 * u - 10, y, rate.fieldByName("NUMERO").asString());
-        c.textOut(x0 + 10 * u + 10, y, rate.fieldByName("DATA").asString());
-        c.textOut(x0 + 12 * u + 10, y, rate.fieldByName("RDATA").asString());
-        const double importo = rate.fieldByName("PDATA").asFloat();
-        finisceA(x0 + 16 * u - 10, y, FormatImporto(false, importo));
-        if (rate.fieldByName("PAG").asBoolean())
+        const std::array<QString, 5> t = testi();
+        c.textOut(x0 + 10, y, plat::shortened(c, nome.asString(), 7 * u - 20));
+        colonne[0].left(c, y, t[0]);
+        colonne[1].right(c, y, t[1]);
+        colonne[2].left(c, y, t[2]);
+        colonne[3].left(c, y, t[3]);
+        colonne[4].right(c, y, t[4]);
+        if (pag.asBoolean())
             c.textOut(x0 + 16 * u + 20, y, QStringLiteral("Si"));
-        c.textOut(x0 + 17 * u + 10, y, rate.fieldByName("NOTE").asString());
-        totale += importo;
+        c.textOut(x0 + 17 * u + 10, y, plat::shortened(c, note.asString(), 5 * u - 20));
+        totale += pdata.asFloat();
         y += h + 10;
         if (y + 2 * h >= B) {
             c.newPage();
@@ -317,6 +340,8 @@ void DisegnaRate(plat::Canvas &c, db::Table &rate, const IntestazioneRate &intes
     c.line(x0, y, x0 + 22 * u, y);
     y += 10;
     c.textOut(x0 + 10 * u + 10, y, QStringLiteral("TOTALE"));
-    finisceA(x0 + 16 * u - 10, y, FormatImporto(false, totale));
+    const QString t = FormatImporto(false, totale);
+    somma.fit(c, t);
+    somma.right(c, y, t);
     rate.first();
 }
