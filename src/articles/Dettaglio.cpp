@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFDettaglio *FDettaglio = nullptr;
 
 namespace {
@@ -196,6 +198,10 @@ void TFDettaglio::FormShow()
     m_guardia = false;
     gScorta->setDataSource(TScorta);
     LarghezzeDaArchivio(gScorta);
+    // The figures' columns never narrower than their captions ("Scorta min.", "Ordina Q.ta").
+    for (int c = 3; c < gScorta->model()->columnCount(); ++c)
+        gScorta->setColumnWidth(
+            c, std::max(gScorta->columnWidth(c), gScorta->horizontalHeader()->sectionSizeHint(c)));
     ECercaChange();
 }
 

@@ -35,11 +35,10 @@ plat::IniFile datiIni()
     return plat::IniFile(PathProgramma + QStringLiteral("Dati.ini"));
 }
 
+// A caption on two lines, kept whole: the layout gives it the width of its longer line.
 QLabel *etichetta(const QString &testo, QWidget *parent)
 {
-    auto *l = new QLabel(testo, parent);
-    l->setWordWrap(true);
-    return l;
+    return new QLabel(testo, parent);
 }
 
 QSpinBox *numero(const char *nome, int minimo, int massimo, QWidget *parent)

@@ -89,7 +89,7 @@ TFStorico::TFStorico(db::Database *db, QWidget *parent)
     g1->setRowSelect(true);
 
     auto *tutto = new QVBoxLayout(this);
-    tutto->addWidget(headerPicture(this));
+    tutto->addWidget(headerBand(QStringLiteral("STORICO ARTICOLO"), this));
     auto *barra = new QHBoxLayout;
     barra->addWidget(RxSpeedButton11);
     barra->addStretch();

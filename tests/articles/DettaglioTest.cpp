@@ -3,14 +3,15 @@
 
 #include "articles/Dettaglio.h"
 #include "../foundation/Golden.h"
+#include "GridFit.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "articles/ArchivioArticoli.h"
 #include "articles/Cartella.h"
-#include "foundation/shared/Giacenze.h"
 #include "articles/OrdiniSottoscorta.h"
 #include "articles/articoli.h"
 #include "foundation/shared/Counters.h"
+#include "foundation/shared/Giacenze.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/PrintJob.h"
@@ -303,4 +304,21 @@ TEST_F(DettaglioTest, ModificaTakesBackWhatTheCardSaved)
     EXPECT_TRUE(s["NUMFOR"].isNull());
     EXPECT_DOUBLE_EQ(s["PREZZOACQ"].asFloat(), 2.5);
     EXPECT_DOUBLE_EQ(s["ORDINE"].asFloat(), 2); // the quantity typed stays
+}
+
+// In the work panel of an 800 x 600 screen every caption of the list is whole, "Scorta min." and
+// "Ordina Q.ta" among them.
+TEST_F(DettaglioTest, EveryCaptionIsWholeAtEightHundredPixels)
+{
+    scorta({{QStringLiteral("1"), QStringLiteral("VITE 3MM"), 7, 5, 1.5}});
+    QWidget pannello;
+    pannello.resize(796, 540);
+    lista->setParent(&pannello);
+    lista->setGeometry(0, 0, pannello.width(), pannello.height());
+    pannello.show();
+    lista->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(lista->gScorta->model()->rowCount(), 1);
+    TitoliInteri(lista->gScorta);
+    lista->setParent(nullptr);
 }

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QToolButton>
@@ -579,3 +580,35 @@ TEST_F(EtichetteTest, CancelStopsTheSheetPrint)
         EXPECT_TRUE(form->pcerca->isEnabled());
     }
 }
+
+namespace {
+
+// On an 800 x 600 screen every caption of the label screen is whole, the two-line ones ("Numero
+// Colonne", "Spazio tra righe") included, and its buttons stand inside it.
+TEST_F(EtichetteTest, EveryCaptionIsWholeAtEightHundredPixels)
+{
+    apri(false);
+    form->resize(796, 540);
+    QCoreApplication::processEvents();
+    int lette = 0;
+    for (const QLabel *l : form->findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull())
+            continue;
+        const QRect testo =
+            l->fontMetrics().boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft, l->text());
+        EXPECT_LE(testo.width(), l->contentsRect().width()) << l->text().toStdString();
+        EXPECT_LE(testo.height(), l->contentsRect().height()) << l->text().toStdString();
+        const QPoint a = l->mapTo(form, QPoint(0, 0));
+        EXPECT_GE(a.x(), 0) << l->text().toStdString();
+        EXPECT_LE(a.x() + l->width(), form->width()) << l->text().toStdString();
+        lette +=
+            l->text().contains(QLatin1String("Colonne")) || l->text().contains(QLatin1String("tra righe"));
+    }
+    EXPECT_EQ(lette, 2);
+    for (const QToolButton *b : {form->bstampa, form->BUscita}) {
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        EXPECT_LE(b->mapTo(form, QPoint(b->width(), 0)).x(), form->width()) << b->text().toStdString();
+    }
+}
+
+} // namespace

@@ -12,7 +12,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -251,4 +253,33 @@ TEST_F(StoricoTest, Print)
     storico->RxSpeedButton11Click();
     const peers::Result r = peers::run(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", pdf, "-"});
     expectGolden(QStringLiteral("articles/golden/storico-vendite.txt"), QString::fromUtf8(r.out));
+}
+
+// The band at the top of the window carries its title over the shipped band picture, at the
+// window's own size and at any other.
+TEST_F(StoricoTest, TheTitleBandShowsItsTitleAtEverySize)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZEST_SOURCE_DIR "/data/pictures/top.BMP"),
+                            dir.file(QStringLiteral("top.BMP"))));
+    TFStorico finestra(&FDB->Database);
+    finestra.Apri(3, 0, true, QStringLiteral("0003"), QStringLiteral("NIENTE"));
+    finestra.show();
+    for (const QSize misura : {QSize(670, 600), QSize(800, 600), QSize(1024, 768)}) {
+        SCOPED_TRACE(misura.width());
+        finestra.resize(misura);
+        QCoreApplication::processEvents();
+        auto *banda = finestra.findChild<QLabel *>(QStringLiteral("Image1"));
+        ASSERT_TRUE(banda);
+        ASSERT_TRUE(banda->isVisible());
+        EXPECT_EQ(banda->text(), QStringLiteral("STORICO ARTICOLO"));
+        EXPECT_GE(banda->contentsRect().width(), banda->fontMetrics().horizontalAdvance(banda->text()));
+        // Drawn: the title's white letters stand out of the picture under them.
+        const QImage immagine = banda->grab().toImage();
+        int bianchi = 0;
+        for (int y = 0; y < immagine.height(); ++y)
+            for (int x = 0; x < immagine.width(); ++x)
+                bianchi += immagine.pixelColor(x, y).lightness() > 235;
+        EXPECT_GT(bianchi, 100);
+    }
+    finestra.hide();
 }

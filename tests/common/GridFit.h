@@ -2,7 +2,7 @@
 
 // What a grid's captions and cells need to be shown whole, measured the way the view draws them:
 // the header's section in the style's own size (bold when the header highlights its sections),
-// a cell through the grid's delegate.
+// a cell through the delegate that draws it.
 
 #include "platform/DBGrid.h"
 
@@ -36,7 +36,8 @@ inline int SpazioCella(const QTableView *g, int riga, int colonna)
     o.initFrom(g);
     o.font = g->font();
     o.fontMetrics = g->fontMetrics();
-    return g->itemDelegate()->sizeHint(o, g->model()->index(riga, colonna)).width();
+    const QModelIndex cella = g->model()->index(riga, colonna);
+    return g->itemDelegateForIndex(cella)->sizeHint(o, cella).width();
 }
 
 // Every caption of a shown column is whole.

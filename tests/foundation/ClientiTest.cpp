@@ -331,18 +331,27 @@ TEST_F(ClientiTest, CaptionsStayWholeOnASmallScreen)
         if (l->isVisible() && !l->text().isEmpty() && l->pixmap().isNull() && !l->wordWrap()) {
             EXPECT_GE(l->width(), l->minimumSizeHint().width()) << l->text().toStdString();
         }
-    // The notes' caption turned beside notes lower than the word: drawn whole, in letters still
-    // of a readable size.
-    const auto *note = f.findChild<DidascaliaNote *>(QStringLiteral("LNote"));
-    ASSERT_TRUE(note);
-    ASSERT_TRUE(note->girata());
-    const QFontMetrics fm(note->fonteGirata());
-    EXPECT_LE(fm.horizontalAdvance(QStringLiteral("NOTE")), note->contentsRect().height());
-    EXPECT_LE(fm.height(), note->contentsRect().width());
-    EXPECT_GE(fm.height(), 8);
-    // A tall screen puts it over the notes, plain.
+    // The notes' caption beside the notes, upright as the other captions and whole, in their
+    // column; a tall screen puts it over the notes.
+    const auto *note = f.findChild<QLabel *>(QStringLiteral("LNote"));
+    const auto *memo = f.findChild<QWidget *>(QStringLiteral("NOTE"));
+    const auto *citta = f.findChild<QWidget *>(QStringLiteral("CITTA"));
+    ASSERT_TRUE(note && memo && citta);
+    const auto sinistra = [&f](const QWidget *w) { return w->mapTo(&f, QPoint(0, 0)).x(); };
+    const auto alto = [&f](const QWidget *w) { return w->mapTo(&f, QPoint(0, 0)).y(); };
+    EXPECT_EQ(note->text(), "NOTE");
+    EXPECT_GE(note->width(), note->minimumSizeHint().width());
+    EXPECT_GE(note->height(), note->fontMetrics().height());
+    EXPECT_LT(sinistra(note), sinistra(memo));
+    EXPECT_LT(sinistra(note), sinistra(citta));
+    EXPECT_LT(alto(note), alto(memo) + memo->height());
+    EXPECT_GT(alto(note) + note->height(), alto(memo));
+    // What the screen shows there reads "NOTE" across, not down: it is wider than it is tall.
+    const QRect parola = note->fontMetrics().boundingRect(note->text());
+    EXPECT_LE(parola.width(), note->contentsRect().width());
     f.resize(790, 760);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(note->girata());
     EXPECT_EQ(note->text(), "NOTE");
+    EXPECT_LT(alto(note), alto(memo));
+    EXPECT_EQ(sinistra(note), sinistra(memo));
 }

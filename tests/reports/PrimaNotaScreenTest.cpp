@@ -171,6 +171,33 @@ TEST_F(PrimaNotaScreen, TotalsRowsAndLargeBalancesAreWholeAtEightHundredPixels)
     TitoliInteri(g);
 }
 
+// At 800 x 600, with balances brought forward in the hundreds of millions, the summary rows keep
+// their dates: the description column holds them whole, and the amounts give way, their few wide
+// figures drawn whole in a smaller type, every column in view.
+TEST_F(PrimaNotaScreen, TheSummaryRowsKeepTheirDatesAtEightHundredPixels)
+{
+    pm.resize(800, 540);
+    manuale(0, QStringLiteral("05/01/2020"), QStringLiteral("Incassi degli anni"), 242504236.27,
+            172001994.63);
+    manuale(1, QStringLiteral("06/01/2020"), QStringLiteral("Banca degli anni"), 312104381.25, 298765432.1);
+    manuale(3, QStringLiteral("07/01/2020"), QStringLiteral("Varie degli anni"), 155555555.55, 144444444.44);
+    manuale(0, QStringLiteral("05/06/2026"), QStringLiteral("Incasso"), 100, 0);
+    form->show();
+    QCoreApplication::processEvents();
+    plat::DBGrid *g = form->DBGrid;
+    const int ultima = g->model()->rowCount() - 1;
+    ASSERT_EQ(ultima, 2);
+    EXPECT_EQ(g->cellText(0, 1), QStringLiteral("PARZIALI PRIMA DEL 01/06/2026"));
+    EXPECT_EQ(g->cellText(ultima, 1), QStringLiteral("PARZIALI DAL 01/06/2026 AL 15/06/2026"));
+    EXPECT_EQ(g->cellText(0, 2), QStringLiteral("242.504.236,27"));
+    for (int riga = 0; riga <= ultima; ++riga)
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_LE(SpazioCella(g, riga, c), g->columnWidth(c)) << riga << " " << c;
+        }
+    EXPECT_LE(FineColonne(g), g->viewport()->width());
+    TitoliInteri(g);
+}
+
 TEST_F(PrimaNotaScreen, ManualEntriesAddedChangedAndDeletedAreInTheNextBuild)
 {
     form->show();
@@ -394,6 +421,63 @@ TEST_F(PrimaNotaScreen, NineDigitCarriedTotalsStayInsideTheirColumns)
         ADD_FAILURE() << e.toStdString();
     for (const QString &e : overlappingWords(pagine[0]))
         ADD_FAILURE() << e.toStdString();
+}
+
+// Years of history carry nine-digit totals in the two summary rows, while the movements are small:
+// the description keeps its six units, so the counterpart of an instalment is read whole; the
+// summary figures take a smaller type of their own, on the baseline of their row, and the
+// movements keep the page's.
+TEST_F(PrimaNotaScreen, NineDigitSummariesLeaveTheDescriptionItsSixUnits)
+{
+    manuale(0, QStringLiteral("05/01/2020"), QStringLiteral("Incassi degli anni"), 242504236.27,
+            172001994.63);
+    manuale(1, QStringLiteral("06/01/2020"), QStringLiteral("Banca degli anni"), 312104381.25, 298765432.1);
+    manuale(3, QStringLiteral("07/01/2020"), QStringLiteral("Varie degli anni"), 155555555.55, 144444444.44);
+    // As long as the journal's description holds (50 characters).
+    const QString rimessa = QStringLiteral("RIMESSA DIRETTA [3/2] rel. Fatt. N° 3011 (De Angel");
+    manuale(0, QStringLiteral("05/06/2026"), rimessa, 1234.5, 0);
+    manuale(1, QStringLiteral("06/06/2026"), QStringLiteral("Versamento"), 0, 800);
+    manuale(3, QStringLiteral("07/06/2026"), QStringLiteral("Rimborso"), 45.9, 0);
+    form->show();
+    const QString pdf = dir.file(QStringLiteral("primanota.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    form->RxSpeedButton3->click();
+    plat::PrintJob::setCurrent({});
+    const auto pagine = pdfWords(pdf);
+    ASSERT_EQ(pagine.size(), 1u);
+    const std::vector<PdfWord> &parole = pagine[0];
+    const std::vector<PdfRule> regole = pdfVerticalRules(pdf, 1, 100);
+    ASSERT_EQ(regole.size(), 9u);
+    // Thirteen units: the date one, the description six, each amount one.
+    const double u = regole[1].x - regole[0].x;
+    EXPECT_NEAR(regole[2].x - regole[1].x, 6 * u, 1);
+    for (size_t i = 3; i < 9; ++i)
+        EXPECT_NEAR(regole[i].x - regole[i - 1].x, u, 1) << i;
+    // The counterpart is printed whole, past the four units the description was cut to.
+    const PdfWord *nome = findWord(parole, QStringLiteral("Angel"));
+    ASSERT_TRUE(nome) << pageText(parole).toStdString();
+    EXPECT_GT(nome->xMax, regole[1].x + 4 * u);
+    for (const QString &e : wordsAcrossRules(parole, regole))
+        ADD_FAILURE() << e.toStdString();
+    for (const QString &e : overlappingWords(parole))
+        ADD_FAILURE() << e.toStdString();
+
+    // The summary rows' figures, whole, smaller than the movements' and on their row's baseline.
+    const PdfWord *riporto = findWord(parole, QStringLiteral("242.504.236,27"));
+    const PdfWord *movimento = findWord(parole, QStringLiteral("1.234,50"));
+    const PdfWord *data = findWord(parole, QStringLiteral("05/06/2026"));
+    ASSERT_TRUE(riporto && movimento && data) << pageText(parole).toStdString();
+    for (const char *cifra : {"172.001.994,63", "312.104.381,25", "298.765.432,10", "155.555.555,55",
+                              "144.444.444,44", "800,00", "45,90"})
+        EXPECT_TRUE(findWord(parole, QString::fromUtf8(cifra))) << cifra;
+    EXPECT_LT(riporto->yMax - riporto->yMin, movimento->yMax - movimento->yMin - 1);
+    EXPECT_NEAR(movimento->yMax - movimento->yMin, data->yMax - data->yMin, 0.05);
+    for (const char *chiave : {"PARZIALI", "05/06/2026"}) {
+        const PdfWord *inizio = findWord(parole, QString::fromUtf8(chiave));
+        ASSERT_TRUE(inizio);
+        for (const PdfWord &w : lineOf(parole, *inizio))
+            EXPECT_NEAR(pdfBaseline(w), pdfBaseline(*inizio), 0.3) << chiave << ": " << w.text.toStdString();
+    }
 }
 
 TEST_F(PrimaNotaScreen, ALongJournalRepeatsItsHeadingAndEndsWithTheTotalsAtTheFoot)

@@ -2,6 +2,7 @@
 // their size, its filters with room for the customer, the dates of "Dal... Al..." close to their
 // captions, and the keyboard: Enter opens the selected row, Esc leaves, every button has a key.
 #include "ArchiviFixture.h"
+#include "GridFit.h"
 #include "foundation/shared/Routines.h"
 #include "platform/DBGrid.h"
 #include "platform/Tasti.h"
@@ -70,6 +71,46 @@ TEST_F(ArchivioSchermo, LargeTotalsStandWholeUnderTheirColumns)
                   QFontMetrics(v.pannello->font()).horizontalAdvance(v.pannello->text()));
     }
     EXPECT_LE(archivio->g1->horizontalHeader()->length(), archivio->g1->viewport()->width());
+}
+
+// Ten years of invoices to customers whose names differ only at their end, with the profit
+// shown: at 800 pixels the customer's column keeps room to tell them apart and the date stays
+// whole; the amounts give way, their totals and wide figures whole in a smaller type, under
+// their columns and every column in view.
+TEST_F(ArchivioSchermo, NamesAndDatesKeepTheirRoomBeforeTheAmounts)
+{
+    for (int i = 0; i < 40; ++i)
+        documento(QStringLiteral("VENDITE"),
+                  Documento(i + 1, i + 1, QString(), QStringLiteral("F"), 1 + i % 2,
+                            i % 2 ? QStringLiteral("D'ANGELIS LUIGI") : QStringLiteral("D'ANGELIS MARIO"),
+                            QStringLiteral("10/01/2026"), 9999999.99, 1803278.67, 8888888.88, 0, {},
+                            QStringLiteral("RIMESSA DIRETTA")));
+    FConfig->VisUtile->setChecked(true);
+    pannello.resize(800, 600);
+    apri(MembroFatture());
+    archivio->cdata->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(archivio->pt->text(), FormatImporto(false, 399999999.6));
+    plat::DBGrid *g = archivio->g1;
+    ASSERT_EQ(g->model()->rowCount(), 40);
+    const int cliente = colonnaDi(QStringLiteral("CLIENTE")), data = colonnaDi(QStringLiteral("DATAFAT"));
+    for (int riga = 0; riga < 2; ++riga) {
+        EXPECT_LE(SpazioCella(g, riga, cliente), g->columnWidth(cliente))
+            << g->cellText(riga, cliente).toStdString();
+        EXPECT_LE(SpazioCella(g, riga, data), g->columnWidth(data));
+        for (const char *campo : {"IMPONIBILE", "IMPOSTA", "TOTALE", "UTILE"}) {
+            const int c = colonnaDi(QLatin1String(campo));
+            EXPECT_LE(SpazioCella(g, riga, c), g->columnWidth(c)) << campo;
+        }
+    }
+    for (QLabel *p : {archivio->pi, archivio->pv, archivio->pt, archivio->pu}) {
+        ASSERT_TRUE(p->isVisible());
+        EXPECT_GE(p->contentsRect().width() - 2 * p->margin(),
+                  QFontMetrics(p->font()).horizontalAdvance(p->text()))
+            << p->objectName().toStdString();
+    }
+    EXPECT_LE(FineColonne(g), g->viewport()->width());
+    TitoliInteri(g);
 }
 
 // "Dal... Al..." chosen at 800 pixels: the customer combo keeps room for a name, and the dates stay

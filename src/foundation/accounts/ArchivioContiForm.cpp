@@ -267,7 +267,7 @@ QStringList TArchivioConti::righeExportInVista(const QString &titolo, const QStr
 
 void TArchivioConti::aggiungiNote()
 {
-    m_didascalia = new DidascaliaNote(m_destra);
+    m_didascalia = didascaliaNote(m_destra);
     auto *note = new plat::DBMemo(QStringLiteral("NOTE"), m_destra);
     note->setDataSource(&TTable, QStringLiteral("NOTE"));
     note->setReadOnly(true);

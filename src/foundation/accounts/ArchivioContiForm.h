@@ -22,7 +22,6 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
-class DidascaliaNote;
 
 namespace plat {
 class DBEdit;
@@ -121,6 +120,6 @@ class TArchivioConti : public QWidget {
     bool m_cliente;
     QWidget *m_pulsantiPeriodo = nullptr;
     int m_rigaNote = -1;
-    DidascaliaNote *m_didascalia = nullptr;
+    QLabel *m_didascalia = nullptr;
     QWidget *m_note = nullptr;
 };

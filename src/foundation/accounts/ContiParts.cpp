@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -47,89 +46,19 @@ plat::GridColumn colonnaImporto(const QString &titolo, const QColor &colore, con
     return c;
 }
 
-namespace {
-const QString kNote = QStringLiteral("NOTE");
-constexpr int kMargine = 2; // around the turned word
-} // namespace
-
-DidascaliaNote::DidascaliaNote(QWidget *parent) : QLabel(kNote, parent)
+QLabel *didascaliaNote(QWidget *parent)
 {
-    setObjectName(QStringLiteral("LNote"));
-    setFrameShape(QFrame::Panel);
-    setAlignment(Qt::AlignCenter);
+    auto *l = new QLabel(QStringLiteral("NOTE"), parent);
+    l->setObjectName(QStringLiteral("LNote"));
+    l->setFrameShape(QFrame::Panel);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
 }
 
-void DidascaliaNote::girata(bool si)
-{
-    if (si == m_girata)
-        return;
-    m_girata = si;
-    // Turned, the word is painted here and the label's own text would lie across it.
-    setText(si ? QString() : kNote);
-    updateGeometry();
-    update();
-}
-
-QFont DidascaliaNote::fonteGirata() const
-{
-    QFont f = font();
-    const int alto = contentsRect().height() - 2 * kMargine;
-    if (alto <= 0)
-        return f;
-    // The font may be sized in points or in pixels, depending on where it comes from.
-    const bool pixel = f.pointSizeF() <= 0;
-    for (int i = 0; i < 20 && QFontMetrics(f).horizontalAdvance(kNote) > alto; ++i) {
-        const double ora = pixel ? f.pixelSize() : f.pointSizeF();
-        const double ridotta = std::min(ora * alto / QFontMetrics(f).horizontalAdvance(kNote), ora - 0.25);
-        if (ridotta < 1)
-            break;
-        if (pixel)
-            f.setPixelSize(std::max(1, int(ridotta)));
-        else
-            f.setPointSizeF(ridotta);
-    }
-    return f;
-}
-
-QSize DidascaliaNote::sizeHint() const
-{
-    if (!m_girata)
-        return QLabel::sizeHint();
-    const QFontMetrics fm(font());
-    const int cornice = 2 * frameWidth() + 2 * kMargine;
-    return {fm.height() + cornice, fm.horizontalAdvance(kNote) + cornice};
-}
-
-QSize DidascaliaNote::minimumSizeHint() const
-{
-    if (!m_girata)
-        return QLabel::minimumSizeHint();
-    // As low as the notes beside it may get: the word shrinks to fit.
-    return {sizeHint().width(), QFontMetrics(font()).height()};
-}
-
-void DidascaliaNote::paintEvent(QPaintEvent *e)
-{
-    QLabel::paintEvent(e);
-    if (!m_girata)
-        return;
-    QPainter p(this);
-    const QFont f = fonteGirata();
-    const QFontMetrics fm(f);
-    p.setFont(f);
-    p.setPen(palette().color(QPalette::WindowText));
-    const QRect r = contentsRect();
-    // Reading upwards, centred both ways.
-    p.translate(r.center().x() - fm.height() / 2 + 1, r.center().y() + fm.horizontalAdvance(kNote) / 2);
-    p.rotate(-90);
-    p.drawText(0, fm.ascent(), kNote);
-}
-
-void posaNote(QGridLayout *griglia, int riga, DidascaliaNote *didascalia, QWidget *note, bool sopra)
+void posaNote(QGridLayout *griglia, int riga, QLabel *didascalia, QWidget *note, bool sopra)
 {
     griglia->removeWidget(didascalia);
     griglia->removeWidget(note);
-    didascalia->girata(!sopra);
     if (sopra) {
         griglia->addWidget(didascalia, riga, 0, 1, 2);
         griglia->addWidget(note, riga + 1, 0, 1, 2);

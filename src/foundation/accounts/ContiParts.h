@@ -32,29 +32,12 @@ plat::DBEdit *campoDettaglio(QGridLayout *griglia, int riga, const QString &etic
 plat::GridColumn colonnaImporto(const QString &titolo, const QColor &colore, const QColor &sfondo,
                                 std::function<QString(db::Table &)> testo);
 
-// The caption panel "NOTE": over the notes on a tall screen, or at their left with the text turned
-// by 90 degrees on a short one, where the notes may be lower than the word: its letters then
-// shrink to the height the notes get rather than lose their ends.
-class DidascaliaNote : public QLabel {
-  public:
-    explicit DidascaliaNote(QWidget *parent);
-    void girata(bool si);
-    bool girata() const { return m_girata; }
-    // The font the turned word is drawn in.
-    QFont fonteGirata() const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+// The caption panel "NOTE" (named "LNote").
+QLabel *didascaliaNote(QWidget *parent);
 
-  protected:
-    void paintEvent(QPaintEvent *e) override;
-
-  private:
-    bool m_girata = false;
-};
-
-// The caption and the notes placed at `riga` of the detail grid, the caption over the notes
-// (`sopra`) or turned at their left.
-void posaNote(QGridLayout *griglia, int riga, DidascaliaNote *didascalia, QWidget *note, bool sopra);
+// The caption and the notes placed at `riga` of the detail grid: the caption over the notes
+// (`sopra`, a tall screen) or at their left in the captions' column, read as the other captions.
+void posaNote(QGridLayout *griglia, int riga, QLabel *didascalia, QWidget *note, bool sopra);
 
 // A right-aligned sunken totals panel named `name`.
 QLabel *pannelloTotale(const char *name, QWidget *parent);

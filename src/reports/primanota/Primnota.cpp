@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Tasti.h"
+#include "platform/WholeFigureDelegate.h"
 #include "reports/iva/Scadiva.h"
 
 #include <QFrame>
@@ -116,6 +117,8 @@ TFPrimaNota::TFPrimaNota(db::Database *database, QWidget *parent)
     cols.push_back(importo("BANK3E", QStringLiteral("Entrate"), entrate, navy));
     cols.push_back(importo("BANK3U", QStringLiteral("Uscite"), uscite, rosso));
     DBGrid->setColumns(std::move(cols));
+    for (int c = 2; c < 8; ++c)
+        DBGrid->setItemDelegateForColumn(c, new plat::WholeFigureDelegate(DBGrid));
     outer->addWidget(DBGrid, 1);
 
     auto *piede = new QHBoxLayout;
@@ -178,18 +181,48 @@ void TFPrimaNota::resizeEvent(QResizeEvent *event)
 
 void TFPrimaNota::larghezzaDescrizione()
 {
-    // The date and the amounts keep what they show whole (the balance brought forward of a shop
-    // that has kept its journal for years runs into the millions); the description takes what they
-    // leave, so every amount column stays in view (a long description is cut, the print shows it).
+    // The date and the description keep room before the amounts do: the date whole, the
+    // description at least as wide as the summary rows' texts, which carry the period's dates.
+    // The amounts take their widest figure (the balances brought forward of a shop that has kept
+    // its journal for years run into the hundreds of millions) when there is room; else they share
+    // what is left, never narrower than their captions, and a figure too wide for its column is
+    // drawn in a smaller type. The description takes the rest; a long one is cut (the print shows
+    // it whole).
     const std::vector<plat::GridColumn> &colonne = DBGrid->cursorModel()->columns();
-    const QAbstractItemView *vista = DBGrid;
-    int altre = 0;
-    for (int c = 0; c < int(colonne.size()); ++c)
-        if (c != 1) {
-            DBGrid->setColumnWidth(c, std::max(colonne[size_t(c)].width, vista->sizeHintForColumn(c)));
-            altre += DBGrid->columnWidth(c);
+    const QFontMetrics fm(DBGrid->font());
+    const int margini = plat::cellMargins(DBGrid);
+    const int righe = DBGrid->model()->rowCount();
+    const auto testo = [&](int riga, int c) {
+        return riga >= 0 && riga < righe ? DBGrid->cellText(riga, c) : QString();
+    };
+    const int data = std::max(colonne[0].width, fm.horizontalAdvance(QStringLiteral("00/00/0000")) + margini);
+    int descrizione = 100;
+    for (const int riga : {0, righe - 1})
+        if (const QString t = testo(riga, 1); t.startsWith(QLatin1String("PARZIALI")))
+            descrizione = std::max(descrizione, fm.horizontalAdvance(t) + margini);
+    std::vector<int> importi, titoli;
+    int somma = 0;
+    for (int c = 2; c < int(colonne.size()); ++c) {
+        titoli.push_back(DBGrid->horizontalHeader()->sectionSizeHint(c));
+        int w = std::max(colonne[size_t(c)].width, titoli.back());
+        for (const int riga : {0, righe - 1})
+            w = std::max(w, fm.horizontalAdvance(testo(riga, c)) + margini);
+        importi.push_back(w);
+        somma += w;
+    }
+    const int spazio = DBGrid->width() - 36 - data;
+    if (somma + descrizione > spazio) {
+        const int parte = std::max(0, spazio - descrizione) / int(importi.size());
+        somma = 0;
+        for (size_t i = 0; i < importi.size(); ++i) {
+            importi[i] = std::max(std::min(importi[i], parte), titoli[i]);
+            somma += importi[i];
         }
-    DBGrid->setColumnWidth(1, std::max(100, DBGrid->width() - 36 - altre));
+    }
+    DBGrid->setColumnWidth(0, data);
+    for (size_t i = 0; i < importi.size(); ++i)
+        DBGrid->setColumnWidth(int(i) + 2, importi[i]);
+    DBGrid->setColumnWidth(1, std::max(100, spazio - somma));
 }
 
 void TFPrimaNota::BuildPrimaNota()

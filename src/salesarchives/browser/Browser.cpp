@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Tasti.h"
+#include "platform/WholeFigureDelegate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -257,6 +258,9 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
     for (const ColonnaArchivio &c : m.colonne)
         colonne.push_back(colonnaGriglia(c));
     g1->setColumns(std::move(colonne));
+    for (size_t i = 0; i < m.colonne.size(); ++i)
+        if (m.colonne[i].importo)
+            g1->setItemDelegateForColumn(int(i), new plat::WholeFigureDelegate(g1));
     outer->addWidget(g1, 3);
     connect(g1, &QAbstractItemView::doubleClicked, this, &TFArchivioBrowser::BModificaClick);
 

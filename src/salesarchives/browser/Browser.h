@@ -81,6 +81,7 @@ class TFArchivioBrowser : public QWidget {
     QLabel *pannelloDi(const ColonnaArchivio &c) const; // the total under a column
     bool pannelloInUso(const QLabel *p) const;
     void posaPannelli();
+    QFont fontePannelli() const; // the panels' own type, before a wide total shrinks it
     void dopoPost();
     bool visUtile() const;
     MembroArchivio m_membro;

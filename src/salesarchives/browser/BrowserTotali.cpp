@@ -16,6 +16,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Tasti.h"
+#include "platform/WholeFigureDelegate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,13 +76,14 @@ void TFArchivioBrowser::ResizeColumns()
     const int W = g1->width();
     const int u = qMax(1, (W - mi.margine) / qMax(1, mi.divisore));
     // Each column gets its share of the width, but never less than its caption, its widest usual
-    // value and the total under it need in the font in use: the columns that take the rest give
-    // way first, then the others down to what they need.
+    // value and the total under it need in the font in use. Where that is more than the screen
+    // has, the shares give way first; then the amounts, down to their caption and usual value (a
+    // wider figure or total is shown in a smaller type); the names and the dates keep their room.
     const QFontMetrics fm(g1->font());
     const QFontMetrics fmTitolo(g1->horizontalHeader()->font());
-    const QFontMetrics fmPannello(pt->font());
+    const QFontMetrics fmPannello(fontePannelli());
     const size_t n = m.colonne.size();
-    std::vector<int> larghezze(n, 0), minimi(n, 0);
+    std::vector<int> larghezze(n, 0), minimi(n, 0), ridotti(n, 0);
     int occupato = 0, restanti = 0, minimoResto = 0;
     for (size_t i = 0; i < n; ++i) {
         const ColonnaArchivio &c = m.colonne[i];
@@ -92,14 +94,16 @@ void TFArchivioBrowser::ResizeColumns()
                                                        : QString();
         const int titolo = fmTitolo.horizontalAdvance(c.titolo) + 14;
         minimi[i] = qMax(titolo, campione.isEmpty() ? 0 : fm.horizontalAdvance(campione) + 12);
+        ridotti[i] = minimi[i];
         if (const QLabel *p = pannelloDi(c); p && pannelloInUso(p))
             minimi[i] = qMax(minimi[i], fmPannello.horizontalAdvance(p->text()) + 2 * p->margin() +
                                             2 * p->frameWidth() + 2);
+        if (!c.importo)
+            ridotti[i] = minimi[i];
         if (c.resto) {
-            // What takes the rest gives way first, down to its caption.
             ++restanti;
             larghezze[i] = minimi[i];
-            minimoResto += pannelloDi(c) ? minimi[i] : titolo;
+            minimoResto += ridotti[i];
             continue;
         }
         larghezze[i] = qMax(c.unita * u + c.pixel, minimi[i]);
@@ -108,20 +112,21 @@ void TFArchivioBrowser::ResizeColumns()
     const int bordo = g1->verticalHeader()->width() + g1->verticalScrollBar()->sizeHint().width() +
                       2 * g1->frameWidth() + 8;
     int eccesso = occupato + minimoResto - (W - bordo);
-    for (size_t i = 0; i < n && eccesso > 0; ++i) {
-        if (m.colonne[i].resto || larghezze[i] <= minimi[i])
-            continue;
-        const int via = qMin(eccesso, larghezze[i] - minimi[i]);
-        larghezze[i] -= via;
-        occupato -= via;
-        eccesso -= via;
-    }
+    for (const bool importi : {false, true})
+        for (size_t i = 0; i < n && eccesso > 0; ++i) {
+            const int limite = importi ? ridotti[i] : minimi[i];
+            if (m.colonne[i].resto || larghezze[i] <= limite)
+                continue;
+            const int via = qMin(eccesso, larghezze[i] - limite);
+            larghezze[i] -= via;
+            occupato -= via;
+            eccesso -= via;
+        }
     const int resto = W - bordo - occupato;
     for (size_t i = 0; i < n; ++i) {
         const ColonnaArchivio &c = m.colonne[i];
         if (c.resto && larghezze[i] > 0)
-            larghezze[i] = qMax(pannelloDi(c) ? larghezze[i] : fmTitolo.horizontalAdvance(c.titolo) + 14,
-                                resto / qMax(1, restanti));
+            larghezze[i] = qMax(ridotti[i], resto / qMax(1, restanti));
         g1->setColumnHidden(int(i), larghezze[i] <= 0);
         if (larghezze[i] > 0)
             g1->setColumnWidth(int(i), larghezze[i]);
@@ -151,6 +156,16 @@ void TFArchivioBrowser::posaPannelli()
             continue;
         const QPoint da = g1->viewport()->mapTo(this, QPoint(g1->columnViewportPosition(int(i)), 0));
         p->setGeometry(da.x() - PTotali->x(), 2, g1->columnWidth(int(i)), PTotali->height() - 4);
+        // A total wider than its column, which gave way to names and dates, in a smaller type.
+        p->setFont(plat::WholeFigureDelegate::fitted(fontePannelli(), p->text(),
+                                                     p->contentsRect().width() - 2 * p->margin()));
         p->show();
     }
+}
+
+QFont TFArchivioBrowser::fontePannelli() const
+{
+    QFont f = PTotali->font();
+    f.setBold(true);
+    return f;
 }

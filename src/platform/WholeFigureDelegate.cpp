@@ -1,0 +1,42 @@
+#include "WholeFigureDelegate.h"
+
+#include <QStyle>
+#include <QTableView>
+
+namespace plat {
+
+namespace {
+
+constexpr double SmallestPoints = 6;
+
+} // namespace
+
+WholeFigureDelegate::WholeFigureDelegate(QTableView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+int cellMargins(const QTableView *view)
+{
+    // The text margin of each side as the item view lays a cell out, and the grid line.
+    return 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 1;
+}
+
+QFont WholeFigureDelegate::fitted(const QFont &font, const QString &text, int width)
+{
+    QFont f = font;
+    if (f.pointSizeF() <= 0)
+        f.setPointSizeF(QFontInfo(font).pointSizeF());
+    while (QFontMetrics(f).horizontalAdvance(text) > width && f.pointSizeF() - 0.5 >= SmallestPoints)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    return f;
+}
+
+void WholeFigureDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const int room = m_view->columnWidth(index.column()) - cellMargins(m_view);
+    if (option->text.isEmpty() || QFontMetrics(option->font).horizontalAdvance(option->text) <= room)
+        return;
+    option->font = fitted(option->font, option->text, room);
+    option->fontMetrics = QFontMetrics(option->font);
+}
+
+} // namespace plat

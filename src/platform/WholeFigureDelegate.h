@@ -1,0 +1,31 @@
+#pragma once
+
+// The cells of a read-only grid column whose texts must stay whole (amounts, totals): a text wider
+// than its column is drawn in a smaller type, the largest that fits, down to 6 points, so a
+// column may give room to names and dates without cutting its few wide figures. The cell's size
+// hint is its text in the type it is drawn in.
+
+#include <QStyledItemDelegate>
+
+class QTableView;
+
+namespace plat {
+
+class WholeFigureDelegate : public QStyledItemDelegate {
+  public:
+    explicit WholeFigureDelegate(QTableView *view);
+
+    // The font `text` is drawn in within `width` pixels of cell: `font`, or a smaller one.
+    static QFont fitted(const QFont &font, const QString &text, int width);
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+  private:
+    QTableView *m_view;
+};
+
+// What a cell of `view` needs beside its text: the margins the item view leaves on either side.
+int cellMargins(const QTableView *view);
+
+} // namespace plat
