@@ -2,6 +2,7 @@
 // export read back by Python's csv and the list print read back by pdftotext.
 #include "foundation/accounts/Clienti.h"
 #include "foundation/accounts/ContiParts.h"
+#include "../platform/PdfColumns.h"
 #include "ContiRows.h"
 #include "FileBytes.h"
 #include "Golden.h"
@@ -274,6 +275,39 @@ TEST_F(ClientiTest, ListPrintsWithPageBreaksAndTotalsOnTheLastPage)
     EXPECT_FALSE(pages.first().contains("TOTALI"));
     EXPECT_TRUE(pages[1].contains("Ragione Sociale")); // headings on every page
     expectGolden("foundation/golden/clienti-elenco.txt", text);
+}
+
+// Customers of long names and nine-digit balances: on the printed list the names are shortened
+// to their column, and every amount, the totals included, stays whole inside its own.
+TEST_F(ClientiTest, LongNamesAndNineDigitBalancesStayInsideTheirColumns)
+{
+    const QString nome = QStringLiteral("COOPERATIVA AGRICOLA ORTOFRUTTICOLA DELLA BASSA VALLE");
+    for (int i = 1; i <= 3; ++i) {
+        cliente(i, nome.left(48) + QString::number(i), {{"ZONA", "NORD"}, {"DARE", "329218107.33"}});
+        documento("VENDITE", {{"NUMCLI", QString::number(i)}, {"TIPO", "F"}, {"TOTALE", "100000000"}},
+                  {{"10/01/2026", "100000000", true}});
+    }
+    TFClienti &f = apri();
+    const QString pdf = dir.file("clienti.pdf");
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    f.bprintClick();
+    plat::PrintJob::setCurrent({});
+    const auto pagine = pdfWords(pdf);
+    ASSERT_EQ(pagine.size(), 1u);
+    const auto &parole = pagine[0];
+    // Dare 3 x 429.218.107,33, Avere 3 x 100.000.000 collected.
+    for (const char *cifra : {"429.218.107,33", "1.287.654.321,99", "300.000.000,00", "987.654.321,99"})
+        EXPECT_TRUE(findWord(parole, QString::fromLatin1(cifra))) << cifra << " in " << pageText(parole).toStdString();
+    // From x0 = 100 with c = (W - 200) / 19: name 9c, zone c, Dare, Avere and balance 3c each.
+    const int pagina = plat::PrintJob::pageSize(plat::PrintDestination::pdf(pdf), false).width();
+    const int c = (pagina - 200) / 19;
+    std::vector<int> bordi;
+    for (const int b : {0, 9, 10, 13, 16, 19})
+        bordi.push_back(100 + b * c);
+    const PdfWord *testa = findWord(parole, QStringLiteral("Ragione"));
+    ASSERT_TRUE(testa);
+    for (const QString &e : columnFaults(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)), testa->yMin - 0.5))
+        ADD_FAILURE() << e.toStdString();
 }
 
 TEST_F(ClientiTest, StatementPrintedFromThePeriodPanel)

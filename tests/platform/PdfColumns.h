@@ -174,3 +174,24 @@ inline std::vector<PdfWord> lineOf(const std::vector<PdfWord> &words, const PdfW
             out.push_back(w);
     return out;
 }
+
+// What a reader finds wrong with the columns of a page from `top` down: a word run out of its
+// column, words printed over each other.
+inline QStringList columnFaults(const std::vector<PdfWord> &words, const std::vector<PdfColumn> &columns, double top)
+{
+    return wordsOutOfTheirColumns(words, columns, top, 1e9) + overlappingWords(words);
+}
+
+// Two words of one column printed in different sizes, and the words of either's line that do not
+// stand on its baseline.
+inline QStringList sizeAndBaselineFaults(const std::vector<PdfWord> &words, const PdfWord &a, const PdfWord &b)
+{
+    QStringList out;
+    if (std::abs((a.yMax - a.yMin) - (b.yMax - b.yMin)) > 0.05)
+        out << QStringLiteral("\"%1\" and \"%2\" in different sizes").arg(a.text, b.text);
+    for (const PdfWord *w : {&a, &b})
+        for (const PdfWord &v : lineOf(words, *w))
+            if (std::abs(pdfBaseline(v) - pdfBaseline(*w)) > 0.3)
+                out << QStringLiteral("\"%1\" off the baseline of \"%2\"").arg(v.text, w->text);
+    return out;
+}

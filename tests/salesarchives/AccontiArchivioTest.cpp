@@ -247,18 +247,13 @@ TEST_F(AccontiArchivio, NineDigitMovementsStayInsideTheirColumns)
                                     50 + 13 * u, 50 + 15 * u, 50 + 17 * u};
     const PdfWord *testa = findWord(parole, QStringLiteral("Descrizione"));
     ASSERT_TRUE(testa);
-    for (const QString &e : wordsOutOfTheirColumns(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)),
-                                                   testa->yMin - 0.5, 1e9))
-        ADD_FAILURE() << e.toStdString();
-    for (const QString &e : overlappingWords(parole))
+    for (const QString &e : columnFaults(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)), testa->yMin - 0.5))
         ADD_FAILURE() << e.toStdString();
     const PdfWord *grande = findWord(parole, FormatImporto(false, 876543210.87));
     const PdfWord *piccolo = findWord(parole, FormatImporto(false, 300));
     ASSERT_TRUE(grande && piccolo);
-    EXPECT_NEAR(grande->yMax - grande->yMin, piccolo->yMax - piccolo->yMin, 0.05);
-    for (const PdfWord *w : {grande, piccolo})
-        for (const PdfWord &v : lineOf(parole, *w))
-            EXPECT_NEAR(pdfBaseline(v), pdfBaseline(*w), 0.3) << v.text.toStdString();
+    for (const QString &e : sizeAndBaselineFaults(parole, *grande, *piccolo))
+        ADD_FAILURE() << e.toStdString();
 }
 
 } // namespace

@@ -442,18 +442,13 @@ TEST_F(Rate, NineDigitInstalmentsStayInsideTheirColumns)
         bordi.push_back(50 + b * u);
     const PdfWord *testa = findWord(parole, QStringLiteral("Nominativo"));
     ASSERT_TRUE(testa);
-    for (const QString &e : wordsOutOfTheirColumns(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)),
-                                                   testa->yMin - 0.5, 1e9))
-        ADD_FAILURE() << e.toStdString();
-    for (const QString &e : overlappingWords(parole))
+    for (const QString &e : columnFaults(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)), testa->yMin - 0.5))
         ADD_FAILURE() << e.toStdString();
     const PdfWord *importo = findWord(parole, FormatImporto(false, 123456789.12));
     const PdfWord *piccolo = findWord(parole, FormatImporto(false, -100));
     ASSERT_TRUE(importo && piccolo);
-    EXPECT_NEAR(importo->yMax - importo->yMin, piccolo->yMax - piccolo->yMin, 0.05);
-    for (const PdfWord *w : {importo, piccolo})
-        for (const PdfWord &v : lineOf(parole, *w))
-            EXPECT_NEAR(pdfBaseline(v), pdfBaseline(*w), 0.3) << v.text.toStdString();
+    for (const QString &e : sizeAndBaselineFaults(parole, *importo, *piccolo))
+        ADD_FAILURE() << e.toStdString();
 }
 
 } // namespace

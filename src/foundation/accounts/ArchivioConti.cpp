@@ -6,9 +6,11 @@
 #include "foundation/printing/Stampa.h"
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
+#include "platform/FittedColumn.h"
 #include "platform/QuietCursor.h"
 
 #include <algorithm>
+#include <array>
 
 bool SaldiConti::calcola(db::Database &db, bool IsCliente)
 {
@@ -119,20 +121,34 @@ void DisegnaElencoConti(plat::Canvas &canvas, const ElencoConti &e)
         centrato(fondo + h, QStringLiteral("- %1 -").arg(pagina));
         ++pagina;
     };
-    auto importi = [&](double dare, double avere) {
-        rightText(canvas, fineDare, y, FormatImporto(false, dare));
-        rightText(canvas, fineAvere, y, FormatImporto(false, avere));
-        rightText(canvas, fine, y, FormatImporto(false, e.avereMenoDare ? avere - dare : dare - avere));
+    // The names are shortened to their columns; the amounts stay whole, a column too narrow for
+    // them taking a smaller type for all of its rows (the totals apart).
+    const auto testi = [&](double dare, double avere) {
+        return std::array<QString, 3>{FormatImporto(false, dare), FormatImporto(false, avere),
+                                      FormatImporto(false, e.avereMenoDare ? avere - dare : dare - avere)};
+    };
+    const plat::FittedColumn colonne[3] = {{fineCol2, fineDare}, {fineDare, fineAvere}, {fineAvere, fine}};
+    plat::FittedColumn righe[3] = {colonne[0], colonne[1], colonne[2]};
+    auto importi = [&](plat::FittedColumn (&c)[3], double dare, double avere) {
+        const std::array<QString, 3> t = testi(dare, avere);
+        for (int i = 0; i < 3; ++i)
+            c[i].right(canvas, y, t[size_t(i)]);
     };
 
     intestazioni();
+    for (const RigaElenco &r : e.righe) {
+        const std::array<QString, 3> t = testi(r.dare, r.avere);
+        for (int i = 0; i < 3; ++i)
+            righe[i].fit(canvas, t[size_t(i)]);
+    }
     double totDare = 0, totAvere = 0;
     for (const RigaElenco &r : e.righe) {
         totDare += r.dare;
         totAvere += r.avere;
-        canvas.textOut(x0 + 10, y, r.nome);
-        canvas.textOut(col2 + 10, y, r.colonna);
-        importi(r.dare, r.avere);
+        // Up to the column's edge: the amounts beside are right-aligned.
+        canvas.textOut(x0 + 10, y, plat::shortened(canvas, r.nome, col2 - x0 - 10));
+        canvas.textOut(col2 + 10, y, plat::shortened(canvas, r.colonna, fineCol2 - col2 - 10));
+        importi(righe, r.dare, r.avere);
         h = canvas.textHeight(QStringLiteral("X"));
         y += h;
         canvas.line(x0, y, fine, y);
@@ -146,7 +162,11 @@ void DisegnaElencoConti(plat::Canvas &canvas, const ElencoConti &e)
     y += h / 2;
     imposta(10, true, false);
     canvas.textOut(x0 + 10, y, QStringLiteral("TOTALI"));
-    importi(totDare, totAvere);
+    plat::FittedColumn totali[3] = {colonne[0], colonne[1], colonne[2]};
+    const std::array<QString, 3> t = testi(totDare, totAvere);
+    for (int i = 0; i < 3; ++i)
+        totali[i].fit(canvas, t[size_t(i)]);
+    importi(totali, totDare, totAvere);
 }
 
 void TotaliInVista(db::Table &tabella, const SaldiConti &saldi, const QString &apertura, double &fatturato,
