@@ -90,9 +90,10 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
     // The amounts keep their columns whole: a column whose figures are too wide for it takes a
     // smaller type for all of them. The two summary rows, whose figures run to nine digits on a
     // shop with years behind it, take theirs apart, so the movements keep the page's type.
+    // A figure ends 10 pixels inside its column's right edge and may start 3 pixels inside its left.
     FittedColumn date(x[0], x[1], 5), movimenti[6], riassunti[6];
     for (int i = 0; i < 6; ++i)
-        movimenti[i] = riassunti[i] = FittedColumn(x[2 + i], x[3 + i]);
+        movimenti[i] = riassunti[i] = FittedColumn(x[2 + i] - 7, x[3 + i]);
     canvas.setFontSize(8);
     canvas.setBold(false);
     for (primanota.first(); !primanota.eof(); primanota.next()) {
