@@ -1,12 +1,12 @@
 // The customer archive: balances against the balance routine, filters, searches, delete, the
 // export read back by Python's csv and the list print read back by pdftotext.
 #include "foundation/accounts/Clienti.h"
-#include "foundation/accounts/ContiParts.h"
 #include "../platform/PdfColumns.h"
 #include "ContiRows.h"
 #include "FileBytes.h"
 #include "Golden.h"
 #include "Peers.h"
+#include "foundation/accounts/ContiParts.h"
 #include "foundation/shared/Giacenze.h"
 #include "foundation/shared/Routines.h"
 #include "platform/Clock.h"
@@ -297,7 +297,8 @@ TEST_F(ClientiTest, LongNamesAndNineDigitBalancesStayInsideTheirColumns)
     const auto &parole = pagine[0];
     // Dare 3 x 429.218.107,33, Avere 3 x 100.000.000 collected.
     for (const char *cifra : {"429.218.107,33", "1.287.654.321,99", "300.000.000,00", "987.654.321,99"})
-        EXPECT_TRUE(findWord(parole, QString::fromLatin1(cifra))) << cifra << " in " << pageText(parole).toStdString();
+        EXPECT_TRUE(findWord(parole, QString::fromLatin1(cifra)))
+            << cifra << " in " << pageText(parole).toStdString();
     // From x0 = 100 with c = (W - 200) / 19: name 9c, zone c, Dare, Avere and balance 3c each.
     const int pagina = plat::PrintJob::pageSize(plat::PrintDestination::pdf(pdf), false).width();
     const int c = (pagina - 200) / 19;
@@ -306,7 +307,8 @@ TEST_F(ClientiTest, LongNamesAndNineDigitBalancesStayInsideTheirColumns)
         bordi.push_back(100 + b * c);
     const PdfWord *testa = findWord(parole, QStringLiteral("Ragione"));
     ASSERT_TRUE(testa);
-    for (const QString &e : columnFaults(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)), testa->yMin - 0.5))
+    for (const QString &e :
+         columnFaults(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)), testa->yMin - 0.5))
         ADD_FAILURE() << e.toStdString();
 }
 

@@ -177,14 +177,16 @@ inline std::vector<PdfWord> lineOf(const std::vector<PdfWord> &words, const PdfW
 
 // What a reader finds wrong with the columns of a page from `top` down: a word run out of its
 // column, words printed over each other.
-inline QStringList columnFaults(const std::vector<PdfWord> &words, const std::vector<PdfColumn> &columns, double top)
+inline QStringList columnFaults(const std::vector<PdfWord> &words, const std::vector<PdfColumn> &columns,
+                                double top)
 {
     return wordsOutOfTheirColumns(words, columns, top, 1e9) + overlappingWords(words);
 }
 
 // Two words of one column printed in different sizes, and the words of either's line that do not
 // stand on its baseline.
-inline QStringList sizeAndBaselineFaults(const std::vector<PdfWord> &words, const PdfWord &a, const PdfWord &b)
+inline QStringList sizeAndBaselineFaults(const std::vector<PdfWord> &words, const PdfWord &a,
+                                         const PdfWord &b)
 {
     QStringList out;
     if (std::abs((a.yMax - a.yMin) - (b.yMax - b.yMin)) > 0.05)

@@ -247,7 +247,8 @@ TEST_F(AccontiArchivio, NineDigitMovementsStayInsideTheirColumns)
                                     50 + 13 * u, 50 + 15 * u, 50 + 17 * u};
     const PdfWord *testa = findWord(parole, QStringLiteral("Descrizione"));
     ASSERT_TRUE(testa);
-    for (const QString &e : columnFaults(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)), testa->yMin - 0.5))
+    for (const QString &e :
+         columnFaults(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)), testa->yMin - 0.5))
         ADD_FAILURE() << e.toStdString();
     const PdfWord *grande = findWord(parole, FormatImporto(false, 876543210.87));
     const PdfWord *piccolo = findWord(parole, FormatImporto(false, 300));

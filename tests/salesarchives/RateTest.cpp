@@ -442,7 +442,8 @@ TEST_F(Rate, NineDigitInstalmentsStayInsideTheirColumns)
         bordi.push_back(50 + b * u);
     const PdfWord *testa = findWord(parole, QStringLiteral("Nominativo"));
     ASSERT_TRUE(testa);
-    for (const QString &e : columnFaults(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)), testa->yMin - 0.5))
+    for (const QString &e :
+         columnFaults(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)), testa->yMin - 0.5))
         ADD_FAILURE() << e.toStdString();
     const PdfWord *importo = findWord(parole, FormatImporto(false, 123456789.12));
     const PdfWord *piccolo = findWord(parole, FormatImporto(false, -100));

@@ -1,9 +1,9 @@
 #include "foundation/accounts/ArchivioConti.h"
 
-#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/printing/Stampa.h"
 #include "foundation/shared/Giacenze.h"
 #include "foundation/shared/Routines.h"
-#include "foundation/printing/Stampa.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 #include "platform/FittedColumn.h"
@@ -129,7 +129,7 @@ void DisegnaElencoConti(plat::Canvas &canvas, const ElencoConti &e)
     };
     const plat::FittedColumn colonne[3] = {{fineCol2, fineDare}, {fineDare, fineAvere}, {fineAvere, fine}};
     plat::FittedColumn righe[3] = {colonne[0], colonne[1], colonne[2]};
-    auto importi = [&](plat::FittedColumn (&c)[3], double dare, double avere) {
+    auto importi = [&](plat::FittedColumn(&c)[3], double dare, double avere) {
         const std::array<QString, 3> t = testi(dare, avere);
         for (int i = 0; i < 3; ++i)
             c[i].right(canvas, y, t[size_t(i)]);
