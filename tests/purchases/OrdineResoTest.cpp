@@ -52,10 +52,12 @@ void confronta(const QJsonArray &righe, const std::vector<RigaAttesa> &attese, i
         EXPECT_DOUBLE_EQ(r[QStringLiteral("IMPORTO")].toDouble(), attese[i].importo);
         EXPECT_EQ(r[QStringLiteral("NUMCLI")].toString(), QStringLiteral("11"));
         EXPECT_EQ(r[QStringLiteral("DATAREG")].toString(), QStringLiteral("10/03/2026"));
-        // The stored lines of these kinds carry no letter, cost or package.
+        // The stored lines of these kinds carry no letter or cost; they keep the pack size they
+        // were made with (none for these articles), from which a reopened document counts.
         EXPECT_EQ(r[QStringLiteral("TIPO")].toString(), QString());
         EXPECT_TRUE(r[QStringLiteral("PREZZOACQ")].isNull());
-        EXPECT_TRUE(r[QStringLiteral("IMBALLO")].isNull());
+        EXPECT_FALSE(r[QStringLiteral("IMBALLO")].isNull());
+        EXPECT_DOUBLE_EQ(r[QStringLiteral("IMBALLO")].toDouble(), 0);
     }
 }
 

@@ -194,6 +194,8 @@ void TFAcqPage::apriDocumento()
         editTestata();
         posizionaFornitore();
         LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
+        if (CalcPeso)
+            ImballiMancanti(FDB->Database, TElementi);
     }
     righePronte();
     ecausale->setText(QStringLiteral("MERCE IN RESTITUZIONE"));
@@ -280,6 +282,7 @@ bool TFAcqPage::salvaOrdine()
         }
         SalvataggioAcquisto s = salvataggio(QString()); // the stored lines carry no kind letter
         s.TabellaRighe = TabellaRighe;
+        s.ConImballo = true; // the packages of a reopened document are counted from it
         s.PrefissoNota = QStringLiteral("Acconto Acquisto N° ");
         s.Acconto = 0; // the down-payment edits stay hidden in this editor
         if (Modo == 2)
