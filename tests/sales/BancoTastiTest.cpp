@@ -94,3 +94,52 @@ TEST_F(BancoTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeF
         EXPECT_DOUBLE_EQ(h["PEZZI"].toDouble(), 1000000000.0);
     }
 }
+
+// A line discount outside 0-100 typed into "Sc." of a counter sale or a receipt stops the save
+// with one message; nothing is stored. Typed as 10, a LATTE INTERO 1L of 1,20 at 4 % is stored
+// as 1,08 + 0,04 = 1,12.
+TEST_F(BancoTastiTest, DiscountOutsideZeroToHundredIsRefused)
+{
+    const auto cella = [&](int colonna, const QString &testo) {
+        banco->gvendita->setFocus();
+        banco->gvendita->setCurrentIndex(banco->gvendita->model()->index(0, colonna));
+        QTest::keyClicks(banco->gvendita, testo.left(1)); // opens the cell's editor
+        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    for (const bool ricevuta : {false, true}) {
+        SCOPED_TRACE(ricevuta ? "receipt" : "counter sale");
+        const QString tabella = ricevuta ? QStringLiteral("RICEVUTE") : QStringLiteral("BANCO");
+        if (ricevuta) {
+            auto *r = apriBanco<TFRicepage>();
+            const int i = r->DBCliente->findText(QStringLiteral("ROSSI MARIO"));
+            ASSERT_GE(i, 0);
+            r->DBCliente->setCurrentIndex(i);
+            emit r->DBCliente->activated(i);
+        } else {
+            apriBanco();
+        }
+        QApplication::setActiveWindow(&pannello);
+        scansiona(QStringLiteral("8000000000010")); // LATTE INTERO 1L
+        QCoreApplication::processEvents();
+        for (const char *sconto : {"110", "-5"}) {
+            SCOPED_TRACE(sconto);
+            cella(TFBanco::cSconto, QLatin1String(sconto));
+            SalvataggioRifiutato(dialogs, [&] { banco->BUscita->click(); });
+            EXPECT_TRUE(UltimoDetto(dialogs).contains(
+                QStringLiteral("lo sconto della riga 1 (LATTE INTERO 1L) è %1 %").arg(QLatin1String(sconto))))
+                << UltimoDetto(dialogs).toStdString();
+            EXPECT_FALSE(banco->isHidden());
+            EXPECT_TRUE(leggi(tabella).isEmpty());
+        }
+        cella(TFBanco::cSconto, QStringLiteral("10"));
+        banco->BUscita->click();
+        EXPECT_TRUE(banco->isHidden());
+        const QJsonArray teste = leggi(tabella);
+        ASSERT_EQ(teste.size(), 1);
+        EXPECT_DOUBLE_EQ(teste[0].toObject()["IMPONIBILE"].toDouble(), 1.08);
+        EXPECT_DOUBLE_EQ(teste[0].toObject()["IMPOSTA"].toDouble(), 0.04);
+        EXPECT_DOUBLE_EQ(teste[0].toObject()["TOTALE"].toDouble(), 1.12);
+    }
+}

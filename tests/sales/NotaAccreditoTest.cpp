@@ -528,3 +528,32 @@ TEST_F(NotaAccreditoTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWho
     EXPECT_DOUBLE_EQ(testataNota()["TOTALE"].toDouble(), 610000000000.0);
     EXPECT_DOUBLE_EQ(righeNota(nota->NumReg)[0]["IMPORTO"].toDouble(), 500000000000.0);
 }
+
+// A head discount outside 0-100 typed into the note stops its save with one message; nothing is
+// stored. Typed as 10, one MOTORE of 500,00 at 22 % is credited as 450,00 + 99,00 = 549,00.
+TEST_F(NotaAccreditoTest, DiscountOutsideZeroToHundredIsRefused)
+{
+    articoli(
+        {{8, QStringLiteral("MOT"), QStringLiteral("8008888888880"), QStringLiteral("MOTORE"), 22, 500}});
+    fatturaDi({QStringLiteral("8008888888880")});
+    notaDaTastiera(QStringLiteral("1"));
+    for (const char *sconto : {"150", "-1"}) {
+        SCOPED_TRACE(sconto);
+        scrivi(nota->dbsconto, QLatin1String(sconto));
+        SalvataggioRifiutato(dialogs, [&] { nota->bsalva->click(); });
+        EXPECT_TRUE(UltimoDetto(dialogs).contains(
+            QStringLiteral("lo \"Sconto %\" del documento è %1 %").arg(QLatin1String(sconto))))
+            << UltimoDetto(dialogs).toStdString();
+        EXPECT_TRUE(nota->isVisible());
+        EXPECT_EQ(nota->NumReg, 0);
+        EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 1); // the invoice only
+    }
+    scrivi(nota->dbsconto, QStringLiteral("10"));
+    nota->bsalva->click();
+    ASSERT_GT(nota->NumReg, 0);
+    const QJsonObject h = testataNota();
+    EXPECT_DOUBLE_EQ(h["SCONTO"].toDouble(), 10);
+    EXPECT_DOUBLE_EQ(h["IMPONIBILE"].toDouble(), 450);
+    EXPECT_DOUBLE_EQ(h["IMPOSTA"].toDouble(), 99);
+    EXPECT_DOUBLE_EQ(h["TOTALE"].toDouble(), 549);
+}

@@ -327,3 +327,61 @@ TEST_F(SempliceTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFig
     EXPECT_DOUBLE_EQ(teste[0].toObject()["IMPONIBILE"].toDouble(), 800000000000.0);
     EXPECT_DOUBLE_EQ(teste[0].toObject()["TOTALE"].toDouble(), 976000000000.0);
 }
+
+// A discount outside 0-100, the invoice's "Sconto %" or an extra line's "Sc.", typed as a user
+// types, stops the save with one message; nothing is stored. Typed as 10, MANODOPERA 2 x 50,00
+// at 22 % is stored as 90,00 + 19,80 = 109,80.
+TEST_F(SempliceTest, DiscountOutsideZeroToHundredIsRefused)
+{
+    apriFattura();
+    QApplication::setActiveWindow(&pannello);
+    scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
+    semplice->ts->setCurrentWidget(semplice->pe);
+    const auto cella = [&](int colonna, const QString &testo) {
+        semplice->gelementi->setFocus();
+        semplice->gelementi->setCurrentIndex(semplice->gelementi->model()->index(0, colonna));
+        QTest::keyClicks(semplice->gelementi, testo.left(1)); // opens the cell's editor
+        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const auto testa = [&](const QString &testo) {
+        semplice->dbsconto->setFocus();
+        semplice->dbsconto->selectAll();
+        QTest::keyClicks(semplice->dbsconto, testo);
+    };
+    cella(0, QStringLiteral("MANODOPERA"));
+    cella(2, QStringLiteral("2"));
+    cella(3, QStringLiteral("50"));
+    cella(6, QStringLiteral("22"));
+    struct Caso {
+        bool riga;
+        const char *sconto;
+        const char *detto;
+    };
+    for (const Caso &c : {Caso{false, "200", "lo \"Sconto %\" del documento è 200 %"},
+                          Caso{true, "-3", "lo sconto della riga 1 (MANODOPERA) è -3 %"}}) {
+        SCOPED_TRACE(c.sconto);
+        if (c.riga)
+            cella(4, QLatin1String(c.sconto));
+        else
+            testa(QLatin1String(c.sconto));
+        SalvataggioRifiutato(dialogs, [&] { semplice->bsalva->click(); });
+        EXPECT_TRUE(UltimoDetto(dialogs).contains(QString::fromUtf8(c.detto)))
+            << UltimoDetto(dialogs).toStdString();
+        EXPECT_TRUE(semplice->isVisible());
+        EXPECT_TRUE(leggi(QStringLiteral("VENDITE")).isEmpty());
+        if (c.riga)
+            cella(4, QStringLiteral("0"));
+        else
+            testa(QStringLiteral("10"));
+    }
+    semplice->bsalva->click();
+    EXPECT_FALSE(semplice->isVisible());
+    const QJsonArray teste = leggi(QStringLiteral("VENDITE"));
+    ASSERT_EQ(teste.size(), 1);
+    EXPECT_DOUBLE_EQ(teste[0].toObject()["SCONTO"].toDouble(), 10);
+    EXPECT_DOUBLE_EQ(teste[0].toObject()["IMPONIBILE"].toDouble(), 90);
+    EXPECT_DOUBLE_EQ(teste[0].toObject()["IMPOSTA"].toDouble(), 19.8);
+    EXPECT_DOUBLE_EQ(teste[0].toObject()["TOTALE"].toDouble(), 109.8);
+}

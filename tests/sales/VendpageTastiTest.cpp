@@ -338,3 +338,72 @@ TEST_F(VendpageTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWho
     EXPECT_DOUBLE_EQ(h["IMPOSTA"].toDouble(), 176000000000.0);
     EXPECT_DOUBLE_EQ(h["TOTALE"].toDouble(), 976000000000.0);
 }
+
+// A discount outside 0-100, typed into "Sconto %" of the document or into a line's "Sc.", stops
+// the save with one message saying which discount and why, in every kind of the editor (a
+// delivery note has only the lines'); nothing is stored. Typed again as 10, the document is
+// stored: 1 x 10,00 less 10 % is 9,00, with VAT at 22 % 1,98, 10,98 in all.
+TEST_F(VendpageTastiTest, DiscountOutsideZeroToHundredIsRefused)
+{
+    static const char *const testate[] = {"VENDITE", "BOLLE", "PREVENTI", "ORDINICL"};
+    static const char *const righe[] = {"ARCART_V", "ARCART_B", "ARCART_P", "ARCART_L"};
+    struct Caso {
+        bool testa;
+        const char *sconto;
+        const char *detto;
+    };
+    const Caso casi[] = {{true, "101", "lo \"Sconto %\" del documento è 101 %"},
+                         {true, "-0,5", "lo \"Sconto %\" del documento è -0,50 %"},
+                         {false, "150", "lo sconto della riga 1 (VITE 10 MM) è 150 %"},
+                         {false, "-10", "lo sconto della riga 1 (VITE 10 MM) è -10 %"}};
+    for (int modo = 0; modo < 4; ++modo) {
+        for (const Caso &c : casi) {
+            SCOPED_TRACE(std::string(testate[modo]) + (c.testa ? ", head " : ", line ") + c.sconto);
+            apri(modo);
+            QApplication::setActiveWindow(&pannello);
+            if (c.testa && !page->dbsconto->isEnabled()) {
+                EXPECT_EQ(modo, 1); // a delivery note has no discount of its own
+                continue;
+            }
+            scegliCliente(QStringLiteral("ROSSI MARIO"));
+            perBarcode(QStringLiteral("8001234567890"));
+            QCoreApplication::processEvents();
+            const auto sconto = [&](const QString &testo) {
+                if (c.testa) {
+                    page->dbsconto->setFocus();
+                    page->dbsconto->selectAll();
+                    QTest::keyClicks(page->dbsconto, testo);
+                } else {
+                    page->gvendita->setFocus();
+                    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cSconto));
+                    scriviCella(testo);
+                    invio();
+                }
+            };
+            sconto(QString::fromUtf8(c.sconto));
+            SalvataggioRifiutato(dialogs, [&] { page->BSalva->click(); });
+            EXPECT_TRUE(UltimoDetto(dialogs).contains(QString::fromUtf8(c.detto)))
+                << UltimoDetto(dialogs).toStdString();
+            EXPECT_FALSE(page->isHidden());
+            EXPECT_EQ(leggi(QLatin1String(testate[modo])).size(), 0);
+            EXPECT_EQ(leggi(QLatin1String(righe[modo])).size(), 0);
+
+            sconto(QStringLiteral("10"));
+            page->BSalva->click();
+            ASSERT_TRUE(page->isHidden());
+            const QJsonArray h = leggi(QLatin1String(testate[modo]));
+            ASSERT_EQ(h.size(), 1);
+            EXPECT_DOUBLE_EQ(h[0].toObject()["SCONTO"].toDouble(), c.testa ? 10 : 0);
+            EXPECT_DOUBLE_EQ(h[0].toObject()["IMPONIBILE"].toDouble(), 9);
+            EXPECT_DOUBLE_EQ(h[0].toObject()["IMPOSTA"].toDouble(), 1.98);
+            EXPECT_DOUBLE_EQ(h[0].toObject()["TOTALE"].toDouble(), 10.98);
+            EXPECT_DOUBLE_EQ(leggi(QLatin1String(righe[modo]))[0].toObject()["SCONTO"].toDouble(),
+                             c.testa ? 0 : 10);
+            for (const char *t : {testate[modo], righe[modo]}) {
+                db::Table tabella(&FDB->Database, QLatin1String(t));
+                tabella.open();
+                tabella.emptyTable();
+            }
+        }
+    }
+}

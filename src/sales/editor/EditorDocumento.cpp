@@ -132,6 +132,7 @@ TEditorDocumento::TEditorDocumento(QWidget *parent, const QString &nome, const Q
     connect(BSalva, &QToolButton::clicked, this, [this] { BSalvaClick(); });
     connect(BUscita, &QToolButton::clicked, this, [this] { BUscitaClick(); });
     plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
+    m_totali.verificaAnche([this] { return scontoFuoriIntervallo(); });
 }
 
 TEditorDocumento::~TEditorDocumento() = default;
@@ -688,6 +689,37 @@ bool TEditorDocumento::testataValida(const CampiTestata &campi, bool inArchivio)
         return ClienteOppureAvviso(scelto && (!inArchivio || posizionaAnagrafica("NUMCLI")));
     };
     return ControlliTestata(campi, *Testata, cliente, false);
+}
+
+QString TEditorDocumento::scontoFuoriIntervallo()
+{
+    if (Testata && Testata->active() && Testata->hasField(QStringLiteral("SCONTO"))) {
+        const QString motivo = ScontoFuoriIntervallo(Testata->fieldByName("SCONTO").asFloat(),
+                                                     QStringLiteral("lo \"Sconto %\" del documento"));
+        if (!motivo.isEmpty())
+            return motivo;
+    }
+    QString motivo;
+    int riga = 0;
+    const auto visita = [&](db::Table &e) {
+        ++riga;
+        if (!motivo.isEmpty() || !RigaDescritta(e))
+            return;
+        const QString descrizione = e.fieldByName("DESCRIZION").asString().trimmed();
+        motivo = ScontoFuoriIntervallo(
+            e.fieldByName("SCONTO").asFloat(),
+            QStringLiteral("lo sconto della riga %1").arg(riga) +
+                (descrizione.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(descrizione)));
+    };
+    if (m_lettore) {
+        perOgniRigaInCorso(visita);
+    } else if (TElementi.active()) {
+        // Free lines (the deferred invoice's), posted before any save reads them.
+        const std::unique_ptr<db::Table> lettore = LettoreRighe(TElementi);
+        for (lettore->first(); !lettore->eof(); lettore->next())
+            visita(*lettore);
+    }
+    return motivo;
 }
 
 void TEditorDocumento::nomiPulsanti(const char *uscita, const char *salva)

@@ -254,6 +254,9 @@ class TEditorDocumento : public QWidget {
     bool testataValida(const CampiTestata &campi, bool inArchivio);
     // The exit and save buttons under the kind's own object names.
     void nomiPulsanti(const char *uscita, const char *salva);
+    // Why the document may not be stored: the head discount or a line's outside 0-100 (the
+    // first one, by its row); empty when none is.
+    QString scontoFuoriIntervallo();
 
     QVBoxLayout *m_corpo;
     QCheckBox *m_manuale = nullptr;

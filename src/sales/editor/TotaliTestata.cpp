@@ -53,12 +53,25 @@ void TotaliTestata::nonScritti(const db::DbError &e, db::Table *testata,
 
 bool TotaliTestata::controlla() const
 {
+    if (const QString motivo = m_verifica ? m_verifica() : QString(); !motivo.isEmpty()) {
+        plat::dialogs().error(QStringLiteral("Il documento non è stato salvato: ") + motivo);
+        return false;
+    }
     if (m_errore.isEmpty())
         return true;
     plat::dialogs().error(QStringLiteral("Il documento non è stato salvato: i totali calcolati dalle righe "
                                          "non entrano nell'archivio. Correggere le quantità.\r") +
                           m_errore);
     return false;
+}
+
+QString ScontoFuoriIntervallo(double sconto, const QString &dove)
+{
+    if (sconto >= 0 && sconto <= 100)
+        return {};
+    const bool intero = std::isfinite(sconto) && sconto == std::trunc(sconto);
+    return QStringLiteral("%1 è %2 %, ma uno sconto deve essere compreso tra 0 e 100 %.")
+        .arg(dove, FormatNumero(sconto, intero ? 0 : 2));
 }
 
 namespace {

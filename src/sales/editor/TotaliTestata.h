@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 class QLabel;
@@ -31,13 +32,22 @@ class TotaliTestata {
     void nonScritti(const db::DbError &e, db::Table *testata = nullptr,
                     std::initializer_list<const char *> colonne = {});
 
-    // True when the header holds the totals of the last recalculation; otherwise the message is
-    // shown and nothing may be stored.
+    // What is checked with the totals before anything is stored: the reason the document may not
+    // be stored as it stands (a discount outside 0-100), empty when it may.
+    void verificaAnche(std::function<QString()> verifica) { m_verifica = std::move(verifica); }
+
+    // True when the header holds the totals of the last recalculation and the check above finds
+    // nothing; otherwise the one message is shown and nothing may be stored.
     bool controlla() const;
 
   private:
     QString m_errore;
+    std::function<QString()> m_verifica;
 };
+
+// Why a discount of `sconto` % cannot be taken, said of `dove` ("lo sconto della riga 2"): a
+// discount runs from 0 to 100. Empty when it can.
+QString ScontoFuoriIntervallo(double sconto, const QString &dove);
 
 // The figure boxes of a totals row (totals, and the discount and costs typed beside them) that
 // show their whole figure: each widens into what the row has to spare, sharing it with the others
