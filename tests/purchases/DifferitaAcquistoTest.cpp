@@ -346,6 +346,11 @@ TEST_F(DifferitaAcquisto, NotesWhoseSumTheHeaderCannotHoldStopTheSave)
     EXPECT_EQ(TotaliNonInteri(&pannello, f, {f->DBText2, f->DBText3, f->DBTotale}), "");
 
     aggiungi(f, 106);
+    // 1.200.000.000.000,00 at 22 %: the boxes show it whole though the header cannot hold it.
+    EXPECT_EQ(f->DBText2->text(), QStringLiteral("1.200.000.000.000,00"));
+    EXPECT_EQ(f->DBText3->text(), QStringLiteral("264.000.000.000,00"));
+    EXPECT_EQ(f->DBTotale->text(), QStringLiteral("1.464.000.000.000,00"));
+    EXPECT_EQ(TotaliNonInteri(&pannello, f, {f->DBText2, f->DBText3, f->DBTotale}), "");
     SalvataggioRifiutato(dialogs, [&] { f->bsalva->click(); });
     EXPECT_FALSE(f->isHidden());
     EXPECT_TRUE(leggi(QStringLiteral("ACQUISTI")).isEmpty());

@@ -207,8 +207,10 @@ TEST_F(PrezzoCombo, TypedPriceIsNeverCompletedToAListPrice)
 }
 
 // A thousand billion pieces: totals the header cannot hold to the cent stop the save with one
-// message and nothing stored, in every purchase editor; typed down to a hundred billion, the
-// totals fit, every box shows its whole figure and the save stores what the boxes show.
+// message and nothing stored, in every purchase editor, while the boxes show their whole figures
+// (at 2,83333: 2.833.330.000.000,00, VAT at 22 % 623.332.600.000,00); typed down to a hundred
+// billion, the totals fit, every box shows its whole figure and the save stores what the boxes
+// show.
 TEST_F(PrezzoCombo, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
 {
     for (const Editore e : {Editore::Fattura, Editore::Ddt, Editore::Ordine, Editore::Reso}) {
@@ -219,9 +221,11 @@ TEST_F(PrezzoCombo, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigu
         digitaPrezzo(QStringLiteral("2,83333"));
         invio();
         EXPECT_EQ(dialogs.shown().size(), detti); // typing goes on without a message at each key
-        // No box shows a total of an earlier state.
-        EXPECT_EQ(page->DBText2->text(), QString());
-        EXPECT_EQ(page->DBTotale->text(), QString());
+        // The boxes show the figures of what was typed.
+        EXPECT_EQ(page->DBText2->text(), QStringLiteral("2.833.330.000.000,00"));
+        EXPECT_EQ(page->DBText3->text(), QStringLiteral("623.332.600.000,00"));
+        EXPECT_EQ(page->DBTotale->text(), QStringLiteral("3.456.662.600.000,00"));
+        EXPECT_EQ(TotaliNonInteri(&pannello, page, {page->DBText2, page->DBText3, page->DBTotale}), "");
         SalvataggioRifiutato(dialogs, [&] { page->BSalva->click(); });
         EXPECT_FALSE(page->isHidden());
         EXPECT_EQ(leggi(tabellaTestate(e)).size(), 0);

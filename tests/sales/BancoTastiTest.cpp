@@ -43,8 +43,10 @@ TEST_F(BancoTastiTest, EnterAfterTypingInACellMovesOnAsInTheGrid)
 }
 
 // A counter sale and a receipt of a thousand billion pieces at 8,00: a total the header cannot hold
-// to the cent stops the save with one message, nothing stored; a thousand million pieces at
-// 800,00 fit, the total box shows its whole figure and the save stores it.
+// to the cent stops the save with one message, nothing stored, while the total box shows the whole
+// figure (the till's prices include VAT: 8.000.000.000.000,00) and "Numero Pezzi" the pieces; a
+// thousand million pieces at 800,00 fit, the total box shows its whole figure and the save stores
+// it.
 TEST_F(BancoTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
 {
     const auto invio = [] {
@@ -75,6 +77,9 @@ TEST_F(BancoTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeF
         QCoreApplication::processEvents();
         cella(TFBanco::cQuantita, QStringLiteral("1.000.000.000.000"));
         cella(TFBanco::cPrezzo, QStringLiteral("8"));
+        EXPECT_EQ(banco->dbtotale->text(), QStringLiteral("8.000.000.000.000,00"));
+        EXPECT_EQ(banco->dbpezzi->text(), QStringLiteral("1000000000000"));
+        EXPECT_EQ(TotaliNonInteri(&pannello, banco, {banco->dbtotale, banco->dbutile, banco->dbpezzi}), "");
         SalvataggioRifiutato(dialogs, [&] { banco->BUscita->click(); });
         EXPECT_FALSE(banco->isHidden());
         EXPECT_TRUE(leggi(tabella).isEmpty());
@@ -82,6 +87,7 @@ TEST_F(BancoTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeF
         cella(TFBanco::cQuantita, QStringLiteral("1.000.000.000"));
         cella(TFBanco::cPrezzo, QStringLiteral("800"));
         EXPECT_EQ(banco->dbtotale->text(), QStringLiteral("800.000.000.000,00"));
+        EXPECT_EQ(banco->dbpezzi->text(), QStringLiteral("1000000000"));
         ASSERT_TRUE(banco->dbutile->isVisible()); // "Visualizza Utile"
         EXPECT_EQ(TotaliNonInteri(&pannello, banco, {banco->dbtotale, banco->dbutile}), "");
         banco->BUscita->click();

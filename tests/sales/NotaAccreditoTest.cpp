@@ -503,8 +503,8 @@ TEST_F(NotaAccreditoTest, TypedHeadDiscountShowsInTheTotalsAtOnce)
 }
 
 // A thousand billion motors taken back: totals the header cannot hold to the cent stop the save
-// with one message; a thousand million fit, the boxes show their whole figures and the save
-// stores them.
+// with one message, while the boxes show their whole figures (500,00 each at 22 %); a thousand
+// million fit, the boxes show their whole figures and the save stores them.
 TEST_F(NotaAccreditoTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
 {
     articoli(
@@ -512,6 +512,10 @@ TEST_F(NotaAccreditoTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWho
     fatturaDi({QStringLiteral("8008888888880")});
     notaDaTastiera(QStringLiteral("1"));
     quantitaNota(0, QStringLiteral("1.000.000.000.000"));
+    EXPECT_EQ(nota->dbimponibile->text(), QStringLiteral("500.000.000.000.000,00"));
+    EXPECT_EQ(nota->dbimposta->text(), QStringLiteral("110.000.000.000.000,00"));
+    EXPECT_EQ(nota->dbtotale->text(), QStringLiteral("610.000.000.000.000,00"));
+    EXPECT_EQ(TotaliNonInteri(nota, nota, {nota->dbimponibile, nota->dbimposta, nota->dbtotale}), "");
     SalvataggioRifiutato(dialogs, [&] { nota->bsalva->click(); });
     EXPECT_TRUE(nota->isVisible());
     EXPECT_EQ(nota->NumReg, 0);

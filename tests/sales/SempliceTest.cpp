@@ -288,8 +288,9 @@ TEST_F(SempliceTest, NotesPricesAndTotalsAreFormattedAndRightAligned)
 }
 
 // An extra line of a thousand billion hours at 8,00 typed into its grid: totals the header cannot
-// hold to the cent stop the save with one message; a hundred billion fit, every box shows its
-// whole figure and the save stores what they show.
+// hold to the cent stop the save with one message, while the boxes show their whole figures
+// (8.000.000.000.000,00, VAT at 22 % 1.760.000.000.000,00); a hundred billion fit, every box
+// shows its whole figure and the save stores what they show.
 TEST_F(SempliceTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
 {
     apriFattura();
@@ -308,6 +309,12 @@ TEST_F(SempliceTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFig
     cella(2, QStringLiteral("1.000.000.000.000"));
     cella(3, QStringLiteral("8"));
     cella(6, QStringLiteral("22"));
+    EXPECT_EQ(semplice->dbimponibile->text(), QStringLiteral("8.000.000.000.000,00"));
+    EXPECT_EQ(semplice->dbimposta->text(), QStringLiteral("1.760.000.000.000,00"));
+    EXPECT_EQ(semplice->dbtotale->text(), QStringLiteral("9.760.000.000.000,00"));
+    EXPECT_EQ(TotaliNonInteri(&pannello, semplice,
+                              {semplice->dbimponibile, semplice->dbimposta, semplice->dbtotale}),
+              "");
     SalvataggioRifiutato(dialogs, [&] { semplice->bsalva->click(); });
     EXPECT_TRUE(semplice->isVisible());
     EXPECT_TRUE(leggi(QStringLiteral("VENDITE")).isEmpty());

@@ -299,18 +299,24 @@ TEST_F(VendpageTastiTest, TypedPriceIsNeverCompletedToAListPrice)
     EXPECT_DOUBLE_EQ(leggi(QStringLiteral("VENDITE"))[0].toObject()["TOTALE"].toDouble(), 1.22);
 }
 
-// A thousand billion pieces make totals the header cannot hold to the cent: the save stops with
-// one message and stores nothing. A hundred billion at 8,00 fit: every box shows its whole figure
-// and the save stores what they show.
+// A thousand billion pieces make totals the header cannot hold to the cent: the boxes show their
+// whole figures all the same (10.000.000.000.000,00 at 10,00, VAT at 22 % 2.200.000.000.000,00),
+// and the save stops with one message and stores nothing. A hundred billion at 8,00 fit: every
+// box shows its whole figure and the save stores what they show.
 TEST_F(VendpageTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
 {
     fatturaConUnaRiga({}, cQuantita);
     scriviCella(QStringLiteral("1.000.000.000.000"));
     invio();
     invio(); // through the price, as it is
-    // No box shows a total of an earlier state, and typing went on without a message.
-    EXPECT_EQ(page->dbimponibile->text(), QString());
-    EXPECT_EQ(page->dbtotale->text(), QString());
+    // The boxes show the figures of what was typed, and typing went on without a message.
+    EXPECT_EQ(page->dbimponibile->text(), QStringLiteral("10.000.000.000.000,00"));
+    EXPECT_EQ(page->dbimposta->text(), QStringLiteral("2.200.000.000.000,00"));
+    EXPECT_EQ(page->dbtotale->text(), QStringLiteral("12.200.000.000.000,00"));
+    EXPECT_EQ(page->dbutile->text(), QStringLiteral("10.000.000.000.000,00")); // nothing paid for it
+    EXPECT_EQ(TotaliNonInteri(&pannello, page,
+                              {page->dbimponibile, page->dbimposta, page->dbtotale, page->dbutile}),
+              "");
     EXPECT_TRUE(dialogs.shown().empty());
     SalvataggioRifiutato(dialogs, [&] { page->BSalva->click(); });
     EXPECT_FALSE(page->isHidden());

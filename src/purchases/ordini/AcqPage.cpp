@@ -259,9 +259,7 @@ void TFAcqPage::RecalcTable()
         perOgniRigaInCorso([&cp](db::Table &e) {
             cp.aggiungi(valore(e, "QUANTITA"), valore(e, "IMBALLO"), valore(e, "PESO"));
         });
-        editTestata();
-        Testata->fieldByName("COLLI").setFloat(cp.colli);
-        Testata->fieldByName("PESO").setFloat(cp.peso);
+        scriviColliPeso(cp.colli, cp.peso);
     } catch (const db::DbError &e) {
         m_totali.nonScritti(e); // as the totals: said once, by the save
     }

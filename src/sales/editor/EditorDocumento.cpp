@@ -297,8 +297,23 @@ void TEditorDocumento::scriviTotali(std::initializer_list<std::pair<const char *
             TotaliTestata::scrivi(*Testata, colonna, valore, DecTot);
         m_totali.scritti();
     } catch (const db::DbError &e) {
-        for (const auto &t : totali)
-            m_totali.nonScritti(e, Testata, {t.first});
+        std::vector<TotaliTestata::Figura> figure;
+        for (const auto &[colonna, valore] : totali)
+            figure.emplace_back(colonna, TotaliTestata::figuraTotale(valore, DecTot));
+        m_totali.nonScritti(e, *Testata, figure);
+    }
+}
+
+void TEditorDocumento::scriviColliPeso(double colli, double peso)
+{
+    try {
+        editTestata();
+        Testata->fieldByName("COLLI").setFloat(colli);
+        Testata->fieldByName("PESO").setFloat(peso);
+    } catch (const db::DbError &e) {
+        m_totali.nonScritti(
+            e, *Testata,
+            {{"COLLI", TotaliTestata::figuraSemplice(colli)}, {"PESO", TotaliTestata::figuraSemplice(peso)}});
     }
 }
 

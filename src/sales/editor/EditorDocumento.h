@@ -223,6 +223,9 @@ class TEditorDocumento : public QWidget {
     // save checks told how it ended: on a table error the columns are emptied and the error kept
     // for the save, which then stops.
     void scriviTotali(std::initializer_list<std::pair<const char *, double>> totali);
+    // The packages and weight worked out put in the header (in edit); when it cannot hold them
+    // their boxes show them and the save stops, as for the totals. After scriviTotali.
+    void scriviColliPeso(double colli, double peso);
     // The party picked from its archive through `combo`, then taken as anagraficaScelta does.
     void anagraficaDaArchivio(plat::DBLookupCombo *combo, const std::function<void()> &scelta);
     // A new document's suffix changed: the number that suffix takes next, then `dopo`; a table
@@ -272,7 +275,7 @@ class TEditorDocumento : public QWidget {
     EditorRegistry::Registration m_registro;
     // Whether the last recomputation put its totals in the header: a save then stops instead of
     // storing the totals of an earlier state.
-    TotaliTestata m_totali;
+    TotaliTestata m_totali{this};
     const RigheEditor m_righe;
     bool m_aperto = false; // open on a document, for a kind with no lines to tell it
     // False on a kind loaded before it is shown (a modal window): the loading lets no queued

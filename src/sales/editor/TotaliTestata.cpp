@@ -1,8 +1,10 @@
 #include "sales/editor/TotaliTestata.h"
 
 #include "db/DbError.h"
+#include "db/NumberText.h"
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
+#include "platform/DBEdit.h"
 #include "platform/Dialogs.h"
 
 #include <QEvent>
@@ -10,11 +12,13 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 void TotaliTestata::scrivi(db::Table &testata, const char *colonna, double valore, int decimali)
 {
@@ -37,18 +41,63 @@ void TotaliTestata::scrivi(db::Table &testata, const char *colonna, double valor
     f.setFloat(valore);
 }
 
+void TotaliTestata::scritti()
+{
+    m_errore.clear();
+    for (const QPointer<plat::DBEdit> &e : std::exchange(m_mostrate, {}))
+        if (e)
+            e->showInstead(QString());
+}
+
+void TotaliTestata::mostra(db::Table *testata, const char *colonna, const QString &figura)
+{
+    if (!m_schermo || !testata)
+        return;
+    for (plat::DBEdit *e : m_schermo->findChildren<plat::DBEdit *>()) {
+        if (e->table() != testata || e->fieldName().compare(QLatin1String(colonna), Qt::CaseInsensitive) != 0)
+            continue;
+        e->showInstead(figura);
+        if (!figura.isEmpty() && !m_mostrate.contains(e))
+            m_mostrate << e;
+    }
+}
+
 void TotaliTestata::nonScritti(const db::DbError &e, db::Table *testata,
                                std::initializer_list<const char *> colonne)
 {
     m_errore = e.message();
     if (testata)
         for (const char *c : colonne) {
+            mostra(testata, c, QString());
             try {
                 testata->fieldByName(c).clear();
             } catch (const db::DbError &) {
                 // A header not in edit keeps what it shows; the save still stops.
             }
         }
+}
+
+void TotaliTestata::nonScritti(const db::DbError &e, db::Table &testata, const std::vector<Figura> &figure)
+{
+    m_errore = e.message();
+    for (const auto &[colonna, figura] : figure) {
+        mostra(&testata, colonna, figura);
+        try {
+            testata.fieldByName(colonna).clear();
+        } catch (const db::DbError &) {
+            // A header not in edit keeps what it holds; the save still stops.
+        }
+    }
+}
+
+QString TotaliTestata::figuraTotale(double valore, int decimali)
+{
+    return FormatNumero(valore, decimali);
+}
+
+QString TotaliTestata::figuraSemplice(double valore)
+{
+    return db::numtext::shortest(valore, QLocale().decimalPoint().at(0));
 }
 
 bool TotaliTestata::controlla() const

@@ -79,16 +79,13 @@ void TFVendPage::RecalcTable()
         const TotaliDocumento r = CalcolaTotali(testataTotali(), righeTotali(), DecTot);
         LNetto->setText(FormatImporto(false, r.netto));
         Totale = r.totale;
-        if (IsCalcPeso) {
-            editTestata();
-            Testata->fieldByName("COLLI").setFloat(r.colli);
-            Testata->fieldByName("PESO").setFloat(r.peso);
-        }
         scriviTotali({{"PROVVIGIO", r.provvigione},
                       {"IMPONIBILE", r.imponibile},
                       {"IMPOSTA", r.imposta},
                       {"TOTALE", Totale},
                       {"UTILE", r.utile}});
+        if (IsCalcPeso)
+            scriviColliPeso(r.colli, r.peso);
     } catch (const db::DbError &e) {
         // Said once, when the document is saved, printed or mailed; typing goes on meanwhile.
         m_totali.nonScritti(e, Testata, {"PROVVIGIO", "IMPONIBILE", "IMPOSTA", "TOTALE", "UTILE"});
