@@ -42,11 +42,11 @@ TEST_F(BancoTastiTest, EnterAfterTypingInACellMovesOnAsInTheGrid)
     EXPECT_DOUBLE_EQ(banco->TElementi["SCONTO"].asFloat(), 5);
 }
 
-// A counter sale and a receipt of a thousand billion pieces at 8,00: a total the header cannot hold
-// to the cent stops the save with one message, nothing stored, while the total box shows the whole
-// figure (the till's prices include VAT: 8.000.000.000.000,00) and "Numero Pezzi" the pieces; a
-// thousand million pieces at 800,00 fit, the total box shows its whole figure and the save stores
-// it.
+// A counter sale and a receipt of a thousand billion pieces at 80.000,00: a total the header cannot
+// hold to the cent stops the save with one message, nothing stored, while the boxes show the whole
+// figures (the till's prices include VAT: 80.000.000.000.000.000,00) and "Numero Pezzi" the
+// pieces, each box with its share of the row; a thousand million pieces at 800,00 fit, the total
+// box shows its whole figure and the save stores it.
 TEST_F(BancoTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
 {
     const auto invio = [] {
@@ -72,13 +72,18 @@ TEST_F(BancoTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeF
         } else {
             apriBanco();
         }
+        pannello.resize(800, 600);
+        banco->resize(pannello.size());
         QApplication::setActiveWindow(&pannello);
         scansiona(QStringLiteral("8000000000010")); // LATTE INTERO 1L
         QCoreApplication::processEvents();
         cella(TFBanco::cQuantita, QStringLiteral("1.000.000.000.000"));
-        cella(TFBanco::cPrezzo, QStringLiteral("8"));
-        EXPECT_EQ(banco->dbtotale->text(), QStringLiteral("8.000.000.000.000,00"));
+        cella(TFBanco::cPrezzo, QStringLiteral("80.000"));
+        EXPECT_EQ(banco->dbtotale->text(), QStringLiteral("80.000.000.000.000.000,00"));
         EXPECT_EQ(banco->dbpezzi->text(), QStringLiteral("1000000000000"));
+        // Whole as they came on a screen of 800 x 600, and at 1000 and 800 pixels again.
+        for (QLineEdit *e : {banco->dbtotale, banco->dbutile, banco->dbpezzi})
+            EXPECT_TRUE(TotaleIntero(e)) << e->objectName().toStdString();
         EXPECT_EQ(TotaliNonInteri(&pannello, banco, {banco->dbtotale, banco->dbutile, banco->dbpezzi}), "");
         SalvataggioRifiutato(dialogs, [&] { banco->BUscita->click(); });
         EXPECT_FALSE(banco->isHidden());
