@@ -264,28 +264,11 @@ TEST_F(OrdineReso, ReturnIsStoredWithItsInstalmentAndItsNumberMovesOnlyUp)
 
 TEST_F(OrdineReso, PackagesAndWeightFollowTheLinesWhenComputed)
 {
-    {
-        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
-        t.open();
-        for (const auto &[codice, imballo, peso] : {std::tuple{1, 6.0, 0.5}, std::tuple{2, 0.0, 2.0}}) {
-            ASSERT_TRUE(TrovaCodice(t, QStringLiteral("CODICE"), codice));
-            t.edit();
-            t["IMBALLO"].setFloat(imballo);
-            t["PESO"].setFloat(peso);
-            t.post();
-        }
-    }
+    confezioni({{1, 6, 0.5}, {2, 0, 2}});
     setOpzione(&TFConfig::CalcPeso, true);
-    apriOrdine(2);
+    viteEDado(2);
     EXPECT_FALSE(ordine->dbcolli->isEnabled());
     EXPECT_FALSE(ordine->dbpeso->isEnabled());
-    scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
-    page->AddPicked(1);
-    page->TElementi.first();
-    page->TElementi.edit();
-    page->TElementi["QUANTITA"].setFloat(13);
-    page->TElementi.post();
-    page->AddPicked(2);
     // 13 in packs of 6: three packages; the article without a pack adds none. 6.5 + 2 kg.
     EXPECT_EQ(testata->fieldByName("COLLI").asInteger(), 3);
     EXPECT_DOUBLE_EQ(testata->fieldByName("PESO").asFloat(), 8.5);

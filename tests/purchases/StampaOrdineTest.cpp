@@ -308,16 +308,6 @@ TEST_F(StampaOrdine, PackagesAreCountedOnReopeningAsWhenTheDocumentWasMade)
 {
     FSend = new TFSend;
     ASSERT_NO_FATAL_FAILURE(sendmailCheTrattiene(dir, "In allegato il nostro ordine.\r\n"));
-    const auto imballi = [&](double vite, double dado) {
-        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
-        t.open();
-        for (const auto &[codice, imballo] : {std::pair{1, vite}, std::pair{2, dado}}) {
-            ASSERT_TRUE(TrovaCodice(t, QStringLiteral("CODICE"), codice));
-            t.edit();
-            t["IMBALLO"].setFloat(imballo);
-            t.post();
-        }
-    };
     setOpzione(&TFConfig::CalcPeso, true);
     struct Caso {
         int modo;
@@ -331,7 +321,7 @@ TEST_F(StampaOrdine, PackagesAreCountedOnReopeningAsWhenTheDocumentWasMade)
             const QJsonArray h = leggi(testate);
             return h.isEmpty() ? -1 : h.last().toObject()[QStringLiteral("COLLI")].toInt();
         };
-        imballi(6, 4);
+        confezioni({{1, 6, 0}, {2, 4, 0}});
         apriOrdine(c.modo);
         QApplication::setActiveWindow(&pannello);
         scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
@@ -358,7 +348,7 @@ TEST_F(StampaOrdine, PackagesAreCountedOnReopeningAsWhenTheDocumentWasMade)
         ASSERT_EQ(colliSalvati(), 4);
         const int numReg = leggi(testate).last().toObject()[QStringLiteral("NUMREG")].toInt();
 
-        imballi(4, 4); // VITE in packs of 4 would make 4 + 1 packages
+        confezioni({{1, 4, 0}, {2, 4, 0}}); // VITE in packs of 4 would make 4 + 1 packages
         apriOrdine(c.modo, 0, numReg);
         QApplication::setActiveWindow(&pannello);
         EXPECT_EQ(ordine->dbcolli->text(), QStringLiteral("4"));
@@ -393,25 +383,9 @@ TEST_F(StampaOrdine, PackagesAreCountedOnReopeningAsWhenTheDocumentWasMade)
 // and saved without a change, it keeps its 3 + 1 packages, counted by the articles' pack sizes.
 TEST_F(StampaOrdine, LinesStoredWithoutAPackSizeCountByTheArticle)
 {
-    {
-        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
-        t.open();
-        for (const auto &[codice, imballo] : {std::pair{1, 6.0}, std::pair{2, 4.0}}) {
-            ASSERT_TRUE(TrovaCodice(t, QStringLiteral("CODICE"), codice));
-            t.edit();
-            t["IMBALLO"].setFloat(imballo);
-            t.post();
-        }
-    }
+    confezioni({{1, 6, 0}, {2, 4, 0}});
     setOpzione(&TFConfig::CalcPeso, true);
-    apriOrdine(2);
-    scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
-    page->AddPicked(1);
-    page->TElementi.first();
-    page->TElementi.edit();
-    page->TElementi["QUANTITA"].setFloat(13);
-    page->TElementi.post();
-    page->AddPicked(2);
+    viteEDado(2);
     page->BSalva->click();
     ASSERT_TRUE(page->isHidden());
     {

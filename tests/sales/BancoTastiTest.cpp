@@ -9,7 +9,38 @@
 
 namespace {
 
-using BancoTastiTest = BancoFixture;
+class BancoTastiTest : public BancoFixture {
+  protected:
+    // A counter sale, or a receipt for ROSSI MARIO, opened as the sales menu does at 800 x 600,
+    // with a LATTE INTERO 1L scanned.
+    void latteVenduto(bool ricevuta)
+    {
+        if (ricevuta) {
+            auto *r = apriBanco<TFRicepage>();
+            const int i = r->DBCliente->findText(QStringLiteral("ROSSI MARIO"));
+            ASSERT_GE(i, 0);
+            r->DBCliente->setCurrentIndex(i);
+            emit r->DBCliente->activated(i);
+        } else {
+            apriBanco();
+        }
+        pannello.resize(800, 600);
+        banco->resize(pannello.size());
+        QApplication::setActiveWindow(&pannello);
+        scansiona(QStringLiteral("8000000000010"));
+        QCoreApplication::processEvents();
+    }
+    // `testo` typed into column `colonna` of the first line and taken with Enter.
+    void cellaDigitata(int colonna, const QString &testo)
+    {
+        banco->gvendita->setFocus();
+        banco->gvendita->setCurrentIndex(banco->gvendita->model()->index(0, colonna));
+        QTest::keyClicks(banco->gvendita, testo.left(1)); // opens the cell's editor
+        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents(); // the grid's editor commits from the queue
+    }
+};
 
 } // namespace
 
@@ -49,36 +80,12 @@ TEST_F(BancoTastiTest, EnterAfterTypingInACellMovesOnAsInTheGrid)
 // box shows its whole figure and the save stores it.
 TEST_F(BancoTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
 {
-    const auto invio = [] {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    };
-    const auto cella = [&](int colonna, const QString &testo) {
-        banco->gvendita->setFocus();
-        banco->gvendita->setCurrentIndex(banco->gvendita->model()->index(0, colonna));
-        QTest::keyClicks(banco->gvendita, testo.left(1)); // opens the cell's editor
-        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
-        invio();
-    };
     for (const bool ricevuta : {false, true}) {
         SCOPED_TRACE(ricevuta ? "receipt" : "counter sale");
         const QString tabella = ricevuta ? QStringLiteral("RICEVUTE") : QStringLiteral("BANCO");
-        if (ricevuta) {
-            auto *r = apriBanco<TFRicepage>();
-            const int i = r->DBCliente->findText(QStringLiteral("ROSSI MARIO"));
-            ASSERT_GE(i, 0);
-            r->DBCliente->setCurrentIndex(i);
-            emit r->DBCliente->activated(i);
-        } else {
-            apriBanco();
-        }
-        pannello.resize(800, 600);
-        banco->resize(pannello.size());
-        QApplication::setActiveWindow(&pannello);
-        scansiona(QStringLiteral("8000000000010")); // LATTE INTERO 1L
-        QCoreApplication::processEvents();
-        cella(TFBanco::cQuantita, QStringLiteral("1.000.000.000.000"));
-        cella(TFBanco::cPrezzo, QStringLiteral("80.000"));
+        latteVenduto(ricevuta);
+        cellaDigitata(TFBanco::cQuantita, QStringLiteral("1.000.000.000.000"));
+        cellaDigitata(TFBanco::cPrezzo, QStringLiteral("80.000"));
         EXPECT_EQ(banco->dbtotale->text(), QStringLiteral("80.000.000.000.000.000,00"));
         EXPECT_EQ(banco->dbpezzi->text(), QStringLiteral("1000000000000"));
         // Whole as they came on a screen of 800 x 600, and at 1000 and 800 pixels again.
@@ -89,8 +96,8 @@ TEST_F(BancoTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeF
         EXPECT_FALSE(banco->isHidden());
         EXPECT_TRUE(leggi(tabella).isEmpty());
 
-        cella(TFBanco::cQuantita, QStringLiteral("1.000.000.000"));
-        cella(TFBanco::cPrezzo, QStringLiteral("800"));
+        cellaDigitata(TFBanco::cQuantita, QStringLiteral("1.000.000.000"));
+        cellaDigitata(TFBanco::cPrezzo, QStringLiteral("800"));
         EXPECT_EQ(banco->dbtotale->text(), QStringLiteral("800.000.000.000,00"));
         EXPECT_EQ(banco->dbpezzi->text(), QStringLiteral("1000000000"));
         ASSERT_TRUE(banco->dbutile->isVisible()); // "Visualizza Utile"
@@ -111,32 +118,13 @@ TEST_F(BancoTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeF
 // as 1,08 + 0,04 = 1,12.
 TEST_F(BancoTastiTest, DiscountOutsideZeroToHundredIsRefused)
 {
-    const auto cella = [&](int colonna, const QString &testo) {
-        banco->gvendita->setFocus();
-        banco->gvendita->setCurrentIndex(banco->gvendita->model()->index(0, colonna));
-        QTest::keyClicks(banco->gvendita, testo.left(1)); // opens the cell's editor
-        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    };
     for (const bool ricevuta : {false, true}) {
         SCOPED_TRACE(ricevuta ? "receipt" : "counter sale");
         const QString tabella = ricevuta ? QStringLiteral("RICEVUTE") : QStringLiteral("BANCO");
-        if (ricevuta) {
-            auto *r = apriBanco<TFRicepage>();
-            const int i = r->DBCliente->findText(QStringLiteral("ROSSI MARIO"));
-            ASSERT_GE(i, 0);
-            r->DBCliente->setCurrentIndex(i);
-            emit r->DBCliente->activated(i);
-        } else {
-            apriBanco();
-        }
-        QApplication::setActiveWindow(&pannello);
-        scansiona(QStringLiteral("8000000000010")); // LATTE INTERO 1L
-        QCoreApplication::processEvents();
+        latteVenduto(ricevuta);
         for (const char *sconto : {"110", "-5"}) {
             SCOPED_TRACE(sconto);
-            cella(TFBanco::cSconto, QLatin1String(sconto));
+            cellaDigitata(TFBanco::cSconto, QLatin1String(sconto));
             SalvataggioRifiutato(dialogs, [&] { banco->BUscita->click(); });
             EXPECT_TRUE(UltimoDetto(dialogs).contains(
                 QStringLiteral("lo sconto della riga 1 (LATTE INTERO 1L) è %1 %").arg(QLatin1String(sconto))))
@@ -144,7 +132,7 @@ TEST_F(BancoTastiTest, DiscountOutsideZeroToHundredIsRefused)
             EXPECT_FALSE(banco->isHidden());
             EXPECT_TRUE(leggi(tabella).isEmpty());
         }
-        cella(TFBanco::cSconto, QStringLiteral("10"));
+        cellaDigitata(TFBanco::cSconto, QStringLiteral("10"));
         banco->BUscita->click();
         EXPECT_TRUE(banco->isHidden());
         const QJsonArray teste = leggi(tabella);

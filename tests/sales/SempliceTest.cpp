@@ -19,7 +19,27 @@
 
 namespace {
 
-class SempliceTest : public DifferitaFixture {};
+class SempliceTest : public DifferitaFixture {
+  protected:
+    // A new invoice for ROSSI MARIO, its window active, on the page of its extra lines.
+    void fatturaPerTasti()
+    {
+        apriFattura();
+        QApplication::setActiveWindow(&pannello);
+        scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
+        semplice->ts->setCurrentWidget(semplice->pe);
+    }
+    // `testo` typed into column `colonna` of the first extra line and taken with Enter.
+    void voceDigitata(int colonna, const QString &testo)
+    {
+        semplice->gelementi->setFocus();
+        semplice->gelementi->setCurrentIndex(semplice->gelementi->model()->index(0, colonna));
+        QTest::keyClicks(semplice->gelementi, testo.left(1)); // opens the cell's editor
+        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+};
 
 QList<int> numeriBolle(db::Table &t)
 {
@@ -293,18 +313,8 @@ TEST_F(SempliceTest, NotesPricesAndTotalsAreFormattedAndRightAligned)
 // shows its whole figure and the save stores what they show.
 TEST_F(SempliceTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
 {
-    apriFattura();
-    QApplication::setActiveWindow(&pannello);
-    scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
-    semplice->ts->setCurrentWidget(semplice->pe);
-    const auto cella = [&](int colonna, const QString &testo) {
-        semplice->gelementi->setFocus();
-        semplice->gelementi->setCurrentIndex(semplice->gelementi->model()->index(0, colonna));
-        QTest::keyClicks(semplice->gelementi, testo.left(1)); // opens the cell's editor
-        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    };
+    fatturaPerTasti();
+    const auto cella = [&](int colonna, const QString &testo) { voceDigitata(colonna, testo); };
     cella(0, QStringLiteral("MANODOPERA"));
     cella(2, QStringLiteral("1.000.000.000.000"));
     cella(3, QStringLiteral("8"));
@@ -340,18 +350,8 @@ TEST_F(SempliceTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFig
 // at 22 % is stored as 90,00 + 19,80 = 109,80.
 TEST_F(SempliceTest, DiscountOutsideZeroToHundredIsRefused)
 {
-    apriFattura();
-    QApplication::setActiveWindow(&pannello);
-    scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
-    semplice->ts->setCurrentWidget(semplice->pe);
-    const auto cella = [&](int colonna, const QString &testo) {
-        semplice->gelementi->setFocus();
-        semplice->gelementi->setCurrentIndex(semplice->gelementi->model()->index(0, colonna));
-        QTest::keyClicks(semplice->gelementi, testo.left(1)); // opens the cell's editor
-        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    };
+    fatturaPerTasti();
+    const auto cella = [&](int colonna, const QString &testo) { voceDigitata(colonna, testo); };
     const auto testa = [&](const QString &testo) {
         semplice->dbsconto->setFocus();
         semplice->dbsconto->selectAll();
