@@ -256,7 +256,8 @@ TEST_F(DifferitaAcquisto, LeavingTheProgramAsksBeforeTheGatheredNotesAreDropped)
         SCOPED_TRACE(salva ? "Si" : "No");
         TFASemplice *f = nuovaZ9();
         EXPECT_TRUE(EditorRegistry::anyUnsaved());
-        dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), salva);
+        dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                       salva ? plat::Answer::Yes : plat::Answer::No);
         EXPECT_TRUE(EditorRegistry::leaveAll());
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_TRUE(f->isHidden());

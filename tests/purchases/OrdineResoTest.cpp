@@ -291,7 +291,8 @@ TEST_F(OrdineReso, LeavingWithoutSavingStoresNothing)
         scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
         if (c.cambiaTotale) {
             perBarcode(QStringLiteral("8001234567890"));
-            dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+            dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                           plat::Answer::No);
         } else {
             rigaLibera(QStringLiteral("SOLO UNA NOTA"), 0, 0, 0);
         }
@@ -318,7 +319,8 @@ TEST_F(OrdineReso, ChecksBeforeTheSave)
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_FALSE(page->isHidden());
     EXPECT_EQ(leggi(QStringLiteral("ORDINI")).size(), 0);
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     page->BUscitaClick();
 }
 

@@ -170,7 +170,8 @@ TEST_F(StampaOrdine, ChecksComeBeforeThePrinter)
         EXPECT_FALSE(QFile::exists(pdf));
         EXPECT_FALSE(page->isHidden());
     }
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     page->BUscitaClick();
 }
 
@@ -208,7 +209,8 @@ TEST_F(StampaOrdine, PreviewShowsEveryPageAndLeavesTheOrderOpen)
     EXPECT_FALSE(page->isHidden());
     EXPECT_EQ(page->Caricamento, 0);
     EXPECT_EQ(leggi(QStringLiteral("ORDINI")).size(), 0);
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     page->BUscitaClick();
 }
 
@@ -278,7 +280,8 @@ TEST_F(StampaOrdine, MissingMessageTextLeavesTheOrderOpenAndWorking)
     ordine->bemailClick();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_FALSE(page->isHidden());
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     page->BUscitaClick();
 }
 

@@ -2,6 +2,7 @@
 
 #include "BancoFixture.h"
 #include "TotaliSchermo.h"
+#include "foundation/shared/Counters.h"
 #include "platform/DBLookupCombo.h"
 
 #include <QApplication>
@@ -39,6 +40,21 @@ class BancoTastiTest : public BancoFixture {
         QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents(); // the grid's editor commits from the queue
+    }
+    // The till open as the menu opens it, its window active, the grid focused.
+    void apriATasti()
+    {
+        apriBanco();
+        QApplication::setActiveWindow(&pannello);
+        QCoreApplication::processEvents();
+        banco->gvendita->setFocus();
+    }
+    // A code typed as a scanner types it: the first key on the grid opens the barcode entry,
+    // which takes the rest.
+    void digita(const QString &codice)
+    {
+        QTest::keyClicks(banco->gvendita, codice.left(1));
+        QTest::keyClicks(QApplication::focusWidget(), codice.mid(1));
     }
 };
 
@@ -141,4 +157,102 @@ TEST_F(BancoTastiTest, DiscountOutsideZeroToHundredIsRefused)
         EXPECT_DOUBLE_EQ(teste[0].toObject()["IMPOSTA"].toDouble(), 0.04);
         EXPECT_DOUBLE_EQ(teste[0].toObject()["TOTALE"].toDouble(), 1.12);
     }
+}
+
+// A sale rung up by keys, then Esc as a cashier presses it to close a list: the entry the next
+// scan waits in closes first, then Esc asks before the sale is dropped. Cancel keeps it; No drops
+// it (nothing stored, no number used); Yes stores it.
+TEST_F(BancoTastiTest, EscAsksBeforeASaleWithLinesIsDropped)
+{
+    for (const plat::Answer risposta : {plat::Answer::No, plat::Answer::Yes}) {
+        SCOPED_TRACE(risposta == plat::Answer::No ? "No" : "Yes");
+        apriATasti();
+        digita(QStringLiteral("8000000000010")); // LATTE INTERO 1L
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(banco->gvendita->cellText(0, TFBanco::cDescrizione), QStringLiteral("LATTE INTERO 1L"));
+        const auto esc = [] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        };
+        ASSERT_TRUE(banco->LookUpCodice->isVisible());
+        const size_t chiesti = dialogs.shown().size();
+        esc();
+        EXPECT_EQ(dialogs.shown().size(), chiesti);
+        EXPECT_FALSE(banco->LookUpCodice->isVisible());
+        ASSERT_FALSE(banco->isHidden());
+
+        dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                       plat::Answer::Cancel);
+        esc();
+        EXPECT_FALSE(banco->isHidden());
+        EXPECT_EQ(banco->gvendita->cellText(0, TFBanco::cDescrizione), QStringLiteral("LATTE INTERO 1L"));
+
+        dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"), risposta);
+        esc();
+        dialogs.checkAllUsed();
+        EXPECT_TRUE(banco->isHidden());
+        const QJsonArray teste = leggi(QStringLiteral("BANCO"));
+        if (risposta == plat::Answer::No) {
+            EXPECT_TRUE(teste.isEmpty());
+            EXPECT_EQ(NextCounter(FDB->Database, QStringLiteral("VENDITE"), 0), 1);
+        } else {
+            ASSERT_EQ(teste.size(), 1);
+            EXPECT_DOUBLE_EQ(teste[0].toObject()["TOTALE"].toDouble(), 1.25); // 1,20 net + 4 % VAT
+        }
+        dialogs.clear();
+    }
+}
+
+// A code no article has, scanned: "Articolo inesistente!", the barcode entry keeps the focus with
+// the code selected, and the next scan replaces it.
+TEST_F(BancoTastiTest, AfterAnUnknownBarcodeTheNextScanLandsInTheBarcodeEntry)
+{
+    apriATasti();
+    digita(QStringLiteral("8000000000099"));
+    dialogs.expectError(QStringLiteral("Articolo inesistente!"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    dialogs.checkAllUsed();
+    ASSERT_EQ(QApplication::focusWidget(), banco->LookUpCodice);
+    EXPECT_EQ(banco->LookUpCodice->selectedText(), QStringLiteral("8000000000099"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("8000000000010"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(banco->gvendita->cellText(0, TFBanco::cDescrizione), QStringLiteral("LATTE INTERO 1L"));
+    EXPECT_EQ(banco->gvendita->cellText(0, TFBanco::cBarcode), QStringLiteral("8000000000010"));
+    EXPECT_TRUE(banco->gvendita->cellText(1, TFBanco::cBarcode).isEmpty());
+}
+
+// A code scanned and not confirmed when "Salva" is pressed is handed over as Enter would: with a
+// date that refuses the save, the screen shows the line and its total; the next "Salva" stores
+// what the screen shows.
+TEST_F(BancoTastiTest, AScanLeftTypedAtSalvaIsShownThenStored)
+{
+    apriATasti();
+    type(banco->datafat, QStringLiteral("31/02/2026"));
+    banco->gvendita->setFocus();
+    digita(QStringLiteral("8000000000010")); // LATTE INTERO 1L
+    ASSERT_TRUE(banco->LookUpCodice->isVisible());
+    dialogs.expectInformation(QStringLiteral("Data documento non valida!"));
+    banco->BUscita->click();
+    dialogs.checkAllUsed();
+    ASSERT_FALSE(banco->isHidden());
+    EXPECT_TRUE(leggi(QStringLiteral("BANCO")).isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(banco->gvendita->cellText(0, TFBanco::cDescrizione), QStringLiteral("LATTE INTERO 1L"));
+    EXPECT_EQ(banco->gvendita->cellText(0, TFBanco::cQuantita), QStringLiteral("1"));
+    EXPECT_EQ(banco->dbtotale->text(), QStringLiteral("1,25")); // 1,20 net + 4 % VAT
+
+    type(banco->datafat, QStringLiteral("10/03/2026"));
+    banco->BUscita->click();
+    ASSERT_TRUE(banco->isHidden());
+    const QJsonArray teste = leggi(QStringLiteral("BANCO"));
+    ASSERT_EQ(teste.size(), 1);
+    EXPECT_DOUBLE_EQ(teste[0].toObject()["TOTALE"].toDouble(), 1.25);
+    const QJsonArray righe = leggi(QStringLiteral("ARCART_D"));
+    ASSERT_EQ(righe.size(), 1);
+    EXPECT_EQ(righe[0].toObject()["DESCRIZION"].toString(), QStringLiteral("LATTE INTERO 1L"));
 }

@@ -413,3 +413,82 @@ TEST_F(VendpageTastiTest, DiscountOutsideZeroToHundredIsRefused)
         }
     }
 }
+
+// A barcode mistyped and Enter: "Articolo inesistente!", and the barcode entry keeps the focus with
+// its text selected, so the next scan replaces it and makes the right line; no line is left with a
+// barcode and no article.
+TEST_F(VendpageTastiTest, AfterAnUnknownBarcodeTheNextScanLandsInTheBarcodeEntry)
+{
+    fatturaConUnaRiga({}, cQuantita);
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(1, cBarcode));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("800123456789"));
+    dialogs.expectError(QStringLiteral("Articolo inesistente!"));
+    invio();
+    dialogs.checkAllUsed();
+    ASSERT_EQ(QApplication::focusWidget(), page->LookUpCodice);
+    EXPECT_EQ(page->LookUpCodice->text(), QStringLiteral("800123456789"));
+    EXPECT_EQ(page->LookUpCodice->selectedText(), page->LookUpCodice->text());
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("8009999999990"));
+    invio();
+    QCoreApplication::processEvents();
+    page->BSalva->click();
+    ASSERT_TRUE(page->isHidden());
+    const QJsonArray righe = leggi(QStringLiteral("ARCART_V"));
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_EQ(righe[1].toObject()["DESCRIZION"].toString(), QStringLiteral("DADO 5 MM"));
+    EXPECT_EQ(righe[1].toObject()["BARCODE"].toString(), QStringLiteral("8009999999990"));
+}
+
+// The price combo just placed, nothing typed: the arrows move between the cells as on the grid
+// (three Lefts reach the description, the price stays 10,00); once a price is typed, Left moves
+// in the text.
+TEST_F(VendpageTastiTest, ArrowsMoveBetweenCellsUntilTheOwnerTypesInTheCell)
+{
+    fatturaConUnaRiga({QStringLiteral("8009999999990")});
+    const auto cella = [&] { return page->gvendita->currentIndex(); };
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(cella().column(), int(cQuantita));
+    EXPECT_FALSE(page->dbprezzo->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    ASSERT_TRUE(page->dbprezzo->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(cella().row(), 1);
+    EXPECT_EQ(cella().column(), int(cPrezzo));
+    ASSERT_TRUE(page->dbprezzo->isVisible());
+    EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("2,50")); // DADO 5 MM's price
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(cella().row(), 0);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(cella().column(), int(cDescrizione));
+    EXPECT_DOUBLE_EQ(prezzoRiga1(), 10);
+
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cPrezzo));
+    digitaPrezzo(QStringLiteral("12"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+    EXPECT_EQ(cella().column(), int(cPrezzo));
+    EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("152"));
+    invio();
+    EXPECT_DOUBLE_EQ(prezzoRiga1(), 152);
+}
+
+// A barcode no article has, typed and left open at "Salva": the save stops with "Articolo
+// inesistente!" and stores nothing; the text stays, selected, for the owner to mend or drop.
+TEST_F(VendpageTastiTest, AnUnknownBarcodeLeftTypedStopsTheSave)
+{
+    fatturaConUnaRiga({}, cQuantita);
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(1, cBarcode));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("800123456789"));
+    dialogs.expectError(QStringLiteral("Articolo inesistente!"));
+    page->BSalva->click();
+    dialogs.checkAllUsed();
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_TRUE(leggi(QStringLiteral("VENDITE")).isEmpty());
+    EXPECT_TRUE(page->LookUpCodice->isVisible());
+    EXPECT_EQ(page->LookUpCodice->text(), QStringLiteral("800123456789"));
+    EXPECT_EQ(page->LookUpCodice->selectedText(), page->LookUpCodice->text());
+}

@@ -156,7 +156,8 @@ TEST_F(VendpageTest, CancelOfANewDocumentLeavesNothingAndAskedSaveSaves)
     apri(0);
     scegliCliente(QStringLiteral("ROSSI MARIO"));
     perBarcode(QStringLiteral("8001234567890"));
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), true);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::Yes);
     page->BUscitaClick();
     EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 1);
     EXPECT_EQ(righeDi(leggi(QStringLiteral("ARCART_V")), 1).size(), 1);

@@ -270,7 +270,8 @@ bool TFAcqPage::salvaOrdine()
     datafat->setFocus(); // ends a cell edit
     try {
         if (!Stampato) {
-            ConsegnaCelle(righeMostrate());
+            if (!ConsegnaCelle(righeMostrate()))
+                return false;
             RecalcTable();
         }
         {
@@ -375,7 +376,8 @@ void TFAcqPage::RxSpeedButton1Click()
 bool TFAcqPage::consegnaPerStampa()
 {
     try {
-        ConsegnaCelle(righeMostrate());
+        if (!ConsegnaCelle(righeMostrate()))
+            return false;
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return false;
@@ -394,7 +396,8 @@ void TFAcqPage::bantepClick()
     if (Modo != 1 || !controlliStampa())
         return;
     try {
-        ConsegnaCelle(righeMostrate());
+        if (!ConsegnaCelle(righeMostrate()))
+            return;
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;

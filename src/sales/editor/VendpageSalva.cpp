@@ -193,7 +193,8 @@ void TFVendPage::BSalvaClick()
     std::optional<TestataAperta> aperta;
     try {
         // What is still open on the grid is handed over first, so the totals count it.
-        ConsegnaCelle(righeMostrate());
+        if (!ConsegnaCelle(righeMostrate()))
+            return;
         if (!Emesso)
             RecalcTable();
         if (!totaliScritti())

@@ -341,12 +341,11 @@ bool TFBanco::salvaRighe()
 bool TFBanco::consegnaRighe()
 {
     try {
-        ConsegnaCelle(righeMostrate());
+        return ConsegnaCelle(righeMostrate());
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return false;
     }
-    return true;
 }
 
 bool TFBanco::venditaPronta()
