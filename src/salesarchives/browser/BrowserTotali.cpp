@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <initializer_list>
 
 void TFArchivioBrowser::RecalcTable()
@@ -81,20 +82,41 @@ void TFArchivioBrowser::ResizeColumns()
     const QFontMetrics fmTitolo(g1->horizontalHeader()->font());
     const QFontMetrics fmPannello(pt->font());
     const size_t n = m.colonne.size();
+    // Captions and usual values are measured again only in other fonts.
+    if (g1->font() != m_fontGriglia || g1->horizontalHeader()->font() != m_fontTitoli ||
+        pt->font() != m_fontPannelli || m_minimiFissi.size() != n) {
+        m_fontGriglia = g1->font();
+        m_fontTitoli = g1->horizontalHeader()->font();
+        m_fontPannelli = pt->font();
+        m_cifra = 0;
+        for (const QChar c : QStringLiteral("0123456789.,- \u20AC"))
+            m_cifra = qMax(m_cifra, fmPannello.horizontalAdvance(c));
+        m_minimiFissi.assign(n, 0);
+        m_titoli.assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const ColonnaArchivio &c = m.colonne[i];
+            const QString campione = !c.campione.isEmpty() ? c.campione
+                                     : c.importo           ? QStringLiteral("000.000,00")
+                                                           : QString();
+            m_titoli[i] = fmTitolo.horizontalAdvance(c.titolo) + 14;
+            m_minimiFissi[i] = qMax(m_titoli[i], campione.isEmpty() ? 0 : fm.horizontalAdvance(campione) + 12);
+        }
+    }
     std::vector<int> larghezze(n, 0), minimi(n, 0);
     int occupato = 0, restanti = 0, minimoResto = 0;
     for (size_t i = 0; i < n; ++i) {
         const ColonnaArchivio &c = m.colonne[i];
         if (c.utile && !utile)
             continue;
-        const QString campione = !c.campione.isEmpty() ? c.campione
-                                 : c.importo           ? QStringLiteral("000.000,00")
-                                                       : QString();
-        const int titolo = fmTitolo.horizontalAdvance(c.titolo) + 14;
-        minimi[i] = qMax(titolo, campione.isEmpty() ? 0 : fm.horizontalAdvance(campione) + 12);
-        if (const QLabel *p = pannelloDi(c); p && pannelloInUso(p))
-            minimi[i] = qMax(minimi[i], fmPannello.horizontalAdvance(p->text()) + 2 * p->margin() +
-                                            2 * p->frameWidth() + 2);
+        const int titolo = m_titoli[i];
+        minimi[i] = m_minimiFissi[i];
+        if (const QLabel *p = pannelloDi(c); p && pannelloInUso(p)) {
+            // An amount no wider than its characters at their widest needs no measuring to be
+            // known to fit.
+            const int contorno = 2 * p->margin() + 2 * p->frameWidth() + 2;
+            if (int(p->text().size()) * m_cifra + contorno > minimi[i])
+                minimi[i] = qMax(minimi[i], fmPannello.horizontalAdvance(p->text()) + contorno);
+        }
         if (c.resto) {
             // What takes the rest gives way first, down to its caption.
             ++restanti;
@@ -120,12 +142,20 @@ void TFArchivioBrowser::ResizeColumns()
     for (size_t i = 0; i < n; ++i) {
         const ColonnaArchivio &c = m.colonne[i];
         if (c.resto && larghezze[i] > 0)
-            larghezze[i] = qMax(pannelloDi(c) ? larghezze[i] : fmTitolo.horizontalAdvance(c.titolo) + 14,
-                                resto / qMax(1, restanti));
+            larghezze[i] = qMax(pannelloDi(c) ? larghezze[i] : m_titoli[i], resto / qMax(1, restanti));
+    }
+    // The same widths in the same grid: the columns, the panels and the filters stay as they are.
+    if (larghezze == m_ultime && W == m_ultimaLarghezza)
+        return;
+    m_ultime = larghezze;
+    m_ultimaLarghezza = W;
+    m_posando = true;
+    for (size_t i = 0; i < n; ++i) {
         g1->setColumnHidden(int(i), larghezze[i] <= 0);
         if (larghezze[i] > 0)
             g1->setColumnWidth(int(i), larghezze[i]);
     }
+    m_posando = false;
     if (CCliente) // the combo takes what the other filters leave
         CCliente->setMinimumWidth(qMin(qMax(200, resto / 2), 260));
     if (ENumFat)
@@ -141,16 +171,20 @@ bool TFArchivioBrowser::pannelloInUso(const QLabel *p) const
 
 void TFArchivioBrowser::posaPannelli()
 {
-    // Each panel has the place and the width of its column, wherever the grid is scrolled.
-    for (QLabel *p : {pi, pv, pt, pu})
-        if (p)
-            p->hide();
+    if (m_posando)
+        return;
+    // Each panel has the place and the width of its column, wherever the grid is scrolled; one
+    // under no column shown is hidden.
+    std::vector<QLabel *> posati;
     for (size_t i = 0; i < m_membro.colonne.size(); ++i) {
         QLabel *p = pannelloDi(m_membro.colonne[i]);
         if (!p || !pannelloInUso(p) || g1->isColumnHidden(int(i)))
             continue;
         const QPoint da = g1->viewport()->mapTo(this, QPoint(g1->columnViewportPosition(int(i)), 0));
         p->setGeometry(da.x() - PTotali->x(), 2, g1->columnWidth(int(i)), PTotali->height() - 4);
-        p->show();
+        posati.push_back(p);
     }
+    for (QLabel *p : {pi, pv, pt, pu})
+        if (p)
+            p->setVisible(std::find(posati.begin(), posati.end(), p) != posati.end());
 }
