@@ -18,6 +18,7 @@ TEST_PACKAGES=(
   cups printer-driver-cups-pdf
   python3-pil
   strace
+  xvfb libxcb-damage0-dev
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -5,7 +5,11 @@
 // program has nothing left to do. Each line names the screen, says "cold", gives the median of
 // the repetitions, its target and "met" or "MISSED", beside SQLite computing the same rows over
 // a copy of the tables in the same run; the figures the screen shows must be SQLite's. A window
-// that stays frozen for more than 300 ms without a busy cursor misses its target too.
+// that stays frozen for more than 300 ms without a busy cursor misses its target too. Each line
+// also gives the main thread's processor time with a target of its own: on a busy machine a line
+// that misses only its wall-clock time was slowed by the machine, one that misses its processor
+// time by the program. The start-up runs the real program on an X server of the benchmark's own
+// (Xvfb), timed by the server to the moment the main window is drawn whole.
 //
 //   build-bench/bench/bench_screens [--repetitions N] [--only REGEX] [--list]
 //
@@ -15,6 +19,7 @@
 #include "screens_cases.h"
 #include "screens_driver.h"
 #include "screens_sqlite.h"
+#include "screens_x.h"
 
 #include "app/Program.h"
 #include "foundation/startup/ConfigGlobals.h"
@@ -23,6 +28,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
@@ -31,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace bench::screens {
 namespace {
@@ -203,7 +211,8 @@ int child(int argc, char **argv, const QString &id, int rep, const QString &fold
 // --- parent ---------------------------------------------------------------------------------
 
 struct Run {
-    double seconds = -1, frozen = 0, reference = -1, cpu = -1;
+    double seconds = -1, frozen = 0, reference = -1, cpu = -1, referenceCpu = -1;
+    double mapped = -1, firstPixels = -1; // on X: the main window mapped, its first pixels drawn
     Figures figures;
     QStringList problems;
 };
@@ -236,6 +245,8 @@ Run runChild(const QString &program, const QString &id, int rep, const QString &
             r.cpu = f[2].toDouble();
         else if (f[1] == QLatin1String("reference"))
             r.reference = f[2].toDouble();
+        else if (f[1] == QLatin1String("reference-cpu"))
+            r.referenceCpu = f[2].toDouble();
         else if (f[1] == QLatin1String("frozen"))
             r.frozen = f[2].toDouble();
         else if (f[1] == QLatin1String("figure"))
@@ -246,6 +257,47 @@ Run runChild(const QString &program, const QString &id, int rep, const QString &
     if (r.seconds < 0 && r.problems.isEmpty())
         r.problems << QStringLiteral("no time: ") + QString::fromUtf8(p.readAllStandardError()).left(400);
     return r;
+}
+
+Run runOnX(const QString &display, const QString &folder)
+{
+    const XStart x = watchStart(display, folder + QStringLiteral("vortano"), folder);
+    Run r;
+    r.seconds = x.whole;
+    r.cpu = x.cpu;
+    r.mapped = x.mapped;
+    r.firstPixels = x.firstPixels;
+    r.problems = x.problems;
+    return r;
+}
+
+// The real program beside the copy of the archive, as an owner's program folder holds it.
+bool layOutProgram(const QString &folder)
+{
+    const QString source = QStringLiteral(ZEST_SOURCE_DIR);
+    const QStringList files{QStringLiteral("/data/pictures/top.BMP"),
+                            QStringLiteral("/data/pictures/bkgd.BMP"),
+                            QStringLiteral("/data/pictures/clear.bmp"), QStringLiteral("/data/SendText.txt")};
+    bool ok = true;
+    for (const QString &f : files) {
+        QFile::remove(folder + QFileInfo(f).fileName());
+        ok = QFile::copy(source + f, folder + QFileInfo(f).fileName()) && ok;
+    }
+    QFile::remove(folder + QStringLiteral("vortano"));
+    return QFile::copy(QStringLiteral(ZEST_VORTANO), folder + QStringLiteral("vortano")) && ok;
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
+                                       : QStringLiteral("?");
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
 }
 
 template <class F> double medianSeconds(int n, F &&f)
@@ -281,16 +333,23 @@ int parent(const QString &program, int repetitions, const QRegularExpression &on
         std::fprintf(stderr, "cannot copy the archive\n");
         return 1;
     }
+    if (!layOutProgram(folder)) {
+        std::fprintf(stderr, "cannot lay out the program beside the archive\n");
+        return 1;
+    }
     sqlite3 *sql = openCopy(tablesToCopy());
-    int missed = 0;
+    int missed = 0, machine = 0, ours = 0;
+    std::optional<Xvfb> x;
+    QString noX;
     std::printf(
-        "\nScreens, cold (a fresh program each time), median of %d; yardstick SQLite over a copy of the "
-        "tables\n",
-        repetitions);
+        "\nScreens, cold (a fresh program each time), median of %d, wall-clock time and the main thread's\n"
+        "processor time, each with its target; yardstick SQLite over a copy of the tables. Load average at\n"
+        "the start: %s\n",
+        repetitions, qPrintable(loadAverage()));
     for (const Case &c : cases) {
         if (!only.match(c.id).hasMatch())
             continue;
-        std::vector<double> times, references, cpus;
+        std::vector<double> times, references, cpus, referenceCpus, mappings, firsts;
         double frozen = 0;
         QStringList problems;
         Figures shown;
@@ -301,14 +360,28 @@ int parent(const QString &program, int repetitions, const QRegularExpression &on
         } catch (const std::exception &e) {
             problems << QString::fromUtf8(e.what());
         }
+        if (c.onX && !x && noX.isEmpty() && !x.emplace().start(noX))
+            x.reset();
         for (int rep = 0; rep < repetitions; ++rep) {
-            Run r = runChild(program, c.id, rep, QDir(folder).absolutePath(), argument);
+            Run r;
+            if (!c.onX)
+                r = runChild(program, c.id, rep, QDir(folder).absolutePath(), argument);
+            else if (x)
+                r = runOnX(x->display(), folder);
+            else
+                r.problems << QStringLiteral("no X server: ") + noX;
             if (r.seconds >= 0)
                 times.push_back(r.seconds);
             if (r.reference >= 0)
                 references.push_back(r.reference);
+            if (r.referenceCpu >= 0)
+                referenceCpus.push_back(r.referenceCpu);
             if (r.cpu >= 0)
                 cpus.push_back(r.cpu);
+            if (r.mapped >= 0)
+                mappings.push_back(r.mapped);
+            if (r.firstPixels >= 0)
+                firsts.push_back(r.firstPixels);
             frozen = std::max(frozen, r.frozen);
             problems << r.problems;
             if (rep == 0)
@@ -324,30 +397,43 @@ int parent(const QString &program, int repetitions, const QRegularExpression &on
             problems << QString::fromUtf8(e.what());
         }
         const QStringList diff = differences(shown, yard);
-        std::sort(times.begin(), times.end());
-        const double t = times.empty() ? -1 : times[times.size() / 2];
-        std::sort(cpus.begin(), cpus.end());
-        const double cpu = cpus.empty() ? -1 : cpus[cpus.size() / 2];
-        bool met = t >= 0 && t < c.target && diff.isEmpty() && problems.isEmpty() && frozen == 0;
+        const double t = median(times), cpu = median(cpus);
+        // What the screen showed and how it behaved; then the two clocks.
+        const bool sound = diff.isEmpty() && problems.isEmpty() && frozen == 0;
+        bool wallMet = t >= 0 && t < c.target;
+        const double cpuTarget = c.cpuTarget > 0 ? c.cpuTarget : c.target;
+        bool cpuMet = cpu >= 0 && cpu < cpuTarget;
+        QString cpuTargetText = cpuTarget < 1 ? QStringLiteral("< %1 ms").arg(qRound(cpuTarget * 1000))
+                                              : QStringLiteral("< %1 s").arg(cpuTarget);
         QString ratio;
         if (c.fasterThan > 0 && t > 0 && yardSeconds > 0) {
             ratio = QStringLiteral(", %1x faster").arg(yardSeconds / t, 0, 'f', 1);
-            met = met && yardSeconds / t >= c.fasterThan;
+            wallMet = wallMet && yardSeconds / t >= c.fasterThan;
         }
         if (c.withinReference > 0) {
-            std::sort(references.begin(), references.end());
-            const double ref = references.empty() ? -1 : references[references.size() / 2];
-            ratio +=
-                QStringLiteral("; the print of the same pages %1 (%2x)").arg(ms(ref)).arg(t / ref, 0, 'f', 2);
-            met = met && ref > 0 && t <= ref * c.withinReference;
+            const double ref = median(references), refCpu = median(referenceCpus);
+            ratio += QStringLiteral("; the print of the same pages %1, cpu %2 (%3x)")
+                         .arg(ms(ref), ms(refCpu))
+                         .arg(t / ref, 0, 'f', 2);
+            wallMet = wallMet && ref > 0 && t <= ref * c.withinReference;
+            cpuMet = cpu >= 0 && refCpu > 0 && cpu <= refCpu * c.withinReference;
+            cpuTargetText = QStringLiteral("<= the print's");
         }
+        const bool met = sound && wallMet && cpuMet;
         missed += !met;
-        std::printf("  %-52s cold %10s (cpu %9s)  %-22s %-6s  SQLite %s%s, %s\n", qPrintable(c.screen),
-                    qPrintable(ms(t)), qPrintable(ms(cpu)), qPrintable(c.targetText), met ? "met" : "MISSED",
-                    qPrintable(ms(yardSeconds)), qPrintable(ratio),
+        ours += !sound || !cpuMet;
+        machine += sound && cpuMet && !wallMet;
+        std::printf("  %-52s cold %9s %-22s %-6s | cpu %9s %-16s %-6s | SQLite %s%s, %s\n",
+                    qPrintable(c.screen), qPrintable(ms(t)), qPrintable(c.targetText),
+                    wallMet ? "met" : "MISSED", qPrintable(ms(cpu)), qPrintable(cpuTargetText),
+                    cpuMet ? "met" : "MISSED", qPrintable(ms(yardSeconds)), qPrintable(ratio),
                     yard.empty()     ? "no archive figures on this screen"
                     : diff.isEmpty() ? qPrintable(QStringLiteral("same %1 figures").arg(yard.size()))
                                      : "figures differ");
+        if (c.onX)
+            std::printf(
+                "      on the X server: window mapped at %s, its first pixels at %s, drawn whole at %s\n",
+                qPrintable(ms(median(mappings))), qPrintable(ms(median(firsts))), qPrintable(ms(t)));
         for (const QString &d : diff)
             std::printf("      differs %s\n", qPrintable(d));
         if (frozen > 0)
@@ -358,7 +444,10 @@ int parent(const QString &program, int repetitions, const QRegularExpression &on
     }
     sqlite3_close(sql);
     QDir(folder).removeRecursively();
-    std::printf("\n%d target line(s) missed\n", missed);
+    std::printf(
+        "\n%d line(s) missed: %d on the program's side (its processor time, its figures or a freeze), %d\n"
+        "only on the wall clock with the processor time met (the machine). Load average at the end: %s\n",
+        missed, ours, machine, qPrintable(loadAverage()));
     return missed == 0 ? 0 : 1;
 }
 

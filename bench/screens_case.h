@@ -32,6 +32,10 @@ struct Case {
     QString screen; // what the owner sees, printed
     double target = 0.3;
     QString targetText = QStringLiteral("< 300 ms");
+    // The main thread's processor time may take no more than this: the program's own work, which
+    // a busy machine lengthens little, so a line that misses only its wall-clock target says the
+    // machine was slow, not the program. The wall-clock target when not set.
+    double cpuTarget = -1;
     QDate clock = QDate(2024, 12, 20); // the archive's last month; null: the machine's
     // Untimed steps, each waited for until the program is idle; then the timed one.
     std::vector<std::function<void(int rep)>> before;
@@ -42,13 +46,16 @@ struct Case {
     std::function<Figures(sqlite3 *)> yardstick;          // parent: the same by SQLite
     double fasterThan = 0;    // when set, the screen must be this many times faster than the yardstick
     bool startup = false;     // the timed step is the start of the program itself
+    // The start of the real program on an X server of the benchmark's own, timed by the server to
+    // the moment the main window has been drawn whole.
+    bool onX = false;
     bool changesData = false; // run after the cases that only read
     // The parent's choice handed to the child (a customer, an order), from the copy of the tables.
     std::function<QString(sqlite3 *)> argument;
     // The time is measured to the first paint of `painted` instead of to the idle program.
     bool firstPaint = false;
     // The time must not exceed the reference the child measured itself (the print of the same
-    // pages) times this factor.
+    // pages) times this factor; the processor time the reference's processor time likewise.
     double withinReference = 0;
 };
 

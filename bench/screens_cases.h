@@ -190,9 +190,23 @@ inline std::vector<Case> allCases()
     std::vector<Case> cases;
 
     {
+        // The real program on a real display, from its spawning to the main window drawn whole.
         Case c;
         c.id = QStringLiteral("startup");
-        c.screen = QStringLiteral("start-up to the main window");
+        c.screen = QStringLiteral("start-up to the main window drawn (X)");
+        c.startup = true;
+        c.onX = true;
+        c.read = [] { return Figures{}; };
+        c.yardstick = [](sqlite3 *) { return Figures{}; };
+        cases.push_back(c);
+    }
+    {
+        // Then the rest of the start-up forms, the window showing the hourglass meanwhile.
+        Case c;
+        c.id = QStringLiteral("startup-ready");
+        c.screen = QStringLiteral("start-up until every form is built");
+        c.target = 1;
+        c.targetText = QStringLiteral("< 1 s, hourglass");
         c.startup = true;
         c.painted = QStringLiteral("FMain");
         c.read = [] { return Figures{{QStringLiteral("company"), FMain->sbPanels[3]->text()}}; };
@@ -202,14 +216,6 @@ inline std::vector<Case> allCases()
             return Figures{{QStringLiteral("company"),
                             v[0] + QLatin1Char(' ') + v[1] + QStringLiteral(" - P.IVA ") + v[2]}};
         };
-        c.firstPaint = true;
-        cases.push_back(c);
-        // Then the rest of the start-up forms, the window showing the hourglass meanwhile.
-        c.id = QStringLiteral("startup-ready");
-        c.screen = QStringLiteral("start-up until every form is built");
-        c.target = 1;
-        c.targetText = QStringLiteral("< 1 s, hourglass");
-        c.firstPaint = false;
         cases.push_back(c);
     }
     {

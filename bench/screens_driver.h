@@ -30,10 +30,12 @@
 
 namespace bench::screens {
 
+// The calling thread's processor time: asked on the main thread, the screen's own work, which other
+// programs on the machine do not lengthen (the helper threads of a few readers are left out).
 inline qint64 cpuNs()
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 

@@ -98,9 +98,10 @@ inline void addPrintsAndEditors(std::vector<Case> &cases)
         c.read = [] {
             auto *p = qobject_cast<plat::ListPreview *>(need(QStringLiteral("ListPreview")));
             const int pagine = p->pageCount();
-            const qint64 a = monotonicNs();
+            const qint64 a = monotonicNs(), ac = cpuNs();
             click(QStringLiteral("ListPreview/bprint"));
             emitLine("reference", QString::number((monotonicNs() - a) / 1e9, 'f', 6));
+            emitLine("reference-cpu", QString::number((cpuNs() - ac) / 1e9, 'f', 6));
             const QString pdf = PathProgramma + QStringLiteral("bench-out/listino.pdf");
             const int stampate = pdfPages(pdf);
             if (stampate != pagine)

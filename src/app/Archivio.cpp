@@ -217,8 +217,9 @@ void TFArchivio::showInWorkPanel(QWidget *form)
 {
     if (!form)
         return;
-    // The first showing of an archive in a session reads its tables: the hourglass meanwhile.
-    const plat::BusyCursor attesa;
+    // The first showing of an archive in a session reads its tables: the hourglass meanwhile, and
+    // until the archive is on the display.
+    const plat::BusyCursor attesa(form);
     QWidget *panel = parentWidget();
     if (panel && form->parentWidget() != panel)
         form->setParent(panel);
@@ -406,8 +407,10 @@ void TFArchivio::SpeedButton12Click()
 
 void TFArchivio::RxSpeedButton2Click()
 {
-    if (FBilancio)
-        FBilancio->exec();
+    if (!FBilancio)
+        return;
+    plat::BusyCursor::untilPainted(FBilancio);
+    FBilancio->exec();
 }
 
 void TFArchivio::BVarieClick()

@@ -343,8 +343,11 @@ void TFMain::psClick()
         return;
     if (!ArchivePasswordOk())
         return;
-    if (FStampe)
-        FStampe->exec();
+    if (!FStampe)
+        return;
+    // Its first showing builds its lists: the hourglass until it is on the display.
+    plat::BusyCursor::untilPainted(FStampe);
+    FStampe->exec();
 }
 
 void TFMain::SpeedButton5Click()
@@ -353,6 +356,7 @@ void TFMain::SpeedButton5Click()
         return;
     if (!FConfig)
         return;
+    plat::BusyCursor::untilPainted(FConfig);
     FConfig->exec();
     showCompanyLine();
 }

@@ -33,6 +33,7 @@
 #include "foundation/startup/quit.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
+#include "platform/FirstPaint.h"
 #include "platform/QtDialogs.h"
 #include "sales/creditnote/Notaccr.h"
 #include "sales/prints/Paint.h"
@@ -135,10 +136,12 @@ std::optional<int> startProgram()
         return 0;
     // The main window is on screen while the other forms are built, with the hourglass and its
     // menus not yet answering: the owner sees the program at once instead of nothing for as long
-    // as the building takes.
+    // as the building takes. Its first picture is drawn before the building starts, so that a
+    // busy machine does not hold it back until the forms are there.
     FMain->showMaximized();
     FMain->centralWidget()->setEnabled(false);
     std::optional<plat::BusyCursor> avvio(std::in_place);
+    plat::WaitUntilPainted(FMain, 2000);
     CreaForm();
     FMain->centralWidget()->setEnabled(true);
     avvio.reset();

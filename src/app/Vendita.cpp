@@ -135,7 +135,7 @@ void TFVendita::ApriVendPage(int Modo)
     if (occupato())
         return;
     const QScopedValueRollback<bool> apertura(m_apertura, true);
-    const plat::BusyCursor attesa; // the first editor of a session reads its tables in
+    plat::BusyCursor attesa; // the first editor of a session reads its tables in
     delete FVendPage; // the previous editor: its unsaved new row goes with it
     FVendPage = nullptr;
     try {
@@ -151,6 +151,7 @@ void TFVendita::ApriVendPage(int Modo)
     FVendPage->Testata = &TVendita;
     FVendPage->Modo = Modo;
     FVendPage->Nuovo = 1;
+    attesa.setScreen(FVendPage);
     if (pannello)
         FVendPage->setGeometry(0, 0, pannello->width(), pannello->height());
     FVendPage->show();
@@ -182,7 +183,7 @@ void TFVendita::b21Click()
     if (occupato())
         return;
     const QScopedValueRollback<bool> apertura(m_apertura, true);
-    const plat::BusyCursor attesa;
+    plat::BusyCursor attesa;
     delete FSemplice; // the previous editor: its unsaved new row goes with it
     FSemplice = nullptr;
     try {
@@ -197,6 +198,7 @@ void TFVendita::b21Click()
     FSemplice = new TFSemplice(pannello);
     FSemplice->Testata = &TVendita;
     FSemplice->Nuovo = 1;
+    attesa.setScreen(FSemplice);
     if (pannello)
         FSemplice->setGeometry(0, 0, pannello->width(), pannello->height());
     FSemplice->show();
@@ -210,6 +212,7 @@ void TFVendita::b12Click()
     if (!FNotaAccredito)
         FNotaAccredito = new TFNotaAccredito(this);
     FNotaAccredito->NumReg = 0;
+    plat::BusyCursor::untilPainted(FNotaAccredito);
     FNotaAccredito->exec();
 }
 
@@ -218,7 +221,7 @@ namespace {
 // Opens a till-like editor on a new row of the database module's table.
 template <class Editor> void apriBanco(Editor *&istanza, db::Table &testata, QWidget *pannello)
 {
-    const plat::BusyCursor attesa;
+    plat::BusyCursor attesa;
     delete istanza; // the previous editor: its unsaved new row goes with it
     istanza = nullptr;
     try {
@@ -231,6 +234,7 @@ template <class Editor> void apriBanco(Editor *&istanza, db::Table &testata, QWi
     istanza = new Editor(pannello);
     istanza->Testata = &testata;
     istanza->Nuovo = 1;
+    attesa.setScreen(istanza);
     if (pannello)
         istanza->setGeometry(0, 0, pannello->width(), pannello->height());
     istanza->show();

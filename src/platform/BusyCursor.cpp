@@ -1,7 +1,10 @@
 #include "BusyCursor.h"
 
+#include "FirstPaint.h"
+
 #include <QCursor>
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <atomic>
 
@@ -11,18 +14,48 @@ namespace {
 
 std::atomic<int> g_up{0};
 
-} // namespace
+// Passes of the message loop after the screen's paint without another: an item view lays itself
+// out and repaints once more right after its first paint, a pass or two later.
+constexpr int kQuietPasses = 3;
 
-BusyCursor::BusyCursor()
+void su()
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     ++g_up;
 }
 
-BusyCursor::~BusyCursor()
+void giu()
 {
     --g_up;
     QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+BusyCursor::BusyCursor()
+{
+    su();
+}
+
+BusyCursor::BusyCursor(QWidget *screen) : m_screen(screen)
+{
+    su();
+}
+
+BusyCursor::~BusyCursor()
+{
+    if (m_screen && m_screen->isVisible())
+        untilPainted(m_screen);
+    giu();
+}
+
+void BusyCursor::untilPainted(QWidget *screen)
+{
+    if (!screen)
+        return;
+    su();
+    new PaintWatch(
+        screen, [](bool) { giu(); }, kQuietPasses);
 }
 
 bool BusyCursor::shown()

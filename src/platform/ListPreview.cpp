@@ -1,4 +1,5 @@
 #include "ListPreview.h"
+#include "BusyCursor.h"
 #include "Tasti.h"
 
 #include <QGuiApplication>
@@ -76,8 +77,11 @@ void ListPreview::showPage(int page)
 {
     const int n = pageCount();
     m_current = n == 0 ? 0 : std::clamp(page, 1, n) - 1;
-    if (n > 0)
+    if (n > 0) {
+        // A page is drawn when it is shown: the hourglass until it is on the display.
+        const BusyCursor attesa(m_image);
         m_image->setPixmap(QPixmap::fromImage(m_pages[size_t(m_current)]()));
+    }
     m_scroll->verticalScrollBar()->setValue(0); // each page is read from its top
     updateControls();
 }

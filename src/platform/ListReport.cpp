@@ -381,7 +381,8 @@ void ListReport::preview(QWidget *parent, std::function<void()> printAction,
     // first page as soon as it is laid out and stays alive while the rest follows; closing the
     // window ends the drawing at the next page.
     struct Closed {};
-    std::optional<BusyCursor> attesa(std::in_place); // until the first page is on screen
+    // Until the first page is on the display (the page counter goes on changing meanwhile).
+    std::optional<BusyCursor> attesa(std::in_place, dialog.findChild<QWidget *>(QStringLiteral("Image")));
     PageRecorder pages(pageSizeFor(destination), PrintJob::Dpi);
     const QSize size = previewSize();
     bool drawing = true;

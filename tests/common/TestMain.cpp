@@ -13,7 +13,9 @@
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A child that needs a real display is given one by its parent.
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsSet("ZEST_TEST_PLATFORM") ? qgetenv("ZEST_TEST_PLATFORM")
+                                                                               : QByteArray("offscreen"));
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     ::testing::InitGoogleTest(&argc, argv);

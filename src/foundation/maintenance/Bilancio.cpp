@@ -209,7 +209,7 @@ void TFBilancio::LoadTotals(bool all)
         return;
     m_busy = true;
     try {
-        plat::BusyCursor busy;
+        plat::BusyCursor busy(this);
         QCoreApplication::processEvents();
         if (all) {
             ContaAnagrafiche(FDB->Database, m_figures);

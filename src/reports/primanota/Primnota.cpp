@@ -228,7 +228,7 @@ void TFPrimaNota::larghezzaDescrizione()
 void TFPrimaNota::BuildPrimaNota()
 {
     m_occupato = true;
-    plat::BusyCursor busy;
+    plat::BusyCursor busy(this);
     DBGrid->setDataSource(nullptr);
     TPrimaNota.close();
     const bool buoni = FConfig && FConfig->buonicons && FConfig->buonicons->isChecked();

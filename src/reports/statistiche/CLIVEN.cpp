@@ -1,8 +1,9 @@
 #include "reports/statistiche/CLIVEN.h"
 
 #include "foundation/shared/FormParts.h"
-#include "reports/statistiche/VistaStatistiche.h"
+#include "platform/BusyCursor.h"
 #include "platform/Tasti.h"
+#include "reports/statistiche/VistaStatistiche.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,5 +69,6 @@ void ApriStatisticoCliente(int codice, const QString &nome)
         return;
     FCliVendite->PCliente->setText(nome);
     FCliVendite->Codice = codice;
+    plat::BusyCursor::untilPainted(FCliVendite);
     FCliVendite->exec();
 }

@@ -158,7 +158,7 @@ void TFGrafico::DrawChart()
 {
     if (Caricamento || !TArticoli.active())
         return;
-    plat::BusyCursor attesa;
+    plat::BusyCursor attesa(this);
     const int anno = CAnno->currentText().toInt();
     const int mese = RAnni->isChecked() ? 0 : CMesi->currentIndex() + 1;
     const bool preventivi = FConfig && FConfig->scaprev && FConfig->scaprev->isChecked();
@@ -191,6 +191,8 @@ void TFGrafico::RxSpeedButton9Click()
 
 void ApriGrafico()
 {
-    if (FGrafico)
-        FGrafico->exec();
+    if (!FGrafico)
+        return;
+    plat::BusyCursor::untilPainted(FGrafico);
+    FGrafico->exec();
 }

@@ -149,7 +149,7 @@ void TFIstogramma::DrawChart()
 {
     if (Caricamento)
         return;
-    plat::BusyCursor attesa;
+    plat::BusyCursor attesa(this);
     const SceltaIstogramma s = scelta();
     try {
         m_valori = SommaIstogramma(FDB->Database, s);

@@ -163,7 +163,7 @@ VistaStatistiche::VistaStatistiche(bool conFornitori, QWidget *parent)
     connect(cdata, &QComboBox::currentIndexChanged, this, &VistaStatistiche::cdataChange);
     connect(dal, &QLineEdit::editingFinished, this, [this] {
         if (!Caricamento) {
-            plat::BusyCursor attesa;
+            plat::BusyCursor attesa(this);
             LoadTable();
             RecalcTable();
         }
@@ -265,7 +265,7 @@ void VistaStatistiche::Inizializza()
     }
     Caricamento = false;
     {
-        plat::BusyCursor attesa;
+        plat::BusyCursor attesa(this);
         LoadTable();
     }
     ECodiceChange();
@@ -311,7 +311,7 @@ void VistaStatistiche::cdataChange()
     PData->setVisible(PeriodoStat(cdata->currentIndex()) == PeriodoStat::DalAl);
     if (Caricamento)
         return;
-    plat::BusyCursor attesa;
+    plat::BusyCursor attesa(this);
     LoadTable();
     RecalcTable();
 }
@@ -330,7 +330,7 @@ void VistaStatistiche::ECodiceChange()
     if (Caricamento || !TTable5.active())
         return;
     Caricamento = true;
-    plat::BusyCursor attesa;
+    plat::BusyCursor attesa(this);
     db::Filter f;
     bool vuoto = true;
     auto aggiungi = [&](const db::Filter &parte) {

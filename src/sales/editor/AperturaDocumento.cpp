@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 
-AperturaDocumento::AperturaDocumento(int &inApertura, db::Table *const &testata, bool eventiPrima)
+AperturaDocumento::AperturaDocumento(int &inApertura, db::Table *const &testata, QWidget *editor,
+                                     bool eventiPrima)
 {
     if (inApertura)
         return;
@@ -11,6 +12,6 @@ AperturaDocumento::AperturaDocumento(int &inApertura, db::Table *const &testata,
         QCoreApplication::processEvents();
     if (!testata)
         return;
-    m_clessidra.emplace();
+    m_clessidra.emplace(editor);
     m_attiva = true;
 }

@@ -3,7 +3,8 @@
 // The start of a document editor's loading of its document, the same for every editor: the
 // events queued before it run first (the editor's own showing, a close asked meanwhile), while a
 // mark says a loading is under way, so that the editor is neither loaded again nor deleted
-// meanwhile. Then, unless the editor has no header any more, the hourglass until the loading ends.
+// meanwhile. Then, unless the editor has no header any more, the hourglass until the loading ends
+// and the loaded editor is on the display.
 
 #include "platform/BusyCursor.h"
 
@@ -20,7 +21,7 @@ class AperturaDocumento {
     // `inApertura` is the editor's mark, `testata` its header as it stands after the events ran.
     // An editor loaded before it is shown (`eventiPrima` false) has none of its own queued: none
     // run first.
-    AperturaDocumento(int &inApertura, db::Table *const &testata, bool eventiPrima = true);
+    AperturaDocumento(int &inApertura, db::Table *const &testata, QWidget *editor, bool eventiPrima = true);
     // False when there is nothing to load: a loading is under way already, or no header.
     explicit operator bool() const { return m_attiva; }
 

@@ -213,7 +213,7 @@ void TEditorDocumento::FitToPanel()
 
 void TEditorDocumento::OpenDocument()
 {
-    const AperturaDocumento apertura(m_inApertura, Testata, m_eventiPrima);
+    const AperturaDocumento apertura(m_inApertura, Testata, this, m_eventiPrima);
     if (!apertura)
         return;
     Totale = 0;

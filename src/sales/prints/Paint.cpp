@@ -13,11 +13,12 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeySequence>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QKeySequence>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -118,6 +119,8 @@ void TFPaint::FormActivate()
 {
     if (!isVisible())
         return;
+    m_clessidra.emplace(Image);
+    const auto giu = qScopeGuard([this] { m_clessidra.reset(); });
     if (Modo >= 0 && Modo <= 2)
         PaintDocumento();
     else if (Modo == 3)
@@ -144,6 +147,7 @@ void TFPaint::pagine(const std::function<void(const std::function<void(const QIm
     } catch (const AnteprimaChiusa &) {
     } catch (const std::exception &e) {
         bsucc->hide();
+        m_clessidra.reset();
         plat::dialogs().error(QStringLiteral("Errore durante l'anteprima: ") + QString::fromUtf8(e.what()));
     }
 }
@@ -200,6 +204,7 @@ void TFPaint::mostra(const QImage &page)
     // A new page is read from its top, wherever the last one was left.
     m_area->verticalScrollBar()->setValue(0);
     m_area->horizontalScrollBar()->setValue(0);
+    m_clessidra.reset();
 }
 
 void TFPaint::attendi()
@@ -215,6 +220,7 @@ void TFPaint::attendi()
     bsucc->hide();
     if (m_chiuso)
         throw AnteprimaChiusa{};
+    m_clessidra.emplace(Image); // the next page
 }
 
 void TFPaint::PaintDocumento()
@@ -254,6 +260,7 @@ void TFPaint::PaintDocumento()
     } catch (const AnteprimaChiusa &) {
     } catch (const std::exception &e) {
         bsucc->hide();
+        m_clessidra.reset();
         plat::dialogs().error(QStringLiteral("Errore durante l'anteprima: ") + QString::fromUtf8(e.what()));
     }
 }

@@ -4,10 +4,13 @@
 // 776 x 1150, waiting for the next-page button between pages. The same drawing renders the
 // pages for the e-mail form (SuFile), which attaches them as monochrome bitmaps.
 
+#include "platform/BusyCursor.h"
+
 #include <QDialog>
 #include <QImage>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -69,6 +72,8 @@ class TFPaint : public QDialog {
     plat::Canvas *m_canvas = nullptr; // the page being drawn
     bool m_chiuso = false;
     bool m_disegno = false; // a deferred invoice or credit note being drawn
+    // Up while a page is drawn, until it is on the display; down while the next-page button waits.
+    std::optional<plat::BusyCursor> m_clessidra;
 };
 
 extern TFPaint *FPaint;

@@ -223,7 +223,7 @@ void TFArcRidi::done(int r)
 void TFArcRidi::FormActivate()
 {
     m_occupato = true;
-    const plat::BusyCursor clessidra;
+    const plat::BusyCursor clessidra(this);
     PCliente->setVisible(Codice != 0);
     PClienti->setVisible(Codice == 0);
     PNomeCliente->setText(NomeCliente);

@@ -371,7 +371,7 @@ void TFArchivioBrowser::riempiClienti()
 
 void TFArchivioBrowser::FormShow()
 {
-    const plat::BusyCursor attesa; // the first showing of a session reads the table in
+    const plat::BusyCursor attesa(this); // the first showing of a session reads the table in
     Caricamento = true;
     const MembroArchivio &m = m_membro;
     if (QWidget *p = pannello(); p && parentWidget() == p)

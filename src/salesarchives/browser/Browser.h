@@ -9,7 +9,10 @@
 #include "foundation/printing/Simprep.h"
 #include "salesarchives/browser/Membro.h"
 
+#include <QFont>
 #include <QWidget>
+
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -81,11 +84,20 @@ class TFArchivioBrowser : public QWidget {
     QLabel *pannelloDi(const ColonnaArchivio &c) const; // the total under a column
     bool pannelloInUso(const QLabel *p) const;
     void posaPannelli();
+    void adattaPannello(QLabel *p);
     QFont fontePannelli() const; // the panels' own type, before a wide total shrinks it
     void dopoPost();
     bool visUtile() const;
     MembroArchivio m_membro;
     bool m_postInAttesa = false;
+    // What the columns need whatever the rows (captions, usual values) in the fonts they were
+    // measured in, and the widths last given: a filter that leaves the grid's width and what its
+    // totals need as they were moves nothing.
+    QFont m_fontGriglia, m_fontTitoli, m_fontPannelli;
+    int m_cifra = 0; // the widest character of an amount in the panels' font
+    std::vector<int> m_minimiFissi, m_titoli, m_ultime;
+    int m_ultimaLarghezza = -1;
+    bool m_posando = false; // the columns are being set: the panels are laid once, after
 };
 
 // The five sales archives, made at start-up.

@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <initializer_list>
 
 void TFArchivioBrowser::RecalcTable()
@@ -81,23 +82,44 @@ void TFArchivioBrowser::ResizeColumns()
     // wider figure or total is shown in a smaller type); the names and the dates keep their room.
     const QFontMetrics fm(g1->font());
     const QFontMetrics fmTitolo(g1->horizontalHeader()->font());
-    const QFontMetrics fmPannello(fontePannelli());
+    const QFont fontePannello = fontePannelli();
+    const QFontMetrics fmPannello(fontePannello);
     const size_t n = m.colonne.size();
+    // Captions and usual values are measured again only in other fonts.
+    if (g1->font() != m_fontGriglia || g1->horizontalHeader()->font() != m_fontTitoli ||
+        fontePannello != m_fontPannelli || m_minimiFissi.size() != n) {
+        m_fontGriglia = g1->font();
+        m_fontTitoli = g1->horizontalHeader()->font();
+        m_fontPannelli = fontePannello;
+        m_cifra = 0;
+        for (const QChar c : QStringLiteral("0123456789.,- \u20AC"))
+            m_cifra = qMax(m_cifra, fmPannello.horizontalAdvance(c));
+        m_minimiFissi.assign(n, 0);
+        m_titoli.assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const ColonnaArchivio &c = m.colonne[i];
+            const QString campione = !c.campione.isEmpty() ? c.campione
+                                     : c.importo           ? QStringLiteral("000.000,00")
+                                                           : QString();
+            m_titoli[i] = fmTitolo.horizontalAdvance(c.titolo) + 14;
+            m_minimiFissi[i] = qMax(m_titoli[i], campione.isEmpty() ? 0 : fm.horizontalAdvance(campione) + 12);
+        }
+    }
     std::vector<int> larghezze(n, 0), minimi(n, 0), ridotti(n, 0);
     int occupato = 0, restanti = 0, minimoResto = 0;
     for (size_t i = 0; i < n; ++i) {
         const ColonnaArchivio &c = m.colonne[i];
         if (c.utile && !utile)
             continue;
-        const QString campione = !c.campione.isEmpty() ? c.campione
-                                 : c.importo           ? QStringLiteral("000.000,00")
-                                                       : QString();
-        const int titolo = fmTitolo.horizontalAdvance(c.titolo) + 14;
-        minimi[i] = qMax(titolo, campione.isEmpty() ? 0 : fm.horizontalAdvance(campione) + 12);
+        minimi[i] = m_minimiFissi[i];
         ridotti[i] = minimi[i];
-        if (const QLabel *p = pannelloDi(c); p && pannelloInUso(p))
-            minimi[i] = qMax(minimi[i], fmPannello.horizontalAdvance(p->text()) + 2 * p->margin() +
-                                            2 * p->frameWidth() + 2);
+        if (const QLabel *p = pannelloDi(c); p && pannelloInUso(p)) {
+            // An amount no wider than its characters at their widest needs no measuring to be
+            // known to fit.
+            const int contorno = 2 * p->margin() + 2 * p->frameWidth() + 2;
+            if (int(p->text().size()) * m_cifra + contorno > minimi[i])
+                minimi[i] = qMax(minimi[i], fmPannello.horizontalAdvance(p->text()) + contorno);
+        }
         if (!c.importo)
             ridotti[i] = minimi[i];
         if (c.resto) {
@@ -127,10 +149,24 @@ void TFArchivioBrowser::ResizeColumns()
         const ColonnaArchivio &c = m.colonne[i];
         if (c.resto && larghezze[i] > 0)
             larghezze[i] = qMax(ridotti[i], resto / qMax(1, restanti));
+    }
+    // The same widths in the same grid: the columns, the panels and the filters stay as they are;
+    // only a total that changed may need another type size.
+    if (larghezze == m_ultime && W == m_ultimaLarghezza) {
+        for (QLabel *p : {pi, pv, pt, pu})
+            if (p && !p->isHidden())
+                adattaPannello(p);
+        return;
+    }
+    m_ultime = larghezze;
+    m_ultimaLarghezza = W;
+    m_posando = true;
+    for (size_t i = 0; i < n; ++i) {
         g1->setColumnHidden(int(i), larghezze[i] <= 0);
         if (larghezze[i] > 0)
             g1->setColumnWidth(int(i), larghezze[i]);
     }
+    m_posando = false;
     if (CCliente) // the combo takes what the other filters leave
         CCliente->setMinimumWidth(qMin(qMax(200, resto / 2), 260));
     if (ENumFat)
@@ -146,21 +182,30 @@ bool TFArchivioBrowser::pannelloInUso(const QLabel *p) const
 
 void TFArchivioBrowser::posaPannelli()
 {
-    // Each panel has the place and the width of its column, wherever the grid is scrolled.
-    for (QLabel *p : {pi, pv, pt, pu})
-        if (p)
-            p->hide();
+    if (m_posando)
+        return;
+    // Each panel has the place and the width of its column, wherever the grid is scrolled; one
+    // under no column shown is hidden.
+    std::vector<QLabel *> posati;
     for (size_t i = 0; i < m_membro.colonne.size(); ++i) {
         QLabel *p = pannelloDi(m_membro.colonne[i]);
         if (!p || !pannelloInUso(p) || g1->isColumnHidden(int(i)))
             continue;
         const QPoint da = g1->viewport()->mapTo(this, QPoint(g1->columnViewportPosition(int(i)), 0));
         p->setGeometry(da.x() - PTotali->x(), 2, g1->columnWidth(int(i)), PTotali->height() - 4);
-        // A total wider than its column, which gave way to names and dates, in a smaller type.
-        p->setFont(plat::WholeFigureDelegate::fitted(fontePannelli(), p->text(),
-                                                     p->contentsRect().width() - 2 * p->margin()));
-        p->show();
+        adattaPannello(p);
+        posati.push_back(p);
     }
+    for (QLabel *p : {pi, pv, pt, pu})
+        if (p)
+            p->setVisible(std::find(posati.begin(), posati.end(), p) != posati.end());
+}
+
+void TFArchivioBrowser::adattaPannello(QLabel *p)
+{
+    // A total wider than its column, which gave way to names and dates, in a smaller type.
+    p->setFont(plat::WholeFigureDelegate::fitted(fontePannelli(), p->text(),
+                                                 p->contentsRect().width() - 2 * p->margin()));
 }
 
 QFont TFArchivioBrowser::fontePannelli() const

@@ -1,6 +1,7 @@
 #include "salesarchives/members/Membri.h"
 
 #include "foundation/shared/Routines.h"
+#include "platform/BusyCursor.h"
 #include "sales/creditnote/Notaccr.h"
 #include "salesarchives/browser/Browser.h"
 
@@ -44,6 +45,7 @@ MembroArchivio MembroNote()
         if (!FNotaAccredito)
             FNotaAccredito = new TFNotaAccredito(a.window());
         FNotaAccredito->NumReg = nuovo ? 0 : a.TTable.fieldByName("NUMREG").asInteger();
+        plat::BusyCursor::untilPainted(FNotaAccredito);
         FNotaAccredito->exec();
     };
     m.elimina.oggetto = QStringLiteral("la Nota d'accredito");

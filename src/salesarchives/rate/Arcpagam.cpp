@@ -321,7 +321,7 @@ void TFArcPagam::ResizeColumns()
 
 void TFArcPagam::BuildRate()
 {
-    const plat::BusyCursor clessidra;
+    const plat::BusyCursor clessidra(this);
     QStringList errori;
     try {
         TTable.close();
