@@ -183,14 +183,17 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
 void DbfFile::truncate()
 {
     d->checkWritable();
+    // Inside a save the journal learns it first, while the blocks still hold the rows: the file
+    // itself is kept aside whole at the commit, and the memo file is emptied at once when the
+    // journal holds it whole.
+    const bool memoToo = d->journal && d->journal->beforeEmpty(*this);
     // Pages of the file are about to go: rows are written from now on into the table's own.
     for (auto &b : d->blocks)
         if (b.fileBacked)
             b = Impl::Block(d->recordLength, 0, d->blocks.size() > 1);
     if (d->journal) {
-        // Inside a save the rows go in memory, their undo first; the file follows at the commit.
-        // The memo file is emptied at once when the journal holds it whole.
-        if (d->journal->beforeEmpty(*this) && d->dbtFd >= 0) {
+        // The rows go in memory; the file follows at the commit.
+        if (memoToo && d->dbtFd >= 0) {
             unsigned char mh[4];
             put32(mh, 1);
             faults::point();
@@ -442,38 +445,76 @@ void DbfFile::writePending()
     std::sort(d->dirty.begin(), d->dirty.end());
     d->dirty.erase(std::unique(d->dirty.begin(), d->dirty.end()), d->dirty.end());
     const size_t len = size_t(d->recordLength);
-    for (const uint32_t r : d->dirty) {
-        if (r >= d->appendedFrom || r >= d->count)
-            continue;
-        faults::point();
-        if (!pwriteAll(d->fd, d->row(r), len, off_t(d->headerLength) + off_t(r) * off_t(len)))
-            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
-    }
-    if (d->appendedFrom < d->count || d->emptied) {
-        // The new rows and the end mark in one write, then the count; an emptied table's file
-        // ends there. The rows are written from where they lie, a run of whole blocks at a time,
-        // without gathering them first.
-        const uint32_t from = std::min(d->appendedFrom, d->count);
-        std::vector<iovec> pieces;
-        for (uint32_t r = from; r < d->count;) {
-            const uint32_t fine = std::min(d->count, (r / Impl::kBlockRows + 1) * Impl::kBlockRows);
-            pieces.push_back({d->row(r), size_t(fine - r) * len});
-            r = fine;
+    if (d->emptied) {
+        d->writeEmptied();
+    } else {
+        for (const uint32_t r : d->dirty) {
+            if (r >= d->appendedFrom || r >= d->count)
+                continue;
+            faults::point();
+            if (!pwriteAll(d->fd, d->row(r), len, off_t(d->headerLength) + off_t(r) * off_t(len)))
+                d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
         }
-        static char fineFile = 0x1A;
-        pieces.push_back({&fineFile, 1});
+    }
+    if (!d->emptied && d->appendedFrom < d->count) {
+        // The new rows and the end mark in one write, then the count. The rows are written from
+        // where they lie, a run of whole blocks at a time, without gathering them first.
+        const uint32_t from = d->appendedFrom;
+        std::vector<iovec> pieces = d->rowPieces(from);
         faults::point();
         if (!pwritevAll(d->fd, pieces, off_t(d->headerLength) + off_t(from) * off_t(len)))
             d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
         faults::point();
         d->writeHeaderCount();
-        if (d->emptied && ::ftruncate(d->fd, off_t(d->headerLength) + off_t(d->count) * off_t(len) + 1) != 0)
-            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
     d->dirty.clear();
     d->appendedFrom = UINT32_MAX;
     d->emptied = false;
     d->remember();
+}
+
+std::vector<iovec> DbfFile::Impl::rowPieces(uint32_t from)
+{
+    const size_t len = size_t(recordLength);
+    std::vector<iovec> pieces;
+    for (uint32_t r = from; r < count;) {
+        const uint32_t fine = std::min(count, (r / kBlockRows + 1) * kBlockRows);
+        pieces.push_back({row(r), size_t(fine - r) * len});
+        r = fine;
+    }
+    static char fineFile = 0x1A;
+    pieces.push_back({&fineFile, 1});
+    return pieces;
+}
+
+// An emptied table's rows are all new: the old file is renamed aside whole (the journal says
+// where, and puts it back on a rollback) and the table written afresh under its name, its header
+// as it was but for the count. Nothing of the old rows is copied.
+void DbfFile::Impl::writeEmptied()
+{
+    const QString kept = path + Journal::keptSuffix();
+    std::vector<unsigned char> head(static_cast<size_t>(headerLength));
+    struct stat st {};
+    if (!preadAll(fd, head.data(), head.size(), 0) || ::fstat(fd, &st) != 0)
+        fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+    todayYmd(&head[1]);
+    put32(&head[4], count);
+    faults::point();
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) != 0)
+        fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    faults::point();
+    const int fresh = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                             st.st_mode & 07777);
+    if (fresh < 0)
+        fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    ::close(fd);
+    fd = fresh;
+    ::fchmod(fd, st.st_mode & 07777); // as the old file, whatever the mask
+    std::vector<iovec> pieces = rowPieces(0);
+    pieces.insert(pieces.begin(), iovec{head.data(), head.size()});
+    faults::point();
+    if (!pwritevAll(fd, pieces, 0))
+        fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
 }
 
 void DbfFile::setJournal(Journal *journal)

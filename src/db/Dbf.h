@@ -140,8 +140,8 @@ public:
     void flush();
 
     // While a transaction is open every write first hands its journal how to undo it, and rows
-    // reach the file only with writePending() at the commit (an emptied table's file shrinks then);
-    // rewrites are refused.
+    // reach the file only with writePending() at the commit (an emptied table is written afresh
+    // then, its old file renamed aside for the journal); rewrites are refused.
     // nullptr outside a transaction.
     void setJournal(Journal *journal);
     void writePending();

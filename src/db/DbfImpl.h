@@ -344,7 +344,7 @@ struct DbfFile::Impl {
     // them is already on disk: rows changed in place, and every row from `appendedFrom` on.
     std::vector<uint32_t> dirty;
     uint32_t appendedFrom = UINT32_MAX;
-    bool emptied = false; // the file ends after the rows at the commit
+    bool emptied = false; // the file is written afresh at the commit
     void markDirty(uint32_t recno)
     {
         if (recno < appendedFrom)
@@ -382,6 +382,9 @@ struct DbfFile::Impl {
     void settleEnd(uint64_t fileSize);
     QString setAside(const QByteArray &bytes) const;
     void writeHeaderCount();
+    // The rows from `from` to the end, where they lie, and the end-of-file mark.
+    std::vector<iovec> rowPieces(uint32_t from);
+    void writeEmptied();
 };
 
 } // namespace db

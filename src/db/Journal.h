@@ -12,6 +12,9 @@
 // is put in place under a temporary name and renamed over it at the commit, and a rollback puts
 // the old one back, with the tables.
 //
+// A table emptied in the save is not undone row by row: its old file is kept whole under another
+// name until the save is over (see beforeEmpty).
+//
 // File layout: an 8-byte mark, then records of [length u32][CRC-32 u32][payload], little endian.
 // The first record names the save; every write of the journal ends with a closing record holding
 // the checksum of all records before it. Records that no good closing record follows belong to a
@@ -68,10 +71,13 @@ class Journal {
     void beforeWrite(DbfFile &file, int64_t recno);
     // Before a write that goes to disk at once (memo blocks): returns once the undo is on disk.
     void beforeDiskWrite(DbfFile &file);
-    // Before a table is emptied inside the save: the undo of every row it holds. True when the
-    // memo file, if any, may be emptied at once too: its whole content is then on disk in the
-    // journal (it is, when this save has not written the table before).
+    // Before a table is emptied inside the save. Its rows need no before-image: at the commit its
+    // file is renamed aside whole (its name + keptSuffix()) before the new one is written, a
+    // rollback renames it back, and it goes once the journal has. True when the memo file, if
+    // any, may be emptied at once too: its whole content is then on disk in the journal (it is,
+    // when this save has not written the table before).
     bool beforeEmpty(DbfFile &file);
+    static QString keptSuffix(); // ".zest-vecchio"
 
     // How to put one touched table back in memory: its row count before the transaction and the
     // first before-image of every row changed in place. Memo blocks written make the table read

@@ -401,6 +401,11 @@ Plan parse(const QByteArray &log)
             auto it = plan.tables.find(rec.id);
             if (r.ok && it != plan.tables.end())
                 it->second.rows.emplace_back(recno, std::move(row));
+        } else if (rec.kind == 'K') {
+            QByteArray name = r.bytes();
+            auto it = plan.tables.find(rec.id);
+            if (r.ok && it != plan.tables.end())
+                it->second.kept = std::move(name);
         } else if (rec.kind == 'F') {
             WholeFile w = readWhole(r);
             if (r.ok)
@@ -495,6 +500,23 @@ void undo(const QString &folder, const Plan &plan)
 {
     for (const auto &[id, w] : plan.files)
         restoreWhole(folder, w);
+    // An emptied table's old file, when the commit had renamed it aside, takes its name back
+    // (over the new one, or where none is yet); then it is put right as any other.
+    bool renamed = false;
+    for (const auto &[id, t] : plan.tables) {
+        if (t.kept.isEmpty())
+            continue;
+        const QString kept = inFolder(folder, t.kept);
+        faults::point();
+        if (::rename(encoded(kept).constData(), encoded(inFolder(folder, t.dbf.name)).constData()) == 0)
+            renamed = true;
+        else if (errno != ENOENT)
+            throw journalError(kept, QStringLiteral("impossibile ripristinare (%1)").arg(errnoText()));
+    }
+    if (renamed) {
+        faults::point();
+        syncFolderOrThrow(folder);
+    }
     for (const auto &[id, t] : plan.tables) {
         uint64_t headerLength = 0;
         uint64_t recordLength = 0;

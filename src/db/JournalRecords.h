@@ -68,6 +68,7 @@ struct Plan {
         bool hasMemo = false;
         FileState dbt;
         std::vector<std::pair<uint32_t, QByteArray>> rows;
+        QByteArray kept; // emptied in the save: the old file's name while it is kept aside
     };
     std::map<uint32_t, Table> tables;
     std::map<uint32_t, WholeFile> files; // replaced whole
