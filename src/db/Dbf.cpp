@@ -520,6 +520,7 @@ void DbfFile::Impl::writeEmptied()
 void DbfFile::setJournal(Journal *journal)
 {
     d->journal = journal;
+    d->verifiedInSave = false;
 }
 
 void DbfFile::restoreRow(uint32_t recno, const char *data)
@@ -565,6 +566,75 @@ void DbfFile::reload()
     fresh->load(d->path, d->readOnly && !d->fellBack);
     fresh->journal = d->journal;
     d = std::move(fresh);
+}
+
+bool DbfFile::changedBehind(Look look) const
+{
+    if (d->changedNoted || d->cutUnder())
+        return true;
+    if (look == Look::Walk)
+        return false;
+    struct stat now {};
+    if (::fstat(d->fd, &now) != 0)
+        return true;
+    const struct stat &was = d->seen;
+    if (now.st_size != was.st_size || now.st_mtim.tv_sec != was.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != was.st_mtim.tv_nsec || now.st_ctim.tv_sec != was.st_ctim.tv_sec ||
+        now.st_ctim.tv_nsec != was.st_ctim.tv_nsec)
+        return true;
+    // A new file under the same name: what is read and written here is the old one.
+    struct stat named {};
+    return ::stat(QFile::encodeName(d->path).constData(), &named) != 0 || named.st_ino != now.st_ino ||
+           named.st_dev != now.st_dev;
+}
+
+void DbfFile::noteChangedBehind()
+{
+    d->changedNoted = true;
+}
+
+bool DbfFile::changedNoted() const
+{
+    return d->changedNoted;
+}
+
+bool DbfFile::touchedInSave() const
+{
+    return d->journal && d->journal->undoFor(*this);
+}
+
+bool DbfFile::verifiedInSave() const
+{
+    return d->verifiedInSave;
+}
+
+void DbfFile::setVerifiedInSave()
+{
+    d->verifiedInSave = d->journal != nullptr;
+}
+
+bool DbfFile::reloadChanged()
+{
+    auto fresh = std::make_unique<Impl>();
+    fresh->load(d->path, d->readOnly && !d->fellBack, false);
+    if (fresh->headerLength != d->headerLength || fresh->recordLength != d->recordLength ||
+        fresh->fields.size() != d->fields.size())
+        return false;
+    for (size_t i = 0; i < d->fields.size(); ++i) {
+        const FieldDef &a = fresh->fields[i], &b = d->fields[i];
+        if (a.name != b.name || a.type != b.type || a.width != b.width || a.decimals != b.decimals)
+            return false;
+    }
+    fresh->fellBack = d->fellBack;
+    fresh->journal = d->journal;
+    d = std::move(fresh);
+    return true;
+}
+
+DbError DbfFile::changedError(const QString &path, const QString &detail)
+{
+    return DbError(
+        QStringLiteral("%1 è stato cambiato da un altro programma: %2").arg(QFileInfo(path).fileName(), detail));
 }
 
 bool DbfFile::changedOnDisk() const

@@ -179,7 +179,9 @@ void Journal::beforeWrite(DbfFile &file, int64_t recno)
     QByteArray records;
     if (first)
         records = touch(file, t, false);
-    const bool image = recno >= 0 && uint64_t(recno) < t.undo.rowsBefore && !t.saved.count(uint32_t(recno));
+    // Once emptied, every row is a new one: the old file is kept whole instead.
+    const bool image = recno >= 0 && uint64_t(recno) < t.undo.rowsBefore && !t.undo.emptied &&
+                       !t.saved.count(uint32_t(recno));
     QByteArray before;
     if (image) {
         before = QByteArray(file.record(uint32_t(recno)), file.recordLength());
@@ -362,6 +364,7 @@ void Journal::removeFile()
     m_pending.clear();
     m_touched.clear();
     m_order.clear();
+    m_written.clear();
     unstage();
 }
 
@@ -369,12 +372,19 @@ void Journal::commit()
 {
     if (m_order.empty() && m_files.empty())
         return; // nothing was written
+    for (DbfFile *f : m_order) {
+        if (f->changedBehind(DbfFile::Look::Write)) {
+            f->noteChangedBehind();
+            throw DbfFile::changedError(f->path(), QStringLiteral("nulla è stato salvato, ripetere il salvataggio."));
+        }
+    }
     makeDurable();
     placeFiles();
     QStringList kept; // old files of emptied tables, renamed aside as they are written afresh
     for (DbfFile *f : m_order) {
         if (m_touched[f].undo.emptied)
             kept << f->path() + keptSuffix();
+        m_written.insert(f);
         f->writePending();
     }
     // The files flushed side by side, and the folder where a table was written afresh: the disk
@@ -439,8 +449,13 @@ void Journal::rollback()
         unstage(); // no file was replaced before the journal was on disk
         return;
     }
-    if (m_log.size() > qsizetype(sizeof kMark))
-        undo(m_folder, parse(m_log.mid(sizeof kMark)));
+    if (m_log.size() > qsizetype(sizeof kMark)) {
+        Plan plan = parse(m_log.mid(sizeof kMark));
+        for (const auto &[file, t] : m_touched)
+            if (!m_written.count(file) && plan.tables.count(t.id))
+                plan.tables[t.id].dbfUntouched = true;
+        undo(m_folder, plan);
+    }
     removeFile();
 }
 
@@ -533,10 +548,12 @@ void removeKept(const QString &folder)
 }
 } // namespace
 
-bool Journal::recover(const QString &folder, QString *undone)
+bool Journal::recover(const QString &folder, QString *undone, QStringList *notRestored)
 {
     if (undone)
         undone->clear();
+    if (notRestored)
+        notRestored->clear();
     const QString path = QDir(folder).filePath(fileName());
     const int fd = ::open(encoded(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
@@ -571,7 +588,13 @@ bool Journal::recover(const QString &folder, QString *undone)
         if (!unwritten && !cutInMark) {
             const Plan plan = parse(log.mid(mark.size()));
             if (plan.complete) {
-                undo(folder, plan);
+                std::vector<NotRestored> outside;
+                undo(folder, plan, &outside);
+                for (const NotRestored &n : outside)
+                    if (notRestored)
+                        *notRestored << QStringLiteral("Il file \"%1\" non è stato rimesso com'era prima di "
+                                                       "quel salvataggio: %2.")
+                                            .arg(n.path, n.why);
                 if (undone)
                     *undone = plan.label.isEmpty() ? QStringLiteral("salvataggio") : plan.label;
             }

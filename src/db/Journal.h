@@ -24,6 +24,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -106,18 +107,24 @@ class Journal {
     static QString tempSuffix(); // ".zest-nuovo"
 
     // Writes the journal, then every replaced file and every touched file's rows, flushes them,
-    // then removes the journal.
+    // then removes the journal. First every touched table's file is looked at: one changed behind
+    // the program's back (Dbf.h) stops the commit before anything is written.
     // DbError when a write or a flush fails (the journal stays, so a rollback can still undo).
     void commit();
-    // Puts every touched file back as it was, then removes the journal. The open DbfFile objects
-    // are left to the caller to read again.
+    // Puts every touched file back as it was, then removes the journal; a table file the commit
+    // never began to write is left alone (it holds what it held before the save, or what another
+    // program has written since). The open DbfFile objects are left to the caller to read again.
     void rollback();
 
     // Rolls back a journal left in `folder` by a process that did not finish its save. False when
     // there is none (or it belongs to a save still running). DbError when it cannot be undone.
     // `undone` gets the name of the save rolled back; it stays empty when the journal was never
     // whole on disk and was dropped without touching any table.
-    static bool recover(const QString &folder, QString *undone = nullptr);
+    // A file the save replaced outside the program's folder (the folder holding `folder`), on a
+    // stick since removed say, that cannot be put back does not stop the rollback: the tables and
+    // the other files go back, and `notRestored` gets a sentence for the owner on each, naming it
+    // and why ("Il file \"/media/chiavetta/RIBA.TXT\" non è stato rimesso com'era ...").
+    static bool recover(const QString &folder, QString *undone = nullptr, QStringList *notRestored = nullptr);
 
     // The last save committed in this process, for taking it back later (see revertCommitted):
     // the journal it wrote and how each table it wrote looked in memory before it.
@@ -174,6 +181,7 @@ class Journal {
     QByteArray m_pending; // records not written yet
     std::unordered_map<const DbfFile *, Touched> m_touched;
     std::vector<DbfFile *> m_order;
+    std::unordered_set<const DbfFile *> m_written; // the commit has begun writing their files
     std::vector<Replaced> m_files;
 };
 

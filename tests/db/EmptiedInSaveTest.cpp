@@ -20,7 +20,7 @@
 
 using namespace db;
 
-namespace {
+namespace svuotata {
 
 constexpr int kRows = 17000; // one mapped block of 16,384 rows and part of another
 constexpr int kNewRows = 5;
@@ -167,7 +167,9 @@ class EmptiedInSave : public ::testing::Test {
     void TearDown() override { faults::disarm(); }
 };
 
-} // namespace
+} // namespace svuotata
+
+using namespace svuotata;
 
 TEST_F(EmptiedInSave, AFailingWriteAtAnyStepLeavesTheTableAsBefore)
 {
