@@ -70,6 +70,20 @@ class ArcArticoliTest : public StartupFixture {
         archivio->FormShow();
     }
 
+    // ARCHIVIO -> ARTICOLI as the owner opens it, in a work panel; the panel, to be deleted.
+    QWidget *apriDaArchivio()
+    {
+        auto *pm = new QWidget;
+        pm->resize(1000, 640);
+        FArcArticoli = new TFArcArticoli(&FDB->Database, pm);
+        FDettaglio = new TFDettaglio(&FDB->Database, pm);
+        FArchivio = new TFArchivio(pm);
+        pm->show();
+        FArchivio->show();
+        FArchivio->b11->click();
+        return pm;
+    }
+
     QStringList riga(int r)
     {
         QStringList out;
@@ -449,14 +463,7 @@ TEST_F(ArcArticoliTest, BarcodeColumnHoldsAnEan13)
 TEST_F(ArcArticoliTest, TheWorkPanelGoesWithTheArchiveAndItsUnderStockList)
 {
     articolo(1, QStringLiteral("CAFFÈ"), kPrezzi);
-    auto *pm = new QWidget;
-    pm->resize(1000, 640);
-    FArcArticoli = new TFArcArticoli(&FDB->Database, pm);
-    FDettaglio = new TFDettaglio(&FDB->Database, pm);
-    FArchivio = new TFArchivio(pm);
-    pm->show();
-    FArchivio->show();
-    FArchivio->b11->click();
+    QWidget *pm = apriDaArchivio();
     ASSERT_TRUE(FArcArticoli->isVisible());
     FArcArticoli->BUscitaClick();
     EXPECT_FALSE(FArcArticoli->isVisible());
@@ -511,14 +518,7 @@ TEST_F(ArcArticoliCambiatoChild, Run)
     scrivi(1001, 17000);
     FDB->Database.close(); // read again from the file: its first 16,384 rows mapped in place
 
-    auto *pm = new QWidget;
-    pm->resize(1000, 640);
-    FArcArticoli = new TFArcArticoli(&FDB->Database, pm);
-    FDettaglio = new TFDettaglio(&FDB->Database, pm);
-    FArchivio = new TFArchivio(pm);
-    pm->show();
-    FArchivio->show();
-    FArchivio->b11->click();
+    apriDaArchivio();
     ASSERT_TRUE(FArcArticoli->isVisible());
     plat::DBGrid *g = FArcArticoli->gArticoli;
     QCoreApplication::processEvents();

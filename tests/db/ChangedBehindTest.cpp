@@ -59,6 +59,15 @@ void makeTable(const QString &path, int rows, const QString &description)
     tx.commit();
 }
 
+// The table file opened as another program writing it in place would, and where its rows begin.
+int openInPlace(const QString &dati, int &headerLength)
+{
+    const int fd = ::open(QFile::encodeName(dati + QStringLiteral("/ARTICOLI.DBF")).constData(), O_RDWR);
+    unsigned char head[12] = {};
+    headerLength = fd >= 0 && ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) ? head[8] | head[9] << 8 : 0;
+    return fd;
+}
+
 // The row bytes a program writing the file itself would write.
 QByteArray rowBytes(int n, const QString &description)
 {
@@ -94,11 +103,9 @@ std::vector<Change> changes()
          },
          kOlder, kOld.arg(kChangedRow + 1), kOlder},
         {"rows added", [](const QString &dati) {
-             const int fd = ::open(QFile::encodeName(dati + QStringLiteral("/ARTICOLI.DBF")).constData(), O_RDWR);
-             ASSERT_GE(fd, 0);
-             QByteArray head(32, '\0');
-             ASSERT_EQ(::pread(fd, head.data(), 32, 0), 32);
-             const int headerLength = uchar(head[8]) | uchar(head[9]) << 8;
+             int headerLength = 0;
+             const int fd = openInPlace(dati, headerLength);
+             ASSERT_GT(headerLength, 0);
              QByteArray rows;
              for (int i = kRows + 1; i <= kRows + kAdded; ++i)
                  rows += rowBytes(i, kNow);
@@ -111,11 +118,9 @@ std::vector<Change> changes()
          },
          kRows + kAdded, kNow.arg(kChangedRow + 1), kRows},
         {"a row changed in place", [](const QString &dati) {
-             const int fd = ::open(QFile::encodeName(dati + QStringLiteral("/ARTICOLI.DBF")).constData(), O_RDWR);
-             ASSERT_GE(fd, 0);
-             QByteArray head(32, '\0');
-             ASSERT_EQ(::pread(fd, head.data(), 32, 0), 32);
-             const int headerLength = uchar(head[8]) | uchar(head[9]) << 8;
+             int headerLength = 0;
+             const int fd = openInPlace(dati, headerLength);
+             ASSERT_GT(headerLength, 0);
              const QByteArray row = rowBytes(kChangedRow + 1, QStringLiteral("CAMBIATO ALTROVE %1"));
              ASSERT_EQ(::pwrite(fd, row.constData(), size_t(row.size()), off_t(headerLength) + off_t(kChangedRow) * 62),
                        row.size());

@@ -10,6 +10,7 @@
 // Used by the test program (a fixed seed) and by the fuzz stage (seeds for as long as it runs):
 // no test framework here, a failure is a text.
 
+#include "../common/Columns.h"
 #include "db/Journal.h"
 #include "db/Table.h"
 
@@ -74,14 +75,6 @@ inline void fail(const QString &what)
 
 inline std::vector<FieldDef> columns(bool memo)
 {
-    auto col = [](const char *name, FieldType t, int width = 0, int decimals = 0) {
-        FieldDef f;
-        f.name = QString::fromLatin1(name);
-        f.type = t;
-        f.width = width;
-        f.decimals = decimals;
-        return f;
-    };
     std::vector<FieldDef> c = {col("NUM", FieldType::Numeric, 9), col("CODE", FieldType::Character, 10),
                                col("AMOUNT", FieldType::Numeric, 12, 2)};
     if (memo) {
