@@ -288,7 +288,8 @@ void TFAAcqPage::tsChange(int)
 {
     if (Caricamento || !Testata || !TElementi.active())
         return;
-    ConsegnaCelle(righeMostrate());
+    if (!ConsegnaCelle(righeMostrate()))
+        return;
     RecalcTable();
     PP->RecalcRate();
 }
@@ -353,7 +354,8 @@ bool TFAAcqPage::salva()
 {
     numfat->setFocus();
     try {
-        ConsegnaCelle(righeMostrate());
+        if (!ConsegnaCelle(righeMostrate()))
+            return false;
         RecalcTable();
         PP->RecalcRate();
         SalvataggioAcquisto s = salvataggio(Lettera);
@@ -426,7 +428,8 @@ void TFAAcqPage::RxSpeedButton1Click()
     const std::optional<plat::PrintDestination> destinazione = SceltaStampante();
     if (!destinazione)
         return;
-    ConsegnaCelle(righeMostrate());
+    if (!ConsegnaCelle(righeMostrate()))
+        return;
     RecalcTable();
     if (!m_totali.controlla())
         return;

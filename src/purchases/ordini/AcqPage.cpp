@@ -194,6 +194,8 @@ void TFAcqPage::apriDocumento()
         editTestata();
         posizionaFornitore();
         LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
+        if (CalcPeso)
+            ImballiMancanti(FDB->Database, TElementi);
     }
     righePronte();
     ecausale->setText(QStringLiteral("MERCE IN RESTITUZIONE"));
@@ -257,9 +259,7 @@ void TFAcqPage::RecalcTable()
         perOgniRigaInCorso([&cp](db::Table &e) {
             cp.aggiungi(valore(e, "QUANTITA"), valore(e, "IMBALLO"), valore(e, "PESO"));
         });
-        editTestata();
-        Testata->fieldByName("COLLI").setFloat(cp.colli);
-        Testata->fieldByName("PESO").setFloat(cp.peso);
+        scriviColliPeso(cp.colli, cp.peso);
     } catch (const db::DbError &e) {
         m_totali.nonScritti(e); // as the totals: said once, by the save
     }
@@ -270,7 +270,8 @@ bool TFAcqPage::salvaOrdine()
     datafat->setFocus(); // ends a cell edit
     try {
         if (!Stampato) {
-            ConsegnaCelle(righeMostrate());
+            if (!ConsegnaCelle(righeMostrate()))
+                return false;
             RecalcTable();
         }
         {
@@ -280,6 +281,7 @@ bool TFAcqPage::salvaOrdine()
         }
         SalvataggioAcquisto s = salvataggio(QString()); // the stored lines carry no kind letter
         s.TabellaRighe = TabellaRighe;
+        s.ConImballo = true; // the packages of a reopened document are counted from it
         s.PrefissoNota = QStringLiteral("Acconto Acquisto N° ");
         s.Acconto = 0; // the down-payment edits stay hidden in this editor
         if (Modo == 2)
@@ -374,7 +376,8 @@ void TFAcqPage::RxSpeedButton1Click()
 bool TFAcqPage::consegnaPerStampa()
 {
     try {
-        ConsegnaCelle(righeMostrate());
+        if (!ConsegnaCelle(righeMostrate()))
+            return false;
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return false;
@@ -393,7 +396,8 @@ void TFAcqPage::bantepClick()
     if (Modo != 1 || !controlliStampa())
         return;
     try {
-        ConsegnaCelle(righeMostrate());
+        if (!ConsegnaCelle(righeMostrate()))
+            return;
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;
