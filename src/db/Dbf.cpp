@@ -577,10 +577,10 @@ bool DbfFile::changedBehind(Look look) const
     struct stat now {};
     if (::fstat(d->fd, &now) != 0)
         return true;
+    // Its size and the time of its last write: a change of owner or permissions alone is none.
     const struct stat &was = d->seen;
     if (now.st_size != was.st_size || now.st_mtim.tv_sec != was.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != was.st_mtim.tv_nsec || now.st_ctim.tv_sec != was.st_ctim.tv_sec ||
-        now.st_ctim.tv_nsec != was.st_ctim.tv_nsec)
+        now.st_mtim.tv_nsec != was.st_mtim.tv_nsec)
         return true;
     // A new file under the same name: what is read and written here is the old one.
     struct stat named {};

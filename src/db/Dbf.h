@@ -69,8 +69,8 @@ void setBlockNumber(char *record, const FieldDef &f, uint32_t block);
 // A table changed behind the program's back.
 // The engine holds each table as it last read or wrote it. The folder lock keeps a second copy of
 // the program out, not other programs: a copy written over the file (a file manager, rsync
-// --inplace, a share client), rows written or added in place. The file's identity, size and
-// times then differ from what the engine left, or a read of a page the engine maps in place meets
+// --inplace, a share client), rows written or added in place. The file's identity, size or time
+// of last write then differ from what the engine left, or a read of a page the engine maps in place meets
 // the end of a file cut short (which reads as zeros instead of ending the process: MappedPages.h).
 // One behaviour for all of them, while the program holds the table open:
 //  - it is found at the next cursor operation that reads from the table afresh (open, first,
