@@ -209,11 +209,9 @@ def rate(vendite):
         n = 1 + sum(1 for k in (2, 3, 4) if r['LRATA%d' % k])
         fatt = numero(r['NUMFAT'])
         cp = ' (' + s(r['CLIENTE' if vendite else 'FORNITORE']) + ')'
-        posto = 0
         for k in range(1, 5):
             if k > 1 and not r['LRATA%d' % k]:
                 continue
-            posto += 1
             if not r['SRATA%d' % k]:
                 continue
             data = s(r['DRATA%d' % k])
@@ -225,7 +223,7 @@ def rate(vendite):
                 continue
             rif = ('] rel. Fatt. N° ' + fatt + s(r['SUFFISSO'])) if vendite else ('] rel. Fattura N° ' + s(r['NUMERO']))
             mov(data, chiave(data), f(r['PRATA%d' % k]), conto, verso,
-                s(r['PAGAMENTO']) + ' [' + str(posto) + '/' + str(n) + rif + cp)
+                s(r['PAGAMENTO']) + ' [' + str(k) + '/' + str(n) + rif + cp)
 def acconti(clienti):
     for r in tab('ACCONTI'):
         if bool(r['ISCLIENTE']) != clienti or f(r['ACCONTO']) == 0:

@@ -404,7 +404,7 @@ void TFBarcode::BtnCancelClick()
             // All or none: a failure half way leaves every count as it was. The grid is read
             // again once, after the loop.
             const QSignalBlocker quiet(&TArticoli);
-            db::Transaction tx(*m_db);
+            db::Transaction tx(*m_db, QStringLiteral("azzeramento delle etichette"));
             for (db::Bookmark b : righe) {
                 TArticoli.gotoBookmark(b);
                 TArticoli.edit();

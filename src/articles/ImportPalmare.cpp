@@ -169,7 +169,7 @@ void TImportPalmare::Scrivi()
     t->righe.setIndexName(s("NUMREG"));
     t->righe.open();
 
-    db::Transaction tx(m_db);
+    db::Transaction tx(m_db, ordini ? QStringLiteral("ordini dal palmare") : QStringLiteral("carichi dal palmare"));
     bool aperto = false;
     int precedente = 0;
     int codiceCliente = 0;

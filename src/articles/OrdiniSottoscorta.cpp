@@ -23,7 +23,7 @@ struct Gruppo {
 void scriviOrdine(db::Database &db, const Gruppo &g)
 {
     const QString data = TestoData(plat::Clock::today());
-    db::Transaction tx(db);
+    db::Transaction tx(db, QStringLiteral("ordine degli articoli sotto scorta"));
     const int numReg = NextCounter(db, QStringLiteral("ACQUISTI"), 1);
 
     db::Table ordini(&db, QStringLiteral("ORDINI"), QStringLiteral("NUMFAT"));

@@ -23,6 +23,7 @@ struct Database::Impl {
     bool savesRequired = false;
     QStringList repaired; // tables put right on open
     QString undone;       // the save rolled back on open
+    QStringList notRestored; // what that rollback could not put back outside the program's folder
 
     void noteRepaired(const QString &tableName)
     {
@@ -101,7 +102,9 @@ void Database::rollback()
     // place, unless memo blocks were written or the files could not be put back: then read again.
     for (const auto &[st, undo] : touched) {
         try {
-            if (failure || undo.memoWritten || undo.emptied) {
+            if (st->file().changedNoted()) {
+                st->readChangedAgain(); // as another program left it, nothing written
+            } else if (failure || undo.memoWritten || undo.emptied) {
                 st->file().reload();
                 st->reloaded();
             } else {
@@ -128,6 +131,11 @@ void Database::replaceFile(const QString &path, const QByteArray &bytes, bool ow
         throw DbError(
             QStringLiteral("File %1: scrittura fuori da un salvataggio").arg(QDir::toNativeSeparators(path)));
     d->journal->replaceFile(path, bytes, ownerOnly);
+}
+
+void Database::setChangedBehindNotice(void (*notice)(const QString &message))
+{
+    SharedTable::setChangedNotice(notice);
 }
 
 bool Database::inTransaction() const
@@ -169,6 +177,7 @@ void Database::setFolder(const QString &folder)
     close();
     d->folder = folder;
     d->undone.clear();
+    d->notRestored.clear();
 }
 
 QString Database::folder() const
@@ -190,9 +199,12 @@ void Database::open()
     // A save that never finished is undone before any table is read or repaired.
     if (!d->inTransaction) {
         QString undone;
-        Journal::recover(d->folder, &undone);
-        if (!undone.isEmpty())
+        QStringList notRestored;
+        Journal::recover(d->folder, &undone, &notRestored);
+        if (!undone.isEmpty()) {
             d->undone = undone;
+            d->notRestored = notRestored;
+        }
     }
     d->repaired.clear();
     const QDir dir(d->folder);
@@ -216,6 +228,11 @@ QStringList Database::repairedTables() const
 QString Database::undoneSave() const
 {
     return d ? d->undone : QString();
+}
+
+QStringList Database::filesNotRestored() const
+{
+    return d ? d->notRestored : QStringList();
 }
 
 void Database::close()

@@ -183,14 +183,17 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
 void DbfFile::truncate()
 {
     d->checkWritable();
+    // Inside a save the journal learns it first, while the blocks still hold the rows: the file
+    // itself is kept aside whole at the commit, and the memo file is emptied at once when the
+    // journal holds it whole.
+    const bool memoToo = d->journal && d->journal->beforeEmpty(*this);
     // Pages of the file are about to go: rows are written from now on into the table's own.
     for (auto &b : d->blocks)
         if (b.fileBacked)
             b = Impl::Block(d->recordLength, 0, d->blocks.size() > 1);
     if (d->journal) {
-        // Inside a save the rows go in memory, their undo first; the file follows at the commit.
-        // The memo file is emptied at once when the journal holds it whole.
-        if (d->journal->beforeEmpty(*this) && d->dbtFd >= 0) {
+        // The rows go in memory; the file follows at the commit.
+        if (memoToo && d->dbtFd >= 0) {
             unsigned char mh[4];
             put32(mh, 1);
             faults::point();
@@ -442,33 +445,27 @@ void DbfFile::writePending()
     std::sort(d->dirty.begin(), d->dirty.end());
     d->dirty.erase(std::unique(d->dirty.begin(), d->dirty.end()), d->dirty.end());
     const size_t len = size_t(d->recordLength);
-    for (const uint32_t r : d->dirty) {
-        if (r >= d->appendedFrom || r >= d->count)
-            continue;
-        faults::point();
-        if (!pwriteAll(d->fd, d->row(r), len, off_t(d->headerLength) + off_t(r) * off_t(len)))
-            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
-    }
-    if (d->appendedFrom < d->count || d->emptied) {
-        // The new rows and the end mark in one write, then the count; an emptied table's file
-        // ends there. The rows are written from where they lie, a run of whole blocks at a time,
-        // without gathering them first.
-        const uint32_t from = std::min(d->appendedFrom, d->count);
-        std::vector<iovec> pieces;
-        for (uint32_t r = from; r < d->count;) {
-            const uint32_t fine = std::min(d->count, (r / Impl::kBlockRows + 1) * Impl::kBlockRows);
-            pieces.push_back({d->row(r), size_t(fine - r) * len});
-            r = fine;
+    if (d->emptied) {
+        d->writeEmptied();
+    } else {
+        for (const uint32_t r : d->dirty) {
+            if (r >= d->appendedFrom || r >= d->count)
+                continue;
+            faults::point();
+            if (!pwriteAll(d->fd, d->row(r), len, off_t(d->headerLength) + off_t(r) * off_t(len)))
+                d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
         }
-        static char fineFile = 0x1A;
-        pieces.push_back({&fineFile, 1});
+    }
+    if (!d->emptied && d->appendedFrom < d->count) {
+        // The new rows and the end mark in one write, then the count. The rows are written from
+        // where they lie, a run of whole blocks at a time, without gathering them first.
+        const uint32_t from = d->appendedFrom;
+        std::vector<iovec> pieces = d->rowPieces(from);
         faults::point();
         if (!pwritevAll(d->fd, pieces, off_t(d->headerLength) + off_t(from) * off_t(len)))
             d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
         faults::point();
         d->writeHeaderCount();
-        if (d->emptied && ::ftruncate(d->fd, off_t(d->headerLength) + off_t(d->count) * off_t(len) + 1) != 0)
-            d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
     d->dirty.clear();
     d->appendedFrom = UINT32_MAX;
@@ -476,9 +473,54 @@ void DbfFile::writePending()
     d->remember();
 }
 
+std::vector<iovec> DbfFile::Impl::rowPieces(uint32_t from)
+{
+    const size_t len = size_t(recordLength);
+    std::vector<iovec> pieces;
+    for (uint32_t r = from; r < count;) {
+        const uint32_t fine = std::min(count, (r / kBlockRows + 1) * kBlockRows);
+        pieces.push_back({row(r), size_t(fine - r) * len});
+        r = fine;
+    }
+    static char fineFile = 0x1A;
+    pieces.push_back({&fineFile, 1});
+    return pieces;
+}
+
+// An emptied table's rows are all new: the old file is renamed aside whole (the journal says
+// where, and puts it back on a rollback) and the table written afresh under its name, its header
+// as it was but for the count. Nothing of the old rows is copied.
+void DbfFile::Impl::writeEmptied()
+{
+    const QString kept = path + Journal::keptSuffix();
+    std::vector<unsigned char> head(static_cast<size_t>(headerLength));
+    struct stat st {};
+    if (!preadAll(fd, head.data(), head.size(), 0) || ::fstat(fd, &st) != 0)
+        fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+    todayYmd(&head[1]);
+    put32(&head[4], count);
+    faults::point();
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) != 0)
+        fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    faults::point();
+    const int fresh = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                             st.st_mode & 07777);
+    if (fresh < 0)
+        fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    ::close(fd);
+    fd = fresh;
+    ::fchmod(fd, st.st_mode & 07777); // as the old file, whatever the mask
+    std::vector<iovec> pieces = rowPieces(0);
+    pieces.insert(pieces.begin(), iovec{head.data(), head.size()});
+    faults::point();
+    if (!pwritevAll(fd, pieces, 0))
+        fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+}
+
 void DbfFile::setJournal(Journal *journal)
 {
     d->journal = journal;
+    d->verifiedInSave = false;
 }
 
 void DbfFile::restoreRow(uint32_t recno, const char *data)
@@ -524,6 +566,75 @@ void DbfFile::reload()
     fresh->load(d->path, d->readOnly && !d->fellBack);
     fresh->journal = d->journal;
     d = std::move(fresh);
+}
+
+bool DbfFile::changedBehind(Look look) const
+{
+    if (d->changedNoted || d->cutUnder())
+        return true;
+    if (look == Look::Walk)
+        return false;
+    struct stat now {};
+    if (::fstat(d->fd, &now) != 0)
+        return true;
+    // Its size and the time of its last write: a change of owner or permissions alone is none.
+    const struct stat &was = d->seen;
+    if (now.st_size != was.st_size || now.st_mtim.tv_sec != was.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != was.st_mtim.tv_nsec)
+        return true;
+    // A new file under the same name: what is read and written here is the old one.
+    struct stat named {};
+    return ::stat(QFile::encodeName(d->path).constData(), &named) != 0 || named.st_ino != now.st_ino ||
+           named.st_dev != now.st_dev;
+}
+
+void DbfFile::noteChangedBehind()
+{
+    d->changedNoted = true;
+}
+
+bool DbfFile::changedNoted() const
+{
+    return d->changedNoted;
+}
+
+bool DbfFile::touchedInSave() const
+{
+    return d->journal && d->journal->undoFor(*this);
+}
+
+bool DbfFile::verifiedInSave() const
+{
+    return d->verifiedInSave;
+}
+
+void DbfFile::setVerifiedInSave()
+{
+    d->verifiedInSave = d->journal != nullptr;
+}
+
+bool DbfFile::reloadChanged()
+{
+    auto fresh = std::make_unique<Impl>();
+    fresh->load(d->path, d->readOnly && !d->fellBack, false);
+    if (fresh->headerLength != d->headerLength || fresh->recordLength != d->recordLength ||
+        fresh->fields.size() != d->fields.size())
+        return false;
+    for (size_t i = 0; i < d->fields.size(); ++i) {
+        const FieldDef &a = fresh->fields[i], &b = d->fields[i];
+        if (a.name != b.name || a.type != b.type || a.width != b.width || a.decimals != b.decimals)
+            return false;
+    }
+    fresh->fellBack = d->fellBack;
+    fresh->journal = d->journal;
+    d = std::move(fresh);
+    return true;
+}
+
+DbError DbfFile::changedError(const QString &path, const QString &detail)
+{
+    return DbError(
+        QStringLiteral("%1 è stato cambiato da un altro programma: %2").arg(QFileInfo(path).fileName(), detail));
 }
 
 bool DbfFile::changedOnDisk() const

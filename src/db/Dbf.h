@@ -66,6 +66,29 @@ void setDate(char *record, const FieldDef &f, const QDate &value); // null date 
 void setBlockNumber(char *record, const FieldDef &f, uint32_t block);
 } // namespace cell
 
+// A table changed behind the program's back.
+// The engine holds each table as it last read or wrote it. The folder lock keeps a second copy of
+// the program out, not other programs: a copy written over the file (a file manager, rsync
+// --inplace, a share client), rows written or added in place. The file's identity, size or time
+// of last write then differ from what the engine left, or a read of a page the engine maps in place meets
+// the end of a file cut short (which reads as zeros instead of ending the process: MappedPages.h).
+// One behaviour for all of them, while the program holds the table open:
+//  - it is found at the next cursor operation that reads from the table afresh (open, first,
+//    last, a key search, a range, a filter, a bookmark; a walk row by row, next and prior, finds
+//    a cut once it has met it) and at the next write (each row written outside a save, the
+//    table's first write in a save, a save's commit before anything of it reaches the disk);
+//  - the table is read again from the file as it is now, writing nothing to it (its end is not
+//    put right: the other program may still be writing), and its cursors are refreshed at the
+//    next turn of the message loop; nothing of the table is ever written from what the program
+//    held before: an edit begun before is not posted;
+//  - the owner is told "ARTICOLI.DBF è stato cambiato da un altro programma: ...": a read goes on
+//    over the file as it is now and the message comes once the message loop is back
+//    (Database::setChangedBehindNotice); a write fails with it as its DbError; a save that had
+//    written the table fails with it and is undone without touching that file, then the table
+//    is read again.
+// A file whose columns are no longer those read first is not read again: every use of the table
+// fails until the program starts again. A table no cursor holds is simply read again at its next
+// opening.
 class DbfFile {
 public:
     // Opens an existing table. Path is the .DBF; the .DBT beside it (any case) is opened when
@@ -112,6 +135,23 @@ public:
     // True when the file on disk is no longer what this object last read or wrote
     // (replaced by a restore, written by another program).
     bool changedOnDisk() const;
+    // The same, looked at for what is about to happen (see "A table changed behind the program's
+    // back" above): a walk looks only for a cut met in the mapped pages, a read or a write also at
+    // the open file's size and times and at the file its name leads to now.
+    enum class Look { Walk, Read, Write };
+    bool changedBehind(Look look) const;
+    // Found changed in a save that had written the table: remembered until it is read again.
+    void noteChangedBehind();
+    bool changedNoted() const;
+    bool touchedInSave() const; // the open save has written the table (in memory, so far)
+    // Before the first write of the table in the open save: false until the file is looked at.
+    bool verifiedInSave() const;
+    void setVerifiedInSave();
+    // Reads the file again as it is now, writing nothing to it. False, with nothing changed, when
+    // its columns are no longer those of this object; DbError when it cannot be read.
+    bool reloadChanged();
+    // "ARTICOLI.DBF è stato cambiato da un altro programma: <detail>"
+    static DbError changedError(const QString &path, const QString &detail);
 
     const char *record(uint32_t recno) const; // 0-based; byte 0 is '*' for a deleted row
     bool isDeleted(uint32_t recno) const; // true also past the last row
@@ -140,8 +180,8 @@ public:
     void flush();
 
     // While a transaction is open every write first hands its journal how to undo it, and rows
-    // reach the file only with writePending() at the commit (an emptied table's file shrinks then);
-    // rewrites are refused.
+    // reach the file only with writePending() at the commit (an emptied table is written afresh
+    // then, its old file renamed aside for the journal); rewrites are refused.
     // nullptr outside a transaction.
     void setJournal(Journal *journal);
     void writePending();

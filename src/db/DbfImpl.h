@@ -6,6 +6,7 @@
 #include "Dbf.h"
 #include "FileIo.h"
 #include "Journal.h"
+#include "MappedPages.h"
 #include "WriteMarks.h"
 
 #include <QDir>
@@ -225,6 +226,7 @@ struct DbfFile::Impl {
         size_t mapped = 0;
         bool fileBacked = false;
         bool written = false; // some row changed in memory since the mapping (file-backed blocks)
+        int slot = -1;        // watched for reads past a cut end (file-backed blocks)
         Block() = default;
         Block(int recordLength, size_t filled, bool large) : bytes(size_t(kBlockRows) * size_t(recordLength))
         {
@@ -256,6 +258,12 @@ struct DbfFile::Impl {
                 mapped = 0;
                 return;
             }
+            slot = mapped::watch(p, mapped);
+            if (slot < 0) {
+                ::munmap(p, mapped);
+                mapped = 0;
+                return;
+            }
             // The pages are mapped for reading at once (a populate for writing would copy them
             // all); a page is copied when a row on it is first written.
             constexpr int kPopulateRead = 22; // MADV_POPULATE_READ, Linux 5.14
@@ -276,10 +284,12 @@ struct DbfFile::Impl {
             std::swap(mapped, o.mapped);
             std::swap(fileBacked, o.fileBacked);
             std::swap(written, o.written);
+            std::swap(slot, o.slot);
             return *this;
         }
         ~Block()
         {
+            mapped::unwatch(slot);
             if (base)
                 ::munmap(base, mapped);
         }
@@ -314,6 +324,23 @@ struct DbfFile::Impl {
     // What the file looked like after our last write, to notice outside changes.
     struct stat seen {};
     Journal *journal = nullptr;
+    // Changed behind the program's back, found in a save that had written the table: kept until
+    // the table is read again.
+    bool changedNoted = false;
+    bool verifiedInSave = false; // looked at since the save began, before its first write
+    // A read of a mapped page of this table met the end of a file cut short.
+    mutable uint64_t cutsSeen = 0;
+    bool cutUnder() const
+    {
+        const uint64_t now = mapped::cuts();
+        if (now == cutsSeen)
+            return false;
+        for (const Block &b : blocks)
+            if (b.fileBacked && mapped::cut(b.slot))
+                return true;
+        cutsSeen = now;
+        return false;
+    }
 
     ~Impl()
     {
@@ -344,7 +371,7 @@ struct DbfFile::Impl {
     // them is already on disk: rows changed in place, and every row from `appendedFrom` on.
     std::vector<uint32_t> dirty;
     uint32_t appendedFrom = UINT32_MAX;
-    bool emptied = false; // the file ends after the rows at the commit
+    bool emptied = false; // the file is written afresh at the commit
     void markDirty(uint32_t recno)
     {
         if (recno < appendedFrom)
@@ -376,12 +403,17 @@ struct DbfFile::Impl {
     bool repaired = false;
     QString cutPath;
 
-    void load(const QString &dbfPath, bool ro);
-    void loadHeader(const QString &dbfPath, bool ro);
+    // `settle`: put the end of the file right (see settleEnd); without it nothing is written and
+    // rows past a cut are left out.
+    void load(const QString &dbfPath, bool ro, bool settle = true);
+    void loadHeader(const QString &dbfPath, bool ro, bool settle = true);
     void loadRows();
-    void settleEnd(uint64_t fileSize);
+    void settleEnd(uint64_t fileSize, bool settle);
     QString setAside(const QByteArray &bytes) const;
     void writeHeaderCount();
+    // The rows from `from` to the end, where they lie, and the end-of-file mark.
+    std::vector<iovec> rowPieces(uint32_t from);
+    void writeEmptied();
 };
 
 } // namespace db

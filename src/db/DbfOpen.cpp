@@ -9,13 +9,13 @@
 
 namespace db {
 
-void DbfFile::Impl::load(const QString &dbfPath, bool ro)
+void DbfFile::Impl::load(const QString &dbfPath, bool ro, bool settle)
 {
-    loadHeader(dbfPath, ro);
+    loadHeader(dbfPath, ro, settle);
     loadRows();
 }
 
-void DbfFile::Impl::loadHeader(const QString &dbfPath, bool ro)
+void DbfFile::Impl::loadHeader(const QString &dbfPath, bool ro, bool settle)
 {
     path = dbfPath;
     name = QFileInfo(dbfPath).completeBaseName().toUpper();
@@ -44,14 +44,14 @@ void DbfFile::Impl::loadHeader(const QString &dbfPath, bool ro)
         byName.insert(fields[i].name, int(i));
     if (count > kMaxRecords)
         fail(QStringLiteral("numero di righe non valido (%1)").arg(count));
-    settleEnd(fileSize);
+    settleEnd(fileSize, settle);
 }
 
 // The header's row count and the rows in the file can disagree after a kill or a cut copy. An
 // append writes its row before the count, so complete rows past the count are rows (dBASE readers
 // show them) and are counted, never overwritten. A file ending inside a row keeps its complete
 // rows; the bytes of the cut row go to a side file so that nothing is thrown away.
-void DbfFile::Impl::settleEnd(uint64_t fileSize)
+void DbfFile::Impl::settleEnd(uint64_t fileSize, bool settle)
 {
     const uint64_t rl = uint64_t(recordLength);
     const uint64_t complete = (fileSize - uint64_t(headerLength)) / rl;
@@ -73,7 +73,7 @@ void DbfFile::Impl::settleEnd(uint64_t fileSize)
     const bool cut = rest > 0 && (rows < count || (rest < rl && startsRow(end)));
     if (rows == count && !cut)
         return;
-    if (readOnly) {
+    if (readOnly || !settle) {
         count = rows; // put right when the table is next opened for writing
         return;
     }

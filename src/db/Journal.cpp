@@ -102,6 +102,11 @@ QString Journal::tempSuffix()
     return QStringLiteral(".zest-nuovo");
 }
 
+QString Journal::keptSuffix()
+{
+    return QStringLiteral(".zest-vecchio");
+}
+
 std::optional<QByteArray> Journal::staged(const QString &path)
 {
     const auto &files = stagedFiles();
@@ -174,7 +179,9 @@ void Journal::beforeWrite(DbfFile &file, int64_t recno)
     QByteArray records;
     if (first)
         records = touch(file, t, false);
-    const bool image = recno >= 0 && uint64_t(recno) < t.undo.rowsBefore && !t.saved.count(uint32_t(recno));
+    // Once emptied, every row is a new one: the old file is kept whole instead.
+    const bool image = recno >= 0 && uint64_t(recno) < t.undo.rowsBefore && !t.undo.emptied &&
+                       !t.saved.count(uint32_t(recno));
     QByteArray before;
     if (image) {
         before = QByteArray(file.record(uint32_t(recno)), file.recordLength());
@@ -225,9 +232,21 @@ bool Journal::beforeEmpty(DbfFile &file)
         m_order.push_back(&file);
     }
     Touched &t = m_touched[&file];
-    for (uint32_t r = 0; r < std::min(file.recordCount(), t.undo.rowsBefore); ++r)
-        beforeWrite(file, r);
-    t.undo.emptied = true;
+    if (!t.undo.emptied) {
+        // A kept file left by an earlier save that ended between its journal's removal and the
+        // kept file's must be gone before this journal can name one: it is not this save's.
+        const QString kept = file.path() + keptSuffix();
+        if (::unlink(encoded(kept).constData()) == 0)
+            syncFolderOrThrow(m_folder);
+        else if (errno != ENOENT)
+            throw journalError(kept, QStringLiteral("impossibile rimuoverlo (%1)").arg(errnoText()));
+        QByteArray p;
+        p.append('K');
+        put32(p, t.id);
+        putBytes(p, encoded(QFileInfo(kept).fileName()));
+        m_pending += framed(p);
+        t.undo.emptied = true;
+    }
     if (file.memoPath().isEmpty())
         return true;
     if (!first)
@@ -345,6 +364,7 @@ void Journal::removeFile()
     m_pending.clear();
     m_touched.clear();
     m_order.clear();
+    m_written.clear();
     unstage();
 }
 
@@ -352,23 +372,38 @@ void Journal::commit()
 {
     if (m_order.empty() && m_files.empty())
         return; // nothing was written
+    for (DbfFile *f : m_order) {
+        if (f->changedBehind(DbfFile::Look::Write)) {
+            f->noteChangedBehind();
+            throw DbfFile::changedError(f->path(), QStringLiteral("nulla è stato salvato, ripetere il salvataggio."));
+        }
+    }
     makeDurable();
     placeFiles();
-    for (DbfFile *f : m_order)
+    QStringList kept; // old files of emptied tables, renamed aside as they are written afresh
+    for (DbfFile *f : m_order) {
+        if (m_touched[f].undo.emptied)
+            kept << f->path() + keptSuffix();
+        m_written.insert(f);
         f->writePending();
-    // The files flushed side by side: the disk takes them in one go.
+    }
+    // The files flushed side by side, and the folder where a table was written afresh: the disk
+    // takes them in one go.
     if (!m_order.empty())
         faults::point();
-    std::vector<std::exception_ptr> failures(m_order.size());
+    std::vector<std::exception_ptr> failures(m_order.size() + 1);
     std::vector<std::thread> threads;
     auto flushOne = [&](size_t i) {
         try {
-            m_order[i]->flush();
+            if (i < m_order.size())
+                m_order[i]->flush();
+            else
+                syncFolderOrThrow(m_folder);
         } catch (...) {
             failures[i] = std::current_exception();
         }
     };
-    for (size_t i = 1; i < m_order.size(); ++i)
+    for (size_t i = 1; i < m_order.size() + (kept.isEmpty() ? 0 : 1); ++i)
         threads.emplace_back(flushOne, i);
     if (!m_order.empty())
         flushOne(0);
@@ -387,6 +422,10 @@ void Journal::commit()
             done.files.push_back(f.path);
     }
     removeFile();
+    // The save is over: the old files kept aside go. One left by a kill here goes at the next
+    // opening of the folder.
+    for (const QString &k : kept)
+        ::unlink(encoded(k).constData());
     if (keepCommitted())
         lastCommitted() = std::move(done);
 }
@@ -410,8 +449,13 @@ void Journal::rollback()
         unstage(); // no file was replaced before the journal was on disk
         return;
     }
-    if (m_log.size() > qsizetype(sizeof kMark))
-        undo(m_folder, parse(m_log.mid(sizeof kMark)));
+    if (m_log.size() > qsizetype(sizeof kMark)) {
+        Plan plan = parse(m_log.mid(sizeof kMark));
+        for (const auto &[file, t] : m_touched)
+            if (!m_written.count(file) && plan.tables.count(t.id))
+                plan.tables[t.id].dbfUntouched = true;
+        undo(m_folder, plan);
+    }
     removeFile();
 }
 
@@ -493,15 +537,30 @@ void Journal::revertCommitted(const QString &folder, const QByteArray &log, cons
     }
 }
 
-bool Journal::recover(const QString &folder, QString *undone)
+namespace {
+// The old files of emptied tables a save kept aside and a kill left once its journal had gone:
+// that save is whole, they are nobody's.
+void removeKept(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QLatin1Char('*') + Journal::keptSuffix()}, QDir::Files | QDir::Hidden))
+        ::unlink(encoded(dir.filePath(name)).constData());
+}
+} // namespace
+
+bool Journal::recover(const QString &folder, QString *undone, QStringList *notRestored)
 {
     if (undone)
         undone->clear();
+    if (notRestored)
+        notRestored->clear();
     const QString path = QDir(folder).filePath(fileName());
     const int fd = ::open(encoded(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT)
+        if (errno == ENOENT) {
+            removeKept(folder);
             return false;
+        }
         throw journalError(path, QStringLiteral("impossibile aprirlo (%1)").arg(errnoText()));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -529,7 +588,13 @@ bool Journal::recover(const QString &folder, QString *undone)
         if (!unwritten && !cutInMark) {
             const Plan plan = parse(log.mid(mark.size()));
             if (plan.complete) {
-                undo(folder, plan);
+                std::vector<NotRestored> outside;
+                undo(folder, plan, &outside);
+                for (const NotRestored &n : outside)
+                    if (notRestored)
+                        *notRestored << QStringLiteral("Il file \"%1\" non è stato rimesso com'era prima di "
+                                                       "quel salvataggio: %2.")
+                                            .arg(n.path, n.why);
                 if (undone)
                     *undone = plan.label.isEmpty() ? QStringLiteral("salvataggio") : plan.label;
             }
@@ -544,6 +609,7 @@ bool Journal::recover(const QString &folder, QString *undone)
         throw;
     }
     ::close(fd);
+    removeKept(folder);
     return true;
 }
 

@@ -12,6 +12,9 @@
 // is put in place under a temporary name and renamed over it at the commit, and a rollback puts
 // the old one back, with the tables.
 //
+// A table emptied in the save is not undone row by row: its old file is kept whole under another
+// name until the save is over (see beforeEmpty).
+//
 // File layout: an 8-byte mark, then records of [length u32][CRC-32 u32][payload], little endian.
 // The first record names the save; every write of the journal ends with a closing record holding
 // the checksum of all records before it. Records that no good closing record follows belong to a
@@ -21,6 +24,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -68,10 +72,13 @@ class Journal {
     void beforeWrite(DbfFile &file, int64_t recno);
     // Before a write that goes to disk at once (memo blocks): returns once the undo is on disk.
     void beforeDiskWrite(DbfFile &file);
-    // Before a table is emptied inside the save: the undo of every row it holds. True when the
-    // memo file, if any, may be emptied at once too: its whole content is then on disk in the
-    // journal (it is, when this save has not written the table before).
+    // Before a table is emptied inside the save. Its rows need no before-image: at the commit its
+    // file is renamed aside whole (its name + keptSuffix()) before the new one is written, a
+    // rollback renames it back, and it goes once the journal has. True when the memo file, if
+    // any, may be emptied at once too: its whole content is then on disk in the journal (it is,
+    // when this save has not written the table before).
     bool beforeEmpty(DbfFile &file);
+    static QString keptSuffix(); // ".zest-vecchio"
 
     // How to put one touched table back in memory: its row count before the transaction and the
     // first before-image of every row changed in place. Memo blocks written make the table read
@@ -100,18 +107,24 @@ class Journal {
     static QString tempSuffix(); // ".zest-nuovo"
 
     // Writes the journal, then every replaced file and every touched file's rows, flushes them,
-    // then removes the journal.
+    // then removes the journal. First every touched table's file is looked at: one changed behind
+    // the program's back (Dbf.h) stops the commit before anything is written.
     // DbError when a write or a flush fails (the journal stays, so a rollback can still undo).
     void commit();
-    // Puts every touched file back as it was, then removes the journal. The open DbfFile objects
-    // are left to the caller to read again.
+    // Puts every touched file back as it was, then removes the journal; a table file the commit
+    // never began to write is left alone (it holds what it held before the save, or what another
+    // program has written since). The open DbfFile objects are left to the caller to read again.
     void rollback();
 
     // Rolls back a journal left in `folder` by a process that did not finish its save. False when
     // there is none (or it belongs to a save still running). DbError when it cannot be undone.
     // `undone` gets the name of the save rolled back; it stays empty when the journal was never
     // whole on disk and was dropped without touching any table.
-    static bool recover(const QString &folder, QString *undone = nullptr);
+    // A file the save replaced outside the program's folder (the folder holding `folder`), on a
+    // stick since removed say, that cannot be put back does not stop the rollback: the tables and
+    // the other files go back, and `notRestored` gets a sentence for the owner on each, naming it
+    // and why ("Il file \"/media/chiavetta/RIBA.TXT\" non è stato rimesso com'era ...").
+    static bool recover(const QString &folder, QString *undone = nullptr, QStringList *notRestored = nullptr);
 
     // The last save committed in this process, for taking it back later (see revertCommitted):
     // the journal it wrote and how each table it wrote looked in memory before it.
@@ -168,6 +181,7 @@ class Journal {
     QByteArray m_pending; // records not written yet
     std::unordered_map<const DbfFile *, Touched> m_touched;
     std::vector<DbfFile *> m_order;
+    std::unordered_set<const DbfFile *> m_written; // the commit has begun writing their files
     std::vector<Replaced> m_files;
 };
 

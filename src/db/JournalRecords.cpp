@@ -401,6 +401,11 @@ Plan parse(const QByteArray &log)
             auto it = plan.tables.find(rec.id);
             if (r.ok && it != plan.tables.end())
                 it->second.rows.emplace_back(recno, std::move(row));
+        } else if (rec.kind == 'K') {
+            QByteArray name = r.bytes();
+            auto it = plan.tables.find(rec.id);
+            if (r.ok && it != plan.tables.end())
+                it->second.kept = std::move(name);
         } else if (rec.kind == 'F') {
             WholeFile w = readWhole(r);
             if (r.ok)
@@ -491,10 +496,53 @@ void restoreFile(const QString &path, const FileState &s,
         throw journalError(path, QStringLiteral("ripristino non riuscito (%1)").arg(errnoText()));
 }
 
-void undo(const QString &folder, const Plan &plan)
+namespace {
+bool outsideProgram(const QString &folder, const QString &target)
 {
-    for (const auto &[id, w] : plan.files)
-        restoreWhole(folder, w);
+    const QString program = QFileInfo(absoluteFolder(folder)).absolutePath();
+    return !target.startsWith(program + QLatin1Char('/'));
+}
+} // namespace
+
+void undo(const QString &folder, const Plan &plan, std::vector<NotRestored> *outside)
+{
+    std::exception_ptr failure;
+    for (const auto &[id, w] : plan.files) {
+        try {
+            restoreWhole(folder, w);
+        } catch (const DbError &e) {
+            const QString target = replacedPath(folder, w.name);
+            if (outside && outsideProgram(folder, target)) {
+                const QString where = QFileInfo(target).absolutePath();
+                QString why = QStringLiteral("la cartella \"%1\" non è raggiungibile").arg(QDir::toNativeSeparators(where));
+                if (QFileInfo(where).isDir()) {
+                    why = e.message();
+                    if (why.endsWith(QLatin1Char('.')))
+                        why.chop(1);
+                }
+                outside->push_back({QDir::toNativeSeparators(target), why});
+            } else if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    // An emptied table's old file, when the commit had renamed it aside, takes its name back
+    // (over the new one, or where none is yet); then it is put right as any other.
+    bool renamed = false;
+    for (const auto &[id, t] : plan.tables) {
+        if (t.kept.isEmpty())
+            continue;
+        const QString kept = inFolder(folder, t.kept);
+        faults::point();
+        if (::rename(encoded(kept).constData(), encoded(inFolder(folder, t.dbf.name)).constData()) == 0)
+            renamed = true;
+        else if (errno != ENOENT)
+            throw journalError(kept, QStringLiteral("impossibile ripristinare (%1)").arg(errnoText()));
+    }
+    if (renamed) {
+        faults::point();
+        syncFolderOrThrow(folder);
+    }
     for (const auto &[id, t] : plan.tables) {
         uint64_t headerLength = 0;
         uint64_t recordLength = 0;
@@ -503,10 +551,13 @@ void undo(const QString &folder, const Plan &plan)
             headerLength = uint64_t(h[8]) | uint64_t(h[9]) << 8;
             recordLength = uint64_t(h[10]) | uint64_t(h[11]) << 8;
         }
-        restoreFile(inFolder(folder, t.dbf.name), t.dbf, t.rows, headerLength, recordLength);
+        if (!t.dbfUntouched)
+            restoreFile(inFolder(folder, t.dbf.name), t.dbf, t.rows, headerLength, recordLength);
         if (t.hasMemo)
             restoreFile(inFolder(folder, t.dbt.name), t.dbt, {}, 0, 0);
     }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace db::journal

@@ -68,6 +68,8 @@ struct Plan {
         bool hasMemo = false;
         FileState dbt;
         std::vector<std::pair<uint32_t, QByteArray>> rows;
+        QByteArray kept; // emptied in the save: the old file's name while it is kept aside
+        bool dbfUntouched = false; // known unwritten by the save (its memo file is put back alone)
     };
     std::map<uint32_t, Table> tables;
     std::map<uint32_t, WholeFile> files; // replaced whole
@@ -77,6 +79,15 @@ struct Plan {
 
 Plan parse(const QByteArray &log);
 QString inFolder(const QString &folder, const QByteArray &name);
-void undo(const QString &folder, const Plan &plan);
+// A whole file outside the program's folder (the folder that holds the tables' folder) that could
+// not be put back: where it is, and why (in words).
+struct NotRestored {
+    QString path;
+    QString why;
+};
+// Puts back everything the plan says. The tables are put back even when a whole file cannot be;
+// then the first such failure is thrown, unless `outside` is given and the file lies outside the
+// program's folder (a stick since removed): it is listed there and the rest goes on.
+void undo(const QString &folder, const Plan &plan, std::vector<NotRestored> *outside = nullptr);
 
 } // namespace db::journal

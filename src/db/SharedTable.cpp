@@ -4,11 +4,14 @@
 #include "NumberText.h"
 #include "Values.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <exception>
 #include <thread>
+#include <utility>
 
 namespace db {
 
@@ -613,6 +616,7 @@ bool SharedTable::reopenForWriting()
 
 uint32_t SharedTable::append(const char *record)
 {
+    verifyWrite();
     const uint32_t recno = m_file->appendRecord(record);
     if (record[0] != '*') {
         for (auto &t : m_tags)
@@ -625,6 +629,7 @@ uint32_t SharedTable::append(const char *record)
 
 void SharedTable::update(uint32_t recno, const char *record)
 {
+    verifyWrite();
     if (recno >= m_file->recordCount() || m_file->isDeleted(recno))
         throw DbError(QStringLiteral("Tabella %1: la riga in modifica non esiste più").arg(m_name));
     const char *old = m_file->record(recno);
@@ -656,6 +661,7 @@ void SharedTable::update(uint32_t recno, const char *record)
 
 void SharedTable::remove(uint32_t recno)
 {
+    verifyWrite();
     if (recno >= m_file->recordCount() || m_file->isDeleted(recno))
         return;
     const char *rec = m_file->record(recno);
@@ -699,8 +705,92 @@ void SharedTable::undo(uint32_t rowsBefore, const std::vector<std::pair<uint32_t
 
 void SharedTable::empty()
 {
+    verifyWrite();
     m_file->truncate();
     rebuildTags();
+}
+
+namespace {
+const QString kRiletto = QStringLiteral("il programma lo ha letto di nuovo com'è ora; controllare i dati mostrati.");
+const QString kColonne =
+    QStringLiteral("le sue colonne non sono più quelle di prima; chiudere il programma e riaprirlo.");
+
+void (*g_notice)(const QString &) = nullptr;
+QStringList g_pending; // notices waiting for the message loop
+
+// Told once the message loop is back, outside whatever read found it (a grid's painting).
+void notify(const QString &message)
+{
+    if (!g_notice || !QCoreApplication::instance() || g_pending.contains(message))
+        return;
+    if (g_pending.isEmpty())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                const QStringList pending = std::exchange(g_pending, {});
+                if (g_notice)
+                    for (const QString &m : pending)
+                        g_notice(m);
+            },
+            Qt::QueuedConnection);
+    g_pending << message;
+}
+} // namespace
+
+void SharedTable::setChangedNotice(void (*notice)(const QString &message))
+{
+    g_notice = notice;
+}
+
+void SharedTable::verify(DbfFile::Look look)
+{
+    if (m_refused)
+        throw DbfFile::changedError(m_file->path(), kColonne);
+    if (!m_file->changedBehind(look))
+        return;
+    // What the open save wrote in memory stays until its rollback, which reads the file again.
+    if (m_file->touchedInSave()) {
+        m_file->noteChangedBehind();
+        throw DbfFile::changedError(m_file->path(), QStringLiteral("nulla è stato salvato, ripetere il salvataggio."));
+    }
+    readChangedAgain();
+    if (m_refused)
+        throw DbfFile::changedError(m_file->path(), kColonne);
+    if (look == DbfFile::Look::Write)
+        throw DbfFile::changedError(m_file->path(),
+                                    QStringLiteral("nulla è stato scritto; il programma lo ha letto di nuovo com'è "
+                                                   "ora, ripetere l'operazione."));
+    // A read goes on over the file as it is now; the owner is told.
+    notify(DbfFile::changedError(m_file->path(), kRiletto).message());
+}
+
+void SharedTable::verifyWrite()
+{
+    if (m_file->verifiedInSave())
+        return; // the commit looks again
+    verify(DbfFile::Look::Write);
+    m_file->setVerifiedInSave();
+}
+
+void SharedTable::readChangedAgain()
+{
+    try {
+        if (!m_file->reloadChanged()) {
+            m_refused = true;
+            notify(DbfFile::changedError(m_file->path(), kColonne).message());
+            return;
+        }
+    } catch (const DbError &e) {
+        // Not readable as it is now (another program halfway through it): tried again next time.
+        m_file->noteChangedBehind();
+        throw DbfFile::changedError(m_file->path(),
+                                    QStringLiteral("non si riesce a leggerlo di nuovo (%1).").arg(e.message()));
+    }
+    ++m_outsideReloads;
+    reloaded();
+    // The cursors show it once the message loop is back, outside whatever read found it.
+    for (Table *t : cursors)
+        QMetaObject::invokeMethod(t, [t] { t->refresh(); }, Qt::QueuedConnection);
 }
 
 } // namespace db

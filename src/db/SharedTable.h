@@ -154,6 +154,21 @@ class SharedTable {
     // the tags following row by row.
     void undo(uint32_t rowsBefore, const std::vector<std::pair<uint32_t, QByteArray>> &images);
 
+    // A table changed behind the program's back (Dbf.h): the file looked at before what `look`
+    // says is about to happen. When it is not as the engine left it, the table is read again (a
+    // save under way that has written it fails instead, and its rollback reads it again): a read
+    // goes on and the owner is told through the notice, a write fails with the DbError.
+    void verify(DbfFile::Look look);
+    // Tells the owner of a change a read found (Database::setChangedBehindNotice).
+    static void setChangedNotice(void (*notice)(const QString &message));
+    // Before a row is written: at each write outside a save, at the first in a save.
+    void verifyWrite();
+    // Moves each time the table is read again after another program changed it: an edit begun
+    // before is not posted.
+    uint64_t outsideReloads() const { return m_outsideReloads; }
+    // After a rollback of a save in which the table was found changed: read again as it is.
+    void readChangedAgain();
+
     // Cursors that have the table open.
     std::vector<Table *> cursors;
     bool exclusive = false;
@@ -171,6 +186,9 @@ class SharedTable {
     uint64_t m_changes = 1;
     std::map<std::pair<int, int>, ValueGroups> m_groups;
     uint64_t m_groupsChanges = 0;
+    uint64_t m_outsideReloads = 0;
+    bool m_refused = false; // changed into a table of other columns: no use until the next start
+    [[noreturn]] void changedBehind();
 };
 
 } // namespace db

@@ -215,6 +215,7 @@ void Table::open()
     if (d->tableName.trimmed().isEmpty())
         throw DbError(QStringLiteral("Nome della tabella mancante"));
     auto st = d->db->acquire(d->tableName, d->exclusive);
+    st->verify(DbfFile::Look::Read);
     Tag *t = nullptr;
     if (!d->indexName.trimmed().isEmpty()) {
         t = st->tag(d->indexName.trimmed());
@@ -306,7 +307,7 @@ void Table::Impl::postPending(Table &self)
             throw DbError(
                 QStringLiteral("Tabella %1: la riga torna in modifica a ogni registrazione").arg(st->name()));
         if (db && db->savesRequired() && !db->inTransaction()) {
-            SaveScope salva(*db);
+            SaveScope salva(*db, QStringLiteral("riga modificata (%1)").arg(st->name()));
             self.post();
             salva.commit();
         } else {
@@ -315,10 +316,11 @@ void Table::Impl::postPending(Table &self)
     }
 }
 
-void Table::Impl::readyToMove(Table &self)
+void Table::Impl::readyToMove(Table &self, DbfFile::Look look)
 {
     if (!self.active())
         notOpen(tableName);
+    st->verify(look);
     postPending(self);
 }
 
@@ -328,6 +330,7 @@ Tag *Table::Impl::readyToSearch(Table &self)
         notOpen(tableName);
     if (!tag)
         throw DbError(QStringLiteral("Tabella %1: nessun indice attivo per la ricerca").arg(st->name()));
+    st->verify(DbfFile::Look::Read);
     postPending(self);
     return tag;
 }
@@ -356,10 +359,10 @@ void Table::last()
 
 void Table::next()
 {
-    d->readyToMove(*this);
+    d->readyToMove(*this, DbfFile::Look::Walk);
     if (d->recno < 0 && d->eof)
         return;
-    if (d->gotoNext()) {
+    if (d->gotoNext() && !d->walkedPastCut()) {
         d->bof = d->eof = false;
         emit afterScroll();
     } else {
@@ -369,13 +372,26 @@ void Table::next()
 
 void Table::prior()
 {
-    d->readyToMove(*this);
-    if (d->gotoPrior()) {
+    d->readyToMove(*this, DbfFile::Look::Walk);
+    if (d->gotoPrior() && !d->walkedPastCut()) {
         d->bof = d->eof = false;
         emit afterScroll();
     } else {
         d->bof = true;
     }
+}
+
+bool Table::Impl::walkedPastCut()
+{
+    // No file holds a row that starts with neither mark: the mapped pages of a file cut short
+    // (past its end they read as zeros). The file is looked at; read again, the walk ends there
+    // when the new file has no such row in view.
+    const char mark = file().record(uint32_t(recno))[0];
+    if (mark == ' ' || mark == '*')
+        return false;
+    const uint64_t before = st->outsideReloads();
+    st->verify(DbfFile::Look::Read);
+    return st->outsideReloads() != before && !currentInView();
 }
 
 void Table::moveBy(int n)

@@ -48,6 +48,9 @@ public:
     // The save a process left unfinished and the last opening rolled back ("scheda articolo
     // 00012"); empty when none.
     QString undoneSave() const;
+    // What that rollback could not put back outside the program's folder, a sentence each for the
+    // owner (Journal::recover); empty when nothing.
+    QStringList filesNotRestored() const;
 
     // Shared table object for a name; throws DbError naming the file when it cannot be opened.
     std::shared_ptr<SharedTable> acquire(const QString &tableName, bool exclusive = false);
@@ -77,6 +80,9 @@ public:
     // For tests: asked before such a write is refused, true lets it through (a test laying out its
     // rows). One for the process; none by default.
     static void setOutsideSaveCheck(bool (*check)(const QString &tableName));
+    // How the owner is told that a read found a table changed by another program (Dbf.h): called
+    // with the message once the message loop is back. One for the process; none by default.
+    static void setChangedBehindNotice(void (*notice)(const QString &message));
     // A whole file outside the tables that the open transaction replaces with `bytes` (the
     // settings file beside the folder, a file for the bank): committed, flushed and rolled back
     // with the tables (Journal::replaceFile). DbError when no transaction is open or the file

@@ -63,6 +63,7 @@ void Table::edit()
         throw DbError(QStringLiteral("Tabella %1: nessuna riga da modificare").arg(d->st->name()));
     const char *rec = d->file().record(uint32_t(d->recno));
     d->buffer.assign(rec, rec + d->file().recordLength());
+    d->editReloads = d->st->outsideReloads();
     d->pendingBlobs.clear();
     d->state = State::Edit;
     emit stateChanged();
@@ -77,6 +78,13 @@ void Table::post()
     if (d->state != State::Edit && d->state != State::Insert)
         return; // the hook cancelled
     refuseOutsideSave(d->db, *d->st);
+    // A row edited from what the table held before another program changed it would go over
+    // whatever that row is now.
+    if (d->state == State::Edit && d->editReloads != d->st->outsideReloads())
+        throw DbfFile::changedError(d->file().path(),
+                                    QStringLiteral("la riga in modifica non è stata registrata; annullare la "
+                                                   "modifica e ripeterla."));
+    d->st->verifyWrite(); // before any memo block is written
     DbfFile &file = d->file();
     for (const auto &[index, bytes] : d->pendingBlobs)
         cell::setBlockNumber(d->buffer.data(), file.fields()[size_t(index)], file.writeBlob(bytes));

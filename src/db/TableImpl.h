@@ -84,6 +84,7 @@ struct Table::Impl {
     bool scanCandidates(const std::vector<Candidate> &c, ptrdiff_t i, bool forward);
 
     std::vector<char> buffer;               // the row being edited or inserted
+    uint64_t editReloads = 0;               // the table's outsideReloads() when the edit began
     std::map<int, QByteArray> pendingBlobs; // memo and binary values until post
     std::vector<char> blank;                // shown when there is no current row
 
@@ -389,8 +390,12 @@ struct Table::Impl {
     // Posts the edit or insert under way, and again an edit a handler of that post began; a save
     // of its own where the database wants every write in one and none is open.
     void postPending(Table &self);
-    // Before the cursor moves: the table must be open, and an edit or insert under way is posted.
-    void readyToMove(Table &self);
+    // After a walk's move onto a row that no file holds (a file cut short): true when the table,
+    // read again, has that row no more.
+    bool walkedPastCut();
+    // Before the cursor moves: the table must be open and as the engine left it (`look`: a walk
+    // looks only for a cut), and an edit or insert under way is posted.
+    void readyToMove(Table &self, DbfFile::Look look = DbfFile::Look::Read);
     // The same before a search by key, which also needs an active index: that index.
     Tag *readyToSearch(Table &self);
 };

@@ -91,7 +91,7 @@ void CursorModel::gotoRow(int row)
     const db::Bookmark target = (*m_marks)[size_t(row)];
     if (m_table->state() == State::Edit || m_table->state() == State::Insert) {
         // The row left is stored as a save of its own.
-        db::SaveScope salva(*m_table->database());
+        db::SaveScope salva(*m_table->database(), QStringLiteral("riga modificata nell'elenco"));
         m_table->post();
         salva.commit();
     }

@@ -22,8 +22,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QStyleOptionViewItem>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -66,6 +68,20 @@ class ArcArticoliTest : public StartupFixture {
         r[set - 1]->setChecked(true);
         archivio = new TFArcArticoli(&FDB->Database);
         archivio->FormShow();
+    }
+
+    // ARCHIVIO -> ARTICOLI as the owner opens it, in a work panel; the panel, to be deleted.
+    QWidget *apriDaArchivio()
+    {
+        auto *pm = new QWidget;
+        pm->resize(1000, 640);
+        FArcArticoli = new TFArcArticoli(&FDB->Database, pm);
+        FDettaglio = new TFDettaglio(&FDB->Database, pm);
+        FArchivio = new TFArchivio(pm);
+        pm->show();
+        FArchivio->show();
+        FArchivio->b11->click();
+        return pm;
     }
 
     QStringList riga(int r)
@@ -447,14 +463,7 @@ TEST_F(ArcArticoliTest, BarcodeColumnHoldsAnEan13)
 TEST_F(ArcArticoliTest, TheWorkPanelGoesWithTheArchiveAndItsUnderStockList)
 {
     articolo(1, QStringLiteral("CAFFÈ"), kPrezzi);
-    auto *pm = new QWidget;
-    pm->resize(1000, 640);
-    FArcArticoli = new TFArcArticoli(&FDB->Database, pm);
-    FDettaglio = new TFDettaglio(&FDB->Database, pm);
-    FArchivio = new TFArchivio(pm);
-    pm->show();
-    FArchivio->show();
-    FArchivio->b11->click();
+    QWidget *pm = apriDaArchivio();
     ASSERT_TRUE(FArcArticoli->isVisible());
     FArcArticoli->BUscitaClick();
     EXPECT_FALSE(FArcArticoli->isVisible());
@@ -462,4 +471,81 @@ TEST_F(ArcArticoliTest, TheWorkPanelGoesWithTheArchiveAndItsUnderStockList)
     EXPECT_EQ(FArcArticoli, nullptr);
     EXPECT_EQ(FDettaglio, nullptr);
     EXPECT_EQ(FArchivio, nullptr);
+}
+
+namespace {
+
+// The child below, in a process of its own: a read of a page past the end of a file cut short
+// would end it with SIGBUS.
+class ArcArticoliCambiatoChild : public ArcArticoliTest {};
+
+} // namespace
+
+// ARCHIVIO → ARTICOLI open on more than one block of articles, an older 1,000-row ARTICOLI.DBF
+// copied over the live file by another program (cp, as a file manager or a share client writes in
+// place), then a click in the grid: the owner is told, the grid shows the file as it is now and the
+// program goes on.
+TEST(ArcArticoliCambiato, AnOlderCopyWrittenOverTheOpenArchiveIsToldAndShown)
+{
+    const std::vector<ChildResult> r = runChildren(QStringLiteral("ArcArticoliCambiatoChild.*"),
+                                                   {{{QStringLiteral("ZEST_ARTICOLI_CAMBIATI"), QStringLiteral("1")}}}, 1);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].exitCode, 0) << r[0].out.toStdString();
+}
+
+TEST_F(ArcArticoliCambiatoChild, Run)
+{
+    if (qgetenv("ZEST_ARTICOLI_CAMBIATI").isEmpty())
+        GTEST_SKIP() << "run by ArcArticoliCambiato";
+    dialogs.setFailureHandler(childFailed);
+    const QString live = dir.dati() + QStringLiteral("/ARTICOLI.DBF");
+    const QString older = dir.file(QStringLiteral("ARTICOLI-1000.DBF"));
+    const auto scrivi = [&](int da, int a) {
+        db::Transaction tx(FDB->Database, QStringLiteral("articoli di prova"));
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        for (int n = da; n <= a; ++n) {
+            t.append();
+            t["NUMREG"].setInteger(n);
+            t["CODICE"].setString(QString::number(n));
+            t["DESCRIZION"].setString(QStringLiteral("ARTICOLO %1").arg(n, 5, 10, QLatin1Char('0')));
+            t.post();
+        }
+        tx.commit();
+    };
+    scrivi(1, 1000);
+    ASSERT_TRUE(QFile::copy(live, older));
+    scrivi(1001, 17000);
+    FDB->Database.close(); // read again from the file: its first 16,384 rows mapped in place
+
+    apriDaArchivio();
+    ASSERT_TRUE(FArcArticoli->isVisible());
+    plat::DBGrid *g = FArcArticoli->gArticoli;
+    QCoreApplication::processEvents();
+    ASSERT_EQ(g->model()->rowCount(), 17000);
+    // The owner is on an article far down the list, past the rows of the older copy, among the
+    // rows mapped from the file.
+    const QModelIndex giu = g->model()->index(8000, 2);
+    g->scrollTo(giu);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(giu).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(FArcArticoli->TArticoli->fieldByName("DESCRIZION").asString(), g->cellText(8000, 2));
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {older, live}), 0);
+    dialogs.expectError(QStringLiteral("ARTICOLI.DBF è stato cambiato da un altro programma: il programma lo ha "
+                                       "letto di nuovo com'è ora; controllare i dati mostrati."));
+    const QModelIndex riga = g->model()->index(7995, 2);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(riga).center());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(g->model()->rowCount(), 1000);
+    // And on: a row of the older file chosen and read.
+    const QModelIndex altra = g->model()->index(10, 2);
+    g->scrollTo(altra);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(altra).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FArcArticoli->TArticoli->fieldByName("DESCRIZION").asString(), g->cellText(10, 2));
+    std::fflush(stdout);
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
 }

@@ -8,9 +8,10 @@
 // The editor's fault fixture T gives: `page` and `testata` (EditorFixture), `dir`; `casi()`, the
 // documents to save (name and the member that types one); `opzioni()`, the settings the kind runs
 // with; `assesta()`, nothing left half-typed; `schermo()`, what the editor shows of the header;
-// `nuova`, the document its child saves; `filtroFiglio()`, the child (a FiglioGuasti of it, its
-// suite named ...Child) that saves it ended at a step; and `dopoFiglio(dati, ini, salvato)`, its
-// own checks of a folder a child left. GuastiFixture gives the rest: the archive kept aside and
+// `nuova`, the document its child saves, and `nomeSalvataggio()`, that save as the next start
+// names it when it undoes it ("fattura d'acquisto N° ..."); `filtroFiglio()`, the child (a
+// FiglioGuasti of it, its suite named ...Child) that saves it ended at a step; and
+// `dopoFiglio(dati, ini, salvato)`, its own checks of a folder a child left. GuastiFixture gives the rest: the archive kept aside and
 // put back before each case.
 
 #include "Children.h"
@@ -297,14 +298,22 @@ TYPED_TEST_P(SalvaGuasti, AProcessEndedAtAnyStepLeavesTheInvoiceWholeOrAbsent)
     }
     const std::vector<ChildResult> esiti = runChildren(this->filtroFiglio(), jobs);
     bool reachedSaved = false;
+    int nominati = 0;
     for (size_t i = 0; i < esiti.size(); ++i) {
         const long k = long(i) + 1;
         ASSERT_FALSE(esiti[i].out.contains("FAILED")) << "step " << k << ": " << esiti[i].out.toStdString();
         ASSERT_EQ(esiti[i].exitCode, k <= steps ? 77 : 0) << "step " << k;
         const QString suoiDati = cartelle[i]->filePath(QStringLiteral("DATI"));
+        QString annullato;
         {
             db::Database db(suoiDati);
             db.open(); // rolls back what the ended save left
+            annullato = db.undoneSave();
+        }
+        // The owner is told which document went back, as the owner knows it.
+        if (!annullato.isEmpty()) {
+            EXPECT_EQ(annullato, this->nomeSalvataggio()) << "step " << k;
+            ++nominati;
         }
         EXPECT_FALSE(journalIn(suoiDati)) << "step " << k;
         const Snapshot now = snapshotDati(suoiDati, true);
@@ -320,6 +329,7 @@ TYPED_TEST_P(SalvaGuasti, AProcessEndedAtAnyStepLeavesTheInvoiceWholeOrAbsent)
         this->dopoFiglio(suoiDati, suoIni, !same(now, before));
     }
     EXPECT_TRUE(reachedSaved);
+    EXPECT_GT(nominati, 0) << "no step left a save to undo";
 }
 
 REGISTER_TYPED_TEST_SUITE_P(SalvaGuasti, AnErrorAtAnyStepLeavesTheTablesAsBeforeAndTheDocumentOpen,

@@ -11,7 +11,7 @@ seconds=${ZEST_FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEST_FUZZ=ON -DZEST_TESTS=OFF -DZEST_SANITIZE=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" >/dev/null
-cmake --build "$build" --target fuzz_dbf fuzz_query fuzz_tags -j "${ZEST_FUZZ_JOBS:-3}"
+cmake --build "$build" --target fuzz_dbf fuzz_query fuzz_tags fuzz_model -j "${ZEST_FUZZ_JOBS:-3}"
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
@@ -40,12 +40,14 @@ with tempfile.TemporaryDirectory() as d:
 PY
 fi
 
-# The file reader takes the largest share of the time; the others get the rest.
+# The file reader and the engine's model take the largest shares of the time; the others the rest.
 run() {
   "$build/tests/fuzz/fuzz_$1" -max_total_time="$2" -max_len="$3" -timeout=10 \
     -artifact_prefix="$build/fuzz-crash-$1-" "$build/fuzz-corpus-$1" "$build/fuzz-seeds-$1"
 }
 cd "$build"
-run dbf $((seconds * 2 / 5)) 16384
-run query $((seconds * 3 / 10)) 4096
-run tags $((seconds * 3 / 10)) 16384
+run dbf $((seconds * 3 / 10)) 16384
+run query $((seconds * 2 / 10)) 4096
+run tags $((seconds * 2 / 10)) 16384
+# Random saves against the model, seed after seed from a random one (printed on a failure).
+"$build/tests/fuzz/fuzz_model" $((seconds * 3 / 10))

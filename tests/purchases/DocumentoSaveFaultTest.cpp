@@ -113,6 +113,7 @@ class VenditaGuasti : public GuastiFixture<VenditaFixture> {
                 {"printed invoice changed", &VenditaGuasti::stampataPoiCambiata}};
     }
 
+    QString nomeSalvataggio() const { return QStringLiteral("fattura immediata N° 2"); }
     QString filtroFiglio() const { return QStringLiteral("VenditaChild.*"); }
     void dopoFiglio(const QString &, const QByteArray &, bool) {}
 
@@ -189,6 +190,7 @@ class AcquistoGuasti : public GuastiAcquisto<AcquistoFixture> {
 
     std::string schermo() { return testataMostrata(true); }
 
+    QString nomeSalvataggio() const { return QStringLiteral("fattura d'acquisto N° N2 di COLORIFICIO SUD"); }
     QString filtroFiglio() const { return QStringLiteral("AcquistoChild.*"); }
     void dopoFiglio(const QString &dati, const QByteArray &ini, bool salvato)
     {

@@ -51,6 +51,7 @@ class OrdineGuasti : public GuastiAcquisto<OrdineFixture> {
     }
     std::string schermo() { return testataMostrata(false); }
     void opzioni() {}
+    QString nomeSalvataggio() const { return QStringLiteral("ordine di acquisto N° 2 di COLORIFICIO SUD"); }
     QString filtroFiglio() const { return QStringLiteral("OrdineChild.*"); }
     void dopoFiglio(const QString &dati, const QByteArray &ini, bool)
     {

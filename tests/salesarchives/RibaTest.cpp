@@ -438,6 +438,67 @@ TEST_F(RibaKill, TheFileAndItsNumberSurviveAPowerCut)
     EXPECT_EQ(numeroRiba(), 22);
 }
 
+// Where a child of the test below keeps its stick: a folder beside its program folder.
+QString chiavettaDi(const QString &programma)
+{
+    return QDir::cleanPath(programma) + QStringLiteral("-chiavetta");
+}
+
+// The bank's file saved on a stick, the program ended at any step of that save and the stick taken
+// out before the next start: the start goes on, undoes the save all the same ("Dati.ini" back at
+// the old number, the tables as before) and tells the owner which file it could not put back and
+// where it was.
+TEST_F(RibaKill, AStickTakenOutDoesNotStopTheNextStart)
+{
+    std::vector<FiglioFinito> figli = eseguiAdOgniPasso(dir.path(), QStringLiteral("RibaChiavettaChild.*"));
+    ASSERT_GE(figli.size(), 4u);
+    const Snapshot dopo = snapshotProgramma(figli[0].path());
+    ASSERT_TRUE(dopo.at(QStringLiteral("Dati.ini")).contains("RIBA=22"));
+    ASSERT_EQ(ultimaRicevuta(readAll(chiavettaDi(figli[0].path()) + QStringLiteral("/RIBA.TXT"))), 22);
+    delete FConfig;
+    FConfig = nullptr;
+    delete FDB;
+    FDB = nullptr;
+    dialogs.setFailureHandler([](const QString &) {}); // the start's messages are read below
+    int detti = 0;
+    QString annullato;
+    const auto avvia = [&](const FiglioFinito &f) {
+        const QString chiavetta = chiavettaDi(f.path());
+        ASSERT_TRUE(QDir(chiavetta).removeRecursively());
+        // The start as the program makes it.
+        PathProgramma = f.path();
+        const size_t giaMostrati = dialogs.shown().size();
+        ASSERT_NO_THROW(TFDB::RecuperaSalvataggio());
+        FDB = new TFDB;
+        ASSERT_NO_THROW(FDB->FDBCreate());
+        annullato.clear();
+        for (size_t d = giaMostrati; d < dialogs.shown().size(); ++d)
+            if (dialogs.shown()[d].text.contains(QStringLiteral("è stato annullato")))
+                annullato = dialogs.shown()[d].text;
+        delete FDB;
+        FDB = nullptr;
+    };
+    ogniPassoPrimaODopo(figli, avvia, [&](const FiglioFinito &f, bool salvato) {
+        if (annullato.isEmpty())
+            return;
+        EXPECT_FALSE(salvato) << "said undone, but the number stayed changed";
+        const QString file = QDir::toNativeSeparators(chiavettaDi(f.path()) + QStringLiteral("/RIBA.TXT"));
+        EXPECT_TRUE(annullato.contains(
+            QStringLiteral("Il file \"%1\" non è stato rimesso com'era prima di quel salvataggio: la cartella "
+                           "\"%2\" non è raggiungibile.")
+                .arg(file, QDir::toNativeSeparators(chiavettaDi(f.path())))))
+            << annullato.toStdString();
+        ++detti;
+    });
+    EXPECT_GT(detti, 0) << "no step left the save to undo";
+    for (const FiglioFinito &f : figli)
+        QDir(chiavettaDi(f.path())).removeRecursively();
+    PathProgramma = dir.path();
+    FDB = new TFDB;
+    FDB->FDBCreate();
+    makeConfig();
+}
+
 // The child of the tests above: "Ri. Ba." to the fixed file, credit notes netted.
 class RibaChild : public RibaFixture {
   protected:
@@ -456,6 +517,21 @@ class RibaChild : public RibaFixture {
 TEST_F(RibaChild, Run)
 {
     rispondi({}, QStringLiteral("01/03/2026"), true);
+    eseguiComeFiglio([&] {
+        if (!EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")))
+            childFailed(QStringLiteral("the run was refused"));
+    });
+}
+
+// The same run, the file saved on the stick beside the program folder, which holds last month's.
+class RibaChiavettaChild : public RibaChild {};
+
+TEST_F(RibaChiavettaChild, Run)
+{
+    const QString chiavetta = chiavettaDi(cartellaFiglio());
+    ASSERT_TRUE(QDir().mkpath(chiavetta));
+    writeAll(chiavetta + QStringLiteral("/RIBA.TXT"), "ULTIMO FILE\r\n");
+    rispondi(chiavetta + QStringLiteral("/RIBA.TXT"), QStringLiteral("01/03/2026"), true);
     eseguiComeFiglio([&] {
         if (!EseguiRiba(QStringLiteral("2026"), QStringLiteral("03")))
             childFailed(QStringLiteral("the run was refused"));

@@ -80,7 +80,7 @@ void CopiaValore(db::Field da, db::Field a)
 
 void ScriviTabella(db::Table &t, const std::function<void()> &scrivi)
 {
-    db::SaveScope salva(*t.database(), QStringLiteral("tabella %1").arg(t.tableName()));
+    db::SaveScope salva(*t.database(), QStringLiteral("dati in modifica"));
     scrivi();
     salva.commit();
 }
@@ -230,7 +230,7 @@ void WorkToArchive(db::Database &db, const QString &Archivio, const QString &Lav
     if (lavoro.isEmpty())
         throw db::DbError(QStringLiteral("%1: nessun record da salvare").arg(lavoro.tableName()));
     lavoro.first();
-    db::SaveScope salva(db, QStringLiteral("%1 %2").arg(archivio.tableName()).arg(Chiave));
+    db::SaveScope salva(db, QStringLiteral("scheda %1 N° %2").arg(lavoro.tableName().toLower()).arg(Chiave));
     if (TrovaCodice(archivio, Colonna, Chiave))
         archivio.edit();
     else
@@ -254,7 +254,7 @@ void ArchiveToWork(db::Database &db, const QString &Archivio, const QString &Lav
     lavoro.open();
     Chiudi chiudiLavoro{lavoro};
     stessiNomi(lavoro, archivio);
-    db::SaveScope salva(db, QStringLiteral("copia di lavoro %1").arg(lavoro.tableName()));
+    db::SaveScope salva(db, QStringLiteral("apertura della scheda %1 N° %2").arg(lavoro.tableName().toLower()).arg(Chiave));
     lavoro.emptyTable();
     lavoro.append();
     for (int i = 0; i < lavoro.fieldCount(); ++i)

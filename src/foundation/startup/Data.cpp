@@ -10,20 +10,29 @@
 TFDB *FDB = nullptr;
 
 namespace {
-// The save RecuperaSalvataggio undid, told by the next FDBCreate.
+// The save RecuperaSalvataggio undid, told by the next FDBCreate, and the files outside the
+// program's folder that rollback could not put back.
 QString &salvataggioAnnullato()
 {
     static QString nome;
     return nome;
+}
+QStringList &fileNonRipristinati()
+{
+    static QStringList file;
+    return file;
 }
 } // namespace
 
 void TFDB::RecuperaSalvataggio()
 {
     QString nome;
-    db::Journal::recover(PathProgramma + QStringLiteral("DATI"), &nome);
-    if (!nome.isEmpty())
+    QStringList nonRipristinati;
+    db::Journal::recover(PathProgramma + QStringLiteral("DATI"), &nome, &nonRipristinati);
+    if (!nome.isEmpty()) {
         salvataggioAnnullato() = nome;
+        fileNonRipristinati() = nonRipristinati;
+    }
 }
 
 TFDB::TFDB(QObject *parent) : QObject(parent)
@@ -35,6 +44,8 @@ TFDB::~TFDB() = default;
 
 void TFDB::FDBCreate()
 {
+    // A table another program changed under the open screens: the owner is told.
+    db::Database::setChangedBehindNotice([](const QString &messaggio) { plat::dialogs().error(messaggio); });
     Database.close();
     QString folder = PathProgramma + QStringLiteral("DATI");
     Database.setFolder(folder);
@@ -43,13 +54,18 @@ void TFDB::FDBCreate()
     upgradeStatements = SchemaUpgrade::run(Database);
     OpenTables();
     QString undone = Database.undoneSave();
-    if (undone.isEmpty())
+    QStringList nonRipristinati = Database.filesNotRestored();
+    if (undone.isEmpty()) {
         undone = std::exchange(salvataggioAnnullato(), QString());
-    if (!undone.isEmpty())
-        plat::dialogs().information(
-            QStringLiteral("Un salvataggio non concluso (%1) è stato annullato: gli archivi sono "
-                           "com'erano prima di quel salvataggio.")
-                .arg(undone));
+        nonRipristinati = std::exchange(fileNonRipristinati(), QStringList());
+    }
+    if (!undone.isEmpty()) {
+        QStringList testo{QStringLiteral("Un salvataggio non concluso (%1) è stato annullato: gli archivi "
+                                         "sono com'erano prima di quel salvataggio.")
+                              .arg(undone)};
+        testo += nonRipristinati;
+        plat::dialogs().information(testo.join(QLatin1Char('\r')));
+    }
     const QStringList repaired = Database.repairedTables();
     if (!repaired.isEmpty())
         plat::dialogs().information(

@@ -77,7 +77,7 @@ void SalvaDifferitaAcquisto(db::Database &db, db::Table &testata, SalvataggioDif
 {
     int numReg = s.NumReg;
     {
-        db::Transaction tx(db);
+        db::Transaction tx(db, QStringLiteral("fattura d'acquisto differita N° %1 di %2").arg(s.Numero, s.Fornitore));
         if (s.Nuovo && numReg == 0)
             numReg = NextCounter(db, QStringLiteral("ACQUISTI"), 1);
         if (!s.Nuovo || s.NumReg != 0) {

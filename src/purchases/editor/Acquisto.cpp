@@ -143,7 +143,13 @@ void SalvaAcquisto(db::Database &db, db::Table &testata, SalvataggioAcquisto &s)
 {
     int numReg = s.NumReg;
     {
-        db::Transaction tx(db);
+        db::Transaction tx(db, QStringLiteral("%1 N° %2 di %3")
+                                   .arg(s.TabellaRighe == QLatin1String("ARCART_O")   ? QStringLiteral("ordine di acquisto")
+                                        : s.TabellaRighe == QLatin1String("ARCART_R") ? QStringLiteral("reso merce")
+                                        : s.Modo == 1 ? QStringLiteral("DDT d'acquisto")
+                                                      : QStringLiteral("fattura d'acquisto"),
+                                        testata.fieldByName(s.TabellaRighe.isEmpty() ? "NUMERO" : "NUMFAT").asString().trimmed(),
+                                        s.Fornitore));
         if (s.Nuovo && numReg == 0)
             numReg = NextCounter(db, QStringLiteral("ACQUISTI"), 1);
         if (testata.state() == db::Table::State::Browse)

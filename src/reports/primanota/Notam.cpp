@@ -27,7 +27,7 @@ QString importo(db::Table &t, const char *campo)
 void salva(db::Table &t, const std::function<void()> &scrivi)
 {
     try {
-        db::SaveScope salvataggio(*t.database(), QStringLiteral("movimento di %1").arg(t.tableName()));
+        db::SaveScope salvataggio(*t.database(), QStringLiteral("movimento di prima nota: %1").arg(FNotaM->PLabel->text()));
         scrivi();
         salvataggio.commit();
     } catch (const db::DbError &e) {

@@ -134,7 +134,8 @@ namespace {
 
 int salvaNota(db::Database &db, db::Table &testata, const SalvataggioNota &s)
 {
-    db::Transaction tx(db);
+    db::Transaction tx(db, QStringLiteral("nota d'accredito N° %1%2")
+                               .arg(TestoNumero(testata["NUMFAT"].asFloat()), testata["SUFFISSO"].asString()));
     if (testata.state() == db::Table::State::Browse)
         testata.edit();
     int numReg = testata["NUMREG"].asInteger();

@@ -122,7 +122,8 @@ namespace {
 
 int salva(db::Database &db, db::Table &testata, const SalvataggioDifferita &s)
 {
-    db::Transaction tx(db);
+    db::Transaction tx(db, QStringLiteral("fattura differita N° %1%2")
+                               .arg(TestoNumero(testata["NUMFAT"].asFloat()), testata["SUFFISSO"].asString()));
     int numReg = s.numReg;
     if (s.nuova && numReg == 0)
         numReg = NextCounter(db, QStringLiteral("VENDITE"), 1);

@@ -9,6 +9,7 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
+#include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
@@ -168,7 +169,8 @@ bool TFVendPage::WriteDocumentHead()
     const int numRegPrima = NumReg;
     TestataAperta aperta(*Testata);
     try {
-        db::Transaction tx(FDB->Database);
+        db::Transaction tx(FDB->Database, lname->text().toLower() + QStringLiteral(" N° ") + numfat->text() +
+                                              dbsuffisso->currentText());
         if (Nuovo == 1 && NumReg == 0)
             NumReg = NextCounter(FDB->Database, QStringLiteral("VENDITE"), 1);
         scriviTestata();
@@ -209,7 +211,8 @@ void TFVendPage::BSalvaClick()
 
         // Header, old lines out, new lines in, counter and down payment: all or nothing.
         aperta.emplace(*Testata);
-        db::Transaction tx(FDB->Database);
+        db::Transaction tx(FDB->Database, lname->text().toLower() + QStringLiteral(" N° ") + numfat->text() +
+                                              dbsuffisso->currentText());
         if (!Emesso) {
             if (Nuovo == 1 && NumReg == 0)
                 NumReg = NextCounter(FDB->Database, QStringLiteral("VENDITE"), 1);

@@ -324,7 +324,8 @@ bool TFBanco::salvaRighe()
             righe << RigaBancoDaSalvare(e, data, ImpoSpe, DecDet, conReparto());
         });
         // Counter, old lines out, new lines in and the header: all or nothing.
-        db::Transaction tx(FDB->Database);
+        db::Transaction tx(FDB->Database, QStringLiteral("vendita al banco N° %1")
+                                              .arg(TestoNumero(Testata->fieldByName("NUMERO").asFloat())));
         if (Nuovo != 0 && NumReg == 0)
             NumReg = NextCounter(FDB->Database, QStringLiteral("VENDITE"), 1);
         RiscriviRighe(FDB->Database, tabellaRighe(), NumReg, righe);

@@ -25,7 +25,7 @@ void EliminaDocumento(db::Database &database, db::Table &testata, const RegolaEl
     if (extra != regola.perTipo.end())
         righe += extra->second;
 
-    db::Transaction tx(database);
+    db::Transaction tx(database, QStringLiteral("eliminazione del documento: %1").arg(regola.oggetto));
     testata.deleteRecord();
     for (const QString &tabella : righe)
         DeleteRighe(database, tabella, numReg);

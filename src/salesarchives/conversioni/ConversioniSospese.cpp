@@ -144,7 +144,7 @@ void prepara(db::Database &db)
 
 void registra(db::Database &db, const Conversione &c)
 {
-    db::SaveScope salva(db);
+    db::SaveScope salva(db, QStringLiteral("conversione in sospeso"));
     db::Table t(&db, nomeTabella());
     t.open();
     t.append();
@@ -167,7 +167,7 @@ void togli(db::Database &db, const QString &testata, int numReg)
 {
     if (!esiste(db))
         return;
-    db::SaveScope salva(db);
+    db::SaveScope salva(db, QStringLiteral("conversione in sospeso"));
     db::Table t(&db, nomeTabella());
     t.open();
     t.first();

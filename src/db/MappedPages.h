@@ -1,0 +1,25 @@
+#pragma once
+
+// The file pages a table maps in place, watched for a read past the file's end. Another program
+// that cuts a table short under the running program (a copy written over it, a sync in place)
+// leaves mapped pages with nothing behind them, and the system ends the process that reads them
+// (SIGBUS). Such a read here finds a page of zeros put in its place instead, and the stretch is
+// marked: the table sees the mark at its next operation and reports the change (see "A table
+// changed behind the program's back" in DbfImpl.h). Private to the engine.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace db::mapped {
+
+// Watches `bytes` from `begin`; the slot to ask about it, or -1 when no slot is free (the caller
+// then copies the rows instead of mapping them).
+int watch(const void *begin, size_t bytes);
+void unwatch(int slot);
+// A read in the slot's stretch met the end of the file.
+bool cut(int slot);
+// Moves at every such read anywhere: a table compares it with the value it last saw before it
+// looks at its own slots.
+uint64_t cuts();
+
+} // namespace db::mapped

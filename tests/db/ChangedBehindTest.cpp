@@ -1,0 +1,338 @@
+// A table changed behind the program's back while the program holds it open: an older file copied
+// over it (cut short), rows added, a row changed in place, a new file put under its name. A child
+// process holds the table (its first block mapped from the file) and is stopped while the test
+// changes the file, then reads or saves: a read goes on over the file as it is now and the owner is
+// told; a write or a save from what the child held before fails with the message and leaves the
+// file as the test wrote it; the child never ends with SIGBUS.
+#include "db/Table.h"
+
+#include "Columns.h"
+#include "FileBytes.h"
+#include "PassiFigli.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace db;
+
+namespace cambiato {
+
+constexpr int kRows = 17000;  // the first 16,384 mapped from the file
+constexpr int kOlder = 1000;  // the older copy
+constexpr int kAdded = 30;    // rows another program adds
+constexpr int kChangedRow = 500;
+
+QString code(int n)
+{
+    return QStringLiteral("A%1").arg(n, 7, 10, QLatin1Char('0'));
+}
+
+void makeTable(const QString &path, int rows, const QString &description)
+{
+    DbfFile::create(path, {col("NUMREG", FieldType::Numeric, 8), col("CODICE", FieldType::Character, 13),
+                           col("DESCRIZION", FieldType::Character, 40)});
+    Database db(QFileInfo(path).absolutePath());
+    Transaction tx(db);
+    Table t(&db, QFileInfo(path).completeBaseName());
+    t.open();
+    for (int i = 1; i <= rows; ++i) {
+        t.append();
+        t["NUMREG"].setInteger(i);
+        t["CODICE"].setString(code(i));
+        t["DESCRIZION"].setString(description.arg(i));
+        t.post();
+    }
+    tx.commit();
+}
+
+// The table file opened as another program writing it in place would, and where its rows begin.
+int openInPlace(const QString &dati, int &headerLength)
+{
+    const int fd = ::open(QFile::encodeName(dati + QStringLiteral("/ARTICOLI.DBF")).constData(), O_RDWR);
+    unsigned char head[12] = {};
+    headerLength = fd >= 0 && ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) ? head[8] | head[9] << 8 : 0;
+    return fd;
+}
+
+// The row bytes a program writing the file itself would write.
+QByteArray rowBytes(int n, const QString &description)
+{
+    QByteArray r(1 + 8 + 13 + 40, ' ');
+    const QByteArray num = QByteArray::number(n).rightJustified(8, ' ');
+    r.replace(1, 8, num);
+    r.replace(9, code(n).size(), code(n).toLatin1());
+    const QByteArray d = description.arg(n).toLatin1();
+    r.replace(22, d.size(), d);
+    return r;
+}
+
+struct Change {
+    const char *name;
+    std::function<void(const QString &dati)> apply;
+    // What the file holds after it: rows, and the description of row kChangedRow (1-based 501).
+    int rows;
+    QString description;
+    int walked; // the rows a walk begun before it visits
+};
+
+const QString kNow = QStringLiteral("ARTICOLO %1");
+const QString kOld = QStringLiteral("VECCHIO %1");
+
+std::vector<Change> changes()
+{
+    return {
+        {"an older copy written over it", [](const QString &dati) {
+             // As a file manager copies: the same file cut to nothing, then written.
+             const auto r = QProcess::execute(QStringLiteral("cp"), {dati + QStringLiteral("/older/ARTICOLI.DBF"),
+                                                                   dati + QStringLiteral("/ARTICOLI.DBF")});
+             ASSERT_EQ(r, 0);
+         },
+         kOlder, kOld.arg(kChangedRow + 1), kOlder},
+        {"rows added", [](const QString &dati) {
+             int headerLength = 0;
+             const int fd = openInPlace(dati, headerLength);
+             ASSERT_GT(headerLength, 0);
+             QByteArray rows;
+             for (int i = kRows + 1; i <= kRows + kAdded; ++i)
+                 rows += rowBytes(i, kNow);
+             rows += '\x1A';
+             ASSERT_EQ(::pwrite(fd, rows.constData(), size_t(rows.size()), off_t(headerLength) + off_t(kRows) * 62),
+                       rows.size());
+             const uint32_t count = kRows + kAdded;
+             ASSERT_EQ(::pwrite(fd, &count, 4, 4), 4);
+             ::close(fd);
+         },
+         kRows + kAdded, kNow.arg(kChangedRow + 1), kRows},
+        {"a row changed in place", [](const QString &dati) {
+             int headerLength = 0;
+             const int fd = openInPlace(dati, headerLength);
+             ASSERT_GT(headerLength, 0);
+             const QByteArray row = rowBytes(kChangedRow + 1, QStringLiteral("CAMBIATO ALTROVE %1"));
+             ASSERT_EQ(::pwrite(fd, row.constData(), size_t(row.size()), off_t(headerLength) + off_t(kChangedRow) * 62),
+                       row.size());
+             ::close(fd);
+         },
+         kRows, QStringLiteral("CAMBIATO ALTROVE %1").arg(kChangedRow + 1), kRows},
+        {"a new file put under its name", [](const QString &dati) {
+             ASSERT_TRUE(QFile::copy(dati + QStringLiteral("/older/ARTICOLI.DBF"), dati + QStringLiteral("/nuovo.tmp")));
+             ASSERT_EQ(::rename(QFile::encodeName(dati + QStringLiteral("/nuovo.tmp")).constData(),
+                                QFile::encodeName(dati + QStringLiteral("/ARTICOLI.DBF")).constData()),
+                       0);
+         },
+         kOlder, kOld.arg(kChangedRow + 1), kRows},
+    };
+}
+
+// What the child does once the file has changed, after getting ready before it.
+enum class Kind { Read, Write };
+struct Op {
+    const char *name;
+    Kind kind;
+};
+const Op kOps[] = {
+    {"bookmark", Kind::Read},   // a row placed by its bookmark, as a grid reads its rows
+    {"scan", Kind::Read},       // every row, first to last
+    {"key", Kind::Read},        // a key search
+    {"walk", Kind::Read},       // a walk begun before, carried on after
+    {"save", Kind::Write},      // a save that had written the table before
+    {"edit", Kind::Write},      // an edit begun before, posted in a save after
+    {"append", Kind::Write},    // a row appended in a save after
+};
+
+struct Outcome {
+    int exitCode = -1;
+    bool crashed = false;
+    QStringList lines;
+    QString line(const char *head) const
+    {
+        for (const QString &l : lines)
+            if (l.startsWith(QLatin1String(head)))
+                return l.mid(int(std::strlen(head)));
+        return {};
+    }
+};
+
+Outcome runChild(const QString &dati, const char *op, const std::function<void()> &change)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEST_CAMBIATO_DATI"), dati);
+    env.insert(QStringLiteral("ZEST_CAMBIATO_OP"), QString::fromLatin1(op));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=ChangedBehindChild.Run")});
+    QByteArray out;
+    while (!out.contains("READY\n") && child.waitForReadyRead(120000))
+        out += child.readAllStandardOutput();
+    Outcome o;
+    if (!out.contains("READY\n")) {
+        ADD_FAILURE() << "the child did not get ready: " << out.toStdString();
+        child.kill();
+        child.waitForFinished();
+        return o;
+    }
+    change();
+    child.write("GO\n");
+    child.closeWriteChannel();
+    EXPECT_TRUE(child.waitForFinished(120000));
+    out += child.readAllStandardOutput();
+    o.crashed = child.exitStatus() != QProcess::NormalExit;
+    o.exitCode = child.exitCode();
+    o.lines = QString::fromUtf8(out).split(QLatin1Char('\n'));
+    return o;
+}
+
+} // namespace cambiato
+
+using namespace cambiato;
+
+TEST(ChangedBehind, ReadsGoOnOverTheNewFileAndWritesFromBeforeAreRefused)
+{
+    QTemporaryDir archive;
+    const QString source = archive.path() + QStringLiteral("/source");
+    QDir().mkpath(source + QStringLiteral("/older"));
+    makeTable(source + QStringLiteral("/ARTICOLI.DBF"), kRows, kNow);
+    makeTable(source + QStringLiteral("/older/ARTICOLI.DBF"), kOlder, kOld);
+
+    for (const Change &c : changes()) {
+        for (const Op &op : kOps) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << op.name);
+            QTemporaryDir dir;
+            copiaCartella(source, dir.path());
+            QByteArray written;
+            const Outcome o = runChild(dir.path(), op.name, [&] {
+                c.apply(dir.path());
+                written = readAll(dir.path() + QStringLiteral("/ARTICOLI.DBF"));
+            });
+            ASSERT_FALSE(o.crashed) << "the child ended by a signal: " << o.lines.join(QLatin1Char('\n')).toStdString();
+            ASSERT_EQ(o.exitCode, 0) << o.lines.join(QLatin1Char('\n')).toStdString();
+            const QString told = QStringLiteral("ARTICOLI.DBF è stato cambiato da un altro programma: ");
+            if (op.kind == Kind::Write) {
+                EXPECT_TRUE(o.line("ERROR ").startsWith(told)) << o.line("ERROR ").toStdString();
+                // Nothing the child held before reached the file.
+                EXPECT_TRUE(readAll(dir.path() + QStringLiteral("/ARTICOLI.DBF")) == written);
+            } else {
+                EXPECT_EQ(o.line("ERROR "), QString()) << o.line("ERROR ").toStdString();
+                EXPECT_TRUE(o.line("NOTICE ").startsWith(told)) << o.lines.join(QLatin1Char('\n')).toStdString();
+                if (std::strcmp(op.name, "walk") == 0) // over the rows it began on, to the end of the cut
+                    EXPECT_EQ(o.line("WALKED "), QString::number(c.walked));
+                else
+                    EXPECT_EQ(o.line("READ "), QStringLiteral("%1 rows, row %2: %3")
+                                                   .arg(c.rows)
+                                                   .arg(kChangedRow + 1)
+                                                   .arg(c.description));
+            }
+            // Afterwards the child reads the file as it is now.
+            EXPECT_EQ(o.line("AFTER "), QStringLiteral("%1 rows, row %2: %3").arg(c.rows).arg(kChangedRow + 1).arg(c.description));
+        }
+    }
+}
+
+// The child: the table opened and read, a save or an edit begun where the operation needs it;
+// then, once the test has changed the file, the operation and a read of what the table holds.
+TEST(ChangedBehindChild, Run)
+{
+    const QString dati = qEnvironmentVariable("ZEST_CAMBIATO_DATI");
+    const std::string op = qEnvironmentVariable("ZEST_CAMBIATO_OP").toStdString();
+    if (dati.isEmpty())
+        GTEST_SKIP() << "run by ChangedBehind";
+    Database::setChangedBehindNotice([](const QString &m) { std::printf("NOTICE %s\n", qPrintable(m)); });
+    Database db(dati);
+    db.addTag(QStringLiteral("ARTICOLI"), {QStringLiteral("CODICE"), QStringLiteral("CODICE"), false});
+    Table t(&db, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+    t.open();
+    const auto state = [&] {
+        Table r(&db, QStringLiteral("ARTICOLI"));
+        r.open();
+        r.gotoBookmark(kChangedRow);
+        return QStringLiteral("%1 rows, row %2: %3")
+            .arg(r.recordCount())
+            .arg(kChangedRow + 1)
+            .arg(r["DESCRIZION"].asString());
+    };
+    std::unique_ptr<Transaction> tx;
+    int walked = 0;
+    if (op == "save") {
+        tx = std::make_unique<Transaction>(db, QStringLiteral("prova"));
+        t.gotoBookmark(20000 % kRows);
+        t.edit();
+        t["DESCRIZION"].setString(QStringLiteral("DAL PROGRAMMA"));
+        t.post();
+    } else if (op == "edit") {
+        t.gotoBookmark(kChangedRow);
+        t.edit();
+    } else if (op == "walk") {
+        t.setIndexName({});
+        for (t.first(); walked < 10; t.next())
+            ++walked;
+    }
+    std::printf("READY\n");
+    std::fflush(stdout);
+    std::string go;
+    std::getline(std::cin, go);
+
+    try {
+        if (op == "bookmark") {
+            t.gotoBookmark(kChangedRow);
+            std::printf("READ %d rows, row %d: %s\n", t.recordCount(), kChangedRow + 1,
+                        qPrintable(t["DESCRIZION"].asString()));
+        } else if (op == "scan") {
+            int n = 0;
+            QString at;
+            t.setIndexName({});
+            for (t.first(); !t.eof(); t.next(), ++n)
+                if (n == kChangedRow)
+                    at = t["DESCRIZION"].asString();
+            std::printf("READ %d rows, row %d: %s\n", n, kChangedRow + 1, qPrintable(at));
+        } else if (op == "key") {
+            const bool found = t.findKey(code(kChangedRow + 1));
+            std::printf("READ %d rows, row %d: %s\n", t.recordCount(), kChangedRow + 1,
+                        found ? qPrintable(t["DESCRIZION"].asString()) : "(none)");
+        } else if (op == "walk") {
+            while (!t.eof()) {
+                t.next();
+                ++walked;
+            }
+            std::printf("WALKED %d\n", walked);
+        } else if (op == "save") {
+            tx->commit();
+        } else if (op == "edit") {
+            Transaction save(db, QStringLiteral("prova"));
+            t["DESCRIZION"].setString(QStringLiteral("DAL PROGRAMMA"));
+            t.post();
+            save.commit();
+        } else if (op == "append") {
+            Transaction save(db, QStringLiteral("prova"));
+            t.append();
+            t["NUMREG"].setInteger(99999);
+            t["CODICE"].setString(QStringLiteral("NUOVO"));
+            t.post();
+            save.commit();
+        }
+        std::printf("DONE\n");
+    } catch (const DbError &e) {
+        std::printf("ERROR %s\n", qPrintable(e.message()));
+    }
+    tx.reset();
+    if (t.state() != Table::State::Browse)
+        t.cancel();
+    const QString after = state();
+    QCoreApplication::processEvents(); // the notice, and the cursors shown again
+    std::printf("AFTER %s\n", qPrintable(after));
+    std::fflush(stdout);
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+}
