@@ -350,6 +350,8 @@ bool TFcartella::FormActivate()
     m_caricamento = true;
     m_senzaRecord = false;
     Descrizione.clear();
+    for (std::optional<double> &r : m_ricaricoEsatto)
+        r.reset();
     try {
         Tarticolo.close();
         m_chiusura = false;

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -106,6 +107,9 @@ class TFcartella : public QDialog {
     int m_numeroMostrato = 0;
     QMap<QString, QString> m_accettati;   // last accepted value of the checked columns
     QMap<QString, db::FieldDef> m_limiti; // the narrower of ARTICOLO's and ARTICOLI's definitions
+    // Each list's mark-up as worked out from a typed price, before its column rounded it: the
+    // lists are repriced from it while the column still holds its rounding.
+    std::optional<double> m_ricaricoEsatto[3];
     QList<QWidget *> m_catena, m_catenaPrezzi;
 };
 

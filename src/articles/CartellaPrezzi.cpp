@@ -137,7 +137,11 @@ bool TFcartella::prezzoDaRicarico(int lista)
     const int i = lista - 1;
     double prezzo = 0;
     try {
-        prezzo = costo() * (1 + valore(kRicarichi[i]) * 0.01);
+        double ricarico = valore(kRicarichi[i]);
+        const int decimali = Tarticolo.fieldByName(testo(kRicarichi[i])).def().decimals;
+        if (m_ricaricoEsatto[i] && Arrotonda(*m_ricaricoEsatto[i], decimali) == ricarico)
+            ricarico = *m_ricaricoEsatto[i]; // a typed price's, unrounded: that price comes back
+        prezzo = costo() * (1 + ricarico * 0.01);
         if (CIvaInc[i]->isChecked())
             prezzo = prezzo * (1 + valore("IVA") * 0.01);
         prezzo = Arrotonda(prezzo, DecDet);
@@ -172,6 +176,7 @@ bool TFcartella::ricaricoDaPrezzo(int lista)
         return false;
     }
     Tarticolo.fieldByName(colonna).setFloat(ricarico);
+    m_ricaricoEsatto[i] = ricarico;
     m_accettati.insert(colonna, Tarticolo.fieldByName(colonna).asString());
     return true;
 }
@@ -189,6 +194,7 @@ void TFcartella::RicaricoChange(int lista)
 {
     if (m_caricamento || m_chiusura || !inModifica())
         return;
+    m_ricaricoEsatto[lista - 1].reset(); // the mark-up typed is the one that prices
     m_caricamento = true;
     prezzoDaRicarico(lista);
     m_caricamento = false;

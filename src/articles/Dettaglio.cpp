@@ -57,6 +57,11 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     setAutoFillBackground(true);
     TScorta->setCaseInsensitiveFilter(true);
     TScorta->afterPost = [this](db::Table &) { Totale(); };
+    // A quantity taken into the row counts at once, before the row is left.
+    connect(TScorta, &db::Table::fieldChanged, this, [this](int indice) {
+        if (TScorta->fieldByName(campo("ORDINE")).index() == indice)
+            Totale();
+    });
 
     auto *tutto = new QVBoxLayout(this);
     tutto->setContentsMargins(0, 0, 0, 0);
@@ -226,6 +231,12 @@ void TFDettaglio::Totale()
         return;
     double totale = 0;
     try {
+        const auto importo = [](db::Table &t) {
+            return t.fieldByName(campo("ORDINE")).asFloat() * t.fieldByName(campo("PREZZOACQ")).asFloat();
+        };
+        // The row being typed counts as it stands in the grid, the others as posted.
+        const bool inModifica = TScorta->state() == db::Table::State::Edit;
+        const db::Bookmark corrente = inModifica ? TScorta->bookmark() : -1;
         db::Table lettore(m_db, QStringLiteral("SSCORTA"));
         lettore.setCaseInsensitiveFilter(true);
         lettore.setReadOnly(true);
@@ -233,8 +244,10 @@ void TFDettaglio::Totale()
         if (!TScorta->filter().isEmpty())
             lettore.setFilter(TScorta->filter());
         for (lettore.first(); !lettore.eof(); lettore.next())
-            totale += lettore.fieldByName(campo("ORDINE")).asFloat() *
-                      lettore.fieldByName(campo("PREZZOACQ")).asFloat();
+            if (!inModifica || lettore.bookmark() != corrente)
+                totale += importo(lettore);
+        if (inModifica)
+            totale += importo(*TScorta);
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;

@@ -52,10 +52,23 @@ void DBEdit::setDisplayFormat(std::function<QString(const db::Field &)> format)
     refresh();
 }
 
+void DBEdit::showInstead(const QString &text)
+{
+    if (text == m_instead)
+        return;
+    m_instead = text;
+    refresh();
+}
+
 void DBEdit::refresh()
 {
     m_invalid = false;
     m_typing = false;
+    if (!m_instead.isEmpty()) {
+        setText(m_instead);
+        m_accepted = m_instead;
+        return;
+    }
     if (!m_link.readable()) {
         setText(QString());
         m_accepted.clear();

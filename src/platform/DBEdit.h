@@ -27,6 +27,10 @@ class DBEdit : public QLineEdit {
 
     void refresh();
 
+    // A figure worked out that the column cannot hold (a total too wide for it), shown in place of
+    // the column's value until it is set empty again.
+    void showInstead(const QString &text);
+
     // False while the text typed last is no value of the column (a number half typed, "1.234,"):
     // the column still holds the last value that was. What follows from the field waits.
     bool hasValidValue() const { return !m_invalid; }
@@ -50,6 +54,7 @@ class DBEdit : public QLineEdit {
     bool m_typing = false; // the user has typed since the value was last shown
     QString m_before;      // the value the typing started from
     QString m_accepted;    // the text last shown or accepted, put back when a character is refused
+    QString m_instead;     // shown instead of the column's value, when not empty
 };
 
 } // namespace plat

@@ -1,9 +1,12 @@
 #pragma once
 
 // The keyboard of a screen, the same on every one:
-// - Esc does what the screen's exit button does; where a save button is given and something was
-//   typed since the screen was shown, it asks "Salvare i cambiamenti?" first (Yes saves, No leaves
-//   as the exit does, Cancel stays);
+// - Esc acts on the innermost open thing first: an open drop-down list or a cell being typed takes
+//   it itself (the list closes, the cell editor is cancelled); then the screen's own `prima` (an
+//   overlay or a panel open inside it closes, or an exit that would drop typed work asks); only
+//   then does Esc do what the screen's exit button does. Where a save button is given and
+//   something was typed since the screen was shown, it asks "Salvare i cambiamenti?" first (Yes
+//   saves, No leaves as the exit does, Cancel stays: Esc on the question is Cancel);
 // - every button, check box, option button and tab page in view carries a letter of its own (Alt +
 //   the underlined letter): one whose text names none gets a free letter of its text (one after
 //   its text when none is free), and of two that name the same letter the later one gets
@@ -26,7 +29,8 @@ struct Tasti {
     QAbstractButton *uscita = nullptr; // what Esc presses
     QAbstractButton *salva = nullptr;  // with it, Esc asks before throwing typed values away
     QWidget *primo = nullptr;          // where the focus goes when the screen is shown
-    // Runs first on Esc (a panel open inside the screen closes): true when it took the key.
+    // Runs first on Esc (a panel or an overlay open inside the screen closes, or the screen asks
+    // before its exit drops typed work): true when it took the key.
     std::function<bool()> prima;
 };
 

@@ -621,3 +621,70 @@ TEST_F(CartellaTest, CardFitsASmallScreen)
     EXPECT_LE(minimo.width(), 800);
     EXPECT_LE(minimo.height(), 600);
 }
+
+// A list price typed over a cost of 300 stays as typed, on the card and in the archive, whatever
+// way the field is left and when the VAT rate changes afterwards (the list is net); its mark-up
+// is worked out from it: 500 / 300 - 1 = 66,666...%, which the column keeps as 66,67 but which
+// reprices nothing. A new cost reprices the list by the mark-up worked out (600 x 1,66666... =
+// 1.000,00); a mark-up typed reprices by itself (66,67 % of 300 is 500,01).
+TEST_F(CartellaTest, TypedListPriceStaysAsTyped)
+{
+    const auto digita = [](plat::DBEdit *e, const QString &testo) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, testo);
+    };
+    struct Caso {
+        const char *uscita; // how the price field is left
+        Qt::Key tasto;
+    };
+    for (const Caso &c : {Caso{"Tab", Qt::Key_Tab}, Caso{"Enter", Qt::Key_Return}}) {
+        SCOPED_TRACE(c.uscita);
+        newCard(QStringLiteral("ABC") + QLatin1String(c.uscita));
+        QApplication::setActiveWindow(Fcartella);
+        for (const char *iva : {"CHECKIVA1", "CHECKIVA2"})
+            if (box(iva)->isChecked())
+                box(iva)->click();
+        digita(edit("PREZZOACQ"), QStringLiteral("300"));
+        QTest::keyClick(edit("PREZZOACQ"), Qt::Key_Tab);
+        digita(edit("PRZBASE1"), QStringLiteral("500"));
+        QTest::keyClick(edit("PRZBASE1"), c.tasto);
+        digita(edit("PRZBASE2"), QStringLiteral("450,10"));
+        QTest::keyClick(edit("PRZBASE2"), c.tasto);
+        digita(edit("IVA"), QStringLiteral("22"));
+        QTest::keyClick(edit("IVA"), c.tasto);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(edit("PRZBASE1")->text(), QStringLiteral("500,00"));
+        EXPECT_EQ(edit("PRZBASE2")->text(), QStringLiteral("450,10"));
+        EXPECT_EQ(edit("RICARICO")->text(), QStringLiteral("66,67"));
+        EXPECT_EQ(edit("RICARING")->text(), QStringLiteral("50,03"));
+        EXPECT_DOUBLE_EQ(work("PRZBASE1"), 500);
+        EXPECT_DOUBLE_EQ(work("PRZBASE2"), 450.10);
+        EXPECT_TRUE(dialogs.shown().empty());
+        Fcartella->BSalva->click();
+        const QJsonArray righe = readDbf(dir.dati() + QStringLiteral("/ARTICOLI.DBF"));
+        ASSERT_FALSE(righe.isEmpty());
+        const QJsonObject a = righe.last().toObject();
+        EXPECT_DOUBLE_EQ(a[QStringLiteral("PRZBASE1")].toDouble(), 500);
+        EXPECT_DOUBLE_EQ(a[QStringLiteral("PREZZO1")].toDouble(), 500);
+        EXPECT_DOUBLE_EQ(a[QStringLiteral("PRZBASE2")].toDouble(), 450.10);
+        EXPECT_DOUBLE_EQ(a[QStringLiteral("PREZZO2")].toDouble(), 450.10);
+        EXPECT_DOUBLE_EQ(a[QStringLiteral("RICARICO")].toDouble(), 66.67);
+        EXPECT_DOUBLE_EQ(a[QStringLiteral("RICARING")].toDouble(), 50.03);
+    }
+
+    newCard(QStringLiteral("ABC3"));
+    if (box("CHECKIVA1")->isChecked())
+        box("CHECKIVA1")->click();
+    digita(edit("PREZZOACQ"), QStringLiteral("300"));
+    digita(edit("PRZBASE1"), QStringLiteral("500"));
+    digita(edit("PREZZOACQ"), QStringLiteral("600"));
+    EXPECT_DOUBLE_EQ(work("PRZBASE1"), 1000);
+    digita(edit("PREZZOACQ"), QStringLiteral("300"));
+    EXPECT_DOUBLE_EQ(work("PRZBASE1"), 500);
+    digita(edit("RICARICO"), QStringLiteral("66,67"));
+    EXPECT_DOUBLE_EQ(work("PRZBASE1"), 500.01);
+    digita(edit("PREZZOACQ"), QStringLiteral("600"));
+    EXPECT_DOUBLE_EQ(work("PRZBASE1"), 1000.02);
+    Fcartella->BAnnullaClick();
+}

@@ -15,9 +15,11 @@
 #include "platform/DBGrid.h"
 #include "platform/PrintJob.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -303,4 +305,53 @@ TEST_F(DettaglioTest, ModificaTakesBackWhatTheCardSaved)
     EXPECT_TRUE(s["NUMFOR"].isNull());
     EXPECT_DOUBLE_EQ(s["PREZZOACQ"].asFloat(), 2.5);
     EXPECT_DOUBLE_EQ(s["ORDINE"].asFloat(), 2); // the quantity typed stays
+}
+
+// "TOTALE ORDINI" follows every quantity typed into "Ordina Q.ta" and taken with Enter, before
+// the cursor leaves the row: the sum of quantity x purchase price over the rows in view.
+TEST_F(DettaglioTest, TotalFollowsEveryQuantityTakenWithEnter)
+{
+    scorta({{"1", "ALFA", 5, QVariant(), 10.0},
+            {"2", "BETA", 5, QVariant(), 2.5},
+            {"3", "GAMMA", 9, 4, 1.25}});
+    QWidget finestra;
+    lista->setParent(&finestra);
+    finestra.resize(800, 600);
+    lista->resize(finestra.size());
+    finestra.show();
+    lista->FormShow();
+    QApplication::setActiveWindow(&finestra);
+    EXPECT_EQ(lista->PTotale->text(), QStringLiteral("5,00")); // GAMMA: 4 x 1,25
+
+    const int ordine = lista->gScorta->model()->columnCount() - 1;
+    const auto digita = [&](int riga, const QString &testo) {
+        lista->gScorta->setFocus();
+        lista->gScorta->setCurrentIndex(lista->gScorta->model()->index(riga, ordine));
+        QTest::keyClicks(lista->gScorta, testo.left(1)); // opens the cell's editor
+        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    struct Passo {
+        int riga;
+        const char *quantita;
+        const char *totale;
+    };
+    // Rows by description: ALFA at 10,00, BETA at 2,50, GAMMA at 1,25.
+    const Passo passi[] = {{0, "2", "25,00"},   // + 2 x 10,00
+                           {0, "3", "35,00"},   // the same row again: 3 x 10,00
+                           {1, "1,5", "38,75"}, // + 1,5 x 2,50
+                           {2, "10", "46,25"},  // GAMMA 4 -> 10: + 6 x 1,25
+                           {1, "0", "42,50"}};  // BETA 0
+    for (const Passo &p : passi) {
+        SCOPED_TRACE(p.quantita);
+        digita(p.riga, QLatin1String(p.quantita));
+        EXPECT_EQ(lista->PTotale->text(), QLatin1String(p.totale));
+    }
+    // With only the ordered rows in view, a quantity taken still counts at once.
+    lista->chkordinati->setChecked(true);
+    EXPECT_EQ(lista->PTotale->text(), QStringLiteral("42,50"));
+    digita(0, QStringLiteral("1"));
+    EXPECT_EQ(lista->PTotale->text(), QStringLiteral("22,50"));
+    lista->setParent(nullptr);
 }

@@ -52,6 +52,12 @@ inline std::string TotaliNonInteri(QWidget *finestra, QWidget *editor,
     return out.join(QStringLiteral(", ")).toStdString();
 }
 
+// The text of the last dialog shown, empty when none was.
+inline QString UltimoDetto(const plat::ScriptedDialogs &dialogs)
+{
+    return dialogs.shown().empty() ? QString() : dialogs.shown().back().text;
+}
+
 // `salva` (a click on the save button) refused with one message saying that the document was not
 // saved, and no other dialog.
 inline void SalvataggioRifiutato(plat::ScriptedDialogs &dialogs, const std::function<void()> &salva)

@@ -2,10 +2,13 @@
 // starts at the main window, presses every button that opens something (not those that write,
 // print, mail or delete), and on each screen it reaches checks that every usable button, check
 // box, option button and tab page shows a letter of its own, that Tab from the first control
-// reaches every control and leaves every list, grid (Ctrl+Tab) and memo, and that Esc leaves the
-// screen. Then the keyboard alone through the documents, the archives and a customer card.
+// reaches every control and leaves every list, grid (Ctrl+Tab) and memo, that Esc with a drop-down
+// list open closes the list and nothing else, that Esc on a screen holding typed work asks with a
+// way back, and that Esc leaves the screen. Then the keyboard alone through the documents, the
+// archives and a customer card.
 #include "FormInput.h"
 #include "ProgrammaFixture.h"
+#include "foundation/startup/EditorRegistry.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Tasti.h"
@@ -339,12 +342,97 @@ class TastiSchermi : public ProgrammaFixture {
         return s->isHidden() || plat::SchermoInCima(FMain->pm) != s;
     }
 
+    // A drop-down list open on the screen: Esc closes the list and nothing else.
+    void elencoAperto(QWidget *s)
+    {
+        QComboBox *elenco = nullptr;
+        for (QComboBox *c : s->findChildren<QComboBox *>())
+            if (c->window() == s->window() && c->isVisible() && c->isEnabled() && c->count() > 0 &&
+                !dentroUnaVista(c, s->window())) {
+                elenco = c;
+                break;
+            }
+        if (!elenco)
+            return;
+        const size_t dialoghi = dialogs.shown().size();
+        const QString scelta = elenco->currentText();
+        elenco->setFocus();
+        elenco->showPopup();
+        QCoreApplication::processEvents();
+        QWidget *lista = QApplication::activePopupWidget();
+        if (!lista) {
+            errore(QStringLiteral("l'elenco %1 non si apre").arg(elenco->objectName()));
+            return;
+        }
+        QTest::keyClick(lista, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        ++elenchi;
+        const QString dove = QStringLiteral("Esc con l'elenco %1 aperto").arg(elenco->objectName());
+        if (QApplication::activePopupWidget())
+            errore(dove + QStringLiteral(" non lo chiude"));
+        if (uscito(s))
+            errore(dove + QStringLiteral(" lascia lo schermo"));
+        if (dialogs.shown().size() != dialoghi)
+            errore(dove + QStringLiteral(" chiede: ") + dialogs.texts().last());
+        if (elenco->currentText() != scelta)
+            errore(dove + QStringLiteral(" cambia la scelta"));
+    }
+
+    // A screen that holds work: a value typed into `campo`, then Esc asks (Yes / No / Cancel);
+    // Cancel stays with the value typed, No leaves.
+    void lavoroDigitato(QWidget *s, const char *campo)
+    {
+        auto *e = s->findChild<QLineEdit *>(QLatin1String(campo));
+        if (!e || !e->isVisible() || !e->isEnabled()) {
+            errore(QStringLiteral("campo %1 non trovato").arg(QLatin1String(campo)));
+            return;
+        }
+        ++lavori;
+        // The owner clicks into the field: its window is the active one.
+        QApplication::setActiveWindow(s->window());
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e, QStringLiteral("77"));
+        const QString digitato = e->text();
+        const auto premiEsc = [&] {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : e, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        };
+        dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                       plat::Answer::Cancel);
+        premiEsc();
+        const QString dove = QStringLiteral("Esc con %1 digitato").arg(QLatin1String(campo));
+        if (dialogs.pending() != 0) {
+            errore(dove + QStringLiteral(" non chiede"));
+            dialogs.clear();
+        }
+        if (uscito(s)) {
+            errore(dove + QStringLiteral(": Annulla lascia lo schermo"));
+            return;
+        }
+        if (e->text() != digitato)
+            errore(dove + QStringLiteral(": Annulla perde il valore"));
+        dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                       plat::Answer::No);
+        premiEsc();
+        if (dialogs.pending() != 0) {
+            errore(dove + QStringLiteral(" non chiede la seconda volta"));
+            dialogs.clear();
+        }
+    }
+
     // Esc leaves the screen; a panel the walk left open over it (the VAT summary of the counter
     // sales, the turnover period) goes with the first Esc, the screen with the second.
     void esci(QWidget *s)
     {
         QWidget *finestra = s->window();
         QWidget *fuoco = nullptr;
+        // A document the program filled (a deferred invoice made from a delivery note) is asked
+        // about as typed work: the walk answers No, dropping it.
+        const bool domanda = EditorRegistry::anyUnsaved();
+        if (domanda)
+            dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                           plat::Answer::No);
         for (int volta = 0; volta < 2 && !uscito(s); ++volta) {
             // The key goes where the keyboard's would: the focused control, or the window.
             fuoco = QApplication::focusWidget();
@@ -355,6 +443,8 @@ class TastiSchermi : public ProgrammaFixture {
             QTest::keyClick(fuoco ? fuoco : finestra, Qt::Key_Escape);
             QCoreApplication::processEvents();
         }
+        if (domanda)
+            dialogs.clear();
         if (uscito(s))
             return;
         errore(QStringLiteral("Esc non esce (fuoco su %1 %2)")
@@ -390,6 +480,20 @@ class TastiSchermi : public ProgrammaFixture {
         }
         if (qEnvironmentVariableIsSet("ZEST_GIRO"))
             fprintf(stderr, "  leaving %d\n", int(uscito(s)));
+        if (!uscito(s))
+            elencoAperto(s);
+        // Where the owner types work, once per screen: the cards, the configuration, a manual
+        // journal entry, the editors.
+        static const QMap<QString, const char *> campi = {
+            {QStringLiteral("FCliente"), "DbNome"},   {QStringLiteral("FFornitore"), "DbNome"},
+            {QStringLiteral("FAgente"), "DBAgente"},  {QStringLiteral("Fcartella"), "DESCRIZION"},
+            {QStringLiteral("FConfig"), "DBRAGIONE"}, {QStringLiteral("FInOut"), "EDescrizione"},
+            {QStringLiteral("FVendPage"), "numfat"},  {QStringLiteral("FAAcqPage"), "numfat"},
+            {QStringLiteral("FAcqPage"), "numfat"}};
+        if (!uscito(s) && campi.contains(s->objectName()) && !lavoriVisti.contains(s->objectName())) {
+            lavoriVisti << s->objectName();
+            lavoroDigitato(s, campi.value(s->objectName()));
+        }
         if (!uscito(s))
             esci(s);
         percorso.removeLast();
@@ -496,8 +600,8 @@ class TastiSchermi : public ProgrammaFixture {
     }
 
     Pronti pronti;
-    QStringList percorso, errori, visti;
-    int schermi = 0;
+    QStringList percorso, errori, visti, lavoriVisti;
+    int schermi = 0, elenchi = 0, lavori = 0;
 };
 
 } // namespace
@@ -514,6 +618,8 @@ TEST_F(TastiSchermi, EveryScreenHasItsOwnAcceleratorsAndEscLeavesIt)
         prova(FMain, b);
     }
     EXPECT_GT(schermi, 40);
+    EXPECT_GT(elenchi, 10);
+    EXPECT_EQ(lavori, 9);
     EXPECT_TRUE(errori.isEmpty()) << errori.join(QLatin1Char('\n')).toStdString() << "\n"
                                   << visti.join(QLatin1Char('\n')).toStdString();
 }

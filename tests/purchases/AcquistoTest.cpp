@@ -190,7 +190,7 @@ TEST_F(AcquistoTest, ChecksBeforeSavingStoreNothing)
     dialogs.expectError(QStringLiteral("Articolo inesistente!"));
     perBarcode(QStringLiteral("NONCE"));
     EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_TRUE(page->LookUpCodice->text().isEmpty());
+    EXPECT_EQ(page->LookUpCodice->selectedText(), QStringLiteral("NONCE")); // for the next scan
 }
 
 TEST_F(AcquistoTest, LeavingWithoutChangesToTheTotalsStoresNothingAndAsksNothing)
@@ -207,7 +207,8 @@ TEST_F(AcquistoTest, LeavingWithoutChangesToTheTotalsStoresNothingAndAsksNothing
     apri(0);
     scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
     perBarcode(QStringLiteral("8001234567890"));
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     page->BUscitaClick();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(page->isHidden());
@@ -343,7 +344,8 @@ TEST_F(AcquistoTest, LabelsTakeTheQuantitiesReceived)
     EXPECT_EQ(etichette[QStringLiteral("1")].toInt(), 5); // the later line wins
     EXPECT_EQ(etichette[QStringLiteral("2")].toInt(), 3); // a fraction is one label more
     EXPECT_TRUE(etichette[QStringLiteral("3")].isNull());
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     page->BUscitaClick();
 }
 
@@ -362,6 +364,7 @@ TEST_F(AcquistoTest, OnlyTheSuppliersArticlesOnceASupplierIsChosen)
     perBarcode(QStringLiteral("8001234567890"));
     page->TElementi.first();
     EXPECT_EQ(page->TElementi["DESCRIZION"].asString(), QStringLiteral("VITE 10 MM"));
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     page->BUscitaClick();
 }

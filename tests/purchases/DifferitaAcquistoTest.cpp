@@ -12,11 +12,13 @@
 #include "purchases/deferred/ASemplice.h"
 #include "purchases/editor/AprireAcquisto.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QJsonObject>
 #include <QTableWidget>
+#include <QTest>
 
 #include <climits>
 
@@ -254,7 +256,8 @@ TEST_F(DifferitaAcquisto, LeavingTheProgramAsksBeforeTheGatheredNotesAreDropped)
         SCOPED_TRACE(salva ? "Si" : "No");
         TFASemplice *f = nuovaZ9();
         EXPECT_TRUE(EditorRegistry::anyUnsaved());
-        dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), salva);
+        dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                       salva ? plat::Answer::Yes : plat::Answer::No);
         EXPECT_TRUE(EditorRegistry::leaveAll());
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_TRUE(f->isHidden());
@@ -344,6 +347,11 @@ TEST_F(DifferitaAcquisto, NotesWhoseSumTheHeaderCannotHoldStopTheSave)
     EXPECT_EQ(TotaliNonInteri(&pannello, f, {f->DBText2, f->DBText3, f->DBTotale}), "");
 
     aggiungi(f, 106);
+    // 1.200.000.000.000,00 at 22 %: the boxes show it whole though the header cannot hold it.
+    EXPECT_EQ(f->DBText2->text(), QStringLiteral("1.200.000.000.000,00"));
+    EXPECT_EQ(f->DBText3->text(), QStringLiteral("264.000.000.000,00"));
+    EXPECT_EQ(f->DBTotale->text(), QStringLiteral("1.464.000.000.000,00"));
+    EXPECT_EQ(TotaliNonInteri(&pannello, f, {f->DBText2, f->DBText3, f->DBTotale}), "");
     SalvataggioRifiutato(dialogs, [&] { f->bsalva->click(); });
     EXPECT_FALSE(f->isHidden());
     EXPECT_TRUE(leggi(QStringLiteral("ACQUISTI")).isEmpty());
@@ -398,3 +406,39 @@ TEST_F(DifferitaAcquistoChild, Run)
 }
 
 } // namespace
+
+// "Sconto %" outside 0-100 typed into a deferred purchase invoice stops the save with one message;
+// nothing is stored and no note is linked. Typed as 10, notes of 100 at 20 % and 50 at 10 % give
+// 90 + 45 = 135,00 with VAT 18,00 + 4,50 = 22,50: 157,50.
+TEST_F(DifferitaAcquisto, DiscountOutsideZeroToHundredIsRefused)
+{
+    TFASemplice *f = nuovaZ9();
+    QApplication::setActiveWindow(&pannello);
+    const auto sconto = [&](const QString &testo) {
+        f->dbsconto->setFocus();
+        f->dbsconto->selectAll();
+        QTest::keyClicks(f->dbsconto, testo);
+    };
+    for (const char *s : {"150", "-20"}) {
+        SCOPED_TRACE(s);
+        sconto(QLatin1String(s));
+        SalvataggioRifiutato(dialogs, [&] { f->bsalva->click(); });
+        EXPECT_TRUE(UltimoDetto(dialogs).contains(
+            QStringLiteral("lo \"Sconto %\" del documento è %1 %").arg(QLatin1String(s))))
+            << UltimoDetto(dialogs).toStdString();
+        EXPECT_FALSE(f->isHidden());
+        EXPECT_TRUE(leggi(QStringLiteral("ACQUISTI")).isEmpty());
+        EXPECT_EQ(bollaLetta(101)[QStringLiteral("NRIFPERBOL")].toInt(), 0);
+    }
+    sconto(QStringLiteral("10"));
+    f->bsalva->click();
+    ASSERT_TRUE(f->isHidden());
+    const QJsonArray teste = leggi(QStringLiteral("ACQUISTI"));
+    ASSERT_EQ(teste.size(), 1);
+    const QJsonObject h = teste[0].toObject();
+    EXPECT_DOUBLE_EQ(h[QStringLiteral("SCONTO")].toDouble(), 10);
+    EXPECT_DOUBLE_EQ(h[QStringLiteral("IMPONIBILE")].toDouble(), 135);
+    EXPECT_DOUBLE_EQ(h[QStringLiteral("IMPOSTA")].toDouble(), 22.5);
+    EXPECT_DOUBLE_EQ(h[QStringLiteral("TOTALE")].toDouble(), 157.5);
+    EXPECT_EQ(bollaLetta(101)[QStringLiteral("NRIFPERBOL")].toInt(), h[QStringLiteral("NUMREG")].toInt());
+}

@@ -8,6 +8,9 @@
 
 #include <QJsonObject>
 
+#include <initializer_list>
+#include <tuple>
+
 class OrdineFixture : public AcquistoFixture {
   protected:
     void TearDown() override
@@ -42,6 +45,34 @@ class OrdineFixture : public AcquistoFixture {
         e["PREZZO"].setFloat(prezzo);
         e["IVA"].setFloat(iva);
         e.post();
+    }
+
+    // Pack size and weight of articles, as their cards hold them.
+    void confezioni(std::initializer_list<std::tuple<int, double, double>> articoli)
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+        t.open();
+        for (const auto &[codice, imballo, peso] : articoli) {
+            ASSERT_TRUE(TrovaCodice(t, QStringLiteral("CODICE"), codice));
+            t.edit();
+            t["IMBALLO"].setFloat(imballo);
+            t["PESO"].setFloat(peso);
+            t.post();
+        }
+    }
+
+    // A new document of `modo` for FERRAMENTA NORD holding 13 VITE 10 MM and one DADO 5 MM, not
+    // saved yet.
+    void viteEDado(int modo)
+    {
+        apriOrdine(modo);
+        scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
+        page->AddPicked(1);
+        page->TElementi.first();
+        page->TElementi.edit();
+        page->TElementi["QUANTITA"].setFloat(13);
+        page->TElementi.post();
+        page->AddPicked(2);
     }
 
     QString iniReso()

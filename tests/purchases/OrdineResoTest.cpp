@@ -52,10 +52,12 @@ void confronta(const QJsonArray &righe, const std::vector<RigaAttesa> &attese, i
         EXPECT_DOUBLE_EQ(r[QStringLiteral("IMPORTO")].toDouble(), attese[i].importo);
         EXPECT_EQ(r[QStringLiteral("NUMCLI")].toString(), QStringLiteral("11"));
         EXPECT_EQ(r[QStringLiteral("DATAREG")].toString(), QStringLiteral("10/03/2026"));
-        // The stored lines of these kinds carry no letter, cost or package.
+        // The stored lines of these kinds carry no letter or cost; they keep the pack size they
+        // were made with (none for these articles), from which a reopened document counts.
         EXPECT_EQ(r[QStringLiteral("TIPO")].toString(), QString());
         EXPECT_TRUE(r[QStringLiteral("PREZZOACQ")].isNull());
-        EXPECT_TRUE(r[QStringLiteral("IMBALLO")].isNull());
+        EXPECT_FALSE(r[QStringLiteral("IMBALLO")].isNull());
+        EXPECT_DOUBLE_EQ(r[QStringLiteral("IMBALLO")].toDouble(), 0);
     }
 }
 
@@ -262,28 +264,11 @@ TEST_F(OrdineReso, ReturnIsStoredWithItsInstalmentAndItsNumberMovesOnlyUp)
 
 TEST_F(OrdineReso, PackagesAndWeightFollowTheLinesWhenComputed)
 {
-    {
-        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
-        t.open();
-        for (const auto &[codice, imballo, peso] : {std::tuple{1, 6.0, 0.5}, std::tuple{2, 0.0, 2.0}}) {
-            ASSERT_TRUE(TrovaCodice(t, QStringLiteral("CODICE"), codice));
-            t.edit();
-            t["IMBALLO"].setFloat(imballo);
-            t["PESO"].setFloat(peso);
-            t.post();
-        }
-    }
+    confezioni({{1, 6, 0.5}, {2, 0, 2}});
     setOpzione(&TFConfig::CalcPeso, true);
-    apriOrdine(2);
+    viteEDado(2);
     EXPECT_FALSE(ordine->dbcolli->isEnabled());
     EXPECT_FALSE(ordine->dbpeso->isEnabled());
-    scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
-    page->AddPicked(1);
-    page->TElementi.first();
-    page->TElementi.edit();
-    page->TElementi["QUANTITA"].setFloat(13);
-    page->TElementi.post();
-    page->AddPicked(2);
     // 13 in packs of 6: three packages; the article without a pack adds none. 6.5 + 2 kg.
     EXPECT_EQ(testata->fieldByName("COLLI").asInteger(), 3);
     EXPECT_DOUBLE_EQ(testata->fieldByName("PESO").asFloat(), 8.5);
@@ -306,7 +291,8 @@ TEST_F(OrdineReso, LeavingWithoutSavingStoresNothing)
         scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
         if (c.cambiaTotale) {
             perBarcode(QStringLiteral("8001234567890"));
-            dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+            dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                           plat::Answer::No);
         } else {
             rigaLibera(QStringLiteral("SOLO UNA NOTA"), 0, 0, 0);
         }
@@ -333,7 +319,8 @@ TEST_F(OrdineReso, ChecksBeforeTheSave)
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_FALSE(page->isHidden());
     EXPECT_EQ(leggi(QStringLiteral("ORDINI")).size(), 0);
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     page->BUscitaClick();
 }
 

@@ -7,9 +7,11 @@
 #include "TotaliSchermo.h"
 #include "foundation/startup/Config.h"
 #include "platform/DBEdit.h"
+#include "platform/PrintJob.h"
 #include "sales/editor/GrigliaRighe.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonObject>
 #include <QTest>
 #include <QToolButton>
@@ -121,6 +123,12 @@ class PrezzoCombo : public OrdineFixture {
         EXPECT_EQ(righe.size(), 1);
         return righe.isEmpty() ? QJsonObject() : righe.last().toObject();
     }
+    void svuota(const QString &tabella)
+    {
+        db::Table t(&FDB->Database, tabella);
+        t.open();
+        t.emptyTable();
+    }
     QJsonObject articoloOlio()
     {
         for (const QJsonValue &v : leggi(QStringLiteral("ARTICOLI")))
@@ -199,8 +207,10 @@ TEST_F(PrezzoCombo, TypedPriceIsNeverCompletedToAListPrice)
 }
 
 // A thousand billion pieces: totals the header cannot hold to the cent stop the save with one
-// message and nothing stored, in every purchase editor; typed down to a hundred billion, the
-// totals fit, every box shows its whole figure and the save stores what the boxes show.
+// message and nothing stored, in every purchase editor, while the boxes show their whole figures
+// (at 2,83333: 2.833.330.000.000,00, VAT at 22 % 623.332.600.000,00); typed down to a hundred
+// billion, the totals fit, every box shows its whole figure and the save stores what the boxes
+// show.
 TEST_F(PrezzoCombo, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
 {
     for (const Editore e : {Editore::Fattura, Editore::Ddt, Editore::Ordine, Editore::Reso}) {
@@ -211,9 +221,11 @@ TEST_F(PrezzoCombo, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigu
         digitaPrezzo(QStringLiteral("2,83333"));
         invio();
         EXPECT_EQ(dialogs.shown().size(), detti); // typing goes on without a message at each key
-        // No box shows a total of an earlier state.
-        EXPECT_EQ(page->DBText2->text(), QString());
-        EXPECT_EQ(page->DBTotale->text(), QString());
+        // The boxes show the figures of what was typed.
+        EXPECT_EQ(page->DBText2->text(), QStringLiteral("2.833.330.000.000,00"));
+        EXPECT_EQ(page->DBText3->text(), QStringLiteral("623.332.600.000,00"));
+        EXPECT_EQ(page->DBTotale->text(), QStringLiteral("3.456.662.600.000,00"));
+        EXPECT_EQ(TotaliNonInteri(&pannello, page, {page->DBText2, page->DBText3, page->DBTotale}), "");
         SalvataggioRifiutato(dialogs, [&] { page->BSalva->click(); });
         EXPECT_FALSE(page->isHidden());
         EXPECT_EQ(leggi(tabellaTestate(e)).size(), 0);
@@ -254,4 +266,79 @@ TEST_F(PrezzoCombo, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigu
         c["ACQUISTI"].setInteger(0);
         c.post();
     }
+}
+
+// A discount outside 0-100, typed into "Sconto %" of the document or into a line's "Sc.", stops
+// the save (and the order's print, which stores it) with one message saying which discount and
+// why, in every purchase editor (a delivery note has only the lines'); nothing is stored. Typed
+// again as 10, the document is stored: 2 x 2,50 less 10 % is 4,50, with VAT at 22 % 0,99, 5,49
+// in all.
+TEST_F(PrezzoCombo, DiscountOutsideZeroToHundredIsRefused)
+{
+    struct Caso {
+        const char *dove; // "testa" the document's discount, "riga" the line's
+        const char *sconto;
+        const char *detto;
+    };
+    const Caso casi[] = {{"testa", "150", "lo \"Sconto %\" del documento è 150 %"},
+                         {"testa", "-5", "lo \"Sconto %\" del documento è -5 %"},
+                         {"riga", "150", "lo sconto della riga 1 (OLIO 1 L) è 150 %"},
+                         {"riga", "100,5", "lo sconto della riga 1 (OLIO 1 L) è 100,50 %"}};
+    const QString pdf = dir.file(QStringLiteral("ordine.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    for (const Editore e : {Editore::Fattura, Editore::Ddt, Editore::Ordine, Editore::Reso}) {
+        for (const Caso &c : casi) {
+            const bool testa = QLatin1String(c.dove) == QLatin1String("testa");
+            SCOPED_TRACE(std::string(nome(e)) + ", " + c.dove + " " + c.sconto);
+            apriEditore(e);
+            if (testa && !page->dbsconto->isEnabled()) {
+                EXPECT_EQ(e, Editore::Ddt); // a delivery note has no discount of its own
+                page->BUscita->click();
+                continue;
+            }
+            olioFinoAlPrezzo(QStringLiteral("2"));
+            digitaPrezzo(QStringLiteral("2,5"));
+            invio();
+            const auto sconto = [&](const QString &testo) {
+                if (testa) {
+                    page->dbsconto->setFocus();
+                    page->dbsconto->selectAll();
+                    QTest::keyClicks(page->dbsconto, testo);
+                } else {
+                    vaiA(0, cSconto);
+                    QTest::keyClicks(page->gvendita, testo.left(1));
+                    QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
+                    invio();
+                }
+            };
+            sconto(QLatin1String(c.sconto));
+            SalvataggioRifiutato(dialogs, [&] { page->BSalva->click(); });
+            EXPECT_TRUE(UltimoDetto(dialogs).contains(QString::fromUtf8(c.detto)))
+                << UltimoDetto(dialogs).toStdString();
+            EXPECT_TRUE(UltimoDetto(dialogs).contains(QStringLiteral("tra 0 e 100")));
+            EXPECT_FALSE(page->isHidden());
+            if (e == Editore::Ordine) {
+                SalvataggioRifiutato(dialogs, [&] { page->RxSpeedButton1->click(); });
+                EXPECT_FALSE(QFile::exists(pdf));
+                EXPECT_FALSE(page->isHidden());
+            }
+            EXPECT_EQ(leggi(tabellaTestate(e)).size(), 0);
+            EXPECT_EQ(leggi(tabellaRighe(e)).size(), 0);
+
+            sconto(QStringLiteral("10"));
+            page->BSalva->click();
+            ASSERT_TRUE(page->isHidden());
+            const QJsonArray teste = leggi(tabellaTestate(e));
+            ASSERT_EQ(teste.size(), 1);
+            const QJsonObject h = teste[0].toObject();
+            EXPECT_DOUBLE_EQ(h["SCONTO"].toDouble(), testa ? 10 : 0);
+            EXPECT_DOUBLE_EQ(h["IMPONIBILE"].toDouble(), 4.5);
+            EXPECT_DOUBLE_EQ(h["IMPOSTA"].toDouble(), 0.99);
+            EXPECT_DOUBLE_EQ(h["TOTALE"].toDouble(), 5.49);
+            EXPECT_DOUBLE_EQ(rigaSalvata(e)["SCONTO"].toDouble(), testa ? 0 : 10);
+            for (const QString &t : {tabellaTestate(e), tabellaRighe(e)})
+                svuota(t);
+        }
+    }
+    plat::PrintJob::setCurrent(plat::PrintDestination{});
 }

@@ -12,16 +12,20 @@
 #include "PostaCatturata.h"
 #include "foundation/printing/Send.h"
 #include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
 #include "platform/ImageCanvas.h"
 #include "platform/Mail.h"
 #include "platform/Pictures.h"
 #include "platform/PrintJob.h"
+#include "sales/editor/GrigliaRighe.h"
 #include "sales/prints/Paint.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -166,7 +170,8 @@ TEST_F(StampaOrdine, ChecksComeBeforeThePrinter)
         EXPECT_FALSE(QFile::exists(pdf));
         EXPECT_FALSE(page->isHidden());
     }
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     page->BUscitaClick();
 }
 
@@ -204,7 +209,8 @@ TEST_F(StampaOrdine, PreviewShowsEveryPageAndLeavesTheOrderOpen)
     EXPECT_FALSE(page->isHidden());
     EXPECT_EQ(page->Caricamento, 0);
     EXPECT_EQ(leggi(QStringLiteral("ORDINI")).size(), 0);
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     page->BUscitaClick();
 }
 
@@ -274,6 +280,130 @@ TEST_F(StampaOrdine, MissingMessageTextLeavesTheOrderOpenAndWorking)
     ordine->bemailClick();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_FALSE(page->isHidden());
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     page->BUscitaClick();
+}
+
+namespace {
+
+// The figure printed in the box captioned "N° COLLI": the word inside the box, under its caption.
+QString colliStampati(const std::vector<PdfWord> &parole)
+{
+    const PdfWord *colli = findWord(parole, QStringLiteral("COLLI"));
+    const PdfWord *peso = findWord(parole, QStringLiteral("PESO"));
+    if (!colli || !peso)
+        return QStringLiteral("?");
+    QStringList dentro;
+    for (const PdfWord &w : parole)
+        if (w.yMin > colli->yMax && w.yMin < colli->yMax + 15 && w.xMin >= colli->xMin - 12 &&
+            w.xMax <= peso->xMin)
+            dentro << w.text;
+    return dentro.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// VITE packed by 6 and DADO by 4: 13 + 1 pieces are 3 + 1 packages. A document saved again
+// without a change, by "Salva", "Stampa" or "Invia", keeps them, also after the card's pack size
+// of VITE changed to 4: it counts its packages as when it was made.
+TEST_F(StampaOrdine, PackagesAreCountedOnReopeningAsWhenTheDocumentWasMade)
+{
+    FSend = new TFSend;
+    ASSERT_NO_FATAL_FAILURE(sendmailCheTrattiene(dir, "In allegato il nostro ordine.\r\n"));
+    setOpzione(&TFConfig::CalcPeso, true);
+    struct Caso {
+        int modo;
+        const char *azione;
+    };
+    const Caso casi[] = {{1, "Salva"}, {1, "Stampa"}, {1, "Invia"}, {2, "Salva"}, {2, "Stampa"}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::string(c.modo == 1 ? "order, " : "return, ") + c.azione);
+        const QString testate = c.modo == 1 ? QStringLiteral("ORDINI") : QStringLiteral("ACQUISTI");
+        const auto colliSalvati = [&] {
+            const QJsonArray h = leggi(testate);
+            return h.isEmpty() ? -1 : h.last().toObject()[QStringLiteral("COLLI")].toInt();
+        };
+        confezioni({{1, 6, 0}, {2, 4, 0}});
+        apriOrdine(c.modo);
+        QApplication::setActiveWindow(&pannello);
+        scegliFornitore(QStringLiteral("FERRAMENTA NORD"));
+        const auto cella = [&](int riga, int colonna) {
+            page->gvendita->setFocus();
+            page->gvendita->setCurrentIndex(page->gvendita->model()->index(riga, colonna));
+        };
+        const auto invio = [](QWidget *w) {
+            QTest::keyClick(w, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        for (const auto &[riga, barcode] : {std::pair{0, "8001234567890"}, std::pair{1, "8009999999990"}}) {
+            cella(riga, cBarcode);
+            QTest::keyClicks(page->LookUpCodice, QLatin1String(barcode));
+            invio(page->LookUpCodice);
+        }
+        cella(0, cQuantita);
+        QTest::keyClicks(page->gvendita, QStringLiteral("1"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+        invio(QApplication::focusWidget());
+        EXPECT_EQ(ordine->dbcolli->text(), QStringLiteral("4"));
+        page->BSalva->click();
+        ASSERT_TRUE(page->isHidden());
+        ASSERT_EQ(colliSalvati(), 4);
+        const int numReg = leggi(testate).last().toObject()[QStringLiteral("NUMREG")].toInt();
+
+        confezioni({{1, 4, 0}, {2, 4, 0}}); // VITE in packs of 4 would make 4 + 1 packages
+        apriOrdine(c.modo, 0, numReg);
+        QApplication::setActiveWindow(&pannello);
+        EXPECT_EQ(ordine->dbcolli->text(), QStringLiteral("4"));
+        EXPECT_FALSE(ordine->dbcolli->isEnabled());
+        const QString azione = QLatin1String(c.azione);
+        if (azione == QLatin1String("Salva")) {
+            page->BSalva->click();
+        } else if (azione == QLatin1String("Stampa")) {
+            if (c.modo == 1)
+                prezzi(plat::Answer::Yes);
+            QFile::remove(pdf);
+            ordine->RxSpeedButton1->click();
+            if (c.modo == 2) {
+                const auto pagine = pdfWords(pdf);
+                ASSERT_EQ(pagine.size(), 1u);
+                EXPECT_EQ(colliStampati(pagine[0]), QStringLiteral("4"));
+            }
+        } else {
+            const InvioDalModulo invio([] {});
+            dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Riportare i prezzi?"),
+                           plat::Answer::Yes);
+            dialogs.expectInformation(QStringLiteral("la posta è stata inviata!"));
+            ordine->bemail->click();
+        }
+        EXPECT_EQ(dialogs.pending(), 0);
+        ASSERT_TRUE(page->isHidden());
+        EXPECT_EQ(colliSalvati(), 4);
+    }
+}
+
+// A return whose lines were stored with no pack size, as the old program stored them: reopened
+// and saved without a change, it keeps its 3 + 1 packages, counted by the articles' pack sizes.
+TEST_F(StampaOrdine, LinesStoredWithoutAPackSizeCountByTheArticle)
+{
+    confezioni({{1, 6, 0}, {2, 4, 0}});
+    setOpzione(&TFConfig::CalcPeso, true);
+    viteEDado(2);
+    page->BSalva->click();
+    ASSERT_TRUE(page->isHidden());
+    {
+        db::Table r(&FDB->Database, QStringLiteral("ARCART_R"));
+        r.open();
+        for (r.first(); !r.eof(); r.next()) {
+            r.edit();
+            r["IMBALLO"].clear();
+            r.post();
+        }
+    }
+    const int numReg = leggi(QStringLiteral("ACQUISTI"))[0].toObject()[QStringLiteral("NUMREG")].toInt();
+    apriOrdine(2, 0, numReg);
+    EXPECT_EQ(ordine->dbcolli->text(), QStringLiteral("4"));
+    page->BSalva->click();
+    ASSERT_TRUE(page->isHidden());
+    EXPECT_EQ(leggi(QStringLiteral("ACQUISTI"))[0].toObject()[QStringLiteral("COLLI")].toInt(), 4);
 }

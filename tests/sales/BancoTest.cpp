@@ -82,7 +82,7 @@ TEST_F(BancoTest, SaleRungUpEveryWayIsStoredNetWithDepartments)
         scansiona(QLatin1String(c));
     dialogs.expectError(QStringLiteral("Articolo inesistente!"));
     scansiona(QStringLiteral("2001234ABCDE9")); // not a price: looked up whole, and missing
-    EXPECT_TRUE(f->LookUpCodice->text().isEmpty());
+    EXPECT_EQ(f->LookUpCodice->selectedText(), QStringLiteral("2001234ABCDE9")); // for the next scan
     perCodiceBanco(QStringLiteral("COLLA"));
     f->AddPicked(3);   // the picker adds to the line of the same article
     f->AddPicked(99);  // unknown: nothing
@@ -219,9 +219,19 @@ TEST_F(BancoTest, KeysTypedOnTheGridAfterAnUnknownCodeReachTheBarcodeBox)
     f->gvendita->setCurrentIndex(f->gvendita->model()->index(0, TFBanco::cBarcode));
     dialogs.expectError(QStringLiteral("Articolo inesistente!"));
     scansiona(QStringLiteral("8000000000999"));
-    EXPECT_FALSE(f->LookUpCodice->isVisible());
+    // The box stays, its code selected: the next key replaces it.
+    ASSERT_TRUE(f->LookUpCodice->isVisible());
+    EXPECT_EQ(f->LookUpCodice->selectedText(), QStringLiteral("8000000000999"));
     QKeyEvent primo(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier, QStringLiteral("8"));
-    QApplication::sendEvent(f->gvendita, &primo);
+    QApplication::sendEvent(f->LookUpCodice, &primo);
+    EXPECT_EQ(f->LookUpCodice->text(), QStringLiteral("8"));
+    // Esc closes the box; a key typed on the grid then goes to the box again.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(f->LookUpCodice, &esc);
+    ASSERT_FALSE(f->LookUpCodice->isVisible());
+    EXPECT_EQ(dialogs.shown().size(), size_t(1)); // the one message above, nothing asked
+    QKeyEvent sullaGriglia(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier, QStringLiteral("8"));
+    QApplication::sendEvent(f->gvendita, &sullaGriglia);
     ASSERT_TRUE(f->LookUpCodice->isVisible());
     EXPECT_EQ(f->LookUpCodice->text(), QStringLiteral("8"));
     f->LookUpCodice->insert(QStringLiteral("000000000010"));

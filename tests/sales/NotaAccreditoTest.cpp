@@ -503,8 +503,8 @@ TEST_F(NotaAccreditoTest, TypedHeadDiscountShowsInTheTotalsAtOnce)
 }
 
 // A thousand billion motors taken back: totals the header cannot hold to the cent stop the save
-// with one message; a thousand million fit, the boxes show their whole figures and the save
-// stores them.
+// with one message, while the boxes show their whole figures (500,00 each at 22 %); a thousand
+// million fit, the boxes show their whole figures and the save stores them.
 TEST_F(NotaAccreditoTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
 {
     articoli(
@@ -512,6 +512,10 @@ TEST_F(NotaAccreditoTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWho
     fatturaDi({QStringLiteral("8008888888880")});
     notaDaTastiera(QStringLiteral("1"));
     quantitaNota(0, QStringLiteral("1.000.000.000.000"));
+    EXPECT_EQ(nota->dbimponibile->text(), QStringLiteral("500.000.000.000.000,00"));
+    EXPECT_EQ(nota->dbimposta->text(), QStringLiteral("110.000.000.000.000,00"));
+    EXPECT_EQ(nota->dbtotale->text(), QStringLiteral("610.000.000.000.000,00"));
+    EXPECT_EQ(TotaliNonInteri(nota, nota, {nota->dbimponibile, nota->dbimposta, nota->dbtotale}), "");
     SalvataggioRifiutato(dialogs, [&] { nota->bsalva->click(); });
     EXPECT_TRUE(nota->isVisible());
     EXPECT_EQ(nota->NumReg, 0);
@@ -527,4 +531,33 @@ TEST_F(NotaAccreditoTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWho
     ASSERT_GT(nota->NumReg, 0);
     EXPECT_DOUBLE_EQ(testataNota()["TOTALE"].toDouble(), 610000000000.0);
     EXPECT_DOUBLE_EQ(righeNota(nota->NumReg)[0]["IMPORTO"].toDouble(), 500000000000.0);
+}
+
+// A head discount outside 0-100 typed into the note stops its save with one message; nothing is
+// stored. Typed as 10, one MOTORE of 500,00 at 22 % is credited as 450,00 + 99,00 = 549,00.
+TEST_F(NotaAccreditoTest, DiscountOutsideZeroToHundredIsRefused)
+{
+    articoli(
+        {{8, QStringLiteral("MOT"), QStringLiteral("8008888888880"), QStringLiteral("MOTORE"), 22, 500}});
+    fatturaDi({QStringLiteral("8008888888880")});
+    notaDaTastiera(QStringLiteral("1"));
+    for (const char *sconto : {"150", "-1"}) {
+        SCOPED_TRACE(sconto);
+        scrivi(nota->dbsconto, QLatin1String(sconto));
+        SalvataggioRifiutato(dialogs, [&] { nota->bsalva->click(); });
+        EXPECT_TRUE(UltimoDetto(dialogs).contains(
+            QStringLiteral("lo \"Sconto %\" del documento è %1 %").arg(QLatin1String(sconto))))
+            << UltimoDetto(dialogs).toStdString();
+        EXPECT_TRUE(nota->isVisible());
+        EXPECT_EQ(nota->NumReg, 0);
+        EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 1); // the invoice only
+    }
+    scrivi(nota->dbsconto, QStringLiteral("10"));
+    nota->bsalva->click();
+    ASSERT_GT(nota->NumReg, 0);
+    const QJsonObject h = testataNota();
+    EXPECT_DOUBLE_EQ(h["SCONTO"].toDouble(), 10);
+    EXPECT_DOUBLE_EQ(h["IMPONIBILE"].toDouble(), 450);
+    EXPECT_DOUBLE_EQ(h["IMPOSTA"].toDouble(), 99);
+    EXPECT_DOUBLE_EQ(h["TOTALE"].toDouble(), 549);
 }

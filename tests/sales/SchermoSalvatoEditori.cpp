@@ -78,18 +78,20 @@ QWidget *ricepage()
     return FRicepage;
 }
 
+// COLLA VINILICA's price on a line (its list 1, 7,30, VAT included on the till's: 8,91 at 22 %;
+// its purchase price, 3,10): what a typed choice of it makes.
 const Editore kEditori[] = {
     {"Fattura", Righe::Overlay, [](SchermoSalvatoTest &t) { return venditaDaMenu(t, "b11", vendPage); },
-     "BSalva", "dbtotale", "VENDITE", "ARCART_V", "PREZZO", "IMPORTO", false, true},
+     "BSalva", "dbtotale", "VENDITE", "ARCART_V", "PREZZO", "IMPORTO", false, true, 7.3},
     {"Ddt", Righe::Overlay, [](SchermoSalvatoTest &t) { return venditaDaMenu(t, "b31", vendPage); }, "BSalva",
-     "dbtotale", "BOLLE", "ARCART_B", "PREZZO", "IMPORTO", false, true},
+     "dbtotale", "BOLLE", "ARCART_B", "PREZZO", "IMPORTO", false, true, 7.3},
     {"Preventivo", Righe::Overlay, [](SchermoSalvatoTest &t) { return venditaDaMenu(t, "b32", vendPage); },
-     "BSalva", "dbtotale", "PREVENTI", "ARCART_P", "PREZZO", "IMPORTO", false, true},
+     "BSalva", "dbtotale", "PREVENTI", "ARCART_P", "PREZZO", "IMPORTO", false, true, 7.3},
     {"ConfermaOrdine", Righe::Overlay,
      [](SchermoSalvatoTest &t) { return venditaDaMenu(t, "b42", vendPage); }, "BSalva", "dbtotale",
-     "ORDINICL", "ARCART_L", "PREZZO", "IMPORTO", false, true},
+     "ORDINICL", "ARCART_L", "PREZZO", "IMPORTO", false, true, 7.3},
     {"FatturaDifferita", Righe::Voci, [](SchermoSalvatoTest &t) { return venditaDaMenu(t, "b21", semplice); },
-     "bsalva", "dbtotale", "VENDITE", "ARCART_S", "PREZZO", "IMPORTO", false, true},
+     "bsalva", "dbtotale", "VENDITE", "ARCART_S", "PREZZO", "IMPORTO", false, true, 0},
     // Modal over the main window: its "Uscita" cannot be reached while the note is open.
     {"NotaAccredito", Righe::Nota,
      [](SchermoSalvatoTest &t) -> QWidget * {
@@ -105,24 +107,24 @@ const Editore kEditori[] = {
          QTest::keyClicks(t.nota->enumfat, QStringLiteral("1"));
          return t.nota;
      },
-     "bsalva", "dbtotale", "VENDITE", "ARCART_V", "PREZZO", "IMPORTO", false, false},
+     "bsalva", "dbtotale", "VENDITE", "ARCART_V", "PREZZO", "IMPORTO", false, false, 0},
     {"Ricevuta", Righe::Cassa, [](SchermoSalvatoTest &t) { return venditaDaMenu(t, "b41", ricepage); },
-     "BUscita", "dbtotale", "RICEVUTE", "ARCART_F", "PREZZOIVA", "IMPORTIVA", true, true},
+     "BUscita", "dbtotale", "RICEVUTE", "ARCART_F", "PREZZOIVA", "IMPORTIVA", true, true, 8.91},
     {"Banco", Righe::Cassa,
      [](SchermoSalvatoTest &t) -> QWidget * {
          t.menu("b22");
          t.form = FBanco;
          return FBanco;
      },
-     "BUscita", "dbtotale", "BANCO", "ARCART_D", "PREZZOIVA", "IMPORTIVA", true, true},
+     "BUscita", "dbtotale", "BANCO", "ARCART_D", "PREZZOIVA", "IMPORTIVA", true, true, 8.91},
     {"FatturaAcquisto", Righe::Overlay, [](SchermoSalvatoTest &t) { return acquisto(t, "ACQUISTI", 0); },
-     "BSalva", "DBTotale", "ACQUISTI", "ARCART_A", "PREZZO", "IMPORTO", false, true},
+     "BSalva", "DBTotale", "ACQUISTI", "ARCART_A", "PREZZO", "IMPORTO", false, true, 3.1},
     {"DdtFornitore", Righe::Overlay, [](SchermoSalvatoTest &t) { return acquisto(t, "BOLLEACQ", 1); },
-     "BSalva", "DBTotale", "BOLLEACQ", "ARCART_C", "PREZZO", "IMPORTO", false, true},
+     "BSalva", "DBTotale", "BOLLEACQ", "ARCART_C", "PREZZO", "IMPORTO", false, true, 3.1},
     {"OrdineFornitore", Righe::Overlay, [](SchermoSalvatoTest &t) { return acquisto(t, "ORDINI", 2); },
-     "BSalva", "DBTotale", "ORDINI", "ARCART_O", "PREZZO", "IMPORTO", false, true},
+     "BSalva", "DBTotale", "ORDINI", "ARCART_O", "PREZZO", "IMPORTO", false, true, 3.1},
     {"Reso", Righe::Overlay, [](SchermoSalvatoTest &t) { return acquisto(t, "ACQUISTI", 3); }, "BSalva",
-     "DBTotale", "ACQUISTI", "ARCART_R", "PREZZO", "IMPORTO", false, true},
+     "DBTotale", "ACQUISTI", "ARCART_R", "PREZZO", "IMPORTO", false, true, 3.1},
     // Its own exit drops the document without a question: only "Salva" stores it.
     {"FatturaDifferitaAcquisto", Righe::Nessuna,
      [](SchermoSalvatoTest &t) -> QWidget * {
@@ -137,7 +139,7 @@ const Editore kEditori[] = {
          QTest::mouseClick(f->b1, Qt::LeftButton);
          return f;
      },
-     "bsalva", "DBTotale", "ACQUISTI", nullptr, nullptr, nullptr, false, false},
+     "bsalva", "DBTotale", "ACQUISTI", nullptr, nullptr, nullptr, false, false, 0},
 };
 
 const Editore &editore(int i)
@@ -145,12 +147,18 @@ const Editore &editore(int i)
     return kEditori[i];
 }
 
+int numeroEditori()
+{
+    return int(std::size(kEditori));
+}
+
 std::vector<Caso> casi()
 {
     std::vector<Caso> out;
     for (int e = 0; e < int(std::size(kEditori)); ++e)
-        for (int s = 0; s <= int(Stato::Picker); ++s) {
-            if (!esiste(kEditori[e].righe, Stato(s)))
+        for (int s = 0; s <= int(Stato::DescrizioneDigitata); ++s) {
+            // A list left open is for Esc: a click elsewhere closes it before anything else.
+            if (!esiste(kEditori[e].righe, Stato(s)) || Stato(s) == Stato::ElencoAperto)
                 continue;
             out.push_back({e, Stato(s), Uscita::Salva});
             // "Uscita" → Sì runs the same save: tried with a price and a quantity left open.

@@ -47,19 +47,38 @@ namespace schermo {
 
 // Where the owner leaves the grid before saving.
 enum class Stato {
-    Chiusa,           // nothing open: the current cell is the amount
-    Barcode,          // the barcode overlay on the empty row after the lines
-    Codice,           // the user-code list over the second line
-    Descrizione,      // the description list (or the cell's editor) over the second line
-    Quantita,         // the quantity's cell editor open on the second line
-    Prezzo,           // the price combo (or the price's cell editor) open on the second line
-    Sconto,           // the discount's cell editor open on the second line
-    QuantitaDigitata, // a quantity typed into its cell editor, not confirmed
-    PrezzoDigitato,   // a price typed into the combo or the cell editor, not confirmed
-    Picker,           // a third line just added from the article picker
+    Chiusa,              // nothing open: the current cell is the amount
+    Barcode,             // the barcode overlay on the empty row after the lines
+    Codice,              // the user-code list over the second line
+    Descrizione,         // the description list (or the cell's editor) over the second line
+    Quantita,            // the quantity's cell editor open on the second line
+    Prezzo,              // the price combo (or the price's cell editor) open on the second line
+    Sconto,              // the discount's cell editor open on the second line
+    QuantitaDigitata,    // a quantity typed into its cell editor, not confirmed
+    PrezzoDigitato,      // a price typed into the combo or the cell editor, not confirmed
+    Picker,              // a third line just added from the article picker
+    ElencoAperto,        // the description list's drop-down open over the second line
+    BarcodeDigitato,     // COLLA VINILICA's barcode typed on the empty row, not confirmed
+    DescrizioneDigitata, // "COL" typed in the description list of the empty row, completed
 };
-const char *const kNomiStato[] = {"Chiusa", "Barcode", "Codice",           "Descrizione",    "Quantita",
-                                  "Prezzo", "Sconto",  "QuantitaDigitata", "PrezzoDigitato", "Picker"};
+const char *const kNomiStato[] = {"Chiusa",
+                                  "Barcode",
+                                  "Codice",
+                                  "Descrizione",
+                                  "Quantita",
+                                  "Prezzo",
+                                  "Sconto",
+                                  "QuantitaDigitata",
+                                  "PrezzoDigitato",
+                                  "Picker",
+                                  "ElencoAperto",
+                                  "BarcodeDigitato",
+                                  "DescrizioneDigitata"};
+// The states with an article typed into an overlay and not confirmed: COLLA VINILICA.
+inline bool digitataColla(Stato s)
+{
+    return s == Stato::BarcodeDigitato || s == Stato::DescrizioneDigitata;
+}
 
 // How an editor's lines are entered.
 enum class Righe {
@@ -70,13 +89,14 @@ enum class Righe {
     Nessuna, // the deferred purchase invoice: delivery notes only, no grid of lines
 };
 
-// Which states each kind of grid has ("-": the screen has no such state).
-//                                Chiusa Barcode Codice Descr. Qta Prezzo Sconto QtaDig PrzDig Picker
-const char *const kStatiPerRighe[] = {/* Overlay */ "xxxxxxxxxx",
-                                      /* Cassa   */ "xxxxxxxxxx",
-                                      /* Voci    */ "x--xxxxxx-",
-                                      /* Nota    */ "x---x--x--",
-                                      /* Nessuna */ "x---------"};
+// Which states each kind of grid has ("-": the screen has no such state). Columns: Chiusa
+// Barcode Codice Descrizione Quantita Prezzo Sconto QuantitaDigitata PrezzoDigitato Picker
+// ElencoAperto BarcodeDigitato DescrizioneDigitata.
+const char *const kStatiPerRighe[] = {/* Overlay */ "xxxxxxxxxxxxx",
+                                      /* Cassa   */ "xxxxxxxxxxxxx",
+                                      /* Voci    */ "x--xxxxxx----",
+                                      /* Nota    */ "x---x--x-----",
+                                      /* Nessuna */ "x------------"};
 
 inline bool esiste(Righe r, Stato s)
 {
@@ -100,9 +120,11 @@ struct Editore {
     const char *importo;                                 // stored column of the amount shown
     bool ivati;                                          // prices shown with VAT
     bool esci;                                           // "Uscita" of the main window reaches it
+    double prezzoColla = 0; // the price a line of COLLA VINILICA takes: its list 1 or purchase price
 };
 
 const Editore &editore(int i);
+int numeroEditori();
 
 struct Caso {
     int editore;
@@ -457,8 +479,90 @@ class SchermoSalvatoTest : public StartupFixture, public ::testing::WithParamInt
         case Stato::Picker:
             dalPicker();
             break;
+        case Stato::ElencoAperto: {
+            clic(1, cDescrizione());
+            auto *elenco = qobject_cast<QComboBox *>(fuoco());
+            ASSERT_NE(elenco, nullptr);
+            elenco->showPopup();
+            QCoreApplication::processEvents();
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+            break;
+        }
+        case Stato::BarcodeDigitato:
+            clic(2, cBarcode());
+            QTest::keyClicks(fuoco(), QStringLiteral("8000000000010"));
+            ASSERT_EQ(figlio<QLineEdit>(form, "LookUpCodice")->text(), QStringLiteral("8000000000010"));
+            break;
+        case Stato::DescrizioneDigitata: {
+            clic(2, cDescrizione());
+            QTest::keyClicks(fuoco(), QStringLiteral("COL"));
+            auto *elenco = qobject_cast<QComboBox *>(fuoco());
+            ASSERT_NE(elenco, nullptr);
+            ASSERT_EQ(elenco->currentText(), QStringLiteral("COLLA VINILICA"));
+            break;
+        }
         }
         QCoreApplication::processEvents();
+    }
+
+    // The lines the grid's cells hold, whatever stands open over them.
+    QList<RigaMostrata> righeNelleCelle()
+    {
+        QList<RigaMostrata> out;
+        plat::DBGrid *g = griglia();
+        if (!g)
+            return out;
+        QAbstractItemModel *m = g->model();
+        const auto testo = [&](int r, int c) {
+            return c < 0 ? QString() : m->data(m->index(r, c), Qt::DisplayRole).toString();
+        };
+        for (int r = 0; r < m->rowCount(); ++r) {
+            RigaMostrata x;
+            x.descrizione = testo(r, cDescrizione()).trimmed();
+            if (x.descrizione.isEmpty())
+                continue;
+            x.quantita = numero(testo(r, cQuantita()));
+            x.prezzo = cPrezzo() >= 0 ? numero(testo(r, cPrezzo())) : prezzoListino(x.descrizione);
+            x.sconto = numero(testo(r, cSconto()));
+            out << x;
+        }
+        return out;
+    }
+
+    // The stored document, read back by dbfread, holds `mostrate` with their amounts and a total
+    // that follows from them (one VAT rate, no discount nor costs on the header); its total is
+    // returned.
+    double controllaSalvato(const Editore &e, const QList<RigaMostrata> &mostrate)
+    {
+        const QJsonArray teste = leggi(QLatin1String(e.testata));
+        EXPECT_FALSE(teste.isEmpty());
+        if (teste.isEmpty())
+            return 0;
+        const QJsonObject testa = teste.last().toObject();
+        const int numReg = testa["NUMREG"].toInt();
+        if (!e.tabellaRighe)
+            return testa["TOTALE"].toDouble();
+        QList<QJsonObject> salvate;
+        for (const QJsonValue &v : leggi(QLatin1String(e.tabellaRighe)))
+            if (v.toObject()["NUMREG"].toInt() == numReg)
+                salvate << v.toObject();
+        EXPECT_EQ(salvate.size(), mostrate.size());
+        double merce = 0;
+        for (int i = 0; i < int(std::min(mostrate.size(), salvate.size())); ++i) {
+            SCOPED_TRACE(i);
+            const RigaMostrata &m = mostrate[i];
+            const QJsonObject &s = salvate[i];
+            const double importo = arrotonda2(m.quantita * m.prezzo * (1 - m.sconto / 100));
+            merce += importo;
+            EXPECT_EQ(s["DESCRIZION"].toString(), m.descrizione);
+            EXPECT_NEAR(s["QUANTITA"].toDouble(), m.quantita, 1e-6);
+            EXPECT_NEAR(s[QLatin1String(e.prezzo)].toDouble(), m.prezzo, 1e-6);
+            EXPECT_NEAR(s["SCONTO"].toDouble(), m.sconto, 1e-6);
+            EXPECT_NEAR(s[QLatin1String(e.importo)].toDouble(), importo, 0.005);
+        }
+        const double totale = e.ivati ? merce : merce + arrotonda2(merce * 0.22);
+        EXPECT_NEAR(testa["TOTALE"].toDouble(), totale, 0.005);
+        return testa["TOTALE"].toDouble();
     }
 
     // The lines the grid shows, with the text of any overlay or cell editor standing over a cell

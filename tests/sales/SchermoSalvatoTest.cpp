@@ -1,7 +1,9 @@
 // Every document editor, left as an owner leaves it (an overlay or a cell editor still open on
-// the grid, a value half typed, a row just added by the picker) and saved with "Salva" or through
-// "Uscita" → Sì: the stored document, read back by dbfread, holds the lines, quantities, prices
-// and totals the screen showed just before, and the grid never changes row while it is read.
+// the grid, a value half typed, an article typed into an overlay and not confirmed, a row just
+// added by the picker) and saved with "Salva" or through "Uscita" → Sì: the stored document, read
+// back by dbfread, holds the lines, quantities, prices and totals the screen showed just before
+// (with the article typed handed over as Enter hands it), and the grid never changes row while it
+// is read.
 
 #include "SchermoSalvatoFixture.h"
 
@@ -22,13 +24,21 @@ TEST_P(SchermoSalvatoTest, StoredDocumentIsWhatTheScreenShowed)
     if (HasFatalFailure())
         return;
 
-    // What the screen shows just before the owner leaves.
-    const QList<schermo::RigaMostrata> mostrate = righeMostrate();
+    // What the screen shows just before the owner leaves. An article typed into an overlay and not
+    // confirmed is handed over by the save as Enter would: one more line, of quantity 1 at the price
+    // its choice gives.
+    QList<schermo::RigaMostrata> mostrate = righeMostrate();
+    if (schermo::digitataColla(caso.stato)) {
+        mostrate = righeNelleCelle();
+        mostrate << schermo::RigaMostrata{QStringLiteral("COLLA VINILICA"), 1, e.prezzoColla, 0};
+    }
     const QString totaleMostrato = figlio<QLineEdit>(form, e.totale)->text();
-    const bool assestato =
-        caso.stato != schermo::Stato::QuantitaDigitata && caso.stato != schermo::Stato::PrezzoDigitato;
+    const bool assestato = caso.stato != schermo::Stato::QuantitaDigitata &&
+                           caso.stato != schermo::Stato::PrezzoDigitato &&
+                           !schermo::digitataColla(caso.stato);
     if (e.righe != schermo::Righe::Nessuna) {
-        ASSERT_EQ(mostrate.size(), caso.stato == schermo::Stato::Picker ? 3 : 2);
+        ASSERT_EQ(mostrate.size(),
+                  caso.stato == schermo::Stato::Picker || schermo::digitataColla(caso.stato) ? 3 : 2);
     }
 
     // Nothing the grid does on a change of row may run while the document is stored.
@@ -39,10 +49,12 @@ TEST_P(SchermoSalvatoTest, StoredDocumentIsWhatTheScreenShowed)
                              if (ora.isValid() && prima.isValid() && ora.row() != prima.row())
                                  ++cambiRiga;
                          });
+    const int cambiDellaConsegna = schermo::digitataColla(caso.stato) ? 1 : 0; // the line handed over
     if (caso.uscita == schermo::Uscita::Salva) {
         QTest::mouseClick(figlio<QAbstractButton>(form, e.salva), Qt::LeftButton);
     } else {
-        dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), true);
+        dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                       plat::Answer::Yes);
         QTimer::singleShot(0, FQuit, [this] {
             if (FQuit->isVisible())
                 premi(FQuit, "btninfo");
@@ -50,41 +62,14 @@ TEST_P(SchermoSalvatoTest, StoredDocumentIsWhatTheScreenShowed)
         premi(FMain, "RxSpeedButton4");
     }
     QCoreApplication::processEvents();
-    EXPECT_EQ(cambiRiga, 0);
+    EXPECT_LE(cambiRiga, cambiDellaConsegna);
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_FALSE(form->isVisible());
 
     // The stored document, read back.
-    const QJsonArray teste = leggi(QLatin1String(e.testata));
-    ASSERT_FALSE(teste.isEmpty());
-    const QJsonObject testa = teste.last().toObject();
-    const int numReg = testa["NUMREG"].toInt();
-    double merce = 0;
-    if (e.tabellaRighe) {
-        QList<QJsonObject> salvate;
-        for (const QJsonValue &v : leggi(QLatin1String(e.tabellaRighe)))
-            if (v.toObject()["NUMREG"].toInt() == numReg)
-                salvate << v.toObject();
-        ASSERT_EQ(salvate.size(), mostrate.size());
-        for (int i = 0; i < int(mostrate.size()); ++i) {
-            SCOPED_TRACE(i);
-            const schermo::RigaMostrata &m = mostrate[i];
-            const QJsonObject &s = salvate[i];
-            const double importo = schermo::arrotonda2(m.quantita * m.prezzo * (1 - m.sconto / 100));
-            merce += importo;
-            EXPECT_EQ(s["DESCRIZION"].toString(), m.descrizione);
-            EXPECT_NEAR(s["QUANTITA"].toDouble(), m.quantita, 1e-6);
-            EXPECT_NEAR(s[QLatin1String(e.prezzo)].toDouble(), m.prezzo, 1e-6);
-            EXPECT_NEAR(s["SCONTO"].toDouble(), m.sconto, 1e-6);
-            EXPECT_NEAR(s[QLatin1String(e.importo)].toDouble(), importo, 0.005);
-        }
-        // One VAT rate, no discount nor costs on the header: the total follows from the lines.
-        const double totale = e.ivati ? merce : merce + schermo::arrotonda2(merce * 0.22);
-        EXPECT_NEAR(testa["TOTALE"].toDouble(), totale, 0.005);
-    }
+    const double totale = controllaSalvato(e, mostrate);
     if (assestato) {
-        EXPECT_NEAR(testa["TOTALE"].toDouble(), schermo::numero(totaleMostrato), 0.005)
-            << totaleMostrato.toStdString();
+        EXPECT_NEAR(totale, schermo::numero(totaleMostrato), 0.005) << totaleMostrato.toStdString();
     }
 }
 

@@ -19,7 +19,27 @@
 
 namespace {
 
-class SempliceTest : public DifferitaFixture {};
+class SempliceTest : public DifferitaFixture {
+  protected:
+    // A new invoice for ROSSI MARIO, its window active, on the page of its extra lines.
+    void fatturaPerTasti()
+    {
+        apriFattura();
+        QApplication::setActiveWindow(&pannello);
+        scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
+        semplice->ts->setCurrentWidget(semplice->pe);
+    }
+    // `testo` typed into column `colonna` of the first extra line and taken with Enter.
+    void voceDigitata(int colonna, const QString &testo)
+    {
+        semplice->gelementi->setFocus();
+        semplice->gelementi->setCurrentIndex(semplice->gelementi->model()->index(0, colonna));
+        QTest::keyClicks(semplice->gelementi, testo.left(1)); // opens the cell's editor
+        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+};
 
 QList<int> numeriBolle(db::Table &t)
 {
@@ -288,26 +308,23 @@ TEST_F(SempliceTest, NotesPricesAndTotalsAreFormattedAndRightAligned)
 }
 
 // An extra line of a thousand billion hours at 8,00 typed into its grid: totals the header cannot
-// hold to the cent stop the save with one message; a hundred billion fit, every box shows its
-// whole figure and the save stores what they show.
+// hold to the cent stop the save with one message, while the boxes show their whole figures
+// (8.000.000.000.000,00, VAT at 22 % 1.760.000.000.000,00); a hundred billion fit, every box
+// shows its whole figure and the save stores what they show.
 TEST_F(SempliceTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
 {
-    apriFattura();
-    QApplication::setActiveWindow(&pannello);
-    scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
-    semplice->ts->setCurrentWidget(semplice->pe);
-    const auto cella = [&](int colonna, const QString &testo) {
-        semplice->gelementi->setFocus();
-        semplice->gelementi->setCurrentIndex(semplice->gelementi->model()->index(0, colonna));
-        QTest::keyClicks(semplice->gelementi, testo.left(1)); // opens the cell's editor
-        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    };
+    fatturaPerTasti();
+    const auto cella = [&](int colonna, const QString &testo) { voceDigitata(colonna, testo); };
     cella(0, QStringLiteral("MANODOPERA"));
     cella(2, QStringLiteral("1.000.000.000.000"));
     cella(3, QStringLiteral("8"));
     cella(6, QStringLiteral("22"));
+    EXPECT_EQ(semplice->dbimponibile->text(), QStringLiteral("8.000.000.000.000,00"));
+    EXPECT_EQ(semplice->dbimposta->text(), QStringLiteral("1.760.000.000.000,00"));
+    EXPECT_EQ(semplice->dbtotale->text(), QStringLiteral("9.760.000.000.000,00"));
+    EXPECT_EQ(TotaliNonInteri(&pannello, semplice,
+                              {semplice->dbimponibile, semplice->dbimposta, semplice->dbtotale}),
+              "");
     SalvataggioRifiutato(dialogs, [&] { semplice->bsalva->click(); });
     EXPECT_TRUE(semplice->isVisible());
     EXPECT_TRUE(leggi(QStringLiteral("VENDITE")).isEmpty());
@@ -326,4 +343,52 @@ TEST_F(SempliceTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFig
     ASSERT_EQ(teste.size(), 1);
     EXPECT_DOUBLE_EQ(teste[0].toObject()["IMPONIBILE"].toDouble(), 800000000000.0);
     EXPECT_DOUBLE_EQ(teste[0].toObject()["TOTALE"].toDouble(), 976000000000.0);
+}
+
+// A discount outside 0-100, the invoice's "Sconto %" or an extra line's "Sc.", typed as a user
+// types, stops the save with one message; nothing is stored. Typed as 10, MANODOPERA 2 x 50,00
+// at 22 % is stored as 90,00 + 19,80 = 109,80.
+TEST_F(SempliceTest, DiscountOutsideZeroToHundredIsRefused)
+{
+    fatturaPerTasti();
+    const auto cella = [&](int colonna, const QString &testo) { voceDigitata(colonna, testo); };
+    const auto testa = [&](const QString &testo) {
+        semplice->dbsconto->setFocus();
+        semplice->dbsconto->selectAll();
+        QTest::keyClicks(semplice->dbsconto, testo);
+    };
+    cella(0, QStringLiteral("MANODOPERA"));
+    cella(2, QStringLiteral("2"));
+    cella(3, QStringLiteral("50"));
+    cella(6, QStringLiteral("22"));
+    struct Caso {
+        bool riga;
+        const char *sconto;
+        const char *detto;
+    };
+    for (const Caso &c : {Caso{false, "200", "lo \"Sconto %\" del documento è 200 %"},
+                          Caso{true, "-3", "lo sconto della riga 1 (MANODOPERA) è -3 %"}}) {
+        SCOPED_TRACE(c.sconto);
+        if (c.riga)
+            cella(4, QLatin1String(c.sconto));
+        else
+            testa(QLatin1String(c.sconto));
+        SalvataggioRifiutato(dialogs, [&] { semplice->bsalva->click(); });
+        EXPECT_TRUE(UltimoDetto(dialogs).contains(QString::fromUtf8(c.detto)))
+            << UltimoDetto(dialogs).toStdString();
+        EXPECT_TRUE(semplice->isVisible());
+        EXPECT_TRUE(leggi(QStringLiteral("VENDITE")).isEmpty());
+        if (c.riga)
+            cella(4, QStringLiteral("0"));
+        else
+            testa(QStringLiteral("10"));
+    }
+    semplice->bsalva->click();
+    EXPECT_FALSE(semplice->isVisible());
+    const QJsonArray teste = leggi(QStringLiteral("VENDITE"));
+    ASSERT_EQ(teste.size(), 1);
+    EXPECT_DOUBLE_EQ(teste[0].toObject()["SCONTO"].toDouble(), 10);
+    EXPECT_DOUBLE_EQ(teste[0].toObject()["IMPONIBILE"].toDouble(), 90);
+    EXPECT_DOUBLE_EQ(teste[0].toObject()["IMPOSTA"].toDouble(), 19.8);
+    EXPECT_DOUBLE_EQ(teste[0].toObject()["TOTALE"].toDouble(), 109.8);
 }

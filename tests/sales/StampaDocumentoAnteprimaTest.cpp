@@ -53,7 +53,8 @@ TEST_F(StampaDocumentoTest, PreviewWaitsForTheNextPageButtonBetweenPages)
     const std::vector<QImage> attese = pagineDisegnate();
     ASSERT_EQ(attese.size(), 3u);
     EXPECT_EQ(FPaint->pagina(), attese[2]);
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     page->BUscitaClick();
 }
 
@@ -77,6 +78,7 @@ TEST_F(StampaDocumentoTest, ClosingThePreviewWhileAPageWaitsEndsTheDrawing)
     const std::vector<QImage> attese = pagineDisegnate();
     ASSERT_FALSE(attese.empty());
     EXPECT_EQ(FPaint->pagina(), attese[0]);
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     page->BUscitaClick();
 }

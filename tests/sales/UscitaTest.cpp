@@ -144,7 +144,8 @@ TEST_F(UscitaTest, ANewDocumentLeftUnsavedLeavesNothing)
         menu(e.bottone);
         e.digita();
         EXPECT_TRUE(EditorRegistry::anyUnsaved()); // backup and restore would refuse now
-        dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+        dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                       plat::Answer::No);
         EXPECT_TRUE(esci("btninfo"));
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_FALSE(EditorRegistry::anyUnsaved());
@@ -162,14 +163,16 @@ TEST_F(UscitaTest, SavedOnlyByItsSaveAndARefusedSaveKeepsTheProgramOpen)
     scegliCliente(QStringLiteral("ROSSI MARIO"));
     perBarcode(QStringLiteral("8001234567890"));
     type(page->numfat, QString());
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), true)
+    dialogs
+        .expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"), plat::Answer::Yes)
         .expectError(QStringLiteral("Devi inserire il Numero!"));
     EXPECT_FALSE(esci("btninfo"));
     EXPECT_TRUE(page->TElementi.active());
     EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 0);
 
     type(page->numfat, QStringLiteral("1"));
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), true);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::Yes);
     EXPECT_TRUE(esci("btninfo"));
     EXPECT_EQ(dialogs.pending(), 0);
     const QJsonArray teste = leggi(QStringLiteral("VENDITE"));
@@ -188,7 +191,8 @@ TEST_F(UscitaTest, APermanentTillSavesItsSaleAndLetsTheProgramEnd)
     banco = FBanco;
     scansiona(QStringLiteral("8000000000010"));
     banco = nullptr;
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), true);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::Yes);
     EXPECT_TRUE(esci("btninfo"));
     EXPECT_EQ(dialogs.pending(), 0);
     const QJsonArray teste = leggi(QStringLiteral("BANCO"));
@@ -223,7 +227,8 @@ TEST_F(UscitaTest, AChangedInvoiceLeftUnsavedKeepsWhatWasStored)
     page->show();
     primaRigaVuota();
     perBarcode(QStringLiteral("8009999999990"));
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     EXPECT_TRUE(esci("btninfo"));
     EXPECT_EQ(testataSalvata(), prima);
     EXPECT_EQ(righeDi(QStringLiteral("ARCART_V"), 1).size(), 1);
@@ -239,7 +244,8 @@ TEST_F(UscitaTest, BackupOnExitWithAnEditorOpen)
     scegliCliente(QStringLiteral("ROSSI MARIO"));
     perBarcode(QStringLiteral("8001234567890"));
     page = nullptr;
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::No);
     EXPECT_TRUE(esci("RxSpeedButton2"));
     ASSERT_TRUE(QFile::exists(archivioDiOggi()));
     EXPECT_EQ(peers::run(QStringLiteral("unzip"), {QStringLiteral("-tq"), archivioDiOggi()}).exitCode, 0);
@@ -305,7 +311,8 @@ TEST_F(UscitaTest, GoingBackWithTheBackupOnExitKeepsAnEditorHoldingChanges)
         EXPECT_TRUE(EditorRegistry::anyUnsaved());
         EXPECT_EQ(leggi(QLatin1String(c.tabella)).size(), 0);
         // Left for good: its own question, then the backup.
-        dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), false);
+        dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                       plat::Answer::No);
         EXPECT_TRUE(esci("btninfo"));
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_TRUE(QFile::remove(archivioDiOggi()));

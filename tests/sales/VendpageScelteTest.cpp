@@ -52,7 +52,9 @@ TEST_F(VendpageTest, EntryNeedsACustomerAndAKnownBarcode)
     scegliCliente(QStringLiteral("ROSSI MARIO"));
     dialogs.expectError(QStringLiteral("Articolo inesistente!"));
     perBarcode(QStringLiteral("NONCE"));
-    EXPECT_TRUE(page->LookUpCodice->text().isEmpty());
+    // Kept and selected, so that the next scan replaces it.
+    EXPECT_TRUE(page->LookUpCodice->isVisible());
+    EXPECT_EQ(page->LookUpCodice->selectedText(), QStringLiteral("NONCE"));
     page->TElementi.first();
     EXPECT_TRUE(page->TElementi["DESCRIZION"].asString().isEmpty());
     page->bEliminaClick(); // an empty row is not deleted

@@ -299,18 +299,24 @@ TEST_F(VendpageTastiTest, TypedPriceIsNeverCompletedToAListPrice)
     EXPECT_DOUBLE_EQ(leggi(QStringLiteral("VENDITE"))[0].toObject()["TOTALE"].toDouble(), 1.22);
 }
 
-// A thousand billion pieces make totals the header cannot hold to the cent: the save stops with
-// one message and stores nothing. A hundred billion at 8,00 fit: every box shows its whole figure
-// and the save stores what they show.
+// A thousand billion pieces make totals the header cannot hold to the cent: the boxes show their
+// whole figures all the same (10.000.000.000.000,00 at 10,00, VAT at 22 % 2.200.000.000.000,00),
+// and the save stops with one message and stores nothing. A hundred billion at 8,00 fit: every
+// box shows its whole figure and the save stores what they show.
 TEST_F(VendpageTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWholeFigures)
 {
     fatturaConUnaRiga({}, cQuantita);
     scriviCella(QStringLiteral("1.000.000.000.000"));
     invio();
     invio(); // through the price, as it is
-    // No box shows a total of an earlier state, and typing went on without a message.
-    EXPECT_EQ(page->dbimponibile->text(), QString());
-    EXPECT_EQ(page->dbtotale->text(), QString());
+    // The boxes show the figures of what was typed, and typing went on without a message.
+    EXPECT_EQ(page->dbimponibile->text(), QStringLiteral("10.000.000.000.000,00"));
+    EXPECT_EQ(page->dbimposta->text(), QStringLiteral("2.200.000.000.000,00"));
+    EXPECT_EQ(page->dbtotale->text(), QStringLiteral("12.200.000.000.000,00"));
+    EXPECT_EQ(page->dbutile->text(), QStringLiteral("10.000.000.000.000,00")); // nothing paid for it
+    EXPECT_EQ(TotaliNonInteri(&pannello, page,
+                              {page->dbimponibile, page->dbimposta, page->dbtotale, page->dbutile}),
+              "");
     EXPECT_TRUE(dialogs.shown().empty());
     SalvataggioRifiutato(dialogs, [&] { page->BSalva->click(); });
     EXPECT_FALSE(page->isHidden());
@@ -337,4 +343,152 @@ TEST_F(VendpageTastiTest, TotalsTheHeaderCannotHoldStopTheSaveAndTheBoxesShowWho
     EXPECT_DOUBLE_EQ(h["IMPONIBILE"].toDouble(), 800000000000.0);
     EXPECT_DOUBLE_EQ(h["IMPOSTA"].toDouble(), 176000000000.0);
     EXPECT_DOUBLE_EQ(h["TOTALE"].toDouble(), 976000000000.0);
+}
+
+// A discount outside 0-100, typed into "Sconto %" of the document or into a line's "Sc.", stops
+// the save with one message saying which discount and why, in every kind of the editor (a
+// delivery note has only the lines'); nothing is stored. Typed again as 10, the document is
+// stored: 1 x 10,00 less 10 % is 9,00, with VAT at 22 % 1,98, 10,98 in all.
+TEST_F(VendpageTastiTest, DiscountOutsideZeroToHundredIsRefused)
+{
+    static const char *const testate[] = {"VENDITE", "BOLLE", "PREVENTI", "ORDINICL"};
+    static const char *const righe[] = {"ARCART_V", "ARCART_B", "ARCART_P", "ARCART_L"};
+    struct Caso {
+        bool testa;
+        const char *sconto;
+        const char *detto;
+    };
+    const Caso casi[] = {{true, "101", "lo \"Sconto %\" del documento è 101 %"},
+                         {true, "-0,5", "lo \"Sconto %\" del documento è -0,50 %"},
+                         {false, "150", "lo sconto della riga 1 (VITE 10 MM) è 150 %"},
+                         {false, "-10", "lo sconto della riga 1 (VITE 10 MM) è -10 %"}};
+    for (int modo = 0; modo < 4; ++modo) {
+        for (const Caso &c : casi) {
+            SCOPED_TRACE(std::string(testate[modo]) + (c.testa ? ", head " : ", line ") + c.sconto);
+            apri(modo);
+            QApplication::setActiveWindow(&pannello);
+            if (c.testa && !page->dbsconto->isEnabled()) {
+                EXPECT_EQ(modo, 1); // a delivery note has no discount of its own
+                continue;
+            }
+            scegliCliente(QStringLiteral("ROSSI MARIO"));
+            perBarcode(QStringLiteral("8001234567890"));
+            QCoreApplication::processEvents();
+            const auto sconto = [&](const QString &testo) {
+                if (c.testa) {
+                    page->dbsconto->setFocus();
+                    page->dbsconto->selectAll();
+                    QTest::keyClicks(page->dbsconto, testo);
+                } else {
+                    page->gvendita->setFocus();
+                    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cSconto));
+                    scriviCella(testo);
+                    invio();
+                }
+            };
+            sconto(QString::fromUtf8(c.sconto));
+            SalvataggioRifiutato(dialogs, [&] { page->BSalva->click(); });
+            EXPECT_TRUE(UltimoDetto(dialogs).contains(QString::fromUtf8(c.detto)))
+                << UltimoDetto(dialogs).toStdString();
+            EXPECT_FALSE(page->isHidden());
+            EXPECT_EQ(leggi(QLatin1String(testate[modo])).size(), 0);
+            EXPECT_EQ(leggi(QLatin1String(righe[modo])).size(), 0);
+
+            sconto(QStringLiteral("10"));
+            page->BSalva->click();
+            ASSERT_TRUE(page->isHidden());
+            const QJsonArray h = leggi(QLatin1String(testate[modo]));
+            ASSERT_EQ(h.size(), 1);
+            EXPECT_DOUBLE_EQ(h[0].toObject()["SCONTO"].toDouble(), c.testa ? 10 : 0);
+            EXPECT_DOUBLE_EQ(h[0].toObject()["IMPONIBILE"].toDouble(), 9);
+            EXPECT_DOUBLE_EQ(h[0].toObject()["IMPOSTA"].toDouble(), 1.98);
+            EXPECT_DOUBLE_EQ(h[0].toObject()["TOTALE"].toDouble(), 10.98);
+            EXPECT_DOUBLE_EQ(leggi(QLatin1String(righe[modo]))[0].toObject()["SCONTO"].toDouble(),
+                             c.testa ? 0 : 10);
+            for (const char *t : {testate[modo], righe[modo]}) {
+                db::Table tabella(&FDB->Database, QLatin1String(t));
+                tabella.open();
+                tabella.emptyTable();
+            }
+        }
+    }
+}
+
+// A barcode mistyped and Enter: "Articolo inesistente!", and the barcode entry keeps the focus with
+// its text selected, so the next scan replaces it and makes the right line; no line is left with a
+// barcode and no article.
+TEST_F(VendpageTastiTest, AfterAnUnknownBarcodeTheNextScanLandsInTheBarcodeEntry)
+{
+    fatturaConUnaRiga({}, cQuantita);
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(1, cBarcode));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("800123456789"));
+    dialogs.expectError(QStringLiteral("Articolo inesistente!"));
+    invio();
+    dialogs.checkAllUsed();
+    ASSERT_EQ(QApplication::focusWidget(), page->LookUpCodice);
+    EXPECT_EQ(page->LookUpCodice->text(), QStringLiteral("800123456789"));
+    EXPECT_EQ(page->LookUpCodice->selectedText(), page->LookUpCodice->text());
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("8009999999990"));
+    invio();
+    QCoreApplication::processEvents();
+    page->BSalva->click();
+    ASSERT_TRUE(page->isHidden());
+    const QJsonArray righe = leggi(QStringLiteral("ARCART_V"));
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_EQ(righe[1].toObject()["DESCRIZION"].toString(), QStringLiteral("DADO 5 MM"));
+    EXPECT_EQ(righe[1].toObject()["BARCODE"].toString(), QStringLiteral("8009999999990"));
+}
+
+// The price combo just placed, nothing typed: the arrows move between the cells as on the grid
+// (three Lefts reach the description, the price stays 10,00); once a price is typed, Left moves
+// in the text.
+TEST_F(VendpageTastiTest, ArrowsMoveBetweenCellsUntilTheOwnerTypesInTheCell)
+{
+    fatturaConUnaRiga({QStringLiteral("8009999999990")});
+    const auto cella = [&] { return page->gvendita->currentIndex(); };
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(cella().column(), int(cQuantita));
+    EXPECT_FALSE(page->dbprezzo->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    ASSERT_TRUE(page->dbprezzo->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(cella().row(), 1);
+    EXPECT_EQ(cella().column(), int(cPrezzo));
+    ASSERT_TRUE(page->dbprezzo->isVisible());
+    EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("2,50")); // DADO 5 MM's price
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(cella().row(), 0);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(cella().column(), int(cDescrizione));
+    EXPECT_DOUBLE_EQ(prezzoRiga1(), 10);
+
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cPrezzo));
+    digitaPrezzo(QStringLiteral("12"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+    EXPECT_EQ(cella().column(), int(cPrezzo));
+    EXPECT_EQ(page->dbprezzo->currentText(), QStringLiteral("152"));
+    invio();
+    EXPECT_DOUBLE_EQ(prezzoRiga1(), 152);
+}
+
+// A barcode no article has, typed and left open at "Salva": the save stops with "Articolo
+// inesistente!" and stores nothing; the text stays, selected, for the owner to mend or drop.
+TEST_F(VendpageTastiTest, AnUnknownBarcodeLeftTypedStopsTheSave)
+{
+    fatturaConUnaRiga({}, cQuantita);
+    page->gvendita->setCurrentIndex(page->gvendita->model()->index(1, cBarcode));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("800123456789"));
+    dialogs.expectError(QStringLiteral("Articolo inesistente!"));
+    page->BSalva->click();
+    dialogs.checkAllUsed();
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_TRUE(leggi(QStringLiteral("VENDITE")).isEmpty());
+    EXPECT_TRUE(page->LookUpCodice->isVisible());
+    EXPECT_EQ(page->LookUpCodice->text(), QStringLiteral("800123456789"));
+    EXPECT_EQ(page->LookUpCodice->selectedText(), page->LookUpCodice->text());
 }

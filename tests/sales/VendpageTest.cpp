@@ -156,7 +156,8 @@ TEST_F(VendpageTest, CancelOfANewDocumentLeavesNothingAndAskedSaveSaves)
     apri(0);
     scegliCliente(QStringLiteral("ROSSI MARIO"));
     perBarcode(QStringLiteral("8001234567890"));
-    dialogs.expectConfirm(QStringLiteral("Salvare i cambiamenti?"), true);
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                   plat::Answer::Yes);
     page->BUscitaClick();
     EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 1);
     EXPECT_EQ(righeDi(leggi(QStringLiteral("ARCART_V")), 1).size(), 1);
@@ -293,6 +294,11 @@ TEST_F(VendpageTest, ParcelsTooManyToStoreStopTheSaveWithOneMessage)
     page->RecalcTable();
     EXPECT_GE(page->Testata->fieldByName("COLLI").asFloat(), 0);
     EXPECT_TRUE(dialogs.shown().empty());
+    // Their boxes show them all the same: 1e12 / 6 parcels rounded up, half a kilo a piece; and
+    // the totals at 10,00 and 22 %.
+    EXPECT_EQ(page->dbcolli->text(), QStringLiteral("166666666667"));
+    EXPECT_EQ(page->dbpeso->text(), QStringLiteral("500000000000"));
+    EXPECT_EQ(page->dbtotale->text(), QStringLiteral("12.200.000.000.000,00"));
     dialogs.expectError(QStringLiteral("non è stato salvato"));
     page->BSalvaClick();
     EXPECT_EQ(dialogs.pending(), 0);

@@ -289,7 +289,8 @@ void TFAAcqPage::tsChange(int)
 {
     if (Caricamento || !Testata || !TElementi.active())
         return;
-    ConsegnaCelle(righeMostrate());
+    if (!ConsegnaCelle(righeMostrate()))
+        return;
     RecalcTable();
     PP->RecalcRate();
 }
@@ -354,7 +355,8 @@ bool TFAAcqPage::salva()
 {
     numfat->setFocus();
     try {
-        ConsegnaCelle(righeMostrate());
+        if (!ConsegnaCelle(righeMostrate()))
+            return false;
         RecalcTable();
         PP->RecalcRate();
         SalvataggioAcquisto s = salvataggio(Lettera);
@@ -427,7 +429,8 @@ void TFAAcqPage::RxSpeedButton1Click()
     const std::optional<plat::PrintDestination> destinazione = SceltaStampante();
     if (!destinazione)
         return;
-    ConsegnaCelle(righeMostrate());
+    if (!ConsegnaCelle(righeMostrate()))
+        return;
     RecalcTable();
     if (!m_totali.controlla())
         return;

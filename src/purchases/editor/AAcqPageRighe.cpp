@@ -100,7 +100,8 @@ void TFAAcqPage::plabelsClick()
             QStringLiteral("Stampare le etichette relative\ragli articoli presenti nel carico?")))
         return;
     try {
-        ConsegnaCelle(righeMostrate());
+        if (!ConsegnaCelle(righeMostrate()))
+            return;
         EtichetteDelCarico(FDB->Database, *LettoreRighe(TElementi));
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());

@@ -165,11 +165,12 @@ void SalvaAcquisto(db::Database &db, db::Table &testata, SalvataggioAcquisto &s)
             SalvaAccontoFornitore(db, testata, s.Acconto, s.Fornitore, nota, s.AccontoInBanca);
         }
         testata.post();
-        // The engine's purchase lines carry no cost, package or VAT-inclusive figures.
+        // The engine's purchase lines carry no cost or VAT-inclusive figures.
         QList<QVariantMap> righe = s.Righe;
         for (QVariantMap &r : righe) {
             r.remove(QStringLiteral("PREZZOACQ"));
-            r.remove(QStringLiteral("IMBALLO"));
+            if (!s.ConImballo)
+                r.remove(QStringLiteral("IMBALLO"));
         }
         RiscriviRighe(db, s.TabellaRighe.isEmpty() ? TabellaRigheAcquisto(s.Modo) : s.TabellaRighe, numReg,
                       righe);

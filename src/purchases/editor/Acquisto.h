@@ -84,6 +84,7 @@ struct SalvataggioAcquisto {
     // kind writes into the header before it is posted.
     QString TabellaRighe;
     QString PrefissoNota;
+    bool ConImballo = false; // the lines keep their pack size (else stored blank)
     std::function<void(db::Table &)> CompletaTestata;
     // A new document numbered from "Dati.ini" (a purchase invoice: "ACQUISTI"; a return:
     // "RESOMERCE"): the section and the number proposed at set-up; see AvanzaNumeroIni. Empty

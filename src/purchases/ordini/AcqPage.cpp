@@ -192,6 +192,8 @@ void TFAcqPage::apriDocumento()
         editTestata();
         posizionaFornitore();
         LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
+        if (CalcPeso)
+            ImballiMancanti(FDB->Database, TElementi);
     }
     righePronte();
     ecausale->setText(QStringLiteral("MERCE IN RESTITUZIONE"));
@@ -255,9 +257,7 @@ void TFAcqPage::RecalcTable()
         perOgniRigaInCorso([&cp](db::Table &e) {
             cp.aggiungi(valore(e, "QUANTITA"), valore(e, "IMBALLO"), valore(e, "PESO"));
         });
-        editTestata();
-        Testata->fieldByName("COLLI").setFloat(cp.colli);
-        Testata->fieldByName("PESO").setFloat(cp.peso);
+        scriviColliPeso(cp.colli, cp.peso);
     } catch (const db::DbError &e) {
         m_totali.nonScritti(e); // as the totals: said once, by the save
     }
@@ -268,7 +268,8 @@ bool TFAcqPage::salvaOrdine()
     datafat->setFocus(); // ends a cell edit
     try {
         if (!Stampato) {
-            ConsegnaCelle(righeMostrate());
+            if (!ConsegnaCelle(righeMostrate()))
+                return false;
             RecalcTable();
         }
         {
@@ -278,6 +279,7 @@ bool TFAcqPage::salvaOrdine()
         }
         SalvataggioAcquisto s = salvataggio(QString()); // the stored lines carry no kind letter
         s.TabellaRighe = TabellaRighe;
+        s.ConImballo = true; // the packages of a reopened document are counted from it
         s.PrefissoNota = QStringLiteral("Acconto Acquisto N° ");
         s.Acconto = 0; // the down-payment edits stay hidden in this editor
         if (Modo == 2)
@@ -372,7 +374,8 @@ void TFAcqPage::RxSpeedButton1Click()
 bool TFAcqPage::consegnaPerStampa()
 {
     try {
-        ConsegnaCelle(righeMostrate());
+        if (!ConsegnaCelle(righeMostrate()))
+            return false;
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return false;
@@ -391,7 +394,8 @@ void TFAcqPage::bantepClick()
     if (Modo != 1 || !controlliStampa())
         return;
     try {
-        ConsegnaCelle(righeMostrate());
+        if (!ConsegnaCelle(righeMostrate()))
+            return;
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;

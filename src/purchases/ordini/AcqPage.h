@@ -47,6 +47,7 @@ class TFAcqPage : public TFAAcqPage {
     void apriDocumento() override;
     void documentoCaricato() override {} // the down payment stays hidden here
     void documentoPronto() override;
+    bool uscitaSalva() const override { return Stampato != 0 || TFAAcqPage::uscitaSalva(); }
 
   private:
     bool controlliStampa(); // supplier, then date (the date field focused when it fails)

@@ -1,6 +1,7 @@
 #include "purchases/ordini/OrdineReso.h"
 
 #include "db/Table.h"
+#include "foundation/shared/Counters.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/IniFile.h"
@@ -56,6 +57,24 @@ void ColliPeso::aggiungi(double quantita, double imballo, double pesoRiga)
     if (pacco > 0 && std::isfinite(quantita))
         colli += std::ceil(std::trunc(quantita) / pacco);
     peso += pesoRiga * quantita;
+}
+
+void ImballiMancanti(db::Database &db, db::Table &elementi)
+{
+    db::Table articoli(&db, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+    articoli.setReadOnly(true);
+    articoli.open();
+    db::SaveScope salva(db, QStringLiteral("righe in modifica"));
+    for (elementi.first(); !elementi.eof(); elementi.next()) {
+        const double codice = elementi.fieldByName("CODICE").asFloat();
+        if (!elementi.fieldByName("IMBALLO").isNull() || codice <= 0 || codice >= 30000 ||
+            !TrovaCodice(articoli, QStringLiteral("CODICE"), int(codice)))
+            continue;
+        elementi.edit();
+        elementi.fieldByName("IMBALLO").setFloat(articoli.fieldByName("IMBALLO").asFloat());
+        elementi.post();
+    }
+    salva.commit();
 }
 
 void CompletaTestataReso(db::Table &t)

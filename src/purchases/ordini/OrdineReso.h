@@ -29,6 +29,11 @@ struct ColliPeso {
     void aggiungi(double quantita, double imballo, double peso);
 };
 
+// The work rows loaded from lines stored with no pack size (the old program kept none) take their
+// article's, so that a reopened document counts its packages again; a pack size stored with the
+// line stays, as it was when the document was made. Throws db::DbError.
+void ImballiMancanti(db::Database &db, db::Table &elementi);
+
 // The return's own header columns, written inside its save: the number as text, the first
 // instalment of the whole total on the document date, the kind, and "Saldata" cleared when it
 // is paid by down payments.

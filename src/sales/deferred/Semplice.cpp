@@ -521,8 +521,5 @@ void TFSemplice::BSalvaClick()
 void TFSemplice::BUscitaClick()
 {
     // An invoice printed or mailed is saved; any other is dropped without a question.
-    if (SalvaUscendo(emesso(), false))
-        BSalvaClick();
-    else
-        scarta();
+    esci(ChiediUscendo(emesso(), false));
 }

@@ -23,8 +23,10 @@
 #include "sales/payment/PagamentoPanel.h"
 
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -131,7 +133,10 @@ TEditorDocumento::TEditorDocumento(QWidget *parent, const QString &nome, const Q
     BSalva = toolButton(this, "BSalva", QStringLiteral("Salva"));
     connect(BSalva, &QToolButton::clicked, this, [this] { BSalvaClick(); });
     connect(BUscita, &QToolButton::clicked, this, [this] { BUscitaClick(); });
-    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
+    // Esc presses this editor's "Annulla" once nothing is open and nothing would be dropped.
+    m_esc = BUscita;
+    plat::InstallaTasti(this, {BUscita, nullptr, nullptr, [this] { return escDentro(); }});
+    m_totali.verificaAnche([this] { return scontoFuoriIntervallo(); });
 }
 
 TEditorDocumento::~TEditorDocumento() = default;
@@ -296,8 +301,23 @@ void TEditorDocumento::scriviTotali(std::initializer_list<std::pair<const char *
             TotaliTestata::scrivi(*Testata, colonna, valore, DecTot);
         m_totali.scritti();
     } catch (const db::DbError &e) {
-        for (const auto &t : totali)
-            m_totali.nonScritti(e, Testata, {t.first});
+        std::vector<TotaliTestata::Figura> figure;
+        for (const auto &[colonna, valore] : totali)
+            figure.emplace_back(colonna, TotaliTestata::figuraTotale(valore, DecTot));
+        m_totali.nonScritti(e, *Testata, figure);
+    }
+}
+
+void TEditorDocumento::scriviColliPeso(double colli, double peso)
+{
+    try {
+        editTestata();
+        Testata->fieldByName("COLLI").setFloat(colli);
+        Testata->fieldByName("PESO").setFloat(peso);
+    } catch (const db::DbError &e) {
+        m_totali.nonScritti(
+            e, *Testata,
+            {{"COLLI", TotaliTestata::figuraSemplice(colli)}, {"PESO", TotaliTestata::figuraSemplice(peso)}});
     }
 }
 
@@ -340,19 +360,33 @@ void TEditorDocumento::aperturaFinita()
     TotaleIniziale = Totale;
     AccontoIniziale = accontoDi(m_pagamento);
     m_testataIniziale = EditorRegistry::rowImage(*Testata);
+    // What the owner can change of a line: the columns the grid shows and lets be typed.
+    m_campiRighe.clear();
+    if (gvendita)
+        for (const plat::GridColumn &c : gvendita->cursorModel()->columns())
+            if (!c.field.isEmpty() && !c.readOnly && c.width > 0)
+                m_campiRighe << c.field;
+    m_righeIniziali = immagineRighe();
     if (gvendita)
         gvendita->setFocus();
 }
 
 void TEditorDocumento::perOgniRigaInCorso(const std::function<void(db::Table &)> &fai)
 {
-    if (!TElementi.active() || !m_lettore)
+    if (!TElementi.active())
         return;
+    // A kind that reads its lines its own way keeps no reader: one is made for the reading.
+    std::unique_ptr<db::Table> proprio;
+    db::Table *lettore = m_lettore.get();
+    if (!lettore) {
+        proprio = LettoreRighe(TElementi);
+        lettore = proprio.get();
+    }
     const bool inModifica = TElementi.state() == db::Table::State::Edit;
     const db::Bookmark corrente = inModifica ? TElementi.bookmark() : -1;
-    m_lettore->refresh();
-    for (m_lettore->first(); !m_lettore->eof(); m_lettore->next())
-        fai(inModifica && m_lettore->bookmark() == corrente ? TElementi : *m_lettore);
+    lettore->refresh();
+    for (lettore->first(); !lettore->eof(); lettore->next())
+        fai(inModifica && lettore->bookmark() == corrente ? TElementi : *lettore);
     if (TElementi.state() == db::Table::State::Insert)
         fai(TElementi);
 }
@@ -361,9 +395,16 @@ void TEditorDocumento::perOgniRigaInCorso(const std::function<void(db::Table &)>
 
 void TEditorDocumento::BUscitaClick()
 {
-    if (SalvaUscendo(emesso(), Totale != TotaleIniziale || accontoDi(m_pagamento) != AccontoIniziale))
+    // "Annulla" pressed asks only when the totals or the down payment changed; Esc, which may be
+    // pressed for something else, asks at any change (escDentro).
+    esci(ChiediUscendo(emesso(), Totale != TotaleIniziale || accontoDi(m_pagamento) != AccontoIniziale));
+}
+
+void TEditorDocumento::esci(Uscendo come)
+{
+    if (come == Uscendo::Salva)
         BSalvaClick();
-    else
+    else if (come == Uscendo::Scarta)
         scarta();
 }
 
@@ -379,7 +420,21 @@ bool TEditorDocumento::ModificheNonSalvate()
     if (!Aperto() || !Testata)
         return false;
     return emesso() || Totale != TotaleIniziale || accontoDi(m_pagamento) != AccontoIniziale ||
-           EditorRegistry::rowImage(*Testata) != m_testataIniziale;
+           EditorRegistry::rowImage(*Testata) != m_testataIniziale || immagineRighe() != m_righeIniziali;
+}
+
+std::vector<QStringList> TEditorDocumento::immagineRighe()
+{
+    std::vector<QStringList> righe;
+    perOgniRigaInCorso([&](db::Table &t) {
+        if (!RigaDescritta(t))
+            return;
+        QStringList riga;
+        for (const QString &campo : m_campiRighe)
+            riga << t.fieldByName(campo).asString();
+        righe.push_back(riga);
+    });
+    return righe;
 }
 
 bool TEditorDocumento::Lascia()
@@ -387,11 +442,25 @@ bool TEditorDocumento::Lascia()
     if (!Aperto())
         return true;
     // Printed or mailed: it exists already, and is completed as "Annulla" does.
-    if (SalvaUscendo(emesso(), ModificheNonSalvate()))
-        BSalvaClick();
-    else
-        scarta();
+    esci(ChiediUscendo(emesso(), ModificheNonSalvate()));
     return !Aperto();
+}
+
+bool TEditorDocumento::escDentro()
+{
+    // The innermost open thing first: an overlay over a cell the owner is in closes, the cell
+    // keeping its value.
+    const QWidget *fuoco = window()->focusWidget();
+    if (m_righe == RigheEditor::Articoli && TElementi.active() && !overlay().cellaLibera() && fuoco &&
+        (fuoco == gvendita || gvendita->isAncestorOf(fuoco))) {
+        overlay().annulla();
+        return true;
+    }
+    // Nothing open: the exit. Where it would drop what changed, it asks with a way back.
+    if (!Aperto() || !m_esc->isEnabled() || uscitaSalva() || !ModificheNonSalvate())
+        return false;
+    esci(ChiediUscendo(false, true));
+    return true;
 }
 
 void TEditorDocumento::CloseEditor()
@@ -419,7 +488,31 @@ GrigliaDocumento TEditorDocumento::righeMostrate()
 {
     if (m_righe != RigheEditor::Articoli)
         return {gvendita, &TElementi, {}};
-    return {gvendita, &TElementi, [this] { overlay().consegna(); }};
+    return {gvendita, &TElementi, [this] { return consegnaOverlay(); }};
+}
+
+bool TEditorDocumento::consegnaOverlay()
+{
+    // A list or the barcode typed into and not confirmed: taken as Enter takes it.
+    for (QComboBox *c : {Lookup, LookCodedue}) {
+        if (!c->isVisible() || !c->property("digitato").toBool() ||
+            c->currentText() == c->property("iniziale").toString())
+            continue;
+        const int i = c->findText(c->currentText(), Qt::MatchFixedString);
+        if (i < 0) {
+            plat::dialogs().error(QStringLiteral("Articolo inesistente!"));
+            c->setFocus();
+            c->lineEdit()->selectAll();
+            return false;
+        }
+        emit c->activated(i);
+        return !c->isVisible() || c->currentText() == c->property("iniziale").toString();
+    }
+    if (LookUpCodice->isVisible() && LookUpCodice->property("digitato").toBool() &&
+        LookUpCodice->text() != LookUpCodice->property("iniziale").toString())
+        return LookUpCodiceInvio();
+    overlay().consegna();
+    return true;
 }
 
 void TEditorDocumento::creaGriglia(QWidget *pagina, QVBoxLayout *col, QCheckBox *manuale)
@@ -428,6 +521,7 @@ void TEditorDocumento::creaGriglia(QWidget *pagina, QVBoxLayout *col, QCheckBox 
     m_manuale = manuale;
     gvendita = new plat::DBGrid(QStringLiteral("gvendita"), pagina);
     col->addWidget(gvendita, 1);
+    gvendita->viewport()->installEventFilter(this); // its cell editors, as they come
     if (m_righe == RigheEditor::Libere) {
         // Free lines are typed in the grid's own cells; each change recomputes the totals.
         connect(&TElementi, &db::Table::fieldChanged, this, [this](int) {
@@ -508,8 +602,29 @@ void TEditorDocumento::aggiungiArticolo(db::Table &articolo, double quantita, in
 
 bool TEditorDocumento::eventFilter(QObject *watched, QEvent *event)
 {
+    if (gvendita && watched == gvendita->viewport()) {
+        // A cell editor of the grid: its arrows are watched until the owner types into it.
+        if (event->type() == QEvent::ChildPolished)
+            if (auto *e = qobject_cast<QLineEdit *>(static_cast<QChildEvent *>(event)->child());
+                e && e != LookUpCodice && !e->property("editoreCella").isValid()) {
+                e->setProperty("editoreCella", true);
+                e->installEventFilter(this);
+                SegnaDigitato(e, e);
+            }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyPress && watched->property("editoreCella").isValid()) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (Freccia(k) && !watched->property("digitato").toBool()) {
+            SpostaCella(gvendita, k->key());
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (m_righe != RigheEditor::Articoli)
         return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && tastoSuGriglia(watched, static_cast<QKeyEvent *>(event)))
+        return true;
     return FiltraEventoOverlay(overlay(), watched, event, m_manuale->isChecked(), InMovimento, ColonnaInvio,
                                [this] { LookUpCodiceInvio(); }) ||
            QWidget::eventFilter(watched, event);
@@ -561,16 +676,37 @@ void TEditorDocumento::LookCodedueScelto(int codice)
         aggiungiArticolo(TCodice, 1, cCodedue, false);
 }
 
-void TEditorDocumento::LookUpCodiceInvio()
+bool TEditorDocumento::LookUpCodiceInvio()
 {
     const QString testo = LookUpCodice->text().trimmed();
     if (testo.isEmpty())
-        return;
+        return true;
     nascondiOverlay();
     if (!rigaAmmessa())
-        return;
-    if (TrovaBarcode(TBarcode, testo, LookUpCodice, gvendita))
-        aggiungiArticolo(TBarcode, 1, cBarcode, true);
+        return false;
+    if (!TrovaBarcode(TBarcode, testo, LookUpCodice))
+        return false;
+    aggiungiArticolo(TBarcode, 1, cBarcode, true);
+    return true;
+}
+
+bool TEditorDocumento::tastoSuGriglia(QObject *watched, QKeyEvent *k)
+{
+    // A key typed on the grid in one of the article columns goes to that column's overlay.
+    const QString testo = k->text();
+    const bool comando = k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+    if (watched != gvendita || comando || m_manuale->isChecked() || testo.isEmpty() || !testo[0].isPrint() ||
+        gvendita->currentIndex().column() > cDescrizione || !gvendita->isEnabled())
+        return false;
+    piazzaOverlay();
+    if (LookUpCodice->isVisible())
+        LookUpCodice->insert(testo.toUpper());
+    for (QComboBox *c : {Lookup, LookCodedue})
+        if (c->isVisible())
+            c->setEditText(testo);
+    if (QWidget *w = overlay().mostrato())
+        w->setProperty("digitato", true);
+    return true;
 }
 
 void TEditorDocumento::bArticoliClick()
@@ -668,15 +804,15 @@ void TEditorDocumento::rimuoviScelta(db::Table &scelte, const std::function<void
     RecalcTable();
 }
 
-void TEditorDocumento::consegnaRighe()
+bool TEditorDocumento::consegnaRighe()
 {
-    if (TElementi.active())
-        ConsegnaCelle(righeMostrate());
+    return !TElementi.active() || ConsegnaCelle(righeMostrate());
 }
 
 bool TEditorDocumento::totaliPronti()
 {
-    consegnaRighe();
+    if (!consegnaRighe())
+        return false;
     RecalcTable();
     return m_totali.controlla();
 }
@@ -688,6 +824,37 @@ bool TEditorDocumento::testataValida(const CampiTestata &campi, bool inArchivio)
         return ClienteOppureAvviso(scelto && (!inArchivio || posizionaAnagrafica("NUMCLI")));
     };
     return ControlliTestata(campi, *Testata, cliente, false);
+}
+
+QString TEditorDocumento::scontoFuoriIntervallo()
+{
+    if (Testata && Testata->active() && Testata->hasField(QStringLiteral("SCONTO"))) {
+        const QString motivo = ScontoFuoriIntervallo(Testata->fieldByName("SCONTO").asFloat(),
+                                                     QStringLiteral("lo \"Sconto %\" del documento"));
+        if (!motivo.isEmpty())
+            return motivo;
+    }
+    QString motivo;
+    int riga = 0;
+    const auto visita = [&](db::Table &e) {
+        ++riga;
+        if (!motivo.isEmpty() || !RigaDescritta(e))
+            return;
+        const QString descrizione = e.fieldByName("DESCRIZION").asString().trimmed();
+        motivo = ScontoFuoriIntervallo(
+            e.fieldByName("SCONTO").asFloat(),
+            QStringLiteral("lo sconto della riga %1").arg(riga) +
+                (descrizione.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(descrizione)));
+    };
+    if (m_lettore) {
+        perOgniRigaInCorso(visita);
+    } else if (TElementi.active()) {
+        // Free lines (the deferred invoice's), posted before any save reads them.
+        const std::unique_ptr<db::Table> lettore = LettoreRighe(TElementi);
+        for (lettore->first(); !lettore->eof(); lettore->next())
+            visita(*lettore);
+    }
+    return motivo;
 }
 
 void TEditorDocumento::nomiPulsanti(const char *uscita, const char *salva)

@@ -10,6 +10,7 @@
 #include "db/Table.h"
 #include "foundation/startup/EditorRegistry.h"
 #include "sales/editor/TotaliTestata.h"
+#include "sales/editor/UscitaEditor.h"
 
 #include <QWidget>
 
@@ -29,6 +30,7 @@ class DBComboBox;
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
@@ -105,7 +107,8 @@ class TEditorDocumento : public QWidget {
 
     // Open on a document: from its set-up until it saves or cancels.
     bool Aperto() const { return m_righe == RigheEditor::Nessuna ? m_aperto : TElementi.active(); }
-    // Printed or mailed and not saved yet, or the header, the totals or the down payment changed.
+    // Printed or mailed and not saved yet, or the header, the totals, the down payment or a line
+    // shown changed.
     bool ModificheNonSalvate();
     // Leaving the program: as "Annulla", but asking before anything typed is dropped. True once
     // the editor is closed.
@@ -115,7 +118,8 @@ class TEditorDocumento : public QWidget {
     // Lines.
     void LookupScelto(int codice);      // a description chosen
     void LookCodedueScelto(int codice); // a user code chosen
-    void LookUpCodiceInvio();           // Enter in the barcode box
+    // Enter in the barcode box; false when the article typed could not be added (said).
+    virtual bool LookUpCodiceInvio();
     void bArticoliClick();              // the article picker
     void AddPicked(int codice);         // the picker's choice
     void bEliminaClick();               // the current row deleted
@@ -168,6 +172,8 @@ class TEditorDocumento : public QWidget {
     virtual void preparaArticoli() {}
     // Printed, mailed or stored already: leaving saves without asking.
     virtual bool emesso() const { return false; }
+    // The exit saves without asking (printed, mailed or stored already).
+    virtual bool uscitaSalva() const { return emesso(); }
     // Closing, after the lines' grid let go of its table: the kind's own grids and tables.
     virtual void documentoChiuso() {}
 
@@ -205,7 +211,8 @@ class TEditorDocumento : public QWidget {
     void preparaRighe();
     // The lines padded for typing, the first one current, the manual box cleared and shown.
     void righePronte();
-    // What the exit compares with: the total, the down payment and the header as opened now.
+    // What the exit compares with: the total, the down payment, the header and the lines as
+    // opened now.
     void aperturaFinita();
     void manualeClick();
     // A new header appended: dated today, timed now, numbered NumFat, of the TIPO `tipo`.
@@ -214,6 +221,10 @@ class TEditorDocumento : public QWidget {
     // "Stampare i prezzi?": the answer in StampaPrezzi; false when the print is cancelled.
     bool chiediPrezzi();
     void scarta();                                 // the pending header dropped, the editor closed
+    void esci(Uscendo come);                       // saved, dropped, or left open
+    // Esc: an open overlay closes; with nothing open, an exit that would drop changes asks first
+    // (Yes / No / Cancel). False when the editor's exit button is what Esc presses.
+    bool escDentro();
     bool posizionaAnagrafica(const char *colonna); // TClienti on the header's party
     // The header's party chosen (its code in `colonna`, TClienti on it): the header goes into edit
     // and `copia` writes the party in (a table error is shown and ends it); then the totals and
@@ -223,6 +234,9 @@ class TEditorDocumento : public QWidget {
     // save checks told how it ended: on a table error the columns are emptied and the error kept
     // for the save, which then stops.
     void scriviTotali(std::initializer_list<std::pair<const char *, double>> totali);
+    // The packages and weight worked out put in the header (in edit); when it cannot hold them
+    // their boxes show them and the save stops, as for the totals. After scriviTotali.
+    void scriviColliPeso(double colli, double peso);
     // The party picked from its archive through `combo`, then taken as anagraficaScelta does.
     void anagraficaDaArchivio(plat::DBLookupCombo *combo, const std::function<void()> &scelta);
     // A new document's suffix changed: the number that suffix takes next, then `dopo`; a table
@@ -232,6 +246,12 @@ class TEditorDocumento : public QWidget {
     void perOgniRigaInCorso(const std::function<void(db::Table &)> &fai);
     OverlayDocumento overlay();
     GrigliaDocumento righeMostrate(); // the grid as the save and the prints read it
+    // What was typed into the overlays handed over as Enter (or leaving the price) takes it, and
+    // the overlays hidden; false when a typed article is not found (said, the overlay focused).
+    bool consegnaOverlay();
+    // A key typed on the grid in an article column: the column's overlay placed, given the key.
+    bool tastoSuGriglia(QObject *watched, QKeyEvent *k);
+    std::vector<QStringList> immagineRighe(); // the lines' changeable columns, as text
     void nascondiOverlay();
     void piazzaOverlay();
     void cellaCambiata();
@@ -244,8 +264,9 @@ class TEditorDocumento : public QWidget {
     // "Rimuovi": after `prima`, the current row of `scelte` deleted; a table error is shown; the
     // totals follow.
     void rimuoviScelta(db::Table &scelte, const std::function<void()> &prima = {});
-    // What the lines' grid still holds handed over: an open cell, an overlay's choice.
-    void consegnaRighe();
+    // What the lines' grid still holds handed over: an open cell, an overlay's choice; false when
+    // a value typed could not be taken (said).
+    bool consegnaRighe();
     // Before a save, a print or a mail: the lines handed over and the totals computed; false when
     // the header could not take them (said then).
     bool totaliPronti();
@@ -254,6 +275,9 @@ class TEditorDocumento : public QWidget {
     bool testataValida(const CampiTestata &campi, bool inArchivio);
     // The exit and save buttons under the kind's own object names.
     void nomiPulsanti(const char *uscita, const char *salva);
+    // Why the document may not be stored: the head discount or a line's outside 0-100 (the
+    // first one, by its row); empty when none is.
+    QString scontoFuoriIntervallo();
 
     QVBoxLayout *m_corpo;
     QCheckBox *m_manuale = nullptr;
@@ -265,11 +289,14 @@ class TEditorDocumento : public QWidget {
     bool m_listePronte = false;
     std::unique_ptr<db::Table> m_lettore;
     QStringList m_testataIniziale; // the header as it was opened
+    QStringList m_campiRighe;      // the line columns the owner can change
+    std::vector<QStringList> m_righeIniziali; // the lines as they were opened
+    QToolButton *m_esc = nullptr;             // what Esc presses with nothing open
     int m_inApertura = 0;          // events run while a document loads: nothing may close it then
     EditorRegistry::Registration m_registro;
     // Whether the last recomputation put its totals in the header: a save then stops instead of
     // storing the totals of an earlier state.
-    TotaliTestata m_totali;
+    TotaliTestata m_totali{this};
     const RigheEditor m_righe;
     bool m_aperto = false; // open on a document, for a kind with no lines to tell it
     // False on a kind loaded before it is shown (a modal window): the loading lets no queued

@@ -82,6 +82,51 @@ void OverlayDocumento::consegna() const
     nascondi();
 }
 
+void OverlayDocumento::annulla() const
+{
+    // The text goes back to what the cell holds first: the focus leaving then takes nothing.
+    for (QComboBox *c : {descrizione, codice, prezzo})
+        if (c && c->isVisible()) {
+            c->hidePopup();
+            c->setEditText(c->property("iniziale").toString());
+        }
+    if (barcode->isVisible())
+        barcode->setText(barcode->property("iniziale").toString());
+    nascondi();
+}
+
+QWidget *OverlayDocumento::mostrato() const
+{
+    for (QWidget *w : {static_cast<QWidget *>(descrizione), static_cast<QWidget *>(codice),
+                       static_cast<QWidget *>(barcode), static_cast<QWidget *>(prezzo)})
+        if (w && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+bool SpostaCella(plat::DBGrid *griglia, int tasto)
+{
+    const QModelIndex i = griglia->currentIndex();
+    if (!i.isValid())
+        return false;
+    int riga = i.row(), colonna = i.column();
+    const int passo = tasto == Qt::Key_Left || tasto == Qt::Key_Up ? -1 : 1;
+    if (tasto == Qt::Key_Up || tasto == Qt::Key_Down) {
+        riga += passo;
+    } else {
+        do
+            colonna += passo;
+        while (colonna >= 0 && colonna < griglia->model()->columnCount() && griglia->isColumnHidden(colonna));
+    }
+    const QModelIndex dove = griglia->model()->index(riga, colonna);
+    if (!dove.isValid())
+        return false;
+    // Nothing was typed: what leaves the focus takes nothing.
+    griglia->setFocus();
+    griglia->setCurrentIndex(dove);
+    return true;
+}
+
 QWidget *OverlayDocumento::piazza(const std::function<void()> &caricaElenchi) const
 {
     const QModelIndex i = griglia->currentIndex();
@@ -96,6 +141,7 @@ QWidget *OverlayDocumento::piazza(const std::function<void()> &caricaElenchi) co
         c->setGeometry(r.adjusted(0, -1, 0, 2));
         const QString testo = griglia->cellText(i.row(), i.column());
         c->setProperty("iniziale", testo);
+        c->setProperty("digitato", false);
         c->setEditText(testo);
         c->show();
         c->setFocus();
@@ -103,6 +149,8 @@ QWidget *OverlayDocumento::piazza(const std::function<void()> &caricaElenchi) co
     }
     case cBarcode:
         barcode->setText(griglia->cellText(i.row(), cBarcode));
+        barcode->setProperty("iniziale", barcode->text());
+        barcode->setProperty("digitato", false);
         barcode->setGeometry(r.adjusted(0, -2, 1, 2));
         barcode->show();
         barcode->setFocus();
@@ -121,6 +169,7 @@ QWidget *OverlayDocumento::piazza(const std::function<void()> &caricaElenchi) co
         prezzo->setCurrentIndex(-1);
         prezzo->setEditText(LTrim(FormatNumero(righe->fieldByName("PREZZO").asFloat(), DecDet, false)));
         prezzo->setProperty("iniziale", prezzo->currentText());
+        prezzo->setProperty("digitato", false);
         prezzo->setProperty("riga", righe->recNo());
         prezzo->setGeometry(r.adjusted(0, -1, 0, 2));
         prezzo->show();
@@ -135,11 +184,7 @@ QWidget *OverlayDocumento::piazza(const std::function<void()> &caricaElenchi) co
 
 bool OverlayDocumento::cellaLibera() const
 {
-    for (const QWidget *w : {static_cast<QWidget *>(descrizione), static_cast<QWidget *>(codice),
-                             static_cast<QWidget *>(barcode), static_cast<QWidget *>(prezzo)})
-        if (w && w->isVisible())
-            return false;
-    return true;
+    return !mostrato();
 }
 
 void OverlayDocumento::prezzoScelto(int indice) const
@@ -226,8 +271,35 @@ QComboBox *CreaPrezzo(plat::DBGrid *griglia, QObject *filtro)
     prezzo->setCompleter(nullptr);
     prezzo->installEventFilter(filtro);
     prezzo->lineEdit()->installEventFilter(filtro);
+    SegnaDigitato(prezzo, prezzo->lineEdit());
     prezzo->hide();
     return prezzo;
+}
+
+namespace {
+
+// The overlay `watched` is, or belongs to; null when it is none.
+QWidget *overlayDi(const OverlayDocumento &o, QObject *watched)
+{
+    for (QComboBox *c : {o.descrizione, o.codice, o.prezzo})
+        if (c && (watched == c || watched == c->lineEdit()))
+            return c;
+    return watched == o.barcode ? o.barcode : nullptr;
+}
+
+} // namespace
+
+bool Freccia(const QKeyEvent *k)
+{
+    const int t = k->key();
+    return (t == Qt::Key_Left || t == Qt::Key_Right || t == Qt::Key_Up || t == Qt::Key_Down) &&
+           (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void SegnaDigitato(QWidget *overlay, QLineEdit *testo)
+{
+    QObject::connect(testo, &QLineEdit::textEdited, overlay,
+                     [overlay] { overlay->setProperty("digitato", true); });
 }
 
 EventoOverlay LeggiEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *event, bool manuale)
@@ -238,6 +310,12 @@ EventoOverlay LeggiEventoOverlay(const OverlayDocumento &o, QObject *watched, QE
     if (event->type() != QEvent::KeyPress)
         return EventoOverlay::Nessuno;
     auto *k = static_cast<QKeyEvent *>(event);
+    // Until the owner types into an overlay, the arrows move between the cells as on the grid.
+    if (Freccia(k)) {
+        const QWidget *w = overlayDi(o, watched);
+        return w && w->isVisible() && !w->property("digitato").toBool() ? EventoOverlay::Freccia
+                                                                        : EventoOverlay::Nessuno;
+    }
     if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
         return EventoOverlay::Nessuno;
     if (o.prezzo && (watched == o.prezzo || watched == o.prezzo->lineEdit()))
@@ -270,20 +348,24 @@ bool FiltraEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *ev
     case EventoOverlay::GrigliaInvio:
         InvioGriglia(o.griglia, *o.righe, cSconto, ritorno);
         return true;
+    case EventoOverlay::Freccia:
+        SpostaCella(o.griglia, static_cast<QKeyEvent *>(event)->key());
+        return true;
     case EventoOverlay::Nessuno:
         break;
     }
     return false;
 }
 
-void ConsegnaCelle(const GrigliaDocumento &g)
+bool ConsegnaCelle(const GrigliaDocumento &g)
 {
     if (g.griglia)
         g.griglia->commitEdit();
-    if (g.chiudiOverlay)
-        g.chiudiOverlay();
+    if (g.chiudiOverlay && !g.chiudiOverlay())
+        return false;
     if (g.righe)
         PostaRiga(*g.righe);
+    return true;
 }
 
 void PerOgniRigaMostrata(const GrigliaDocumento &g, const std::function<void(db::Table &)> &visita)
@@ -352,7 +434,7 @@ void CollegaGrigliaRighe(QObject *form, plat::DBGrid *griglia, db::Table &righe,
     });
 }
 
-bool TrovaBarcode(db::Table &perBarcode, const QString &chiave, QLineEdit *barcode, plat::DBGrid *griglia)
+bool TrovaBarcode(db::Table &perBarcode, const QString &chiave, QLineEdit *barcode)
 {
     bool trovato = false;
     try {
@@ -363,8 +445,10 @@ bool TrovaBarcode(db::Table &perBarcode, const QString &chiave, QLineEdit *barco
     }
     if (!trovato) {
         plat::dialogs().error(QStringLiteral("Articolo inesistente!"));
-        barcode->clear();
-        griglia->setFocus();
+        // Back where it was typed, selected, so that the next scan replaces it.
+        barcode->show();
+        barcode->setFocus();
+        barcode->selectAll();
     }
     return trovato;
 }

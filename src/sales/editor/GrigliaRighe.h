@@ -17,6 +17,7 @@
 
 class QComboBox;
 class QEvent;
+class QKeyEvent;
 class QLineEdit;
 class QObject;
 class QRect;
@@ -55,6 +56,10 @@ struct OverlayDocumento {
     void nascondi() const;
     // Hides the overlays, a price typed in the shown price combo taken onto its row first.
     void consegna() const;
+    // Hides the overlays, what was typed into them dropped: the cell keeps its value.
+    void annulla() const;
+    // The overlay shown, or null.
+    QWidget *mostrato() const;
     // Shows the overlay of the current cell (`caricaElenchi` fills the lists first); returns it, or
     // null when the cell has none.
     QWidget *piazza(const std::function<void()> &caricaElenchi) const;
@@ -78,6 +83,15 @@ struct OverlayDocumento {
 // `filtro`'s event filter from both.
 QComboBox *CreaPrezzo(plat::DBGrid *griglia, QObject *filtro);
 
+// The property "digitato" of `overlay` set once the owner edits `testo` (placing it clears it).
+void SegnaDigitato(QWidget *overlay, QLineEdit *testo);
+
+// An arrow key with no modifier (the keypad's included).
+bool Freccia(const QKeyEvent *k);
+// The grid's current cell moved one step by the arrow `tasto`, the focus to the grid (an open
+// cell editor or overlay leaves it); false when there is no cell that way.
+bool SpostaCella(plat::DBGrid *griglia, int tasto);
+
 // Which overlay key or focus change an event is, for a document editor's event filter.
 enum class EventoOverlay {
     Nessuno,
@@ -86,13 +100,15 @@ enum class EventoOverlay {
     BarcodeInvio,
     ElencoInvio, // Enter in a list, already handed to it as its choice
     GrigliaInvio,
+    Freccia, // an arrow in an overlay nothing was typed into: the grid's cell moves
 };
 EventoOverlay LeggiEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *event, bool manuale);
 
 // A document editor's event filter for its overlays: the price typed taken when the price combo
 // loses the focus (the event goes on), Enter in the price combo (the next row at `ritorno`, with
 // `inMovimento` raised while the grid moves), in the barcode edit (`barcodeInvio`), in a list, or
-// on the grid. True when the event was taken.
+// on the grid; an arrow in an overlay not typed into moves the grid's cell. True when the event
+// was taken.
 bool FiltraEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *event, bool manuale,
                          int &inMovimento, int ritorno, const std::function<void()> &barcodeInvio);
 
@@ -100,14 +116,16 @@ bool FiltraEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *ev
 struct GrigliaDocumento {
     plat::DBGrid *griglia = nullptr;
     db::Table *righe = nullptr;
-    // Hides the overlays, a price typed in the price combo taken first; empty on a grid without.
-    std::function<void()> chiudiOverlay;
+    // Hands the overlays' typed values over and hides them; false, said and left open, when a
+    // value typed cannot be taken. Empty on a grid without.
+    std::function<bool()> chiudiOverlay;
 };
 
 // Hands over what the grid still holds on screen: the open cell editor's value is written and the
-// editor closed, the overlays close, the row being typed is posted. A save or print runs it
-// before it computes the totals; a table error is thrown.
-void ConsegnaCelle(const GrigliaDocumento &g);
+// editor closed, the overlays hand over what was typed into them and close, the row being typed
+// is posted. A save or print runs it before it computes the totals, and stops when it returns
+// false (an overlay's value could not be taken: said, and left open); a table error is thrown.
+bool ConsegnaCelle(const GrigliaDocumento &g);
 
 // The lines as the screen shows them, for every save, print and mail: ConsegnaCelle, then
 // `visita` on each line (RigaDescritta), in order, read by a cursor of its own. The grid's cursor
@@ -131,8 +149,9 @@ void CollegaGrigliaRighe(QObject *form, plat::DBGrid *griglia, db::Table &righe,
                          const std::function<void()> &ricalcola);
 
 // Finds `chiave` in the barcode cursor. A table error is shown; an unknown code says "Articolo
-// inesistente!", empties the barcode edit and hands the focus to the grid. True when found.
-bool TrovaBarcode(db::Table &perBarcode, const QString &chiave, QLineEdit *barcode, plat::DBGrid *griglia);
+// inesistente!" and shows the barcode edit again, focused, its text selected for the next scan.
+// True when found.
+bool TrovaBarcode(db::Table &perBarcode, const QString &chiave, QLineEdit *barcode);
 
 // The picker's article `codice` opened from ARTICOLI and handed to `aggiungi` with its quantity on
 // the row RigaPerArticolo chose by `occupata` (the row being typed posted first). False after a

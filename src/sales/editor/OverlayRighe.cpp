@@ -5,6 +5,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "sales/editor/ElenchiVendita.h"
+#include "sales/editor/GrigliaRighe.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +25,7 @@ void CreaOverlay(plat::DBGrid *griglia, QObject *filtro, const QString &nomeDesc
         // The combo takes the key before its text box: an Enter it ignored would reach the grid.
         c->installEventFilter(filtro);
         c->lineEdit()->installEventFilter(filtro);
+        SegnaDigitato(c, c->lineEdit());
     }
     barcode = new QLineEdit(griglia->viewport());
     barcode->setObjectName(QStringLiteral("LookUpCodice"));
@@ -32,6 +34,7 @@ void CreaOverlay(plat::DBGrid *griglia, QObject *filtro, const QString &nomeDesc
     barcode->installEventFilter(filtro);
     QLineEdit *b = barcode;
     QObject::connect(b, &QLineEdit::textEdited, b, [b](const QString &t) { b->setText(t.toUpper()); });
+    SegnaDigitato(b, b);
 }
 
 void CaricaOverlay(bool &pronte, QComboBox *descrizione, db::Table &perDescrizione,

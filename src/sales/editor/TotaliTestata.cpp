@@ -1,20 +1,25 @@
 #include "sales/editor/TotaliTestata.h"
 
 #include "db/DbError.h"
+#include "db/NumberText.h"
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
+#include "platform/DBEdit.h"
 #include "platform/Dialogs.h"
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 void TotaliTestata::scrivi(db::Table &testata, const char *colonna, double valore, int decimali)
 {
@@ -37,12 +42,34 @@ void TotaliTestata::scrivi(db::Table &testata, const char *colonna, double valor
     f.setFloat(valore);
 }
 
+void TotaliTestata::scritti()
+{
+    m_errore.clear();
+    for (const QPointer<plat::DBEdit> &e : std::exchange(m_mostrate, {}))
+        if (e)
+            e->showInstead(QString());
+}
+
+void TotaliTestata::mostra(db::Table *testata, const char *colonna, const QString &figura)
+{
+    if (!m_schermo || !testata)
+        return;
+    for (plat::DBEdit *e : m_schermo->findChildren<plat::DBEdit *>()) {
+        if (e->table() != testata || e->fieldName().compare(QLatin1String(colonna), Qt::CaseInsensitive) != 0)
+            continue;
+        e->showInstead(figura);
+        if (!figura.isEmpty() && !m_mostrate.contains(e))
+            m_mostrate << e;
+    }
+}
+
 void TotaliTestata::nonScritti(const db::DbError &e, db::Table *testata,
                                std::initializer_list<const char *> colonne)
 {
     m_errore = e.message();
     if (testata)
         for (const char *c : colonne) {
+            mostra(testata, c, QString());
             try {
                 testata->fieldByName(c).clear();
             } catch (const db::DbError &) {
@@ -51,14 +78,50 @@ void TotaliTestata::nonScritti(const db::DbError &e, db::Table *testata,
         }
 }
 
+void TotaliTestata::nonScritti(const db::DbError &e, db::Table &testata, const std::vector<Figura> &figure)
+{
+    m_errore = e.message();
+    for (const auto &[colonna, figura] : figure) {
+        mostra(&testata, colonna, figura);
+        try {
+            testata.fieldByName(colonna).clear();
+        } catch (const db::DbError &) {
+            // A header not in edit keeps what it holds; the save still stops.
+        }
+    }
+}
+
+QString TotaliTestata::figuraTotale(double valore, int decimali)
+{
+    return FormatNumero(valore, decimali);
+}
+
+QString TotaliTestata::figuraSemplice(double valore)
+{
+    return db::numtext::shortest(valore, QLocale().decimalPoint().at(0));
+}
+
 bool TotaliTestata::controlla() const
 {
+    if (const QString motivo = m_verifica ? m_verifica() : QString(); !motivo.isEmpty()) {
+        plat::dialogs().error(QStringLiteral("Il documento non è stato salvato: ") + motivo);
+        return false;
+    }
     if (m_errore.isEmpty())
         return true;
     plat::dialogs().error(QStringLiteral("Il documento non è stato salvato: i totali calcolati dalle righe "
                                          "non entrano nell'archivio. Correggere le quantità.\r") +
                           m_errore);
     return false;
+}
+
+QString ScontoFuoriIntervallo(double sconto, const QString &dove)
+{
+    if (sconto >= 0 && sconto <= 100)
+        return {};
+    const bool intero = std::isfinite(sconto) && sconto == std::trunc(sconto);
+    return QStringLiteral("%1 è %2 %, ma uno sconto deve essere compreso tra 0 e 100 %.")
+        .arg(dove, FormatNumero(sconto, intero ? 0 : 2));
 }
 
 namespace {
@@ -88,10 +151,14 @@ class CasellaTotale : public QObject {
         m_minima = serve(m_base, QStringLiteral("0,00"));
         w->setMinimumWidth(m_minima);
         w->installEventFilter(this);
-        if (w->parentWidget())
-            w->parentWidget()->installEventFilter(this);
+        // The form too, when the figure stands in a panel of its row.
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+            p->installEventFilter(this);
+            if (!qobject_cast<QHBoxLayout *>(p->layout()))
+                break;
+        }
         if (auto *e = qobject_cast<QLineEdit *>(w))
-            QObject::connect(e, &QLineEdit::textChanged, this, [this] { adatta(); });
+            QObject::connect(e, &QLineEdit::textChanged, this, [this] { adattaRiga(); });
     }
 
     // The keeper of `w`'s figure, if it has one.
@@ -107,6 +174,22 @@ class CasellaTotale : public QObject {
         if (larga != m_w->minimumWidth())
             m_w->setMinimumWidth(larga);
         carattere();
+    }
+
+    // A new figure changes every share of its row: each figure of the row fits itself again.
+    void adattaRiga()
+    {
+        QLayout *r = riga();
+        if (!r) {
+            adatta();
+            return;
+        }
+        std::vector<CasellaTotale *> caselle;
+        raccogli(r, caselle);
+        if (std::find(caselle.begin(), caselle.end(), this) == caselle.end())
+            caselle.push_back(this);
+        for (CasellaTotale *c : caselle)
+            c->adatta();
     }
 
   protected:
@@ -147,20 +230,44 @@ class CasellaTotale : public QObject {
         return largo + m.left() + m.right() + (l ? 2 * l->margin() + std::max(0, l->indent()) : 0) + 2;
     }
 
-    // The width the figure is given: what it needs, out of what its row has to spare beyond the
-    // minimum widths of what it holds when every figure of the row is at its smallest. When the
-    // row cannot give every figure what it needs, each gets its share of what there is.
-    int larghezza() const
+    // The row the figure shares: the one that holds it or, when that row fills a panel laid in a
+    // row of its own (the margin beside the totals), that outer row.
+    QLayout *riga() const
     {
-        const int mia = serve(m_base, testo());
         QWidget *p = m_w->parentWidget();
-        QLayout *riga = p ? layoutDi(p->layout(), m_w) : nullptr;
-        if (!riga || !riga->geometry().isValid())
-            return std::max(m_minima, std::min(mia, m_w->minimumWidth()));
+        QLayout *r = p ? layoutDi(p->layout(), m_w) : nullptr;
+        while (r && r == p->layout() && qobject_cast<QHBoxLayout *>(r) && p->parentWidget()) {
+            QLayout *fuori = layoutDi(p->parentWidget()->layout(), p);
+            if (!qobject_cast<QHBoxLayout *>(fuori))
+                break;
+            r = fuori;
+            p = p->parentWidget();
+        }
+        return r;
+    }
+
+    // The figures of `riga`, those of a panel in it included.
+    static void raccogli(QLayout *riga, std::vector<CasellaTotale *> &caselle)
+    {
+        for (int i = 0; i < riga->count(); ++i) {
+            QWidget *w = riga->itemAt(i)->widget();
+            if (!w)
+                continue;
+            if (auto *c = w->findChild<CasellaTotale *>(QStringLiteral("CasellaTotale"),
+                                                        Qt::FindDirectChildrenOnly))
+                caselle.push_back(c);
+            else if (qobject_cast<QHBoxLayout *>(w->layout()))
+                raccogli(w->layout(), caselle);
+        }
+    }
+
+    // Adds up what the pieces of `riga` need with every figure at its smallest (`minimo`) and what
+    // the figures ask beyond it (`chieste`); a panel holding figures counts by its own pieces.
+    static void misura(QLayout *riga, int &minimo, int &chieste)
+    {
         const QMargins margini = riga->contentsMargins();
-        int minimo = margini.left() + margini.right();
+        minimo += margini.left() + margini.right();
         int pieni = 0;
-        int chieste = 0; // what the figures of the row ask beyond their smallest
         for (int i = 0; i < riga->count(); ++i) {
             QLayoutItem *it = riga->itemAt(i);
             if (it->isEmpty())
@@ -171,6 +278,9 @@ class CasellaTotale : public QObject {
             if (c) {
                 minimo += c->m_minima;
                 chieste += std::max(0, c->serve(c->m_base, c->testo()) - c->m_minima);
+            } else if (w && qobject_cast<QHBoxLayout *>(w->layout()) &&
+                       w->findChild<CasellaTotale *>(QStringLiteral("CasellaTotale"))) {
+                misura(w->layout(), minimo, chieste);
             } else {
                 minimo += w && w->minimumWidth() > 0 ? w->minimumWidth()
                           : w                        ? w->minimumSizeHint().width()
@@ -178,7 +288,21 @@ class CasellaTotale : public QObject {
             }
         }
         minimo += std::max(0, riga->spacing()) * std::max(0, pieni - 1);
-        const int libero = std::max(0, riga->geometry().width() - minimo);
+    }
+
+    // The width the figure is given: what it needs, out of what its row has to spare beyond the
+    // minimum widths of what it holds when every figure of the row is at its smallest. When the
+    // row cannot give every figure what it needs, each gets its share of what there is.
+    int larghezza() const
+    {
+        const int mia = serve(m_base, testo());
+        QLayout *r = riga();
+        if (!r || !r->geometry().isValid())
+            return std::max(m_minima, std::min(mia, m_w->minimumWidth()));
+        int minimo = 0;
+        int chieste = 0;
+        misura(r, minimo, chieste);
+        const int libero = std::max(0, r->geometry().width() - minimo);
         const int chiesta = std::max(0, mia - m_minima);
         if (chieste <= libero)
             return m_minima + chiesta;

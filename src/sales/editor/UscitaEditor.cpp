@@ -3,11 +3,20 @@
 #include "db/Table.h"
 #include "platform/Dialogs.h"
 
-bool SalvaUscendo(bool emesso, bool cambiato)
+Uscendo ChiediUscendo(bool emesso, bool cambiato)
 {
     if (emesso)
-        return true;
-    return cambiato && plat::dialogs().confirm(QStringLiteral("Salvare i cambiamenti?"));
+        return Uscendo::Salva;
+    if (!cambiato)
+        return Uscendo::Scarta;
+    switch (plat::dialogs().confirmCancel(QStringLiteral("Salvare i cambiamenti?"))) {
+    case plat::Answer::Yes:
+        return Uscendo::Salva;
+    case plat::Answer::No:
+        return Uscendo::Scarta;
+    default:
+        return Uscendo::Resta;
+    }
 }
 
 void AnnullaTestata(db::Table *testata)

@@ -130,7 +130,9 @@ class TFVendPage : public TEditorDocumento {
     bool clienteScelto();
     bool nessunCliente();              // the message when no customer is chosen; true then
     bool controlliStampa(QDate &data); // date, customer and number, with their messages
-    void preparaStampa();              // the typed line posted and every total recomputed
+    // The typed line posted and every total recomputed; false when what the grid holds could not
+    // be handed over (said).
+    bool preparaStampa();
     void postaRiga();
     void abilitaSpedizione();
     void salvaInTransazione();

@@ -79,16 +79,13 @@ void TFVendPage::RecalcTable()
         const TotaliDocumento r = CalcolaTotali(testataTotali(), righeTotali(), DecTot);
         LNetto->setText(FormatImporto(false, r.netto));
         Totale = r.totale;
-        if (IsCalcPeso) {
-            editTestata();
-            Testata->fieldByName("COLLI").setFloat(r.colli);
-            Testata->fieldByName("PESO").setFloat(r.peso);
-        }
         scriviTotali({{"PROVVIGIO", r.provvigione},
                       {"IMPONIBILE", r.imponibile},
                       {"IMPOSTA", r.imposta},
                       {"TOTALE", Totale},
                       {"UTILE", r.utile}});
+        if (IsCalcPeso)
+            scriviColliPeso(r.colli, r.peso);
     } catch (const db::DbError &e) {
         // Said once, when the document is saved, printed or mailed; typing goes on meanwhile.
         m_totali.nonScritti(e, Testata, {"PROVVIGIO", "IMPONIBILE", "IMPOSTA", "TOTALE", "UTILE"});
@@ -196,7 +193,8 @@ void TFVendPage::BSalvaClick()
     std::optional<TestataAperta> aperta;
     try {
         // What is still open on the grid is handed over first, so the totals count it.
-        ConsegnaCelle(righeMostrate());
+        if (!ConsegnaCelle(righeMostrate()))
+            return;
         if (!Emesso)
             RecalcTable();
         if (!totaliScritti())

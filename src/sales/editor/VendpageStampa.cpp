@@ -45,14 +45,16 @@ bool TFVendPage::controlliStampa(QDate &data)
         {numfat, dbsuffisso, datafat, DBCliente}, *Testata, [this] { return !nessunCliente(); }, true, &data);
 }
 
-void TFVendPage::preparaStampa()
+bool TFVendPage::preparaStampa()
 {
     numfat->setFocus();
-    ConsegnaCelle(righeMostrate());
+    if (!ConsegnaCelle(righeMostrate()))
+        return false;
     RecalcTable();
     // The VAT summary is always that of the document drawn, never one left by another.
     RecalcIVA();
     ppagamento->RecalcRate();
+    return true;
 }
 
 DocumentoStampa TFVendPage::DocumentoDaStampare(const PageStyle &stile)
@@ -164,7 +166,8 @@ void TFVendPage::BStampaClick()
         StampaPrezzi = true;
     if ((Modo == 2 || Modo == 3) && !chiediPrezzi())
         return;
-    preparaStampa();
+    if (!preparaStampa())
+        return;
     // The head is written before the pages, so the document printed exists as a stored row.
     if (!WriteDocumentHead())
         return;
@@ -189,7 +192,8 @@ void TFVendPage::BAnteprimaClick()
     }
     if (nessunCliente())
         return;
-    preparaStampa();
+    if (!preparaStampa())
+        return;
     StampaPrezzi = Modo != 1;
     if ((Modo == 2 || Modo == 3) && !chiediPrezzi())
         return;
@@ -205,7 +209,8 @@ void TFVendPage::BInviaClick()
     QDate data;
     if (!controlliStampa(data))
         return;
-    preparaStampa();
+    if (!preparaStampa())
+        return;
     if (!WriteDocumentHead())
         return;
     StampaPrezzi = Modo != 1;

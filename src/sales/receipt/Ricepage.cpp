@@ -181,7 +181,8 @@ void TFRicepage::SpeedButton3Click()
     NumFat->setFocus();
     DatiRicevuta d;
     try {
-        ConsegnaCelle(righeMostrate());
+        if (!ConsegnaCelle(righeMostrate()))
+            return;
         RecalcTable();
         d.buono = Buoni;
         d.cliente = DBCliente->currentText();

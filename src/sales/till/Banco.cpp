@@ -284,10 +284,13 @@ void TFBanco::RecalcTable()
         });
         const TotaliBanco t = CalcolaTotaliBanco(righe, ImpoSpe, DecTot);
         Totale = t.totale;
-        editTestata();
-        Testata->fieldByName("PEZZI").setFloat(t.pezzi);
         scriviTotali(
             {{"TOTALE", t.totale}, {"IMPONIBILE", t.imponibile}, {"IMPOSTA", t.imposta}, {"UTILE", t.utile}});
+        try {
+            Testata->fieldByName("PEZZI").setFloat(t.pezzi);
+        } catch (const db::DbError &e) {
+            m_totali.nonScritti(e, *Testata, {{"PEZZI", TotaliTestata::figuraSemplice(t.pezzi)}});
+        }
     } catch (const db::DbError &e) {
         // Said once, when the sale is stored or rung up; typing goes on meanwhile.
         m_totali.nonScritti(e, Testata, {"TOTALE", "IMPONIBILE", "IMPOSTA", "UTILE"});
@@ -334,12 +337,11 @@ bool TFBanco::salvaRighe()
 bool TFBanco::consegnaRighe()
 {
     try {
-        ConsegnaCelle(righeMostrate());
+        return ConsegnaCelle(righeMostrate());
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return false;
     }
-    return true;
 }
 
 bool TFBanco::venditaPronta()

@@ -42,7 +42,7 @@ class TFBanco : public TEditorDocumento {
     void CPrezzoChange();
     void ccategorieChange();
     void bclearClick();
-    void LookUpCodiceInvio(); // Enter in the barcode box: the shop's own codes first
+    bool LookUpCodiceInvio() override; // Enter in the barcode box: the shop's own codes first
     // Leaving the program: asks before anything typed is dropped, then saves or cancels. True
     // once the editor is closed.
     bool Lascia();
@@ -106,7 +106,6 @@ class TFBanco : public TEditorDocumento {
   private:
     void caricaCategorie();
     bool codiceSpeciale(const QString &codice); // true when the scanned code was the till's own
-    bool tastoSuGriglia(QObject *watched, QKeyEvent *k); // a key typed into an article column
 
     int m_listaColori = 1;
     std::optional<double> m_prezzoLetto; // the price of the article being scanned

@@ -154,57 +154,34 @@ bool TFBanco::codiceSpeciale(const QString &codice)
     return true;
 }
 
-void TFBanco::LookUpCodiceInvio()
+bool TFBanco::LookUpCodiceInvio()
 {
     const QString testo = LookUpCodice->text().trimmed();
     if (testo.isEmpty())
-        return;
+        return true;
     nascondiOverlay();
-    if (!rigaAmmessa() || codiceSpeciale(testo))
-        return;
+    if (!rigaAmmessa())
+        return false;
+    if (codiceSpeciale(testo))
+        return true;
     const std::optional<CodicePrezzo> etichetta =
         codiciNegozio() ? LeggiCodicePrezzo(testo) : std::optional<CodicePrezzo>();
-    if (!TrovaBarcode(TBarcode, etichetta ? etichetta->barcode : testo, LookUpCodice, gvendita))
-        return;
+    if (!TrovaBarcode(TBarcode, etichetta ? etichetta->barcode : testo, LookUpCodice))
+        return false;
     const QScopedValueRollback<std::optional<double>> prezzo(
         m_prezzoLetto, etichetta ? etichetta->prezzo : prezzoArticolo(TBarcode, false));
     aggiungiArticolo(TBarcode, 1, cBarcode, false);
+    return true;
 }
 
 // Keys.
 
-bool TFBanco::tastoSuGriglia(QObject *watched, QKeyEvent *k)
-{
-    // A key typed on the grid in one of the article columns goes to that column's overlay.
-    const QString testo = k->text();
-    const bool comando = k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
-    if (watched != gvendita || comando || IM->isChecked() || testo.isEmpty() || !testo[0].isPrint() ||
-        gvendita->currentIndex().column() > cDescrizione || !gvendita->isEnabled())
-        return false;
-    piazzaOverlay();
-    if (LookUpCodice->isVisible())
-        LookUpCodice->insert(testo.toUpper());
-    for (QComboBox *c : {Lookup, LookCodedue})
-        if (c->isVisible())
-            c->setEditText(testo);
-    return true;
-}
-
 bool TFBanco::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        const bool invio = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (watched == ccategorie && k->key() == Qt::Key_Backspace) {
-            bclearClick();
-            return true;
-        }
-        if (watched == LookUpCodice && invio) {
-            LookUpCodiceInvio();
-            return true;
-        }
-        if (!invio && tastoSuGriglia(watched, k))
-            return true;
+    if (event->type() == QEvent::KeyPress && watched == ccategorie &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace) {
+        bclearClick();
+        return true;
     }
     return TEditorDocumento::eventFilter(watched, event);
 }
