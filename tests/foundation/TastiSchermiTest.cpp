@@ -200,9 +200,13 @@ class TastiSchermi : public ProgrammaFixture {
             const QString chi = QStringLiteral("\"%1\" (%2)").arg(senzaSegno(b->text()), b->objectName());
             const QKeySequence k = b->shortcut();
             if (plat::Acceleratore(b->text()).isNull() && !k.isEmpty() &&
-                k[0].keyboardModifiers() != Qt::AltModifier)
-                perTasto[k.toString()] << Segno{chi, nullptr}; // a glyph's own key
-            else
+                k[0].keyboardModifiers() != Qt::AltModifier) {
+                // Only a glyph has a key of its own: a text shows a letter, never an F-key in a tooltip.
+                static const QRegularExpression parola(QStringLiteral("[A-Za-z0-9]"));
+                if (b->text().contains(parola))
+                    errore(chi + QStringLiteral(" con il tasto %1 invece di una lettera").arg(k.toString()));
+                perTasto[k.toString()] << Segno{chi, nullptr};
+            } else
                 segna(b, b->text(), chi, true);
         }
         for (QTabBar *t : finestra->findChildren<QTabBar *>()) {
