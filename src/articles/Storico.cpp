@@ -1,15 +1,16 @@
 #include "Storico.h"
 
-#include "Campo.h"
 #include "ArchivioArticoli.h"
+#include "Campo.h"
 #include "StoricoArticolo.h"
 #include "db/Table.h"
-#include "foundation/startup/Config.h"
-#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/printing/Stampa.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
-#include "foundation/printing/Stampa.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "platform/BusyCursor.h"
+#include "platform/CampoData.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
@@ -74,10 +75,15 @@ TFStorico::TFStorico(db::Database *db, QWidget *parent)
     cdata->setObjectName(QStringLiteral("cdata"));
     cdata->addItems({QStringLiteral("< Qualsiasi >"), QStringLiteral("Anno Corrente"),
                      QStringLiteral("Mese Corrente"), QStringLiteral("Dal... Al...")});
-    dal = new QLineEdit(TestoData(plat::Clock::today()), this);
-    dal->setObjectName(QStringLiteral("dal"));
-    al = new QLineEdit(TestoData(plat::Clock::today()), this);
-    al->setObjectName(QStringLiteral("al"));
+    auto *dalData = new plat::CampoData("dal", this);
+    auto *alData = new plat::CampoData("al", this);
+    dal = dalData;
+    al = alData;
+    for (plat::CampoData *e : {dalData, alData})
+        e->setData(TestoData(plat::Clock::today()));
+    // A date acts once it is typed in full and confirmed, not at every keystroke.
+    connect(dalData, &plat::CampoData::dataCambiata, this, &TFStorico::cdataChange);
+    connect(alData, &plat::CampoData::dataCambiata, this, &TFStorico::cdataChange);
     dal->hide();
     al->hide();
 
@@ -128,9 +134,6 @@ TFStorico::TFStorico(db::Database *db, QWidget *parent)
 
     connect(rAcquisti, &QRadioButton::toggled, this, &TFStorico::rgClick);
     connect(cdata, &QComboBox::currentIndexChanged, this, &TFStorico::cdataChange);
-    // A date is taken when its typing is done, not at every keystroke.
-    connect(dal, &QLineEdit::editingFinished, this, &TFStorico::cdataChange);
-    connect(al, &QLineEdit::editingFinished, this, &TFStorico::cdataChange);
     connect(RxSpeedButton11, &QToolButton::clicked, this, &TFStorico::RxSpeedButton11Click);
     connect(RxSpeedButton4, &QToolButton::clicked, this, &TFStorico::RxSpeedButton4Click);
     plat::InstallaTasti(this, {RxSpeedButton4, nullptr, nullptr, {}});

@@ -168,6 +168,8 @@ void DBEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
     m_focused = true;
+    if (!m_invalid)
+        m_typing = false; // a value refused later goes back to the one shown now
     if (m_format && !m_invalid)
         refresh();
 }

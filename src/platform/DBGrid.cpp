@@ -1,13 +1,17 @@
 #include "DBGrid.h"
 
+#include "Tasti.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMetaMethod>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
@@ -161,6 +165,17 @@ DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_mod
     // A rebuilt model has no current cell: the cursor's row becomes current at once (the view
     // handled the reset before, being connected first).
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::followCursor);
+    // Ctrl+Tab leaves the grid from wherever the focus is inside it: the grid, an open cell or a
+    // control a form lays over a cell. A shortcut is looked for before the key reaches the focused
+    // control, whose own handling of Tab (a cell editor's moves to the next cell) it overrides.
+    const auto esci = [this](QKeySequence keys, bool next) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, [this, next] { leave(next); });
+        connect(s, &QShortcut::activatedAmbiguously, this, [this, next] { leave(next); });
+    };
+    esci(QKeySequence(Qt::CTRL | Qt::Key_Tab), true);
+    esci(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false);
 }
 
 void DBGrid::setDataSource(db::Table *table)
@@ -245,6 +260,57 @@ void DBGrid::commitEdit()
         return;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void DBGrid::leave(bool next)
+{
+    commitEdit();
+    FuocoOltre(this, next);
+}
+
+// Tab at the last cell (Shift+Tab at the first), or on a list that selects whole rows.
+bool DBGrid::atEdge(bool next) const
+{
+    if (selectionBehavior() == QAbstractItemView::SelectRows || !tabKeyNavigation())
+        return true;
+    const QModelIndex at = currentIndex();
+    const int rows = m_model->rowCount();
+    if (!at.isValid() || rows == 0)
+        return true;
+    const QHeaderView *h = horizontalHeader();
+    int edge = -1; // the visible column at the end Tab goes towards
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(next ? h->count() - 1 - v : v);
+        if (!isColumnHidden(c)) {
+            edge = c;
+            break;
+        }
+    }
+    return at.column() == edge && at.row() == (next ? rows - 1 : 0);
+}
+
+bool DBGrid::focusNextPrevChild(bool next)
+{
+    // Only the keys of the grid and what lies in it: a form asking for the next control passes
+    // through here from the grid's children as well.
+    const QWidget *f = QApplication::focusWidget();
+    if (f && (f == this || isAncestorOf(f)) && atEdge(next)) {
+        leave(next);
+        return true;
+    }
+    return QTableView::focusNextPrevChild(next);
+}
+
+void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab in the open cell: at the edge the grid is left, not gone round.
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    if ((next || hint == QAbstractItemDelegate::EditPreviousItem) && atEdge(next)) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        FuocoOltre(this, next);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
 }
 
 void DBGrid::keyPressEvent(QKeyEvent *event)

@@ -2,7 +2,9 @@
 
 // A grid over the rows in view of a cursor. Its current row is the cursor's: clicking a row moves
 // the cursor (and every control bound to it), and moving the cursor moves the grid. Leaving a row
-// being edited posts it.
+// being edited posts it. Tab leaves the grid from its last cell (Shift+Tab from its first), a list
+// of whole rows at once, and Ctrl+Tab (Ctrl+Shift+Tab) from anywhere in it, an open cell or a
+// control laid over a cell included.
 
 #include "CursorModel.h"
 
@@ -36,8 +38,15 @@ class DBGrid : public QTableView {
     // The value typed into the open cell editor written to the cursor, and the editor closed, as
     // leaving the cell does but without moving on; nothing when no editor is open.
     void commitEdit();
+    bool isEditing() const { return state() == EditingState; } // a cell editor is open
+
+    // The focus to the control after the grid in the tab order (before it with `next` false), the
+    // open cell editor's value taken first.
+    void leave(bool next);
 
   protected:
+    bool focusNextPrevChild(bool next) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     // Enter on a row of a list opens it, as a double click does.
     void keyPressEvent(QKeyEvent *event) override;
@@ -49,6 +58,7 @@ class DBGrid : public QTableView {
     void followCursor();
     void rowChosen(const QModelIndex &current, const QModelIndex &previous);
     void applyWidths();
+    bool atEdge(bool next) const;
     CursorModel *m_model;
     bool m_syncing = false;
     int m_column = 0; // the column of the last current cell

@@ -13,6 +13,8 @@ DBMemo::DBMemo(const QString &name, QWidget *parent)
 {
     setObjectName(name);
     FocusHighlight::install(this, FocusHighlight::EditColor);
+    // A tab character typed into a note is never what the owner meant: Tab moves to the next field.
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::changed);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 // A multi-line text bound to a memo (or text) column. Lines are kept with CR LF in the column.
+// Tab and Shift+Tab leave it, as they leave every other field.
 
 #include "FieldLink.h"
 

@@ -1,5 +1,6 @@
 #include "Tasti.h"
 
+#include "Acceleratori.h"
 #include "Dialogs.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSet>
+#include <QShortcutEvent>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -75,176 +77,6 @@ bool cambiata(const Istantanea &prima, const Istantanea &ora)
     return false;
 }
 
-// A button of the screen the owner presses: not the corner of a grid, the scroll arrows of a tab
-// strip or the clear button of an entry, and not in a window of its own.
-bool pulsanteVero(const QAbstractButton *b, const QWidget *schermo)
-{
-    if (b->window() != schermo->window())
-        return false;
-    for (const QWidget *p = b->parentWidget(); p && p != schermo; p = p->parentWidget())
-        if (qobject_cast<const QAbstractItemView *>(p) || qobject_cast<const QTabBar *>(p) ||
-            qobject_cast<const QLineEdit *>(p))
-            return false;
-    return true;
-}
-
-// A button the screen gives a letter to (check boxes and option buttons keep theirs).
-bool pulsanteDaSegnare(const QAbstractButton *b, const QWidget *schermo)
-{
-    return pulsanteVero(b, schermo) && !qobject_cast<const QCheckBox *>(b) && !qobject_cast<const QRadioButton *>(b);
-}
-
-// The text with its accelerator mark removed ("&&" stays: it shows one ampersand).
-QString senzaSegno(const QString &testo)
-{
-    QString t;
-    for (int i = 0; i < testo.size(); ++i) {
-        if (testo[i] == QLatin1Char('&')) {
-            if (i + 1 < testo.size() && testo[i + 1] == QLatin1Char('&')) {
-                t += QStringLiteral("&&");
-                ++i;
-            }
-            continue;
-        }
-        t += testo[i];
-    }
-    return t;
-}
-
-bool letteraBuona(QChar c)
-{
-    return c.unicode() < 128 && c.isLetterOrNumber();
-}
-
-// The letters of a text in the order they are best given: word starts first.
-QList<QChar> lettere(const QString &testo)
-{
-    const QString t = senzaSegno(testo);
-    QList<QChar> l;
-    for (const bool inizioParola : {true, false}) {
-        for (int i = 0; i < t.size(); ++i) {
-            if (t[i] == QLatin1Char('&')) { // an escaped ampersand: its pair follows
-                ++i;
-                continue;
-            }
-            const bool inizio = i == 0 || !t[i - 1].isLetterOrNumber();
-            const QChar c = t[i].toUpper();
-            if (letteraBuona(c) && inizio == inizioParola && !l.contains(c))
-                l << c;
-        }
-    }
-    return l;
-}
-
-// The text with the mark before the letter `c` (at a word start when it is one there).
-QString segna(const QString &testo, QChar c)
-{
-    const QString t = senzaSegno(testo);
-    int at = -1;
-    for (int i = 0; i < t.size(); ++i) {
-        if (t[i] == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        if (t[i].toUpper() != c)
-            continue;
-        const bool inizio = i == 0 || !t[i - 1].isLetterOrNumber();
-        if (at < 0 || inizio) {
-            at = i;
-            if (inizio)
-                break;
-        }
-    }
-    return at < 0 ? t : t.left(at) + QLatin1Char('&') + t.mid(at);
-}
-
-// The keys a button takes: its letter with Alt, or a function key.
-QChar letteraDi(const QKeySequence &k)
-{
-    if (k.count() != 1 || k[0].keyboardModifiers() != Qt::AltModifier)
-        return {};
-    const int tasto = k[0].key();
-    return tasto < 128 ? QChar(tasto).toUpper() : QChar();
-}
-
-const char *const kSuggerimento = "zestSuggerimento";
-
-// Gives letters to `pulsanti`, avoiding `prese`: a letter written in a text is kept unless taken
-// already; the others share out the free letters of their texts so that as many as can get one
-// (a button may give up its first choice for another of its letters when that lets a later one
-// have a letter at all). With `funzione`, a button left without a letter gets a free function key.
-void segnaGruppo(const QList<QAbstractButton *> &pulsanti, QSet<QChar> &prese, QSet<int> &funzioni, bool funzione)
-{
-    QList<QAbstractButton *> daSegnare;
-    for (QAbstractButton *b : pulsanti) {
-        const QChar c = Acceleratore(b->text());
-        const QKeySequence k = b->shortcut();
-        if (c.isNull() && !k.isEmpty() && letteraDi(k).isNull() && !funzioni.contains(k[0].key())) {
-            funzioni.insert(k[0].key()); // a key of its own (a glyph button's)
-            continue;
-        }
-        if (!c.isNull() && !prese.contains(c))
-            prese.insert(c);
-        else
-            daSegnare << b;
-    }
-    QHash<QChar, int> di; // letter -> button of daSegnare holding it
-    QList<QList<QChar>> scelte;
-    for (QAbstractButton *b : daSegnare) {
-        QList<QChar> l = lettere(b->text());
-        l.removeIf([&](QChar c) { return prese.contains(c); });
-        scelte << l;
-    }
-    std::function<bool(int, QSet<QChar> &)> assegna = [&](int i, QSet<QChar> &viste) {
-        for (const QChar c : scelte[i]) {
-            if (viste.contains(c))
-                continue;
-            viste.insert(c);
-            const auto chi = di.constFind(c);
-            if (chi == di.cend() || assegna(*chi, viste)) {
-                di.insert(c, i);
-                return true;
-            }
-        }
-        return false;
-    };
-    for (int i = 0; i < daSegnare.size(); ++i) {
-        QSet<QChar> viste;
-        assegna(i, viste);
-    }
-    QHash<int, QChar> lettera;
-    for (auto i = di.cbegin(); i != di.cend(); ++i) {
-        lettera.insert(*i, i.key());
-        prese.insert(i.key());
-    }
-    for (int i = 0; i < daSegnare.size(); ++i) {
-        QAbstractButton *b = daSegnare[i];
-        if (!b->property(kSuggerimento).isValid())
-            b->setProperty(kSuggerimento, b->toolTip());
-        const QString suggerimento = b->property(kSuggerimento).toString();
-        if (lettera.contains(i)) {
-            b->setText(segna(b->text(), lettera[i]));
-            b->setToolTip(suggerimento);
-            continue;
-        }
-        // No letter of its text is free (a glyph, or more buttons than letters): a function key.
-        b->setText(senzaSegno(b->text()));
-        b->setToolTip(suggerimento);
-        if (!funzione)
-            continue;
-        int f = Qt::Key_F2;
-        while (f <= Qt::Key_F12 && funzioni.contains(f))
-            ++f;
-        if (f > Qt::Key_F12)
-            continue;
-        funzioni.insert(f);
-        const QKeySequence k(f);
-        b->setShortcut(k);
-        const QString tasto = k.toString(QKeySequence::NativeText);
-        b->setToolTip(suggerimento.isEmpty() ? tasto : suggerimento + QStringLiteral(" (") + tasto + QLatin1Char(')'));
-    }
-}
-
 class TastiSchermo : public QObject {
   public:
     TastiSchermo(QWidget *schermo, Tasti tasti) : QObject(schermo), m_schermo(schermo), m_tasti(std::move(tasti))
@@ -283,9 +115,14 @@ class TastiSchermo : public QObject {
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_schermo) {
-            // A button coming into view on a shown screen (another tab, a panel) gets its letter.
-            if (event->type() == QEvent::Show && m_schermo->isVisible() && !m_daRiassegnare) {
+        if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->isAmbiguous() &&
+            LetteraInSezione(m_schermo, static_cast<QShortcutEvent *>(event)->key()))
+            return true;
+        if (watched != m_schermo || event->type() == QEvent::EnabledChange) {
+            // A control coming into view on a shown screen (another tab, a panel) or being enabled
+            // (a tool bar when the panel over it goes) gets its letter.
+            if ((event->type() == QEvent::Show || event->type() == QEvent::EnabledChange) &&
+                m_schermo->isVisible() && !m_daRiassegnare) {
                 m_daRiassegnare = true;
                 QTimer::singleShot(0, this, [this] {
                     m_daRiassegnare = false;
@@ -313,9 +150,8 @@ class TastiSchermo : public QObject {
     void assegna()
     {
         AssegnaAcceleratori(m_schermo);
-        for (QAbstractButton *b : m_schermo->findChildren<QAbstractButton *>())
-            if (pulsanteDaSegnare(b, m_schermo))
-                b->installEventFilter(this);
+        for (QWidget *w : ControlliConLettera(m_schermo))
+            w->installEventFilter(this);
     }
 
     QWidget *m_schermo;
@@ -370,6 +206,18 @@ void fuocoIn(QWidget *schermo)
         pulsante->setFocus(Qt::OtherFocusReason);
     else
         schermo->setFocus(Qt::OtherFocusReason);
+}
+
+// The screen given keys that holds `w` (or is `w`); null when none.
+QWidget *schermoDi(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (tastiDi(p))
+            return p;
+        if (p->isWindow())
+            break;
+    }
+    return nullptr;
 }
 
 class Pila : public QObject {
@@ -479,65 +327,30 @@ bool EscSchermo(QWidget *schermo)
     return t && t->esc();
 }
 
-QChar Acceleratore(const QString &testo)
-{
-    for (int i = 0; i + 1 < testo.size(); ++i) {
-        if (testo[i] != QLatin1Char('&'))
-            continue;
-        if (testo[i + 1] == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        return testo[i + 1].toUpper();
-    }
-    return {};
-}
-
-void AssegnaAcceleratori(QWidget *schermo)
-{
-    if (!schermo)
-        return;
-    QSet<QChar> prese;
-    QSet<int> funzioni; // F2 to F12 already taken
-    const auto prendi = [&](const QKeySequence &k) {
-        if (const QChar c = letteraDi(k); !c.isNull())
-            prese.insert(c);
-        else if (k.count() == 1 && k[0].keyboardModifiers() == Qt::NoModifier)
-            funzioni.insert(k[0].key());
-    };
-    // What stays usable beside the screen: in a window of its own, nothing; in the work panel, the
-    // window's controls outside the panel (the screens and menu buttons of the panel are covered).
-    if (!schermo->isWindow()) {
-        const QWidget *pannello = schermo->parentWidget();
-        for (const QAbstractButton *b : schermo->window()->findChildren<QAbstractButton *>())
-            if (b->window() == schermo->window() && !(pannello && pannello->isAncestorOf(b)) && b->isVisible() &&
-                b->isEnabled())
-                prendi(b->shortcut());
-    }
-    // Check boxes, option buttons and labels keep the letters they were given.
-    for (const QAbstractButton *b : schermo->findChildren<QAbstractButton *>())
-        if (pulsanteVero(b, schermo) && !pulsanteDaSegnare(b, schermo))
-            prendi(b->shortcut());
-    for (const QLabel *l : schermo->findChildren<QLabel *>())
-        if (l->buddy())
-            if (const QChar c = Acceleratore(l->text()); !c.isNull())
-                prese.insert(c);
-
-    // The buttons in view first: those of a page not shown (another tab) take the letters left
-    // over, and are given theirs again when their page comes into view.
-    QList<QAbstractButton *> inVista, nascosti;
-    for (QAbstractButton *b : schermo->findChildren<QAbstractButton *>())
-        if (pulsanteDaSegnare(b, schermo))
-            (b->isVisibleTo(schermo) ? inVista : nascosti) << b;
-    segnaGruppo(inVista, prese, funzioni, true);
-    segnaGruppo(nascosti, prese, funzioni, false);
-}
-
 void InstallaPila(QWidget *pannello, const QList<QWidget *> &base)
 {
     if (!pannello || aiutante<Pila>(pannello, "PilaSchermi"))
         return;
     new Pila(pannello, base);
+}
+
+bool FuocoOltre(QWidget *da, bool avanti)
+{
+    if (!da)
+        return false;
+    const QWidget *finestra = da->window();
+    const QWidget *schermo = schermoDi(da);
+    if (schermo && schermo->isWindow())
+        schermo = nullptr;
+    QWidget *w = da;
+    do {
+        w = avanti ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == da)
+            return false;
+    } while (da->isAncestorOf(w) || w->window() != finestra || !prendeFuoco(w) ||
+             (schermo && !schermo->isAncestorOf(w)));
+    w->setFocus(avanti ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 QWidget *SchermoInCima(QWidget *pannello)

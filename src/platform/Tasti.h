@@ -7,9 +7,11 @@
 //   then does Esc do what the screen's exit button does. Where a save button is given and
 //   something was typed since the screen was shown, it asks "Salvare i cambiamenti?" first (Yes
 //   saves, No leaves as the exit does, Cancel stays: Esc on the question is Cancel);
-// - every button carries a letter of its own (Alt + the underlined letter): a button whose text
-//   names none gets the first free letter of its text, and of two buttons that name the same
-//   letter the later one gets another;
+// - every button, check box, option button and tab page in view carries a letter of its own (Alt +
+//   the underlined letter): one whose text names none gets a free letter of its text (one after
+//   its text when none is free), and of two that name the same letter the later one gets
+//   another; a caption standing before a field gets a free letter of its text, and Alt with it
+//   moves to the field;
 // - a screen shown inside the main window's work panel takes the focus.
 // Screens shown in the work panel are stacked: the last one shown is on top and takes the keys,
 // the ones under it (and the menu buttons of the panel) take none until it goes.
@@ -38,8 +40,10 @@ void InstallaTasti(QWidget *schermo, Tasti tasti);
 // What Esc does on `schermo` (through its installed keys); false when it has none.
 bool EscSchermo(QWidget *schermo);
 
-// Gives each button of `schermo` a letter of its own, avoiding the letters of the buttons of the
-// same window that stay usable while it is shown. Done by the screen's keys at each showing.
+// Gives each button, check box, option button, tab page and field caption of `schermo` a letter of
+// its own, avoiding the letters of the buttons of the same window that stay usable while it is
+// shown; the usable ones first, then the disabled ones, then those not in view. Done by the
+// screen's keys at each showing and when a control comes into view or is enabled.
 void AssegnaAcceleratori(QWidget *schermo);
 
 // The letter Alt presses for a button text ("&Modifica": 'M'); a null character when none.
@@ -48,6 +52,11 @@ QChar Acceleratore(const QString &testo);
 // Stacks the screens shown inside `pannello` (the work panel). `base` are the panel's own widgets
 // (the menu buttons), usable only while no screen is shown over them.
 void InstallaPila(QWidget *pannello, const QList<QWidget *> &base);
+
+// Moves the focus to the first control after `da` and all it holds in the tab order (before it with
+// `avanti` false). On a screen shown inside the work panel the focus stays on the screen: past its
+// last control it goes round to its first. False when no control takes it.
+bool FuocoOltre(QWidget *da, bool avanti);
 
 // The screen on top of the stack of `pannello`; null when only the base is shown.
 QWidget *SchermoInCima(QWidget *pannello);

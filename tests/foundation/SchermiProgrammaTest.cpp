@@ -25,11 +25,14 @@
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/rate/Arcpagam.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -61,26 +64,6 @@ class SchermiProgramma : public ProgrammaFixture {
         T *b = w->findChild<T *>(QLatin1String(nome));
         EXPECT_NE(b, nullptr) << nome;
         return b;
-    }
-    // Runs `fai` on the dialog `azione` opens, from inside the dialog's own loop once it is up.
-    void conDialogo(const std::function<void(QWidget *)> &fai, const std::function<void()> &azione)
-    {
-        const int livello = QThread::currentThread()->loopLevel();
-        bool fatto = false;
-        QTimer guarda; // looks at each pass of whatever loop runs
-        guarda.setInterval(0);
-        QObject::connect(&guarda, &QTimer::timeout, [&] {
-            QWidget *m = QApplication::activeModalWidget();
-            if (m && m->isVisible() && QThread::currentThread()->loopLevel() > livello) {
-                guarda.stop();
-                fatto = true;
-                fai(m);
-            }
-        });
-        guarda.start();
-        azione();
-        guarda.stop();
-        EXPECT_TRUE(fatto) << "no dialog came up";
     }
     // Runs `fai` once `pronto` holds, from inside whatever loop is running then.
     static void quando(QTimer &guarda, const std::function<bool()> &pronto, const std::function<void()> &fai)
@@ -415,4 +398,59 @@ TEST_F(SchermiProgramma, CommissionsAndArticleStatisticsFollowTheWindow)
             altre += g->columnWidth(c);
     EXPECT_EQ(g->columnWidth(2), g->width() - 36 - altre);
     EXPECT_EQ(FVendite->vista->ECerca->width(), g->columnWidth(2));
+}
+
+// The period panel of the customer archive ("Estr. Conto", "Fatturato") stands over the archive's
+// tool bar, which it disables: its buttons show letters of their own, taken before the tool bar's
+// (no function keys), Alt with "Annulla"'s closes it, and the tool bar has its letters again.
+TEST_F(SchermiProgramma, ThePeriodPanelShowsLettersOfItsOwnOverTheToolBar)
+{
+    archivio("b12");
+    FMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FMain));
+    const auto usabili = [] {
+        QList<QAbstractButton *> l;
+        for (QAbstractButton *b : FMain->findChildren<QAbstractButton *>()) {
+            // Not the corner of a grid or the arrows of a tab strip, not a box that only shows.
+            bool dentro = false;
+            for (QWidget *p = b->parentWidget(); p; p = p->parentWidget())
+                dentro |= qobject_cast<QAbstractItemView *>(p) || qobject_cast<QTabBar *>(p);
+            if (b->isVisible() && b->isEnabled() && !dentro &&
+                !b->testAttribute(Qt::WA_TransparentForMouseEvents))
+                l << b;
+        }
+        return l;
+    };
+    const auto controlla = [&] {
+        QMap<QChar, QString> chi;
+        for (QAbstractButton *b : usabili()) {
+            const QChar c = plat::Acceleratore(b->text());
+            EXPECT_FALSE(c.isNull()) << b->objectName().toStdString() << " " << b->text().toStdString();
+            EXPECT_EQ(b->shortcut(), QKeySequence(Qt::ALT | Qt::Key(c.unicode())))
+                << b->objectName().toStdString();
+            EXPECT_FALSE(chi.contains(c))
+                << b->objectName().toStdString() << " " << chi.value(c).toStdString();
+            chi.insert(c, b->objectName());
+        }
+    };
+    for (const char *apri : {"RxSpeedButton8", "RxSpeedButton9"}) {
+        SCOPED_TRACE(apri);
+        pulsante(FClienti, apri)->click();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(FClienti->PnFatturato->isVisible());
+        auto *annulla = pulsante(FClienti, "btncancel");
+        for (const char *nome : {"RxSpeedButton1", "bantep", "btncancel"})
+            EXPECT_TRUE(usabili().contains(pulsante(FClienti, nome))) << nome;
+        controlla();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(plat::Acceleratore(annulla->text()).unicode()),
+                        Qt::AltModifier);
+        while (annulla->isDown())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(FClienti->PnFatturato->isVisible());
+        EXPECT_TRUE(usabili().contains(pulsante(FClienti, apri)));
+        controlla();
+    }
 }

@@ -1,34 +1,52 @@
 // The keyboard of every screen the owner reaches from the main window, at 800 x 600: the walk
 // starts at the main window, presses every button that opens something (not those that write,
-// print, mail or delete), and on each screen it reaches checks that every usable button has an
-// accelerator of its own, that Esc with a drop-down list open closes the list and nothing else,
-// that Esc on a screen holding typed work asks with a way back, and that Esc leaves the screen.
+// print, mail or delete), and on each screen it reaches checks that every usable button, check
+// box, option button and tab page shows a letter of its own, that Tab from the first control
+// reaches every control and leaves every list, grid (Ctrl+Tab) and memo, that Esc with a drop-down
+// list open closes the list and nothing else, that Esc on a screen holding typed work asks with a
+// way back, and that Esc leaves the screen. Then the keyboard alone through the documents, the
+// archives and a customer card.
+#include "FormInput.h"
 #include "ProgrammaFixture.h"
 #include "foundation/startup/EditorRegistry.h"
 #include "platform/Clock.h"
+#include "platform/DBGrid.h"
 #include "platform/Tasti.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <tuple>
 
 namespace {
 
+// The text as written, without its mark and without a letter shown after it ("Elimina (&H)").
 QString senzaSegno(QString t)
 {
+    static const QRegularExpression aggiunta(QStringLiteral(" \\(&[A-Z0-9]\\)$"));
+    t.remove(aggiunta);
     t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     t.remove(QLatin1Char('&'));
     t.replace(QStringLiteral("\x01"), QStringLiteral("&"));
@@ -95,8 +113,13 @@ class TastiSchermi : public ProgrammaFixture {
         riga(QStringLiteral("CLIENTI"), {{"CODICE", "1"}, {"NOME", "ROSSI MARIO"}, {"LISTINO", "1"}});
         riga(QStringLiteral("FORNITOR"), {{"CODICE", "2"}, {"NOME", "BIANCHI SPA"}});
         riga(QStringLiteral("AGENTI"), {{"NUMREG", "1"}, {"AGENTE", "VERDI"}});
-        riga(QStringLiteral("ARTICOLI"),
-             {{"CODICE", "1"}, {"CODEDUE", "1"}, {"DESCRIZION", "VITE"}, {"PREZZO1", "1"}, {"IVA", "22"}});
+        riga(QStringLiteral("ARTICOLI"), {{"CODICE", "1"},
+                                          {"CODEDUE", "1"},
+                                          {"BARCODE", "8001234567890"},
+                                          {"DESCRIZION", "VITE"},
+                                          {"PREZZO1", "1"},
+                                          {"PREZZOACQ", "0.5"},
+                                          {"IVA", "22"}});
     }
     void TearDown() override
     {
@@ -135,28 +158,176 @@ class TastiSchermi : public ProgrammaFixture {
     }
     void errore(const QString &testo) { errori << percorso.join(QStringLiteral(" > ")) + QStringLiteral(": ") + testo; }
 
-    // Every button usable now in the screen's window has a key of its own: Alt and a letter of its
-    // text, or a function key where the text has no free letter.
+    // Every button, check box, option button and tab page usable now in the screen's window shows a
+    // letter of its own (Alt and the underlined letter); a caption that shows one names its field,
+    // and no two controls share a letter. A glyph button may have a key of its own instead. Only a
+    // window with more controls than keys shares letters out by section (its outermost group
+    // boxes): within a section and with the controls outside every section, none repeats.
     void controllaAcceleratori(QWidget *s)
     {
         QWidget *finestra = s->window();
-        QMap<QString, QStringList> perTasto;
-        for (QAbstractButton *b : finestra->findChildren<QAbstractButton *>()) {
-            if (b->window() != finestra || !b->isVisible() || !b->isEnabled() || dentroUnaVista(b, finestra))
-                continue;
-            const QKeySequence k = b->shortcut();
-            const QString nome = QStringLiteral("\"%1\" (%2)").arg(senzaSegno(b->text()), b->objectName());
+        struct Segno {
+            QString chi;
+            const QWidget *sezione;
+        };
+        QMap<QString, QList<Segno>> perTasto;
+        int obbligati = 0;
+        const auto usabile = [&](const QWidget *w) {
+            return w->window() == finestra && w->isVisible() && w->isEnabled() &&
+                   !dentroUnaVista(w, finestra) && !w->testAttribute(Qt::WA_TransparentForMouseEvents);
+        };
+        const auto sezione = [&](const QWidget *w) {
+            const QWidget *z = nullptr;
+            for (const QWidget *p = w->parentWidget(); p && p != finestra; p = p->parentWidget())
+                if (qobject_cast<const QGroupBox *>(p))
+                    z = p;
+            return z;
+        };
+        const auto segna = [&](const QWidget *w, const QString &testo, const QString &chi, bool obbligo) {
+            const QChar c = plat::Acceleratore(testo);
             if (qEnvironmentVariableIsSet("ZEST_GIRO"))
-                fprintf(stderr, "    %s %s\n", qPrintable(b->text()), qPrintable(k.toString()));
-            if (!k.isEmpty())
-                perTasto[k.toString()] << nome;
-            else if (!qobject_cast<QCheckBox *>(b) && !qobject_cast<QRadioButton *>(b))
-                errore(nome + QStringLiteral(" senza acceleratore"));
+                fprintf(stderr, "    %s %s [%s]\n", qPrintable(chi), c.isNull() ? "" : qPrintable(QString(c)),
+                        qPrintable(testo));
+            obbligati += obbligo;
+            if (!c.isNull())
+                perTasto[QString(c)] << Segno{chi, sezione(w)};
+            else if (obbligo)
+                errore(chi + QStringLiteral(" senza lettera"));
+        };
+        for (QAbstractButton *b : finestra->findChildren<QAbstractButton *>()) {
+            if (!usabile(b))
+                continue;
+            const QString chi = QStringLiteral("\"%1\" (%2)").arg(senzaSegno(b->text()), b->objectName());
+            const QKeySequence k = b->shortcut();
+            if (plat::Acceleratore(b->text()).isNull() && !k.isEmpty() &&
+                k[0].keyboardModifiers() != Qt::AltModifier) {
+                // Only a glyph has a key of its own: a text shows a letter, never an F-key in a tooltip.
+                static const QRegularExpression parola(QStringLiteral("[A-Za-z0-9]"));
+                if (b->text().contains(parola))
+                    errore(chi + QStringLiteral(" con il tasto %1 invece di una lettera").arg(k.toString()));
+                perTasto[k.toString()] << Segno{chi, nullptr};
+            } else
+                segna(b, b->text(), chi, true);
         }
-        for (auto i = perTasto.cbegin(); i != perTasto.cend(); ++i)
-            if (i->size() > 1)
-                errore(i.key() + QStringLiteral(" per ") + i->join(QStringLiteral(", ")));
+        for (QTabBar *t : finestra->findChildren<QTabBar *>()) {
+            if (!usabile(t))
+                continue;
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i) && t->isTabEnabled(i))
+                    segna(t, t->tabText(i), QStringLiteral("scheda \"%1\"").arg(senzaSegno(t->tabText(i))),
+                          true);
+        }
+        for (QLabel *l : finestra->findChildren<QLabel *>()) {
+            if (!usabile(l) || !l->buddy() || plat::Acceleratore(l->text()).isNull())
+                continue;
+            if (!l->buddy()->isVisible())
+                errore(QStringLiteral("didascalia \"%1\" di un campo nascosto").arg(senzaSegno(l->text())));
+            segna(l, l->text(), QStringLiteral("didascalia \"%1\"").arg(senzaSegno(l->text())), false);
+        }
+        for (QGroupBox *g : finestra->findChildren<QGroupBox *>())
+            if (usabile(g) && !plat::Acceleratore(g->title()).isNull())
+                segna(g, g->title(), QStringLiteral("riquadro \"%1\"").arg(senzaSegno(g->title())), false);
+        const bool perSezione = obbligati > 36;
+        for (auto i = perTasto.cbegin(); i != perTasto.cend(); ++i) {
+            QStringList doppi;
+            for (const Segno &a : *i)
+                for (const Segno &b : *i)
+                    if (&a != &b && (!perSezione || a.sezione == b.sezione || !a.sezione || !b.sezione) &&
+                        !doppi.contains(a.chi))
+                        doppi << a.chi;
+            if (!doppi.isEmpty())
+                errore(i.key() + QStringLiteral(" per ") + doppi.join(QStringLiteral(", ")));
+        }
     }
+
+    // What Tab should reach on the screen: every control in view the owner types in, chooses or
+    // presses.
+    static bool daRaggiungere(const QWidget *w)
+    {
+        if (const auto *e = qobject_cast<const QLineEdit *>(w))
+            return !e->isReadOnly();
+        if (const auto *p = qobject_cast<const QPlainTextEdit *>(w))
+            return !p->isReadOnly();
+        if (w->testAttribute(Qt::WA_TransparentForMouseEvents))
+            return false; // a box that only shows a value
+        return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w) ||
+               qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QAbstractItemView *>(w) ||
+               (qobject_cast<const QTabBar *>(w) && static_cast<const QTabBar *>(w)->count() > 1);
+    }
+
+    // Tab (Ctrl+Tab in a grid of cells) from the screen's first control reaches every control in
+    // view; Tab leaves every list and memo, Ctrl+Tab every grid of cells, and a memo keeps its text.
+    void controllaTab(QWidget *s)
+    {
+        QWidget *finestra = s->window();
+        QList<QWidget *> attesi;
+        for (QWidget *w : s->findChildren<QWidget *>())
+            if (w->isVisible() && w->isEnabled() && !w->focusProxy() && !dentroUnaVista(w, s) &&
+                daRaggiungere(w))
+                attesi << w;
+        if (attesi.isEmpty())
+            return;
+        finestra->activateWindow();
+        QCoreApplication::processEvents();
+        QWidget *primo = nullptr;
+        for (QWidget *w = s->nextInFocusChain(); w && w != s; w = w->nextInFocusChain())
+            if (s->isAncestorOf(w) && attesi.contains(w) && (w->focusPolicy() & Qt::TabFocus)) {
+                primo = w;
+                break;
+            }
+        if (!primo) {
+            errore(QStringLiteral("nessun controllo raggiunto da Tab"));
+            return;
+        }
+        primo->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QSet<QWidget *> raggiunti;
+        const auto contenitore = [&](QWidget *f) -> QWidget * {
+            for (QWidget *w = f; w && w != finestra; w = w->parentWidget())
+                if (attesi.contains(w))
+                    return w;
+            return f;
+        };
+        for (int volta = 0; volta < 3 * attesi.size() + 10 && !uscito(s); ++volta) {
+            QWidget *f = QApplication::focusWidget();
+            if (!f || f->window() != finestra)
+                break;
+            QWidget *c = contenitore(f);
+            raggiunti.insert(c);
+            auto *griglia = qobject_cast<QAbstractItemView *>(c);
+            auto *memo = qobject_cast<QPlainTextEdit *>(c);
+            const QString testo = memo ? memo->toPlainText() : QString();
+            const bool celle = griglia && griglia->selectionBehavior() != QAbstractItemView::SelectRows &&
+                               griglia->editTriggers() != QAbstractItemView::NoEditTriggers;
+            QTest::keyClick(f, Qt::Key_Tab, celle ? Qt::ControlModifier : Qt::NoModifier);
+            QCoreApplication::processEvents();
+            QWidget *dopo = QApplication::focusWidget();
+            if ((griglia || memo) && dopo && (dopo == c || c->isAncestorOf(dopo)))
+                errore(QStringLiteral("%1 non lascia %2")
+                           .arg(celle ? QStringLiteral("Ctrl+Tab") : QStringLiteral("Tab"), c->objectName()));
+            if (memo && memo->toPlainText() != testo)
+                errore(QStringLiteral("Tab scrive nel memo ") + memo->objectName());
+        }
+        QStringList mancanti;
+        for (QWidget *w : attesi) {
+            if (raggiunti.contains(w) || !w->isVisible())
+                continue;
+            // Of options that exclude each other Tab reaches one.
+            if (const auto *r = qobject_cast<QRadioButton *>(w);
+                r && r->autoExclusive() && std::any_of(raggiunti.cbegin(), raggiunti.cend(), [&](QWidget *x) {
+                    return qobject_cast<QRadioButton *>(x) && x->parentWidget() == r->parentWidget();
+                }))
+                continue;
+            mancanti << QStringLiteral("%1 %2 \"%3\"")
+                            .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                                 qobject_cast<QAbstractButton *>(w)
+                                     ? senzaSegno(static_cast<QAbstractButton *>(w)->text())
+                                     : QString());
+        }
+        if (!mancanti.isEmpty())
+            errore(QStringLiteral("Tab non raggiunge ") + mancanti.join(QStringLiteral(", ")));
+    }
+
     // The corner of a grid, the arrows of a tab strip and the clear button of an entry are no
     // buttons the owner presses.
     static bool dentroUnaVista(const QWidget *b, const QWidget *finestra)
@@ -300,6 +471,8 @@ class TastiSchermi : public ProgrammaFixture {
             fprintf(stderr, "%s\n", qPrintable(percorso.join(QStringLiteral(" > "))));
         QCoreApplication::processEvents();
         controllaAcceleratori(s);
+        if (!visti.contains(nome(s)))
+            controllaTab(s);
         const QString chiave = nome(s);
         if (!visti.contains(chiave) && percorso.size() < 8) {
             visti << chiave;
@@ -365,6 +538,71 @@ class TastiSchermi : public ProgrammaFixture {
             QCoreApplication::processEvents();
     }
 
+    // The keyboard as the owner uses it: Alt and the letter a control shows, where the focus is.
+    static void alt(QChar lettera)
+    {
+        ASSERT_FALSE(lettera.isNull());
+        QWidget *f = QApplication::focusWidget();
+        QWidget *finestra = QApplication::activeWindow();
+        QTest::keyClick(f ? f : finestra, Qt::Key(lettera.unicode()), Qt::AltModifier);
+        QCoreApplication::processEvents();
+        // A button pressed by its letter is clicked once its press has been shown.
+        const auto giu = [finestra] {
+            const QList<QAbstractButton *> pulsanti = finestra->findChildren<QAbstractButton *>();
+            return std::any_of(pulsanti.cbegin(), pulsanti.cend(),
+                               [](QAbstractButton *b) { return b->isDown(); });
+        };
+        while (finestra && giu())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+    }
+    static void tasti(const QString &testo)
+    {
+        QTest::keyClicks(QApplication::focusWidget(), testo);
+        QCoreApplication::processEvents();
+    }
+    static void tasto(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+        QCoreApplication::processEvents();
+    }
+    // The screen in front: a dialog, else the one on top of the work panel, else the main window.
+    static QWidget *davanti()
+    {
+        if (QWidget *m = QApplication::activeModalWidget())
+            return m;
+        if (QWidget *c = plat::SchermoInCima(FMain->pm))
+            return c;
+        return FMain;
+    }
+    // Opens a screen as the owner does: the letters of the buttons `nomi`, each on the screen the
+    // one before opened.
+    void apri(const std::vector<const char *> &nomi)
+    {
+        FMain->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FMain));
+        for (const char *n : nomi) {
+            auto *b = davanti()->findChild<QAbstractButton *>(QLatin1String(n));
+            ASSERT_NE(b, nullptr) << n;
+            ASSERT_TRUE(b->isVisible()) << n;
+            alt(plat::Acceleratore(b->text()));
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        }
+    }
+    static QLabel *didascalia(QWidget *s, const QString &testo)
+    {
+        for (QLabel *l : s->findChildren<QLabel *>())
+            if (l->isVisible() && senzaSegno(l->text()) == testo)
+                return l;
+        return nullptr;
+    }
+    static bool fuocoIn(const QWidget *w)
+    {
+        const QWidget *f = QApplication::focusWidget();
+        return f && (f == w || w->isAncestorOf(f));
+    }
+
     Pronti pronti;
     QStringList percorso, errori, visti, lavoriVisti;
     int schermi = 0, elenchi = 0, lavori = 0;
@@ -388,4 +626,227 @@ TEST_F(TastiSchermi, EveryScreenHasItsOwnAcceleratorsAndEscLeavesIt)
     EXPECT_EQ(lavori, 9);
     EXPECT_TRUE(errori.isEmpty()) << errori.join(QLatin1Char('\n')).toStdString() << "\n"
                                   << visti.join(QLatin1Char('\n')).toStdString();
+}
+
+// Each new document opens with the focus where its screen's description puts it (the line grid, or
+// the party), and from there the keyboard alone reaches its header: the caption of each header
+// field and filter shows a letter of its own and Alt with it moves to the field, Alt with a tab's
+// letter shows its page, Ctrl+Tab leaves the grid. Each screen is opened by the letters of the
+// menu buttons, as the owner does.
+TEST_F(TastiSchermi, NewDocumentsAndArchivesAreReachedByTheirLetters)
+{
+    plat::Clock::Fixed oggi(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+    struct Caso {
+        std::vector<const char *> percorso;
+        const char *fuoco; // the control holding the focus once the screen is up; null: any
+        std::vector<std::pair<const char *, const char *>> campi; // caption -> field
+        std::vector<const char *> schede;
+    };
+    const std::vector<Caso> casi = {
+        {{"pv", "b11"},
+         "gvendita",
+         {{"Numero", "numfat"}, {"Data", "datafat"}},
+         {"Dati Cliente", "Dettaglio Vendita"}},
+        {{"pv", "b21"},
+         "DBCliente",
+         {{"Numero", "numfat"}, {"Data", "datafat"}},
+         {"Pagamento", "Altre Voci", "Dettaglio Vendita"}},
+        {{"pv", "b22"}, "gvendita", {{"Numero", "NumFat"}, {"Data", "datafat"}}, {}},
+        {{"pv", "b41"}, "gvendita", {{"Numero", "NumFat"}, {"Data", "datafat"}}, {}},
+        {{"pa", "b31", "RxSpeedButton5"},
+         "gvendita",
+         {{"Fornitore", "DBCliente"}, {"Numero", "numfat"}, {"Data", "datafat"}},
+         {"Pagamento", "Dettaglio Acquisto"}},
+        {{"pa", "b33", "RxSpeedButton5"},
+         "gvendita",
+         {{"Fornitore", "DBCliente"}, {"Numero", "numfat"}, {"Data", "datafat"}},
+         {}},
+        {{"pa", "b21"}, nullptr, {{"Cliente", "CCliente"}, {"Numero", "ENumFat"}, {"Data", "cdata"}}, {}},
+        {{"pp"}, nullptr, {{"DAL", "da"}, {"AL", "al"}}, {}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.percorso.front() + std::string(" ") + c.percorso.back());
+        apri(c.percorso);
+        QWidget *s = davanti();
+        ASSERT_NE(s, FMain);
+        if (c.fuoco) {
+            auto *w = s->findChild<QWidget *>(QLatin1String(c.fuoco));
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(fuocoIn(w)) << "focus on "
+                                    << (QApplication::focusWidget()
+                                            ? QApplication::focusWidget()->objectName().toStdString()
+                                            : std::string("nothing"));
+            if (qobject_cast<plat::DBGrid *>(w)) {
+                tasto(Qt::Key_Tab, Qt::ControlModifier);
+                EXPECT_FALSE(fuocoIn(w)) << "Ctrl+Tab leaves the grid";
+                EXPECT_TRUE(s->isAncestorOf(QApplication::focusWidget())) << "and stays on the screen";
+            }
+        }
+        for (const auto &[testo, nomeCampo] : c.campi) {
+            SCOPED_TRACE(testo);
+            QLabel *l = didascalia(s, QString::fromUtf8(testo));
+            ASSERT_NE(l, nullptr);
+            auto *campo = s->findChild<QWidget *>(QLatin1String(nomeCampo));
+            ASSERT_NE(campo, nullptr);
+            EXPECT_EQ(l->buddy(), campo);
+            alt(plat::Acceleratore(l->text()));
+            EXPECT_TRUE(fuocoIn(campo));
+        }
+        for (const char *scheda : c.schede) {
+            SCOPED_TRACE(scheda);
+            QTabBar *barra = nullptr;
+            int i = -1;
+            for (QTabBar *t : s->findChildren<QTabBar *>())
+                for (int k = 0; k < t->count(); ++k)
+                    if (t->isVisible() && senzaSegno(t->tabText(k)) == QString::fromUtf8(scheda)) {
+                        barra = t;
+                        i = k;
+                    }
+            ASSERT_NE(barra, nullptr);
+            alt(plat::Acceleratore(barra->tabText(i)));
+            EXPECT_EQ(barra->currentIndex(), i);
+        }
+        esci(s);
+        while (plat::SchermoInCima(FMain->pm))
+            esci(plat::SchermoInCima(FMain->pm));
+    }
+    EXPECT_TRUE(errori.isEmpty()) << errori.join(QLatin1Char('\n')).toStdString();
+}
+
+// A purchase invoice made with the keyboard alone: the line by its barcode in the grid the editor
+// opens on, then the supplier, "Numero" and "Data" by their captions' letters (the date typed as
+// eight digits over the one shown), "Salva" by its letter. What is stored is what was typed, as
+// dbfread reads it.
+TEST_F(TastiSchermi, APurchaseInvoiceIsMadeWithTheKeyboardAlone)
+{
+    plat::Clock::Fixed oggi(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+    dialogs.setFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
+    apri({"pa", "b31", "RxSpeedButton5"});
+    QWidget *s = davanti();
+    ASSERT_EQ(s->objectName(), QStringLiteral("FAAcqPage"));
+    auto *griglia = s->findChild<plat::DBGrid *>(QStringLiteral("gvendita"));
+    ASSERT_TRUE(fuocoIn(griglia));
+    tasti(QStringLiteral("8001234567890"));
+    tasto(Qt::Key_Return);
+    EXPECT_EQ(griglia->cellText(0, 2), QStringLiteral("VITE"));
+
+    alt(plat::Acceleratore(didascalia(s, QStringLiteral("Fornitore"))->text()));
+    tasti(QStringLiteral("B")); // the supplier's first letter picks it in the list
+    alt(plat::Acceleratore(didascalia(s, QStringLiteral("Numero"))->text()));
+    tasti(QStringLiteral("F-77"));
+    alt(plat::Acceleratore(didascalia(s, QStringLiteral("Data"))->text()));
+    tasti(QStringLiteral("15122026"));
+    auto *data = s->findChild<QLineEdit *>(QStringLiteral("datafat"));
+    EXPECT_EQ(data->text(), QStringLiteral("15/12/2026"));
+    alt(plat::Acceleratore(s->findChild<QAbstractButton *>(QStringLiteral("BSalva"))->text()));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+
+    const QJsonArray testate = readDbf(dir.dati() + QStringLiteral("/ACQUISTI.DBF"));
+    ASSERT_EQ(testate.size(), 1);
+    const QJsonObject t = testate[0].toObject();
+    EXPECT_EQ(t[QStringLiteral("NUMERO")].toString(), QStringLiteral("F-77"));
+    EXPECT_EQ(t[QStringLiteral("DATAFAT")].toString(), QStringLiteral("15/12/2026"));
+    EXPECT_EQ(t[QStringLiteral("NUMFOR")].toString(), QStringLiteral("2"));
+    const QJsonArray righe = readDbf(dir.dati() + QStringLiteral("/ARCART_A.DBF"));
+    ASSERT_EQ(righe.size(), 1);
+    EXPECT_EQ(righe[0].toObject()[QStringLiteral("DESCRIZION")].toString(), QStringLiteral("VITE"));
+    dialogs.checkAllUsed();
+}
+
+// Tab leaves the note of a customer card: the VAT number typed after it goes to its own field (its
+// caption's letter leads there) and the note keeps no tab character, as the card stores them.
+TEST_F(TastiSchermi, TabLeavesTheCustomerCardsNote)
+{
+    apri({"pa", "b12"});
+    auto *nuovo = davanti()->findChild<QAbstractButton *>(QStringLiteral("RxSpeedButton5"));
+    ASSERT_NE(nuovo, nullptr);
+    conDialogo(
+        [&](QWidget *scheda) {
+            // A card left open (a step that failed) would wait for nothing.
+            const std::unique_ptr<QWidget, void (*)(QWidget *)> chiudi(scheda, [](QWidget *d) {
+                if (d->isVisible())
+                    static_cast<QDialog *>(d)->reject();
+            });
+            scheda->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(scheda));
+            alt(plat::Acceleratore(didascalia(scheda, QStringLiteral("Ragione Sociale"))->text()));
+            tasti(QStringLiteral("VERDI GINO"));
+            alt(plat::Acceleratore(didascalia(scheda, QStringLiteral("NOTE"))->text()));
+            auto *note = scheda->findChild<QWidget *>(QStringLiteral("DBNote"));
+            ASSERT_TRUE(fuocoIn(note));
+            tasti(QStringLiteral("cliente storico"));
+            tasto(Qt::Key_Tab);
+            EXPECT_FALSE(fuocoIn(note));
+            tasto(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_TRUE(fuocoIn(note)) << "Shift+Tab comes back";
+            tasto(Qt::Key_Tab);
+            for (QTabBar *t : scheda->findChildren<QTabBar *>())
+                for (int i = 0; i < t->count(); ++i)
+                    if (senzaSegno(t->tabText(i)) == QStringLiteral("Dati Fiscali"))
+                        alt(plat::Acceleratore(t->tabText(i)));
+            QLabel *piva = didascalia(scheda, QStringLiteral("Partita Iva"));
+            ASSERT_NE(piva, nullptr);
+            alt(plat::Acceleratore(piva->text()));
+            EXPECT_TRUE(fuocoIn(piva->buddy()));
+            tasti(QStringLiteral("01234560124"));
+            alt(plat::Acceleratore(scheda->findChild<QAbstractButton *>(QStringLiteral("BSalva"))->text()));
+            EXPECT_FALSE(scheda->isVisible());
+        },
+        [&] { nuovo->click(); });
+    const QJsonArray clienti = readDbf(dir.dati() + QStringLiteral("/CLIENTI.DBF"));
+    ASSERT_EQ(clienti.size(), 2);
+    const QJsonObject verdi = clienti[1].toObject();
+    EXPECT_EQ(verdi[QStringLiteral("NOME")].toString(), QStringLiteral("VERDI GINO"));
+    EXPECT_EQ(verdi[QStringLiteral("NOTE")].toString(), QStringLiteral("cliente storico"));
+    EXPECT_EQ(verdi[QStringLiteral("PIVACF")].toString(), QStringLiteral("01234560124"));
+}
+
+// The period of an archive typed over the masks of DAL and AL, reached by their captions' letters:
+// a half-typed date confirmed does nothing (no message, the rows as they were), eight digits make
+// the date and Enter or leaving the box applies it.
+TEST_F(TastiSchermi, AnArchivesPeriodIsTypedOverItsMasks)
+{
+    plat::Clock::Fixed oggi(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+    dialogs.setFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
+    for (const auto &[numero, data, chiave] :
+         {std::tuple{"1", "10/02/2026", "20260210"}, std::tuple{"2", "05/03/2026", "20260305"}})
+        riga(QStringLiteral("VENDITE"), {{"NUMREG", numero},
+                                         {"NUMFAT", numero},
+                                         {"TIPO", "F"},
+                                         {"NUMCLI", "1"},
+                                         {"CLIENTE", "ROSSI MARIO"},
+                                         {"DATAFAT", data},
+                                         {"MYDATA", chiave},
+                                         {"TOTALE", "10"}});
+    apri({"pa", "b21"});
+    QWidget *s = davanti();
+    auto *griglia = s->findChild<plat::DBGrid *>(QStringLiteral("g1"));
+    ASSERT_NE(griglia, nullptr);
+    alt(plat::Acceleratore(didascalia(s, QStringLiteral("Data"))->text()));
+    tasto(Qt::Key_End); // "Dal... Al..."
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(griglia->model()->rowCount(), 0) << "today alone";
+    const auto periodo = [&](const char *didascaliaData, const QString &cifre, Qt::Key conferma) {
+        QLabel *l = didascalia(s, QString::fromLatin1(didascaliaData));
+        EXPECT_NE(l, nullptr);
+        if (!l)
+            return;
+        alt(plat::Acceleratore(l->text()));
+        EXPECT_TRUE(fuocoIn(l->buddy()));
+        tasti(cifre);
+        tasto(conferma);
+    };
+    periodo("DAL", QStringLiteral("0103"), Qt::Key_Return);
+    EXPECT_EQ(s->findChild<QLineEdit *>(QStringLiteral("dal"))->text(), QStringLiteral("01/03/____"));
+    EXPECT_EQ(griglia->model()->rowCount(), 0) << "half a date";
+    tasti(QStringLiteral("2026"));
+    tasto(Qt::Key_Return);
+    EXPECT_EQ(griglia->model()->rowCount(), 1);
+    periodo("AL", QStringLiteral("15122026"), Qt::Key_Return);
+    EXPECT_EQ(s->findChild<QLineEdit *>(QStringLiteral("al"))->text(), QStringLiteral("15/12/2026"));
+    EXPECT_EQ(griglia->model()->rowCount(), 1);
+    periodo("DAL", QStringLiteral("01012026"), Qt::Key_Tab);
+    EXPECT_EQ(griglia->model()->rowCount(), 2) << "leaving the box applies it";
 }

@@ -19,6 +19,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -486,4 +488,126 @@ TEST_F(DataControls, ListGridCaptionsAreNeverCut)
         EXPECT_EQ(grid.columnWidth(1), 150);
         EXPECT_TRUE(grid.isColumnHidden(2));
     }
+}
+
+// Tab and Ctrl+Tab leave a grid and a memo: a field before, the grid, the memo and a field after.
+// In a grid of cells Tab walks the cells and leaves from the last one (Shift+Tab from the first);
+// a list of whole rows lets Tab go at once; Ctrl+Tab leaves from any cell, from an open cell
+// editor (its value kept) and from a control laid over a cell. Tab in a memo moves on and writes
+// no tab character into the note.
+TEST_F(DataControls, TabAndCtrlTabLeaveGridsAndMemos)
+{
+    QWidget form;
+    auto *prima = new QLineEdit(&form);
+    prima->setObjectName(QStringLiteral("prima"));
+    auto *grid = new DBGrid(QStringLiteral("g1"), &form);
+    auto *note = new DBMemo(QStringLiteral("note"), &form);
+    auto *dopo = new QLineEdit(&form);
+    dopo->setObjectName(QStringLiteral("dopo"));
+    auto *sopra = new QLineEdit(grid->viewport()); // what an editor lays over a cell
+    sopra->setObjectName(QStringLiteral("sopra"));
+    sopra->hide();
+    auto *layout = new QVBoxLayout(&form);
+    for (QWidget *w : {static_cast<QWidget *>(prima), static_cast<QWidget *>(grid),
+                       static_cast<QWidget *>(note), static_cast<QWidget *>(dopo)})
+        layout->addWidget(w);
+    grid->setDataSource(t.get());
+    GridColumn nome, nascosta, prezzo;
+    nome.field = QStringLiteral("NOME");
+    nascosta.field = QStringLiteral("PAGAMENTO");
+    nascosta.width = 0; // the last column in the grid is hidden: the one before is the last cell
+    prezzo.field = QStringLiteral("PREZZO");
+    grid->setColumns({nome, prezzo, nascosta});
+    note->setDataSource(t.get(), QStringLiteral("NOTE"));
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const auto tasto = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+        QCoreApplication::processEvents();
+    };
+    const auto cella = [&](int r, int c) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(r, c));
+        QCoreApplication::processEvents();
+    };
+
+    // Tab walks the cells, then leaves from the last one.
+    cella(0, 0);
+    tasto(Qt::Key_Tab);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 1));
+    tasto(Qt::Key_Tab);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 0));
+    tasto(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    tasto(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), note) << "Tab from the last cell";
+    cella(0, 0);
+    tasto(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), prima) << "Shift+Tab from the first cell";
+
+    struct Caso {
+        const char *nome;
+        int riga, colonna;
+        bool cellaAperta, sopraLaCella;
+        Qt::KeyboardModifiers modificatori;
+        QWidget *atteso;
+    };
+    const Caso casi[] = {
+        {"Ctrl+Tab from a middle cell", 0, 1, false, false, Qt::ControlModifier, note},
+        {"Ctrl+Shift+Tab from a middle cell", 1, 0, false, false, Qt::ControlModifier | Qt::ShiftModifier,
+         prima},
+        {"Ctrl+Tab from an open cell", 0, 0, true, false, Qt::ControlModifier, note},
+        {"Tab from the open last cell", 1, 1, true, false, Qt::NoModifier, note},
+        {"Ctrl+Tab from a control over a cell", 0, 0, false, true, Qt::ControlModifier, note},
+        {"Ctrl+Shift+Tab from a control over a cell", 0, 0, false, true,
+         Qt::ControlModifier | Qt::ShiftModifier, prima},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        cella(c.riga, c.colonna);
+        if (c.cellaAperta) {
+            grid->edit(grid->currentIndex());
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(grid->isEditing());
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, QStringLiteral("77"));
+        }
+        if (c.sopraLaCella) {
+            sopra->show();
+            sopra->setFocus();
+        }
+        const Qt::Key k = c.modificatori & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab;
+        tasto(k, c.modificatori);
+        EXPECT_EQ(QApplication::focusWidget(), c.atteso);
+        EXPECT_FALSE(grid->isEditing());
+        if (c.cellaAperta) {
+            EXPECT_EQ(grid->cellText(c.riga, c.colonna), QStringLiteral("77")) << "the value typed is kept";
+            t->cancel();
+        }
+        sopra->hide();
+    }
+
+    // A list of whole rows: Tab and Shift+Tab leave from any row.
+    grid->setRowSelect(true);
+    grid->setReadOnly(true);
+    cella(0, 0);
+    tasto(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), note);
+    cella(1, 0);
+    tasto(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), prima);
+
+    // The memo: Tab moves on, Shift+Tab back, the note as it was.
+    const QString testo = note->toPlainText();
+    note->setFocus();
+    tasto(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dopo);
+    note->setFocus();
+    tasto(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(note->toPlainText(), testo);
+    EXPECT_FALSE(t->fieldByName(QStringLiteral("NOTE")).asString().contains(QLatin1Char('\t')));
 }

@@ -3,7 +3,7 @@
 // without or with the entry, never a table emptied halfway or one to repair.
 #include "PassiUccisi.h"
 #include "ReportsFixture.h"
-#include "reports/primanota/CampoData.h"
+#include "platform/CampoData.h"
 #include "reports/primanota/CostruisciPrimaNota.h"
 #include "reports/primanota/Inout.h"
 #include "reports/primanota/Notam.h"

@@ -143,6 +143,7 @@ TEST_F(StatisticheSchermi, OneCustomerFromTheCustomerArchive)
     EXPECT_TRUE(v->PData->isVisible());
     v->dal->setText(QStringLiteral("01/03/2025"));
     v->al->setText(QStringLiteral("31/03/2025"));
+    emit v->al->textEdited(v->al->text()); // typed, then confirmed
     emit v->al->editingFinished();
     const SommeArticoli s =
         CalcVendite(FDB->Database, 3, QStringLiteral("20250301"), QStringLiteral("20250331"), false);
@@ -243,6 +244,7 @@ TEST_F(StatisticheSchermi, TheBarcodeColumnHoldsAnEan13OnAnOldScreen)
     v->cdata->setCurrentIndex(int(PeriodoStat::DalAl));
     v->dal->setText(QStringLiteral("01/01/2025"));
     v->al->setText(QStringLiteral("31/12/2025"));
+    emit v->al->textEdited(v->al->text()); // typed, then confirmed
     emit v->al->editingFinished();
     db::Table &t = v->TTable5;
     t.first();

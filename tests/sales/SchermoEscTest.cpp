@@ -222,7 +222,8 @@ TEST_P(RigaCambiata, ALineChangedThatKeepsTheTotalsIsAskedAbout)
     ASSERT_EQ(righeNelleCelle().size(), 2);
     const QString totalePrima = totale(e);
     for (QCheckBox *c : form->findChildren<QCheckBox *>())
-        if (c->text() == QStringLiteral("Inserimento manuale") && c->isVisible())
+        // Its text carries the letter the screen gave it.
+        if (QString(c->text()).remove(QLatin1Char('&')) == QStringLiteral("Inserimento manuale") && c->isVisible())
             c->click();
     doppioClic(0, cDescrizione());
     sovrascrivi(QStringLiteral("VITE 12 MM"));

@@ -68,7 +68,8 @@ TEST_F(VendpageTest, KindsShowTheirTabsAndOrderFollowsTheDeliveryDate)
     EXPECT_FALSE(page->datacons->isHidden());
     apri(1);
     EXPECT_EQ(page->TabSet1->count(), 3);
-    EXPECT_EQ(page->TabSet1->tabText(2), QStringLiteral("Spedizione"));
+    EXPECT_EQ(page->TabSet1->tabText(2).remove(QLatin1Char('&')),
+              QStringLiteral("Spedizione")); // its letter marked
 
     apri(3);
     EXPECT_EQ(page->lname->text(), QStringLiteral("CONFERMA D'ORDINE"));
@@ -90,7 +91,7 @@ TEST_F(VendpageTest, InvoiceWithoutShippingItemsHasThreeTabs)
     apri(0);
     EXPECT_EQ(page->lname->text(), QStringLiteral("FATTURA"));
     ASSERT_EQ(page->TabSet1->count(), 3);
-    EXPECT_EQ(page->TabSet1->tabText(2), QStringLiteral("Pagamento"));
+    EXPECT_EQ(page->TabSet1->tabText(2).remove(QLatin1Char('&')), QStringLiteral("Pagamento"));
 }
 
 TEST_F(VendpageTest, SuffixProposesItsNumberOnlyOnANewDocument)

@@ -182,7 +182,7 @@ TEST_F(Conversioni, QuoteArchiveConfirmsAnOrderAndHidesItUnderSoloNonEvasi)
     archivio->cdata->setCurrentIndex(0);
     auto *ccnp = archivio->findChild<QCheckBox *>(QStringLiteral("ccnp"));
     ASSERT_TRUE(ccnp);
-    EXPECT_EQ(ccnp->text(), QStringLiteral("Solo non evasi"));
+    EXPECT_EQ(QString(ccnp->text()).remove(QLatin1Char('&')), QStringLiteral("Solo non evasi")); // with its letter
     ccnp->setChecked(true);
     ASSERT_EQ(archivio->TTable.recordCount(), 1);
     dialogs.expectConfirm(QStringLiteral("Convertire il preventivo Nr 4 in Conferma d'Ordine?"), true);

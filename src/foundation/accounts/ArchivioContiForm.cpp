@@ -144,7 +144,6 @@ QToolButton *TArchivioConti::bottone(QWidget *parent, const char *name, const QS
                                      const QString &hint)
 {
     auto *b = toolButton(parent, name, text);
-    b->setFocusPolicy(Qt::NoFocus);
     b->setToolTip(hint);
     return b;
 }

@@ -4,6 +4,7 @@
 #include "foundation/accounts/EstrattoConto.h"
 #include "foundation/printing/Stampa.h"
 #include "platform/BusyCursor.h"
+#include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
@@ -103,6 +104,8 @@ QFrame *pannelloPeriodo(QWidget *parent, QLabel *&pr1, QLineEdit *&dei, QLineEdi
     dei->setObjectName(QStringLiteral("dei"));
     def = new QLineEdit(p);
     def->setObjectName(QStringLiteral("def"));
+    plat::FormaData(dei);
+    plat::FormaData(def);
     date->addWidget(new QLabel(QStringLiteral("DAL"), p));
     date->addWidget(dei);
     date->addWidget(new QLabel(QStringLiteral("AL"), p));

@@ -22,13 +22,6 @@ TFAgenti *FAgenti = nullptr;
 
 namespace {
 
-QToolButton *bottone(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = toolButton(parent, name, text);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 const int kLarghezze[] = {180, 60, 60, 60, 60, 60}; // "Agente", "Zona 1" ... "Zona 5"
 
 } // namespace
@@ -47,11 +40,11 @@ TFAgenti::TFAgenti(QWidget *parent)
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(8, 4, 8, 4);
-    RxSpeedButton5 = bottone(this, "RxSpeedButton5", QStringLiteral("Nuovo"));
-    RxSpeedButton6 = bottone(this, "RxSpeedButton6", QStringLiteral("Modifica"));
-    RxSpeedButton7 = bottone(this, "RxSpeedButton7", QStringLiteral("Elimina"));
-    RxSpeedButton1 = bottone(this, "RxSpeedButton1", QStringLiteral("Provvigioni"));
-    RxSpeedButton2 = bottone(this, "RxSpeedButton2", QStringLiteral("Uscita"));
+    RxSpeedButton5 = toolButton(this, "RxSpeedButton5", QStringLiteral("Nuovo"));
+    RxSpeedButton6 = toolButton(this, "RxSpeedButton6", QStringLiteral("Modifica"));
+    RxSpeedButton7 = toolButton(this, "RxSpeedButton7", QStringLiteral("Elimina"));
+    RxSpeedButton1 = toolButton(this, "RxSpeedButton1", QStringLiteral("Provvigioni"));
+    RxSpeedButton2 = toolButton(this, "RxSpeedButton2", QStringLiteral("Uscita"));
     for (QToolButton *b : {RxSpeedButton5, RxSpeedButton6, RxSpeedButton7, RxSpeedButton1})
         bar->addWidget(b);
     bar->addStretch();

@@ -104,6 +104,7 @@ TFSend::TFSend(QWidget *parent) : QDialog(parent)
 
     MessageText = new QPlainTextEdit(this);
     MessageText->setObjectName(QStringLiteral("MessageText"));
+    MessageText->setTabChangesFocus(true); // Tab leaves it, as it leaves every memo
     MessageText->setPlainText(TestoIniziale);
     body->addWidget(MessageText, 1);
 

@@ -57,10 +57,8 @@ QWidget *cardFrame(QWidget *card, const QString &title, const char *salvaName, Q
     bar->setContentsMargins(8, 4, 8, 4);
     salva = toolButton(card, salvaName, QStringLiteral("Salva"));
     annulla = toolButton(card, "RxSpeedButton3", QStringLiteral("Annulla"));
-    for (QToolButton *b : {salva, annulla}) {
-        b->setFocusPolicy(Qt::NoFocus);
+    for (QToolButton *b : {salva, annulla})
         bar->addWidget(b);
-    }
     bar->addStretch();
     outer->addLayout(bar);
 

@@ -24,8 +24,7 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text);
 QWidget *backgroundPicture(const QString &name, QWidget *parent);
 
 // The frame of the Agente, Fornitore and Cliente cards: the band, a bar with Salva (`salvaName`)
-// and Annulla ("RxSpeedButton3") kept out of the tab order, and the "Image2" body under them,
-// which is returned.
+// and Annulla ("RxSpeedButton3"), and the "Image2" body under them, which is returned.
 QWidget *cardFrame(QWidget *card, const QString &title, const char *salvaName, QToolButton *&salva,
                    QToolButton *&annulla);
 

@@ -9,6 +9,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
 #include "platform/BusyCursor.h"
+#include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBEdit.h"
@@ -108,7 +109,7 @@ TFASemplice::TFASemplice(QWidget *parent)
     striscia->addWidget(numfat);
     striscia->addWidget(new QLabel(QStringLiteral("Data"), this));
     datafat = new plat::DBEdit(QStringLiteral("datafat"), this);
-    datafat->setFixedWidth(datafat->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
+    plat::FormaData(datafat);
     striscia->addWidget(datafat);
     striscia->addWidget(new QLabel(QStringLiteral("N° Carico"), this));
     DBEdit1 = new plat::DBEdit(QStringLiteral("DBEdit1"), this);

@@ -18,6 +18,7 @@
 #include "foundation/startup/Data.h"
 #include "foundation/startup/Finestra.h"
 #include "platform/BusyCursor.h"
+#include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBEdit.h"
@@ -93,7 +94,7 @@ TFAAcqPage::TFAAcqPage(QWidget *parent)
     striscia->addWidget(numfat);
     striscia->addWidget(new QLabel(QStringLiteral("Data"), this));
     datafat = new plat::DBEdit(QStringLiteral("datafat"), this);
-    datafat->setFixedWidth(datafat->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
+    plat::FormaData(datafat);
     striscia->addWidget(datafat);
     pnc = new QWidget(this);
     pnc->setObjectName(QStringLiteral("pnc"));

@@ -73,10 +73,8 @@ TFAcqPage::TFAcqPage(QWidget *parent) : TFAAcqPage(parent)
     auto *testa = qobject_cast<QHBoxLayout *>(layout()->itemAt(0)->layout());
     bantep = toolButton(this, "bantep", QStringLiteral("Anteprima"));
     bemail = toolButton(this, "bemail", QStringLiteral("Invia"));
-    for (QToolButton *b : {bemail, bantep}) {
-        b->setFocusPolicy(Qt::NoFocus);
+    for (QToolButton *b : {bemail, bantep})
         testa->insertWidget(testa->indexOf(RxSpeedButton1) + 1, b);
-    }
 
     // Spedizione (returns).
     PT = new QWidget(ts);

@@ -1,11 +1,11 @@
 #include "Inout.h"
 
-#include "CampoData.h"
 #include "foundation/shared/Routines.h"
+#include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "platform/TypedNumber.h"
 #include "platform/Tasti.h"
+#include "platform/TypedNumber.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -43,7 +43,7 @@ TFInOut::TFInOut(QWidget *parent) : QDialog(parent)
     Panel->setStyleSheet(QStringLiteral("background: navy; color: white; font-weight: bold; padding: 6px;"));
     outer->addWidget(Panel);
     auto *form = new QFormLayout;
-    EData = new CampoData("EData", this);
+    EData = new plat::CampoData("EData", this);
     EImporto = new QLineEdit(this);
     EImporto->setObjectName(QStringLiteral("EImporto"));
     EImporto->setAlignment(Qt::AlignRight);

@@ -5,10 +5,12 @@
 
 #include <QDialog>
 
-class CampoData;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace plat {
+class CampoData;
+}
 
 class TFInOut : public QDialog {
     Q_OBJECT
@@ -27,7 +29,7 @@ class TFInOut : public QDialog {
 
     int Nuovo = 1;
     QLabel *Panel;
-    CampoData *EData;
+    plat::CampoData *EData;
     QLineEdit *EImporto;
     QLineEdit *EDescrizione;
     QPushButton *BSalva;

@@ -1,9 +1,9 @@
 #include "Notam.h"
 
-#include "CampoData.h"
 #include "Inout.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
+#include "platform/CampoData.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/Tasti.h"
@@ -63,10 +63,10 @@ TFNotaM::TFNotaM(db::Database *database, QWidget *parent) : QDialog(parent), TBa
         bar->addWidget(b);
     bar->addSpacing(20);
     bar->addWidget(new QLabel(QStringLiteral("DAL"), this));
-    dal = new CampoData("dal", this);
+    dal = new plat::CampoData("dal", this);
     bar->addWidget(dal);
     bar->addWidget(new QLabel(QStringLiteral("AL"), this));
-    al = new CampoData("al", this);
+    al = new plat::CampoData("al", this);
     bar->addWidget(al);
     bar->addStretch();
     bar->addWidget(buscita);
@@ -89,8 +89,8 @@ TFNotaM::TFNotaM(db::Database *database, QWidget *parent) : QDialog(parent), TBa
     connect(RxGrid, &QAbstractItemView::doubleClicked, this, &TFNotaM::RxSpeedButton1Click);
     connect(belimina, &QToolButton::clicked, this, &TFNotaM::SpeedButton4Click);
     connect(buscita, &QToolButton::clicked, this, &TFNotaM::BUscitaClick);
-    connect(dal, &CampoData::dataCambiata, this, &TFNotaM::dalChange);
-    connect(al, &CampoData::dataCambiata, this, &TFNotaM::dalChange);
+    connect(dal, &plat::CampoData::dataCambiata, this, &TFNotaM::dalChange);
+    connect(al, &plat::CampoData::dataCambiata, this, &TFNotaM::dalChange);
     plat::InstallaTasti(this, {buscita, nullptr, RxGrid, {}});
 }
 

@@ -8,10 +8,10 @@
 
 #include <QDialog>
 
-class CampoData;
 class QLabel;
 class QToolButton;
 namespace plat {
+class CampoData;
 class DBGrid;
 }
 
@@ -35,8 +35,8 @@ class TFNotaM : public QDialog {
     QString captionUscite = QStringLiteral("Uscite");   // label of IMPORTOU
 
     QLabel *PLabel;
-    CampoData *dal;
-    CampoData *al;
+    plat::CampoData *dal;
+    plat::CampoData *al;
     QToolButton *be, *bu, *bmodifica, *belimina, *buscita;
     plat::DBGrid *RxGrid;
     db::Table TBanca;

@@ -1,6 +1,5 @@
 #include "Primnota.h"
 
-#include "CampoData.h"
 #include "Notam.h"
 #include "StampaPrimaNota.h"
 #include "foundation/printing/Stampa.h"
@@ -9,6 +8,7 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/BusyCursor.h"
+#include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Tasti.h"
@@ -81,10 +81,10 @@ TFPrimaNota::TFPrimaNota(db::Database *database, QWidget *parent)
     bar->addWidget(RxSpeedButton3);
     bar->addSpacing(20);
     bar->addWidget(new QLabel(QStringLiteral("DAL"), this));
-    da = new CampoData("da", this);
+    da = new plat::CampoData("da", this);
     bar->addWidget(da);
     bar->addWidget(new QLabel(QStringLiteral("AL"), this));
-    al = new CampoData("al", this);
+    al = new plat::CampoData("al", this);
     bar->addWidget(al);
     bar->addStretch();
     bar->addWidget(RxSpeedButton11);
@@ -141,8 +141,8 @@ TFPrimaNota::TFPrimaNota(db::Database *database, QWidget *parent)
     }
     outer->addLayout(piede);
 
-    connect(da, &CampoData::dataCambiata, this, &TFPrimaNota::daChange);
-    connect(al, &CampoData::dataCambiata, this, &TFPrimaNota::daChange);
+    connect(da, &plat::CampoData::dataCambiata, this, &TFPrimaNota::daChange);
+    connect(al, &plat::CampoData::dataCambiata, this, &TFPrimaNota::daChange);
     connect(RxSpeedButton1, &QToolButton::clicked, this, &TFPrimaNota::RxSpeedButton1Click);
     connect(RxSpeedButton2, &QToolButton::clicked, this, &TFPrimaNota::RxSpeedButton2Click);
     connect(RxSpeedButton6, &QToolButton::clicked, this, &TFPrimaNota::RxSpeedButton6Click);

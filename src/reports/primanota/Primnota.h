@@ -9,10 +9,10 @@
 
 #include <QWidget>
 
-class CampoData;
 class QLabel;
 class QToolButton;
 namespace plat {
+class CampoData;
 class DBGrid;
 }
 
@@ -32,8 +32,8 @@ class TFPrimaNota : public QWidget {
     void RxSpeedButton10Click(); // Stampa
     void RxSpeedButton4Click();  // Uscita
 
-    CampoData *da;
-    CampoData *al;
+    plat::CampoData *da;
+    plat::CampoData *al;
     plat::DBGrid *DBGrid;
     QLabel *t1, *t2, *t4;
     QToolButton *RxSpeedButton1, *RxSpeedButton2, *RxSpeedButton6;

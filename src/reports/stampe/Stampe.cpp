@@ -8,6 +8,7 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/BusyCursor.h"
+#include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/ListReport.h"
@@ -153,7 +154,7 @@ TFStampe::TFStampe(db::Database *db, QWidget *parent) : QDialog(parent), m_db(db
     rdal->addWidget(new QLabel(QStringLiteral("Dal"), piva));
     dei = new QLineEdit(piva);
     dei->setObjectName(QStringLiteral("dei"));
-    dei->setInputMask(QStringLiteral("99/99/9999"));
+    plat::FormaData(dei);
     rdal->addWidget(dei);
     viva->addLayout(rdal);
     b3or = gruppo(piva, "b3or", QStringLiteral("Orientamento"), {QStringLiteral("Verticale"), QStringLiteral("Orizzontale")});

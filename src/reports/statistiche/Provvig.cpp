@@ -7,6 +7,7 @@
 #include "foundation/startup/Data.h"
 #include "foundation/startup/Finestra.h"
 #include "platform/BusyCursor.h"
+#include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
@@ -63,10 +64,13 @@ TFProvvigioni::TFProvvigioni(QWidget *parent)
     PData->setObjectName(QStringLiteral("PData"));
     auto *pd = new QHBoxLayout(PData);
     pd->setContentsMargins(0, 0, 0, 0);
-    dal = new QLineEdit(PData);
-    dal->setObjectName(QStringLiteral("dal"));
-    al = new QLineEdit(PData);
-    al->setObjectName(QStringLiteral("al"));
+    auto *dalData = new plat::CampoData("dal", PData);
+    auto *alData = new plat::CampoData("al", PData);
+    dal = dalData;
+    al = alData;
+    // A date acts once it is typed in full and confirmed, not at every keystroke.
+    connect(dalData, &plat::CampoData::dataCambiata, this, &TFProvvigioni::Seleziona);
+    connect(alData, &plat::CampoData::dataCambiata, this, &TFProvvigioni::Seleziona);
     pd->addWidget(new QLabel(QStringLiteral("DAL"), PData));
     pd->addWidget(dal);
     pd->addWidget(new QLabel(QStringLiteral("AL"), PData));
@@ -134,8 +138,6 @@ TFProvvigioni::TFProvvigioni(QWidget *parent)
         PData->setVisible(cdata->currentIndex() == int(PeriodoStat::DalAl));
         Seleziona();
     });
-    connect(dal, &QLineEdit::editingFinished, this, &TFProvvigioni::Seleziona);
-    connect(al, &QLineEdit::editingFinished, this, &TFProvvigioni::Seleziona);
     connect(&TAgenti, &db::Table::afterScroll, this, &TFProvvigioni::Seleziona);
     connect(SpeedButton3, &QToolButton::clicked, this, &TFProvvigioni::SpeedButton3Click);
     connect(BUscita, &QToolButton::clicked, this, &TFProvvigioni::BUscitaClick);

@@ -5,6 +5,7 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/Data.h"
 #include "platform/BusyCursor.h"
+#include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
@@ -66,10 +67,12 @@ VistaStatistiche::VistaStatistiche(bool conFornitori, QWidget *parent)
     PData->setObjectName(QStringLiteral("PData"));
     auto *pd = new QHBoxLayout(PData);
     pd->setContentsMargins(0, 0, 0, 0);
-    dal = edit("dal", PData);
-    al = edit("al", PData);
-    dal->setText(TestoData(plat::Clock::today()));
-    al->setText(TestoData(plat::Clock::today()));
+    auto *dalData = new plat::CampoData("dal", PData);
+    auto *alData = new plat::CampoData("al", PData);
+    dal = dalData;
+    al = alData;
+    for (plat::CampoData *e : {dalData, alData})
+        e->setData(TestoData(plat::Clock::today()));
     pd->addWidget(new QLabel(QStringLiteral("Dal"), PData));
     pd->addWidget(dal);
     pd->addWidget(new QLabel(QStringLiteral("Al"), PData));
@@ -161,14 +164,15 @@ VistaStatistiche::VistaStatistiche(bool conFornitori, QWidget *parent)
     outer->addLayout(totali);
 
     connect(cdata, &QComboBox::currentIndexChanged, this, &VistaStatistiche::cdataChange);
-    connect(dal, &QLineEdit::editingFinished, this, [this] {
-        if (!Caricamento) {
-            plat::BusyCursor attesa(this);
-            LoadTable();
-            RecalcTable();
-        }
-    });
-    connect(al, &QLineEdit::editingFinished, dal, &QLineEdit::editingFinished);
+    // A date acts once it is typed in full and confirmed, not at every keystroke.
+    for (plat::CampoData *e : {dalData, alData})
+        connect(e, &plat::CampoData::dataCambiata, this, [this] {
+            if (!Caricamento) {
+                plat::BusyCursor attesa(this);
+                LoadTable();
+                RecalcTable();
+            }
+        });
     connect(cordine, &QComboBox::currentIndexChanged, this, &VistaStatistiche::cordineChange);
     for (QLineEdit *e : {ECodice, ecodedue, ECerca})
         connect(e, &QLineEdit::textChanged, this, &VistaStatistiche::ECodiceChange);

@@ -8,6 +8,7 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
+#include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBComboBox.h"
@@ -86,6 +87,7 @@ TFNotaAccredito::TFNotaAccredito(QWidget *parent)
     numfat = new plat::DBEdit(QStringLiteral("numfat"), this);
     dbsuffisso = new plat::DBComboBox(QStringLiteral("dbsuffisso"), this);
     datafat = new plat::DBEdit(QStringLiteral("DataFat"), this);
+    plat::FormaData(datafat);
     enumfat = new plat::DBEdit(QStringLiteral("enumfat"), this);
     DBCliente = new plat::DBLookupCombo(QStringLiteral("DBCliente"), this);
     isacconti = new plat::DBCheckBox(QStringLiteral("isacconti"), QStringLiteral("Pagata con acconti"), this);

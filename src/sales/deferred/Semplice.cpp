@@ -64,10 +64,8 @@ TFSemplice::TFSemplice(QWidget *parent)
     RxSpeedButton6 = toolButton(this, "RxSpeedButton6", QStringLiteral("Stampa"));
     RxSpeedButton7 = toolButton(this, "RxSpeedButton7", QStringLiteral("Anteprima"));
     RxSpeedButton14 = toolButton(this, "RxSpeedButton14", QStringLiteral("Invia"));
-    for (QToolButton *b : {BAnnulla, bsalva, RxSpeedButton6, RxSpeedButton7, RxSpeedButton14}) {
-        b->setFocusPolicy(Qt::NoFocus);
+    for (QToolButton *b : {BAnnulla, bsalva, RxSpeedButton6, RxSpeedButton7, RxSpeedButton14})
         testa->addWidget(b);
-    }
     col->addWidget(banda);
 
     auto *striscia = new QHBoxLayout;

@@ -17,9 +17,7 @@ QLabel *IntestazioneEditor(QHBoxLayout *riga, QWidget *form, const QString &tito
     nome->setObjectName(QStringLiteral("lname"));
     riga->addWidget(nome);
     riga->addStretch();
-    for (QToolButton *b : strumenti) {
-        b->setFocusPolicy(Qt::NoFocus);
+    for (QToolButton *b : strumenti)
         riga->addWidget(b);
-    }
     return nome;
 }

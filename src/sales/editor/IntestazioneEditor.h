@@ -2,7 +2,7 @@
 
 // The heading row of the document editors and the till: "Image1" narrowed to 100 x 40 (so the
 // longest heading fits beside the tools), the title "lname" (returned) and, after a stretch,
-// `strumenti` kept out of the tab order.
+// `strumenti`.
 
 #include <QString>
 

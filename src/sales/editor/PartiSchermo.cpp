@@ -1,6 +1,7 @@
 #include "sales/editor/PartiSchermo.h"
 
 #include "foundation/shared/FormParts.h"
+#include "platform/CampoData.h"
 #include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"
 #include "platform/DBLookupCombo.h"
@@ -32,6 +33,7 @@ void CreaStrisciaNumero(QWidget *form, QHBoxLayout *riga, const char *nomeArchiv
     riga->addWidget(new QLabel(QStringLiteral("Data"), form));
     membri.data = new plat::DBEdit(QStringLiteral("datafat"), form);
     membri.data->setFixedWidth(LarghezzaData(membri.data));
+    plat::FormaData(membri.data);
     riga->addWidget(membri.data);
     riga->addWidget(new QLabel(QStringLiteral("Cliente"), form));
     membri.anagrafica = new plat::DBLookupCombo(QStringLiteral("DBCliente"), form);
@@ -117,10 +119,8 @@ QVBoxLayout *BarraRighe(QWidget *pagina, std::initializer_list<QWidget *> casell
     barra->addStretch();
     for (QWidget *w : filtro)
         barra->addWidget(w);
-    for (QToolButton *b : strumenti) {
-        b->setFocusPolicy(Qt::NoFocus);
+    for (QToolButton *b : strumenti)
         barra->addWidget(b);
-    }
     col->addLayout(barra);
     return col;
 }

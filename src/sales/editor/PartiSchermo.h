@@ -66,7 +66,7 @@ QCheckBox *CasellaRighe(QWidget *pagina, const char *nome, const QString &testo)
 QToolButton *BottoneStorico(QWidget *pagina, const char *nome, const QString &suggerimento);
 
 // The lines page's column with its bar: `caselle` on the left, after a stretch `filtro` and then
-// `strumenti`, kept out of the tab order. The grid goes under it.
+// `strumenti`. The grid goes under it.
 QVBoxLayout *BarraRighe(QWidget *pagina, std::initializer_list<QWidget *> caselle,
                         std::initializer_list<QWidget *> filtro,
                         std::initializer_list<QToolButton *> strumenti);

@@ -18,6 +18,7 @@
 #include "foundation/startup/Data.h"
 #include "foundation/startup/Finestra.h"
 #include "platform/BusyCursor.h"
+#include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"
@@ -87,6 +88,7 @@ TFVendPage::TFVendPage(QWidget *parent)
     striscia->addWidget(ldatacons);
     datacons = new plat::DBEdit(QStringLiteral("datacons"), this);
     datacons->setFixedWidth(LarghezzaData(datacons));
+    plat::FormaData(datacons);
     striscia->addWidget(datacons);
     col->addLayout(striscia);
 

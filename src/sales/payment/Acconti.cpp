@@ -2,10 +2,11 @@
 
 #include "db/Table.h"
 #include "foundation/shared/AccontiRoutines.h"
-#include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
+#include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBEdit.h"
@@ -39,7 +40,7 @@ TFAcconto::TFAcconto(db::Database *db, QWidget *parent)
     m_commento->setDataSource(m_acconti, QStringLiteral("COMMENTO"));
     m_data = new QLineEdit(this);
     m_data->setObjectName(QStringLiteral("EData"));
-    m_data->setMaxLength(10);
+    plat::FormaData(m_data);
     plat::FocusHighlight::install(m_data, plat::FocusHighlight::EditColor);
     m_acconto = new plat::DBEdit(QStringLiteral("EAcconto"), this);
     m_acconto->setDataSource(m_acconti, QStringLiteral("ACCONTO"));

@@ -5,6 +5,7 @@
 #include "foundation/shared/Rate.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
+#include "platform/CampoData.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"
@@ -90,6 +91,7 @@ TPagamentoPanel::TPagamentoPanel(QWidget *parent) : QWidget(parent)
             g->addWidget(r[k], k, 0);
         }
         d[k] = new plat::DBEdit(QStringLiteral("d%1").arg(k), prate);
+        plat::FormaData(d[k]);
         i[k] = new plat::DBEdit(QStringLiteral("i%1").arg(k), prate);
         n[k] = new plat::DBEdit(QStringLiteral("n%1").arg(k), prate);
         s[k] = new plat::DBCheckBox(QStringLiteral("s%1").arg(k), QString(), prate);

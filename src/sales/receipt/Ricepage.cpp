@@ -39,7 +39,6 @@ TFRicepage::TFRicepage(QWidget *parent)
     DBCliente->setMinimumWidth(220);
     bc1 = toolButton(this, "bc1", QStringLiteral("Clienti"));
     bc1->setToolTip(QStringLiteral("Archivio Clienti"));
-    bc1->setFocusPolicy(Qt::NoFocus);
     // The customer sits after the date.
     auto *testa = qobject_cast<QBoxLayout *>(layout()->itemAt(1)->layout());
     const int dopoData = testa->indexOf(datafat) + 1;

@@ -12,6 +12,7 @@
 #include "foundation/startup/Data.h"
 #include "foundation/startup/Opzione.h"
 #include "platform/BusyCursor.h"
+#include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/DBCheckBox.h"
 #include "platform/DBEdit.h"
@@ -79,17 +80,14 @@ TFBanco::TFBanco(QWidget *parent)
     dati->addWidget(NumFat);
     dati->addWidget(new QLabel(QStringLiteral("Data"), this));
     datafat = new plat::DBEdit(QStringLiteral("datafat"), this);
-    datafat->setMaxLength(10);
-    datafat->setFixedWidth(datafat->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
+    plat::FormaData(datafat);
     dati->addWidget(datafat);
     dati->addStretch();
     BCassa = toolButton(this, "BCassa", QStringLiteral("S&contrino"));
     BCassa->setToolTip(QStringLiteral("Inoltra la vendita al Reg. di Cassa"));
     BStampa = toolButton(this, "SpeedButton3", QStringLiteral("Stam&pa"));
-    for (QToolButton *b : {BCassa, BStampa, BUscita, bannulla}) {
-        b->setFocusPolicy(Qt::NoFocus);
+    for (QToolButton *b : {BCassa, BStampa, BUscita, bannulla})
         testa->addWidget(b);
-    }
     col->addLayout(testa);
     col->addLayout(dati);
 
@@ -113,8 +111,6 @@ TFBanco::TFBanco(QWidget *parent)
     ccategorie->installEventFilter(this); // Backspace clears the filter
     bclear = toolButton(this, "bclear", QStringLiteral("X"));
     bclear->setEnabled(false);
-    for (QToolButton *b : {RxSpeedButton3, RxSpeedButton2, bclear})
-        b->setFocusPolicy(Qt::NoFocus);
     barra->addWidget(RxSpeedButton3);
     barra->addWidget(RxSpeedButton2);
     barra->addWidget(IM);

@@ -9,6 +9,7 @@
 #include "foundation/startup/Data.h"
 #include "foundation/startup/Finestra.h"
 #include "platform/BusyCursor.h"
+#include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
@@ -213,23 +214,21 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
         auto *date = new QHBoxLayout(PData);
         date->setContentsMargins(0, 0, 0, 0);
         const QString oggi = plat::Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
-        dal = new QLineEdit(oggi, PData);
-        dal->setObjectName(QStringLiteral("dal"));
-        al = new QLineEdit(oggi, PData);
-        al->setObjectName(QStringLiteral("al"));
-        for (QLineEdit *e : {dal, al}) {
-            e->setMaxLength(10);
-            e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 8);
-        }
+        auto *dalData = new plat::CampoData("dal", PData);
+        auto *alData = new plat::CampoData("al", PData);
+        dal = dalData;
+        al = alData;
+        for (plat::CampoData *e : {dalData, alData})
+            e->setData(oggi);
         date->addWidget(didascalia(QStringLiteral("DAL"), PData));
         date->addWidget(dal);
         date->addWidget(didascalia(QStringLiteral("AL"), PData));
         date->addWidget(al);
         date->addStretch();
         PData->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        // A bound is read once it is typed in full, so the date message does not come at each key.
-        connect(dal, &QLineEdit::editingFinished, this, &TFArchivioBrowser::Seleziona);
-        connect(al, &QLineEdit::editingFinished, this, &TFArchivioBrowser::Seleziona);
+        // A bound acts once it is typed in full and confirmed, not at each key.
+        connect(dalData, &plat::CampoData::dataCambiata, this, &TFArchivioBrowser::Seleziona);
+        connect(alData, &plat::CampoData::dataCambiata, this, &TFArchivioBrowser::Seleziona);
         PData->hide();
         box->addWidget(PData, 0, Qt::AlignLeft);
         filtri->addLayout(box);

@@ -7,6 +7,7 @@
 #include "foundation/startup/Data.h"
 #include "foundation/startup/Finestra.h"
 #include "platform/BusyCursor.h"
+#include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
@@ -147,18 +148,17 @@ TFArcPagam::TFArcPagam(QWidget *parent)
     {
         auto *h = new QHBoxLayout(PData);
         h->setContentsMargins(0, 0, 0, 0);
-        dal = new QLineEdit(PData);
-        dal->setObjectName(QStringLiteral("dal"));
-        al = new QLineEdit(PData);
-        al->setObjectName(QStringLiteral("al"));
+        auto *dalData = new plat::CampoData("dal", PData);
+        auto *alData = new plat::CampoData("al", PData);
+        dal = dalData;
+        al = alData;
+        // A bound acts once it is typed in full and confirmed, not at each key.
+        connect(dalData, &plat::CampoData::dataCambiata, this, &TFArcPagam::Seleziona);
+        connect(alData, &plat::CampoData::dataCambiata, this, &TFArcPagam::Seleziona);
         h->addWidget(didascalia(QStringLiteral("DAL"), PData));
         h->addWidget(dal);
         h->addWidget(didascalia(QStringLiteral("AL"), PData));
         h->addWidget(al);
-        for (QLineEdit *e : {dal, al}) {
-            e->setMaxLength(10);
-            e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 8);
-        }
     }
     PData->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     PData->hide();
@@ -190,8 +190,6 @@ TFArcPagam::TFArcPagam(QWidget *parent)
     connect(BUscita, &QToolButton::clicked, this, &TFArcPagam::BUscitaClick);
     plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});
     connect(ENumFat, &QLineEdit::textChanged, this, &TFArcPagam::Seleziona);
-    connect(dal, &QLineEdit::editingFinished, this, &TFArcPagam::Seleziona);
-    connect(al, &QLineEdit::editingFinished, this, &TFArcPagam::Seleziona);
     connect(cnp, &QCheckBox::toggled, this, &TFArcPagam::Seleziona);
     connect(cdata, &QComboBox::currentIndexChanged, this, &TFArcPagam::cdataChange);
     connect(cordine, &QComboBox::currentIndexChanged, this, &TFArcPagam::cordineChange);

@@ -4,9 +4,10 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
+#include "platform/CampoData.h"
 #include "platform/Dialogs.h"
-#include "platform/TypedNumber.h"
 #include "platform/Tasti.h"
+#include "platform/TypedNumber.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -51,7 +52,7 @@ TFGestPag1::TFGestPag1(QWidget *parent) : QDialog(parent)
         auto *g = new QGridLayout(pannelli[k]);
         d[k] = new QLineEdit(pannelli[k]);
         d[k]->setObjectName(QStringLiteral("d%1").arg(k + 1));
-        d[k]->setMaxLength(10);
+        plat::FormaData(d[k]);
         i[k] = new QLineEdit(pannelli[k]);
         i[k]->setObjectName(QStringLiteral("i%1").arg(k + 1));
         i[k]->setAlignment(Qt::AlignRight);
