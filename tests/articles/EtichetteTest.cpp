@@ -594,15 +594,16 @@ TEST_F(EtichetteTest, EveryCaptionIsWholeAtEightHundredPixels)
     for (const QLabel *l : form->findChildren<QLabel *>()) {
         if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull())
             continue;
-        const QRect testo =
-            l->fontMetrics().boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft, l->text());
+        // The caption as drawn: its letter's "&" is an underline, not a character.
+        const QRect testo = l->fontMetrics().boundingRect(QRect(0, 0, 10000, 10000),
+                                                          Qt::AlignLeft | Qt::TextShowMnemonic, l->text());
+        const QString mostrato = QString(l->text()).remove(QLatin1Char('&'));
         EXPECT_LE(testo.width(), l->contentsRect().width()) << l->text().toStdString();
         EXPECT_LE(testo.height(), l->contentsRect().height()) << l->text().toStdString();
         const QPoint a = l->mapTo(form, QPoint(0, 0));
         EXPECT_GE(a.x(), 0) << l->text().toStdString();
         EXPECT_LE(a.x() + l->width(), form->width()) << l->text().toStdString();
-        lette +=
-            l->text().contains(QLatin1String("Colonne")) || l->text().contains(QLatin1String("tra righe"));
+        lette += mostrato.contains(QLatin1String("Colonne")) || mostrato.contains(QLatin1String("tra righe"));
     }
     EXPECT_EQ(lette, 2);
     for (const QToolButton *b : {form->bstampa, form->BUscita}) {

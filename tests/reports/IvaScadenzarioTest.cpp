@@ -221,7 +221,7 @@ TEST_F(IvaScadenzario, ScreenFollowsTheYearAndTheMonthSelected)
         EXPECT_EQ(f.CAnno->count(), 3);
         EXPECT_EQ(f.CAnno->itemText(0).toStdString(), "2026");
         EXPECT_EQ(f.CAnno->itemText(2).toStdString(), "2024");
-        EXPECT_EQ(f.notebook->tabText(2).toStdString(), "Buoni Consegna");
+        EXPECT_EQ(f.notebook->tabText(2).remove(QLatin1Char('&')).toStdString(), "Buoni Consegna");
         EXPECT_EQ(f.g1->cellText(2, 5), FormatNumero(11, DecTot));
         f.TScadIvaA.findKey(3);
         EXPECT_EQ(f.QVendite.recordCount(), 1);
