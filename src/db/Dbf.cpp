@@ -584,7 +584,7 @@ bool DbfFile::changedBehind(Look look) const
         return true;
     // A new file under the same name: what is read and written here is the old one.
     struct stat named {};
-    return ::stat(QFile::encodeName(d->path).constData(), &named) != 0 || named.st_ino != now.st_ino ||
+    return ::stat(d->nativePath.constData(), &named) != 0 || named.st_ino != now.st_ino ||
            named.st_dev != now.st_dev;
 }
 
@@ -640,7 +640,7 @@ DbError DbfFile::changedError(const QString &path, const QString &detail)
 bool DbfFile::changedOnDisk() const
 {
     struct stat now {};
-    if (::stat(QFile::encodeName(d->path).constData(), &now) != 0)
+    if (::stat(d->nativePath.constData(), &now) != 0)
         return true;
     return now.st_ino != d->seen.st_ino || now.st_dev != d->seen.st_dev || now.st_size != d->seen.st_size ||
            now.st_mtim.tv_sec != d->seen.st_mtim.tv_sec || now.st_mtim.tv_nsec != d->seen.st_mtim.tv_nsec;

@@ -323,6 +323,7 @@ struct DbfFile::Impl {
     uint32_t nextBlock = 1;
     // What the file looked like after our last write, to notice outside changes.
     struct stat seen {};
+    QByteArray nativePath; // the path as the system takes it, looked at on every read
     Journal *journal = nullptr;
     // Changed behind the program's back, found in a save that had written the table: kept until
     // the table is read again.

@@ -18,6 +18,7 @@ void DbfFile::Impl::load(const QString &dbfPath, bool ro, bool settle)
 void DbfFile::Impl::loadHeader(const QString &dbfPath, bool ro, bool settle)
 {
     path = dbfPath;
+    nativePath = QFile::encodeName(dbfPath);
     name = QFileInfo(dbfPath).completeBaseName().toUpper();
     readOnly = ro;
     fd = ::open(QFile::encodeName(path).constData(), (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);

@@ -203,9 +203,15 @@ void TFArchivioBrowser::posaPannelli()
 
 void TFArchivioBrowser::adattaPannello(QLabel *p)
 {
-    // A total wider than its column, which gave way to names and dates, in a smaller type.
-    p->setFont(plat::WholeFigureDelegate::fitted(fontePannelli(), p->text(),
-                                                 p->contentsRect().width() - 2 * p->margin()));
+    // A total wider than its column, which gave way to names and dates, in a smaller type. One no
+    // wider than its characters at their widest is known to fit without measuring.
+    const QFont fonte = fontePannelli();
+    const int spazio = p->contentsRect().width() - 2 * p->margin();
+    const QFont f = m_cifra > 0 && int(p->text().size()) * m_cifra <= spazio
+                        ? fonte
+                        : plat::WholeFigureDelegate::fitted(fonte, p->text(), spazio);
+    if (p->font() != f)
+        p->setFont(f);
 }
 
 QFont TFArchivioBrowser::fontePannelli() const
