@@ -506,28 +506,7 @@ class SchermoSalvatoTest : public StartupFixture, public ::testing::WithParamInt
     }
 
     // The lines the grid's cells hold, whatever stands open over them.
-    QList<RigaMostrata> righeNelleCelle()
-    {
-        QList<RigaMostrata> out;
-        plat::DBGrid *g = griglia();
-        if (!g)
-            return out;
-        QAbstractItemModel *m = g->model();
-        const auto testo = [&](int r, int c) {
-            return c < 0 ? QString() : m->data(m->index(r, c), Qt::DisplayRole).toString();
-        };
-        for (int r = 0; r < m->rowCount(); ++r) {
-            RigaMostrata x;
-            x.descrizione = testo(r, cDescrizione()).trimmed();
-            if (x.descrizione.isEmpty())
-                continue;
-            x.quantita = numero(testo(r, cQuantita()));
-            x.prezzo = cPrezzo() >= 0 ? numero(testo(r, cPrezzo())) : prezzoListino(x.descrizione);
-            x.sconto = numero(testo(r, cSconto()));
-            out << x;
-        }
-        return out;
-    }
+    QList<RigaMostrata> righeNelleCelle() { return righe({}); }
 
     // The stored document, read back by dbfread, holds `mostrate` with their amounts and a total
     // that follows from them (one VAT rate, no discount nor costs on the header); its total is
@@ -569,11 +548,9 @@ class SchermoSalvatoTest : public StartupFixture, public ::testing::WithParamInt
     // in place of the cell's.
     QList<RigaMostrata> righeMostrate()
     {
-        QList<RigaMostrata> out;
         plat::DBGrid *g = griglia();
         if (!g)
-            return out;
-        QAbstractItemModel *m = g->model();
+            return {};
         QHash<QPair<int, int>, QString> sopra;
         for (QWidget *w : g->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (!w->isVisible())
@@ -584,6 +561,16 @@ class SchermoSalvatoTest : public StartupFixture, public ::testing::WithParamInt
             else if (auto *e = qobject_cast<QLineEdit *>(w))
                 sopra.insert({i.row(), i.column()}, e->text());
         }
+        return righe(sopra);
+    }
+    // The grid's lines, with `sopra`'s texts in place of the cells they stand over.
+    QList<RigaMostrata> righe(const QHash<QPair<int, int>, QString> &sopra)
+    {
+        QList<RigaMostrata> out;
+        plat::DBGrid *g = griglia();
+        if (!g)
+            return out;
+        QAbstractItemModel *m = g->model();
         const auto testo = [&](int r, int c) {
             if (c < 0)
                 return QString();
