@@ -138,6 +138,11 @@ void Database::setChangedBehindNotice(void (*notice)(const QString &message))
     SharedTable::setChangedNotice(notice);
 }
 
+void Database::lookOncePerTurn()
+{
+    SharedTable::countTurns();
+}
+
 bool Database::inTransaction() const
 {
     return d && d->inTransaction;

@@ -77,6 +77,8 @@ void setBlockNumber(char *record, const FieldDef &f, uint32_t block);
 //    last, a key search, a range, a filter, a bookmark; a walk row by row, next and prior, finds
 //    a cut once it has met it) and at the next write (each row written outside a save, the
 //    table's first write in a save, a save's commit before anything of it reaches the disk);
+//    where the program counts the owner's turns (Database::lookOncePerTurn), a read looks at the
+//    file once per turn: at the first such operation after a key, a click, a timer or a paint;
 //  - the table is read again from the file as it is now, writing nothing to it (its end is not
 //    put right: the other program may still be writing), and its cursors are refreshed at the
 //    next turn of the message loop; nothing of the table is ever written from what the program

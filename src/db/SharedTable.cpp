@@ -5,8 +5,10 @@
 #include "Values.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <exception>
@@ -742,10 +744,68 @@ void SharedTable::setChangedNotice(void (*notice)(const QString &message))
     g_notice = notice;
 }
 
+namespace {
+
+// 0 while turns are not counted: every read looks.
+std::atomic<uint64_t> g_turn{0};
+
+// The turns of the owner's: whatever the message loop delivers from outside the program's own
+// work of the moment. Events one widget sends another inside that work start none.
+class TurnCounter : public QObject {
+  public:
+    using QObject::QObject;
+    ~TurnCounter() override { g_turn = 0; } // gone with the application: every read looks again
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Timer:
+        case QEvent::MetaCall:
+        case QEvent::UpdateRequest:
+        case QEvent::Paint:
+        case QEvent::Expose:
+        case QEvent::WindowActivate:
+        case QEvent::Close:
+            g_turn.fetch_add(1, std::memory_order_relaxed);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+} // namespace
+
+void SharedTable::countTurns()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || g_turn.load() != 0)
+        return;
+    app->installEventFilter(new TurnCounter(app));
+    g_turn = 1;
+}
+
 void SharedTable::verify(DbfFile::Look look)
 {
     if (m_refused)
         throw DbfFile::changedError(m_file->path(), kColonne);
+    const uint64_t turn = g_turn.load(std::memory_order_relaxed);
+    // Looked at already in this turn: only what the mapped pages show.
+    if (look == DbfFile::Look::Read && turn != 0 && m_lookedInTurn == turn)
+        look = DbfFile::Look::Walk;
+    else if (look != DbfFile::Look::Walk)
+        m_lookedInTurn = turn;
     if (!m_file->changedBehind(look))
         return;
     // What the open save wrote in memory stays until its rollback, which reads the file again.
@@ -790,7 +850,13 @@ void SharedTable::readChangedAgain()
     reloaded();
     // The cursors show it once the message loop is back, outside whatever read found it.
     for (Table *t : cursors)
-        QMetaObject::invokeMethod(t, [t] { t->refresh(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            t,
+            [t] {
+                t->refresh();
+                emit t->readAgain();
+            },
+            Qt::QueuedConnection);
 }
 
 } // namespace db

@@ -161,6 +161,8 @@ class SharedTable {
     void verify(DbfFile::Look look);
     // Tells the owner of a change a read found (Database::setChangedBehindNotice).
     static void setChangedNotice(void (*notice)(const QString &message));
+    // Reads look once per turn of the owner's from now on (Database::lookOncePerTurn).
+    static void countTurns();
     // Before a row is written: at each write outside a save, at the first in a save.
     void verifyWrite();
     // Moves each time the table is read again after another program changed it: an edit begun
@@ -188,6 +190,7 @@ class SharedTable {
     uint64_t m_groupsChanges = 0;
     uint64_t m_outsideReloads = 0;
     bool m_refused = false; // changed into a table of other columns: no use until the next start
+    uint64_t m_lookedInTurn = 0; // the turn a read last looked at the file in (turns count from 1)
     [[noreturn]] void changedBehind();
 };
 

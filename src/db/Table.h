@@ -83,6 +83,11 @@ public:
     // How the owner is told that a read found a table changed by another program (Dbf.h): called
     // with the message once the message loop is back. One for the process; none by default.
     static void setChangedBehindNotice(void (*notice)(const QString &message));
+    // A read looks at a table's file once per turn of the owner's (a key, a click, a timer, a
+    // paint, a queued call) instead of at every cursor operation: a look costs two system calls,
+    // more than a whole filter of an open archive. Writes look every time. Off by default (every
+    // read looks); the program turns it on once its application object exists.
+    static void lookOncePerTurn();
     // A whole file outside the tables that the open transaction replaces with `bytes` (the
     // settings file beside the folder, a file for the bank): committed, flushed and rolled back
     // with the tables (Journal::replaceFile). DbError when no transaction is open or the file
@@ -236,6 +241,9 @@ signals:
     void afterScroll();     // the current row changed (or the view was rebuilt)
     void stateChanged();    // open, close, edit, insert, post, cancel
     void fieldChanged(int index); // a setter changed the edit buffer
+    // The table was read again from its file, changed by another program, and the cursor shows it
+    // now (after its afterScroll): what a screen computed from the old rows is to be computed again.
+    void readAgain();
 
 private:
     friend class Field;

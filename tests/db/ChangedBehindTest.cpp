@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -166,12 +167,19 @@ struct Outcome {
     }
 };
 
-Outcome runChild(const QString &dati, const char *op, const std::function<void()> &change)
+// How the child's reads look at the file: at every read, or once per turn of the owner's with a
+// key pressed after the change, or once per turn with nothing delivered in between.
+enum class Turns { EveryRead, KeyAfter, SameTurn };
+
+Outcome runChild(const QString &dati, const char *op, Turns turns, const std::function<void()> &change)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZEST_CAMBIATO_DATI"), dati);
     env.insert(QStringLiteral("ZEST_CAMBIATO_OP"), QString::fromLatin1(op));
+    if (turns != Turns::EveryRead)
+        env.insert(QStringLiteral("ZEST_CAMBIATO_TURNI"),
+                   turns == Turns::KeyAfter ? QStringLiteral("tasto") : QStringLiteral("stesso"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=ChangedBehindChild.Run")});
@@ -208,36 +216,47 @@ TEST(ChangedBehind, ReadsGoOnOverTheNewFileAndWritesFromBeforeAreRefused)
     makeTable(source + QStringLiteral("/ARTICOLI.DBF"), kRows, kNow);
     makeTable(source + QStringLiteral("/older/ARTICOLI.DBF"), kOlder, kOld);
 
-    for (const Change &c : changes()) {
-        for (const Op &op : kOps) {
-            SCOPED_TRACE(::testing::Message() << c.name << ", " << op.name);
-            QTemporaryDir dir;
-            copiaCartella(source, dir.path());
-            QByteArray written;
-            const Outcome o = runChild(dir.path(), op.name, [&] {
-                c.apply(dir.path());
-                written = readAll(dir.path() + QStringLiteral("/ARTICOLI.DBF"));
-            });
-            ASSERT_FALSE(o.crashed) << "the child ended by a signal: " << o.lines.join(QLatin1Char('\n')).toStdString();
-            ASSERT_EQ(o.exitCode, 0) << o.lines.join(QLatin1Char('\n')).toStdString();
-            const QString told = QStringLiteral("ARTICOLI.DBF è stato cambiato da un altro programma: ");
-            if (op.kind == Kind::Write) {
-                EXPECT_TRUE(o.line("ERROR ").startsWith(told)) << o.line("ERROR ").toStdString();
-                // Nothing the child held before reached the file.
-                EXPECT_TRUE(readAll(dir.path() + QStringLiteral("/ARTICOLI.DBF")) == written);
-            } else {
-                EXPECT_EQ(o.line("ERROR "), QString()) << o.line("ERROR ").toStdString();
-                EXPECT_TRUE(o.line("NOTICE ").startsWith(told)) << o.lines.join(QLatin1Char('\n')).toStdString();
-                if (std::strcmp(op.name, "walk") == 0) // over the rows it began on, to the end of the cut
-                    EXPECT_EQ(o.line("WALKED "), QString::number(c.walked));
-                else
-                    EXPECT_EQ(o.line("READ "), QStringLiteral("%1 rows, row %2: %3")
-                                                   .arg(c.rows)
-                                                   .arg(kChangedRow + 1)
-                                                   .arg(c.description));
+    // Counted turns: a key pressed after the change finds it as every read does; with nothing
+    // delivered since the last look a read may go on over what it saw, but a write still looks.
+    const std::pair<Turns, const char *> modes[] = {
+        {Turns::EveryRead, "every read looks"},
+        {Turns::KeyAfter, "once per turn, a key after the change"},
+        {Turns::SameTurn, "once per turn, the same turn"},
+    };
+    for (const auto &[turns, mode] : modes) {
+        for (const Change &c : changes()) {
+            for (const Op &op : kOps) {
+                if (turns == Turns::SameTurn && op.kind == Kind::Read)
+                    continue;
+                SCOPED_TRACE(::testing::Message() << mode << ", " << c.name << ", " << op.name);
+                QTemporaryDir dir;
+                copiaCartella(source, dir.path());
+                QByteArray written;
+                const Outcome o = runChild(dir.path(), op.name, turns, [&] {
+                    c.apply(dir.path());
+                    written = readAll(dir.path() + QStringLiteral("/ARTICOLI.DBF"));
+                });
+                ASSERT_FALSE(o.crashed) << "the child ended by a signal: " << o.lines.join(QLatin1Char('\n')).toStdString();
+                ASSERT_EQ(o.exitCode, 0) << o.lines.join(QLatin1Char('\n')).toStdString();
+                const QString told = QStringLiteral("ARTICOLI.DBF è stato cambiato da un altro programma: ");
+                if (op.kind == Kind::Write) {
+                    EXPECT_TRUE(o.line("ERROR ").startsWith(told)) << o.line("ERROR ").toStdString();
+                    // Nothing the child held before reached the file.
+                    EXPECT_TRUE(readAll(dir.path() + QStringLiteral("/ARTICOLI.DBF")) == written);
+                } else {
+                    EXPECT_EQ(o.line("ERROR "), QString()) << o.line("ERROR ").toStdString();
+                    EXPECT_TRUE(o.line("NOTICE ").startsWith(told)) << o.lines.join(QLatin1Char('\n')).toStdString();
+                    if (std::strcmp(op.name, "walk") == 0) // over the rows it began on, to the end of the cut
+                        EXPECT_EQ(o.line("WALKED "), QString::number(c.walked));
+                    else
+                        EXPECT_EQ(o.line("READ "), QStringLiteral("%1 rows, row %2: %3")
+                                                       .arg(c.rows)
+                                                       .arg(kChangedRow + 1)
+                                                       .arg(c.description));
+                }
+                // Afterwards the child reads the file as it is now.
+                EXPECT_EQ(o.line("AFTER "), QStringLiteral("%1 rows, row %2: %3").arg(c.rows).arg(kChangedRow + 1).arg(c.description));
             }
-            // Afterwards the child reads the file as it is now.
-            EXPECT_EQ(o.line("AFTER "), QStringLiteral("%1 rows, row %2: %3").arg(c.rows).arg(kChangedRow + 1).arg(c.description));
         }
     }
 }
@@ -251,6 +270,9 @@ TEST(ChangedBehindChild, Run)
     if (dati.isEmpty())
         GTEST_SKIP() << "run by ChangedBehind";
     Database::setChangedBehindNotice([](const QString &m) { std::printf("NOTICE %s\n", qPrintable(m)); });
+    const QString turni = qEnvironmentVariable("ZEST_CAMBIATO_TURNI");
+    if (!turni.isEmpty())
+        Database::lookOncePerTurn();
     Database db(dati);
     db.addTag(QStringLiteral("ARTICOLI"), {QStringLiteral("CODICE"), QStringLiteral("CODICE"), false});
     Table t(&db, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
@@ -284,6 +306,10 @@ TEST(ChangedBehindChild, Run)
     std::fflush(stdout);
     std::string go;
     std::getline(std::cin, go);
+    if (turni == QLatin1String("tasto")) {
+        QKeyEvent tasto(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &tasto);
+    }
 
     try {
         if (op == "bookmark") {

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,4 +181,63 @@ TEST_F(ArchivioSchermo, EnterOpensTheSelectedRowAndEscLeaves)
     QTest::keyClick(archivio->g1, Qt::Key_Escape);
     EXPECT_TRUE(archivio->isHidden());
     EXPECT_FALSE(archivio->TTable.active());
+}
+
+// Another program writes a new total into an invoice of the open archive (a row changed in place):
+// at the owner's next click the owner is told, the grid shows the new figure and the total under
+// it follows, instead of the sum of the rows read before.
+TEST_F(ArchivioSchermo, TotalsFollowAnInvoiceAnotherProgramChanged)
+{
+    const double totali[] = {100, 200, 300};
+    for (int i = 0; i < 3; ++i)
+        documento(QStringLiteral("VENDITE"),
+                  Documento(i + 1, i + 1, QString(), QStringLiteral("F"), 1, QStringLiteral("ALFA SRL"),
+                            QStringLiteral("1%1/01/2026").arg(i), totali[i], totali[i] * 0.18, 0));
+    apri(MembroFatture());
+    archivio->cdata->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(archivio->TTable.recordCount(), 3);
+    ASSERT_EQ(archivio->pt->text(), QStringLiteral("600,00"));
+
+    // As the other program does: the bytes of the second row's TOTALE, read from the file's own
+    // column list, and a time of last write of its own.
+    const QString vendite = dir.dati() + QStringLiteral("/VENDITE.DBF");
+    {
+        QFile f(vendite);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray testa = f.read(32);
+        const int lunghezzaTesta = uchar(testa[8]) | uchar(testa[9]) << 8;
+        const int lunghezzaRiga = uchar(testa[10]) | uchar(testa[11]) << 8;
+        int posizione = 1, larghezza = 0;
+        for (int c = 32; c + 32 <= lunghezzaTesta && larghezza == 0; c += 32) {
+            ASSERT_TRUE(f.seek(c));
+            const QByteArray campo = f.read(32);
+            if (campo[0] == '\r')
+                break;
+            if (QByteArray(campo.constData()).left(11) == "TOTALE")
+                larghezza = uchar(campo[16]);
+            else
+                posizione += uchar(campo[16]);
+        }
+        ASSERT_GT(larghezza, 0);
+        ASSERT_TRUE(f.seek(qint64(lunghezzaTesta) + lunghezzaRiga + posizione));
+        f.write(QByteArray("999.00").rightJustified(larghezza, ' '));
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime));
+    }
+    dialogs.expectError(QStringLiteral("VENDITE.DBF è stato cambiato da un altro programma: il programma lo ha letto "
+                                       "di nuovo com'è ora; controllare i dati mostrati."));
+    plat::DBGrid *g = archivio->g1;
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, 1)).center());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.pending(), 0);
+    const int totale = colonnaDi(QStringLiteral("TOTALE"));
+    ASSERT_GE(totale, 0);
+    QStringList mostrati;
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        mostrati << g->cellText(r, totale);
+    EXPECT_TRUE(mostrati.contains(QStringLiteral("999,00"))) << mostrati.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(archivio->pt->text(), QStringLiteral("1.399,00"));
 }

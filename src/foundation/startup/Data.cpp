@@ -46,6 +46,7 @@ void TFDB::FDBCreate()
 {
     // A table another program changed under the open screens: the owner is told.
     db::Database::setChangedBehindNotice([](const QString &messaggio) { plat::dialogs().error(messaggio); });
+    db::Database::lookOncePerTurn();
     Database.close();
     QString folder = PathProgramma + QStringLiteral("DATI");
     Database.setFolder(folder);

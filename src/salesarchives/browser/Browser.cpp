@@ -251,6 +251,8 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
 
     g1 = new plat::DBGrid(m.nomeGriglia, this);
     g1->setDataSource(&TTable);
+    // The rows read again from a file another program changed: the totals follow them.
+    connect(&TTable, &db::Table::readAgain, this, [this] { RecalcTable(); });
     g1->setReadOnly(true);
     g1->setRowSelect(true);
     std::vector<plat::GridColumn> colonne;
