@@ -9,6 +9,7 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
+#include "app/Program.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,6 +70,7 @@ inline QString workFolder(const QString &name)
 inline QWidget *openProgram(const QString &scratch)
 {
     PathProgramma = scratch + QLatin1Char('/');
+    ImpostaLocale(); // amounts shown as the program shows them
     // A benchmark lays its rows out straight into the tables, outside any save.
     db::Database::setOutsideSaveCheck([](const QString &) { return true; });
     FDB = new TFDB;

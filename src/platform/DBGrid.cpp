@@ -39,6 +39,36 @@ class GridDelegate : public QStyledItemDelegate {
     CursorModel *m_model;
 };
 
+// A scroll bar that measures itself once. The grid lays out its bars and headers again after each
+// new set of rows, asking every bar's size each time; it depends only on the style, the font and
+// the direction, so it is kept until one of them changes (a style sheet is asked each time).
+class GridScrollBar : public QScrollBar {
+  public:
+    GridScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent) {}
+    QSize sizeHint() const override
+    {
+        if (testAttribute(Qt::WA_StyleSheet))
+            return QScrollBar::sizeHint();
+        if (!m_size.isValid() || m_orientation != orientation()) {
+            m_size = QScrollBar::sizeHint();
+            m_orientation = orientation();
+        }
+        return m_size;
+    }
+
+  protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_size = QSize();
+        QScrollBar::changeEvent(event);
+    }
+
+  private:
+    mutable QSize m_size;
+    mutable Qt::Orientation m_orientation = Qt::Vertical;
+};
+
 // A header that measures each caption once. The rows are collected again at each change of the
 // view (a filter, a range), and a header measures every section anew after that: the captions
 // above and one empty section per row beside. The model gives a header only its text, so one size
@@ -49,6 +79,9 @@ class GridHeader : public QHeaderView {
     {
         setSectionsClickable(true);
         setHighlightSections(true);
+        // A header is a scroll area too, laid out again with the grid after each new set of rows.
+        setVerticalScrollBar(new GridScrollBar(Qt::Vertical, this));
+        setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal, this));
     }
 
     // Sections the model gives nothing for (the grid's row sections): one size for all, without
@@ -93,36 +126,6 @@ class GridHeader : public QHeaderView {
     bool m_blank = false;
     bool m_captionsOnly = false;
     mutable QSize m_blankSize;
-};
-
-// A scroll bar that measures itself once. The grid lays out its bars and headers again after each
-// new set of rows, asking every bar's size each time; it depends only on the style, the font and
-// the direction, so it is kept until one of them changes (a style sheet is asked each time).
-class GridScrollBar : public QScrollBar {
-  public:
-    GridScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent) {}
-    QSize sizeHint() const override
-    {
-        if (testAttribute(Qt::WA_StyleSheet))
-            return QScrollBar::sizeHint();
-        if (!m_size.isValid() || m_orientation != orientation()) {
-            m_size = QScrollBar::sizeHint();
-            m_orientation = orientation();
-        }
-        return m_size;
-    }
-
-  protected:
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            m_size = QSize();
-        QScrollBar::changeEvent(event);
-    }
-
-  private:
-    mutable QSize m_size;
-    mutable Qt::Orientation m_orientation = Qt::Vertical;
 };
 
 // What the header needs to show a column's caption whole; a highlighted caption is drawn bold.
@@ -240,6 +243,10 @@ QString DBGrid::cellText(int row, int column) const
 
 bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
+    // A cell that only becomes current opens nothing here, and the base would build a whole
+    // style option first (at each filter of a list). No cell editor is kept open in a DBGrid.
+    if (trigger == CurrentChanged && !event && !(editTriggers() & (CurrentChanged | SelectedClicked)))
+        return false;
     if (m_editAllowed && index.isValid() && !m_editAllowed(index))
         return false;
     const bool aperto = QTableView::edit(index, trigger, event);

@@ -55,6 +55,9 @@ TEST_F(RoutinesTest, FormatImportoUsesDetailOrTotalDecimals)
         {false, 2, 2, 1.005, "1,00"},                // and 1.005 just below it
         {false, 2, 2, -0.001, "0,00"},               // a value that rounds to zero has no sign
         {false, 2, 2, 1e12, "1.000.000.000.000,00"}, // wider than 13: never cut
+        {false, 2, 0, 1234.4, "1.234"},              // no decimals, no comma
+        {false, 2, 2, 100, "100,00"},                 // three figures: no group mark
+        {false, 2, 2, -12.5, "-12,50"},
     };
     for (const Caso &c : casi) {
         DecDet = c.decDet;

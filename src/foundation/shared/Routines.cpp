@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 const QString MsgDataNonValida = QStringLiteral("Data documento non valida!\rusare il formato: GG/MM/AAAA");
 
@@ -104,32 +105,35 @@ double Arrotonda(double valore, int decimali)
 
 QString FormatNumero(double valore, int decimali, bool migliaia)
 {
-    std::string t = fisso(valore, decimali);
-    if (t.empty())
+    const std::string testo = fisso(valore, decimali);
+    if (testo.empty())
         return QString::number(valore);
+    std::string_view t(testo);
     bool negativo = false;
-    if (!t.empty() && t[0] == '-') {
+    if (t[0] == '-') {
         negativo = true;
-        t.erase(0, 1);
+        t.remove_prefix(1);
     }
-    if (t.find_first_not_of("0.") == std::string::npos)
+    if (t.find_first_not_of("0.") == std::string_view::npos)
         negativo = false;
     const auto punto = t.find('.');
-    const std::string intera = t.substr(0, punto);
-    const std::string decimali_ = punto == std::string::npos ? std::string() : t.substr(punto + 1);
+    const std::string_view intera = t.substr(0, punto);
+    const std::string_view decimali_ = punto == std::string_view::npos ? std::string_view() : t.substr(punto + 1);
     const QLocale loc;
+    const QString gruppo = migliaia && intera.size() > 3 ? loc.groupSeparator() : QString();
     QString out;
+    // Built in one piece: the totals under every archive are written at each filter.
+    out.reserve(qsizetype(testo.size() + intera.size() / 3 * size_t(gruppo.size()) + 2));
     if (negativo)
         out += loc.negativeSign();
-    const QString gruppo = loc.groupSeparator();
     for (size_t i = 0; i < intera.size(); ++i) {
-        if (migliaia && i > 0 && (intera.size() - i) % 3 == 0)
+        if (!gruppo.isEmpty() && i > 0 && (intera.size() - i) % 3 == 0)
             out += gruppo;
         out += QLatin1Char(intera[i]);
     }
     if (!decimali_.empty()) {
         out += loc.decimalPoint();
-        out += QString::fromLatin1(decimali_.data(), qsizetype(decimali_.size()));
+        out += QLatin1String(decimali_.data(), qsizetype(decimali_.size()));
     }
     return out;
 }

@@ -84,7 +84,7 @@ class TFArchivioBrowser : public QWidget {
     QLabel *pannelloDi(const ColonnaArchivio &c) const; // the total under a column
     bool pannelloInUso(const QLabel *p) const;
     void posaPannelli();
-    void adattaPannello(QLabel *p);
+    void adattaPannello(QLabel *p, const QFont &fonte);
     QFont fontePannelli() const; // the panels' own type, before a wide total shrinks it
     void dopoPost();
     bool visUtile() const;

@@ -155,7 +155,7 @@ void TFArchivioBrowser::ResizeColumns()
     if (larghezze == m_ultime && W == m_ultimaLarghezza) {
         for (QLabel *p : {pi, pv, pt, pu})
             if (p && !p->isHidden())
-                adattaPannello(p);
+                adattaPannello(p, fontePannello);
         return;
     }
     m_ultime = larghezze;
@@ -187,13 +187,16 @@ void TFArchivioBrowser::posaPannelli()
     // Each panel has the place and the width of its column, wherever the grid is scrolled; one
     // under no column shown is hidden.
     std::vector<QLabel *> posati;
+    const QFont fonte = fontePannelli();
     for (size_t i = 0; i < m_membro.colonne.size(); ++i) {
         QLabel *p = pannelloDi(m_membro.colonne[i]);
         if (!p || !pannelloInUso(p) || g1->isColumnHidden(int(i)))
             continue;
         const QPoint da = g1->viewport()->mapTo(this, QPoint(g1->columnViewportPosition(int(i)), 0));
-        p->setGeometry(da.x() - PTotali->x(), 2, g1->columnWidth(int(i)), PTotali->height() - 4);
-        adattaPannello(p);
+        // Fixed at its column's size: a new total then asks no layout of the bar for room.
+        p->setFixedSize(g1->columnWidth(int(i)), PTotali->height() - 4);
+        p->move(da.x() - PTotali->x(), 2);
+        adattaPannello(p, fonte);
         posati.push_back(p);
     }
     for (QLabel *p : {pi, pv, pt, pu})
@@ -201,11 +204,10 @@ void TFArchivioBrowser::posaPannelli()
             p->setVisible(std::find(posati.begin(), posati.end(), p) != posati.end());
 }
 
-void TFArchivioBrowser::adattaPannello(QLabel *p)
+void TFArchivioBrowser::adattaPannello(QLabel *p, const QFont &fonte)
 {
     // A total wider than its column, which gave way to names and dates, in a smaller type. One no
     // wider than its characters at their widest is known to fit without measuring.
-    const QFont fonte = fontePannelli();
     const int spazio = p->contentsRect().width() - 2 * p->margin();
     const QFont f = m_cifra > 0 && int(p->text().size()) * m_cifra <= spazio
                         ? fonte
