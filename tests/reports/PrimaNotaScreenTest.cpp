@@ -85,6 +85,16 @@ class PrimaNotaScreen : public ReportsFixture {
         });
     }
 
+    // The journal's "Stampa", into a PDF file; its path.
+    QString stampa()
+    {
+        const QString pdf = dir.file(QStringLiteral("primanota.pdf"));
+        plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+        form->RxSpeedButton3->click();
+        plat::PrintJob::setCurrent({});
+        return pdf;
+    }
+
     QWidget pm;
     TFPrimaNota *form = nullptr;
 };
@@ -383,10 +393,7 @@ TEST_F(PrimaNotaScreen, PrintedJournalMatchesItsGoldenText)
     manuale(2, QStringLiteral("07/06/2026"), QStringLiteral("Solo sul conto deposito"), 5, 0);
     manuale(3, QStringLiteral("10/05/2026"), QStringLiteral("Rimborso spese"), 40, 0);
     form->show();
-    const QString pdf = dir.file(QStringLiteral("primanota.pdf"));
-    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
-    form->RxSpeedButton3->click();
-    plat::PrintJob::setCurrent({});
+    const QString pdf = stampa();
     expectGolden(QStringLiteral("reports/golden/primanota.txt"), pdfWordsText(pdfWords(pdf), 0));
 }
 
@@ -404,10 +411,7 @@ TEST_F(PrimaNotaScreen, NineDigitCarriedTotalsStayInsideTheirColumns)
             QStringLiteral("Movimento con una descrizione che non entra per intero nella sua colonna"), 1, 0);
     pm.resize(800, 600);
     form->show();
-    const QString pdf = dir.file(QStringLiteral("primanota.pdf"));
-    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
-    form->RxSpeedButton3->click();
-    plat::PrintJob::setCurrent({});
+    const QString pdf = stampa();
     const auto pagine = pdfWords(pdf);
     ASSERT_EQ(pagine.size(), 1u);
     const std::vector<PdfRule> regole = pdfVerticalRules(pdf, 1, 100);
@@ -439,10 +443,7 @@ TEST_F(PrimaNotaScreen, NineDigitSummariesLeaveTheDescriptionItsSixUnits)
     manuale(1, QStringLiteral("06/06/2026"), QStringLiteral("Versamento"), 0, 800);
     manuale(3, QStringLiteral("07/06/2026"), QStringLiteral("Rimborso"), 45.9, 0);
     form->show();
-    const QString pdf = dir.file(QStringLiteral("primanota.pdf"));
-    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
-    form->RxSpeedButton3->click();
-    plat::PrintJob::setCurrent({});
+    const QString pdf = stampa();
     const auto pagine = pdfWords(pdf);
     ASSERT_EQ(pagine.size(), 1u);
     const std::vector<PdfWord> &parole = pagine[0];
