@@ -75,15 +75,7 @@ TFStorico::TFStorico(db::Database *db, QWidget *parent)
     cdata->setObjectName(QStringLiteral("cdata"));
     cdata->addItems({QStringLiteral("< Qualsiasi >"), QStringLiteral("Anno Corrente"),
                      QStringLiteral("Mese Corrente"), QStringLiteral("Dal... Al...")});
-    auto *dalData = new plat::CampoData("dal", this);
-    auto *alData = new plat::CampoData("al", this);
-    dal = dalData;
-    al = alData;
-    for (plat::CampoData *e : {dalData, alData})
-        e->setData(TestoData(plat::Clock::today()));
-    // A date acts once it is typed in full and confirmed, not at every keystroke.
-    connect(dalData, &plat::CampoData::dataCambiata, this, &TFStorico::cdataChange);
-    connect(alData, &plat::CampoData::dataCambiata, this, &TFStorico::cdataChange);
+    plat::CreaDalAl(this, dal, al, [this] { cdataChange(); }, TestoData(plat::Clock::today()));
     dal->hide();
     al->hide();
 

@@ -247,4 +247,18 @@ void CampoData::conferma()
     emit dataCambiata();
 }
 
+void CreaDalAl(QWidget *parent, QLineEdit *&dal, QLineEdit *&al, const std::function<void()> &cambiata,
+               const QString &data)
+{
+    auto *dalData = new CampoData("dal", parent);
+    auto *alData = new CampoData("al", parent);
+    for (CampoData *e : {dalData, alData}) {
+        if (!data.isEmpty())
+            e->setData(data);
+        QObject::connect(e, &CampoData::dataCambiata, e, cambiata);
+    }
+    dal = dalData;
+    al = alData;
+}
+
 } // namespace plat

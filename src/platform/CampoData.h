@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QLineEdit>
 
+#include <functional>
+
 namespace plat {
 
 // Makes `casella` (a plain entry or one bound to a column) a date box.
@@ -38,5 +40,11 @@ class CampoData : public QLineEdit {
     QString m_data;          // the date in force: last confirmed or put in by the program
     bool m_digitata = false; // typed since
 };
+
+// The two bounds of a period filter, "dal" and "al", made in `parent`: each acts through
+// `cambiata` once a date is typed in full and confirmed, not at every keystroke. `data`, when
+// given, is put in both.
+void CreaDalAl(QWidget *parent, QLineEdit *&dal, QLineEdit *&al, const std::function<void()> &cambiata,
+               const QString &data = {});
 
 } // namespace plat

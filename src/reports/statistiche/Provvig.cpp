@@ -64,13 +64,7 @@ TFProvvigioni::TFProvvigioni(QWidget *parent)
     PData->setObjectName(QStringLiteral("PData"));
     auto *pd = new QHBoxLayout(PData);
     pd->setContentsMargins(0, 0, 0, 0);
-    auto *dalData = new plat::CampoData("dal", PData);
-    auto *alData = new plat::CampoData("al", PData);
-    dal = dalData;
-    al = alData;
-    // A date acts once it is typed in full and confirmed, not at every keystroke.
-    connect(dalData, &plat::CampoData::dataCambiata, this, &TFProvvigioni::Seleziona);
-    connect(alData, &plat::CampoData::dataCambiata, this, &TFProvvigioni::Seleziona);
+    plat::CreaDalAl(PData, dal, al, [this] { Seleziona(); });
     pd->addWidget(new QLabel(QStringLiteral("DAL"), PData));
     pd->addWidget(dal);
     pd->addWidget(new QLabel(QStringLiteral("AL"), PData));

@@ -67,12 +67,16 @@ VistaStatistiche::VistaStatistiche(bool conFornitori, QWidget *parent)
     PData->setObjectName(QStringLiteral("PData"));
     auto *pd = new QHBoxLayout(PData);
     pd->setContentsMargins(0, 0, 0, 0);
-    auto *dalData = new plat::CampoData("dal", PData);
-    auto *alData = new plat::CampoData("al", PData);
-    dal = dalData;
-    al = alData;
-    for (plat::CampoData *e : {dalData, alData})
-        e->setData(TestoData(plat::Clock::today()));
+    plat::CreaDalAl(
+        PData, dal, al,
+        [this] {
+            if (!Caricamento) {
+                plat::BusyCursor attesa(this);
+                LoadTable();
+                RecalcTable();
+            }
+        },
+        TestoData(plat::Clock::today()));
     pd->addWidget(new QLabel(QStringLiteral("Dal"), PData));
     pd->addWidget(dal);
     pd->addWidget(new QLabel(QStringLiteral("Al"), PData));
@@ -164,15 +168,6 @@ VistaStatistiche::VistaStatistiche(bool conFornitori, QWidget *parent)
     outer->addLayout(totali);
 
     connect(cdata, &QComboBox::currentIndexChanged, this, &VistaStatistiche::cdataChange);
-    // A date acts once it is typed in full and confirmed, not at every keystroke.
-    for (plat::CampoData *e : {dalData, alData})
-        connect(e, &plat::CampoData::dataCambiata, this, [this] {
-            if (!Caricamento) {
-                plat::BusyCursor attesa(this);
-                LoadTable();
-                RecalcTable();
-            }
-        });
     connect(cordine, &QComboBox::currentIndexChanged, this, &VistaStatistiche::cordineChange);
     for (QLineEdit *e : {ECodice, ecodedue, ECerca})
         connect(e, &QLineEdit::textChanged, this, &VistaStatistiche::ECodiceChange);

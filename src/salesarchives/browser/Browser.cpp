@@ -213,22 +213,14 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
         PData->setObjectName(QStringLiteral("PData"));
         auto *date = new QHBoxLayout(PData);
         date->setContentsMargins(0, 0, 0, 0);
-        const QString oggi = plat::Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
-        auto *dalData = new plat::CampoData("dal", PData);
-        auto *alData = new plat::CampoData("al", PData);
-        dal = dalData;
-        al = alData;
-        for (plat::CampoData *e : {dalData, alData})
-            e->setData(oggi);
+        plat::CreaDalAl(PData, dal, al, [this] { Seleziona(); },
+                        plat::Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
         date->addWidget(didascalia(QStringLiteral("DAL"), PData));
         date->addWidget(dal);
         date->addWidget(didascalia(QStringLiteral("AL"), PData));
         date->addWidget(al);
         date->addStretch();
         PData->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        // A bound acts once it is typed in full and confirmed, not at each key.
-        connect(dalData, &plat::CampoData::dataCambiata, this, &TFArchivioBrowser::Seleziona);
-        connect(alData, &plat::CampoData::dataCambiata, this, &TFArchivioBrowser::Seleziona);
         PData->hide();
         box->addWidget(PData, 0, Qt::AlignLeft);
         filtri->addLayout(box);

@@ -148,13 +148,7 @@ TFArcPagam::TFArcPagam(QWidget *parent)
     {
         auto *h = new QHBoxLayout(PData);
         h->setContentsMargins(0, 0, 0, 0);
-        auto *dalData = new plat::CampoData("dal", PData);
-        auto *alData = new plat::CampoData("al", PData);
-        dal = dalData;
-        al = alData;
-        // A bound acts once it is typed in full and confirmed, not at each key.
-        connect(dalData, &plat::CampoData::dataCambiata, this, &TFArcPagam::Seleziona);
-        connect(alData, &plat::CampoData::dataCambiata, this, &TFArcPagam::Seleziona);
+        plat::CreaDalAl(PData, dal, al, [this] { Seleziona(); });
         h->addWidget(didascalia(QStringLiteral("DAL"), PData));
         h->addWidget(dal);
         h->addWidget(didascalia(QStringLiteral("AL"), PData));
