@@ -379,16 +379,20 @@ void TFArchivio::SpeedButton12Click()
             QStringLiteral("Verifica e Compatta tutti gli archivi in uso,\n\nContinuare?")))
         return;
     QStringList failures;
+    QStringList riparate;
     {
         plat::BusyCursor busy;
         PG->setValue(0);
         PG->show();
         if (FDB)
-            failures = VerificaArchivi(FDB->Database, [this](int done) {
-                // Only the gauge is repainted: no timer may reach the tables while they are rebuilt.
-                PG->setValue(done);
-                PG->repaint();
-            });
+            failures = VerificaArchivi(
+                FDB->Database,
+                [this](int done) {
+                    // Only the gauge is repainted: no timer may reach the tables while they are rebuilt.
+                    PG->setValue(done);
+                    PG->repaint();
+                },
+                &riparate);
     }
     PG->hide();
     try {
@@ -397,12 +401,17 @@ void TFArchivio::SpeedButton12Click()
     } catch (const std::exception &e) {
         failures << QString::fromUtf8(e.what());
     }
+    // The rows whose memo could not be read, now without it: said with the outcome.
+    const QString memo =
+        riparate.isEmpty() ? QString()
+                           : QStringLiteral("\n\nMemo illeggibili tolti (il resto della riga è rimasto):\n") +
+                                 riparate.join(QLatin1Char('\n'));
     if (failures.isEmpty())
-        plat::dialogs().message(QStringLiteral("Operazione eseguita con Successo!"));
+        plat::dialogs().message(QStringLiteral("Operazione eseguita con Successo!") + memo);
     else
         plat::dialogs().error(
             QStringLiteral("Operazione non riuscita!,\nUscire dal programma, rientrare e riprovare.") +
-            QStringLiteral("\n\n") + failures.join(QLatin1Char('\n')));
+            QStringLiteral("\n\n") + failures.join(QLatin1Char('\n')) + memo);
 }
 
 void TFArchivio::RxSpeedButton2Click()

@@ -153,7 +153,14 @@ std::optional<int> startProgram()
     FMain->centralWidget()->setEnabled(false);
     std::optional<plat::BusyCursor> avvio(std::in_place);
     plat::WaitUntilPainted(FMain, 2000);
-    CreaForm();
+    try {
+        CreaForm();
+    } catch (const std::exception &e) {
+        avvio.reset();
+        FMain->hide();
+        plat::dialogs().error(QString::fromUtf8(e.what()));
+        return 1;
+    }
     FMain->centralWidget()->setEnabled(true);
     avvio.reset();
     return std::nullopt;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -318,6 +319,32 @@ struct DbfFile::Impl {
             deletedRows += delta;
     }
     // Memo file.
+    QString memoName; // as messages name it, also when it cannot be used
+    // The memo file cannot be used (missing, no header): why. Every memo reads empty and none is
+    // written until a rewrite that mends the memos makes a fresh one.
+    QString memoUnusable;
+    // Memos the rows point at that lie past the end of the memo file, found when the rows were
+    // read: each reads empty.
+    struct BadMemo {
+        uint32_t row;
+        int field;
+        uint32_t block;
+    };
+    std::vector<BadMemo> badMemos;
+    QSet<uint32_t> badBlocks;
+    QSet<quint64> badCells; // row << 16 | field
+    void noteBadMemo(uint32_t row, int field, uint32_t block)
+    {
+        badMemos.push_back({row, field, block});
+        badBlocks.insert(block);
+        badCells.insert(quint64(row) << 16 | quint64(field));
+    }
+    bool memoBad(uint32_t row, int field) const
+    {
+        return !memoUnusable.isEmpty() || badCells.contains(quint64(row) << 16 | quint64(field));
+    }
+    bool blankBadMemos = false; // the rewrite under way leaves those pointers blank
+    void openMemo();
     bool dbase3Memo = false;
     uint32_t blockSize = kDbtBlock;
     uint32_t nextBlock = 1;
@@ -361,7 +388,7 @@ struct DbfFile::Impl {
     }
     [[noreturn]] void failMemo(const QString &what) const
     {
-        throw fileError(dbtPath, what);
+        throw fileError(dbtPath.isEmpty() ? memoName : dbtPath, what);
     }
     void checkWritable() const
     {

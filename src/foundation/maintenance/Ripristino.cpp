@@ -333,6 +333,9 @@ QString controllaTabella(const QString &dbfPath, const QString &name)
             return QStringLiteral("l'intestazione indica %1 righe ma il file ne contiene %2")
                 .arg(count)
                 .arg(table->recordCount());
+        // A memo the program would read as empty is no backup to put in place of the shop's.
+        if (const QString memo = table->memoDamage(); !memo.isEmpty())
+            throw db::DbError(memo.section(QLatin1Char('\r'), 0, 0));
         const QStringList aggiunte = SchemaUpgrade::addedColumns(def->name);
         for (const db::FieldDef &column : def->fields) {
             const int at = table->fieldIndex(column.name);
