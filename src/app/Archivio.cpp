@@ -347,7 +347,15 @@ void TFArchivio::SpeedButton3Click()
             QStringLiteral("ATTENZIONE!\r\rTutti gli Archivi verranno sostituiti\r"
                            "con quelli inclusi nel file scelto!\r\rVuoi procedere ?")))
         return;
-    const RestoreResult r = RipristinaArchivio(chosen);
+    // The gauge follows the archive as it is read: a large one takes a while.
+    PG->setValue(0);
+    PG->show();
+    const RestoreResult r = RipristinaArchivio(chosen, [this](int percent) {
+        // Only the gauge is repainted: the tables are closed while the archive is read.
+        PG->setValue(percent);
+        PG->repaint();
+    });
+    PG->hide();
     switch (r.status) {
     case RestoreResult::Empty:
         plat::dialogs().message(QStringLiteral("Errore - non ci sono files nell'archivio."));
