@@ -384,9 +384,10 @@ TEST_F(ArchivesMenuTest, AnEntryHoldingMoreThanItsHeaderSaysIsRefusedAndTheGauge
     std::vector<int> seen;
     QObject::connect(gauge, &QProgressBar::valueChanged, [&seen](int v) { seen.push_back(v); });
 
-    // Archives written by Python's zipfile: each entry the first bytes of `source` (or `text`)
-    // followed by `zeros` MiB of zeros, streamed, deflated.
-    auto swollen = [this](const QString &name, const QString &entry, const QByteArray &head, int zeros) {
+    // Archives written by Python's zipfile: the entry `head` followed by `zeros` MiB of zeros,
+    // streamed, deflated; `whole`, when given, one more entry: a file of DATI as it is.
+    auto swollen = [this](const QString &name, const QString &entry, const QByteArray &head, int zeros,
+                          const QString &whole = {}) {
         const QString path = dir.path() + name;
         const auto r = peers::python(R"(
 import sys, zipfile
@@ -397,8 +398,11 @@ with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         block = bytes(1 << 20)
         for i in range(zeros):
             f.write(block)
+    if len(sys.argv) > 5:
+        z.write(sys.argv[5] + '/' + sys.argv[6], sys.argv[6])
 )",
-                                     {path, entry, QString::fromLatin1(head.toHex()), QString::number(zeros)});
+                                     QStringList{path, entry, QString::fromLatin1(head.toHex()), QString::number(zeros)} +
+                                         (whole.isEmpty() ? QStringList() : QStringList{dir.dati(), whole}));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return path;
     };
@@ -418,7 +422,7 @@ with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         QString archive;
         const char *entry;
     } cases[] = {
-        {"table", swollen("t.qvk", "CLIENTI.DBF", clienti, 400), "CLIENTI.DBF"},
+        {"table", swollen("t.qvk", "CLIENTI.DBF", clienti, 400, "CLIENTI.DBT"), "CLIENTI.DBF"},
         {"memo file", swollen("m.qvk", "ARTICOLI.DBT", memo, 20), "ARTICOLI.DBT"},
         {"index file", swollen("i.qvk", "AGENTI.MDX", index, 20), "AGENTI.MDX"},
         {"settings", swollen("s.qvk", "DATI.INI", "[GENERALI]\r\nAUTOSAVE=1\r\n", 20), "DATI.INI"},
