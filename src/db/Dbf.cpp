@@ -286,8 +286,9 @@ uint32_t DbfFile::writeBlob(const QByteArray &data)
     if (data.isEmpty())
         return 0;
     if (!d->memoUnusable.isEmpty())
-        d->failMemo(d->memoUnusable +
-                    QStringLiteral(": i memo non si possono salvare finché \"Verifica\" non ne crea uno nuovo"));
+        d->failMemo(d->memoUnusable + (d->memoMendable ? QStringLiteral(": i memo non si possono salvare finché "
+                                                                        "\"Verifica\" non ne crea uno nuovo")
+                                                       : QStringLiteral(": i memo non si possono salvare")));
     if (d->dbtFd < 0)
         d->fail(QStringLiteral("la tabella non ha il file dei memo"));
     QByteArray out;
@@ -356,7 +357,7 @@ void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
     // The memo file stays as it is (block numbers are kept); a table that gains its first memo
     // column gets a fresh one, put in place before the table that refers to it.
     QString newDbt;
-    if (newBlobs && d->dbtFd < 0 && (d->memoUnusable.isEmpty() || d->blankBadMemos)) {
+    if (newBlobs && d->dbtFd < 0 && (d->memoUnusable.isEmpty() || (d->blankBadMemos && d->memoMendable))) {
         newDbt = memoPathFor(d->path);
         const QString tmp = newDbt + QStringLiteral(".tmp");
         const int mfd = openOrThrow(tmp, O_WRONLY | O_CREAT | O_TRUNC,
@@ -451,15 +452,18 @@ QString DbfFile::memoDamage() const
     const QString where = QDir::toNativeSeparators(d->memoName);
     if (!d->memoUnusable.isEmpty())
         return QStringLiteral("Tabella %1: %2.\rI memo della tabella %3 (%4) si leggono vuoti e non si possono "
-                              "salvare finché \"Verifica\" non crea un nuovo file dei memo.")
-            .arg(where, d->memoUnusable, d->name, columns.join(QStringLiteral(", ")));
+                              "salvare%5.")
+            .arg(where, d->memoUnusable, d->name, columns.join(QStringLiteral(", ")),
+                 d->memoMendable ? QStringLiteral(" finché \"Verifica\" non crea un nuovo file dei memo")
+                                 : QString());
     if (d->badMemos.empty())
         return {};
     QStringList rows;
     const size_t shown = std::min<size_t>(d->badMemos.size(), 10);
     for (size_t i = 0; i < shown; ++i) {
         const Impl::BadMemo &b = d->badMemos[i];
-        rows << QStringLiteral("la riga %1 (%2) punta al blocco %3 oltre la fine")
+        rows << (b.runsPast ? QStringLiteral("il memo della riga %1 (%2), al blocco %3, finisce oltre la fine")
+                            : QStringLiteral("la riga %1 (%2) punta al blocco %3 oltre la fine"))
                     .arg(b.row + 1)
                     .arg(d->fields[size_t(b.field)].name)
                     .arg(b.block);
@@ -476,6 +480,9 @@ QStringList DbfFile::mendMemos()
 {
     if (d->memoUnusable.isEmpty() && d->badMemos.empty())
         return {};
+    // A memo file that is there but cannot be opened may hold every memo: it is never replaced.
+    if (!d->memoUnusable.isEmpty() && !d->memoMendable)
+        d->failMemo(d->memoUnusable);
     QStringList mended;
     if (!d->memoUnusable.isEmpty()) {
         mended << QStringLiteral("%1: nuovo file dei memo (%2)").arg(d->name, d->memoUnusable);

@@ -320,22 +320,25 @@ struct DbfFile::Impl {
     }
     // Memo file.
     QString memoName; // as messages name it, also when it cannot be used
-    // The memo file cannot be used (missing, no header): why. Every memo reads empty and none is
-    // written until a rewrite that mends the memos makes a fresh one.
+    // The memo file cannot be used (missing, no header, not to be opened): why. Every memo reads
+    // empty and none is written; a missing or headerless one (`memoMendable`) is replaced by a
+    // fresh one when the memos are mended.
     QString memoUnusable;
-    // Memos the rows point at that lie past the end of the memo file, found when the rows were
-    // read: each reads empty.
+    bool memoMendable = false;
+    // Memos the rows point at that lie past the end of the memo file (or run past it), found when
+    // the rows were read: each reads empty.
     struct BadMemo {
         uint32_t row;
         int field;
         uint32_t block;
+        bool runsPast; // the block is in the file, the memo's length goes past its end
     };
     std::vector<BadMemo> badMemos;
     QSet<uint32_t> badBlocks;
     QSet<quint64> badCells; // row << 16 | field
-    void noteBadMemo(uint32_t row, int field, uint32_t block)
+    void noteBadMemo(uint32_t row, int field, uint32_t block, bool runsPast)
     {
-        badMemos.push_back({row, field, block});
+        badMemos.push_back({row, field, block, runsPast});
         badBlocks.insert(block);
         badCells.insert(quint64(row) << 16 | quint64(field));
     }

@@ -196,6 +196,7 @@ void DbfFile::Impl::openMemo()
     memoName = found.isEmpty() ? memoPathFor(path) : found;
     if (found.isEmpty()) {
         memoUnusable = QStringLiteral("file dei memo mancante");
+        memoMendable = true;
         return;
     }
     const int mfd = ::open(QFile::encodeName(found).constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
@@ -215,6 +216,7 @@ void DbfFile::Impl::openMemo()
     if (!headed || (dbtSize < bs && dbtSize < kDbtBlock)) {
         ::close(mfd);
         memoUnusable = QStringLiteral("file dei memo troncato: manca l'intestazione");
+        memoMendable = true; // shorter than its header: it holds no memo
         return;
     }
     dbtPath = found;
@@ -236,13 +238,12 @@ void DbfFile::Impl::openMemo()
             if (b == 0)
                 continue;
             const uint64_t at = uint64_t(b) * blockSize;
-            bool bad = at >= dbtSize;
             unsigned char head[8];
-            if (!bad && !dbase3Memo && at + 8 <= dbtSize && preadAll(dbtFd, head, 8, off_t(at)) &&
-                head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00)
-                bad = at + le32(head + 4) > dbtSize;
-            if (bad)
-                noteBadMemo(r, int(i), b);
+            if (at >= dbtSize)
+                noteBadMemo(r, int(i), b, false);
+            else if (!dbase3Memo && at + 8 <= dbtSize && preadAll(dbtFd, head, 8, off_t(at)) && head[0] == 0xFF &&
+                     head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00 && at + le32(head + 4) > dbtSize)
+                noteBadMemo(r, int(i), b, true);
         }
     }
 }
