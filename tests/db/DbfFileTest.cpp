@@ -493,6 +493,12 @@ TEST(DbfBadInput, DamagedMemoLeavesTheRowsReadableAndIsMended)
         std::memcpy(rec.data() + t->fields()[1].offset, cell10, 10);
         t->writeRecord(uint32_t(row), rec.data());
     };
+    const auto rows = [](int from, int to) {
+        std::vector<int> r;
+        for (int i = from; i < to; ++i)
+            r.push_back(i);
+        return r;
+    };
     struct Case {
         const char *name;
         std::function<void(const QString &dbf, const QString &dbt)> damage;
@@ -506,21 +512,11 @@ TEST(DbfBadInput, DamagedMemoLeavesTheRowsReadableAndIsMended)
          "troncato", {}, true},
         // Each memo takes two blocks after the header block: 700 bytes keep none whole.
         {"memo file truncated", [](const QString &, const QString &m) { QFile(m).resize(700); }, "oltre la fine",
-         [] {
-             std::vector<int> all;
-             for (int r = 0; r < 20; ++r)
-                 all.push_back(r);
-             return all;
-         }(),
+         rows(0, 20),
          false},
         {"memo file cut inside the fourth memo",
          [](const QString &, const QString &m) { QFile(m).resize(512 + 3 * 1024 + 300); }, "riga 4 (NOTE)",
-         [] {
-             std::vector<int> from3;
-             for (int r = 3; r < 20; ++r)
-                 from3.push_back(r);
-             return from3;
-         }(),
+         rows(3, 20),
          false},
         {"one pointer past the end",
          [&](const QString &p, const QString &) { setPointer(p, 1, "  99999999"); },

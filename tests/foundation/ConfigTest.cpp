@@ -11,7 +11,7 @@
 #include "db/Dbf.h"
 #include "foundation/startup/Intervalli.h"
 
-#include <QScopeGuard>
+#include <optional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -388,6 +388,18 @@ TEST_F(ConfigChild, Run)
 
 } // namespace
 
+// The main window as the start makes it (it reads the settings the start reads), gone with the scope.
+struct FinestraPrincipale {
+    FinestraPrincipale() { FMain = new TFMain; }
+    ~FinestraPrincipale()
+    {
+        delete FMain;
+        FMain = nullptr;
+    }
+    FinestraPrincipale(const FinestraPrincipale &) = delete;
+    FinestraPrincipale &operator=(const FinestraPrincipale &) = delete;
+};
+
 // "Dati.ini" as another editor saved it, UTF-8 or UTF-16 with a byte-order mark, reads as the same
 // settings as in the program's own encoding; "Salva" with nothing changed writes it back whole in
 // that encoding (8-bit, CR LF), every counter kept, as Python's configparser reads it.
@@ -397,22 +409,14 @@ TEST_F(ConfigTest, SettingsSavedByAnotherEditorReadTheSameAndSalvaKeepsEveryCoun
                                          "[DECIMALI]\r\nDECDET=4\r\nDECTOT=3\r\nDECQTA=1\r\n"
                                          "[FATTURA]\r\nMARGSUP=9\r\nRIBA=12\r\n[ACQUISTI]\r\nNUMERO=7\r\n"
                                          "[NOTACCREDITO]\r\nNUMERO=5\r\n[PALMARE]\r\nPATH=C:\\Negozio\\Città\\\r\n");
-    auto utf16 = [&testo](bool little) {
-        QByteArray b = little ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
-        for (const QChar c : testo) {
-            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
-            b.append(little ? lo : hi).append(little ? hi : lo);
-        }
-        return b;
-    };
     const struct {
         const char *forma;
         QByteArray bytes;
     } forme[] = {
         {"Windows-1252", db::toCodepage(testo)},
         {"UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBF") + testo.toUtf8()},
-        {"UTF-16 little-endian with a byte-order mark", utf16(true)},
-        {"UTF-16 big-endian with a byte-order mark", utf16(false)},
+        {"UTF-16 little-endian with a byte-order mark", utf16ConMarca(testo, true)},
+        {"UTF-16 big-endian with a byte-order mark", utf16ConMarca(testo, false)},
     };
     for (const auto &f : forme) {
         SCOPED_TRACE(f.forma);
@@ -420,11 +424,7 @@ TEST_F(ConfigTest, SettingsSavedByAnotherEditorReadTheSameAndSalvaKeepsEveryCoun
         delete FConfig;
         FConfig = nullptr;
         DecDet = DecTot = DecQta = 2;
-        FMain = new TFMain; // reads the decimals and the margin at start
-        const auto via = qScopeGuard([] {
-            delete FMain;
-            FMain = nullptr;
-        });
+        const FinestraPrincipale principale; // reads the decimals and the margin at start
         EXPECT_EQ(DecDet, 4);
         EXPECT_EQ(DecTot, 3);
         EXPECT_EQ(DecQta, 1);
@@ -465,11 +465,7 @@ TEST_F(ConfigTest, SettingsOutOfTheirRangeAreUsedAsTheScreenShowsThem)
     Intervalli::avvisi();
     writeIni("[DECIMALI]\r\nDECDET=99\r\nDECTOT=-3\r\nDECQTA=abc\r\n[FATTURA]\r\nMARGSUP=31\r\n"
              "[REGCASSA]\r\nSPEED=8\r\n[PALMARE]\r\nFREQ=-1\r\n");
-    FMain = new TFMain;
-    const auto via = qScopeGuard([] {
-        delete FMain;
-        FMain = nullptr;
-    });
+    std::optional<FinestraPrincipale> principale(std::in_place);
     EXPECT_EQ(DecDet, 5);
     EXPECT_EQ(DecTot, 2);
     EXPECT_EQ(DecQta, 2);
@@ -507,7 +503,6 @@ TEST_F(ConfigTest, SettingsOutOfTheirRangeAreUsedAsTheScreenShowsThem)
     EXPECT_EQ(ini.readString("FATTURA", "MARGSUP", ""), "30");
     EXPECT_EQ(ini.readString("REGCASSA", "SPEED", ""), "0");
     EXPECT_EQ(ini.readString("PALMARE", "FREQ", ""), "3");
-    delete FMain;
-    FMain = new TFMain;
+    principale.emplace();
     EXPECT_EQ(Intervalli::avvisi(), QStringList());
 }

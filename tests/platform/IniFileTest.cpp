@@ -239,18 +239,10 @@ TEST(IniFile, ABatchGoesWithTheSaveItIsIn)
 TEST(IniFile, ByteOrderMarkedFilesReadAsTheProgramsOwnAndAreWrittenBackInIt)
 {
     const QString text = db::fromCodepage(kOldFile.constData(), int(kOldFile.size()));
-    auto utf16 = [&text](bool little) {
-        QByteArray b = little ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
-        for (const QChar c : text) {
-            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
-            b.append(little ? lo : hi).append(little ? hi : lo);
-        }
-        return b;
-    };
     const std::pair<const char *, QByteArray> forms[] = {
         {"UTF-8", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
-        {"UTF-16 little-endian", utf16(true)},
-        {"UTF-16 big-endian", utf16(false)},
+        {"UTF-16 little-endian", utf16ConMarca(text, true)},
+        {"UTF-16 big-endian", utf16ConMarca(text, false)},
     };
     for (const auto &[form, bytes] : forms) {
         SCOPED_TRACE(form);
