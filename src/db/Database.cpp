@@ -390,6 +390,9 @@ QStringList Database::mendMemos(const QString &tableName)
     refuseInTransaction(*this, tableName);
     if (!d)
         d = std::make_unique<Impl>();
+    // A table nobody has read is looked at for its memos alone, its tags built only when it is mended.
+    if (const QString path = notInMemory(tableName); !path.isEmpty() && DbfFile::open(path, true)->memoDamage().isEmpty())
+        return {};
     d->mending = true;
     std::shared_ptr<SharedTable> st;
     try {
