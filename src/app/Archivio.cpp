@@ -347,7 +347,15 @@ void TFArchivio::SpeedButton3Click()
             QStringLiteral("ATTENZIONE!\r\rTutti gli Archivi verranno sostituiti\r"
                            "con quelli inclusi nel file scelto!\r\rVuoi procedere ?")))
         return;
-    const RestoreResult r = RipristinaArchivio(chosen);
+    // The gauge follows the archive as it is read: a large one takes a while.
+    PG->setValue(0);
+    PG->show();
+    const RestoreResult r = RipristinaArchivio(chosen, [this](int percent) {
+        // Only the gauge is repainted: the tables are closed while the archive is read.
+        PG->setValue(percent);
+        PG->repaint();
+    });
+    PG->hide();
     switch (r.status) {
     case RestoreResult::Empty:
         plat::dialogs().message(QStringLiteral("Errore - non ci sono files nell'archivio."));
@@ -379,16 +387,20 @@ void TFArchivio::SpeedButton12Click()
             QStringLiteral("Verifica e Compatta tutti gli archivi in uso,\n\nContinuare?")))
         return;
     QStringList failures;
+    QStringList riparate;
     {
         plat::BusyCursor busy;
         PG->setValue(0);
         PG->show();
         if (FDB)
-            failures = VerificaArchivi(FDB->Database, [this](int done) {
-                // Only the gauge is repainted: no timer may reach the tables while they are rebuilt.
-                PG->setValue(done);
-                PG->repaint();
-            });
+            failures = VerificaArchivi(
+                FDB->Database,
+                [this](int done) {
+                    // Only the gauge is repainted: no timer may reach the tables while they are rebuilt.
+                    PG->setValue(done);
+                    PG->repaint();
+                },
+                &riparate);
     }
     PG->hide();
     try {
@@ -397,12 +409,17 @@ void TFArchivio::SpeedButton12Click()
     } catch (const std::exception &e) {
         failures << QString::fromUtf8(e.what());
     }
+    // The rows whose memo could not be read, now without it: said with the outcome.
+    const QString memo =
+        riparate.isEmpty() ? QString()
+                           : QStringLiteral("\n\nMemo illeggibili tolti (il resto della riga è rimasto):\n") +
+                                 riparate.join(QLatin1Char('\n'));
     if (failures.isEmpty())
-        plat::dialogs().message(QStringLiteral("Operazione eseguita con Successo!"));
+        plat::dialogs().message(QStringLiteral("Operazione eseguita con Successo!") + memo);
     else
         plat::dialogs().error(
             QStringLiteral("Operazione non riuscita!,\nUscire dal programma, rientrare e riprovare.") +
-            QStringLiteral("\n\n") + failures.join(QLatin1Char('\n')));
+            QStringLiteral("\n\n") + failures.join(QLatin1Char('\n')) + memo);
 }
 
 void TFArchivio::RxSpeedButton2Click()

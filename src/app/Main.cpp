@@ -6,6 +6,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/EditorRegistry.h"
 #include "foundation/startup/Finestra.h"
+#include "foundation/startup/Intervalli.h"
 #include "foundation/startup/Passwords.h"
 #include "reports/primanota/Primnota.h"
 #include "foundation/startup/Services.h"
@@ -158,13 +159,14 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent)
 
     // 3. The settings read at start.
     plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
-    DecDet = ini.readInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECDET"), 2);
-    DecTot = ini.readInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECTOT"), 2);
-    DecQta = ini.readInteger(QStringLiteral("DECIMALI"), QStringLiteral("DECQTA"), 2);
-    MargSup = ini.readInteger(QStringLiteral("FATTURA"), QStringLiteral("MARGSUP"), 5);
+    // Outside what the configuration offers they are not taken as they stand (told at start).
+    DecDet = Intervalli::leggi(ini, Intervalli::DecDet);
+    DecTot = Intervalli::leggi(ini, Intervalli::DecTot);
+    DecQta = Intervalli::leggi(ini, Intervalli::DecQta);
+    MargSup = Intervalli::leggi(ini, Intervalli::MargSup);
     const QString palmPath = ini.readString(QStringLiteral("PALMARE"), QStringLiteral("PATH"), QString());
     m_palmare = ini.readBool(QStringLiteral("PALMARE"), QStringLiteral("ENABLED"), false);
-    const int freq = ini.readInteger(QStringLiteral("PALMARE"), QStringLiteral("FREQ"), 3);
+    const int freq = Intervalli::leggi(ini, Intervalli::Frequenza);
 
     sbPanels[0]->clear();
     FormResize();

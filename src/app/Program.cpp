@@ -23,6 +23,7 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
+#include "foundation/startup/Intervalli.h"
 #include "foundation/cards/Fornitor.h"
 #include "foundation/accounts/Fornitori.h"
 #include "foundation/accounts/Labels.h"
@@ -131,9 +132,19 @@ std::optional<int> startProgram()
         return 1;
     }
     passMessages();
-    FConfig = new TFConfig(FMain);
+    // A table the start cannot do without that cannot be read stops it with the file named,
+    // never with an abort.
+    try {
+        FConfig = new TFConfig(FMain);
+    } catch (const std::exception &e) {
+        plat::dialogs().error(QString::fromUtf8(e.what()));
+        return 1;
+    }
     if (!FConfig->ControlloAccesso())
         return 0;
+    // Settings of "Dati.ini" outside what the configuration offers: the values found and those used.
+    if (const QString avviso = Intervalli::messaggio(Intervalli::avvisi()); !avviso.isEmpty())
+        plat::dialogs().warning(avviso);
     // The main window is on screen while the other forms are built, with the hourglass and its
     // menus not yet answering: the owner sees the program at once instead of nothing for as long
     // as the building takes. Its first picture is drawn before the building starts, so that a
@@ -142,7 +153,14 @@ std::optional<int> startProgram()
     FMain->centralWidget()->setEnabled(false);
     std::optional<plat::BusyCursor> avvio(std::in_place);
     plat::WaitUntilPainted(FMain, 2000);
-    CreaForm();
+    try {
+        CreaForm();
+    } catch (const std::exception &e) {
+        avvio.reset();
+        FMain->hide();
+        plat::dialogs().error(QString::fromUtf8(e.what()));
+        return 1;
+    }
     FMain->centralWidget()->setEnabled(true);
     avvio.reset();
     return std::nullopt;

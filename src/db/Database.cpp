@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -24,6 +25,8 @@ struct Database::Impl {
     QStringList repaired; // tables put right on open
     QString undone;       // the save rolled back on open
     QStringList notRestored; // what that rollback could not put back outside the program's folder
+    QSet<QString> toldDamage; // damaged memo files the owner was told about, each once
+    bool mending = false;     // memos are being mended: their damage is not told
 
     void noteRepaired(const QString &tableName)
     {
@@ -319,6 +322,12 @@ std::shared_ptr<SharedTable> Database::acquire(const QString &tableName, bool ex
     const QString name = file->tableName();
     if (file->repaired())
         d->noteRepaired(name);
+    // A memo that cannot be read leaves its row readable: the owner is told once what and where.
+    if (const QString damage = file->memoDamage(); !damage.isEmpty() && !d->mending &&
+                                                   !d->toldDamage.contains(damage)) {
+        d->toldDamage.insert(damage);
+        SharedTable::tell(damage);
+    }
     auto st = std::make_shared<SharedTable>(std::move(file), d->tagDefsFor(name));
     d->tables.insert(key, st);
     d->enlist(st);
@@ -374,6 +383,29 @@ void Database::packTable(const QString &tableName)
     }
     st->file().rewrite(st->file().fields(), true);
     st->reloaded();
+}
+
+QStringList Database::mendMemos(const QString &tableName)
+{
+    refuseInTransaction(*this, tableName);
+    if (!d)
+        d = std::make_unique<Impl>();
+    // A table nobody has read is looked at for its memos alone, its tags built only when it is mended.
+    if (const QString path = notInMemory(tableName); !path.isEmpty() && DbfFile::open(path, true)->memoDamage().isEmpty())
+        return {};
+    d->mending = true;
+    std::shared_ptr<SharedTable> st;
+    try {
+        st = forMaintenance(*this, tableName);
+    } catch (...) {
+        d->mending = false;
+        throw;
+    }
+    d->mending = false;
+    const QStringList mended = st->file().mendMemos();
+    if (!mended.isEmpty())
+        st->reloaded();
+    return mended;
 }
 
 void Database::rebuildTags(const QString &tableName)

@@ -234,8 +234,11 @@ QByteArray DbfFile::readBlob(uint32_t block) const
     const off_t at = off_t(block) * off_t(d->blockSize);
     struct stat ms {};
     ::fstat(d->dbtFd, &ms);
-    if (at >= ms.st_size)
+    if (at >= ms.st_size) {
+        if (d->badBlocks.contains(block))
+            return {}; // told when the table was read (memoDamage)
         d->failMemo(QStringLiteral("file dei memo troncato: blocco %1 oltre la fine").arg(block));
+    }
     unsigned char head[8] = {};
     const bool haveHead = preadAll(d->dbtFd, head, 8, at);
     if (!d->dbase3Memo && haveHead && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 &&
@@ -243,6 +246,8 @@ QByteArray DbfFile::readBlob(uint32_t block) const
         // dBASE IV: the length counts the eight bytes of this block header.
         const uint32_t len = le32(head + 4);
         if (len < 8)
+            return {};
+        if (at + off_t(len) > ms.st_size && d->badBlocks.contains(block))
             return {};
         if (at + off_t(len) > ms.st_size)
             d->failMemo(QStringLiteral("file dei memo troncato: il memo al blocco %1 finisce oltre la fine")
@@ -280,6 +285,10 @@ uint32_t DbfFile::writeBlob(const QByteArray &data)
     d->checkWritable();
     if (data.isEmpty())
         return 0;
+    if (!d->memoUnusable.isEmpty())
+        d->failMemo(d->memoUnusable + (d->memoMendable ? QStringLiteral(": i memo non si possono salvare finché "
+                                                                        "\"Verifica\" non ne crea uno nuovo")
+                                                       : QStringLiteral(": i memo non si possono salvare")));
     if (d->dbtFd < 0)
         d->fail(QStringLiteral("la tabella non ha il file dei memo"));
     QByteArray out;
@@ -348,7 +357,7 @@ void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
     // The memo file stays as it is (block numbers are kept); a table that gains its first memo
     // column gets a fresh one, put in place before the table that refers to it.
     QString newDbt;
-    if (newBlobs && d->dbtFd < 0) {
+    if (newBlobs && d->dbtFd < 0 && (d->memoUnusable.isEmpty() || (d->blankBadMemos && d->memoMendable))) {
         newDbt = memoPathFor(d->path);
         const QString tmp = newDbt + QStringLiteral(".tmp");
         const int mfd = openOrThrow(tmp, O_WRONLY | O_CREAT | O_TRUNC,
@@ -384,6 +393,8 @@ void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
             const FieldDef &n = newFields[i];
             if (sources[i].index < 0)
                 continue;
+            if (d->blankBadMemos && n.isBlob() && d->memoBad(r, sources[i].index))
+                continue; // a memo that could not be read: mended blank
             const FieldDef &o = d->fields[size_t(sources[i].index)];
             if (sources[i].same) {
                 std::memcpy(rec.data() + n.offset, src + o.offset, size_t(n.width));
@@ -430,6 +441,75 @@ void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
     auto fresh = std::make_unique<Impl>();
     fresh->load(path, ro);
     d = std::move(fresh);
+}
+
+QString DbfFile::memoDamage() const
+{
+    QStringList columns;
+    for (const FieldDef &f : d->fields)
+        if (f.isBlob())
+            columns << f.name;
+    const QString where = QDir::toNativeSeparators(d->memoName);
+    if (!d->memoUnusable.isEmpty())
+        return QStringLiteral("Tabella %1: %2.\rI memo della tabella %3 (%4) si leggono vuoti e non si possono "
+                              "salvare%5.")
+            .arg(where, d->memoUnusable, d->name, columns.join(QStringLiteral(", ")),
+                 d->memoMendable ? QStringLiteral(" finché \"Verifica\" non crea un nuovo file dei memo")
+                                 : QString());
+    if (d->badMemos.empty())
+        return {};
+    QStringList rows;
+    const size_t shown = std::min<size_t>(d->badMemos.size(), 10);
+    for (size_t i = 0; i < shown; ++i) {
+        const Impl::BadMemo &b = d->badMemos[i];
+        rows << (b.runsPast ? QStringLiteral("il memo della riga %1 (%2), al blocco %3, finisce oltre la fine")
+                            : QStringLiteral("la riga %1 (%2) punta al blocco %3 oltre la fine"))
+                    .arg(b.row + 1)
+                    .arg(d->fields[size_t(b.field)].name)
+                    .arg(b.block);
+    }
+    if (d->badMemos.size() > shown)
+        rows << QStringLiteral("e altre %1 righe").arg(d->badMemos.size() - shown);
+    return QStringLiteral("Tabella %1: file dei memo danneggiato: %2.\rI memo di %3 si leggono vuoti; "
+                          "\"Verifica\" li ripara.")
+        .arg(where, rows.join(QStringLiteral(", ")),
+             d->badMemos.size() == 1 ? QStringLiteral("questa riga") : QStringLiteral("queste righe"));
+}
+
+QStringList DbfFile::mendMemos()
+{
+    if (d->memoUnusable.isEmpty() && d->badMemos.empty())
+        return {};
+    // A memo file that is there but cannot be opened may hold every memo: it is never replaced.
+    if (!d->memoUnusable.isEmpty() && !d->memoMendable)
+        d->failMemo(d->memoUnusable);
+    QStringList mended;
+    if (!d->memoUnusable.isEmpty()) {
+        mended << QStringLiteral("%1: nuovo file dei memo (%2)").arg(d->name, d->memoUnusable);
+        for (uint32_t r = 0; r < d->count; ++r) {
+            QStringList cols;
+            for (const FieldDef &f : d->fields)
+                if (f.isBlob() && cell::blockNumber(d->row(r), f) != 0)
+                    cols << f.name;
+            if (!cols.isEmpty() && !isDeleted(r))
+                mended << QStringLiteral("%1: riga %2 (%3) senza memo").arg(d->name).arg(r + 1).arg(cols.join(QStringLiteral(", ")));
+        }
+    } else {
+        for (const Impl::BadMemo &b : d->badMemos)
+            if (!isDeleted(b.row))
+                mended << QStringLiteral("%1: riga %2 (%3) senza memo")
+                              .arg(d->name)
+                              .arg(b.row + 1)
+                              .arg(d->fields[size_t(b.field)].name);
+    }
+    d->blankBadMemos = true;
+    try {
+        rewrite(d->fields, false);
+    } catch (...) {
+        d->blankBadMemos = false;
+        throw;
+    }
+    return mended;
 }
 
 void DbfFile::flush()

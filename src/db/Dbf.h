@@ -94,8 +94,9 @@ void setBlockNumber(char *record, const FieldDef &f, uint32_t block);
 class DbfFile {
 public:
     // Opens an existing table. Path is the .DBF; the .DBT beside it (any case) is opened when
-    // the header says there are memos. A file cut inside its header, a header that disagrees with
-    // itself, a missing or truncated .DBT throws DbError naming the file.
+    // the header says there are memos. A file cut inside its header or a header that disagrees
+    // with itself throws DbError naming the file. A damaged memo file does not keep the rows
+    // from being read (memoDamage).
     // The end of the file is put right first (unless read-only): complete rows past the header's
     // count are counted; a file ending inside a row keeps its complete rows and the bytes of the
     // cut row are moved to a side file beside it ("VENDITE.CUT").
@@ -112,6 +113,15 @@ public:
     // is put right first and `repaired` says whether it was.
     static bool anyDeleted(const QString &dbfPath, bool *repaired = nullptr);
     bool repaired() const;   // this open repaired the file
+    // What of the memo file could not be read, in a message for the owner naming the file; empty
+    // when nothing. A memo file missing or without its header: every memo reads empty and none can
+    // be written. A row pointing past the memo file's end (or at a memo that runs past it): that
+    // row's memo reads empty, its other columns as they are.
+    QString memoDamage() const;
+    // Mends what memoDamage() names: the table rewritten as rewrite() does (no row dropped) with
+    // those memo pointers blank, over a fresh memo file when it had none it could use. One line
+    // per row mended ("CLIENTI: riga 2 (NOTE) senza memo"); empty when nothing was damaged.
+    QStringList mendMemos();
     QString cutFile() const; // the side file this open wrote; empty when none
 
     // Writes a new empty table (dBASE IV form; a .DBT when a column is M or B).

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -318,6 +319,35 @@ struct DbfFile::Impl {
             deletedRows += delta;
     }
     // Memo file.
+    QString memoName; // as messages name it, also when it cannot be used
+    // The memo file cannot be used (missing, no header, not to be opened): why. Every memo reads
+    // empty and none is written; a missing or headerless one (`memoMendable`) is replaced by a
+    // fresh one when the memos are mended.
+    QString memoUnusable;
+    bool memoMendable = false;
+    // Memos the rows point at that lie past the end of the memo file (or run past it), found when
+    // the rows were read: each reads empty.
+    struct BadMemo {
+        uint32_t row;
+        int field;
+        uint32_t block;
+        bool runsPast; // the block is in the file, the memo's length goes past its end
+    };
+    std::vector<BadMemo> badMemos;
+    QSet<uint32_t> badBlocks;
+    QSet<quint64> badCells; // row << 16 | field
+    void noteBadMemo(uint32_t row, int field, uint32_t block, bool runsPast)
+    {
+        badMemos.push_back({row, field, block, runsPast});
+        badBlocks.insert(block);
+        badCells.insert(quint64(row) << 16 | quint64(field));
+    }
+    bool memoBad(uint32_t row, int field) const
+    {
+        return !memoUnusable.isEmpty() || badCells.contains(quint64(row) << 16 | quint64(field));
+    }
+    bool blankBadMemos = false; // the rewrite under way leaves those pointers blank
+    void openMemo();
     bool dbase3Memo = false;
     uint32_t blockSize = kDbtBlock;
     uint32_t nextBlock = 1;
@@ -361,7 +391,7 @@ struct DbfFile::Impl {
     }
     [[noreturn]] void failMemo(const QString &what) const
     {
-        throw fileError(dbtPath, what);
+        throw fileError(dbtPath.isEmpty() ? memoName : dbtPath, what);
     }
     void checkWritable() const
     {

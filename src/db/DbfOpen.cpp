@@ -182,50 +182,70 @@ void DbfFile::Impl::loadRows()
     }
     deletedRows = mappedAny ? -1 : int64_t(deleted);
 
-    if (hasBlobs(fields)) {
-        dbtPath = findMemoFile(path);
-        if (dbtPath.isEmpty()) {
-            dbtPath = memoPathFor(path);
-            failMemo(QStringLiteral("file dei memo mancante"));
-        }
-        dbtFd = ::open(QFile::encodeName(dbtPath).constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-        if (dbtFd < 0)
-            failMemo(QStringLiteral("impossibile aprire il file dei memo (%1)").arg(errnoText()));
-        struct stat ms {};
-        ::fstat(dbtFd, &ms);
-        unsigned char mh[32];
-        if (ms.st_size < 24 || !preadAll(dbtFd, mh, sizeof mh, 0))
-            failMemo(QStringLiteral("file dei memo troncato: manca l'intestazione"));
-        nextBlock = le32(mh);
-        dbase3Memo = version == 0x83;
-        blockSize = kDbtBlock;
-        if (!dbase3Memo) {
-            const uint32_t bs = le16(mh + 20);
-            if (bs >= 64 && bs % 64 == 0)
-                blockSize = bs;
-        }
-        const uint64_t dbtSize = uint64_t(ms.st_size);
-        if (dbtSize < blockSize && dbtSize < kDbtBlock)
-            failMemo(QStringLiteral("file dei memo troncato: manca l'intestazione"));
-        const uint64_t blocksInFile = (dbtSize + blockSize - 1) / blockSize;
-        if (nextBlock < 1 || nextBlock < blocksInFile)
-            nextBlock = uint32_t(std::min<uint64_t>(std::max<uint64_t>(blocksInFile, 1), 0xFFFFFFFFu));
-        // Every block a row points at must be inside the memo file.
-        for (uint32_t r = 0; r < count; ++r) {
-            const char *rec = row(r);
-            for (const FieldDef &f : fields) {
-                if (!f.isBlob())
-                    continue;
-                const uint32_t b = cell::blockNumber(rec, f);
-                if (b != 0 && uint64_t(b) * blockSize >= dbtSize)
-                    failMemo(
-                        QStringLiteral("file dei memo troncato: la riga %1 punta al blocco %2 oltre la fine")
-                            .arg(r + 1)
-                            .arg(b));
-            }
+    if (hasBlobs(fields))
+        openMemo();
+    remember();
+}
+
+// The memo file of a table with memo columns. A memo file that is missing or has no header, or a
+// row pointing past its end, does not stop the table from being read: those memos read empty and
+// the damage is kept for the owner to be told (DbfFile::memoDamage).
+void DbfFile::Impl::openMemo()
+{
+    const QString found = findMemoFile(path);
+    memoName = found.isEmpty() ? memoPathFor(path) : found;
+    if (found.isEmpty()) {
+        memoUnusable = QStringLiteral("file dei memo mancante");
+        memoMendable = true;
+        return;
+    }
+    const int mfd = ::open(QFile::encodeName(found).constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (mfd < 0) {
+        memoUnusable = QStringLiteral("impossibile aprire il file dei memo (%1)").arg(errnoText());
+        return;
+    }
+    struct stat ms {};
+    ::fstat(mfd, &ms);
+    unsigned char mh[32];
+    const bool dbase3 = version == 0x83;
+    uint32_t bs = kDbtBlock;
+    const bool headed = ms.st_size >= 24 && preadAll(mfd, mh, sizeof mh, 0);
+    if (headed && !dbase3 && le16(mh + 20) >= 64 && le16(mh + 20) % 64 == 0)
+        bs = le16(mh + 20);
+    const uint64_t dbtSize = uint64_t(ms.st_size);
+    if (!headed || (dbtSize < bs && dbtSize < kDbtBlock)) {
+        ::close(mfd);
+        memoUnusable = QStringLiteral("file dei memo troncato: manca l'intestazione");
+        memoMendable = true; // shorter than its header: it holds no memo
+        return;
+    }
+    dbtPath = found;
+    dbtFd = mfd;
+    nextBlock = le32(mh);
+    dbase3Memo = dbase3;
+    blockSize = bs;
+    const uint64_t blocksInFile = (dbtSize + blockSize - 1) / blockSize;
+    if (nextBlock < 1 || nextBlock < blocksInFile)
+        nextBlock = uint32_t(std::min<uint64_t>(std::max<uint64_t>(blocksInFile, 1), 0xFFFFFFFFu));
+    // Every memo a row points at must lie inside the memo file: a dBASE IV memo with its length.
+    for (uint32_t r = 0; r < count; ++r) {
+        const char *rec = row(r);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const FieldDef &f = fields[i];
+            if (!f.isBlob())
+                continue;
+            const uint32_t b = cell::blockNumber(rec, f);
+            if (b == 0)
+                continue;
+            const uint64_t at = uint64_t(b) * blockSize;
+            unsigned char head[8];
+            if (at >= dbtSize)
+                noteBadMemo(r, int(i), b, false);
+            else if (!dbase3Memo && at + 8 <= dbtSize && preadAll(dbtFd, head, 8, off_t(at)) && head[0] == 0xFF &&
+                     head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00 && at + le32(head + 4) > dbtSize)
+                noteBadMemo(r, int(i), b, true);
         }
     }
-    remember();
 }
 
 void DbfFile::Impl::writeHeaderCount()

@@ -744,6 +744,11 @@ void SharedTable::setChangedNotice(void (*notice)(const QString &message))
     g_notice = notice;
 }
 
+void SharedTable::tell(const QString &message)
+{
+    notify(message);
+}
+
 namespace {
 
 // 0 while turns are not counted: every read looks.

@@ -161,6 +161,8 @@ class SharedTable {
     void verify(DbfFile::Look look);
     // Tells the owner of a change a read found (Database::setChangedBehindNotice).
     static void setChangedNotice(void (*notice)(const QString &message));
+    // Tells the owner something else a read found (a damaged memo), the same way.
+    static void tell(const QString &message);
     // Reads look once per turn of the owner's from now on (Database::lookOncePerTurn).
     static void countTurns();
     // Before a row is written: at each write outside a save, at the first in a save.

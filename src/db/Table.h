@@ -53,11 +53,15 @@ public:
     QStringList filesNotRestored() const;
 
     // Shared table object for a name; throws DbError naming the file when it cannot be opened.
+    // A damaged memo file (DbfFile::memoDamage) is told once through the changed-behind notice.
     std::shared_ptr<SharedTable> acquire(const QString &tableName, bool exclusive = false);
 
     // Maintenance: every cursor on the table must be closed. Throws DbError otherwise.
     void packTable(const QString &tableName);        // drop deleted rows, rebuild tags
     void rebuildTags(const QString &tableName);
+    // The table's memo pointers that could not be read (DbfFile::memoDamage) made blank, over a
+    // fresh memo file when it had none it could use: one line per row mended; empty when none.
+    QStringList mendMemos(const QString &tableName);
     void addColumns(const QString &tableName, const std::vector<FieldDef> &columns);
     void addTag(const QString &tableName, const TagDef &tag); // CREATE INDEX: one column
     // New definitions for existing columns, by name (a wider text column); values are kept.

@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace plat {
@@ -73,17 +74,47 @@ QString onDisk(const QString &path)
     return path;
 }
 
-// The file's bytes as this process sees them: what an open save has put into it, else the disk.
-// A missing or unreadable file reads as empty: every key gives its default.
-QByteArray current(const QString &path)
+// The text of a file another editor saved with a byte-order mark (UTF-8, UTF-16 either way round)
+// in the program's own 8-bit code page; nothing when the file is in that code page already.
+std::optional<QByteArray> fromForeignEncoding(const QByteArray &bytes)
 {
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        text = QString::fromUtf8(bytes.mid(3));
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool little = bytes.at(0) == '\xFF';
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + 2;
+        const qsizetype units = (bytes.size() - 2) / 2;
+        QList<char16_t> utf16(units);
+        for (qsizetype i = 0; i < units; ++i)
+            utf16[i] = little ? char16_t(p[2 * i] | (p[2 * i + 1] << 8)) : char16_t((p[2 * i] << 8) | p[2 * i + 1]);
+        text = QString::fromUtf16(utf16.constData(), units);
+    } else {
+        return std::nullopt;
+    }
+    return db::toCodepage(text);
+}
+
+// The file's bytes as this process sees them: what an open save has put into it, else the disk,
+// in the program's code page whatever encoding another editor saved it in (`foreign` says which).
+// A missing or unreadable file reads as empty: every key gives its default.
+QByteArray current(const QString &path, bool *foreign = nullptr)
+{
+    if (foreign)
+        *foreign = false;
     const QString file = onDisk(path);
     if (const std::optional<QByteArray> staged = db::Journal::staged(file))
         return *staged;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return f.readAll();
+    const QByteArray bytes = f.readAll();
+    std::optional<QByteArray> converted = fromForeignEncoding(bytes);
+    if (!converted)
+        return bytes;
+    if (foreign)
+        *foreign = true;
+    return *converted;
 }
 
 std::vector<Line> parse(const QByteArray &all)
@@ -103,9 +134,9 @@ std::vector<Line> parse(const QByteArray &all)
     return lines;
 }
 
-std::vector<Line> load(const QString &path)
+std::vector<Line> load(const QString &path, bool *foreign = nullptr)
 {
-    return parse(current(path));
+    return parse(current(path, foreign));
 }
 
 bool same(const QString &a, const QString &b)
@@ -327,8 +358,9 @@ QByteArray IniBatch::bytes() const
 void IniBatch::save(db::Database &db, const QString &label) const
 {
     const QString file = onDisk(m_path);
-    std::vector<Line> lines = load(file);
+    // A file another editor saved in its own encoding is written back whole in the program's.
     bool changed = false;
+    std::vector<Line> lines = load(file, &changed);
     for (const Change &c : m_changes)
         changed = put(lines, c.section, c.key, c.value) || changed;
     if (!changed)

@@ -4,7 +4,9 @@
 // sections and keys without regard to case, values as raw text, Booleans "1"/"0",
 // a missing file or key gives the caller's default, no key is ever deleted, every
 // other line (comments, unknown keys and sections) is kept byte for byte.
-// The file is 8-bit Windows-1252 text with CR LF line ends.
+// The file is 8-bit Windows-1252 text with CR LF line ends. A file another editor saved as UTF-8
+// or UTF-16 with a byte-order mark reads the same, and the next save writes it back whole in
+// Windows-1252.
 //
 // Every read goes to the file (or to what a save still open in this process has put into it), so
 // what one routine writes the next one reads. Writes go through IniBatch: many keys, one write of

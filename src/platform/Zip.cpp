@@ -261,6 +261,12 @@ Zip::Result Zip::extractAll(const QString &archivePath, const QString &folder)
 
 Zip::Result Zip::extractAll(const QString &archivePath, const std::function<QString(const QString &)> &target)
 {
+    return extractAll(archivePath, target, {}, {});
+}
+
+Zip::Result Zip::extractAll(const QString &archivePath, const std::function<QString(const QString &)> &target,
+                            const LimitFor &limit, const std::function<void(int percent)> &progress)
+{
     Result r;
     ZipHandle z = openForReading(archivePath, r.error);
     if (!z)
@@ -299,6 +305,25 @@ Zip::Result Zip::extractAll(const QString &archivePath, const std::function<QStr
         QString target;
     };
     std::vector<Pending> pending;
+    // What the entries say they hold, for the progress only: the bytes read are what count.
+    quint64 total = 0, read = 0;
+    int shown = -1;
+    for (qsizetype i = 0; progress && i < names.size(); ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            total += st.size;
+    }
+    auto advance = [&](quint64 bytes) {
+        read += bytes;
+        if (!progress)
+            return;
+        const int percent = total == 0 ? 100 : int(std::min<quint64>(100, read * 100 / total));
+        if (percent > shown) {
+            shown = percent;
+            progress(percent);
+        }
+    };
+    advance(0);
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString dest = target(names[i]);
         if (dest.isEmpty())
@@ -318,6 +343,26 @@ Zip::Result Zip::extractAll(const QString &archivePath, const std::function<QStr
         char buffer[65536];
         bool ok = true;
         off_t written = 0;
+        // The entry's first bytes say how much it may hold; until they are read, nothing is judged.
+        QByteArray head;
+        bool judged = !limit;
+        qint64 most = -1;
+        auto judge = [&]() {
+            judged = true;
+            const Limit l = limit(names[i], head);
+            if (!l.refusal.isEmpty()) {
+                r.error = QStringLiteral("Il file \"%1\" dell'archivio non è valido: %2.").arg(names[i], l.refusal);
+                return false;
+            }
+            most = l.bytes;
+            return true;
+        };
+        auto tooBig = [&] {
+            r.error = QStringLiteral("Il file \"%1\" dell'archivio contiene più di quanto dice la sua "
+                                     "intestazione (%2 byte al massimo).")
+                          .arg(names[i])
+                          .arg(most);
+        };
         for (;;) {
             const zip_int64_t got = zip_fread(f, buffer, sizeof buffer);
             if (got < 0) {
@@ -328,12 +373,31 @@ Zip::Result Zip::extractAll(const QString &archivePath, const std::function<QStr
             }
             if (got == 0)
                 break;
+            if (!judged) {
+                head.append(buffer, std::min<qsizetype>(qsizetype(got), kHead - head.size()));
+                if (head.size() >= kHead && !judge()) {
+                    ok = false;
+                    break;
+                }
+            }
+            if (most >= 0 && qint64(written) + got > most) {
+                tooBig();
+                ok = false;
+                break;
+            }
             if (!db::pwriteAll(temp->handle(), buffer, size_t(got), written)) {
                 r.error = QStringLiteral("Impossibile scrivere %1: %2").arg(dest, db::errnoText());
                 ok = false;
                 break;
             }
             written += off_t(got);
+            advance(quint64(got));
+        }
+        if (ok && !judged && !judge())
+            ok = false; // an entry shorter than the bytes looked at
+        if (ok && most >= 0 && qint64(written) > most) {
+            tooBig();
+            ok = false;
         }
         zip_fclose(f);
         if (ok && ::fsync(temp->handle()) != 0) {
@@ -370,6 +434,8 @@ Zip::Result Zip::extractAll(const QString &archivePath, const std::function<QStr
             return r;
         }
     }
+    if (progress && shown < 100)
+        progress(100);
     r.ok = true;
     return r;
 }

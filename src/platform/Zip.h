@@ -7,6 +7,7 @@
 // Extracted files and their folders are flushed to disk. Failures come back as an Italian
 // message, never a crash.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,20 @@ public:
     // beside its target and renamed over it only once every entry has been read, so a damaged
     // archive changes nothing.
     static Result extractAll(const QString &archivePath, const std::function<QString(const QString &)> &target);
+
+    // What an entry may inflate to, judged from its first bytes (kHead of them, fewer when the
+    // entry is shorter): the most bytes it may hold, or the Italian reason it is refused.
+    struct Limit {
+        qint64 bytes = -1; // -1: as many as it holds
+        QString refusal;
+    };
+    static constexpr int kHead = 512;
+    using LimitFor = std::function<Limit(const QString &name, const QByteArray &head)>;
+    // The same, each entry read only as far as `limit` allows it: an entry that holds more is read
+    // no further and the whole archive is refused, nothing written. `progress`, when given, is told
+    // the percentage read (0 to 100, rising).
+    static Result extractAll(const QString &archivePath, const std::function<QString(const QString &)> &target,
+                             const LimitFor &limit, const std::function<void(int percent)> &progress = {});
 
     // True for a plain file name: not empty, no '/', '\\' or ':', not "." or "..", no control characters.
     static bool isBareName(const QString &name);

@@ -18,6 +18,17 @@ inline void writeAll(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// `text` as UTF-16 with its byte-order mark, as editors on other systems save it.
+inline QByteArray utf16ConMarca(const QString &text, bool littleEndian)
+{
+    QByteArray b = littleEndian ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+    for (const QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        b.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+    }
+    return b;
+}
+
 // Empty when the file cannot be read.
 inline QByteArray readAll(const QString &path)
 {

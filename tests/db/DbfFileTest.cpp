@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -455,10 +456,6 @@ TEST(DbfBadInput, DamagedFilesGiveAClearErrorNamingTheFile)
              f.write("\x05\x00", 2);
          },
          "lunghezza della riga"},
-        {"memo file missing", [](const QString &, const QString &m) { QFile::remove(m); }, "memo"},
-        {"memo file truncated", [](const QString &, const QString &m) { QFile(m).resize(700); }, "troncato"},
-        {"memo file without header", [](const QString &, const QString &m) { QFile(m).resize(10); },
-         "troncato"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -482,6 +479,110 @@ TEST(DbfBadInput, DamagedFilesGiveAClearErrorNamingTheFile)
             EXPECT_TRUE(e.message().contains(QStringLiteral("VENDITE.DB"))) << e.what();
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.says))) << e.what();
         }
+    }
+}
+
+// A damaged memo file never keeps the rows from being read: a memo that cannot be read reads
+// empty, the other columns and memos as they are, and the damage is told naming the file. Mending
+// blanks only those memo pointers (a fresh memo file when there was none to use) and says which.
+TEST(DbfBadInput, DamagedMemoLeavesTheRowsReadableAndIsMended)
+{
+    const auto setPointer = [](const QString &p, int row, const char *cell10) {
+        auto t = DbfFile::open(p);
+        std::vector<char> rec(t->record(uint32_t(row)), t->record(uint32_t(row)) + t->recordLength());
+        std::memcpy(rec.data() + t->fields()[1].offset, cell10, 10);
+        t->writeRecord(uint32_t(row), rec.data());
+    };
+    const auto rows = [](int from, int to) {
+        std::vector<int> r;
+        for (int i = from; i < to; ++i)
+            r.push_back(i);
+        return r;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(const QString &dbf, const QString &dbt)> damage;
+        const char *says;
+        std::vector<int> lost; // rows whose memo reads empty; all of them when the file is unusable
+        bool unusable;
+    } cases[] = {
+        {"memo file missing", [](const QString &, const QString &m) { QFile::remove(m); }, "mancante", {}, true},
+        {"memo file empty", [](const QString &, const QString &m) { QFile(m).resize(0); }, "intestazione", {}, true},
+        {"memo file without header", [](const QString &, const QString &m) { QFile(m).resize(10); },
+         "troncato", {}, true},
+        // Each memo takes two blocks after the header block: 700 bytes keep none whole.
+        {"memo file truncated", [](const QString &, const QString &m) { QFile(m).resize(700); }, "oltre la fine",
+         rows(0, 20),
+         false},
+        {"memo file cut inside the fourth memo",
+         [](const QString &, const QString &m) { QFile(m).resize(512 + 3 * 1024 + 300); }, "riga 4 (NOTE)",
+         rows(3, 20),
+         false},
+        {"one pointer past the end",
+         [&](const QString &p, const QString &) { setPointer(p, 1, "  99999999"); },
+         "la riga 2 (NOTE) punta al blocco 99999999 oltre la fine", {1}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VENDITE.DBF"));
+        const QString memo = dir.filePath(QStringLiteral("VENDITE.DBT"));
+        DbfFile::create(path, {col("NOME", FieldType::Character, 10), col("NOTE", FieldType::Memo)});
+        {
+            auto t = DbfFile::open(path);
+            std::vector<char> rec(size_t(t->recordLength()), ' ');
+            for (int i = 0; i < 20; ++i) {
+                cell::setText(rec.data(), t->fields()[0], QStringLiteral("riga %1").arg(i));
+                cell::setBlockNumber(rec.data(), t->fields()[1], t->writeBlob(QByteArray(600, char('a' + i))));
+                t->appendRecord(rec.data());
+            }
+        }
+        c.damage(path, memo);
+        const bool lostAll = c.unusable;
+        auto lost = [&](int r) { return lostAll || std::find(c.lost.begin(), c.lost.end(), r) != c.lost.end(); };
+        std::unique_ptr<DbfFile> t;
+        ASSERT_NO_THROW(t = DbfFile::open(path));
+        ASSERT_EQ(t->recordCount(), 20u);
+        EXPECT_TRUE(t->memoDamage().contains(QStringLiteral("VENDITE.DBT"))) << t->memoDamage().toStdString();
+        EXPECT_TRUE(t->memoDamage().contains(QString::fromLatin1(c.says))) << t->memoDamage().toStdString();
+        for (int r = 0; r < 20; ++r) {
+            EXPECT_EQ(cell::text(t->record(uint32_t(r)), t->fields()[0]), QStringLiteral("riga %1").arg(r));
+            const uint32_t block = cell::blockNumber(t->record(uint32_t(r)), t->fields()[1]);
+            EXPECT_EQ(t->readBlob(block), lost(r) ? QByteArray() : QByteArray(600, char('a' + r))) << "row " << r;
+        }
+        if (c.unusable) {
+            try {
+                t->writeBlob("nuova nota");
+                ADD_FAILURE() << "a memo was written without a memo file to hold it";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("Verifica"))) << e.what();
+            }
+        }
+        const QStringList mended = t->mendMemos();
+        EXPECT_EQ(mended.size(), qsizetype(lostAll ? 21 : c.lost.size())) << mended.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(t->memoDamage().isEmpty());
+        t.reset();
+        t = DbfFile::open(path);
+        EXPECT_TRUE(t->memoDamage().isEmpty()) << t->memoDamage().toStdString();
+        for (int r = 0; r < 20; ++r) {
+            EXPECT_EQ(cell::text(t->record(uint32_t(r)), t->fields()[0]), QStringLiteral("riga %1").arg(r));
+            const uint32_t block = cell::blockNumber(t->record(uint32_t(r)), t->fields()[1]);
+            EXPECT_EQ(block == 0, lost(r)) << "row " << r;
+            EXPECT_EQ(t->readBlob(block), lost(r) ? QByteArray() : QByteArray(600, char('a' + r))) << "row " << r;
+        }
+        // A memo can be written again, and an independent reader reads every row.
+        std::vector<char> rec(size_t(t->recordLength()), ' ');
+        cell::setText(rec.data(), t->fields()[0], QStringLiteral("nuova"));
+        cell::setBlockNumber(rec.data(), t->fields()[1], t->writeBlob("nuova nota"));
+        t->appendRecord(rec.data());
+        t.reset();
+        const auto res = peers::python(
+            QStringLiteral("import sys, dbfread\nt = dbfread.DBF(sys.argv[1])\n"
+                           "rows = list(t)\nprint(len(rows), sum(1 for r in rows if r['NOTE']), rows[-1]['NOTE'])\n"),
+            {path});
+        EXPECT_EQ(res.out.trimmed().toStdString(),
+                  QStringLiteral("21 %1 nuova nota").arg(20 - (lostAll ? 20 : int(c.lost.size())) + 1).toStdString())
+            << res.err.toStdString();
     }
 }
 

@@ -10,6 +10,8 @@
 #include "foundation/startup/Passwords.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "platform/Zip.h"
+#include "foundation/maintenance/Ripristino.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -369,6 +371,106 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
                                  "CLIENTI.DBT=" + dati + "CLIENTI.DBT"}),
             plat::DialogKind::Information, "Estratti 3 Files!");
     EXPECT_EQ(restarts, 1);
+}
+
+// An entry holds no more than its own header says: a table whose header counts no row followed by
+// 400 MiB of zeros (a 400 KB archive), a memo file, an index file and a settings file swollen the
+// same way are each refused as soon as they are read past that, nothing changed, the gauge hardly
+// moved. A good archive is restored with the gauge moving up to its end.
+TEST_F(ArchivesMenuTest, AnEntryHoldingMoreThanItsHeaderSaysIsRefusedAndTheGaugeFollowsTheRestore)
+{
+    auto *gauge = form->findChild<QProgressBar *>("PG");
+    ASSERT_NE(gauge, nullptr);
+    std::vector<int> seen;
+    QObject::connect(gauge, &QProgressBar::valueChanged, [&seen](int v) { seen.push_back(v); });
+
+    // Archives written by Python's zipfile: the entry `head` followed by `zeros` MiB of zeros,
+    // streamed, deflated; `whole`, when given, one more entry: a file of DATI as it is.
+    auto swollen = [this](const QString &name, const QString &entry, const QByteArray &head, int zeros,
+                          const QString &whole = {}) {
+        const QString path = dir.path() + name;
+        const auto r = peers::python(R"(
+import sys, zipfile
+path, entry, head, zeros = sys.argv[1], sys.argv[2], bytes.fromhex(sys.argv[3]), int(sys.argv[4])
+with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    with z.open(entry, 'w', force_zip64=True) as f:
+        f.write(head)
+        block = bytes(1 << 20)
+        for i in range(zeros):
+            f.write(block)
+    if len(sys.argv) > 5:
+        z.write(sys.argv[5] + '/' + sys.argv[6], sys.argv[6])
+)",
+                                     QStringList{path, entry, QString::fromLatin1(head.toHex()), QString::number(zeros)} +
+                                         (whole.isEmpty() ? QStringList() : QStringList{dir.dati(), whole}));
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return path;
+    };
+    QByteArray clienti = readAll(dir.dati() + "/CLIENTI.DBF");
+    const int headerLength = uchar(clienti[8]) | uchar(clienti[9]) << 8;
+    clienti = clienti.left(headerLength);
+    clienti.replace(4, 4, QByteArray(4, '\0')); // no row
+    QByteArray memo(512, '\0');
+    memo[0] = 1; // the next free block: only the header block is in use
+    memo[20] = 0;
+    memo[21] = 2; // blocks of 512 bytes
+    QByteArray index(2048, '\0');
+    index[20] = 2;  // blocks of two pages
+    index[32] = 4;  // four pages in the file
+    const struct {
+        const char *what;
+        QString archive;
+        const char *entry;
+    } cases[] = {
+        {"table", swollen("t.qvk", "CLIENTI.DBF", clienti, 400, "CLIENTI.DBT"), "CLIENTI.DBF"},
+        {"memo file", swollen("m.qvk", "ARTICOLI.DBT", memo, 20), "ARTICOLI.DBT"},
+        {"index file", swollen("i.qvk", "AGENTI.MDX", index, 20), "AGENTI.MDX"},
+        {"settings", swollen("s.qvk", "DATI.INI", "[GENERALI]\r\nAUTOSAVE=1\r\n", 20), "DATI.INI"},
+    };
+    ASSERT_LT(QFileInfo(cases[0].archive).size(), 1 << 20);
+    FDB->Database.close();
+    const QString before = snapshot();
+    FDB->Database.open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        gauge->reset(); // every value the restore sets is seen, 0 included
+        restore(c.archive, plat::DialogKind::Error, "Nessun file");
+        ASSERT_FALSE(dialogs.shown().empty());
+        const QString said = dialogs.shown().back().text;
+        EXPECT_TRUE(said.contains(QLatin1String(c.entry)) && said.contains("intestazione")) << said.toStdString();
+        EXPECT_EQ(restarts, 0);
+        expectSameAs(before);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_LT(*std::max_element(seen.begin(), seen.end()), 5) << "read on past what the header said";
+        EXPECT_FALSE(gauge->isVisible());
+    }
+
+    // Every file of a set with memos is within what its header says, and the set restores.
+    {
+        db::Table t(&FDB->Database, "CLIENTI");
+        t.open();
+        for (int i = 1; i <= 3; ++i) {
+            t.append();
+            t["CODICE"].setInteger(i);
+            t["NOTE"].setString(QString(700 * i, QLatin1Char('n')));
+            t.post();
+        }
+    }
+    const QString good = backup();
+    FDB->Database.close();
+    for (const QString &f : QDir(dir.dati()).entryList(QDir::Files)) {
+        const QByteArray bytes = readAll(dir.dati() + "/" + f);
+        EXPECT_LE(bytes.size(), Ripristino::limiteVoce(f, bytes.left(plat::Zip::kHead))) << f.toStdString();
+    }
+    FDB->Database.open();
+    seen.clear();
+    gauge->reset();
+    restore(good, plat::DialogKind::Information, "Recupero Dati Effettuato con Successo!");
+    EXPECT_EQ(restarts, 1);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 100);
 }
 
 TEST_F(ArchivesMenuTest, CaricaAskedNoOrCancelledDoesNothing)

@@ -6,6 +6,12 @@
 #include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"
 #include "platform/IniFile.h"
+#include "FileBytes.h"
+#include "Peers.h"
+#include "db/Dbf.h"
+#include "foundation/startup/Intervalli.h"
+
+#include <optional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -381,3 +387,122 @@ TEST_F(ConfigChild, Run)
 }
 
 } // namespace
+
+// The main window as the start makes it (it reads the settings the start reads), gone with the scope.
+struct FinestraPrincipale {
+    FinestraPrincipale() { FMain = new TFMain; }
+    ~FinestraPrincipale()
+    {
+        delete FMain;
+        FMain = nullptr;
+    }
+    FinestraPrincipale(const FinestraPrincipale &) = delete;
+    FinestraPrincipale &operator=(const FinestraPrincipale &) = delete;
+};
+
+// "Dati.ini" as another editor saved it, UTF-8 or UTF-16 with a byte-order mark, reads as the same
+// settings as in the program's own encoding; "Salva" with nothing changed writes it back whole in
+// that encoding (8-bit, CR LF), every counter kept, as Python's configparser reads it.
+TEST_F(ConfigTest, SettingsSavedByAnotherEditorReadTheSameAndSalvaKeepsEveryCounter)
+{
+    const QString testo = QStringLiteral("[GENERALI]\r\nAUTOSAVE=1\r\nVISUTILE=0\r\n"
+                                         "[DECIMALI]\r\nDECDET=4\r\nDECTOT=3\r\nDECQTA=1\r\n"
+                                         "[FATTURA]\r\nMARGSUP=9\r\nRIBA=12\r\n[ACQUISTI]\r\nNUMERO=7\r\n"
+                                         "[NOTACCREDITO]\r\nNUMERO=5\r\n[PALMARE]\r\nPATH=C:\\Negozio\\Città\\\r\n");
+    const struct {
+        const char *forma;
+        QByteArray bytes;
+    } forme[] = {
+        {"Windows-1252", db::toCodepage(testo)},
+        {"UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBF") + testo.toUtf8()},
+        {"UTF-16 little-endian with a byte-order mark", utf16ConMarca(testo, true)},
+        {"UTF-16 big-endian with a byte-order mark", utf16ConMarca(testo, false)},
+    };
+    for (const auto &f : forme) {
+        SCOPED_TRACE(f.forma);
+        writeIni(f.bytes);
+        delete FConfig;
+        FConfig = nullptr;
+        DecDet = DecTot = DecQta = 2;
+        const FinestraPrincipale principale; // reads the decimals and the margin at start
+        EXPECT_EQ(DecDet, 4);
+        EXPECT_EQ(DecTot, 3);
+        EXPECT_EQ(DecQta, 1);
+        EXPECT_EQ(MargSup, 9);
+        makeConfig();
+        EXPECT_TRUE(FConfig->CAutoSave->isChecked());
+        EXPECT_FALSE(FConfig->VisUtile->isChecked());
+        EXPECT_EQ(FConfig->EmargSup->value(), 9);
+        EXPECT_EQ(FConfig->dirpalm->text(), QStringLiteral("C:\\Negozio\\Città\\"));
+        FConfig->FormActivate();
+        FConfig->BSalvaClick();
+
+        const QByteArray scritto = readAll(dir.file("Dati.ini"));
+        EXPECT_FALSE(scritto.startsWith("\xEF\xBB\xBF") || scritto.startsWith("\xFF\xFE") ||
+                     scritto.startsWith("\xFE\xFF"));
+        EXPECT_FALSE(scritto.contains('\0'));
+        EXPECT_EQ(scritto.count('\n'), scritto.count("\r\n"));
+        const auto r = peers::python(QStringLiteral(R"(
+import sys, configparser
+c = configparser.ConfigParser(interpolation=None)
+with open(sys.argv[1], encoding='cp1252', newline='') as f:
+    c.read_file(f)
+print(c['FATTURA']['RIBA'], c['ACQUISTI']['NUMERO'], c['NOTACCREDITO']['NUMERO'], c['DECIMALI']['DECDET'],
+      c['DECIMALI']['DECTOT'], c['DECIMALI']['DECQTA'], c['FATTURA']['MARGSUP'], c['GENERALI']['AUTOSAVE'],
+      c['GENERALI']['VISUTILE'], c['PALMARE']['PATH'])
+)"),
+                                     {dir.file("Dati.ini")});
+        EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), QStringLiteral("12 7 5 4 3 1 9 1 0 C:\\Negozio\\Città\\"))
+            << r.err.toStdString();
+    }
+}
+
+// The configuration offers each setting's range; a value read from the file outside it (or no
+// number at all) is used as the screen shows it, noted once for the start's message, and "Salva"
+// writes the value used.
+TEST_F(ConfigTest, SettingsOutOfTheirRangeAreUsedAsTheScreenShowsThem)
+{
+    Intervalli::avvisi();
+    writeIni("[DECIMALI]\r\nDECDET=99\r\nDECTOT=-3\r\nDECQTA=abc\r\n[FATTURA]\r\nMARGSUP=31\r\n"
+             "[REGCASSA]\r\nSPEED=8\r\n[PALMARE]\r\nFREQ=-1\r\n");
+    std::optional<FinestraPrincipale> principale(std::in_place);
+    EXPECT_EQ(DecDet, 5);
+    EXPECT_EQ(DecTot, 2);
+    EXPECT_EQ(DecQta, 2);
+    EXPECT_EQ(MargSup, 30);
+    makeConfig();
+    FConfig->FormActivate();
+    const struct {
+        QSpinBox *spin;
+        int minimo, massimo, valore;
+    } spins[] = {{FConfig->sdecdet, 2, 5, 5},
+                 {FConfig->sdectot, 2, 5, 2},
+                 {FConfig->sdecqta, 0, 3, 2},
+                 {FConfig->EmargSup, 5, 30, 30}};
+    for (const auto &s : spins) {
+        SCOPED_TRACE(s.spin->objectName().toStdString());
+        EXPECT_EQ(s.spin->minimum(), s.minimo);
+        EXPECT_EQ(s.spin->maximum(), s.massimo);
+        EXPECT_EQ(s.spin->value(), s.valore);
+    }
+    EXPECT_EQ(FConfig->cspeed->currentIndex(), 0);
+    EXPECT_EQ(FConfig->frequenza->currentIndex(), 3);
+    // Each once, though the start and the configuration both read them.
+    EXPECT_EQ(Intervalli::avvisi(),
+              (QStringList{"[DECIMALI] DECDET=99: fuori dai valori ammessi (da 2 a 5), si usa 5",
+                           "[DECIMALI] DECTOT=-3: fuori dai valori ammessi (da 2 a 5), si usa 2",
+                           "[DECIMALI] DECQTA=abc: non è un numero intero, si usa 2",
+                           "[FATTURA] MARGSUP=31: fuori dai valori ammessi (da 5 a 30), si usa 30",
+                           "[PALMARE] FREQ=-1: fuori dai valori ammessi (da 0 a 6), si usa 3",
+                           "[REGCASSA] SPEED=8: fuori dai valori ammessi (da 0 a 7), si usa 0"}));
+    FConfig->BSalvaClick();
+    plat::IniFile ini(dir.file("Dati.ini"));
+    EXPECT_EQ(ini.readString("DECIMALI", "DECDET", ""), "5");
+    EXPECT_EQ(ini.readString("DECIMALI", "DECTOT", ""), "2");
+    EXPECT_EQ(ini.readString("DECIMALI", "DECQTA", ""), "2");
+    EXPECT_EQ(ini.readString("FATTURA", "MARGSUP", ""), "30");
+    EXPECT_EQ(ini.readString("REGCASSA", "SPEED", ""), "0");
+    EXPECT_EQ(ini.readString("PALMARE", "FREQ", ""), "3");
+    principale.emplace();
+    EXPECT_EQ(Intervalli::avvisi(), QStringList());
+}

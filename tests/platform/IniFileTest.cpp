@@ -4,6 +4,7 @@
 
 #include "FileBytes.h"
 #include "TempFolder.h"
+#include "db/Dbf.h"
 #include "db/Journal.h"
 #include "db/Table.h"
 
@@ -230,4 +231,31 @@ TEST(IniFile, ABatchGoesWithTheSaveItIsIn)
     }
     EXPECT_EQ(readAll(path), QByteArray("[FATTURA]\r\nRIBA=15\r\n[ACQUISTI]\r\nNUMERO=42\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Dati.ini")});
+}
+
+// The same file as other editors save it, with a byte-order mark: every key reads as in the
+// program's own encoding, and the next save, even one that changes nothing, writes the file back
+// whole in Windows-1252 with every line as it was.
+TEST(IniFile, ByteOrderMarkedFilesReadAsTheProgramsOwnAndAreWrittenBackInIt)
+{
+    const QString text = db::fromCodepage(kOldFile.constData(), int(kOldFile.size()));
+    const std::pair<const char *, QByteArray> forms[] = {
+        {"UTF-8", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"UTF-16 little-endian", utf16ConMarca(text, true)},
+        {"UTF-16 big-endian", utf16ConMarca(text, false)},
+    };
+    for (const auto &[form, bytes] : forms) {
+        SCOPED_TRACE(form);
+        TempFolder dir;
+        const QString path = dir.file(QStringLiteral("Dati.ini"));
+        writeAll(path, bytes);
+        plat::IniFile ini(path);
+        EXPECT_TRUE(ini.readBool("GENERALI", "AUTOSAVE", false)); // the first section too
+        EXPECT_EQ(ini.readString("GENERALI", "UM", "x"), QStringLiteral("PZ,KG,MQ,MC,ML,GR,LT"));
+        EXPECT_EQ(ini.readString("palmare", "PATH", ""), QStringLiteral("C:\\Palmare\\Città\\"));
+        EXPECT_EQ(ini.readInteger("REGCASSA", "MARCA", 1), 2);
+        EXPECT_EQ(ini.sections(), (QStringList{"GENERALI", "Carattere", "PALMARE", "Regcassa"}));
+        scrivi(dir, path, [](plat::IniBatch &b) { b.writeInteger("REGCASSA", "SERIALE", 2); });
+        EXPECT_EQ(readAll(path).toStdString(), kOldFile.toStdString());
+    }
 }

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
@@ -333,6 +334,9 @@ QString controllaTabella(const QString &dbfPath, const QString &name)
             return QStringLiteral("l'intestazione indica %1 righe ma il file ne contiene %2")
                 .arg(count)
                 .arg(table->recordCount());
+        // A memo the program would read as empty is no backup to put in place of the shop's.
+        if (const QString memo = table->memoDamage(); !memo.isEmpty())
+            throw db::DbError(memo.section(QLatin1Char('\r'), 0, 0));
         const QStringList aggiunte = SchemaUpgrade::addedColumns(def->name);
         for (const db::FieldDef &column : def->fields) {
             const int at = table->fieldIndex(column.name);
@@ -356,7 +360,43 @@ QString controllaTabella(const QString &dbfPath, const QString &name)
     return {};
 }
 
-QString esegui(const QString &archivePath, const QStringList &names, int &files)
+qint64 limiteVoce(const QString &name, const QByteArray &head)
+{
+    auto le = [&head](int at, int bytes) -> quint64 {
+        quint64 v = 0;
+        for (int i = 0; i < bytes && at + i < head.size(); ++i)
+            v |= quint64(static_cast<unsigned char>(head[at + i])) << (8 * i);
+        return v;
+    };
+    const QString ext = QFileInfo(name).suffix().toUpper();
+    if (ext == QLatin1String("DBF")) {
+        // Shorter than a header: what it holds is what it is, and the check of the table says so.
+        if (head.size() < 32)
+            return head.size();
+        const quint64 recordLength = le(10, 2);
+        return qint64(le(8, 2) + (le(4, 4) + 1) * recordLength + 1);
+    }
+    if (ext == QLatin1String("DBT")) {
+        if (head.size() < 24)
+            return head.size();
+        quint64 block = le(20, 2);
+        if (block < 64 || block % 64 != 0)
+            block = 512;
+        return qint64((std::max<quint64>(le(0, 4), 1) + 1) * block);
+    }
+    if (ext == QLatin1String("MDX")) {
+        if (head.size() < 44)
+            return head.size();
+        const quint64 blockPages = std::max<quint64>(le(20, 2), 1);
+        return qint64((le(32, 4) + blockPages) * 512);
+    }
+    if (name.compare(QLatin1String("DATI.INI"), Qt::CaseInsensitive) == 0)
+        return 1 << 20;
+    return -1;
+}
+
+QString esegui(const QString &archivePath, const QStringList &names, int &files,
+               const std::function<void(int percent)> &progress)
 {
     files = 0;
     const QString lavoro = cartellaLavoro();
@@ -395,10 +435,14 @@ QString esegui(const QString &archivePath, const QStringList &names, int &files)
 
     // Every entry read and flushed into the work folder.
     const QDir dirLavoro(lavoro);
-    const plat::Zip::Result extracted = plat::Zip::extractAll(archivePath, [&](const QString &name) {
-        db::faults::point();
-        return dirLavoro.filePath(name.toUpper());
-    });
+    const plat::Zip::Result extracted = plat::Zip::extractAll(
+        archivePath,
+        [&](const QString &name) {
+            db::faults::point();
+            return dirLavoro.filePath(name.toUpper());
+        },
+        [](const QString &name, const QByteArray &head) { return plat::Zip::Limit{limiteVoce(name, head), {}}; },
+        progress);
     if (!extracted)
         return extracted.error + rifiuto;
 

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Ripristino {
 
 // Empty when `dbfPath` is a table that the program can read as the table `name` ("CLIENTI"):
@@ -29,7 +31,16 @@ QString controllaTabella(const QString &dbfPath, const QString &name);
 // refused or could not be put in place (empty when restored), with DATI and the settings left as
 // they were; `files` gets the number of files put in place. std::runtime_error when even going
 // back failed: the next start goes on with it (inSospeso() is then true).
-QString esegui(const QString &archivePath, const QStringList &names, int &files);
+// Each entry is read only as far as its own header says it holds (limiteVoce), so a small archive
+// cannot fill the disk; `progress`, when given, is told the percentage of the archive read.
+QString esegui(const QString &archivePath, const QStringList &names, int &files,
+               const std::function<void(int percent)> &progress = {});
+
+// How many bytes the backup entry `name` ("CLIENTI.DBF") may hold, from its first bytes `head`:
+// a table its header's rows (and one row more, the one a save was writing), a memo file its
+// header's blocks and one more, an index file its header's pages and one more block, the
+// settings file 1 MiB. -1 for a name of no such kind.
+qint64 limiteVoce(const QString &name, const QByteArray &head);
 
 // True while a decided restore waits to be finished (by recupera()).
 bool inSospeso();

@@ -133,7 +133,7 @@ QString NomeArchivioBackup(const QString &chosen)
     return folder + name;
 }
 
-RestoreResult RipristinaArchivio(const QString &archivePath)
+RestoreResult RipristinaArchivio(const QString &archivePath, const std::function<void(int percent)> &progress)
 {
     plat::BusyCursor busy;
     RestoreResult r;
@@ -186,7 +186,7 @@ RestoreResult RipristinaArchivio(const QString &archivePath)
 
     // Read, checked and put in place as one step that an interruption cannot leave half done.
     try {
-        const QString error = Ripristino::esegui(archivePath, names, r.files);
+        const QString error = Ripristino::esegui(archivePath, names, r.files, progress);
         if (!error.isEmpty()) {
             r.error = error;
             return r;

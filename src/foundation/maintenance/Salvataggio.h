@@ -42,8 +42,9 @@ struct RestoreResult {
 // were. The restore is one recoverable step (see Ripristino.h): Incomplete only when the old
 // files could not even be put back, and the next start does it. The database is closed first;
 // unless the restore went through (or is to be finished at the next start) it is opened again
-// with the lookup tables.
-RestoreResult RipristinaArchivio(const QString &archivePath);
+// with the lookup tables. An entry holding more than its own header says refuses the archive as
+// soon as it is read that far. `progress`, when given, is told the percentage of the archive read.
+RestoreResult RipristinaArchivio(const QString &archivePath, const std::function<void(int percent)> &progress = {});
 
 // The numbers that restart with the year: "0" into their keys of "Dati.ini", all in one save.
 // db::DbError when the file could not be written: then every key is as it was.

@@ -3,6 +3,7 @@
 #include "foundation/maintenance/BSPktbl.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Routines.h"
+#include "db/Catalogue.h"
 #include "db/Dbf.h"
 #include "db/Table.h"
 
@@ -250,7 +251,8 @@ qint64 reseatArticles(db::Database &database, int &removed)
 
 } // namespace
 
-QStringList VerificaArchivi(db::Database &database, const std::function<void(int)> &progress)
+QStringList VerificaArchivi(db::Database &database, const std::function<void(int)> &progress,
+                            QStringList *mended)
 {
     QStringList failures;
     int done = 0;
@@ -272,6 +274,17 @@ QStringList VerificaArchivi(db::Database &database, const std::function<void(int
     } catch (const std::exception &e) {
         failures << QString::fromUtf8(e.what());
         return failures;
+    }
+
+    // Memos that cannot be read, mended before any table is packed.
+    for (const db::TableDef &t : db::catalogue()) {
+        if (!t.hasMemo() || !database.tableExists(t.name))
+            continue;
+        attempt(t.name, [&] {
+            const QStringList rows = database.mendMemos(t.name);
+            if (mended)
+                *mended << rows;
+        });
     }
 
     TBSPktbl PTable(&database);

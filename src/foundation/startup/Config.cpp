@@ -3,6 +3,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/startup/Data.h"
+#include "foundation/startup/Intervalli.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/startup/Passwords.h"
 #include "platform/DBCheckBox.h"
@@ -54,11 +55,11 @@ QComboBox *listCombo(QWidget *parent, const char *name, const QStringList &items
     return c;
 }
 
-QSpinBox *spin(QWidget *parent, const char *name, int lo, int hi)
+QSpinBox *spin(QWidget *parent, const char *name, const Intervallo &intervallo)
 {
     auto *s = new QSpinBox(parent);
     s->setObjectName(QLatin1String(name));
-    s->setRange(lo, hi);
+    s->setRange(intervallo.minimo, intervallo.massimo);
     return s;
 }
 
@@ -171,9 +172,9 @@ TFConfig::TFConfig(QWidget *parent)
 
     auto *dec = new QGroupBox(QStringLiteral("Cifre Decimali "), imp);
     auto *df = new QFormLayout(dec);
-    sdecdet = spin(dec, "sdecdet", 2, 5);
-    sdectot = spin(dec, "sdectot", 2, 5);
-    sdecqta = spin(dec, "sdecqta", 0, 3);
+    sdecdet = spin(dec, "sdecdet", Intervalli::DecDet);
+    sdectot = spin(dec, "sdectot", Intervalli::DecTot);
+    sdecqta = spin(dec, "sdecqta", Intervalli::DecQta);
     df->addRow(QStringLiteral("Dettaglio"), sdecdet);
     df->addRow(QStringLiteral("Totali"), sdectot);
     df->addRow(QStringLiteral("Quantità"), sdecqta);
@@ -212,7 +213,7 @@ TFConfig::TFConfig(QWidget *parent)
     numRow->addWidget(dbsuffisso, 1);
     numRow->addWidget(RxSpeedButton4);
     sf->addRow(QStringLiteral("Numerazione"), numRow);
-    EmargSup = spin(stampa, "EmargSup", 5, 30);
+    EmargSup = spin(stampa, "EmargSup", Intervalli::MargSup);
     EmargSup->setSuffix(QStringLiteral(" (%)"));
     sf->addRow(QStringLiteral("Margine Superiore"), EmargSup);
     ig->addWidget(stampa, 3, 0, 1, 2);

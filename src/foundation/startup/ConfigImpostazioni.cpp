@@ -5,6 +5,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/startup/Data.h"
+#include "foundation/startup/Intervalli.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/startup/Passwords.h"
 #include "platform/DBCheckBox.h"
@@ -73,16 +74,16 @@ void TFConfig::readSettings()
         if (ini.readBool(QStringLiteral("ARCART"), QStringLiteral("LISTINO%1").arg(n++), true))
             r->setChecked(true);
     }
-    setIndexClamped(ccom, ini.readInteger(QStringLiteral("REGCASSA"), QStringLiteral("SERIALE"), 1) - 1);
-    setIndexClamped(cmarca, ini.readInteger(QStringLiteral("REGCASSA"), QStringLiteral("MARCA"), 1) - 1);
-    setIndexClamped(cspeed, ini.readInteger(QStringLiteral("REGCASSA"), QStringLiteral("SPEED"), 0));
-    EmargSup->setValue(ini.readInteger(QStringLiteral("FATTURA"), QStringLiteral("MARGSUP"), 5));
+    setIndexClamped(ccom, Intervalli::leggi(ini, Intervalli::Seriale) - 1);
+    setIndexClamped(cmarca, Intervalli::leggi(ini, Intervalli::Marca) - 1);
+    setIndexClamped(cspeed, Intervalli::leggi(ini, Intervalli::Speed));
+    EmargSup->setValue(Intervalli::leggi(ini, Intervalli::MargSup));
     privati->setChecked(ini.readBool(QStringLiteral("FATTURA"), QStringLiteral("PRIVATI"), false));
     bancapp->setChecked(ini.readBool(QStringLiteral("FATTURA"), QStringLiteral("BANCAPP"), false));
     dirpalm->setText(ini.readString(QStringLiteral("PALMARE"), QStringLiteral("PATH"), QString()));
     cpalmare->setChecked(ini.readBool(QStringLiteral("PALMARE"), QStringLiteral("ENABLED"), false));
-    setIndexClamped(frequenza, ini.readInteger(QStringLiteral("PALMARE"), QStringLiteral("FREQ"), 3));
-    setIndexClamped(plistino, ini.readInteger(QStringLiteral("PALMARE"), QStringLiteral("LISTINO"), 0));
+    setIndexClamped(frequenza, Intervalli::leggi(ini, Intervalli::Frequenza));
+    setIndexClamped(plistino, Intervalli::leggi(ini, Intervalli::ListinoPalmare));
     FontCombo->setCurrentFont(QFont(Carattere));
     m_carattereMostrato = FontCombo->currentFont().family();
 }

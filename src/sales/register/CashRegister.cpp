@@ -9,6 +9,7 @@
 #include "sales/register/SaremaDriver.h"
 #include "sales/register/SerialRegisterIo.h"
 #include "foundation/shared/Routines.h"
+#include "foundation/startup/Intervalli.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -43,11 +44,11 @@ CashRegister::Settings CashRegister::readSettings(const QString &iniPath)
 {
     const plat::IniFile ini(iniPath);
     Settings s;
-    const QString seriale =
-        ini.readString(QStringLiteral("REGCASSA"), QStringLiteral("SERIALE"), QStringLiteral("1"));
+    // As the configuration shows them: a value outside its list was told at start with the one used.
+    const QString seriale = QString::number(Intervalli::leggi(ini, Intervalli::Seriale));
     s.device = plat::SerialPort::devicePath(iniPath, seriale);
-    s.marca = ini.readInteger(QStringLiteral("REGCASSA"), QStringLiteral("MARCA"), 1);
-    s.speed = ini.readInteger(QStringLiteral("REGCASSA"), QStringLiteral("SPEED"), 0);
+    s.marca = Intervalli::leggi(ini, Intervalli::Marca);
+    s.speed = Intervalli::leggi(ini, Intervalli::Speed);
     s.timeout = ini.readInteger(QStringLiteral("REGCASSA"), QStringLiteral("TIMEOUT"), -1);
     s.calcResto = ini.readBool(QStringLiteral("GENERALI"), QStringLiteral("CALCRESTO"), false);
     return s;
