@@ -50,7 +50,8 @@ inline void scrivi(const QString &file, const Scrittura &s)
                            {QStringLiteral("from"), s.modello},
                            {QStringLiteral("count"), s.aggiunte},
                            {QStringLiteral("cells"), celle(s.nuove)}};
-    const peers::Result r = peers::python(QStringLiteral(R"(
+    const peers::Result r =
+        peers::python(QStringLiteral(R"(
 import sys, json, os, struct, datetime
 spec = json.loads(sys.argv[1])
 path = spec['file']
@@ -106,7 +107,7 @@ with open(path, 'r+b') as f:
 st = os.stat(path)
 os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns + 2000000000))
 )"),
-                                                  {QString::fromUtf8(QJsonDocument(spec).toJson(QJsonDocument::Compact))});
+                      {QString::fromUtf8(QJsonDocument(spec).toJson(QJsonDocument::Compact))});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
 }
 

@@ -6,6 +6,7 @@
 #include "AltroProgramma.h"
 #include "ProgrammaFixture.h"
 #include "app/Archivio.h"
+#include "app/Vendita.h"
 #include "articles/ArcArticoli.h"
 #include "articles/Dettaglio.h"
 #include "articles/Inventar.h"
@@ -13,17 +14,25 @@
 #include "foundation/accounts/Clienti.h"
 #include "foundation/cards/Agenti.h"
 #include "platform/Clock.h"
+#include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
+#include "platform/DBLookupCombo.h"
 #include "platform/PrintJob.h"
+#include "reports/iva/Scadiva.h"
 #include "reports/primanota/Primnota.h"
 #include "reports/statistiche/Provvig.h"
 #include "reports/statistiche/Vendite.h"
 #include "reports/statistiche/VistaStatistiche.h"
+#include "sales/deferred/Semplice.h"
+#include "sales/till/Banco.h"
+#include "salesarchives/acconti/Arcridi.h"
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/rate/Arcpagam.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -33,11 +42,11 @@
 
 namespace {
 
-constexpr int kRighe = 17000;                   // rows of the table the grid shows: more than a block
-constexpr int kBlocco = 16384;                  // the rows of a block
+constexpr int kRighe = 17000;                     // rows of the table the grid shows: more than a block
+constexpr int kBlocco = 16384;                    // the rows of a block
 constexpr int kPrimoBlocco = 100, kOltre = 16900; // rows the other program writes in place
-constexpr int kAggiunte = 30;                   // rows it appends
-constexpr double kMezzoCentesimo = 0.00501;     // a figure shown to the cent, rounded
+constexpr int kAggiunte = 30;                     // rows it appends
+constexpr double kMezzoCentesimo = 0.00501;       // a figure shown to the cent, rounded
 
 class TotaliRiletti;
 
@@ -160,6 +169,16 @@ class TotaliRiletti : public ProgrammaFixture, public ::testing::WithParamInterf
         });
     }
 
+    // Counter sale 1 of June 10th, without its lines.
+    void venditaAlBanco()
+    {
+        riga(QStringLiteral("BANCO"), {{"NUMREG", "1"},
+                                       {"NUMERO", "1"},
+                                       {"NUMANNO", "2026100001"},
+                                       {"DATA", "10/06/2026"},
+                                       {"MYDATA", "20260610"}});
+    }
+
     template <class T = QToolButton> T *pulsante(QWidget *w, const char *nome)
     {
         T *b = w->findChild<T *>(QLatin1String(nome));
@@ -182,7 +201,10 @@ class TotaliRiletti : public ProgrammaFixture, public ::testing::WithParamInterf
     }
 
     QString cartella(const QString &nome) const { return dir.file(nome); }
-    QString file() const { return dir.dati() + QLatin1Char('/') + QLatin1String(GetParam().tabella) + ".DBF"; }
+    QString file() const
+    {
+        return dir.dati() + QLatin1Char('/') + QLatin1String(GetParam().tabella) + ".DBF";
+    }
 
     // The figures shown against Python's sum of the table now.
     std::vector<double> confronta(const char *quando)
@@ -206,7 +228,8 @@ class TotaliRiletti : public ProgrammaFixture, public ::testing::WithParamInterf
                             QStringLiteral(".DBF è stato cambiato da un altro programma"));
         plat::DBGrid *g = GetParam().griglia();
         ASSERT_GT(g->model()->rowCount(), riga);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(riga, 0)).center());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(riga, 0)).center());
         attendi();
         EXPECT_EQ(dialogs.pending(), 0);
     }
@@ -286,7 +309,10 @@ std::vector<Schermo> schermi()
         },
         "VENDITE",
         {{"TOTALE", "12345.67"}, {"IMPOSTA", "2000"}, {"PROVVIGIO", "300.5"}},
-        {{"NUMREG", "17001 + i"}, {"NUMFAT", "17001 + i"}, {"TOTALE", "1000 + i"}, {"IMPOSTA", "180"},
+        {{"NUMREG", "17001 + i"},
+         {"NUMFAT", "17001 + i"},
+         {"TOTALE", "1000 + i"},
+         {"IMPOSTA", "180"},
          {"PROVVIGIO", "50.25"}},
         R"(
 r = [x for x in rows if x['NUMAGE'] == 1 and '20260101' <= x['MYDATA'] <= '20261231']
@@ -326,7 +352,9 @@ figure = [s('TOTALE') - s('IMPOSTA'), s('IMPOSTA'), s('TOTALE'), s('PROVVIGIO')]
 r = [x for x in rows if '20260101' <= x['MYDATA'] <= '20261231']
 figure = [len(r), sum(n(x['PDATA']) for x in r)]
 )",
-        [] { return QStringList{FArcPagam->pnumero->text(), FArcPagam->ptotale->text()}; },
+        [] {
+            return QStringList{FArcPagam->pnumero->text(), FArcPagam->ptotale->text()};
+        },
         [] { return FArcPagam->g1; },
         {},
     });
@@ -369,7 +397,9 @@ live = [x for x in rows if x['MYDATA'] != '30000000']
 saldo = lambda e, u: sum(n(x[e]) - n(x[u]) for x in live)
 figure = [saldo('BANK0E', 'BANK0U'), saldo('BANK1E', 'BANK1U'), saldo('BANK3E', 'BANK3U')]
 )",
-        [] { return QStringList{FPrimaNota->t1->text(), FPrimaNota->t2->text(), FPrimaNota->t4->text()}; },
+        [] {
+            return QStringList{FPrimaNota->t1->text(), FPrimaNota->t2->text(), FPrimaNota->t4->text()};
+        },
         [] { return FPrimaNota->DBGrid; },
         {},
     });
@@ -391,14 +421,19 @@ figure = [saldo('BANK0E', 'BANK0U'), saldo('BANK1E', 'BANK1U'), saldo('BANK3E', 
         },
         "ARTICOLI",
         {{"CARICO", "250"}, {"PREZZOACQ", "12.5"}},
-        {{"CODICE", "str(17001 + i)"}, {"DESCRIZION", "'ZZ NUOVO %d' % i"}, {"CARICO", "7 - i % 3"},
-         {"PREZZOACQ", "3.25"}, {"SCOACQ", "10"}},
+        {{"CODICE", "str(17001 + i)"},
+         {"DESCRIZION", "'ZZ NUOVO %d' % i"},
+         {"CARICO", "7 - i % 3"},
+         {"PREZZOACQ", "3.25"},
+         {"SCOACQ", "10"}},
         // No document moved them: the stock is what each article carries.
         R"(
 g = [(n(x['CARICO']), n(x['PREZZOACQ']) * (1 - n(x['SCOACQ']) / 100)) for x in rows]
 figure = [sum(q for q, p in g), sum(q * p for q, p in g if q > 0)]
 )",
-        [] { return QStringList{FInventario->TGiacenza->text(), FInventario->TValore->text()}; },
+        [] {
+            return QStringList{FInventario->TGiacenza->text(), FInventario->TValore->text()};
+        },
         [] { return FInventario->gInventario; },
         {},
     });
@@ -476,7 +511,8 @@ figure = [sum(n(x['QUANTITA']) for x in r)]
             const QString pdf = f.cartella(QStringLiteral("storico.pdf"));
             plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
             FStorico->RxSpeedButton11->click();
-            const peers::Result r = peers::run(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", pdf, "-"});
+            const peers::Result r =
+                peers::run(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", pdf, "-"});
             const QString testo = QString::fromUtf8(r.out);
             EXPECT_TRUE(testo.contains(QStringLiteral("NUOVO CLIENTE %1").arg(kAggiunte - 1)));
             const qsizetype totale = testo.lastIndexOf(QStringLiteral("TOTALE"));
@@ -487,11 +523,260 @@ figure = [sum(n(x['QUANTITA']) for x in r)]
         },
     });
 
+    out.push_back({
+        "monthly VAT schedule",
+        [](TotaliRiletti &f) { f.fatture(kRighe); },
+        [](TotaliRiletti &f, const std::function<void()> &dentro) {
+            f.pulsante(FMain, "pp")->click();
+            f.conDialogo(
+                [&](QWidget *d) {
+                    ASSERT_EQ(d, FScadIva);
+                    FScadIva->notebook->setCurrentIndex(1); // the sales invoices of the month
+                    dentro();
+                    FScadIva->RxSpeedButton1->click();
+                },
+                [] { FPrimaNota->bscadiva->click(); });
+            FPrimaNota->RxSpeedButton11->click();
+        },
+        "VENDITE",
+        {{"IMPONIBILE", "9999.99"}, {"IMPOSTA", "2200.5"}},
+        {{"NUMREG", "17001 + i"}, {"IMPONIBILE", "100 + i"}, {"IMPOSTA", "22 + i * 0.5"}},
+        R"(
+r = [x for x in rows if x['MYDATA'][:4] == '2026']
+figure = []
+for m in range(1, 7):
+    mese = [x for x in r if int(x['MYDATA'][4:6]) == m]
+    figure += [sum(n(x['IMPONIBILE']) for x in mese), sum(n(x['IMPOSTA']) for x in mese)]
+)",
+        [] {
+            QStringList out;
+            for (int mese = 0; mese < 6; ++mese)
+                out << FScadIva->g1->cellText(mese, 3) << FScadIva->g1->cellText(mese, 4);
+            return out;
+        },
+        [] { return FScadIva->gVendite; },
+        {},
+    });
+
     out.push_back(statistiche("statistics of one customer", [](TotaliRiletti &f) {
         f.archivio("b12");
         FClienti->bvendite->click();
     }));
 
+    out.push_back({
+        "customer balances",
+        [](TotaliRiletti &f) {
+            f.tante(QStringLiteral("CLIENTI"), kRighe, [](db::Table &t, int i) {
+                t["CODICE"].setInteger(i + 1);
+                t["NOME"].setString(QStringLiteral("CLIENTE %1").arg(i + 1, 5, 10, QLatin1Char('0')));
+                t["DARE"].setFloat(100 + i % 37 + 0.5);
+            });
+        },
+        [](TotaliRiletti &f, const std::function<void()> &dentro) {
+            f.archivio("b12");
+            ASSERT_TRUE(FClienti->isVisible());
+            dentro();
+            f.pulsante(FClienti, "RxSpeedButton4")->click();
+        },
+        "CLIENTI",
+        {{"DARE", "8888.8"}},
+        {{"CODICE", "17001 + i"}, {"NOME", "'ZZ NUOVO %d' % i"}, {"DARE", "55.5 + i"}},
+        // No document billed or paid: each balance is the customer's opening debit.
+        R"(
+dare = sum(n(x['DARE']) for x in rows)
+figure = [dare, 0, dare]
+)",
+        [] {
+            return QStringList{FClienti->pd->text(), FClienti->pa->text(), FClienti->ps->text()};
+        },
+        [] { return FClienti->g1; },
+        {},
+    });
+
+    out.push_back({
+        "down payments of a customer",
+        [](TotaliRiletti &f) {
+            f.riga(QStringLiteral("CLIENTI"), {{"CODICE", "1"}, {"NOME", "ROSSI MARIO"}});
+            f.tante(QStringLiteral("ACCONTI"), kRighe, [](db::Table &t, int i) {
+                t["NUMREG"].setInteger(i + 1);
+                t["NUMCLI"].setString(QStringLiteral("1"));
+                t["CLIENTE"].setString(QStringLiteral("ROSSI MARIO"));
+                t["ISCLIENTE"].setBoolean(true);
+                t["COMMENTO"].setString(QStringLiteral("Contanti"));
+                t["DATA"].setString(TotaliRiletti::data(1 + i % 28, 1 + i % 6));
+                t["MYDATA"].setString(TotaliRiletti::chiave(1 + i % 28, 1 + i % 6));
+                t["ACCONTO"].setFloat(10 + i % 90 + 0.5);
+            });
+        },
+        [](TotaliRiletti &f, const std::function<void()> &dentro) {
+            f.archivio("b12");
+            f.conDialogo(
+                [&](QWidget *d) {
+                    ASSERT_EQ(d, FArcRidi);
+                    dentro();
+                    FArcRidi->BUscita->click();
+                },
+                [&] { f.pulsante(FClienti, "bacconti")->click(); });
+        },
+        "ACCONTI",
+        {{"ACCONTO", "777.77"}},
+        {{"NUMREG", "17001 + i"}, {"ACCONTO", "20 + i"}},
+        // No document settled against them and no receipt: the balance is what was paid ahead.
+        R"(
+a = sum(n(x['ACCONTO']) for x in rows if x['NUMCLI'].strip() == '1' and x['ISCLIENTE'])
+figure = [a, -a]
+)",
+        [] {
+            return QStringList{FArcRidi->LATotale->text(), FArcRidi->LCredito->text()};
+        },
+        [] { return FArcRidi->g2; },
+        {},
+    });
+
+    out.push_back({
+        "counter sale being typed",
+        [](TotaliRiletti &f) {
+            f.venditaAlBanco();
+            f.tante(QStringLiteral("ARCART_D"), kRighe, [](db::Table &t, int i) {
+                const double q = 1 + i % 3, prezzo = 2.5 + i % 10;
+                t["NUMREG"].setInteger(1);
+                t["CODICE"].setInteger(30000);
+                t["DESCRIZION"].setString(QStringLiteral("VOCE %1").arg(i));
+                t["QUANTITA"].setFloat(q);
+                t["PREZZOIVA"].setFloat(prezzo);
+                t["IMPORTIVA"].setFloat(q * prezzo);
+                t["PREZZO"].setFloat(prezzo / 1.22);
+                t["IMPORTO"].setFloat(q * prezzo / 1.22);
+                t["IVA"].setFloat(22);
+                t["DATAREG"].setString(QStringLiteral("10/06/2026"));
+            });
+        },
+        [](TotaliRiletti &f, const std::function<void()> &dentro) {
+            f.archivio("b23");
+            FArcBanco->BModifica->click();
+            ASSERT_TRUE(FBanco && FBanco->isVisible() && FBanco->Aperto());
+            dentro();
+            FBanco->bannulla->click();
+        },
+        "ELEMENTI",
+        {{"QUANTITA", "40"}, {"PREZZO", "12.5"}},
+        {{"DESCRIZION", "'AGGIUNTA %d' % i"}, {"QUANTITA", "2"}, {"PREZZO", "3.25 + i"}},
+        // The amount of each described line, with VAT; no discount.
+        R"(
+figure = [sum(round(n(x['QUANTITA']) * n(x['PREZZO']), 2) for x in rows if (x['DESCRIZION'] or '').strip())]
+)",
+        [] { return QStringList{FBanco->dbtotale->text()}; },
+        [] { return FBanco->gvendita; },
+        {},
+    });
+
+    out.push_back({
+        "counter sales VAT summary",
+        [](TotaliRiletti &f) {
+            f.venditaAlBanco();
+            f.tante(QStringLiteral("ARCART_D"), kRighe, [](db::Table &t, int i) {
+                t["NUMREG"].setInteger(1);
+                t["CODICE"].setInteger(30000);
+                t["DESCRIZION"].setString(QStringLiteral("VOCE %1").arg(i));
+                t["QUANTITA"].setFloat(1);
+                t["IMPORTO"].setFloat(2.5 + i % 10);
+                t["IVA"].setFloat(i % 2 ? 10 : 22);
+                t["DATAREG"].setString(QStringLiteral("10/06/2026"));
+            });
+        },
+        [](TotaliRiletti &f, const std::function<void()> &dentro) {
+            f.archivio("b23");
+            f.pulsante(FArcBanco, "RxSpeedButton4")->click(); // "Riep. IVA"
+            auto *pannello = FArcBanco->findChild<QWidget *>(QStringLiteral("pgrid"));
+            ASSERT_TRUE(pannello && pannello->isVisible());
+            dentro();
+            f.pulsante(pannello, "RxSpeedButton2")->click(); // "Chiudi"
+            FArcBanco->BUscita->click();
+        },
+        "ARCART_D",
+        {{"IMPORTO", "999.5"}},
+        {{"DESCRIZION", "'AGGIUNTA %d' % i"}, {"IMPORTO", "10 + i"}, {"IVA", "4"}},
+        // The lines of June by rate, each rate in the order it is first met; net and VAT.
+        R"(
+aliquote, netti = [], {}
+for x in rows:
+    g, m, a = x['DATAREG'].split('/')
+    if a + m != '202606' or not n(x['IMPORTO']):
+        continue
+    if n(x['IVA']) not in netti:
+        aliquote.append(n(x['IVA']))
+        netti[n(x['IVA'])] = 0
+    netti[n(x['IVA'])] += n(x['IMPORTO'])
+figure = [v for r in aliquote for v in (netti[r], netti[r] * r / 100)]
+)",
+        [] {
+            QStringList out;
+            auto *g = FArcBanco->findChild<QTableWidget *>(QStringLiteral("grid"));
+            for (int r = 1; g && r < g->rowCount(); ++r)
+                if (!g->item(r, 1)->text().isEmpty())
+                    out << g->item(r, 0)->text() << g->item(r, 2)->text();
+            return out;
+        },
+        [] {
+            return FArcBanco->findChild<QWidget *>(QStringLiteral("PDettaglio"))
+                ->findChild<plat::DBGrid *>(QStringLiteral("g1"));
+        },
+        {},
+    });
+
+    out.push_back({
+        "deferred invoice of a delivery note",
+        [](TotaliRiletti &f) {
+            f.riga(QStringLiteral("CLIENTI"), {{"CODICE", "1"}, {"NOME", "ROSSI MARIO"}});
+            f.riga(QStringLiteral("BOLLE"), {{"NUMREG", "1"},
+                                             {"NUMFAT", "1"},
+                                             {"TIPO", "B"},
+                                             {"NUMCLI", "1"},
+                                             {"CLIENTE", "ROSSI MARIO"},
+                                             {"NRIFPERBOL", "0"},
+                                             {"DATAFAT", "02/06/2026"},
+                                             {"MYDATA", "20260602"}});
+            f.tante(QStringLiteral("ARCART_B"), kRighe, [](db::Table &t, int i) {
+                const double q = 1 + i % 3, prezzo = 2.5 + i % 10;
+                t["NUMREG"].setInteger(1);
+                t["CODICE"].setInteger(30000);
+                t["DESCRIZION"].setString(QStringLiteral("VOCE %1").arg(i));
+                t["QUANTITA"].setFloat(q);
+                t["PREZZO"].setFloat(prezzo);
+                t["IMPORTO"].setFloat(q * prezzo);
+                t["IVA"].setFloat(i % 2 ? 10 : 22);
+                t["TIPO"].setString(QStringLiteral("B"));
+                t["DATAREG"].setString(QStringLiteral("02/06/2026"));
+            });
+        },
+        [](TotaliRiletti &f, const std::function<void()> &dentro) {
+            f.pulsante(FMain, "pv")->click();
+            FVendita->b21->click();
+            ASSERT_TRUE(FSemplice && FSemplice->isVisible());
+            const int cliente = FSemplice->DBCliente->findText(QStringLiteral("ROSSI MARIO"));
+            ASSERT_GE(cliente, 0);
+            FSemplice->DBCliente->setCurrentIndex(cliente);
+            emit FSemplice->DBCliente->activated(cliente);
+            FSemplice->ts->setCurrentIndex(0); // the delivery notes
+            FSemplice->b1->click();            // "Aggiungi": the note goes into the invoice
+            ASSERT_EQ(FSemplice->gbolle->model()->rowCount(), 1);
+            dentro();
+            FSemplice->BAnnulla->click();
+        },
+        "ARCART_B",
+        {{"QUANTITA", "40"}, {"IMPORTO", "500.5"}},
+        {{"DESCRIZION", "'AGGIUNTA %d' % i"}, {"IMPORTO", "3.25 + i"}, {"IVA", "4"}},
+        // The lines of the note as they are now: net and VAT.
+        R"(
+r = [x for x in rows if x['NUMREG'] == 1]
+figure = [sum(n(x['IMPORTO']) for x in r), sum(n(x['IMPORTO']) * n(x['IVA']) / 100 for x in r)]
+)",
+        [] {
+            return QStringList{FSemplice->dbimponibile->text(), FSemplice->dbimposta->text()};
+        },
+        [] { return FSemplice->gdettaglio; },
+        {},
+    });
     return out;
 }
 

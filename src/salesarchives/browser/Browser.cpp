@@ -12,9 +12,9 @@
 #include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
-#include "platform/Riletti.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Riletti.h"
 #include "platform/Tasti.h"
 #include "platform/WholeFigureDelegate.h"
 
