@@ -21,6 +21,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Riletti.h"
 #include "platform/Tasti.h"
 
 #include <QCheckBox>
@@ -145,6 +146,7 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     CollegaRicercaArticoli(this, {EBarcode, ECodice, ECerca}, {{cFornitore, BRimuoviFornitore}},
                            [this] { ECercaChange(); });
     connect(chkordinati, &QCheckBox::toggled, this, &TFDettaglio::ECercaChange);
+    plat::RicalcolaSeRiletti(this, {TScorta}, [this] { Totale(); });
     connect(BAzzera, &QToolButton::clicked, this, &TFDettaglio::BAzzeraClick);
     connect(BOrdina, &QToolButton::clicked, this, &TFDettaglio::BOrdinaClick);
     connect(BStorico, &QToolButton::clicked, this, &TFDettaglio::BStoricoClick);

@@ -17,6 +17,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Riletti.h"
 #include "platform/Tasti.h"
 
 #include <QCheckBox>
@@ -136,6 +137,7 @@ TFInventario::TFInventario(db::Database *db, QWidget *parent)
                            [this] { ECercaChange(); });
     for (QRadioButton *r : {rCodice, rBarcode, rDescrizione})
         connect(r, &QRadioButton::toggled, this, &TFInventario::ordina);
+    plat::RicalcolaSeRiletti(this, {TArticoli}, [this] { Totali(); });
     connect(BStampa, &QToolButton::clicked, this, &TFInventario::BStampaClick);
     connect(BEsporta, &QToolButton::clicked, this, &TFInventario::BEsportaClick);
     connect(BUscita, &QToolButton::clicked, this, &TFInventario::BUscitaClick);

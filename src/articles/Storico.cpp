@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Riletti.h"
 #include "platform/Tasti.h"
 
 #include <QCheckBox>
@@ -128,6 +129,7 @@ TFStorico::TFStorico(db::Database *db, QWidget *parent)
     connect(cdata, &QComboBox::currentIndexChanged, this, &TFStorico::cdataChange);
     connect(RxSpeedButton11, &QToolButton::clicked, this, &TFStorico::RxSpeedButton11Click);
     connect(RxSpeedButton4, &QToolButton::clicked, this, &TFStorico::RxSpeedButton4Click);
+    plat::RicalcolaSeRiletti(this, {Table2}, [this] { Totale(); });
     plat::InstallaTasti(this, {RxSpeedButton4, nullptr, nullptr, {}});
 }
 
@@ -261,16 +263,27 @@ void TFStorico::rgClick()
         da = MakeMyData(dal->text());
         a = MakeMyData(al->text());
     }
-    double somma = 0;
     try {
         Table2->setFilter(FiltroStorico(vendite, periodo, m_anno, m_mese, da, a));
+        Table2->first();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+    }
+    Totale();
+}
+
+void TFStorico::Totale()
+{
+    if (InCalcolo || !Table2->active())
+        return;
+    double somma = 0;
+    try {
         db::Table lettore(m_db, QStringLiteral("TABLE2"), QStringLiteral("CLIDATA"));
         lettore.setReadOnly(true);
         lettore.open();
         lettore.setFilter(Table2->filter());
         for (lettore.first(); !lettore.eof(); lettore.next())
             somma += lettore.fieldByName(campo("QUANTITA")).asFloat();
-        Table2->first();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

@@ -38,6 +38,7 @@ class TFStorico : public QDialog {
     void FormActivate();
     void rgClick();
     void cdataChange();
+    void Totale();               // of the quantities in view
     void RxSpeedButton11Click(); // Stampa
     void RxSpeedButton4Click();  // Uscita
     // Draws the list in view on a page canvas.

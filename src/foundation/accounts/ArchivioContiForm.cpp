@@ -16,6 +16,7 @@
 #include "platform/DBMemo.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Riletti.h"
 #include "platform/Tasti.h"
 
 #include <QFrame>
@@ -138,6 +139,7 @@ TArchivioConti::TArchivioConti(const Modello &modello, QWidget *parent)
 
     connect(ENome, &QLineEdit::textChanged, this, &TArchivioConti::filtra);
     connect(Ecodice, &QLineEdit::textChanged, this, &TArchivioConti::filtra);
+    plat::RicalcolaSeRiletti(this, {&TTable}, [this] { RecalcTotals(); });
 }
 
 QToolButton *TArchivioConti::bottone(QWidget *parent, const char *name, const QString &text,

@@ -10,6 +10,8 @@
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/Riletti.h"
 #include "platform/Tasti.h"
 
 #include <QApplication>
@@ -109,6 +111,8 @@ TFScadIva::TFScadIva(db::Database *database, QWidget *parent)
     connect(RxSpeedButton1, &QToolButton::clicked, this, &TFScadIva::BUscitaClick);
     plat::InstallaTasti(this, {RxSpeedButton1, nullptr, g1, {}});
     connect(&TScadIvaA, &db::Table::afterScroll, this, &TFScadIva::meseScelto);
+    plat::RicalcolaSeRiletti(this, {&QAcquisti, &QVendite, &QRicevute, &QBanco},
+                             [this] { documentiRiletti(); });
 }
 
 void TFScadIva::showEvent(QShowEvent *event)
@@ -213,6 +217,21 @@ void TFScadIva::meseScelto()
         if (!q->active())
             continue;
         q->setFilter(db::Filter::between(QStringLiteral("MYDATA"), dal, al));
+    }
+}
+
+void TFScadIva::documentiRiletti()
+{
+    if (m_calcolo || !TScadIvaA.active())
+        return;
+    const int mese = TScadIvaA.eof() ? 0 : TScadIvaA["NUM"].asInteger();
+    try {
+        CalcoloAnnuale();
+        if (mese > 0)
+            TScadIvaA.findKey(mese);
+    } catch (const db::DbError &e) {
+        m_calcolo = false;
+        plat::dialogs().error(e.message());
     }
 }
 

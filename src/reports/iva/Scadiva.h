@@ -44,6 +44,8 @@ class TFScadIva : public QDialog {
 
   private:
     void meseScelto(); // the detail tabs follow the month selected
+    // The documents another program changed: the months computed again, the one selected kept.
+    void documentiRiletti();
     void chiudi();
     bool m_calcolo = false;
 };

@@ -168,6 +168,10 @@ class Sorgente {
     bool m_cursore = false; // the cursor stands on the current row
 };
 
+// The in and out columns of the four accounts.
+constexpr const char *kColonneConti[4][2] = {
+    {"BANK0E", "BANK0U"}, {"BANK1E", "BANK1U"}, {"BANK2E", "BANK2U"}, {"BANK3E", "BANK3U"}};
+
 // One pass of the build: the period's keys, the totals and the output table.
 struct Costruzione {
     db::Table &out;
@@ -183,11 +187,9 @@ struct Costruzione {
         data = out.fieldByName("DATA");
         descr = out.fieldByName("DESCRIZION");
         mydata = out.fieldByName("MYDATA");
-        static const char *nomi[4][2] = {
-            {"BANK0E", "BANK0U"}, {"BANK1E", "BANK1U"}, {"BANK2E", "BANK2U"}, {"BANK3E", "BANK3U"}};
         for (int c = 0; c < 4; ++c)
             for (int v = 0; v < 2; ++v)
-                colonne[c][v] = out.fieldByName(nomi[c][v]);
+                colonne[c][v] = out.fieldByName(kColonneConti[c][v]);
     }
 
     void periodo(const QString &da, const QString &a)
@@ -514,6 +516,30 @@ EsitoPrimaNota BuildPrimaNota(db::Database &database, const QString &da, const Q
         throw;
     }
     scrittura.commit();
+    esito.costruita = true;
+    return esito;
+}
+
+EsitoPrimaNota TotaliRighePrimaNota(db::Database &database)
+{
+    EsitoPrimaNota esito;
+    db::Table t(&database, QStringLiteral("PRIMANOT"));
+    t.setReadOnly(true);
+    t.open();
+    const db::Field mydata = t.fieldByName("MYDATA");
+    db::Field colonne[4][2];
+    for (int c = 0; c < 4; ++c)
+        for (int v = 0; v < 2; ++v)
+            colonne[c][v] = t.fieldByName(kColonneConti[c][v]);
+    for (t.first(); !t.eof(); t.next()) {
+        const QString chiave = mydata.asString();
+        if (chiave == QLatin1String(MyDataPeriodo))
+            continue; // the movements' own sum, as the build wrote it
+        double(&totali)[4][2] = chiave == QLatin1String(MyDataRiporto) ? esito.riporto : esito.periodo;
+        for (int c = 0; c < 4; ++c)
+            for (int v = 0; v < 2; ++v)
+                totali[c][v] += colonne[c][v].asFloat();
+    }
     esito.costruita = true;
     return esito;
 }

@@ -34,3 +34,8 @@ struct EsitoPrimaNota {
 // "L'intervallo massimo è 4 anni". `buoniConsegna` words the receipts' rows as delivery vouchers.
 EsitoPrimaNota BuildPrimaNota(db::Database &database, const QString &da, const QString &al,
                               bool buoniConsegna);
+
+// The totals of the rows PRIMANOT holds now, as a build would give them for those rows: brought
+// forward from the brought-forward row, the period's from every movement (the period row, the
+// sum the build wrote of its movements, is left out). `da` stays empty. Throws db::DbError.
+EsitoPrimaNota TotaliRighePrimaNota(db::Database &database);

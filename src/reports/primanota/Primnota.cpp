@@ -11,6 +11,8 @@
 #include "platform/CampoData.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/Riletti.h"
 #include "platform/Tasti.h"
 #include "platform/WholeFigureDelegate.h"
 #include "reports/iva/Scadiva.h"
@@ -150,6 +152,7 @@ TFPrimaNota::TFPrimaNota(db::Database *database, QWidget *parent)
     connect(RxSpeedButton3, &QToolButton::clicked, this, &TFPrimaNota::RxSpeedButton10Click);
     connect(RxSpeedButton11, &QToolButton::clicked, this, &TFPrimaNota::RxSpeedButton4Click);
     plat::InstallaTasti(this, {RxSpeedButton11, nullptr, DBGrid, {}});
+    plat::RicalcolaSeRiletti(this, {&TPrimaNota}, [this] { saldiDelleRighe(); });
 }
 
 void TFPrimaNota::showEvent(QShowEvent *event)
@@ -241,12 +244,32 @@ void TFPrimaNota::BuildPrimaNota()
         esito = e;
         if (e.da != da->text())
             da->setData(e.da); // the change comes while busy: no second build
-        t1->setText(FormatImporto(false, e.saldo(0)));
-        t2->setText(FormatImporto(false, e.saldo(1)));
-        t4->setText(FormatImporto(false, e.saldo(3)));
+        mostraSaldi();
     }
     DBGrid->setFocus();
     m_occupato = false;
+}
+
+void TFPrimaNota::mostraSaldi()
+{
+    t1->setText(FormatImporto(false, esito.saldo(0)));
+    t2->setText(FormatImporto(false, esito.saldo(1)));
+    t4->setText(FormatImporto(false, esito.saldo(3)));
+}
+
+void TFPrimaNota::saldiDelleRighe()
+{
+    if (m_occupato || !TPrimaNota.active())
+        return;
+    try {
+        const QString dal = esito.da;
+        esito = TotaliRighePrimaNota(*m_database);
+        esito.da = dal;
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    mostraSaldi();
 }
 
 void TFPrimaNota::daChange()

@@ -46,6 +46,9 @@ class TFPrimaNota : public QWidget {
     void resizeEvent(QResizeEvent *event) override;
 
   private:
+    void mostraSaldi();
+    // The rows another program changed: the balances of the rows as they are now.
+    void saldiDelleRighe();
     void giornale(const QString &tabella, const QString &entrata, const QString &uscita,
                   const QString &labelE, const QString &labelU, const QString &titolo);
     void larghezzaDescrizione();

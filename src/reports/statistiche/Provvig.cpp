@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Riletti.h"
 #include "platform/Tasti.h"
 #include "reports/statistiche/Colonna.h"
 #include "reports/statistiche/Provvigioni.h"
@@ -133,6 +134,7 @@ TFProvvigioni::TFProvvigioni(QWidget *parent)
         Seleziona();
     });
     connect(&TAgenti, &db::Table::afterScroll, this, &TFProvvigioni::Seleziona);
+    plat::RicalcolaSeRiletti(this, {&TDetail}, [this] { RecalcTable(); });
     connect(SpeedButton3, &QToolButton::clicked, this, &TFProvvigioni::SpeedButton3Click);
     connect(BUscita, &QToolButton::clicked, this, &TFProvvigioni::BUscitaClick);
     plat::InstallaTasti(this, {BUscita, nullptr, nullptr, {}});

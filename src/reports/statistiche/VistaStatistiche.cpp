@@ -10,6 +10,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Riletti.h"
 #include "reports/statistiche/Colonna.h"
 
 #include <QCheckBox>
@@ -168,6 +169,7 @@ VistaStatistiche::VistaStatistiche(bool conFornitori, QWidget *parent)
     outer->addLayout(totali);
 
     connect(cdata, &QComboBox::currentIndexChanged, this, &VistaStatistiche::cdataChange);
+    plat::RicalcolaSeRiletti(this, {&TTable5}, [this] { RecalcTable(); });
     connect(cordine, &QComboBox::currentIndexChanged, this, &VistaStatistiche::cordineChange);
     for (QLineEdit *e : {ECodice, ecodedue, ECerca})
         connect(e, &QLineEdit::textChanged, this, &VistaStatistiche::ECodiceChange);

@@ -152,6 +152,7 @@ TFSemplice::TFSemplice(QWidget *parent)
     for (plat::DBEdit *e : {dbsconto, dbspesei, dbspeset})
         connect(e, &QLineEdit::textEdited, this, &TFSemplice::totaliChange);
     connect(&TArcFat, &db::Table::afterScroll, this, &TFSemplice::dettaglio);
+    totaliSeguonoRighe({&TBolle, &TArcArt}); // the notes in the invoice and their lines
 
     collegaPagamento(PP);
 }

@@ -11,6 +11,7 @@
 #include "platform/DBEdit.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Riletti.h"
 #include "platform/Tasti.h"
 #include "sales/editor/AperturaDocumento.h"
 #include "sales/editor/GrigliaRighe.h"
@@ -137,6 +138,15 @@ TEditorDocumento::TEditorDocumento(QWidget *parent, const QString &nome, const Q
     m_esc = BUscita;
     plat::InstallaTasti(this, {BUscita, nullptr, nullptr, [this] { return escDentro(); }});
     m_totali.verificaAnche([this] { return scontoFuoriIntervallo(); });
+    totaliSeguonoRighe({&TElementi});
+}
+
+void TEditorDocumento::totaliSeguonoRighe(std::initializer_list<db::Table *> cursori)
+{
+    plat::RicalcolaSeRiletti(this, cursori, [this] {
+        if (Aperto() && !Caricamento)
+            RecalcTable();
+    });
 }
 
 TEditorDocumento::~TEditorDocumento() = default;

@@ -207,6 +207,9 @@ class TEditorDocumento : public QWidget {
     // The header's figures typed into `caselle` (discount, costs): the totals follow, unless a
     // document is loading.
     void totaliSeguono(std::initializer_list<QLineEdit *> caselle);
+    // The rows of `cursori` read again after another program changed them (the lines, for every
+    // editor): the totals follow them, unless a document is loading.
+    void totaliSeguonoRighe(std::initializer_list<db::Table *> cursori);
     // The lines' cursors opened on an empty ELEMENTI, the lists to be filled again.
     void preparaRighe();
     // The lines padded for typing, the first one current, the manual box cleared and shown.

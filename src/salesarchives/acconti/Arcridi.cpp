@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Riletti.h"
 #include "platform/Tasti.h"
 #include "sales/payment/Acconti.h"
 
@@ -188,6 +189,7 @@ TFArcRidi::TFArcRidi(bool cliente, QWidget *parent)
         if (!m_occupato && Codice == 0)
             RecalcTable();
     });
+    plat::RicalcolaSeRiletti(this, {&TArcFat, &TArcRice, &TAcconti}, [this] { totali(); });
     connect(BNuovo, &QToolButton::clicked, this, &TFArcRidi::SpeedButton2Click);
     connect(BModifica, &QToolButton::clicked, this, &TFArcRidi::SpeedButton6Click);
     connect(g2, &QAbstractItemView::doubleClicked, this, &TFArcRidi::SpeedButton6Click);
@@ -292,6 +294,18 @@ void TFArcRidi::RecalcTable()
         return;
     try {
         dettagli();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return;
+    }
+    totali();
+}
+
+void TFArcRidi::totali()
+{
+    if (m_occupato || !TAcconti.active())
+        return;
+    try {
         const int codice = codiceScelto();
         Conto = codice < 0 ? ContoAcconti() : CalcolaContoAcconti(FDB->Database, IsCliente, codice);
     } catch (const db::DbError &e) {

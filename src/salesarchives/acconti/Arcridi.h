@@ -52,6 +52,7 @@ class TFArcRidi : public QDialog {
 
   private:
     void dettagli(); // the three detail tables on the selected counterpart
+    void totali();   // the figures of what the three show
     bool m_occupato = false;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Riletti.h"
 #include "platform/Tasti.h"
 #include "platform/WholeFigureDelegate.h"
 
@@ -243,8 +244,7 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
 
     g1 = new plat::DBGrid(m.nomeGriglia, this);
     g1->setDataSource(&TTable);
-    // The rows read again from a file another program changed: the totals follow them.
-    connect(&TTable, &db::Table::readAgain, this, [this] { RecalcTable(); });
+    plat::RicalcolaSeRiletti(this, {&TTable}, [this] { RecalcTable(); });
     g1->setReadOnly(true);
     g1->setRowSelect(true);
     std::vector<plat::GridColumn> colonne;

@@ -8,6 +8,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/Riletti.h"
 #include "salesarchives/browser/Browser.h"
 #include "salesarchives/members/Editori.h"
 #include "salesarchives/members/RiepilogoIva.h"
@@ -104,6 +105,11 @@ class DettaglioBanco : public QWidget {
         // Master and detail on NUMREG.
         QObject::connect(&archivio.TTable, &db::Table::afterScroll, this, [this] { seguiVendita(); });
         QObject::connect(&archivio.TTable, &db::Table::stateChanged, this, [this] { seguiVendita(); });
+        // The summary shown while another program changed the sales or their lines: it follows them.
+        plat::RicalcolaSeRiletti(this, {&archivio.TTable, &TDetail}, [this] {
+            if (pgrid->isVisible())
+                riempiRiepilogo();
+        });
     }
 
     void resizeEvent(QResizeEvent *event) override
@@ -152,15 +158,21 @@ class DettaglioBanco : public QWidget {
 
     void RxSpeedButton4Click()
     {
-        for (int r = 1; r < 6; ++r)
-            for (int c = 0; c < 4; ++c)
-                grid->item(r, c)->setText(QString());
         m_archivio.ToolBar->setEnabled(false);
         m_archivio.PFiltri->setEnabled(false);
         pgrid->adjustSize();
         pgrid->move((m_archivio.width() - pgrid->width()) / 2, (m_archivio.height() - pgrid->height()) / 2);
         pgrid->show();
         pgrid->raise();
+        riempiRiepilogo();
+    }
+
+    // The period's lines summed by rate.
+    void riempiRiepilogo()
+    {
+        for (int r = 1; r < 6; ++r)
+            for (int c = 0; c < 4; ++c)
+                grid->item(r, c)->setText(QString());
         RiepilogoIva slot;
         {
             const plat::BusyCursor busy;

@@ -12,6 +12,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Riletti.h"
 #include "platform/Tasti.h"
 #include "salesarchives/rate/Gestpag1.h"
 
@@ -178,6 +179,7 @@ TFArcPagam::TFArcPagam(QWidget *parent)
     tot->addWidget(ptotale);
     outer->addLayout(tot);
 
+    plat::RicalcolaSeRiletti(this, {&TTable}, [this] { RecalcTable(); });
     connect(bpagam, &QToolButton::clicked, this, &TFArcPagam::bpagamClick);
     connect(g1, &QAbstractItemView::doubleClicked, this, &TFArcPagam::bpagamClick);
     connect(bstampa, &QToolButton::clicked, this, &TFArcPagam::RxSpeedButton2Click);

@@ -1,0 +1,149 @@
+#pragma once
+
+// Another program writing a table while this one holds it open, as a child process: Debian's
+// Python reading the file's own header and column list, writing rows in place and appending rows
+// piece by piece, then the row count, as a program of its own would. And the figures a screen
+// should show, summed from the table as python3-dbfread reads it now.
+
+#include "Peers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace altro {
+
+// Cells by column; each value is a Python expression of `i`: the record number (0-based) of a row
+// written in place, the number (0-based) of an appended row among those appended.
+using Celle = std::vector<std::pair<QString, QString>>;
+
+struct Scrittura {
+    std::vector<std::pair<int, Celle>> inPosto; // rows written in place
+    int modello = 0;                            // the row the appended rows start as a copy of
+    int aggiunte = 0;                           // rows appended after the last
+    Celle nuove;                                // their cells
+};
+
+// The other program writes `s` into the table file `file` and ends: one child process. Its time of
+// last write moves on by two seconds, so that a write in place is seen wherever the file system
+// keeps whole seconds only.
+inline void scrivi(const QString &file, const Scrittura &s)
+{
+    QJsonArray inPosto;
+    const auto celle = [](const Celle &c) {
+        QJsonObject o;
+        for (const auto &[colonna, valore] : c)
+            o[colonna] = valore;
+        return o;
+    };
+    for (const auto &[riga, c] : s.inPosto)
+        inPosto.append(QJsonObject{{QStringLiteral("row"), riga}, {QStringLiteral("cells"), celle(c)}});
+    const QJsonObject spec{{QStringLiteral("file"), file},
+                           {QStringLiteral("set"), inPosto},
+                           {QStringLiteral("from"), s.modello},
+                           {QStringLiteral("count"), s.aggiunte},
+                           {QStringLiteral("cells"), celle(s.nuove)}};
+    const peers::Result r =
+        peers::python(QStringLiteral(R"(
+import sys, json, os, struct, datetime
+spec = json.loads(sys.argv[1])
+path = spec['file']
+with open(path, 'r+b') as f:
+    head = f.read(32)
+    count = struct.unpack('<I', head[4:8])[0]
+    header = struct.unpack('<H', head[8:10])[0]
+    length = struct.unpack('<H', head[10:12])[0]
+    fields, pos = {}, 1
+    while True:
+        d = f.read(32)
+        if d[0] == 0x0D:
+            break
+        fields[d[:11].split(b'\0')[0].decode('ascii')] = (chr(d[11]), pos, d[16], d[17])
+        pos += d[16]
+    def cell(name, value):
+        kind, at, width, dec = fields[name]
+        if kind in 'NF':
+            text = ('%.*f' % (dec, value)).encode('ascii').rjust(width)
+        elif kind == 'L':
+            text = b'T' if value else b'F'
+        else:
+            text = str(value).encode('cp1252')[:width].ljust(width)
+        if len(text) > width:
+            sys.exit('%s: %r does not fit %d' % (name, value, width))
+        return at, text
+    def fill(row, cells, i):
+        row = bytearray(row)
+        row[0:1] = b' '
+        for name, expr in cells.items():
+            at, text = cell(name, eval(expr, {'i': i}))
+            row[at:at + len(text)] = text
+        return bytes(row)
+    for change in spec['set']:
+        at = header + change['row'] * length
+        f.seek(at)
+        row = f.read(length)
+        f.seek(at)
+        f.write(fill(row, change['cells'], change['row']))
+    if spec['count']:
+        f.seek(header + spec['from'] * length)
+        model = f.read(length)
+        f.seek(header + count * length)
+        for k in range(spec['count']):
+            f.write(fill(model, spec['cells'], k))
+        f.write(b'\x1a')
+        f.truncate()
+        f.seek(4)
+        f.write(struct.pack('<I', count + spec['count']))
+    today = datetime.date.today()
+    f.seek(1)
+    f.write(bytes([today.year - 1900, today.month, today.day]))
+st = os.stat(path)
+os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns + 2000000000))
+)"),
+                      {QString::fromUtf8(QJsonDocument(spec).toJson(QJsonDocument::Compact))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+}
+
+// The figures `codice` (Python) leaves in `figure` from `rows`: the live rows of the table file
+// `file` as python3-dbfread reads them, each a dict by column, a blank number None; `n(x)` is x
+// or 0. Empty when the script fails (the test fails with it).
+inline std::vector<double> somme(const QString &file, const QString &codice)
+{
+    const peers::Result r = peers::python(QStringLiteral(R"(
+import sys, json
+from dbfread import DBF
+rows = list(DBF(sys.argv[1], encoding='cp1252', char_decode_errors='replace', ignore_missing_memofile=True))
+def n(x):
+    return x or 0
+)") + codice + QStringLiteral(R"(
+print(json.dumps([float(x) for x in figure]))
+)"),
+                                          {file});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    std::vector<double> out;
+    for (const QJsonValue v : QJsonDocument::fromJson(r.out).array())
+        out.push_back(v.toDouble());
+    return out;
+}
+
+// A figure as a screen shows it ("1.038.798,57", "-6.422.453,88", "17.030") as a number.
+inline double numero(QString testo)
+{
+    testo = testo.trimmed();
+    testo.remove(QLatin1Char('.'));
+    testo.replace(QLatin1Char(','), QLatin1Char('.'));
+    testo.remove(QLatin1Char(' '));
+    bool ok = false;
+    const double v = testo.toDouble(&ok);
+    EXPECT_TRUE(ok) << testo.toStdString();
+    return v;
+}
+
+} // namespace altro
