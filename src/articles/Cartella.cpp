@@ -542,6 +542,10 @@ void TFcartella::BSalvaClick()
         Descrizione.clear();
         m_caricamento = false;
         m_chiusura = false;
+        if (e.cause() == db::DbError::Cause::Changed && Nuovo != 1) {
+            rileggi();
+            return;
+        }
         try {
             // The save was undone, the work row with it: the card holds what was typed again.
             if (!Tarticolo.active())
@@ -562,6 +566,20 @@ void TFcartella::BSalvaClick()
         return;
     }
     accept();
+}
+
+void TFcartella::rileggi()
+{
+    chiudi();
+    try {
+        ArchiveToWork(FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("ARTICOLO"), Codice,
+                      QStringLiteral("CODICE"));
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message()); // the article is gone or cannot be read: nothing to show
+        BAnnullaClick();
+        return;
+    }
+    FormActivate();
 }
 
 void TFcartella::chiudi()

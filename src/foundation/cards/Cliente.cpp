@@ -371,6 +371,10 @@ void TFCliente::BSalvaClick()
         salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
+        if (e.cause() == db::DbError::Cause::Changed && Nuovo != 1) {
+            rileggi();
+            return;
+        }
         // The save was undone, the work row with it: the card holds what was typed again.
         try {
             if (!TTable.active())
@@ -388,6 +392,20 @@ void TFCliente::BSalvaClick()
         return;
     }
     accept();
+}
+
+void TFCliente::rileggi()
+{
+    FormClose();
+    try {
+        ArchiveToWork(FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("CLIENTE"), m_codice,
+                      QStringLiteral("CODICE"));
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message()); // the customer is gone or cannot be read: nothing to show
+        reject();
+        return;
+    }
+    FormActivate();
 }
 
 void TFCliente::SpeedButton4Click()

@@ -72,7 +72,8 @@ QList<QVariantMap> LeggiRighe(db::Database &db, const QString &Tabella, int NumR
     return out;
 }
 
-void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const QList<QVariantMap> &righe)
+void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const QList<QVariantMap> &righe,
+                   const db::RowsAsRead *lette)
 {
     db::Table t(&db, Tabella);
     t.open();
@@ -87,7 +88,7 @@ void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const Q
             QStringLiteral("%1: colonne sconosciute %2").arg(Tabella, ignote.join(QStringLiteral(", "))));
 
     db::SaveScope salva(db, QStringLiteral("righe del documento %1").arg(NumReg));
-    DeleteRighe(db, Tabella, NumReg);
+    DeleteRighe(db, Tabella, NumReg, lette);
     t.open();
     try {
         for (const QVariantMap &r : righe) {
@@ -108,4 +109,10 @@ void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const Q
     }
     salva.commit();
     t.close();
+}
+
+void TestataComeLetta(db::Table &testata, const db::RowsAsRead *letti)
+{
+    if (letti && testata.state() != db::Table::State::Insert)
+        testata.checkRowAsRead(*letti);
 }

@@ -14,6 +14,7 @@
 
 namespace db {
 class Database;
+class RowsAsRead;
 class Table;
 } // namespace db
 
@@ -33,5 +34,11 @@ int ScriviChiaviTestata(db::Database &db, db::Table &testata,
 QList<QVariantMap> LeggiRighe(db::Database &db, const QString &Tabella, int NumReg);
 // Rewrites the lines of a document as a whole: every row with that NUMREG deleted, then the
 // given rows appended in order with NUMREG := NumReg. A PREZZO of 0 is stored blank. Unknown
-// column names are refused before anything is deleted.
-void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const QList<QVariantMap> &righe);
+// column names are refused before anything is deleted. With `lette` (the lines as an editor read
+// them) the stored lines must still be those, as read: otherwise a DbError of cause Changed and
+// nothing written (DeleteRighe).
+void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const QList<QVariantMap> &righe,
+                   const db::RowsAsRead *lette = nullptr);
+// Inside a document's save, before its header is posted: a header the editor read (not a new
+// one) must still be in the file as read (`letti`: what the editor read; nothing checked without).
+void TestataComeLetta(db::Table &testata, const db::RowsAsRead *letti);
