@@ -1,6 +1,7 @@
 #include "foundation/cards/Cliente.h"
 
 #include "foundation/startup/Config.h"
+#include "foundation/shared/Documenti.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/startup/Data.h"
@@ -185,7 +186,10 @@ TFCliente::TFCliente(QWidget *parent)
 
     plat::FocusHighlight::installOnChildren(this, plat::FocusHighlight::CardColor);
 
-    SorvegliaNumero(dbsconto, QStringLiteral("Sconto %"));
+    // The customer's discount goes to every document made for the customer: refused as they refuse it.
+    SorvegliaNumero(dbsconto, QStringLiteral("Sconto %"), [](double v) {
+        return ScontoFuoriIntervallo(v, QStringLiteral("lo \"Sconto %\" del cliente"));
+    });
     SorvegliaNumero(dbspesei, QStringLiteral("Spese Incasso"));
     SorvegliaNumero(dbspeset, QStringLiteral("Spese trasporto"));
     SorvegliaNumero(dbdare, QStringLiteral("Dare Iniziale"));
