@@ -46,41 +46,6 @@ enum class Quando {
     StessoTurnoDopoLook // as "Salva" is clicked, after a read of that turn has looked at the file
 };
 
-// The row of article `n` as dbfread reads it.
-QJsonObject rigaArticolo(const QString &file, int n)
-{
-    const peers::Result r = peers::python(QStringLiteral(R"PY(
-import sys, json
-from dbfread import DBF
-for row in DBF(sys.argv[1], encoding='cp1252'):
-    if row['CODICE'].strip() == sys.argv[2]:
-        print(json.dumps(dict(row), default=str))
-)PY"),
-                                          {file, QString::number(n)});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QList<QByteArray> righe = r.out.trimmed().split('\n');
-    EXPECT_EQ(righe.size(), 1) << r.out.toStdString();
-    return QJsonDocument::fromJson(righe.value(0)).object();
-}
-
-// Runs `azione` on a mouse release over `bottone` just before the button takes it.
-class PrimaDelRilascio : public QObject {
-  public:
-    PrimaDelRilascio(QObject *bottone, std::function<void()> azione) : m_azione(std::move(azione))
-    {
-        bottone->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease && m_azione)
-            std::exchange(m_azione, {})();
-        return false;
-    }
-
-  private:
-    std::function<void()> m_azione;
-};
-
 class CartellaCambiataTest : public StartupFixture {
   protected:
     void SetUp() override
@@ -183,11 +148,11 @@ TEST_F(CartellaCambiataTest, ASaveOverAnArticleAnotherProgramChangedIsRefusedAnd
             ASSERT_TRUE(Fcartella->isVisible());
             EXPECT_EQ(campo("DESCRIZION")->text().toStdString(), descrizione(n).toStdString());
             EXPECT_EQ(campo("PRZBASE1")->text(), QStringLiteral("10,00"));
-            std::unique_ptr<PrimaDelRilascio> filtro;
+            std::unique_ptr<altro::PrimaDelRilascio> filtro;
             if (quando == Quando::DueTurniPrima)
                 altro();
             else
-                filtro = std::make_unique<PrimaDelRilascio>(Fcartella->BSalva, [&] {
+                filtro = std::make_unique<altro::PrimaDelRilascio>(Fcartella->BSalva, [&] {
                     if (quando == Quando::StessoTurnoDopoLook) {
                         db::Table letto(&FDB->Database, QStringLiteral("ARTICOLI"));
                         letto.open();
@@ -214,7 +179,7 @@ TEST_F(CartellaCambiataTest, ASaveOverAnArticleAnotherProgramChangedIsRefusedAnd
             EXPECT_TRUE(std::any_of(detti.begin(), detti.end(), [](const QString &t) {
                 return t.contains(QStringLiteral("nulla è stato"));
             })) << detti.join(QLatin1Char('\n')).toStdString();
-            const QJsonObject dopo = rigaArticolo(file(), n);
+            const QJsonObject dopo = altro::rigaLetta(file(), "CODICE", QString::number(n));
             EXPECT_EQ(dopo["DESCRIZION"].toString().toStdString(), descrizione(n).toStdString());
             EXPECT_DOUBLE_EQ(dopo["PREZZO1"].toDouble(), 77);
             ASSERT_TRUE(Fcartella->isVisible());
@@ -232,7 +197,7 @@ TEST_F(CartellaCambiataTest, ASaveOverAnArticleAnotherProgramChangedIsRefusedAnd
         QTest::mouseClick(FArcArticoli->BModifica, Qt::LeftButton);
         QCoreApplication::processEvents();
         ASSERT_TRUE(giro);
-        const QJsonObject salvata = rigaArticolo(file(), n);
+        const QJsonObject salvata = altro::rigaLetta(file(), "CODICE", QString::number(n));
         EXPECT_EQ(salvata["DESCRIZION"].toString().toStdString(),
                   (descrizione(n) + QStringLiteral(" MOD")).toStdString());
         EXPECT_DOUBLE_EQ(salvata["PREZZO1"].toDouble(), 77);

@@ -6,12 +6,17 @@
 
 #include "Peers.h"
 
+#include <QEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <functional>
+#include <utility>
 
 namespace altro {
 
@@ -106,6 +111,46 @@ inline void sostituisci(const QString &file, const QString &vecchio, const QStri
 inline void cancellaRiga(const QString &dbf, int riga)
 {
     scrivi(dbf, QStringLiteral("delete"), {QString::number(riga)});
+}
+
+// The other program's change made inside the owner's turn: `azione` runs on the mouse release over
+// `bottone` (a "Salva"), just before the button takes it.
+class PrimaDelRilascio : public QObject {
+  public:
+    PrimaDelRilascio(QObject *bottone, std::function<void()> azione) : m_azione(std::move(azione))
+    {
+        bottone->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && m_azione)
+            std::exchange(m_azione, {})();
+        return false;
+    }
+
+  private:
+    std::function<void()> m_azione;
+};
+
+// The one row of `dbf` whose column `colonna` holds `valore` (a number or a text), as dbfread reads it.
+inline QJsonObject rigaLetta(const QString &dbf, const char *colonna, const QString &valore)
+{
+    const peers::Result r = peers::python(QStringLiteral(R"PY(
+import sys, json
+from dbfread import DBF
+def testo(v):
+    if isinstance(v, float) and v == int(v):
+        v = int(v)
+    return '' if v is None else str(v).strip()
+for row in DBF(sys.argv[1], encoding='cp1252'):
+    if testo(row[sys.argv[2]]) == sys.argv[3]:
+        print(json.dumps(dict(row), default=str))
+)PY"),
+                                          {dbf, QLatin1String(colonna), valore});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QByteArray> righe = r.out.trimmed().split('\n');
+    EXPECT_EQ(righe.size(), 1) << r.out.toStdString();
+    return QJsonDocument::fromJson(righe.value(0)).object();
 }
 
 } // namespace altro

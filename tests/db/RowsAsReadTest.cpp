@@ -99,16 +99,24 @@ QString salva(Database &db, Table &scheda, const RowsAsRead &letta, Table &righe
     return {};
 }
 
-// The same with the cursors placed first, reading the file as it is now.
+// The save's cursors: one on the card's row, one on the document's lines.
+struct Cursori {
+    explicit Cursori(Database &db)
+        : scheda(&db, QStringLiteral("RIGHE")), righe(&db, QStringLiteral("RIGHE"), QStringLiteral("NUMREG"))
+    {
+        scheda.open();
+        scheda.gotoBookmark(kScheda);
+        righe.open();
+        righe.setRange(kDocumento, kDocumento);
+    }
+    Table scheda, righe;
+};
+
+// The same with the cursors placed now, reading the file as it is now.
 QString salva(Database &db, const RowsAsRead &letta, const RowsAsRead &lette)
 {
-    Table t(&db, QStringLiteral("RIGHE"));
-    t.open();
-    t.gotoBookmark(kScheda);
-    Table r(&db, QStringLiteral("RIGHE"), QStringLiteral("NUMREG"));
-    r.open();
-    r.setRange(kDocumento, kDocumento);
-    return salva(db, t, letta, r, lette);
+    Cursori c(db);
+    return salva(db, c.scheda, letta, c.righe, lette);
 }
 
 struct Cambio {
@@ -162,13 +170,7 @@ TEST(RowsAsRead, ASaveOverRowsAnotherProgramChangedIsRefusedWhole)
             leggi(db, letta, lette);
             ASSERT_FALSE(letta.isEmpty());
             ASSERT_FALSE(lette.isEmpty());
-            // The save's cursors, placed before the change.
-            Table t(&db, QStringLiteral("RIGHE"));
-            t.open();
-            t.gotoBookmark(kScheda);
-            Table r(&db, QStringLiteral("RIGHE"), QStringLiteral("NUMREG"));
-            r.open();
-            r.setRange(kDocumento, kDocumento);
+            Cursori cursori(db); // the save's cursors, placed before the change
             c.scrivi(path);
             const QByteArray scritto = readAll(path);
             if (vistoPrima) {
@@ -176,7 +178,7 @@ TEST(RowsAsRead, ASaveOverRowsAnotherProgramChangedIsRefusedWhole)
                 altro.open();
                 altro.first(); // a read looks at the file: the table is read again as it is now
             }
-            const QString errore = salva(db, t, letta, r, lette);
+            const QString errore = salva(db, cursori.scheda, letta, cursori.righe, lette);
             // A change no read has seen is met by the save's first look, which refuses it whatever
             // rows it touched: a save begun from the file as it was is not written.
             if (c.rifiutato || !vistoPrima) {

@@ -72,41 +72,6 @@ const Scheda kSchede[] = {
      [] { return FAgente->DBAgente; }, [] { return FAgente->DBCommento; }},
 };
 
-// The row whose `chiave` is `n`, as dbfread reads it.
-QJsonObject riga(const QString &file, const char *chiave, int n)
-{
-    const peers::Result r = peers::python(QStringLiteral(R"PY(
-import sys, json
-from dbfread import DBF
-for row in DBF(sys.argv[1], encoding='cp1252'):
-    if row[sys.argv[2]] is not None and int(row[sys.argv[2]]) == int(sys.argv[3]):
-        print(json.dumps(dict(row), default=str))
-)PY"),
-                                          {file, QLatin1String(chiave), QString::number(n)});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QList<QByteArray> righe = r.out.trimmed().split('\n');
-    EXPECT_EQ(righe.size(), 1) << r.out.toStdString();
-    return QJsonDocument::fromJson(righe.value(0)).object();
-}
-
-// Runs `azione` on a mouse release over `bottone` just before the button takes it.
-class PrimaDelRilascio : public QObject {
-  public:
-    PrimaDelRilascio(QObject *bottone, std::function<void()> azione) : m_azione(std::move(azione))
-    {
-        bottone->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease && m_azione)
-            std::exchange(m_azione, {})();
-        return false;
-    }
-
-  private:
-    std::function<void()> m_azione;
-};
-
 class SchedeCambiateTest : public StartupFixture {
   protected:
     void SetUp() override
@@ -222,9 +187,9 @@ TEST_F(SchedeCambiateTest, ASaveOverARowAnotherProgramChangedIsRefusedAndTheCard
                 ASSERT_TRUE(s.dialogo()->isVisible());
                 EXPECT_EQ(s.campoNome()->text().toStdString(), nome(s.nome, n).toStdString());
                 EXPECT_EQ(s.campoAltro()->text(), QString());
-                std::unique_ptr<PrimaDelRilascio> filtro;
+                std::unique_ptr<altro::PrimaDelRilascio> filtro;
                 if (stessoTurno)
-                    filtro = std::make_unique<PrimaDelRilascio>(s.salva(), altro);
+                    filtro = std::make_unique<altro::PrimaDelRilascio>(s.salva(), altro);
                 else
                     altro();
                 aggiungiMod(s);
@@ -242,7 +207,7 @@ TEST_F(SchedeCambiateTest, ASaveOverARowAnotherProgramChangedIsRefusedAndTheCard
                 EXPECT_FALSE(detti.isEmpty());
                 for (const QString &t : detti)
                     EXPECT_TRUE(t.startsWith(cambiato)) << t.toStdString();
-                const QJsonObject dopo = riga(file(s), s.chiave, n);
+                const QJsonObject dopo = altro::rigaLetta(file(s), s.chiave, QString::number(n));
                 EXPECT_EQ(dopo[QLatin1String(s.colonnaNome)].toString().toStdString(),
                           nome(s.nome, n).toStdString());
                 EXPECT_EQ(dopo[QLatin1String(s.colonnaAltra)].toString().toStdString(),
@@ -261,7 +226,7 @@ TEST_F(SchedeCambiateTest, ASaveOverARowAnotherProgramChangedIsRefusedAndTheCard
             QTest::mouseClick(modifica, Qt::LeftButton);
             QCoreApplication::processEvents();
             ASSERT_TRUE(giro);
-            const QJsonObject salvata = riga(file(s), s.chiave, n);
+            const QJsonObject salvata = altro::rigaLetta(file(s), s.chiave, QString::number(n));
             EXPECT_EQ(salvata[QLatin1String(s.colonnaNome)].toString().toStdString(),
                       (nome(s.nome, n) + QStringLiteral(" MOD")).toStdString());
             EXPECT_EQ(salvata[QLatin1String(s.colonnaAltra)].toString().toStdString(), scritto.toStdString());

@@ -24,24 +24,6 @@ using schermo::Righe;
 
 constexpr int kRigheAltre = 17000; // lines of other documents, before the document's own
 
-// Runs `azione` on a mouse release over `bottone` just before the button takes it.
-class PrimaDelRilascio : public QObject {
-  public:
-    PrimaDelRilascio(QObject *bottone, std::function<void()> azione) : m_azione(std::move(azione))
-    {
-        bottone->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease && m_azione)
-            std::exchange(m_azione, {})();
-        return false;
-    }
-
-  private:
-    std::function<void()> m_azione;
-};
-
 class RigheCambiateTest : public schermo::SchermoSalvatoTest {
   public:
     void TearDown() override
@@ -138,9 +120,9 @@ class RigheCambiateTest : public schermo::SchermoSalvatoTest {
                                bool stessoTurno)
     {
         QAbstractButton *salva = figlio<QAbstractButton>(form, e.salva);
-        std::unique_ptr<PrimaDelRilascio> filtro;
+        std::unique_ptr<altro::PrimaDelRilascio> filtro;
         if (stessoTurno)
-            filtro = std::make_unique<PrimaDelRilascio>(salva, cambio);
+            filtro = std::make_unique<altro::PrimaDelRilascio>(salva, cambio);
         else
             cambio();
         if (e.righe != Righe::Nessuna)
@@ -223,8 +205,9 @@ TEST_P(RigheCambiateTest, ASaveOverLinesAnotherProgramChangedIsRefusedAndTheEdit
         // Refused with the message; nothing of the save written.
         EXPECT_FALSE(detti.isEmpty());
         const QString tabellaCambiata =
-            conRighe || !stessoTurno ? cambiato
-                                     : QStringLiteral("BOLLEACQ.DBF è stato cambiato da un altro programma: ");
+            conRighe || !stessoTurno
+                ? cambiato
+                : QStringLiteral("BOLLEACQ.DBF è stato cambiato da un altro programma: ");
         for (const QString &t : detti)
             EXPECT_TRUE(t.startsWith(tabellaCambiata)) << t.toStdString();
         if (conRighe) {
