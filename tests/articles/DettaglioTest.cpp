@@ -103,6 +103,16 @@ for c in dbfread.DBF(d + 'COUNTERS.DBF'):
         return QString::fromUtf8(r.out);
     }
 
+    // The list shown in `finestra` at 800 x 600, as the owner has it.
+    void mostraIn(QWidget &finestra)
+    {
+        lista->setParent(&finestra);
+        finestra.resize(800, 600);
+        lista->resize(finestra.size());
+        finestra.show();
+        lista->FormShow();
+        QApplication::setActiveWindow(&finestra);
+    }
     // A quantity typed into "Ordina Q.ta" of the grid's row `riga` and taken with Enter.
     void digita(int riga, const QString &testo)
     {
@@ -345,12 +355,7 @@ TEST_F(DettaglioTest, TotalFollowsEveryQuantityTakenWithEnter)
             {"2", "BETA", 5, QVariant(), 2.5},
             {"3", "GAMMA", 9, 4, 1.25}});
     QWidget finestra;
-    lista->setParent(&finestra);
-    finestra.resize(800, 600);
-    lista->resize(finestra.size());
-    finestra.show();
-    lista->FormShow();
-    QApplication::setActiveWindow(&finestra);
+    mostraIn(finestra);
     EXPECT_EQ(lista->PTotale->text(), QStringLiteral("5,00")); // GAMMA: 4 x 1,25
 
     struct Passo {
@@ -387,12 +392,7 @@ TEST_F(DettaglioTest, AnOrderTheOrderEditorWouldRefuseIsNotWritten)
     fornitore(5, QStringLiteral("CAFFÈ ROSSI"));
     scorta({{"1", "ALFA", 5, QVariant(), 17.13, 22}, {"2", "BETA", 5, QVariant(), 2.0, 22}});
     QWidget finestra;
-    lista->setParent(&finestra);
-    finestra.resize(800, 600);
-    lista->resize(finestra.size());
-    finestra.show();
-    lista->FormShow();
-    QApplication::setActiveWindow(&finestra);
+    mostraIn(finestra);
     digita(0, QStringLiteral("1.000.000.000.000"));
     digita(1, QStringLiteral("3"));
     dialogs.expectConfirm(QStringLiteral("Generare gli Ordini di Acquisto?"), true)
