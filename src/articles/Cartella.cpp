@@ -6,6 +6,7 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
+#include "foundation/shared/Documenti.h"
 #include "foundation/startup/Data.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
@@ -305,8 +306,7 @@ TFcartella::TFcartella(QWidget *parent)
         connect(e, &plat::DBEdit::invalidValue, this, &TFcartella::rifiutato);
     connect(ESconto, &QLineEdit::textEdited, this, [this] {
         if (!m_caricamento && !m_chiusura)
-            accetta(ESconto, QStringLiteral("SCONTO"), -HUGE_VAL, HUGE_VAL,
-                    QStringLiteral("Sconto Vendita %"));
+            accetta(ESconto, QStringLiteral("SCONTO"), 0, 100, kSconto);
     });
     connect(CCategoria, &QComboBox::activated, this, [this](int) {
         if (m_caricamento || m_chiusura || !inModifica())
@@ -476,6 +476,17 @@ void TFcartella::BSalvaClick()
 {
     if (m_senzaRecord || !inModifica())
         return;
+    // A discount no document could take is not stored (whatever brought it here).
+    if (const QString motivo = ScontoFuoriIntervallo(Tarticolo.fieldByName(QStringLiteral("SCONTO")).asFloat(),
+                                                     QStringLiteral("lo \"%1\"").arg(kSconto));
+        !motivo.isEmpty()) {
+        plat::dialogs().error(motivo);
+        for (int i = 0; i < Pagine->count(); ++i)
+            if (Pagine->widget(i)->isAncestorOf(ESconto))
+                Pagine->setCurrentIndex(i);
+        ESconto->setFocus();
+        return;
+    }
     const plat::BusyCursor clessidra;
     auto f = [this](const char *c) { return Tarticolo.fieldByName(testo(c)); };
     const QVariantList digitati = ValoriRiga(Tarticolo);
@@ -542,6 +553,10 @@ void TFcartella::BSalvaClick()
         Descrizione.clear();
         m_caricamento = false;
         m_chiusura = false;
+        if (e.cause() == db::DbError::Cause::Changed && Nuovo != 1) {
+            rileggi();
+            return;
+        }
         try {
             // The save was undone, the work row with it: the card holds what was typed again.
             if (!Tarticolo.active())
@@ -562,6 +577,20 @@ void TFcartella::BSalvaClick()
         return;
     }
     accept();
+}
+
+void TFcartella::rileggi()
+{
+    chiudi();
+    try {
+        ArchiveToWork(FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("ARTICOLO"), Codice,
+                      QStringLiteral("CODICE"));
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message()); // the article is gone or cannot be read: nothing to show
+        BAnnullaClick();
+        return;
+    }
+    FormActivate();
 }
 
 void TFcartella::chiudi()

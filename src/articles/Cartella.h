@@ -98,6 +98,9 @@ class TFcartella : public QDialog {
     int numeroLibero(int da);
     bool presente(const QString &tag, const QString &valore);
     void chiudi();
+    // After a save refused because another program changed the article: the card shows it again
+    // as the file holds it now (closed, with the message, when it is gone).
+    void rileggi();
     bool inModifica() const;
 
     bool m_caricamento = true; // loading guard

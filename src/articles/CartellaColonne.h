@@ -15,6 +15,8 @@ inline const char *const kRicarichi[3] = {"RICARICO", "RICARING", "RICARTRE"};
 inline const char *const kPrezzi[3] = {"PRZBASE1", "PRZBASE2", "PRZBASE3"};
 inline const char *const kNetti[3] = {"PREZZO1", "PREZZO2", "PREZZO3"};
 inline const char *const kIvaInc[3] = {"CHECKIVA1", "CHECKIVA2", "CHECKIVA3"};
+// The caption of the sale discount, which runs from 0 to 100 as on every document.
+inline const QString kSconto = QStringLiteral("Sconto Vendita %");
 
 inline QString testo(const char *s)
 {

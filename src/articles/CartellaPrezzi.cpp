@@ -7,6 +7,7 @@
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
+#include "foundation/shared/Documenti.h"
 #include "foundation/startup/Data.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
@@ -103,8 +104,10 @@ bool TFcartella::accetta(plat::DBEdit *edit, const QString &colonna, double mini
         return false; // half typed: nothing follows from it; the field judges it when it is left
     QString motivo;
     if (v < minimo || v > massimo)
-        motivo = QStringLiteral("%1: il valore %2 non è ammesso (da %3 a %4).")
-                     .arg(nome, edit->text().trimmed(), TestoNumero(minimo), TestoNumero(massimo));
+        motivo = colonna == QLatin1String("SCONTO")
+                     ? ScontoFuoriIntervallo(v, QStringLiteral("lo \"%1\"").arg(nome)) // as the documents say it
+                     : QStringLiteral("%1: il valore %2 non è ammesso (da %3 a %4).")
+                           .arg(nome, edit->text().trimmed(), TestoNumero(minimo), TestoNumero(massimo));
     else if (!entraInColonna(colonna, v))
         motivo = QStringLiteral("%1: il valore %2 non può essere memorizzato (sono ammessi valori %3, "
                                 "con al massimo %4 decimali).")

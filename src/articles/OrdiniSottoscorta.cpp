@@ -3,9 +3,12 @@
 #include "Campo.h"
 #include "db/Table.h"
 #include "foundation/shared/Counters.h"
+#include "foundation/shared/Documenti.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Routines.h"
 #include "platform/Clock.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,7 +21,35 @@ struct RigaOrdine {
 struct Gruppo {
     QString fornitore; // NUMFOR as text; empty when the articles have none
     std::vector<RigaOrdine> righe;
+    // The totals, unrounded sums of the lines' amounts and VAT.
+    double imponibile = 0, imposta = 0;
 };
+
+void sommaTotali(Gruppo &g)
+{
+    g.imponibile = g.imposta = 0;
+    for (const RigaOrdine &r : g.righe) {
+        const double importo = r.prezzo * r.quantita;
+        g.imponibile += importo;
+        g.imposta += importo * r.iva * 0.01;
+    }
+}
+
+// Every order's totals as the order editor would store them, before any order is written: an
+// order it would refuse is refused here with its words, and none is written.
+void totaliAmmessi(db::Database &db, const std::vector<Gruppo> &gruppi)
+{
+    db::Table ordini(&db, QStringLiteral("ORDINI"));
+    ordini.setReadOnly(true);
+    ordini.open();
+    for (const Gruppo &g : gruppi)
+        for (const auto &[colonna, valore] : {std::pair{"IMPONIBILE", g.imponibile}, std::pair{"IMPOSTA", g.imposta},
+                                              std::pair{"TOTALE", g.imponibile + g.imposta}})
+            if (const QString errore = TotaleNonEntra(QStringLiteral("ORDINI"), ordini.fieldByName(colonna).def(),
+                                                      valore, DecTot);
+                !errore.isEmpty())
+                throw db::DbError(TotaliNonEntrano(errore));
+}
 
 void scriviOrdine(db::Database &db, const Gruppo &g)
 {
@@ -31,14 +62,11 @@ void scriviOrdine(db::Database &db, const Gruppo &g)
     ordini.first();
     const int numFat = ordini.isEmpty() ? 1 : ordini.fieldByName(campo("NUMFAT")).asInteger() + 1;
 
-    double imponibile = 0, imposta = 0;
     {
         db::Table righe(&db, QStringLiteral("ARCART_O"));
         righe.open();
         for (const RigaOrdine &r : g.righe) {
             const double importo = r.prezzo * r.quantita;
-            imponibile += importo;
-            imposta += importo * r.iva * 0.01;
             righe.append();
             righe.fieldByName(campo("NUMREG")).setInteger(numReg);
             righe.fieldByName(campo("BARCODE")).setString(r.barcode);
@@ -79,9 +107,9 @@ void scriviOrdine(db::Database &db, const Gruppo &g)
             ordini.fieldByName(campo("AUTOMATICO")).setBoolean(true);
         }
     }
-    ordini.fieldByName(campo("IMPONIBILE")).setFloat(imponibile);
-    ordini.fieldByName(campo("IMPOSTA")).setFloat(imposta);
-    ordini.fieldByName(campo("TOTALE")).setFloat(imponibile + imposta);
+    ScriviTotaleTestata(ordini, "IMPONIBILE", g.imponibile, DecTot);
+    ScriviTotaleTestata(ordini, "IMPOSTA", g.imposta, DecTot);
+    ScriviTotaleTestata(ordini, "TOTALE", g.imponibile + g.imposta, DecTot);
     ordini.post();
     tx.commit();
 }
@@ -123,6 +151,9 @@ int GeneraOrdini(db::Database &db, const db::Filter &filtro)
             g->righe.push_back(r);
         }
     }
+    for (Gruppo &g : gruppi)
+        sommaTotali(g);
+    totaliAmmessi(db, gruppi);
     int n = 0;
     for (const Gruppo &g : gruppi) {
         scriviOrdine(db, g);

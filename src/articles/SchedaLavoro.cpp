@@ -21,4 +21,9 @@ void CopiaInSchedaLavoro(db::Database *db, db::Table &articoli,
     lavoro.post();
     salva.commit();
     lavoro.close();
+    // A plain copy goes back over the article it was read from; a changed one is a new article.
+    if (completa)
+        DimenticaLetta(*db, QStringLiteral("ARTICOLO"));
+    else
+        RicordaLetta(articoli, QStringLiteral("ARTICOLO"));
 }

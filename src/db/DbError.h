@@ -9,8 +9,9 @@ namespace db {
 // The text names the file and what is wrong; the forms show it in the standard error box.
 class DbError : public std::runtime_error {
 public:
-    // Why a write failed, where the screens say it in their own words.
-    enum class Cause { Other, DiskFull, ReadOnly };
+    // Why a write failed, where the screens say it in their own words. Changed: another program
+    // changed the table (DbfFile::changedError); a screen shows its rows again as they are now.
+    enum class Cause { Other, DiskFull, ReadOnly, Changed };
 
     explicit DbError(const QString &message, Cause cause = Cause::Other)
         : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause) {}

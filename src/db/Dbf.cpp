@@ -714,7 +714,8 @@ bool DbfFile::reloadChanged()
 DbError DbfFile::changedError(const QString &path, const QString &detail)
 {
     return DbError(
-        QStringLiteral("%1 è stato cambiato da un altro programma: %2").arg(QFileInfo(path).fileName(), detail));
+        QStringLiteral("%1 è stato cambiato da un altro programma: %2").arg(QFileInfo(path).fileName(), detail),
+        DbError::Cause::Changed);
 }
 
 bool DbfFile::changedOnDisk() const

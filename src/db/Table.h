@@ -109,6 +109,24 @@ private:
 
 using Bookmark = qint64; // record number; -1 = none
 
+// Rows as a screen read them (a card's row, a document's header and lines), of any tables: a save
+// writes over or deletes them only while the file still holds them so (Table::checkRowAsRead,
+// Table::checkViewAsRead). Each row keeps its bytes and its memo and picture contents.
+class RowsAsRead {
+public:
+    bool isEmpty() const { return m_rows.empty(); }
+    void clear() { m_rows.clear(); }
+
+private:
+    friend class Table;
+    struct Row {
+        QString file; // the table's file
+        Bookmark row = -1;
+        QByteArray bytes;
+    };
+    std::vector<Row> m_rows;
+};
+
 // Handle on one column of a cursor's current row (or of its edit buffer while editing).
 class Field {
 public:
@@ -234,6 +252,19 @@ public:
     // their next move; one of them still editing a row gets a DbError when it posts.
     void emptyTable();
     void refresh();      // re-read view after outside changes
+
+    // The current row as the file holds it (an edit under way left out), added to `read` or put
+    // in place of the same row read before. Nothing when there is no current row.
+    void addAsRead(RowsAsRead &read) const;
+    // Inside a save, before it writes over a row read earlier (the current row): the file is looked
+    // at as a write does, and the current row must be a row of `read` that the file still holds as
+    // it was read. Otherwise a DbError (Cause::Changed) that says the table was changed by another
+    // program and nothing was saved.
+    void checkRowAsRead(const RowsAsRead &read);
+    // The same before the rows in view are written over or deleted (a document's lines in their
+    // range): they must be this table's rows of `read`, each still as it was read, none gone and
+    // none come; none read means none may be in view.
+    void checkViewAsRead(const RowsAsRead &read);
 
     // Hooks in the class library's manner.
     std::function<void(Table &)> onNewRecord; // after append() filled the blank buffer

@@ -688,3 +688,52 @@ TEST_F(CartellaTest, TypedListPriceStaysAsTyped)
     EXPECT_DOUBLE_EQ(work("PRZBASE1"), 1000.02);
     Fcartella->BAnnullaClick();
 }
+
+// "Sconto Vendita %" outside 0 to 100, which every document refuses at "Salva" once an article
+// brings it onto a line, is refused by the card in the editors' words: as it is typed, and at
+// "Salva" when the article came with it from the file. Nothing of it is stored (dbfread).
+TEST_F(CartellaTest, ASaleDiscountNoDocumentTakesIsRefusedInTheEditorsWords)
+{
+    const QString parole = QStringLiteral("lo \"Sconto Vendita %\" è %1 %, ma uno sconto deve essere compreso "
+                                          "tra 0 e 100 %.");
+    newCard();
+    type(edit("SCONTO"), "20");
+    for (const auto &[digitato, detto] : {std::pair{"150", "150"}, {"-1", "-1"}, {"100,5", "100,50"}}) {
+        SCOPED_TRACE(digitato);
+        dialogs.expectError(parole.arg(QLatin1String(detto)));
+        type(edit("SCONTO"), QLatin1String(digitato));
+        EXPECT_EQ(work("SCONTO"), 20);
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+    type(edit("SCONTO"), "100");
+    Fcartella->BSalvaClick();
+    QJsonArray salvati = readDbf(dir.dati() + "/ARTICOLI.DBF");
+    ASSERT_EQ(salvati.size(), 1);
+    EXPECT_EQ(salvati[0].toObject()["SCONTO"].toDouble(), 100);
+
+    // An article whose file holds 150 (another program, an old archive): the card shows it and
+    // refuses to store it until it is mended.
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        t.first();
+        t.edit();
+        t["SCONTO"].setFloat(150);
+        t.post();
+    }
+    ArchiveToWork(FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("ARTICOLO"), 1, QStringLiteral("CODICE"));
+    Fcartella->Nuovo = 0;
+    ASSERT_TRUE(Fcartella->FormActivate());
+    type(edit("DESCRIZION"), "vite lunga");
+    dialogs.expectError(parole.arg(150));
+    Fcartella->BSalvaClick();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(Fcartella->Descrizione.toStdString(), "");
+    salvati = readDbf(dir.dati() + "/ARTICOLI.DBF");
+    EXPECT_EQ(salvati[0].toObject()["DESCRIZION"].toString().toStdString(), "VITE");
+    type(edit("SCONTO"), "15");
+    Fcartella->BSalvaClick();
+    salvati = readDbf(dir.dati() + "/ARTICOLI.DBF");
+    EXPECT_EQ(salvati[0].toObject()["DESCRIZION"].toString().toStdString(), "VITE LUNGA");
+    EXPECT_EQ(salvati[0].toObject()["SCONTO"].toDouble(), 15);
+}

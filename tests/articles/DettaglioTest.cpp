@@ -103,6 +103,28 @@ for c in dbfread.DBF(d + 'COUNTERS.DBF'):
         return QString::fromUtf8(r.out);
     }
 
+    // The list shown in `finestra` at 800 x 600, as the owner has it.
+    void mostraIn(QWidget &finestra)
+    {
+        lista->setParent(&finestra);
+        finestra.resize(800, 600);
+        lista->resize(finestra.size());
+        finestra.show();
+        lista->FormShow();
+        QApplication::setActiveWindow(&finestra);
+    }
+    // A quantity typed into "Ordina Q.ta" of the grid's row `riga` and taken with Enter.
+    void digita(int riga, const QString &testo)
+    {
+        const int ordine = lista->gScorta->model()->columnCount() - 1;
+        lista->gScorta->setFocus();
+        lista->gScorta->setCurrentIndex(lista->gScorta->model()->index(riga, ordine));
+        QTest::keyClicks(lista->gScorta, testo.left(1)); // opens the cell's editor
+        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
     plat::Clock::Fixed clock{QDateTime(QDate(2026, 5, 20), QTime(10, 0))};
     TFDettaglio *lista = nullptr;
 };
@@ -333,23 +355,9 @@ TEST_F(DettaglioTest, TotalFollowsEveryQuantityTakenWithEnter)
             {"2", "BETA", 5, QVariant(), 2.5},
             {"3", "GAMMA", 9, 4, 1.25}});
     QWidget finestra;
-    lista->setParent(&finestra);
-    finestra.resize(800, 600);
-    lista->resize(finestra.size());
-    finestra.show();
-    lista->FormShow();
-    QApplication::setActiveWindow(&finestra);
+    mostraIn(finestra);
     EXPECT_EQ(lista->PTotale->text(), QStringLiteral("5,00")); // GAMMA: 4 x 1,25
 
-    const int ordine = lista->gScorta->model()->columnCount() - 1;
-    const auto digita = [&](int riga, const QString &testo) {
-        lista->gScorta->setFocus();
-        lista->gScorta->setCurrentIndex(lista->gScorta->model()->index(riga, ordine));
-        QTest::keyClicks(lista->gScorta, testo.left(1)); // opens the cell's editor
-        QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    };
     struct Passo {
         int riga;
         const char *quantita;
@@ -371,5 +379,40 @@ TEST_F(DettaglioTest, TotalFollowsEveryQuantityTakenWithEnter)
     EXPECT_EQ(lista->PTotale->text(), QStringLiteral("42,50"));
     digita(0, QStringLiteral("1"));
     EXPECT_EQ(lista->PTotale->text(), QStringLiteral("22,50"));
+    lista->setParent(nullptr);
+}
+
+// "Ordina Q.ta" 1.000.000.000.000 typed in the list and "Ordina": the order's totals would not keep
+// their cents in ORDINI's columns, so the order editor could never store that order. It is
+// refused in the order editor's words and nothing is written (dbfread); a quantity it takes is
+// ordered.
+TEST_F(DettaglioTest, AnOrderTheOrderEditorWouldRefuseIsNotWritten)
+{
+    DecTot = 2;
+    fornitore(5, QStringLiteral("CAFFÈ ROSSI"));
+    scorta({{"1", "ALFA", 5, QVariant(), 17.13, 22}, {"2", "BETA", 5, QVariant(), 2.0, 22}});
+    QWidget finestra;
+    mostraIn(finestra);
+    digita(0, QStringLiteral("1.000.000.000.000"));
+    digita(1, QStringLiteral("3"));
+    dialogs.expectConfirm(QStringLiteral("Generare gli Ordini di Acquisto?"), true)
+        .expectError(QStringLiteral("Il documento non è stato salvato: i totali calcolati dalle righe non entrano "
+                                    "nell'archivio. Correggere le quantità.\rTabella ORDINI: il totale "
+                                    "17.130.000.000.006,00 non entra nella colonna IMPONIBILE (15,5) con 2 decimali"));
+    QTest::mouseClick(lista->BOrdina, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.pending(), 0);
+    for (const QString &l : ordiniLetti().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(l.startsWith(QLatin1String("C "))) << l.toStdString(); // no order header, no line
+
+    digita(0, QStringLiteral("5"));
+    dialogs.expectConfirm(QStringLiteral("Generare gli Ordini di Acquisto?"), true)
+        .expectInformation(QStringLiteral("E' stato generato 1 Ordine!"));
+    QTest::mouseClick(lista->BOrdina, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.pending(), 0);
+    const QStringList righe = ordiniLetti().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(righe.size(), 3) << ordiniLetti().toStdString();
+    EXPECT_TRUE(righe[0].endsWith(QStringLiteral(" 91.6500 20.1630 111.8130"))) << righe[0].toStdString();
     lista->setParent(nullptr);
 }

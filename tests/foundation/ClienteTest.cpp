@@ -474,3 +474,37 @@ TEST_F(ClienteTest, CardKeepsItsSizeAcrossTabs)
 }
 
 } // namespace
+
+// A discount no document takes (every editor refuses a document whose discount lies outside 0 to
+// 100) is refused by the card too, in the editors' words, when the field is left and at "Salva";
+// nothing of it is stored (read back with dbfread).
+TEST_F(ClienteTest, ADiscountNoDocumentTakesIsRefusedInTheEditorsWords)
+{
+    ASSERT_TRUE(open(1));
+    type(FCliente->DbNome, "Sconti fuori misura");
+    FCliente->ts->setCurrentIndex(1);
+    type(FCliente->dbsconto, "10");
+    leave(FCliente->dbsconto);
+    const QString parole = QStringLiteral("è %1 %, ma uno sconto deve essere compreso tra 0 e 100 %.");
+    for (const char *digitato : {"150", "-5", "100,01"}) {
+        SCOPED_TRACE(digitato);
+        FCliente->dbsconto->setFocus();
+        dialogs.expectError(QStringLiteral("lo \"Sconto %\" del cliente ") + parole.arg(QLatin1String(digitato)));
+        type(FCliente->dbsconto, QLatin1String(digitato));
+        leave(FCliente->dbsconto);
+        EXPECT_EQ(FCliente->dbsconto->text().toStdString(), "10");
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+    // "Salva" pressed with 150 still in the field: refused, nothing stored.
+    dialogs.expectError(parole.arg(150));
+    type(FCliente->dbsconto, "150");
+    FCliente->BSalvaClick();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(readDbf(dir.dati() + "/CLIENTI.DBF").isEmpty());
+    // The whole range is taken.
+    type(FCliente->dbsconto, "100");
+    FCliente->BSalvaClick();
+    const QJsonArray salvati = readDbf(dir.dati() + "/CLIENTI.DBF");
+    ASSERT_EQ(salvati.size(), 1);
+    EXPECT_EQ(salvati[0].toObject()["SCONTO"].toDouble(), 100);
+}

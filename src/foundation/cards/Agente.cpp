@@ -105,6 +105,8 @@ bool TFAgente::FormActivate()
                 return false;
             }
             TAgenti.edit();
+            m_letta.clear();
+            TAgenti.addAsRead(m_letta);
         } else {
             TAgenti.append();
         }
@@ -145,6 +147,8 @@ void TFAgente::BSalvaClick()
             }
             nuovo = QString::number(numero);
             TAgenti.fieldByName(QStringLiteral("NUMREG")).setInteger(numero);
+        } else {
+            TAgenti.checkRowAsRead(m_letta);
         }
         TAgenti.post();
         salva.commit();
@@ -152,6 +156,9 @@ void TFAgente::BSalvaClick()
             NumReg = nuovo;
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
+        // Changed by another program: the card shows the agent as the file holds it now.
+        if (e.cause() == db::DbError::Cause::Changed && !NumReg.isEmpty() && !FormActivate())
+            reject();
         return;
     }
     accept();

@@ -47,6 +47,7 @@ class TFAgente : public QDialog {
 
   private:
     bool m_setup = true;
+    db::RowsAsRead m_letta; // the agent as the card read it
 };
 
 extern TFAgente *FAgente;

@@ -1,6 +1,7 @@
 #include "foundation/cards/Cliente.h"
 
 #include "foundation/startup/Config.h"
+#include "foundation/shared/Documenti.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/startup/Data.h"
@@ -185,7 +186,10 @@ TFCliente::TFCliente(QWidget *parent)
 
     plat::FocusHighlight::installOnChildren(this, plat::FocusHighlight::CardColor);
 
-    SorvegliaNumero(dbsconto, QStringLiteral("Sconto %"));
+    // The customer's discount goes to every document made for the customer: refused as they refuse it.
+    SorvegliaNumero(dbsconto, QStringLiteral("Sconto %"), [](double v) {
+        return ScontoFuoriIntervallo(v, QStringLiteral("lo \"Sconto %\" del cliente"));
+    });
     SorvegliaNumero(dbspesei, QStringLiteral("Spese Incasso"));
     SorvegliaNumero(dbspeset, QStringLiteral("Spese trasporto"));
     SorvegliaNumero(dbdare, QStringLiteral("Dare Iniziale"));
@@ -371,6 +375,10 @@ void TFCliente::BSalvaClick()
         salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
+        if (e.cause() == db::DbError::Cause::Changed && Nuovo != 1) {
+            rileggi();
+            return;
+        }
         // The save was undone, the work row with it: the card holds what was typed again.
         try {
             if (!TTable.active())
@@ -388,6 +396,20 @@ void TFCliente::BSalvaClick()
         return;
     }
     accept();
+}
+
+void TFCliente::rileggi()
+{
+    FormClose();
+    try {
+        ArchiveToWork(FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("CLIENTE"), m_codice,
+                      QStringLiteral("CODICE"));
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message()); // the customer is gone or cannot be read: nothing to show
+        reject();
+        return;
+    }
+    FormActivate();
 }
 
 void TFCliente::SpeedButton4Click()

@@ -70,6 +70,9 @@ class TFCliente : public QDialog {
   private:
     void paintEsiva();
     QWidget *nextField(QObject *field);
+    // After a save refused because another program changed the customer: the card shows it again
+    // as the file holds it now (closed, with the message, when it is gone).
+    void rileggi();
     bool m_setup = true;
     int m_codice = 0;
 };

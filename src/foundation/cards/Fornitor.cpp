@@ -132,6 +132,8 @@ bool TFFornitore::FormActivate()
                 return false;
             }
             TTable.edit();
+            m_letta.clear();
+            TTable.addAsRead(m_letta);
         }
         PreparaElencoComuni(TLocalita, dbcitt1, DBCitta);
         if (!FDB->TPagamento.active())
@@ -177,11 +179,16 @@ void TFFornitore::BSalvaClick()
             const int codice = CodiceLibero(FDB->Database);
             Codice = codice;
             TTable.fieldByName(QStringLiteral("CODICE")).setInteger(codice);
+        } else {
+            TTable.checkRowAsRead(m_letta);
         }
         TTable.post();
         salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
+        // Changed by another program: the card shows the supplier as the file holds it now.
+        if (e.cause() == db::DbError::Cause::Changed && !Nuovo && !FormActivate())
+            reject();
         return;
     }
     Nome = DbNome->text();

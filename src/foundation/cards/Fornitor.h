@@ -51,6 +51,7 @@ class TFFornitore : public QDialog {
   private:
     QWidget *nextField(QObject *field) const;
     bool m_setup = true;
+    db::RowsAsRead m_letta; // the supplier as the card read it
 };
 
 extern TFFornitore *FFornitore;

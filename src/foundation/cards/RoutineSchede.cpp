@@ -102,7 +102,8 @@ namespace {
 // cannot be stored.
 class NumeroGuard : public QObject {
   public:
-    NumeroGuard(plat::DBEdit *edit, const QString &campo) : QObject(edit), m_edit(edit), m_campo(campo)
+    NumeroGuard(plat::DBEdit *edit, const QString &campo, std::function<QString(double)> fuori)
+        : QObject(edit), m_edit(edit), m_campo(campo), m_fuori(std::move(fuori))
     {
         setObjectName(QStringLiteral("NumeroGuard"));
         edit->installEventFilter(this);
@@ -120,7 +121,15 @@ class NumeroGuard : public QObject {
         if (!t || !t->active() || !t->hasField(m_edit->fieldName()))
             return true;
         const db::FieldDef def = t->fieldByName(m_edit->fieldName()).def();
-        if (NumeroAmmesso(def, m_edit->text())) {
+        QString motivo;
+        if (!NumeroAmmesso(def, m_edit->text())) {
+            motivo = MsgNumeroNonAmmesso(m_campo, def);
+        } else if (m_fuori) {
+            bool ok = false;
+            const double v = plat::readTypedNumber(m_edit->text().trimmed(), &ok);
+            motivo = m_fuori(ok ? v : 0);
+        }
+        if (motivo.isEmpty()) {
             ricorda(); // what was typed is stored as typed: the value to go back to from now on
             return true;
         }
@@ -135,7 +144,7 @@ class NumeroGuard : public QObject {
         } catch (const db::DbError &) {
         }
         m_edit->refresh();
-        avvisa();
+        plat::dialogs().error(motivo);
         return false;
     }
 
@@ -169,14 +178,15 @@ class NumeroGuard : public QObject {
 
     plat::DBEdit *m_edit;
     QString m_campo;
+    std::function<QString(double)> m_fuori;
     QString m_prima;
 };
 
 } // namespace
 
-void SorvegliaNumero(plat::DBEdit *edit, const QString &campo)
+void SorvegliaNumero(plat::DBEdit *edit, const QString &campo, std::function<QString(double)> fuori)
 {
-    new NumeroGuard(edit, campo);
+    new NumeroGuard(edit, campo, std::move(fuori));
 }
 
 bool NumeroValido(plat::DBEdit *edit)

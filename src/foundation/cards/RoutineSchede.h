@@ -36,8 +36,9 @@ QString MsgNumeroNonAmmesso(const QString &campo, const db::FieldDef &colonna);
 
 // Makes `edit` (a number column) refuse at entry a value its column cannot store as typed: when
 // the field is left with such a text the message box says so and the value it had when the
-// field was entered is put back.
-void SorvegliaNumero(plat::DBEdit *edit, const QString &campo);
+// field was entered is put back. `fuori`, when given, refuses a value it gives a reason for (its
+// message is shown), as a discount above 100.
+void SorvegliaNumero(plat::DBEdit *edit, const QString &campo, std::function<QString(double)> fuori = {});
 // The same check for an entry that may not have been left (Salva pressed while typing): false
 // after the message, with the old value back and the focus on the field.
 bool NumeroValido(plat::DBEdit *edit);

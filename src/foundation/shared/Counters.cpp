@@ -6,7 +6,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -55,7 +57,39 @@ void stessiNomi(db::Table &lavoro, db::Table &archivio)
                 .arg(archivio.tableName(), mancano.join(QStringLiteral(", ")), lavoro.tableName()));
 }
 
+// The archive row each work table was copied from, as read then.
+struct Letta {
+    QString cartella; // the database's folder
+    QString lavoro;   // upper case
+    QString archivio; // the archive's table name, upper case
+    db::RowsAsRead riga;
+};
+std::vector<Letta> g_lette;
+
+std::vector<Letta>::iterator lettaDi(const db::Database &db, const QString &lavoro)
+{
+    const QString cartella = db.folder();
+    return std::find_if(g_lette.begin(), g_lette.end(), [&](const Letta &l) {
+        return l.cartella == cartella && l.lavoro.compare(lavoro, Qt::CaseInsensitive) == 0;
+    });
+}
+
 } // namespace
+
+void RicordaLetta(db::Table &archivio, const QString &Lavoro)
+{
+    DimenticaLetta(*archivio.database(), Lavoro);
+    Letta l{archivio.database()->folder(), Lavoro.toUpper(), archivio.tableName().toUpper(), {}};
+    archivio.addAsRead(l.riga);
+    g_lette.push_back(std::move(l));
+}
+
+void DimenticaLetta(db::Database &db, const QString &Lavoro)
+{
+    const auto it = lettaDi(db, Lavoro);
+    if (it != g_lette.end())
+        g_lette.erase(it);
+}
 
 void CopiaValore(db::Field da, db::Field a)
 {
@@ -88,6 +122,7 @@ void ScriviTabella(db::Table &t, const std::function<void()> &scrivi)
 void SvuotaLavoro(db::Table &t)
 {
     ScriviTabella(t, [&t] { t.emptyTable(); });
+    DimenticaLetta(*t.database(), t.tableName());
 }
 
 void PostaLavoro(db::Table &t)
@@ -173,13 +208,15 @@ void SetCounter(db::Database &db, const QString &Nome, int Valore)
     salva.commit();
 }
 
-void DeleteRighe(db::Database &db, const QString &Tabella, int NumReg)
+void DeleteRighe(db::Database &db, const QString &Tabella, int NumReg, const db::RowsAsRead *lette)
 {
     db::Table t(&db, Tabella, QStringLiteral("NUMREG"));
     t.open();
     Chiudi chiudi{t};
     t.setRange(NumReg, NumReg);
     db::SaveScope salva(db, QStringLiteral("righe del documento %1").arg(NumReg));
+    if (lette)
+        t.checkViewAsRead(*lette);
     while (!t.isEmpty()) {
         t.first();
         t.deleteRecord();
@@ -231,7 +268,11 @@ void WorkToArchive(db::Database &db, const QString &Archivio, const QString &Lav
         throw db::DbError(QStringLiteral("%1: nessun record da salvare").arg(lavoro.tableName()));
     lavoro.first();
     db::SaveScope salva(db, QStringLiteral("scheda %1 N° %2").arg(lavoro.tableName().toLower()).arg(Chiave));
-    if (TrovaCodice(archivio, Colonna, Chiave))
+    const bool trovata = TrovaCodice(archivio, Colonna, Chiave);
+    const auto letta = lettaDi(db, Lavoro);
+    if (letta != g_lette.end() && letta->archivio.compare(Archivio, Qt::CaseInsensitive) == 0)
+        archivio.checkRowAsRead(letta->riga); // the row read, as read: the copy goes over nothing else
+    if (trovata)
         archivio.edit();
     else
         archivio.append();
@@ -261,4 +302,5 @@ void ArchiveToWork(db::Database &db, const QString &Archivio, const QString &Lav
         CopiaValore(archivio.fieldByName(lavoro.field(i).name()), lavoro.field(i));
     lavoro.post();
     salva.commit();
+    RicordaLetta(archivio, Lavoro);
 }

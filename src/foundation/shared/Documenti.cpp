@@ -6,6 +6,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+
 double NumAnno(const QString &chiaveData, const QString &NumFat)
 {
     return (chiaveData.left(4) + FormatNumAnno(NumFat)).toDouble();
@@ -72,7 +75,8 @@ QList<QVariantMap> LeggiRighe(db::Database &db, const QString &Tabella, int NumR
     return out;
 }
 
-void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const QList<QVariantMap> &righe)
+void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const QList<QVariantMap> &righe,
+                   const db::RowsAsRead *lette)
 {
     db::Table t(&db, Tabella);
     t.open();
@@ -87,7 +91,7 @@ void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const Q
             QStringLiteral("%1: colonne sconosciute %2").arg(Tabella, ignote.join(QStringLiteral(", "))));
 
     db::SaveScope salva(db, QStringLiteral("righe del documento %1").arg(NumReg));
-    DeleteRighe(db, Tabella, NumReg);
+    DeleteRighe(db, Tabella, NumReg, lette);
     t.open();
     try {
         for (const QVariantMap &r : righe) {
@@ -108,4 +112,50 @@ void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const Q
     }
     salva.commit();
     t.close();
+}
+
+void TestataComeLetta(db::Table &testata, const db::RowsAsRead *letti)
+{
+    if (letti && testata.state() != db::Table::State::Insert)
+        testata.checkRowAsRead(*letti);
+}
+
+QString ScontoFuoriIntervallo(double sconto, const QString &dove)
+{
+    if (sconto >= 0 && sconto <= 100)
+        return {};
+    const bool intero = std::isfinite(sconto) && sconto == std::trunc(sconto);
+    return QStringLiteral("%1 è %2 %, ma uno sconto deve essere compreso tra 0 e 100 %.")
+        .arg(dove, FormatNumero(sconto, intero ? 0 : 2));
+}
+
+QString TotaleNonEntra(const QString &tabella, const db::FieldDef &d, double valore, int decimali)
+{
+    if (!d.isNumber())
+        return {};
+    // A total keeps the cents it shows.
+    const int dec = std::clamp(std::min(decimali, d.decimals), 0, 15);
+    const QString testo = std::isfinite(valore) ? QString::number(valore, 'f', dec) : QString();
+    if (!testo.isEmpty() && testo.size() <= int(d.width))
+        return {};
+    return QStringLiteral("Tabella %1: il totale %2 non entra nella colonna %3 (%4,%5) con %6 decimali")
+        .arg(tabella, testo.isEmpty() ? QStringLiteral("?") : FormatNumero(valore, dec), d.name)
+        .arg(d.width)
+        .arg(d.decimals)
+        .arg(dec);
+}
+
+void ScriviTotaleTestata(db::Table &testata, const char *colonna, double valore, int decimali)
+{
+    db::Field f = testata.fieldByName(colonna);
+    if (const QString errore = TotaleNonEntra(testata.tableName(), f.def(), valore, decimali); !errore.isEmpty())
+        throw db::DbError(errore);
+    f.setFloat(valore);
+}
+
+QString TotaliNonEntrano(const QString &errore)
+{
+    return QStringLiteral("Il documento non è stato salvato: i totali calcolati dalle righe non entrano "
+                          "nell'archivio. Correggere le quantità.\r") +
+           errore;
 }

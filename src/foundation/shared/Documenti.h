@@ -14,6 +14,8 @@
 
 namespace db {
 class Database;
+struct FieldDef;
+class RowsAsRead;
 class Table;
 } // namespace db
 
@@ -33,5 +35,23 @@ int ScriviChiaviTestata(db::Database &db, db::Table &testata,
 QList<QVariantMap> LeggiRighe(db::Database &db, const QString &Tabella, int NumReg);
 // Rewrites the lines of a document as a whole: every row with that NUMREG deleted, then the
 // given rows appended in order with NUMREG := NumReg. A PREZZO of 0 is stored blank. Unknown
-// column names are refused before anything is deleted.
-void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const QList<QVariantMap> &righe);
+// column names are refused before anything is deleted. With `lette` (the lines as an editor read
+// them) the stored lines must still be those, as read: otherwise a DbError of cause Changed and
+// nothing written (DeleteRighe).
+void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const QList<QVariantMap> &righe,
+                   const db::RowsAsRead *lette = nullptr);
+// Why a discount of `sconto` % cannot be taken by a document, said of `dove` ("lo sconto della riga
+// 2"): a discount runs from 0 to 100. Empty when it can. Every path that stores a discount says so.
+QString ScontoFuoriIntervallo(double sconto, const QString &dove);
+// A header's total as every document is stored: the figure with `decimali` decimals (the column's
+// own when fewer) must fit its column, else a DbError ("Tabella ORDINI: il totale 1.234,00 non entra
+// nella colonna IMPONIBILE (15,5) con 2 decimali"), nothing written. The engine alone would keep a
+// wide value by dropping decimals. TotaleNonEntra gives that message without writing (empty: fits).
+void ScriviTotaleTestata(db::Table &testata, const char *colonna, double valore, int decimali);
+QString TotaleNonEntra(const QString &tabella, const db::FieldDef &colonna, double valore, int decimali);
+// What the owner is told of a document whose totals do not fit (`errore`, as above): the same
+// words whatever path stored it.
+QString TotaliNonEntrano(const QString &errore);
+// Inside a document's save, before its header is posted: a header the editor read (not a new
+// one) must still be in the file as read (`letti`: what the editor read; nothing checked without).
+void TestataComeLetta(db::Table &testata, const db::RowsAsRead *letti);

@@ -362,11 +362,13 @@ void TFConfig::openForEdit()
         TConfig.open();
     if (TConfig.state() == db::Table::State::Edit || TConfig.state() == db::Table::State::Insert)
         return;
+    m_letta.clear();
     if (TConfig.isEmpty())
         TConfig.append();
     else {
         TConfig.first();
         TConfig.edit();
+        TConfig.addAsRead(m_letta);
     }
 }
 
@@ -399,6 +401,8 @@ void TFConfig::BSalvaClick()
         writeSettings(impostazioni);
         db::Transaction salva(FDB->Database, QStringLiteral("configurazione"));
         impostazioni.save(FDB->Database);
+        if (stato == db::Table::State::Edit)
+            TConfig.checkRowAsRead(m_letta); // the company record only as the form read it
         if (inModifica)
             TConfig.post();
         salva.commit();
@@ -409,7 +413,15 @@ void TFConfig::BSalvaClick()
         DecQta = decQta;
         Carattere = carattere;
         const db::Table::State ora = TConfig.state();
-        if (inModifica && ora != db::Table::State::Edit && ora != db::Table::State::Insert) {
+        if (e.cause() == db::DbError::Cause::Changed && stato == db::Table::State::Edit) {
+            // Changed by another program: the form shows the record as the file holds it now.
+            try {
+                if (ora != db::Table::State::Browse)
+                    TConfig.cancel();
+                openForEdit();
+            } catch (const db::DbError &) {
+            }
+        } else if (inModifica && ora != db::Table::State::Edit && ora != db::Table::State::Insert) {
             try {
                 if (stato == db::Table::State::Insert) {
                     TConfig.append();
@@ -509,6 +521,7 @@ void TFConfig::BtnPasswdClick(int tag)
         salva.commit();
         direct.close();
         TConfig.fieldByName(column).setString(value);
+        TConfig.addAsRead(m_letta); // the record as written now is the one the form's save goes over
         (tag == 0 ? Passwd : Passar) = value;
         plat::dialogs().information(QStringLiteral("La password è stata ") +
                                     (nuova.isEmpty() ? QStringLiteral("rimossa!") : QStringLiteral("cambiata!")));

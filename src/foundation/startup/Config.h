@@ -96,6 +96,7 @@ private:
     // The family the font list showed for the stored face name (a substitute when that face is
     // not installed): only a different choice replaces the stored name.
     QString m_carattereMostrato;
+    db::RowsAsRead m_letta; // the company record as the form read it
 };
 
 extern TFConfig *FConfig;

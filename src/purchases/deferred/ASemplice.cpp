@@ -227,7 +227,7 @@ void TFASemplice::apriDocumento()
         NumReg = Testata->fieldByName("NUMREG").asInteger();
         CaricaAccontoTestata(FDB->Database, *Testata, *PP);
         editTestata();
-        Bolle = BolleAcquistoDellaFattura(FDB->Database, NumReg);
+        Bolle = BolleAcquistoDellaFattura(FDB->Database, NumReg, lettura());
         posizionaAnagrafica("NUMFOR");
         qint64 numfor = 0;
         if (LeggiIntero(Testata->fieldByName("NUMFOR").asString(), numfor))
@@ -423,6 +423,7 @@ void TFASemplice::BSalvaClick()
         s.NotaAcconto = PP->enoteacconto->text();
         s.AccontoInBanca = PP->cbancaacconto->isChecked();
         s.NumeroProposto = NumFat;
+        s.Letti = letti();
         Caricamento = 1;
         aperta.emplace(*Testata);
         SalvaDifferitaAcquisto(FDB->Database, *Testata, s);
@@ -433,6 +434,7 @@ void TFASemplice::BSalvaClick()
         plat::dialogs().error(e.message());
         if (!errore.isEmpty())
             plat::dialogs().error(errore);
+        rileggiSeCambiato(e);
         return;
     }
     CloseEditor();

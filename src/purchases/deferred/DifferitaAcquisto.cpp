@@ -5,6 +5,7 @@
 #include "db/Table.h"
 #include "foundation/shared/AccontiRoutines.h"
 #include "foundation/shared/Counters.h"
+#include "foundation/shared/Documenti.h"
 #include "foundation/shared/Routines.h"
 #include "purchases/editor/Acquisto.h"
 
@@ -34,7 +35,7 @@ QList<BollaAcquisto> BolleAcquistoDaFatturare(db::Database &db, int numFor)
     return out;
 }
 
-QList<BollaAcquisto> BolleAcquistoDellaFattura(db::Database &db, int NumReg)
+QList<BollaAcquisto> BolleAcquistoDellaFattura(db::Database &db, int NumReg, db::RowsAsRead *letti)
 {
     QList<BollaAcquisto> out;
     if (NumReg == 0)
@@ -42,8 +43,11 @@ QList<BollaAcquisto> BolleAcquistoDellaFattura(db::Database &db, int NumReg)
     db::Table t(&db, QStringLiteral("BOLLEACQ"), QStringLiteral("NRIFPERBOL"));
     t.open();
     t.setRange(NumReg, NumReg);
-    for (t.first(); !t.eof(); t.next())
+    for (t.first(); !t.eof(); t.next()) {
+        if (letti)
+            t.addAsRead(*letti);
         out << bolla(t);
+    }
     return out;
 }
 
@@ -78,9 +82,16 @@ void SalvaDifferitaAcquisto(db::Database &db, db::Table &testata, SalvataggioDif
     int numReg = s.NumReg;
     {
         db::Transaction tx(db, QStringLiteral("fattura d'acquisto differita N° %1 di %2").arg(s.Numero, s.Fornitore));
+        TestataComeLetta(testata, s.Letti);
         if (s.Nuovo && numReg == 0)
             numReg = NextCounter(db, QStringLiteral("ACQUISTI"), 1);
         if (!s.Nuovo || s.NumReg != 0) {
+            if (s.Letti) { // the notes it holds are still those the editor read
+                db::Table tenute(&db, QStringLiteral("BOLLEACQ"), QStringLiteral("NRIFPERBOL"));
+                tenute.open();
+                tenute.setRange(numReg, numReg);
+                tenute.checkViewAsRead(*s.Letti);
+            }
             // The notes this invoice held; the ones still gathered are linked again below.
             db::Query q(&db);
             q.setSql(

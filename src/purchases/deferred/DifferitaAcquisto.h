@@ -15,6 +15,7 @@
 namespace db {
 class Database;
 class Table;
+class RowsAsRead;
 } // namespace db
 
 // A supplier delivery note gathered into the invoice (a row of SEMPLICE).
@@ -27,8 +28,9 @@ struct BollaAcquisto {
 
 // Not-invoiced notes of the supplier with code `numFor`, in NUMREG order.
 QList<BollaAcquisto> BolleAcquistoDaFatturare(db::Database &db, int numFor);
-// The notes linked to invoice NumReg.
-QList<BollaAcquisto> BolleAcquistoDellaFattura(db::Database &db, int NumReg);
+// The notes linked to invoice NumReg; `letti`, when given, gets their rows as read (the save
+// relinks them only while they are still so).
+QList<BollaAcquisto> BolleAcquistoDellaFattura(db::Database &db, int NumReg, db::RowsAsRead *letti = nullptr);
 // Adds `b` unless a note with its NUMREG is there already; true when added.
 bool AggiungiBolla(QList<BollaAcquisto> &bolle, const BollaAcquisto &b);
 
@@ -47,6 +49,7 @@ struct SalvataggioDifferitaAcq {
     // A new invoice: the load number proposed at set-up ([ACQUISTI] NUMERO + 1). The key takes
     // the header's NUMFAT in the same save unless that is below it (AvanzaNumeroIni).
     int NumeroProposto = 0;
+    const db::RowsAsRead *Letti = nullptr; // the stored invoice's header as the editor read it
 };
 
 // One all-or-nothing save: the counter of a new invoice, the notes it held set free and the

@@ -189,7 +189,7 @@ void TFAAcqPage::apriDocumento()
             CaricaAccontoTestata(FDB->Database, *Testata, *PP);
         editTestata();
         posizionaFornitore();
-        righe = LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
+        righe = LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi, lettura());
     }
     (void)righe;
     righePronte();
@@ -389,6 +389,7 @@ SalvataggioAcquisto TFAAcqPage::salvataggio(const QString &tipo)
     s.NumReg = NumReg;
     s.Fornitore = TClienti.fieldByName("NOME").asString();
     s.Righe = RigheMostrateDaSalvare(righeMostrate(), dati, DecDet);
+    s.Letti = letti();
     return s;
 }
 
@@ -407,6 +408,7 @@ bool TFAAcqPage::registra(SalvataggioAcquisto &s)
         plat::dialogs().error(e.message());
         if (!errore.isEmpty())
             plat::dialogs().error(errore);
+        rileggiSeCambiato(e);
         return false;
     }
     return true;

@@ -150,6 +150,7 @@ void SalvaAcquisto(db::Database &db, db::Table &testata, SalvataggioAcquisto &s)
                                                       : QStringLiteral("fattura d'acquisto"),
                                         testata.fieldByName(s.TabellaRighe.isEmpty() ? "NUMERO" : "NUMFAT").asString().trimmed(),
                                         s.Fornitore));
+        TestataComeLetta(testata, s.Letti);
         if (s.Nuovo && numReg == 0)
             numReg = NextCounter(db, QStringLiteral("ACQUISTI"), 1);
         if (testata.state() == db::Table::State::Browse)
@@ -179,7 +180,7 @@ void SalvaAcquisto(db::Database &db, db::Table &testata, SalvataggioAcquisto &s)
                 r.remove(QStringLiteral("IMBALLO"));
         }
         RiscriviRighe(db, s.TabellaRighe.isEmpty() ? TabellaRigheAcquisto(s.Modo) : s.TabellaRighe, numReg,
-                      righe);
+                      righe, s.Letti);
         if (s.Nuovo && s.AggPrezzi) {
             db::Table articoli(&db, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
             articoli.open();

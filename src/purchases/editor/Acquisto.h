@@ -17,6 +17,7 @@
 namespace db {
 class Database;
 class Table;
+class RowsAsRead;
 } // namespace db
 namespace plat {
 class DBEdit;
@@ -91,6 +92,9 @@ struct SalvataggioAcquisto {
     // section: no key is written.
     QString SezioneNumero;
     int NumeroProposto = 0;
+    // The stored document as the editor read it (none: a new one): its header and lines are
+    // written over only while the file still holds them so.
+    const db::RowsAsRead *Letti = nullptr;
 };
 void SalvaAcquisto(db::Database &db, db::Table &testata, SalvataggioAcquisto &s);
 

@@ -191,7 +191,7 @@ void TFAcqPage::apriDocumento()
         NumReg = Testata->fieldByName("NUMREG").asInteger();
         editTestata();
         posizionaFornitore();
-        LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
+        LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi, lettura());
         if (CalcPeso)
             ImballiMancanti(FDB->Database, TElementi);
     }

@@ -188,6 +188,8 @@ void TFNotaM::RxSpeedButton1Click()
     FInOut->Panel->setText(entrata ? QStringLiteral("Modifica Entrata") : QStringLiteral("Modifica Uscita"));
     FInOut->setImporto(TBanca[colonna].asFloat());
     FInOut->Nuovo = 0;
+    db::RowsAsRead letta; // written back only while the file still holds it so
+    TBanca.addAsRead(letta);
     FInOut->exec();
     const QString descrizione = FInOut->EDescrizione->text();
     if (!descrizione.isEmpty()) {
@@ -195,6 +197,7 @@ void TFNotaM::RxSpeedButton1Click()
         const QString myData = MakeMyData(data);
         salva(TBanca, [&] {
             TBanca.gotoBookmark(riga);
+            TBanca.checkRowAsRead(letta);
             TBanca.edit();
             TBanca["DATA"].setString(data);
             TBanca["MYDATA"].setString(myData);

@@ -136,6 +136,7 @@ int salvaNota(db::Database &db, db::Table &testata, const SalvataggioNota &s)
 {
     db::Transaction tx(db, QStringLiteral("nota d'accredito N° %1%2")
                                .arg(TestoNumero(testata["NUMFAT"].asFloat()), testata["SUFFISSO"].asString()));
+    TestataComeLetta(testata, s.letti);
     if (testata.state() == db::Table::State::Browse)
         testata.edit();
     int numReg = testata["NUMREG"].asInteger();
@@ -166,7 +167,7 @@ int salvaNota(db::Database &db, db::Table &testata, const SalvataggioNota &s)
         m.insert(QStringLiteral("IMPORTO"), ImportoVoceLibera(v, s.decDet));
         liberi << m;
     }
-    RiscriviRighe(db, QStringLiteral("ARCART_S"), numReg, liberi);
+    RiscriviRighe(db, QStringLiteral("ARCART_S"), numReg, liberi, s.letti);
     // A goods line keeps its amount unrounded, as the note's totals take it before rounding it.
     QList<QVariantMap> righe = s.righe;
     for (QVariantMap &r : righe) {
@@ -176,7 +177,7 @@ int salvaNota(db::Database &db, db::Table &testata, const SalvataggioNota &s)
         n.sconto = r.value(QStringLiteral("SCONTO")).toDouble();
         r.insert(QStringLiteral("IMPORTO"), ImportoRigaNota(n));
     }
-    RiscriviRighe(db, QStringLiteral("ARCART_V"), numReg, righe);
+    RiscriviRighe(db, QStringLiteral("ARCART_V"), numReg, righe, s.letti);
     tx.commit();
     return numReg;
 }

@@ -16,6 +16,7 @@
 
 namespace db {
 class Database;
+class RowsAsRead;
 class Table;
 } // namespace db
 
@@ -64,6 +65,7 @@ struct SalvataggioNota {
     QList<QVariantMap> righe; // goods lines as stored (without NUMREG)
     std::array<VoceLibera, 2> liberi;
     int decDet = 2;
+    const db::RowsAsRead *letti = nullptr; // the stored note as the editor read it (none: a new one)
 };
 
 // One all-or-nothing save: NUMREG from the counter for a new note, the head keyed and posted,

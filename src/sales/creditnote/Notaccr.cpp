@@ -516,13 +516,17 @@ void TFNotaAccredito::LoadMatrix()
     db::Table s(&FDB->Database, QStringLiteral("ARCART_S"), QStringLiteral("NUMREG"));
     s.open();
     s.setRange(NumReg, NumReg);
+    // Every free line is read as the save will find it; the first two are shown.
+    for (s.first(); !s.eof(); s.next())
+        s.addAsRead(*lettura());
+    s.first();
     for (int i = 0; i < 2 && !s.eof(); ++i, s.next()) {
         des[i]->setText(s.fieldByName("DESCRIZION").asString());
         qta[i]->setText(s.fieldByName("QUANTITA").asString());
         prz[i]->setText(FormatNumero(s.fieldByName("PREZZO").asFloat(), DecDet, false));
         iva[i]->setText(s.fieldByName("IVA").asString());
     }
-    ::LoadMatrix(FDB->Database, QStringLiteral("ARCART_V"), NumReg, TElementi);
+    ::LoadMatrix(FDB->Database, QStringLiteral("ARCART_V"), NumReg, TElementi, lettura());
 }
 
 bool TFNotaAccredito::controlli()
@@ -543,9 +547,11 @@ bool TFNotaAccredito::salva()
         s.righe = RigheMostrateDaSalvare(righeMostrate(), dati, DecDet);
         s.liberi = liberi();
         s.decDet = DecDet;
+        s.letti = letti();
         NumReg = SalvaNota(FDB->Database, TVendita, s);
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
+        rileggiSeCambiato(e);
         return false;
     }
     return true;

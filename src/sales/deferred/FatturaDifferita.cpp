@@ -19,7 +19,7 @@ db::Filter FiltroBolleDaFatturare(int numCli, const std::optional<QString> &suff
     return f;
 }
 
-QList<BollaInFattura> BolleDellaFattura(db::Database &db, int NumReg)
+QList<BollaInFattura> BolleDellaFattura(db::Database &db, int NumReg, db::RowsAsRead *letti)
 {
     QList<BollaInFattura> out;
     if (NumReg == 0)
@@ -27,9 +27,12 @@ QList<BollaInFattura> BolleDellaFattura(db::Database &db, int NumReg)
     db::Table t(&db, QStringLiteral("BOLLE"), QStringLiteral("NRIFPERBOL"));
     t.open();
     t.setRange(NumReg, NumReg);
-    for (; !t.eof(); t.next())
+    for (; !t.eof(); t.next()) {
+        if (letti)
+            t.addAsRead(*letti);
         out.push_back({t["NUMFAT"].asInteger(), t["NUMREG"].asInteger(), t["TOTALE"].asFloat(),
                        t["DATAFAT"].asString()});
+    }
     return out;
 }
 
@@ -124,6 +127,7 @@ int salva(db::Database &db, db::Table &testata, const SalvataggioDifferita &s)
 {
     db::Transaction tx(db, QStringLiteral("fattura differita N° %1%2")
                                .arg(TestoNumero(testata["NUMFAT"].asFloat()), testata["SUFFISSO"].asString()));
+    TestataComeLetta(testata, s.letti);
     int numReg = s.numReg;
     if (s.nuova && numReg == 0)
         numReg = NextCounter(db, QStringLiteral("VENDITE"), 1);
@@ -136,6 +140,12 @@ int salva(db::Database &db, db::Table &testata, const SalvataggioDifferita &s)
     const QString numero = QString::number(numFat);
 
     if (!s.nuova) {
+        if (s.letti) { // the notes it holds are still those the editor read
+            db::Table tenute(&db, QStringLiteral("BOLLE"), QStringLiteral("NRIFPERBOL"));
+            tenute.open();
+            tenute.setRange(numReg, numReg);
+            tenute.checkViewAsRead(*s.letti);
+        }
         // The notes this invoice held before; the ones still gathered are linked again below.
         db::Query q(&db);
         q.setSql(QStringLiteral("UPDATE BOLLE SET NRIFPERBOL = 0, NUMDOC = '' WHERE NRIFPERBOL = :NUMREG"));
@@ -177,7 +187,7 @@ int salva(db::Database &db, db::Table &testata, const SalvataggioDifferita &s)
         testata.post();
     }
 
-    RiscriviRighe(db, QStringLiteral("ARCART_S"), numReg, s.voci);
+    RiscriviRighe(db, QStringLiteral("ARCART_S"), numReg, s.voci, s.letti);
     tx.commit();
     return numReg;
 }

@@ -21,6 +21,7 @@
 namespace db {
 class Database;
 class Filter;
+class RowsAsRead;
 class Table;
 } // namespace db
 
@@ -80,8 +81,9 @@ struct TotaliDifferita : TotaliRighe {
 // numbering suffix. The suffix is compared as a value.
 db::Filter FiltroBolleDaFatturare(int numCli, const std::optional<QString> &suffisso);
 
-// The notes whose NRIFPERBOL is NumReg, in tag order (a stored invoice's notes).
-QList<BollaInFattura> BolleDellaFattura(db::Database &db, int NumReg);
+// The notes whose NRIFPERBOL is NumReg, in tag order (a stored invoice's notes); `letti`, when
+// given, gets their rows as read (the save relinks them only while they are still so).
+QList<BollaInFattura> BolleDellaFattura(db::Database &db, int NumReg, db::RowsAsRead *letti = nullptr);
 
 // The goods lines of the notes, notes in the given order, lines in stored order.
 std::vector<RigaMerceDifferita> RigheMerce(db::Database &db, const QList<BollaInFattura> &bolle);
@@ -110,10 +112,12 @@ struct SalvataggioDifferita {
     double importoAcconto = 0;
     QString notaAcconto;
     bool bancaAcconto = false;
+    const db::RowsAsRead *letti = nullptr; // the stored invoice as the editor read it (none: a new one)
 };
 
 // The save as one all-or-nothing group: the counter for a new invoice, the notes it held unlinked
 // and the gathered ones linked, the head row (in append or edit on `testata`) keyed and posted,
 // the down payment and the extra lines. Returns the invoice's NUMREG. A DbError leaves every
-// table as it was.
+// table as it was. With `letti`, the header, the notes it held and its extra lines must still be
+// as the editor read them (a DbError of cause Changed otherwise).
 int SalvaFatturaDifferita(db::Database &db, db::Table &testata, const SalvataggioDifferita &s);

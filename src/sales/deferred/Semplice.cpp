@@ -235,7 +235,7 @@ void TFSemplice::apriDocumento()
             NumFat = Testata->fieldByName("NUMFAT").asInteger();
             CaricaAccontoTestata(FDB->Database, *Testata, *PP);
             editTestata();
-            for (const BollaInFattura &b : BolleDellaFattura(FDB->Database, NumReg)) {
+            for (const BollaInFattura &b : BolleDellaFattura(FDB->Database, NumReg, lettura())) {
                 TBolle.append();
                 TBolle.fieldByName("NUMFAT").setInteger(b.numFat);
                 TBolle.fieldByName("NUMREG").setInteger(b.numReg);
@@ -245,7 +245,7 @@ void TFSemplice::apriDocumento()
             }
             posizionaAnagrafica("NUMCLI");
             apriBolle(false);
-            LoadMatrix(FDB->Database, QStringLiteral("ARCART_S"), NumReg, TElementi);
+            LoadMatrix(FDB->Database, QStringLiteral("ARCART_S"), NumReg, TElementi, lettura());
         }
         PadElementi(TElementi, 50);
         lavoro.commit();
@@ -500,10 +500,12 @@ bool TFSemplice::salva()
                 v.insert(QLatin1String(c), r.value(QLatin1String(c)));
             s.voci << v;
         }
+        s.letti = letti();
         NumReg = SalvaFatturaDifferita(FDB->Database, *Testata, s);
         NumFat = Testata->fieldByName("NUMFAT").asInteger();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
+        rileggiSeCambiato(e);
         return false;
     }
     return true;

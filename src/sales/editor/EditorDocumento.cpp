@@ -230,8 +230,13 @@ void TEditorDocumento::OpenDocument()
     if (m_manuale)
         m_manuale->hide();
     Caricamento = 1;
+    m_letti.clear();
+    m_lettoDocumento = false;
     try {
         apriDocumento();
+        // A stored document: its header as read now (its lines were added as they were loaded).
+        if (Testata->active() && Testata->state() != db::Table::State::Insert && Testata->bookmark() >= 0)
+            testataScritta();
     } catch (const db::DbError &e) {
         Caricamento = 0;
         plat::dialogs().error(e.message());
@@ -253,6 +258,33 @@ void TEditorDocumento::OpenDocument()
         if (TElementi.active())
             colonneGriglia(); // once the page has its final size
     });
+}
+
+void TEditorDocumento::testataScritta()
+{
+    Testata->addAsRead(m_letti);
+    m_rigaTestata = Testata->bookmark();
+    m_lettoDocumento = true;
+}
+
+bool TEditorDocumento::rileggiSeCambiato(const db::DbError &e)
+{
+    if (e.cause() != db::DbError::Cause::Changed || !m_lettoDocumento || !Testata || !Testata->active())
+        return false;
+    nascondiOverlay();
+    try {
+        AnnullaTestata(Testata);
+        Testata->gotoBookmark(m_rigaTestata);
+        if (NumReg != 0 && Testata->fieldByName("NUMREG").asInteger() != NumReg)
+            throw db::DbError(QStringLiteral("Il documento non si trova più nell'archivio."));
+    } catch (const db::DbError &via) {
+        plat::dialogs().error(via.message());
+        scarta();
+        return true;
+    }
+    Nuovo = 0;
+    OpenDocument();
+    return true;
 }
 
 void TEditorDocumento::appendiTestata(const QString &tipo)

@@ -278,6 +278,18 @@ class TEditorDocumento : public QWidget {
     bool testataValida(const CampiTestata &campi, bool inArchivio);
     // The exit and save buttons under the kind's own object names.
     void nomiPulsanti(const char *uscita, const char *salva);
+    // The document as the editor read it, its header and its stored lines: a save writes over
+    // them only while the file still holds them so (TestataComeLetta, RiscriviRighe). Null while
+    // the document is not stored yet. The loading of the lines adds them to lettura().
+    const db::RowsAsRead *letti() const { return m_lettoDocumento ? &m_letti : nullptr; }
+    db::RowsAsRead *lettura() { return &m_letti; }
+    // The header, just stored by a save that leaves the editor open, is what the next save
+    // compares with.
+    void testataScritta();
+    // After a failed save: when another program changed the document (the error's cause), the
+    // document is shown again as the file holds it now (the editor closes when it is gone) and
+    // the answer is true.
+    bool rileggiSeCambiato(const db::DbError &e);
     // Why the document may not be stored: the head discount or a line's outside 0-100 (the
     // first one, by its row); empty when none is.
     QString scontoFuoriIntervallo();
@@ -305,4 +317,7 @@ class TEditorDocumento : public QWidget {
     // False on a kind loaded before it is shown (a modal window): the loading lets no queued
     // events run first.
     bool m_eventiPrima = true;
+    db::RowsAsRead m_letti;
+    bool m_lettoDocumento = false;
+    db::Bookmark m_rigaTestata = -1; // the header's row, for reading it again
 };

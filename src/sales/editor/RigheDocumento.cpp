@@ -97,7 +97,7 @@ QVariantMap RigaDaSalvare(db::Table &e, const DatiRiga &dati, int decDet)
 }
 
 int CaricaRighe(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi,
-                const std::function<void(db::Table &righe)> &copia)
+                const std::function<void(db::Table &righe)> &copia, db::RowsAsRead *lette)
 {
     db::Table righe(&db, tabella, QStringLiteral("NUMREG"));
     righe.open();
@@ -105,6 +105,8 @@ int CaricaRighe(db::Database &db, const QString &tabella, int NumReg, db::Table 
     db::SaveScope salva(db, QStringLiteral("righe in modifica")); // the work table's rows in one save
     int n = 0;
     for (righe.first(); !righe.eof(); righe.next()) {
+        if (lette)
+            righe.addAsRead(*lette); // the bytes the copy is made from
         elementi.append();
         copia(righe);
         elementi.post();
@@ -122,12 +124,16 @@ void CopiaTesto(db::Table &righe, const char *da, db::Table &elementi, const cha
         elementi.fieldByName(a).setString(f.asString());
 }
 
-int LoadMatrix(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi)
+int LoadMatrix(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi,
+               db::RowsAsRead *lette)
 {
-    return CaricaRighe(db, tabella, NumReg, elementi, [&](db::Table &righe) {
-        for (const char *c : kCopiati)
-            CopiaTesto(righe, c, elementi, c);
-    });
+    return CaricaRighe(
+        db, tabella, NumReg, elementi,
+        [&](db::Table &righe) {
+            for (const char *c : kCopiati)
+                CopiaTesto(righe, c, elementi, c);
+        },
+        lette);
 }
 
 void PadElementi(db::Table &elementi, int righe)

@@ -12,6 +12,7 @@
 
 namespace db {
 class Database;
+class RowsAsRead;
 class Table;
 } // namespace db
 
@@ -46,14 +47,16 @@ struct DatiRiga {
 QVariantMap RigaDaSalvare(db::Table &elementi, const DatiRiga &dati, int decDet);
 
 // Appends the stored lines of document NumReg to the work table, in their stored order, with
-// their columns as text; the list prices stay empty. Returns the number of lines + 1.
-int LoadMatrix(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi);
+// their columns as text; the list prices stay empty. Returns the number of lines + 1. `lette`,
+// when given, gets each stored line as read (the save rewrites them only while they are so).
+int LoadMatrix(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi,
+               db::RowsAsRead *lette = nullptr);
 
 // Appends the stored lines of document NumReg to the work table, in their stored order, all in
 // one save: `copia` writes each appended row from `righe`, a cursor on the stored line (CopiaTesto
-// copies a column as text). Returns the number of lines + 1.
+// copies a column as text). Returns the number of lines + 1. `lette` as for LoadMatrix.
 int CaricaRighe(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi,
-                const std::function<void(db::Table &righe)> &copia);
+                const std::function<void(db::Table &righe)> &copia, db::RowsAsRead *lette = nullptr);
 // Column `da` of `righe` into column `a` of the work row, as text; a blank stored value leaves it.
 void CopiaTesto(db::Table &righe, const char *da, db::Table &elementi, const char *a);
 

@@ -23,23 +23,7 @@
 
 void TotaliTestata::scrivi(db::Table &testata, const char *colonna, double valore, int decimali)
 {
-    db::Field f = testata.fieldByName(colonna);
-    const db::FieldDef &d = f.def();
-    if (d.isNumber()) {
-        // The engine keeps a wide value by dropping decimals; a total keeps the cents it shows.
-        const int dec = std::clamp(std::min(decimali, d.decimals), 0, 15);
-        const QString testo = std::isfinite(valore) ? QString::number(valore, 'f', dec) : QString();
-        if (testo.isEmpty() || testo.size() > int(d.width))
-            throw db::DbError(QStringLiteral("Tabella %1: il totale %2 non entra nella colonna %3 (%4,%5) "
-                                             "con %6 decimali")
-                                  .arg(testata.tableName(),
-                                       testo.isEmpty() ? QStringLiteral("?") : FormatNumero(valore, dec),
-                                       f.name())
-                                  .arg(d.width)
-                                  .arg(d.decimals)
-                                  .arg(dec));
-    }
-    f.setFloat(valore);
+    ScriviTotaleTestata(testata, colonna, valore, decimali);
 }
 
 void TotaliTestata::scritti()
@@ -109,19 +93,8 @@ bool TotaliTestata::controlla() const
     }
     if (m_errore.isEmpty())
         return true;
-    plat::dialogs().error(QStringLiteral("Il documento non è stato salvato: i totali calcolati dalle righe "
-                                         "non entrano nell'archivio. Correggere le quantità.\r") +
-                          m_errore);
+    plat::dialogs().error(TotaliNonEntrano(m_errore));
     return false;
-}
-
-QString ScontoFuoriIntervallo(double sconto, const QString &dove)
-{
-    if (sconto >= 0 && sconto <= 100)
-        return {};
-    const bool intero = std::isfinite(sconto) && sconto == std::trunc(sconto);
-    return QStringLiteral("%1 è %2 %, ma uno sconto deve essere compreso tra 0 e 100 %.")
-        .arg(dove, FormatNumero(sconto, intero ? 0 : 2));
 }
 
 namespace {

@@ -6,6 +6,8 @@
 // (typing goes on without a message at each key), and the save, or the print or mail that stores
 // the document, stops with one message and stores nothing.
 
+#include "foundation/shared/Documenti.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -69,10 +71,6 @@ class TotaliTestata {
     std::function<QString()> m_verifica;
     QList<QPointer<plat::DBEdit>> m_mostrate;
 };
-
-// Why a discount of `sconto` % cannot be taken, said of `dove` ("lo sconto della riga 2"): a
-// discount runs from 0 to 100. Empty when it can.
-QString ScontoFuoriIntervallo(double sconto, const QString &dove);
 
 // The figure boxes of a totals row (totals, and the discount and costs typed beside them) that
 // show their whole figure: each widens into what the row has to spare, sharing it with the others

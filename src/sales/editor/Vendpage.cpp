@@ -302,7 +302,7 @@ void TFVendPage::apriDocumento()
             Listino = TClienti.fieldByName("LISTINO").asString();
             IsEsente = TClienti.fieldByName("ISESIVA").asBoolean();
         }
-        LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi);
+        LoadMatrix(FDB->Database, TabellaRighe, NumReg, TElementi, lettura());
         dbconsegnaChange();
         ShowListino();
     }

@@ -145,6 +145,7 @@ void TFVendPage::scriviTestata()
     // The key is built from the stored whole number, never from a display text.
     const QString numero = TestoNumero(Testata->fieldByName("NUMFAT").asFloat());
     Testata->fieldByName("NUMANNO").setFloat(NumAnno(chiave, numero));
+    TestataComeLetta(*Testata, letti());
     Testata->post();
     if (Testata->fieldByName("ISACCONTI").asBoolean()) {
         QString nota = ppagamento->enoteacconto->text();
@@ -178,8 +179,10 @@ bool TFVendPage::WriteDocumentHead()
     } catch (const db::DbError &e) {
         NumReg = numRegPrima;
         segnala(e, &aperta);
+        rileggiSeCambiato(e);
         return false;
     }
+    testataScritta();
     Emesso = 1;
     return true;
 }
@@ -220,13 +223,15 @@ void TFVendPage::BSalvaClick()
         } else if (Testata->state() == db::Table::State::Edit) {
             // Printed or mailed: the head is not written again, but what changed in it since goes
             // with the lines rather than at closing, after the save has said it is done.
+            TestataComeLetta(*Testata, letti());
             Testata->post();
         }
-        RiscriviRighe(FDB->Database, TabellaRighe, NumReg, righe);
+        RiscriviRighe(FDB->Database, TabellaRighe, NumReg, righe, letti());
         tx.commit();
     } catch (const db::DbError &e) {
         NumReg = numRegPrima;
         segnala(e, aperta ? &*aperta : nullptr);
+        rileggiSeCambiato(e);
         return;
     }
     Emesso = 1;

@@ -234,7 +234,7 @@ void TFBanco::caricaRighe()
     setWindowTitle(QStringLiteral("Modifica Vendita"));
     NumReg = Testata->fieldByName("NUMREG").asInteger();
     Testata->edit();
-    LoadMatrixBanco(FDB->Database, tabellaRighe(), NumReg, TElementi, conReparto());
+    LoadMatrixBanco(FDB->Database, tabellaRighe(), NumReg, TElementi, conReparto(), lettura());
 }
 
 void TFBanco::finisciApertura()
@@ -322,14 +322,16 @@ bool TFBanco::salvaRighe()
         // Counter, old lines out, new lines in and the header: all or nothing.
         db::Transaction tx(FDB->Database, QStringLiteral("vendita al banco N° %1")
                                               .arg(TestoNumero(Testata->fieldByName("NUMERO").asFloat())));
+        TestataComeLetta(*Testata, letti());
         if (Nuovo != 0 && NumReg == 0)
             NumReg = NextCounter(FDB->Database, QStringLiteral("VENDITE"), 1);
-        RiscriviRighe(FDB->Database, tabellaRighe(), NumReg, righe);
+        RiscriviRighe(FDB->Database, tabellaRighe(), NumReg, righe, letti());
         scriviTestata();
         tx.commit();
     } catch (const db::DbError &e) {
         NumReg = numRegPrima;
         plat::dialogs().error(e.message());
+        rileggiSeCambiato(e);
         return false;
     }
     return true;

@@ -166,16 +166,19 @@ bool VenditaConRighe(db::Table &elementi)
 }
 
 int LoadMatrixBanco(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi,
-                    bool conReparto)
+                    bool conReparto, db::RowsAsRead *lette)
 {
-    return CaricaRighe(db, tabella, NumReg, elementi, [&](db::Table &righe) {
-        for (const char *c : {"CODICE", "BARCODE", "CODEDUE", "DESCRIZION", "QUANTITA", "SCONTO", "IVA",
-                              "MISURA", "PREZZOACQ"})
-            CopiaTesto(righe, c, elementi, c);
-        CopiaTesto(righe, "PREZZOIVA", elementi, "PREZZO");
-        if (conReparto)
-            CopiaTesto(righe, "REPARTO", elementi, "REPARTO");
-    });
+    return CaricaRighe(
+        db, tabella, NumReg, elementi,
+        [&](db::Table &righe) {
+            for (const char *c : {"CODICE", "BARCODE", "CODEDUE", "DESCRIZION", "QUANTITA", "SCONTO", "IVA",
+                                  "MISURA", "PREZZOACQ"})
+                CopiaTesto(righe, c, elementi, c);
+            CopiaTesto(righe, "PREZZOIVA", elementi, "PREZZO");
+            if (conReparto)
+                CopiaTesto(righe, "REPARTO", elementi, "REPARTO");
+        },
+        lette);
 }
 
 RigaStampata RigaStampataBanco(db::Table &elementi, bool barcode, int decDet)

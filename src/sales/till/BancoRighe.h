@@ -12,6 +12,7 @@
 
 namespace db {
 class Database;
+class RowsAsRead;
 class Table;
 } // namespace db
 struct RigaStampata;
@@ -87,5 +88,6 @@ bool VenditaConRighe(db::Table &elementi);
 
 // Appends the stored lines of document NumReg to the work table as text, the VAT-inclusive
 // PREZZOIVA back into PREZZO, and REPARTO when `conReparto`. Returns the number of lines + 1.
+// `lette` as for LoadMatrix.
 int LoadMatrixBanco(db::Database &db, const QString &tabella, int NumReg, db::Table &elementi,
-                    bool conReparto);
+                    bool conReparto, db::RowsAsRead *lette = nullptr);

@@ -1,0 +1,95 @@
+// Table: rows as a screen read them, and the check a save makes before it writes over them.
+#include "Table.h"
+#include "TableImpl.h"
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+// A row's bytes followed by the contents of its memo and picture cells: a memo rewritten in its
+// own blocks leaves the row's bytes as they were.
+QByteArray rowImage(const DbfFile &file, uint32_t recno)
+{
+    const char *rec = file.record(recno);
+    QByteArray image(rec, file.recordLength());
+    for (const FieldDef &f : file.fields()) {
+        if (!f.isBlob())
+            continue;
+        const uint32_t block = cell::blockNumber(rec, f);
+        if (block == 0)
+            continue;
+        try {
+            const QByteArray blob = file.readBlob(block);
+            image += QByteArray::number(blob.size()) + ':' + blob;
+        } catch (const DbError &) {
+            image += "?"; // read as it can be: the same damage reads the same
+        }
+    }
+    return image;
+}
+
+bool liveRow(const DbfFile &file, Bookmark row)
+{
+    return row >= 0 && row < Bookmark(file.recordCount()) && !file.isDeleted(uint32_t(row));
+}
+
+} // namespace
+
+void Table::addAsRead(RowsAsRead &read) const
+{
+    if (!active() || !liveRow(d->file(), d->recno))
+        return;
+    const QString path = d->file().path();
+    QByteArray image = rowImage(d->file(), uint32_t(d->recno));
+    for (RowsAsRead::Row &r : read.m_rows)
+        if (r.file == path && r.row == d->recno) {
+            r.bytes = std::move(image);
+            return;
+        }
+    read.m_rows.push_back({path, d->recno, std::move(image)});
+}
+
+void Table::checkRowAsRead(const RowsAsRead &read)
+{
+    if (!active())
+        notOpen(d->tableName);
+    d->st->verifyWrite();
+    const DbfFile &file = d->file();
+    const QString path = file.path();
+    const Bookmark here = d->recno;
+    const auto it = std::find_if(read.m_rows.begin(), read.m_rows.end(),
+                                 [&](const RowsAsRead::Row &r) { return r.file == path && r.row == here; });
+    if (it == read.m_rows.end() || !liveRow(file, here) || rowImage(file, uint32_t(here)) != it->bytes)
+        throw DbfFile::changedError(path,
+                                    QStringLiteral("la riga in modifica non è più quella letta: nulla è "
+                                                   "stato salvato; il programma la mostra com'è ora."));
+}
+
+void Table::checkViewAsRead(const RowsAsRead &read)
+{
+    if (!active())
+        notOpen(d->tableName);
+    d->st->verifyWrite();
+    const DbfFile &file = d->file();
+    const QString path = file.path();
+    std::vector<const RowsAsRead::Row *> mine;
+    for (const RowsAsRead::Row &r : read.m_rows)
+        if (r.file == path)
+            mine.push_back(&r);
+    std::vector<Bookmark> now = *d->viewRows();
+    bool same = now.size() == mine.size();
+    if (same) {
+        std::sort(now.begin(), now.end());
+        std::sort(mine.begin(), mine.end(), [](const auto *a, const auto *b) { return a->row < b->row; });
+        for (size_t i = 0; same && i < now.size(); ++i)
+            same = now[i] == mine[i]->row && rowImage(file, uint32_t(now[i])) == mine[i]->bytes;
+    }
+    if (!same)
+        throw DbfFile::changedError(path,
+                                    QStringLiteral("le righe del documento non sono più quelle lette: nulla "
+                                                   "è stato salvato; il programma le mostra come sono ora."));
+}
+
+} // namespace db
