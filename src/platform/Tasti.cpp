@@ -23,6 +23,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace plat {
 
 namespace {
@@ -158,6 +160,71 @@ class TastiSchermo : public QObject {
     Tasti m_tasti;
     Istantanea m_foto;
     bool m_daRiassegnare = false;
+};
+
+// The keys of the whole program, seen before any control takes them: a key of a burst typed into
+// an open question is swallowed.
+class TastiApplicazione : public QObject {
+  public:
+    static TastiApplicazione *istanza()
+    {
+        static QPointer<TastiApplicazione> unica;
+        if (!unica && qApp) {
+            unica = new TastiApplicazione(qApp);
+            qApp->installEventFilter(unica);
+        }
+        return unica;
+    }
+
+    QList<QPointer<QWidget>> domande;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto *k = static_cast<QKeyEvent *>(event);
+        // A key a control left goes on to its parents: it is judged once.
+        if (k != m_evento || k->timestamp() != m_stampo || k->key() != m_tasto) {
+            m_evento = k;
+            m_stampo = k->timestamp();
+            m_tasto = k->key();
+            m_inghiotti = giudica(static_cast<QWidget *>(watched), k);
+        }
+        return m_inghiotti;
+    }
+
+  private:
+    explicit TastiApplicazione(QObject *parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("TastiApplicazione"));
+    }
+
+    bool giudica(const QWidget *w, const QKeyEvent *k)
+    {
+        const Qt::KeyboardModifiers m = k->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+        const int tasto = k->key();
+        const unsigned long t = k->timestamp();
+        const bool raffica =
+            t != 0 && m_stampabile != 0 && t >= m_stampabile && t - m_stampabile < kRafficaMs;
+        const QString testo = k->text();
+        const bool stampabile = !testo.isEmpty() && testo[0].isPrint() &&
+                                !(m & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (stampabile && t != 0)
+            m_stampabile = t;
+        const bool invio = tasto == Qt::Key_Return || tasto == Qt::Key_Enter;
+        if (!raffica || !(invio || stampabile))
+            return false;
+        const QWidget *finestra = w->window();
+        return std::any_of(domande.cbegin(), domande.cend(),
+                           [finestra](const QPointer<QWidget> &d) { return d == finestra; });
+    }
+
+    const QKeyEvent *m_evento = nullptr;
+    unsigned long m_stampo = 0;
+    int m_tasto = 0;
+    bool m_inghiotti = false;
+    unsigned long m_stampabile = 0; // when the last printable key came
 };
 
 // The helper objects carry no meta-object of their own: they are found by name and type.
@@ -357,6 +424,24 @@ QWidget *SchermoInCima(QWidget *pannello)
 {
     const Pila *p = aiutante<Pila>(pannello, "PilaSchermi");
     return p ? p->cima() : nullptr;
+}
+
+} // namespace plat
+
+namespace plat {
+
+DomandaAperta::DomandaAperta(QWidget *domanda) : m_domanda(domanda)
+{
+    if (TastiApplicazione *t = TastiApplicazione::istanza())
+        t->domande << m_domanda;
+}
+
+DomandaAperta::~DomandaAperta()
+{
+    if (TastiApplicazione *t = TastiApplicazione::istanza()) {
+        t->domande.removeOne(m_domanda);
+        t->domande.removeAll(nullptr);
+    }
 }
 
 } // namespace plat

@@ -17,6 +17,7 @@
 // the ones under it (and the menu buttons of the panel) take none until it goes.
 
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 
@@ -60,5 +61,23 @@ bool FuocoOltre(QWidget *da, bool avanti);
 
 // The screen on top of the stack of `pannello`; null when only the base is shown.
 QWidget *SchermoInCima(QWidget *pannello);
+
+// A key that comes less than this many milliseconds after a printable one (by the key events'
+// time stamps) belongs to the same burst: a scanner sends its digits and Enter a few
+// milliseconds apart, a hand never does.
+constexpr unsigned long kRafficaMs = 50;
+
+// While it lives, the question window `domanda` takes no key of a burst: the digits after the
+// first and the Enter that ends them answer nothing.
+class DomandaAperta {
+  public:
+    explicit DomandaAperta(QWidget *domanda);
+    ~DomandaAperta();
+    DomandaAperta(const DomandaAperta &) = delete;
+    DomandaAperta &operator=(const DomandaAperta &) = delete;
+
+  private:
+    QPointer<QWidget> m_domanda;
+};
 
 } // namespace plat
