@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSet>
-#include <QShortcutEvent>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -117,9 +116,6 @@ class TastiSchermo : public QObject {
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->isAmbiguous() &&
-            LetteraInSezione(m_schermo, static_cast<QShortcutEvent *>(event)->key()))
-            return true;
         if (watched != m_schermo || event->type() == QEvent::EnabledChange) {
             // A control coming into view on a shown screen (another tab, a panel) or being enabled
             // (a tool bar when the panel over it goes) gets its letter.
@@ -134,13 +130,15 @@ class TastiSchermo : public QObject {
             }
             return false;
         }
-        // The letters are given as the screen comes up (its set-up may pass the message queue,
-        // and keys with it) and again after its set-up, whose texts are the ones it shows; the
-        // values typed are compared with those the set-up left.
+        // The letters are given as the screen first comes up (its set-up may pass the message
+        // queue, and keys with it) and again after its first set-up, whose texts are the ones it
+        // shows; from then on each control keeps its own. The values typed are compared with
+        // those the set-up left.
         if (event->type() == QEvent::Show) {
-            assegna();
+            assegna(!m_fissate);
         } else if (event->type() == QEvent::ShowToParent) {
-            assegna();
+            assegna(!m_fissate);
+            m_fissate = true;
             m_foto = fotografa(m_schermo);
         } else if (tastoEsc(event)) {
             return esc();
@@ -149,9 +147,9 @@ class TastiSchermo : public QObject {
     }
 
   private:
-    void assegna()
+    void assegna(bool daCapo = false)
     {
-        AssegnaAcceleratori(m_schermo);
+        AssegnaAcceleratori(m_schermo, daCapo);
         for (QWidget *w : ControlliConLettera(m_schermo))
             w->installEventFilter(this);
     }
@@ -160,10 +158,12 @@ class TastiSchermo : public QObject {
     Tasti m_tasti;
     Istantanea m_foto;
     bool m_daRiassegnare = false;
+    bool m_fissate = false; // the letters handed out at the first showing are kept
 };
 
-// The keys of the whole program, seen before any control takes them: a key of a burst typed into
-// an open question is swallowed.
+// The keys of the whole program, seen before any control takes them: an Alt+letter that reached
+// a control (no letter of the window took it) goes nowhere, and a key of a burst typed into an
+// open question is swallowed.
 class TastiApplicazione : public QObject {
   public:
     static TastiApplicazione *istanza()
@@ -204,6 +204,10 @@ class TastiApplicazione : public QObject {
     {
         const Qt::KeyboardModifiers m = k->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
         const int tasto = k->key();
+        const bool letteraOCifra =
+            (tasto >= Qt::Key_A && tasto <= Qt::Key_Z) || (tasto >= Qt::Key_0 && tasto <= Qt::Key_9);
+        if ((m & Qt::AltModifier) && !(m & (Qt::ControlModifier | Qt::MetaModifier)) && letteraOCifra)
+            return true;
         const unsigned long t = k->timestamp();
         const bool raffica =
             t != 0 && m_stampabile != 0 && t >= m_stampabile && t - m_stampabile < kRafficaMs;
@@ -383,6 +387,7 @@ class Pila : public QObject {
 
 void InstallaTasti(QWidget *schermo, Tasti tasti)
 {
+    TastiApplicazione::istanza();
     if (!schermo || tastiDi(schermo))
         return;
     new TastiSchermo(schermo, std::move(tasti));
