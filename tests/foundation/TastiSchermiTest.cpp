@@ -1110,3 +1110,36 @@ TEST_F(TastiSchermi, LettersStayWithTheirControlsForTheLifeOfTheScreen)
     }
     EXPECT_TRUE(errori.isEmpty()) << errori.join(QLatin1Char('\n')).toStdString();
 }
+
+// "Estr. Conto" (and "Fatturato") of the customer archive pressed by its letter: the period panel
+// opens with the focus in "DAL", so the date typed at once goes there, over the one shown, and not
+// into the customer's note.
+TEST_F(TastiSchermi, TheStatementPanelOpensWithTheFocusInDal)
+{
+    plat::Clock::Fixed oggi(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+    dialogs.setFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
+    apri({"pa", "b12"});
+    QWidget *s = davanti();
+    auto *note = s->findChild<QPlainTextEdit *>();
+    const QString testoNote = note ? note->toPlainText() : QString();
+    for (const char *pulsante : {"RxSpeedButton8", "RxSpeedButton9"}) {
+        SCOPED_TRACE(pulsante);
+        auto *b = s->findChild<QAbstractButton *>(QLatin1String(pulsante));
+        ASSERT_NE(b, nullptr);
+        alt(plat::Acceleratore(b->text()));
+        auto *dal = s->findChild<QLineEdit *>(QStringLiteral("dei"));
+        ASSERT_NE(dal, nullptr);
+        ASSERT_TRUE(dal->isVisible());
+        EXPECT_TRUE(fuocoIn(dal)) << (QApplication::focusWidget()
+                                          ? QApplication::focusWidget()->objectName().toStdString()
+                                          : std::string("nothing"));
+        tasti(QStringLiteral("01022026")); // typed over the date shown
+        EXPECT_EQ(dal->text(), QStringLiteral("01/02/2026"));
+        if (note) {
+            EXPECT_EQ(note->toPlainText(), testoNote);
+        }
+        tasto(Qt::Key_Escape); // the panel closes, the archive stays
+        EXPECT_FALSE(dal->isVisible());
+        EXPECT_TRUE(s->isVisible());
+    }
+}
