@@ -1,5 +1,6 @@
 // The scripted dialogs the tests use, and the English titles and buttons of the program's dialogs.
 #include "platform/Dialogs.h"
+#include "Raffica.h"
 #include "platform/QtDialogs.h"
 #include "platform/ScriptedDialogs.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -219,24 +219,6 @@ TEST(QtDialogs, MessageBoxesUseTheEnglishTitlesAndButtons)
 
 namespace {
 
-// A key as the window system delivers it, stamped with the time it was pressed.
-void tasto(QWidget *w, int key, const QString &testo, ulong ms)
-{
-    QKeyEvent giu(QEvent::KeyPress, key, Qt::NoModifier, testo);
-    giu.setTimestamp(ms);
-    QApplication::sendEvent(w, &giu);
-    QKeyEvent su(QEvent::KeyRelease, key, Qt::NoModifier, testo);
-    su.setTimestamp(ms + 1);
-    QApplication::sendEvent(w, &su);
-}
-
-// Where the keys go in the box up now.
-QWidget *bersaglio(QMessageBox *box)
-{
-    QWidget *f = QApplication::focusWidget();
-    return f && f->window() == box ? f : box;
-}
-
 } // namespace
 
 // Every question, the owner's scanner reading "8000000100016" while it is open: digits and Enter
@@ -287,15 +269,11 @@ TEST(QtDialogs, AScannersBurstAnswersNoQuestion)
             timer->stop();
             timer->deleteLater();
             predefinito = box->defaultButton() ? box->defaultButton()->text() : QString();
-            for (const QChar cifra : QStringLiteral("8000000100016")) {
-                tasto(bersaglio(box), Qt::Key_0 + cifra.digitValue(), QString(cifra), ora);
-                ora += 4;
-            }
-            tasto(bersaglio(box), Qt::Key_Return, QStringLiteral("\r"), ora);
+            ora = RafficaNelRiquadro(box, QStringLiteral("8000000100016"), ora);
             QCoreApplication::processEvents();
             apertaDopoLaRaffica = box->isVisible();
             ora += 2000; // the owner reads the question, then presses Enter
-            tasto(bersaglio(box), Qt::Key_Return, QStringLiteral("\r"), ora);
+            TastoAlle(TastiDelRiquadro(box), Qt::Key_Return, QStringLiteral("\r"), ora);
             ora += 2000;
         });
         timer->start();

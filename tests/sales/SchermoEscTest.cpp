@@ -3,6 +3,7 @@
 // typing; only with nothing open does it leave, and then it asks with a way back. Nothing the
 // screen holds is lost unless the owner answered to drop it, a line changed included.
 
+#include "Raffica.h"
 #include "SchermoSalvatoFixture.h"
 
 #include "platform/QtDialogs.h"
@@ -10,7 +11,6 @@
 #include "sales/editor/EditorDocumento.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace {
@@ -165,26 +165,11 @@ TEST_P(RafficaSullaDomanda, TheNextScanAnswersNothing)
         vista = true;
         attesa.stop();
         predefinito = box->defaultButton() ? box->defaultButton()->text() : QString();
-        const auto tasto = [box](int key, const QString &testo, ulong ms) {
-            QWidget *f = QApplication::focusWidget();
-            QWidget *w = f && f->window() == box ? f : box;
-            QKeyEvent giu(QEvent::KeyPress, key, Qt::NoModifier, testo);
-            giu.setTimestamp(ms);
-            QApplication::sendEvent(w, &giu);
-            QKeyEvent su(QEvent::KeyRelease, key, Qt::NoModifier, testo);
-            su.setTimestamp(ms + 1);
-            QApplication::sendEvent(w, &su);
-        };
-        ulong ora = 5000000;
-        for (const QChar c : QStringLiteral("8009999999990")) {
-            tasto(Qt::Key_0 + c.digitValue(), QString(c), ora);
-            ora += 4;
-        }
-        tasto(Qt::Key_Return, QStringLiteral("\r"), ora);
+        const ulong ora = RafficaNelRiquadro(box, QStringLiteral("8009999999990"), 5000000);
         QCoreApplication::processEvents();
         apertaDopoLaScansione = box->isVisible();
         if (box->isVisible())
-            tasto(Qt::Key_Escape, QString(), ora + 3000);
+            TastoAlle(TastiDelRiquadro(box), Qt::Key_Escape, QString(), ora + 3000);
     });
     attesa.start();
     esc();
