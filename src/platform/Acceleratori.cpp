@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
-#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSet>
 #include <QTabBar>
 #include <QTextDocument>
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 namespace plat {
 
@@ -209,31 +209,71 @@ void trovaDidascalie(QWidget *schermo)
 enum class Genere { Pulsante, Scheda, Didascalia };
 
 // A control that shows a letter: a button, a page of a tab strip, or a caption (a label with its
-// field, or a group box's title).
+// field or its check box, or a group box's title). The letter it holds, the text the program gave
+// it and the text shown are recorded on the control: it keeps its letter for the life of its
+// screen, and a text of the program's is never cut.
 struct Voce {
     Genere genere;
     QWidget *w;
     int scheda = -1;
 
-    // The text without the letter shown after it ("DDT VENDITA (&H)": none of its letters was
-    // free), which is recorded on the control so that a text of the program's is never cut.
+    QByteArray chiave(const char *nome) const
+    {
+        return genere == Genere::Scheda ? nome + QByteArray::number(scheda) : QByteArray(nome);
+    }
+    QString proprieta(const char *nome) const { return w->property(chiave(nome).constData()).toString(); }
+
+    // The text as the program wrote it: what was shown, unless the program wrote another since.
     QString base() const
     {
         const QString t = testo();
-        const QString aggiunta = w->property(chiaveAggiunta().constData()).toString();
-        return !aggiunta.isEmpty() && t.endsWith(aggiunta) ? t.chopped(aggiunta.size()) : t;
+        const QVariant mostrato = w->property(chiave("zestMostrato").constData());
+        return mostrato.isValid() && mostrato.toString() == t ? proprieta("zestTesto") : t;
     }
-    void imposta(const QString &base, QChar aggiunta) const
+    // The letter held. A control the program renames ("Uscita" become "Prelievo") takes again the
+    // letter it had with that text, else keeps its own if the new text has it, else has none.
+    QChar tenuta() const
     {
-        const QString coda =
-            aggiunta.isNull() ? QString() : QStringLiteral(" (&") + aggiunta + QLatin1Char(')');
-        w->setProperty(chiaveAggiunta().constData(), coda);
-        imposta(base + coda);
+        const QString t = base();
+        const QVariantMap perTesto = w->property(chiave("zestPerTesto").constData()).toMap();
+        if (const auto i = perTesto.constFind(senzaSegno(t)); i != perTesto.cend())
+            return i->toString().isEmpty() ? QChar() : i->toString()[0];
+        const QString l = proprieta("zestLettera");
+        if (l.isEmpty())
+            return {};
+        if (senzaSegno(t) != senzaSegno(proprieta("zestTesto")) && !lettere(t).contains(l[0]))
+            return {};
+        return l[0];
     }
-    QByteArray chiaveAggiunta() const
+    void tieni(QChar c) const
     {
-        return genere == Genere::Scheda ? "zestAggiunta" + QByteArray::number(scheda)
-                                        : QByteArray("zestAggiunta");
+        const QString l = c.isNull() ? QString() : QString(c);
+        w->setProperty(chiave("zestLettera").constData(), l);
+        QVariantMap perTesto = w->property(chiave("zestPerTesto").constData()).toMap();
+        if (l.isEmpty())
+            perTesto.remove(senzaSegno(base()));
+        else
+            perTesto.insert(senzaSegno(base()), l);
+        w->setProperty(chiave("zestPerTesto").constData(), perTesto);
+    }
+    // Shows `base` with the letter `c` marked in it, or after it when the text has no such letter.
+    void mostra(const QString &base, QChar c) const
+    {
+        QString t;
+        if (c.isNull()) {
+            t = senzaSegno(base);
+        } else if (lettere(base).contains(c)) {
+            t = segna(base, c);
+        } else {
+            t = senzaSegno(base);
+            qsizetype fine = t.size(); // a padded text keeps its padding after the letter
+            while (fine > 0 && t[fine - 1].isSpace())
+                --fine;
+            t = t.left(fine) + QStringLiteral(" (&") + c + QLatin1Char(')') + t.mid(fine);
+        }
+        w->setProperty(chiave("zestTesto").constData(), base);
+        w->setProperty(chiave("zestMostrato").constData(), t);
+        imposta(t);
     }
     QString testo() const
     {
@@ -264,27 +304,6 @@ struct Voce {
             return w->isVisibleTo(schermo) && static_cast<QTabBar *>(w)->isTabVisible(scheda);
         return w->isVisibleTo(schermo);
     }
-    // What Alt and the letter do: press the button, show the page, move to the field.
-    void premi(Qt::FocusReason perche) const
-    {
-        if (genere == Genere::Pulsante) {
-            auto *b = static_cast<QAbstractButton *>(w);
-            if (b->focusPolicy() != Qt::NoFocus)
-                b->setFocus(perche);
-            b->animateClick();
-        } else if (genere == Genere::Scheda) {
-            static_cast<QTabBar *>(w)->setCurrentIndex(scheda);
-        } else if (auto *l = qobject_cast<QLabel *>(w)) {
-            l->buddy()->setFocus(perche);
-        } else {
-            for (QWidget *f = w->nextInFocusChain(); f && f != w; f = f->nextInFocusChain())
-                if (w->isAncestorOf(f) && (f->focusPolicy() & Qt::TabFocus) && f->isVisible() &&
-                    f->isEnabled()) {
-                    f->setFocus(perche);
-                    break;
-                }
-        }
-    }
     bool attiva() const
     {
         if (genere == Genere::Scheda)
@@ -293,14 +312,49 @@ struct Voce {
             return l->isEnabled() && l->buddy()->isEnabled();
         return w->isEnabled();
     }
+    // What must show a letter (a button, a page, options, a check box's caption), not only may.
+    bool obbligata() const
+    {
+        if (genere != Genere::Didascalia)
+            return true;
+        if (const auto *l = qobject_cast<QLabel *>(w))
+            return qobject_cast<const QAbstractButton *>(l->buddy());
+        return w->property("zestOpzioni").toBool();
+    }
+    // Which controls a window short of keys serves first: buttons, pages, options, check boxes.
+    int rango() const
+    {
+        if (genere == Genere::Scheda)
+            return 1;
+        if (genere == Genere::Didascalia)
+            return w->property("zestOpzioni").toBool() ? 2 : 4;
+        if (qobject_cast<const QRadioButton *>(w))
+            return 3;
+        if (qobject_cast<const QCheckBox *>(w))
+            return 4;
+        return 0;
+    }
 };
+
+// Option buttons whose titled box carries their letter (a window short of keys): the owner reaches
+// them by the box's letter and the arrows.
+bool opzioneDiRiquadro(const QAbstractButton *b)
+{
+    const auto *g = qobject_cast<const QGroupBox *>(b->parentWidget());
+    return g && qobject_cast<const QRadioButton *>(b) && g->property("zestOpzioni").toBool();
+}
 
 QList<Voce> voci(QWidget *schermo)
 {
     QList<Voce> v;
+    QSet<const QWidget *> conDidascalia; // check boxes whose caption is a label beside them
+    for (QLabel *l : schermo->findChildren<QLabel *>())
+        if (qobject_cast<QAbstractButton *>(l->buddy()))
+            conDidascalia.insert(l->buddy());
     for (QAbstractButton *b : schermo->findChildren<QAbstractButton *>()) {
         // A box that only shows a value (read only) is no control to press.
-        if (!delloSchermo(b, schermo) || b->testAttribute(Qt::WA_TransparentForMouseEvents))
+        if (!delloSchermo(b, schermo) || b->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+            opzioneDiRiquadro(b) || (conDidascalia.contains(b) && lettere(b->text()).isEmpty()))
             continue;
         // A glyph button with a key of its own ("Pagina successiva": Alt+PgDown) keeps it.
         const QKeySequence k = b->shortcut();
@@ -316,7 +370,8 @@ QList<Voce> voci(QWidget *schermo)
         if (!delloSchermo(g, schermo) || g->isCheckable() || lettere(g->title()).isEmpty())
             continue;
         const QList<QWidget *> figli = g->findChildren<QWidget *>();
-        if (std::any_of(figli.cbegin(), figli.cend(), [](const QWidget *w) { return campo(w); }))
+        if (g->property("zestOpzioni").toBool() ||
+            std::any_of(figli.cbegin(), figli.cend(), [](const QWidget *w) { return campo(w); }))
             v.push_back({Genere::Didascalia, g});
     }
     for (QLabel *l : schermo->findChildren<QLabel *>())
@@ -327,9 +382,8 @@ QList<Voce> voci(QWidget *schermo)
 
 // Shares the free letters of their texts out to the controls `indici` of `v`, avoiding `prese`, so
 // that as many as can get one, the earlier ones first: each takes the letter written in its text
-// (by its screen, or at an earlier showing) when it can, else a word's first letter, else another
-// of its letters; a control gives up its choice for another of its letters when that lets a later
-// one have a letter at all.
+// by its screen when it can, else a word's first letter, else another of its letters; a control
+// gives up its choice for another of its letters when that lets a later one have a letter at all.
 void spartisci(const QList<Voce> &v, const QList<int> &indici, QSet<QChar> &prese, QHash<int, QChar> &lettera)
 {
     const QList<int> &daSegnare = indici;
@@ -374,56 +428,55 @@ void spartisci(const QList<Voce> &v, const QList<int> &indici, QSet<QChar> &pres
 
 const QString kTasti = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890");
 
-// The outermost group box that holds `w` inside `schermo` (not `w` itself); null when none.
-QWidget *sezioneDi(const QWidget *w, const QWidget *schermo)
+// The controls `indici` of `v` get a letter of their text; with `aggiunta`, one that has none free
+// gets a free key shown after its text, while there are free keys.
+void daiLettere(const QList<Voce> &v, const QList<int> &indici, bool aggiunta, QSet<QChar> &prese,
+                QHash<int, QChar> &lettera)
 {
-    QWidget *z = nullptr;
-    for (QWidget *p = w->parentWidget(); p && p != schermo; p = p->parentWidget())
-        if (qobject_cast<QGroupBox *>(p))
-            z = p;
-    return z;
-}
-
-// The controls of a screen or of a section, by how they are given their letters.
-struct Gruppi {
-    QList<int> pulsanti, didascalie, spenti, nascosti;
-    void aggiungi(const Voce &voce, int i, const QWidget *schermo)
-    {
-        if (!voce.inVista(schermo))
-            nascosti << i;
-        else if (!voce.attiva())
-            spenti << i;
-        else
-            (voce.genere == Genere::Didascalia ? didascalie : pulsanti) << i;
-    }
-};
-
-struct Lettere {
-    QHash<int, QChar> lettera;  // a letter of the control's text
-    QHash<int, QChar> aggiunta; // a letter shown after the text
-};
-
-// In this order: the buttons, check boxes, options and tab pages in view and usable, then the
-// captions of usable fields (a usable one none of whose letters is free shows a free letter after
-// its text, while there are free ones); then what is in view but disabled (a tool bar under a panel takes
-// what the panel leaves); then what is not in view (another tab's page), given its letters again when it
-// comes into view.
-void spartisciGruppi(const QList<Voce> &v, const Gruppi &g, QSet<QChar> &prese, Lettere &esito)
-{
-    spartisci(v, g.pulsanti + g.didascalie, prese, esito.lettera);
-    for (const int i : g.pulsanti + g.didascalie) {
-        if (esito.lettera.contains(i))
+    spartisci(v, indici, prese, lettera);
+    if (!aggiunta)
+        return;
+    for (const int i : indici) {
+        if (lettera.contains(i))
             continue;
         for (const QChar c : kTasti) {
             if (!prese.contains(c)) {
                 prese.insert(c);
-                esito.aggiunta.insert(i, c);
+                lettera.insert(i, c);
                 break;
             }
         }
     }
-    spartisci(v, g.spenti, prese, esito.lettera);
-    spartisci(v, g.nascosti, prese, esito.lettera);
+}
+
+// A window with more controls that must show a letter than keys: the option buttons of each
+// titled box give their letters up to the box's title.
+void opzioniPerRiquadro(QWidget *schermo, qsizetype liberi)
+{
+    for (QGroupBox *g : schermo->findChildren<QGroupBox *>())
+        g->setProperty("zestOpzioni", QVariant());
+    const QList<Voce> v = voci(schermo);
+    const qsizetype obbligate =
+        std::count_if(v.cbegin(), v.cend(), [](const Voce &voce) { return voce.obbligata(); });
+    if (obbligate <= liberi)
+        return;
+    for (QGroupBox *g : schermo->findChildren<QGroupBox *>()) {
+        if (!delloSchermo(g, schermo) || g->isCheckable() || lettere(g->title()).isEmpty())
+            continue;
+        // Only a box of options alone: a panel holding other controls keeps them as they are.
+        const QList<QRadioButton *> opzioni = g->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+        const QList<QWidget *> figli = g->findChildren<QWidget *>();
+        if (opzioni.size() < 2 || std::any_of(figli.cbegin(), figli.cend(), [&](QWidget *w) {
+                return (w->focusPolicy() & Qt::TabFocus) && !opzioni.contains(w);
+            }))
+            continue;
+        g->setProperty("zestOpzioni", true);
+        for (QRadioButton *r : opzioni) { // the option shows its text without a letter
+            const Voce opzione{Genere::Pulsante, r};
+            opzione.tieni(QChar());
+            opzione.mostra(opzione.base(), QChar());
+        }
+    }
 }
 
 } // namespace
@@ -442,7 +495,7 @@ QChar Acceleratore(const QString &testo)
     return {};
 }
 
-void AssegnaAcceleratori(QWidget *schermo)
+void AssegnaAcceleratori(QWidget *schermo, bool daCapo)
 {
     if (!schermo)
         return;
@@ -459,72 +512,46 @@ void AssegnaAcceleratori(QWidget *schermo)
     }
 
     trovaDidascalie(schermo);
-    QList<Voce> v = voci(schermo);
-    QList<Gruppi> gruppi(1);
-    for (int i = 0; i < v.size(); ++i)
-        gruppi[0].aggiungi(v[i], i, schermo);
-    Lettere esito;
-    if (gruppi[0].pulsanti.size() <= kTasti.size() - prese.size()) {
-        spartisciGruppi(v, gruppi[0], prese, esito);
-    } else {
-        // More controls in view than keys: each outermost group box is a section whose controls
-        // share the letters among themselves (Alt acts in the section holding the focus), and the
-        // box's title, like the controls outside every section, has a letter of the whole window.
-        QList<QWidget *> sezioni;
-        for (const Voce &voce : std::as_const(v))
-            if (QWidget *z = sezioneDi(voce.w, schermo); z && !sezioni.contains(z))
-                sezioni << z;
-        for (QWidget *z : std::as_const(sezioni))
-            if (std::none_of(v.cbegin(), v.cend(), [z](const Voce &voce) { return voce.w == z; }))
-                v.push_back({Genere::Didascalia, z});
-        gruppi = QList<Gruppi>(sezioni.size() + 1);
-        for (int i = 0; i < v.size(); ++i)
-            gruppi[sezioni.indexOf(sezioneDi(v[i].w, schermo)) + 1].aggiungi(v[i], i, schermo);
-        Gruppi usabili = gruppi[0];
-        usabili.spenti.clear();
-        usabili.nascosti.clear();
-        spartisciGruppi(v, usabili, prese, esito);
-        QSet<QChar> tutte = prese;
-        for (qsizetype z = 1; z < gruppi.size(); ++z) {
-            QSet<QChar> diSezione = prese;
-            spartisciGruppi(v, gruppi[z], diSezione, esito);
-            tutte |= diSezione;
+    if (daCapo)
+        opzioniPerRiquadro(schermo, kTasti.size() - prese.size());
+    const QList<Voce> v = voci(schermo);
+    QHash<int, QChar> lettera;
+    // The letters held are kept, whatever the control's state.
+    for (int i = 0; i < v.size(); ++i) {
+        if (daCapo)
+            v[i].tieni(QChar());
+        const QChar c = v[i].tenuta();
+        if (c.isNull())
+            continue;
+        if (prese.contains(c)) {
+            v[i].tieni(QChar());
+            continue;
         }
-        spartisci(v, gruppi[0].spenti, tutte, esito.lettera);
-        spartisci(v, gruppi[0].nascosti, tutte, esito.lettera);
+        prese.insert(c);
+        lettera.insert(i, c);
+    }
+    // The others, in this order: what must show a letter, the usable ones first, then those
+    // disabled or not in view (one none of whose letters is free shows a free key after its text),
+    // then the captions of usable fields (the same), then the other captions (a letter of their text
+    // only: a free key is given when they come into use).
+    QList<int> gruppi[4];
+    for (int i = 0; i < v.size(); ++i) {
+        if (lettera.contains(i))
+            continue;
+        const bool usabile = v[i].inVista(schermo) && v[i].attiva();
+        gruppi[(v[i].obbligata() ? 0 : 2) + (usabile ? 0 : 1)] << i;
+    }
+    for (int g = 0; g < 4; ++g) {
+        std::stable_sort(gruppi[g].begin(), gruppi[g].end(),
+                         [&v](int a, int b) { return v[a].rango() < v[b].rango(); });
+        daiLettere(v, gruppi[g], g < 3, prese, lettera);
     }
 
     for (int i = 0; i < v.size(); ++i) {
-        const QString base = v[i].base();
-        if (esito.lettera.contains(i))
-            v[i].imposta(segna(base, esito.lettera[i]), QChar());
-        else
-            v[i].imposta(senzaSegno(base), esito.aggiunta.value(i));
+        const QChar c = lettera.value(i);
+        v[i].tieni(c);
+        v[i].mostra(v[i].base(), c);
     }
-}
-
-bool LetteraInSezione(QWidget *schermo, const QKeySequence &tasto)
-{
-    const QChar c = letteraDi(tasto);
-    if (!schermo || c.isNull())
-        return false;
-    const QWidget *fuoco = QApplication::focusWidget();
-    const QWidget *qui = fuoco && schermo->isAncestorOf(fuoco) ? sezioneDi(fuoco, schermo) : nullptr;
-    std::optional<Voce> scelta;
-    for (const Voce &voce : voci(schermo)) {
-        if (Acceleratore(voce.testo()) != c || !voce.inVista(schermo) || !voce.attiva() ||
-            !voce.w->isVisible())
-            continue;
-        const QWidget *z = sezioneDi(voce.w, schermo);
-        if (!scelta || z == qui)
-            scelta = voce;
-        if (z == qui)
-            break;
-    }
-    if (!scelta)
-        return false;
-    scelta->premi(Qt::ShortcutFocusReason);
-    return true;
 }
 
 QList<QWidget *> ControlliConLettera(QWidget *schermo)

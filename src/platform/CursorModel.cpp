@@ -333,6 +333,11 @@ bool CursorModel::setData(const QModelIndex &index, const QVariant &value, int r
                 emit writeFailed(notANumberMessage(text));
                 return false;
             }
+            if (!numberFits(v, f.def().width, f.def().decimals)) {
+                emit writeFailed(
+                    tooLargeMessage(text, col.caption.isEmpty() ? col.field : col.caption, f.def().width));
+                return false;
+            }
             f.setFloat(v);
         } else {
             f.setString(text);

@@ -48,8 +48,11 @@ public:
     virtual void error(const QString &text) = 0;
     virtual void information(const QString &text) = 0;
     virtual void warning(const QString &text) = 0;
-    virtual bool confirm(const QString &text) = 0;         // true for Yes
-    virtual Answer confirmCancel(const QString &text) = 0; // Yes, No or Cancel
+    // True for Yes. A question that can drop what the owner made (a deletion) has No, the way
+    // back, as its default button.
+    virtual bool confirm(const QString &text, Answer predefinita = Answer::Yes) = 0;
+    // Yes, No or Cancel; Cancel, the way back, is the default button.
+    virtual Answer confirmCancel(const QString &text) = 0;
     virtual void message(const QString &text) = 0;         // the plain box
     virtual bool systemYesNo(const QString &title, const QString &text) = 0;
 

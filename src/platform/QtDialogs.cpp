@@ -1,5 +1,7 @@
 #include "QtDialogs.h"
 
+#include "Tasti.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -15,6 +17,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -49,7 +52,8 @@ QMessageBox::ButtonRole buttonRole(Answer a)
     return QMessageBox::AcceptRole;
 }
 
-// A modal message box with the given buttons; closing it by the window gives `escape`.
+// A modal message box with the given buttons; closing it by the window gives `escape`. A question
+// (more than one button) takes no key of a burst: a scanner's digits and Enter answer nothing.
 Answer box(QMessageBox::Icon icon, const QString &title, const QString &text, std::vector<Answer> buttons,
            Answer defaultButton, Answer escape)
 {
@@ -63,6 +67,9 @@ Answer box(QMessageBox::Icon icon, const QString &title, const QString &text, st
         if (a == escape)
             mb.setEscapeButton(b);
     }
+    std::optional<DomandaAperta> domanda;
+    if (buttons.size() > 1)
+        domanda.emplace(&mb);
     mb.exec();
     for (const auto &[button, answer] : made)
         if (mb.clickedButton() == button)
@@ -152,16 +159,16 @@ void QtDialogs::warning(const QString &text)
     box(QMessageBox::Warning, QStringLiteral("Warning"), text, {Answer::Ok}, Answer::Ok, Answer::Ok);
 }
 
-bool QtDialogs::confirm(const QString &text)
+bool QtDialogs::confirm(const QString &text, Answer predefinita)
 {
-    return box(QMessageBox::Question, QStringLiteral("Confirm"), text, {Answer::Yes, Answer::No}, Answer::Yes,
-               Answer::No) == Answer::Yes;
+    return box(QMessageBox::Question, QStringLiteral("Confirm"), text, {Answer::Yes, Answer::No},
+               predefinita == Answer::No ? Answer::No : Answer::Yes, Answer::No) == Answer::Yes;
 }
 
 Answer QtDialogs::confirmCancel(const QString &text)
 {
-    return box(QMessageBox::Question, QStringLiteral("Confirm"), text, {Answer::Yes, Answer::No, Answer::Cancel},
-               Answer::Yes, Answer::Cancel);
+    return box(QMessageBox::Question, QStringLiteral("Confirm"), text,
+               {Answer::Yes, Answer::No, Answer::Cancel}, Answer::Cancel, Answer::Cancel);
 }
 
 void QtDialogs::message(const QString &text)

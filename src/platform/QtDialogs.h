@@ -26,7 +26,7 @@ public:
     void error(const QString &text) override;
     void information(const QString &text) override;
     void warning(const QString &text) override;
-    bool confirm(const QString &text) override;
+    bool confirm(const QString &text, Answer predefinita = Answer::Yes) override;
     Answer confirmCancel(const QString &text) override;
     void message(const QString &text) override;
     bool systemYesNo(const QString &title, const QString &text) override;

@@ -117,9 +117,9 @@ void ScriptedDialogs::fail(const QString &message)
 }
 
 const ScriptedDialogs::Step *ScriptedDialogs::take(DialogKind kind, const QString &title, const QString &text,
-                                                   const QString &detail)
+                                                   const QString &detail, Answer predefinita)
 {
-    m_shown.push_back(Shown{kind, title, text, detail});
+    m_shown.push_back(Shown{kind, title, text, detail, predefinita});
     if (m_observer) {
         const Shown visto = m_shown.back(); // the observer may show another dialog
         m_observer(visto);
@@ -160,15 +160,16 @@ void ScriptedDialogs::warning(const QString &text)
     take(DialogKind::Warning, QStringLiteral("Warning"), text);
 }
 
-bool ScriptedDialogs::confirm(const QString &text)
+bool ScriptedDialogs::confirm(const QString &text, Answer predefinita)
 {
-    const Step *s = take(DialogKind::Confirm, QStringLiteral("Confirm"), text);
+    const Step *s = take(DialogKind::Confirm, QStringLiteral("Confirm"), text, {},
+                         predefinita == Answer::No ? Answer::No : Answer::Yes);
     return s && s->answer == Answer::Yes;
 }
 
 Answer ScriptedDialogs::confirmCancel(const QString &text)
 {
-    const Step *s = take(DialogKind::ConfirmCancel, QStringLiteral("Confirm"), text);
+    const Step *s = take(DialogKind::ConfirmCancel, QStringLiteral("Confirm"), text, {}, Answer::Cancel);
     if (!s)
         return Answer::Cancel;
     return s->answer == Answer::Yes || s->answer == Answer::No ? s->answer : Answer::Cancel;
@@ -181,7 +182,7 @@ void ScriptedDialogs::message(const QString &text)
 
 bool ScriptedDialogs::systemYesNo(const QString &title, const QString &text)
 {
-    const Step *s = take(DialogKind::SystemYesNo, title, text);
+    const Step *s = take(DialogKind::SystemYesNo, title, text, {}, Answer::No);
     return s && s->answer == Answer::Yes;
 }
 

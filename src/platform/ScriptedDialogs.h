@@ -38,6 +38,7 @@ public:
         QString title;
         QString text;
         QString detail;
+        Answer predefinita = Answer::Ok; // the default button, what Enter would answer
     };
 
     // Without a handler failures are printed as warnings.
@@ -78,7 +79,7 @@ public:
     void error(const QString &text) override;
     void information(const QString &text) override;
     void warning(const QString &text) override;
-    bool confirm(const QString &text) override;
+    bool confirm(const QString &text, Answer predefinita = Answer::Yes) override;
     Answer confirmCancel(const QString &text) override;
     void message(const QString &text) override;
     bool systemYesNo(const QString &title, const QString &text) override;
@@ -91,7 +92,8 @@ public:
 
 private:
     // Records the dialog and takes the next step when it fits; nullptr (after reporting) when not.
-    const Step *take(DialogKind kind, const QString &title, const QString &text, const QString &detail = {});
+    const Step *take(DialogKind kind, const QString &title, const QString &text, const QString &detail = {},
+                     Answer predefinita = Answer::Ok);
     void fail(const QString &message);
 
     FailureHandler m_onFailure;

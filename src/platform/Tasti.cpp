@@ -18,10 +18,11 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSet>
-#include <QShortcutEvent>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace plat {
 
@@ -115,9 +116,6 @@ class TastiSchermo : public QObject {
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->isAmbiguous() &&
-            LetteraInSezione(m_schermo, static_cast<QShortcutEvent *>(event)->key()))
-            return true;
         if (watched != m_schermo || event->type() == QEvent::EnabledChange) {
             // A control coming into view on a shown screen (another tab, a panel) or being enabled
             // (a tool bar when the panel over it goes) gets its letter.
@@ -132,13 +130,15 @@ class TastiSchermo : public QObject {
             }
             return false;
         }
-        // The letters are given as the screen comes up (its set-up may pass the message queue,
-        // and keys with it) and again after its set-up, whose texts are the ones it shows; the
-        // values typed are compared with those the set-up left.
+        // The letters are given as the screen first comes up (its set-up may pass the message
+        // queue, and keys with it) and again after its first set-up, whose texts are the ones it
+        // shows; from then on each control keeps its own. The values typed are compared with
+        // those the set-up left.
         if (event->type() == QEvent::Show) {
-            assegna();
+            assegna(!m_fissate);
         } else if (event->type() == QEvent::ShowToParent) {
-            assegna();
+            assegna(!m_fissate);
+            m_fissate = true;
             m_foto = fotografa(m_schermo);
         } else if (tastoEsc(event)) {
             return esc();
@@ -147,9 +147,9 @@ class TastiSchermo : public QObject {
     }
 
   private:
-    void assegna()
+    void assegna(bool daCapo = false)
     {
-        AssegnaAcceleratori(m_schermo);
+        AssegnaAcceleratori(m_schermo, daCapo);
         for (QWidget *w : ControlliConLettera(m_schermo))
             w->installEventFilter(this);
     }
@@ -158,6 +158,77 @@ class TastiSchermo : public QObject {
     Tasti m_tasti;
     Istantanea m_foto;
     bool m_daRiassegnare = false;
+    bool m_fissate = false; // the letters handed out at the first showing are kept
+};
+
+// The keys of the whole program, seen before any control takes them: an Alt+letter that reached
+// a control (no letter of the window took it) goes nowhere, and a key of a burst typed into an
+// open question is swallowed.
+class TastiApplicazione : public QObject {
+  public:
+    static TastiApplicazione *istanza()
+    {
+        static QPointer<TastiApplicazione> unica;
+        if (!unica && qApp) {
+            unica = new TastiApplicazione(qApp);
+            qApp->installEventFilter(unica);
+        }
+        return unica;
+    }
+
+    QList<QPointer<QWidget>> domande;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto *k = static_cast<QKeyEvent *>(event);
+        // A key a control left goes on to its parents: it is judged once.
+        if (k != m_evento || k->timestamp() != m_stampo || k->key() != m_tasto) {
+            m_evento = k;
+            m_stampo = k->timestamp();
+            m_tasto = k->key();
+            m_inghiotti = giudica(static_cast<QWidget *>(watched), k);
+        }
+        return m_inghiotti;
+    }
+
+  private:
+    explicit TastiApplicazione(QObject *parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("TastiApplicazione"));
+    }
+
+    bool giudica(const QWidget *w, const QKeyEvent *k)
+    {
+        const Qt::KeyboardModifiers m = k->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+        const int tasto = k->key();
+        const bool letteraOCifra =
+            (tasto >= Qt::Key_A && tasto <= Qt::Key_Z) || (tasto >= Qt::Key_0 && tasto <= Qt::Key_9);
+        if ((m & Qt::AltModifier) && !(m & (Qt::ControlModifier | Qt::MetaModifier)) && letteraOCifra)
+            return true;
+        const unsigned long t = k->timestamp();
+        const bool raffica =
+            t != 0 && m_stampabile != 0 && t >= m_stampabile && t - m_stampabile < kRafficaMs;
+        const QString testo = k->text();
+        const bool stampabile = !testo.isEmpty() && testo[0].isPrint() &&
+                                !(m & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (stampabile && t != 0)
+            m_stampabile = t;
+        const bool invio = tasto == Qt::Key_Return || tasto == Qt::Key_Enter;
+        if (!raffica || !(invio || stampabile))
+            return false;
+        const QWidget *finestra = w->window();
+        return std::any_of(domande.cbegin(), domande.cend(),
+                           [finestra](const QPointer<QWidget> &d) { return d == finestra; });
+    }
+
+    const QKeyEvent *m_evento = nullptr;
+    unsigned long m_stampo = 0;
+    int m_tasto = 0;
+    bool m_inghiotti = false;
+    unsigned long m_stampabile = 0; // when the last printable key came
 };
 
 // The helper objects carry no meta-object of their own: they are found by name and type.
@@ -316,6 +387,7 @@ class Pila : public QObject {
 
 void InstallaTasti(QWidget *schermo, Tasti tasti)
 {
+    TastiApplicazione::istanza();
     if (!schermo || tastiDi(schermo))
         return;
     new TastiSchermo(schermo, std::move(tasti));
@@ -357,6 +429,24 @@ QWidget *SchermoInCima(QWidget *pannello)
 {
     const Pila *p = aiutante<Pila>(pannello, "PilaSchermi");
     return p ? p->cima() : nullptr;
+}
+
+} // namespace plat
+
+namespace plat {
+
+DomandaAperta::DomandaAperta(QWidget *domanda) : m_domanda(domanda)
+{
+    if (TastiApplicazione *t = TastiApplicazione::istanza())
+        t->domande << m_domanda;
+}
+
+DomandaAperta::~DomandaAperta()
+{
+    if (TastiApplicazione *t = TastiApplicazione::istanza()) {
+        t->domande.removeOne(m_domanda);
+        t->domande.removeAll(nullptr);
+    }
 }
 
 } // namespace plat

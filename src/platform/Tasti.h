@@ -7,20 +7,23 @@
 //   then does Esc do what the screen's exit button does. Where a save button is given and
 //   something was typed since the screen was shown, it asks "Salvare i cambiamenti?" first (Yes
 //   saves, No leaves as the exit does, Cancel stays: Esc on the question is Cancel);
-// - every button, check box, option button and tab page in view carries a letter of its own (Alt +
-//   the underlined letter): one whose text names none gets a free letter of its text (one after
-//   its text when none is free), and of two that name the same letter the later one gets
-//   another; a caption standing before a field gets a free letter of its text, and Alt with it
-//   moves to the field;
+// - every button, check box, option button and tab page carries a letter of its own (Alt + the
+//   underlined letter), given as the screen is first shown and kept for the screen's life: one
+//   whose text names none gets a free letter of its text (one after its text when none is free),
+//   and of two that name the same letter the later one gets another; a caption standing before a
+//   field gets a free letter of its text, and Alt with it moves to the field;
 // - a screen shown inside the main window's work panel takes the focus.
 // Screens shown in the work panel are stacked: the last one shown is on top and takes the keys,
 // the ones under it (and the menu buttons of the panel) take none until it goes.
+// In every window, an Alt+letter that no control takes is swallowed, never typed into a field.
 
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 
 class QAbstractButton;
+class QKeyEvent;
 class QWidget;
 
 namespace plat {
@@ -42,9 +45,13 @@ bool EscSchermo(QWidget *schermo);
 
 // Gives each button, check box, option button, tab page and field caption of `schermo` a letter of
 // its own, avoiding the letters of the buttons of the same window that stay usable while it is
-// shown; the usable ones first, then the disabled ones, then those not in view. Done by the
+// shown: first what must show one (buttons, pages, options), the usable ones, then the disabled
+// ones and those not in view, then the captions. A control keeps the letter it was given, enabled
+// or not, shown or not; `daCapo` hands them all out again (as the screen is first set up). A
+// window with more buttons, pages and options than keys reaches the options of a titled box by
+// the box's letter, and serves buttons, pages and options before check boxes. Done by the
 // screen's keys at each showing and when a control comes into view or is enabled.
-void AssegnaAcceleratori(QWidget *schermo);
+void AssegnaAcceleratori(QWidget *schermo, bool daCapo = false);
 
 // The letter Alt presses for a button text ("&Modifica": 'M'); a null character when none.
 QChar Acceleratore(const QString &testo);
@@ -60,5 +67,23 @@ bool FuocoOltre(QWidget *da, bool avanti);
 
 // The screen on top of the stack of `pannello`; null when only the base is shown.
 QWidget *SchermoInCima(QWidget *pannello);
+
+// A key that comes less than this many milliseconds after a printable one (by the key events'
+// time stamps) belongs to the same burst: a scanner sends its digits and Enter a few
+// milliseconds apart, a hand never does.
+constexpr unsigned long kRafficaMs = 50;
+
+// While it lives, the question window `domanda` takes no key of a burst: the digits after the
+// first and the Enter that ends them answer nothing.
+class DomandaAperta {
+  public:
+    explicit DomandaAperta(QWidget *domanda);
+    ~DomandaAperta();
+    DomandaAperta(const DomandaAperta &) = delete;
+    DomandaAperta &operator=(const DomandaAperta &) = delete;
+
+  private:
+    QPointer<QWidget> m_domanda;
+};
 
 } // namespace plat

@@ -1,9 +1,11 @@
 #include "TypedNumber.h"
 
+#include "db/NumberText.h"
 #include "db/Values.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat {
@@ -30,6 +32,20 @@ QString notANumberMessage(const QString &text)
 {
     return QStringLiteral("Il valore \"%1\" non è un numero: è stato rimesso il valore precedente.")
         .arg(text.trimmed());
+}
+
+bool numberFits(double value, int width, int decimals)
+{
+    char buf[db::numtext::kBufferSize];
+    return std::isfinite(value) && db::numtext::formatFixed(value, width, decimals, buf) >= 0;
+}
+
+QString tooLargeMessage(const QString &text, const QString &column, int width)
+{
+    // A column gives up decimals before whole digits: it holds as many nines as it is wide.
+    return QStringLiteral("Il valore \"%1\" è troppo grande per \"%2\" (al massimo %3): è stato rimesso il "
+                          "valore precedente.")
+        .arg(text.trimmed(), column, QString(std::max(1, width), QLatin1Char('9')));
 }
 
 } // namespace plat

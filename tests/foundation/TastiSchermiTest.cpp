@@ -45,7 +45,7 @@ namespace {
 // The text as written, without its mark and without a letter shown after it ("Elimina (&H)").
 QString senzaSegno(QString t)
 {
-    static const QRegularExpression aggiunta(QStringLiteral(" \\(&[A-Z0-9]\\)$"));
+    static const QRegularExpression aggiunta(QStringLiteral(" \\(&[A-Z0-9]\\)(?=\\s*$)"));
     t.remove(aggiunta);
     t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     t.remove(QLatin1Char('&'));
@@ -160,84 +160,109 @@ class TastiSchermi : public ProgrammaFixture {
 
     // Every button, check box, option button and tab page usable now in the screen's window shows a
     // letter of its own (Alt and the underlined letter); a caption that shows one names its field,
-    // and no two controls share a letter. A glyph button may have a key of its own instead. Only a
-    // window with more controls than keys shares letters out by section (its outermost group
-    // boxes): within a section and with the controls outside every section, none repeats.
+    // and no two controls share a letter. A glyph button may have a key of its own instead; a
+    // check box may show its letter on the caption beside it; the options of a titled box may be
+    // reached by the box's letter. Only a window with more such controls than keys leaves some
+    // without one (as few as the keys are short), and never shares one. Each control keeps the
+    // letter it showed at any earlier visit, and no letter shown by a control of a screen was shown
+    // by another of that screen before.
     void controllaAcceleratori(QWidget *s)
     {
         QWidget *finestra = s->window();
-        struct Segno {
-            QString chi;
-            const QWidget *sezione;
-        };
-        QMap<QString, QList<Segno>> perTasto;
+        QMap<QString, QStringList> perTasto;
         int obbligati = 0;
+        QStringList senza;
         const auto usabile = [&](const QWidget *w) {
             return w->window() == finestra && w->isVisible() && w->isEnabled() &&
                    !dentroUnaVista(w, finestra) && !w->testAttribute(Qt::WA_TransparentForMouseEvents);
         };
-        const auto sezione = [&](const QWidget *w) {
-            const QWidget *z = nullptr;
-            for (const QWidget *p = w->parentWidget(); p && p != finestra; p = p->parentWidget())
-                if (qobject_cast<const QGroupBox *>(p))
-                    z = p;
-            return z;
-        };
-        const auto segna = [&](const QWidget *w, const QString &testo, const QString &chi, bool obbligo) {
+        const auto segna = [&](const QWidget *w, int indice, const QString &testo, const QString &chi,
+                               bool obbligo) {
             const QChar c = plat::Acceleratore(testo);
             if (qEnvironmentVariableIsSet("ZEST_GIRO"))
                 fprintf(stderr, "    %s %s [%s]\n", qPrintable(chi), c.isNull() ? "" : qPrintable(QString(c)),
                         qPrintable(testo));
             obbligati += obbligo;
-            if (!c.isNull())
-                perTasto[QString(c)] << Segno{chi, sezione(w)};
-            else if (obbligo)
-                errore(chi + QStringLiteral(" senza lettera"));
+            if (c.isNull()) {
+                if (obbligo)
+                    senza << chi;
+                return;
+            }
+            perTasto[QString(c)] << chi;
+            // The control keeps its letter, and the letter its control, on every visit (a control the
+            // program renames, "Versamento" / "Entrata", is one control per text).
+            const QString controllo = QStringLiteral("%1:%2").arg(quintptr(w)).arg(indice);
+            const QString chiave = controllo + QLatin1Char(':') + senzaSegno(testo);
+            if (s != FMain && s->isAncestorOf(w)) {
+                if (const auto prima = storia.constFind(chiave);
+                    prima != storia.cend() && prima->lettera != c)
+                    errore(chi + QStringLiteral(" mostrava %1, ora %2").arg(prima->lettera).arg(c));
+                storia.insert(chiave, {c, s, controllo});
+                for (auto h = storia.cbegin(); h != storia.cend(); ++h)
+                    if (h->schermo == s && h->lettera == c && h->controllo != controllo)
+                        errore(chi + QStringLiteral(" mostra %1, che un altro controllo mostrava").arg(c));
+            }
         };
+        QHash<const QWidget *, const QLabel *> didascaliaDi; // a check box captioned by a label beside it
+        for (QLabel *l : finestra->findChildren<QLabel *>())
+            if (qobject_cast<QAbstractButton *>(l->buddy()))
+                didascaliaDi.insert(l->buddy(), l);
         for (QAbstractButton *b : finestra->findChildren<QAbstractButton *>()) {
             if (!usabile(b))
                 continue;
             const QString chi = QStringLiteral("\"%1\" (%2)").arg(senzaSegno(b->text()), b->objectName());
             const QKeySequence k = b->shortcut();
+            const auto *riquadro = qobject_cast<const QGroupBox *>(b->parentWidget());
             if (plat::Acceleratore(b->text()).isNull() && !k.isEmpty() &&
                 k[0].keyboardModifiers() != Qt::AltModifier) {
                 // Only a glyph has a key of its own: a text shows a letter, never an F-key in a tooltip.
                 static const QRegularExpression parola(QStringLiteral("[A-Za-z0-9]"));
                 if (b->text().contains(parola))
                     errore(chi + QStringLiteral(" con il tasto %1 invece di una lettera").arg(k.toString()));
-                perTasto[k.toString()] << Segno{chi, nullptr};
-            } else
-                segna(b, b->text(), chi, true);
+                perTasto[k.toString()] << chi;
+            } else if (const QLabel *l = didascaliaDi.value(b); l && senzaSegno(b->text()).isEmpty()) {
+                segna(l, -1, l->text(), QStringLiteral("casella \"%1\"").arg(senzaSegno(l->text())), true);
+            } else if (qobject_cast<QRadioButton *>(b) && riquadro &&
+                       plat::Acceleratore(b->text()).isNull() &&
+                       !plat::Acceleratore(riquadro->title()).isNull()) {
+                continue; // reached by its box's letter, counted with the box
+            } else {
+                segna(b, -1, b->text(), chi, true);
+            }
         }
         for (QTabBar *t : finestra->findChildren<QTabBar *>()) {
             if (!usabile(t))
                 continue;
             for (int i = 0; i < t->count(); ++i)
                 if (t->isTabVisible(i) && t->isTabEnabled(i))
-                    segna(t, t->tabText(i), QStringLiteral("scheda \"%1\"").arg(senzaSegno(t->tabText(i))),
+                    segna(t, i, t->tabText(i), QStringLiteral("scheda \"%1\"").arg(senzaSegno(t->tabText(i))),
                           true);
         }
         for (QLabel *l : finestra->findChildren<QLabel *>()) {
-            if (!usabile(l) || !l->buddy() || plat::Acceleratore(l->text()).isNull())
+            if (!usabile(l) || !l->buddy() || plat::Acceleratore(l->text()).isNull() ||
+                qobject_cast<QAbstractButton *>(l->buddy()))
                 continue;
             if (!l->buddy()->isVisible())
                 errore(QStringLiteral("didascalia \"%1\" di un campo nascosto").arg(senzaSegno(l->text())));
-            segna(l, l->text(), QStringLiteral("didascalia \"%1\"").arg(senzaSegno(l->text())), false);
+            segna(l, -1, l->text(), QStringLiteral("didascalia \"%1\"").arg(senzaSegno(l->text())), false);
         }
-        for (QGroupBox *g : finestra->findChildren<QGroupBox *>())
-            if (usabile(g) && !plat::Acceleratore(g->title()).isNull())
-                segna(g, g->title(), QStringLiteral("riquadro \"%1\"").arg(senzaSegno(g->title())), false);
-        const bool perSezione = obbligati > 36;
-        for (auto i = perTasto.cbegin(); i != perTasto.cend(); ++i) {
-            QStringList doppi;
-            for (const Segno &a : *i)
-                for (const Segno &b : *i)
-                    if (&a != &b && (!perSezione || a.sezione == b.sezione || !a.sezione || !b.sezione) &&
-                        !doppi.contains(a.chi))
-                        doppi << a.chi;
-            if (!doppi.isEmpty())
-                errore(i.key() + QStringLiteral(" per ") + doppi.join(QStringLiteral(", ")));
+        for (QGroupBox *g : finestra->findChildren<QGroupBox *>()) {
+            if (!usabile(g) || plat::Acceleratore(g->title()).isNull())
+                continue;
+            const QList<QRadioButton *> opzioni = g->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+            const bool diOpzioni = std::any_of(opzioni.cbegin(), opzioni.cend(), [&](const QRadioButton *r) {
+                return usabile(r) && plat::Acceleratore(r->text()).isNull();
+            });
+            segna(g, -1, g->title(), QStringLiteral("riquadro \"%1\"").arg(senzaSegno(g->title())),
+                  diOpzioni);
         }
+        // The keys a window short of them could not give (36 letters and digits).
+        if (senza.size() > std::max(0, obbligati - 36))
+            for (const QString &chi : senza)
+                errore(chi + QStringLiteral(" senza lettera"));
+        for (auto i = perTasto.cbegin(); i != perTasto.cend(); ++i)
+            if (i->size() > 1)
+                errore(i.key() + QStringLiteral(" per ") + i->join(QStringLiteral(", ")));
     }
 
     // What Tab should reach on the screen: every control in view the owner types in, chooses or
@@ -604,6 +629,13 @@ class TastiSchermi : public ProgrammaFixture {
     }
 
     Pronti pronti;
+    // The letter each control showed, and on which screen.
+    struct Visto {
+        QChar lettera;
+        const QWidget *schermo;
+        QString controllo;
+    };
+    QHash<QString, Visto> storia;
     QStringList percorso, errori, visti, lavoriVisti;
     int schermi = 0, elenchi = 0, lavori = 0;
 };
@@ -849,4 +881,265 @@ TEST_F(TastiSchermi, AnArchivesPeriodIsTypedOverItsMasks)
     EXPECT_EQ(griglia->model()->rowCount(), 1);
     periodo("DAL", QStringLiteral("01012026"), Qt::Key_Tab);
     EXPECT_EQ(griglia->model()->rowCount(), 2) << "leaving the box applies it";
+}
+
+namespace {
+
+// The letters a window shows now, of every control that shows one (in view or not, enabled or
+// not): control -> letter and what it reads.
+using Lettere = QMap<QString, std::pair<QChar, QString>>;
+
+Lettere lettureDi(QWidget *finestra)
+{
+    Lettere l;
+    const auto segna = [&](const QWidget *w, int i, const QString &testo) {
+        if (const QChar c = plat::Acceleratore(testo); !c.isNull())
+            l.insert(QStringLiteral("%1:%2").arg(quintptr(w)).arg(i), {c, senzaSegno(testo)});
+    };
+    for (QAbstractButton *b : finestra->findChildren<QAbstractButton *>())
+        segna(b, -1, b->text());
+    for (QTabBar *t : finestra->findChildren<QTabBar *>())
+        for (int i = 0; i < t->count(); ++i)
+            segna(t, i, t->tabText(i));
+    for (QLabel *e : finestra->findChildren<QLabel *>())
+        if (e->buddy())
+            segna(e, -1, e->text());
+    for (QGroupBox *g : finestra->findChildren<QGroupBox *>())
+        segna(g, -1, g->title());
+    return l;
+}
+
+// No two controls of the reading share a letter.
+QStringList doppie(const Lettere &l)
+{
+    QMap<QChar, QStringList> per;
+    for (const auto &[c, testo] : l)
+        per[c] << testo;
+    QStringList out;
+    for (auto i = per.cbegin(); i != per.cend(); ++i)
+        if (i->size() > 1)
+            out << QString(i.key()) + QStringLiteral(": ") + i->join(QStringLiteral(", "));
+    return out;
+}
+
+// Every control of `prima` that shows a letter in `dopo` too shows the same one.
+QStringList spostate(const Lettere &prima, const Lettere &dopo)
+{
+    QStringList out;
+    for (auto i = prima.cbegin(); i != prima.cend(); ++i)
+        if (const auto d = dopo.constFind(i.key()); d != dopo.cend() && d->first != i->first)
+            out << QStringLiteral("\"%1\" %2 -> %3").arg(i->second).arg(i->first).arg(d->first);
+    return out;
+}
+
+// A dialog left open by a step that failed would wait for nothing: it is closed.
+struct Chiudi {
+    QWidget *dialogo;
+    explicit Chiudi(QWidget *d) : dialogo(d) {}
+    ~Chiudi()
+    {
+        if (dialogo->isVisible())
+            static_cast<QDialog *>(dialogo)->reject();
+    }
+};
+
+// A key no control of `l` shows.
+QChar libera(const Lettere &l)
+{
+    for (const QChar c : QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890"))
+        if (std::none_of(l.cbegin(), l.cend(), [c](const auto &v) { return v.first == c; }))
+            return c;
+    return {};
+}
+
+} // namespace
+
+// The letters of the screens the owner named, read at opening and after each change of their state
+// (a value typed, "Salva" enabled, a page shown, the screen opened a second time): every control
+// keeps its letter, no two controls of a window share one, Alt with a caption's letter moves to
+// its own field, and Alt with a letter no control shows types nothing.
+TEST_F(TastiSchermi, LettersStayWithTheirControlsForTheLifeOfTheScreen)
+{
+    plat::Clock::Fixed oggi(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+    dialogs.setFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
+    Lettere primaLettura;
+    QStringList errori;
+    const auto leggi = [&](QWidget *finestra, const QString &quando) {
+        const Lettere ora = lettureDi(finestra);
+        // Every button and box in use shows a letter (an option may go by its box's).
+        for (QAbstractButton *b : finestra->findChildren<QAbstractButton *>()) {
+            const auto *riquadro = qobject_cast<const QGroupBox *>(b->parentWidget());
+            if (b->isVisible() && b->isEnabled() && !senzaSegno(b->text()).isEmpty() &&
+                plat::Acceleratore(b->text()).isNull() &&
+                !(qobject_cast<QRadioButton *>(b) && riquadro &&
+                  !plat::Acceleratore(riquadro->title()).isNull()))
+                errori << quando + QStringLiteral(": \"%1\" senza lettera").arg(senzaSegno(b->text()));
+        }
+        for (const QString &d : doppie(ora))
+            errori << quando + QStringLiteral(": ") + d;
+        for (const QString &s : spostate(primaLettura, ora))
+            errori << quando + QStringLiteral(": ") + s;
+        for (auto i = ora.cbegin(); i != ora.cend(); ++i)
+            primaLettura.insert(i.key(), *i);
+        return ora;
+    };
+    const auto lettera = [](QWidget *finestra, const QString &testo) {
+        for (const auto &[c, t] : lettureDi(finestra))
+            if (t == testo)
+                return c;
+        return QChar();
+    };
+
+    // The new article card: "Salva" comes into use as the code, barcode and description are typed.
+    apri({"pa", "b11"});
+    auto *nuovo = davanti()->findChild<QAbstractButton *>(QStringLiteral("BNuovo"));
+    ASSERT_NE(nuovo, nullptr);
+    for (int volta = 0; volta < 2; ++volta) {
+        conDialogo(
+            [&](QWidget *scheda) {
+                const Chiudi chiudi(scheda);
+                scheda->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(scheda));
+                leggi(scheda, QStringLiteral("scheda articolo aperta %1").arg(volta + 1));
+                auto *salva = scheda->findChild<QAbstractButton *>(QStringLiteral("BSalva"));
+                for (const auto &[didascaliaCampo, valore] :
+                     {std::pair{"Codice", "VIT10"}, std::pair{"Barcode", "8001234567897"},
+                      std::pair{"Descrizione", "VITE 10 MM"}}) {
+                    alt(lettera(scheda, QString::fromLatin1(didascaliaCampo)));
+                    tasto(Qt::Key_A, Qt::ControlModifier);
+                    tasti(QString::fromLatin1(valore));
+                    leggi(scheda,
+                          QStringLiteral("scheda articolo, %1 digitato").arg(QLatin1String(didascaliaCampo)));
+                }
+                EXPECT_TRUE(salva->isEnabled());
+                EXPECT_FALSE(plat::Acceleratore(salva->text()).isNull());
+                // The VAT by its caption's letter, learned at the opening.
+                QLabel *iva = didascalia(scheda, QStringLiteral("IVA (%)"));
+                ASSERT_NE(iva, nullptr);
+                auto *prezzo3 = scheda->findChild<QLineEdit *>(QStringLiteral("PRZBASE3"));
+                ASSERT_NE(prezzo3, nullptr);
+                const QString terzoPrezzo = prezzo3->text();
+                alt(lettera(scheda, QStringLiteral("IVA (%)")));
+                EXPECT_TRUE(fuocoIn(iva->buddy()));
+                tasto(Qt::Key_A, Qt::ControlModifier);
+                tasti(QStringLiteral("22"));
+                EXPECT_EQ(static_cast<QLineEdit *>(iva->buddy())->text().trimmed(), QStringLiteral("22"));
+                EXPECT_EQ(prezzo3->text(), terzoPrezzo);
+                leggi(scheda, QStringLiteral("scheda articolo, IVA digitata"));
+                dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                               plat::Answer::No);
+                tasto(Qt::Key_Escape);
+                EXPECT_FALSE(scheda->isVisible());
+                EXPECT_EQ(dialogs.pending(), 0) << scheda->objectName().toStdString();
+            },
+            [&] { nuovo->click(); });
+    }
+    esci(davanti());
+    while (plat::SchermoInCima(FMain->pm))
+        esci(plat::SchermoInCima(FMain->pm));
+
+    // The customer card, new and then a second time on ROSSI MARIO, each page shown; Alt with a free
+    // letter in the phone field types nothing.
+    primaLettura.clear();
+    apri({"pa", "b12"});
+    for (const char *pulsante : {"RxSpeedButton5", "RxSpeedButton6"}) {
+        auto *b = davanti()->findChild<QAbstractButton *>(QLatin1String(pulsante));
+        ASSERT_NE(b, nullptr);
+        conDialogo(
+            [&](QWidget *scheda) {
+                const Chiudi chiudi(scheda);
+                scheda->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(scheda));
+                leggi(scheda, QStringLiteral("scheda cliente (%1)").arg(QLatin1String(pulsante)));
+                alt(lettera(scheda, QStringLiteral("Dati Fiscali")));
+                leggi(scheda, QStringLiteral("scheda cliente, Dati Fiscali"));
+                alt(lettera(scheda, QStringLiteral("Dati Anagrafici")));
+                leggi(scheda, QStringLiteral("scheda cliente, Dati Anagrafici"));
+                alt(lettera(scheda, QStringLiteral("Ragione Sociale")));
+                tasto(Qt::Key_End);
+                tasti(QStringLiteral(" SRL")); // "Salva" comes into use on the new card
+                const Lettere l = leggi(scheda, QStringLiteral("scheda cliente, nome digitato"));
+                alt(lettera(scheda, QStringLiteral("Telefono")));
+                auto *telefono = scheda->findChild<QLineEdit *>(QStringLiteral("dbtelefono"));
+                ASSERT_TRUE(fuocoIn(telefono));
+                tasto(Qt::Key_A, Qt::ControlModifier);
+                tasti(QLatin1String(pulsante) == QLatin1String("RxSpeedButton5")
+                          ? QStringLiteral("055 998877")
+                          : QStringLiteral("06 123456"));
+                const QString scritto = telefono->text();
+                const QChar nessuno = libera(l);
+                ASSERT_FALSE(nessuno.isNull());
+                QTest::keyClick(telefono, Qt::Key(nessuno.unicode()), Qt::AltModifier);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(telefono->text(), scritto) << "Alt+" << QString(nessuno).toStdString();
+                EXPECT_TRUE(fuocoIn(telefono));
+                dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
+                               plat::Answer::No);
+                tasto(Qt::Key_Escape);
+                EXPECT_FALSE(scheda->isVisible());
+                EXPECT_EQ(dialogs.pending(), 0) << scheda->objectName().toStdString();
+            },
+            [&] { b->click(); });
+    }
+    esci(davanti());
+    while (plat::SchermoInCima(FMain->pm))
+        esci(plat::SchermoInCima(FMain->pm));
+
+    // CONFIGURAZIONE, each page shown by its letter, and opened a second time.
+    primaLettura.clear();
+    auto *configurazione = FMain->findChild<QAbstractButton *>(QStringLiteral("pconf"));
+    for (int volta = 0; volta < 2; ++volta) {
+        conDialogo(
+            [&](QWidget *config) {
+                const Chiudi chiudi(config);
+                config->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(config));
+                leggi(config, QStringLiteral("configurazione aperta"));
+                for (const char *pagina : {"Logo", "Impostazioni", "Preferenze", "Palmare", "Anagrafica"}) {
+                    alt(lettera(config, QString::fromLatin1(pagina)));
+                    leggi(config, QStringLiteral("configurazione, pagina %1").arg(QLatin1String(pagina)));
+                }
+                for (QTabBar *t : config->findChildren<QTabBar *>())
+                    for (int i = 0; i < t->count(); ++i)
+                        EXPECT_FALSE(t->tabText(i).contains(QStringLiteral("  (")))
+                            << t->tabText(i).toStdString(); // a letter after a padded text stands by it
+                tasto(Qt::Key_Escape);
+                EXPECT_FALSE(config->isVisible());
+            },
+            [&] { configurazione->click(); });
+    }
+    EXPECT_TRUE(errori.isEmpty()) << errori.join(QLatin1Char('\n')).toStdString();
+}
+
+// "Estr. Conto" (and "Fatturato") of the customer archive pressed by its letter: the period panel
+// opens with the focus in "DAL", so the date typed at once goes there, over the one shown, and not
+// into the customer's note.
+TEST_F(TastiSchermi, TheStatementPanelOpensWithTheFocusInDal)
+{
+    plat::Clock::Fixed oggi(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+    dialogs.setFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
+    apri({"pa", "b12"});
+    QWidget *s = davanti();
+    auto *note = s->findChild<QPlainTextEdit *>();
+    const QString testoNote = note ? note->toPlainText() : QString();
+    for (const char *pulsante : {"RxSpeedButton8", "RxSpeedButton9"}) {
+        SCOPED_TRACE(pulsante);
+        auto *b = s->findChild<QAbstractButton *>(QLatin1String(pulsante));
+        ASSERT_NE(b, nullptr);
+        alt(plat::Acceleratore(b->text()));
+        auto *dal = s->findChild<QLineEdit *>(QStringLiteral("dei"));
+        ASSERT_NE(dal, nullptr);
+        ASSERT_TRUE(dal->isVisible());
+        EXPECT_TRUE(fuocoIn(dal)) << (QApplication::focusWidget()
+                                          ? QApplication::focusWidget()->objectName().toStdString()
+                                          : std::string("nothing"));
+        tasti(QStringLiteral("01022026")); // typed over the date shown
+        EXPECT_EQ(dal->text(), QStringLiteral("01/02/2026"));
+        if (note) {
+            EXPECT_EQ(note->toPlainText(), testoNote);
+        }
+        tasto(Qt::Key_Escape); // the panel closes, the archive stays
+        EXPECT_FALSE(dal->isVisible());
+        EXPECT_TRUE(s->isVisible());
+    }
 }

@@ -1,5 +1,6 @@
 // The scripted dialogs the tests use, and the English titles and buttons of the program's dialogs.
 #include "platform/Dialogs.h"
+#include "Raffica.h"
 #include "platform/QtDialogs.h"
 #include "platform/ScriptedDialogs.h"
 
@@ -10,15 +11,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
-#include <QTranslator>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using plat::Answer;
 using plat::DialogKind;
@@ -207,11 +209,80 @@ TEST(QtDialogs, MessageBoxesUseTheEnglishTitlesAndButtons)
     EXPECT_EQ(ui.confirmCancel(QStringLiteral("Salvare?")), Answer::Cancel);
     seen.buttons.sort();
     EXPECT_EQ(seen.buttons, (QStringList{"&No", "&Yes", "Cancel"}));
+    EXPECT_EQ(seen.defaultButton, QStringLiteral("Cancel")) << "the way back";
 
     seen = {};
     answerNextBox(seen, QStringLiteral("OK"));
     ui.error(QStringLiteral("Devi scegliere un cliente!"));
     EXPECT_EQ(seen.title, QStringLiteral("Error"));
+}
+
+namespace {
+
+} // namespace
+
+// Every question, the owner's scanner reading "8000000100016" while it is open: digits and Enter
+// 4 ms apart answer nothing, the question stays; the default button is the way back wherever the
+// question can store or drop a document; an Enter pressed by hand afterwards still answers with
+// the default button.
+TEST(QtDialogs, AScannersBurstAnswersNoQuestion)
+{
+    plat::QtDialogs ui;
+    struct Caso {
+        const char *nome;
+        std::function<Answer()> chiedi;
+        QString predefinito;
+        Answer perInvio;
+    };
+    const std::vector<Caso> casi = {
+        {"salvare", [&] { return ui.confirmCancel(QStringLiteral("Salvare i cambiamenti?")); },
+         QStringLiteral("Cancel"), Answer::Cancel},
+        {"eliminare",
+         [&] {
+             return ui.confirm(QStringLiteral("Eliminare la fattura N° 2?"), Answer::No) ? Answer::Yes
+                                                                                         : Answer::No;
+         },
+         QStringLiteral("&No"), Answer::No},
+        {"stampa", [&] { return ui.confirm(QStringLiteral("Stampa Completa?")) ? Answer::Yes : Answer::No; },
+         QStringLiteral("&Yes"), Answer::Yes},
+        {"sistema",
+         [&] {
+             return ui.systemYesNo(QStringLiteral("Ripristino Dati"), QStringLiteral("Vuoi procedere ?"))
+                        ? Answer::Yes
+                        : Answer::No;
+         },
+         QStringLiteral("&No"), Answer::No},
+    };
+    ulong ora = 1000000;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        QString predefinito;
+        bool apertaDopoLaRaffica = false;
+        bool fatto = false;
+        auto *timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || fatto)
+                return;
+            fatto = true;
+            timer->stop();
+            timer->deleteLater();
+            predefinito = box->defaultButton() ? box->defaultButton()->text() : QString();
+            ora = RafficaNelRiquadro(box, QStringLiteral("8000000100016"), ora);
+            QCoreApplication::processEvents();
+            apertaDopoLaRaffica = box->isVisible();
+            ora += 2000; // the owner reads the question, then presses Enter
+            TastoAlle(TastiDelRiquadro(box), Qt::Key_Return, QStringLiteral("\r"), ora);
+            ora += 2000;
+        });
+        timer->start();
+        const Answer risposta = c.chiedi();
+        EXPECT_TRUE(fatto);
+        EXPECT_EQ(predefinito, c.predefinito);
+        EXPECT_TRUE(apertaDopoLaRaffica) << "the scanner's Enter answered the question";
+        EXPECT_EQ(risposta, c.perInvio);
+    }
 }
 
 // With Qt's Italian texts loaded the standard dialogs speak Italian, while the message boxes keep

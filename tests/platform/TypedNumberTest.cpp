@@ -34,3 +34,32 @@ TEST(TypedNumber, ItalianFormWithOrWithoutThousandsDots)
         }
     }
 }
+
+// A figure against the width of its column, as dBASE stores it (sign and decimal point take a
+// character each; decimals go before whole digits do), and what the owner is told when it does not
+// fit: the largest the column holds.
+TEST(TypedNumber, WhatAColumnHoldsAndTheMessageWhenItDoesNot)
+{
+    struct Case {
+        double value;
+        int width, decimals;
+        bool fits;
+    };
+    const Case cases[] = {
+        {99.99, 5, 2, true},
+        {22, 5, 2, true},
+        {99999, 5, 2, true},
+        {100000, 5, 2, false},
+        {-9999, 5, 2, true},
+        {-10000, 5, 2, false},
+        {8000000100016.0, 5, 2, false},
+        {999999.999, 10, 3, true},
+        {1e10, 10, 3, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(plat::numberFits(c.value, c.width, c.decimals), c.fits) << c.value << " in " << c.width;
+    EXPECT_EQ(
+        plat::tooLargeMessage(QStringLiteral(" 8000000100016 "), QStringLiteral("IVA"), 5),
+        QStringLiteral("Il valore \"8000000100016\" è troppo grande per \"IVA\" (al massimo 99999): è stato "
+                       "rimesso il valore precedente."));
+}

@@ -2,14 +2,15 @@
 // PDF and read back with pdftotext, the "CF" sheet read back with Python's csv, and the VAT
 // register buttons.
 
+#include "reports/stampe/Stampe.h"
 #include "../foundation/Golden.h"
 #include "PageText.h"
 #include "StampeFixture.h"
 #include "foundation/startup/Config.h"
 #include "platform/ListPreview.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/Tasti.h"
 #include "reports/stampe/Rubrica.h"
-#include "reports/stampe/Stampe.h"
 
 #include "db/Query.h"
 
@@ -18,9 +19,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -99,6 +103,105 @@ TEST_F(StampeTest, ControlsStartWithTheirDefaults)
     f.show();
     EXPECT_FALSE(f.PCatFor->isVisible());
     EXPECT_EQ(f.dei->text(), "01/01/2026");
+    f.hide();
+}
+
+// One letter, one control, in the whole window: each letter the menu shows is shown by one control
+// (in view or not), none shows a letter without its text, and Alt with a letter, pressed from
+// "Uscita" where the menu opens, acts on that control alone: a check box is ticked, a box of
+// options takes the focus to its chosen option and changes no choice. The letters stay when the
+// supplier list comes into view.
+TEST_F(StampeTest, EachLetterIsOneControlOfTheWindow)
+{
+    TFStampe f(&FDB->Database);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    struct Segno {
+        QWidget *w;
+        QString testo;
+    };
+    const auto leggi = [&f] {
+        QMap<QChar, QList<Segno>> per;
+        for (QAbstractButton *b : f.findChildren<QAbstractButton *>())
+            if (const QChar c = plat::Acceleratore(b->text()); !c.isNull())
+                per[c] << Segno{b, b->text()};
+        for (QGroupBox *g : f.findChildren<QGroupBox *>())
+            if (const QChar c = plat::Acceleratore(g->title()); !c.isNull())
+                per[c] << Segno{g, g->title()};
+        for (QLabel *l : f.findChildren<QLabel *>())
+            if (const QChar c = plat::Acceleratore(l->text()); !c.isNull() && l->buddy())
+                per[c] << Segno{l, l->text()};
+        return per;
+    };
+    const auto scelte = [&f] {
+        QString s;
+        for (QAbstractButton *b : f.findChildren<QAbstractButton *>())
+            if (b->isCheckable())
+                s += b->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    };
+    const QMap<QChar, QList<Segno>> lettere = leggi();
+    EXPECT_GE(lettere.size(), 30);
+    for (auto i = lettere.cbegin(); i != lettere.cend(); ++i) {
+        QStringList chi;
+        for (const Segno &s : *i) {
+            chi << s.testo;
+            QString senza = s.testo;
+            senza.remove(
+                QRegularExpression(QStringLiteral("\\(&.\\)|&"))); // a letter with no text of its own
+            EXPECT_FALSE(senza.trimmed().isEmpty()) << s.w->objectName().toStdString();
+        }
+        EXPECT_EQ(i->size(), 1) << QString(i.key()).toStdString() << ": "
+                                << chi.join(QStringLiteral(", ")).toStdString();
+    }
+
+    for (auto i = lettere.cbegin(); i != lettere.cend(); ++i) {
+        QWidget *w = i->first().w;
+        if (qobject_cast<QToolButton *>(w))
+            continue; // prints, exports, leaves
+        SCOPED_TRACE(i->first().testo.toStdString());
+        f.BUscita->setFocus();
+        const QString prima = scelte();
+        QTest::keyClick(f.BUscita, Qt::Key(i.key().unicode()), Qt::AltModifier);
+        // A check box pressed by its letter is clicked once its press has been shown.
+        const QList<QAbstractButton *> pulsanti = f.findChildren<QAbstractButton *>();
+        while (
+            std::any_of(pulsanti.cbegin(), pulsanti.cend(), [](QAbstractButton *b) { return b->isDown(); }))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        QWidget *fuoco = QApplication::focusWidget();
+        if (auto *g = qobject_cast<QGroupBox *>(w)) {
+            EXPECT_TRUE(fuoco && g->isAncestorOf(fuoco)) << (fuoco ? fuoco->objectName().toStdString() : "-");
+            EXPECT_EQ(scelte(), prima) << "a choice changed";
+        } else if (auto *c = qobject_cast<QCheckBox *>(w); c || qobject_cast<QLabel *>(w)) {
+            if (!c)
+                c = qobject_cast<QCheckBox *>(static_cast<QLabel *>(w)->buddy());
+            ASSERT_NE(c, nullptr);
+            QString atteso = prima;
+            int n = 0;
+            for (QAbstractButton *b : f.findChildren<QAbstractButton *>()) {
+                if (!b->isCheckable())
+                    continue;
+                if (b == c)
+                    atteso[n] = atteso[n] == QLatin1Char('1') ? QLatin1Char('0') : QLatin1Char('1');
+                ++n;
+            }
+            EXPECT_EQ(scelte(), atteso);
+            c->click(); // back as it was
+        }
+    }
+
+    f.ArtOrd->button(2)->click(); // by supplier: the supplier list comes into view
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QMap<QChar, QList<Segno>> dopo = leggi();
+    for (auto i = dopo.cbegin(); i != dopo.cend(); ++i) {
+        EXPECT_EQ(i->size(), 1) << QString(i.key()).toStdString();
+        if (lettere.contains(i.key())) {
+            EXPECT_EQ(lettere[i.key()].first().w, i->first().w) << QString(i.key()).toStdString();
+        }
+    }
     f.hide();
 }
 

@@ -3,12 +3,15 @@
 // typing; only with nothing open does it leave, and then it asks with a way back. Nothing the
 // screen holds is lost unless the owner answered to drop it, a line changed included.
 
+#include "Raffica.h"
 #include "SchermoSalvatoFixture.h"
 
+#include "platform/QtDialogs.h"
 #include "platform/ScriptedDialogs.h"
 #include "sales/editor/EditorDocumento.h"
 
 #include <QCheckBox>
+#include <QMessageBox>
 
 namespace {
 
@@ -108,7 +111,80 @@ std::string nomeRigaCambiata(const ::testing::TestParamInfo<Caso> &i)
            (i.param.uscita == schermo::Uscita::Esci ? "_Esc" : "_ChiudiIlProgramma");
 }
 
+// The editors whose lines are scanned.
+class RafficaSullaDomanda : public SchermoEscTest {};
+
+std::vector<Caso> casiRaffica()
+{
+    std::vector<Caso> out;
+    for (int e = 0; e < schermo::numeroEditori(); ++e)
+        if (schermo::editore(e).righe == schermo::Righe::Overlay ||
+            schermo::editore(e).righe == schermo::Righe::Cassa)
+            out.push_back({e, Stato::Barcode, schermo::Uscita::Esci});
+    return out;
+}
+
+std::string nomeRaffica(const ::testing::TestParamInfo<Caso> &i)
+{
+    return schermo::editore(i.param.editore).nome;
+}
+
 } // namespace
+
+// The owner's report: one article scanned, the focus waiting in the empty barcode entry of row 2;
+// Esc closes the entry, Esc again asks "Salvare i cambiamenti?" (the program's own message box);
+// the next article scanned while the question is open (its digits and Enter 4 ms apart) answers
+// nothing: the question stays, with "Cancel" the default, and Esc on it keeps the document on
+// screen and nothing stored.
+TEST_P(RafficaSullaDomanda, TheNextScanAnswersNothing)
+{
+    const schermo::Editore &e = schermo::editore(GetParam().editore);
+    form = e.apri(*this);
+    ASSERT_NE(form, nullptr);
+    clic(0, cBarcode());
+    QTest::keyClicks(fuoco(), QStringLiteral("8001234567890"));
+    invio();
+    auto *barcode = figlio<QLineEdit>(form, "LookUpCodice");
+    ASSERT_TRUE(barcode->isVisible());
+    ASSERT_EQ(fuoco(), barcode);
+    ASSERT_EQ(righeNelleCelle().size(), 1);
+    esc();
+    ASSERT_FALSE(barcode->isVisible());
+    ASSERT_TRUE(dialogs.shown().empty());
+
+    plat::QtDialogs veri;
+    plat::Dialogs *prima = plat::setDialogs(&veri);
+    QString predefinito;
+    bool apertaDopoLaScansione = false, vista = false;
+    QTimer attesa;
+    attesa.setInterval(5);
+    QObject::connect(&attesa, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || vista)
+            return;
+        vista = true;
+        attesa.stop();
+        predefinito = box->defaultButton() ? box->defaultButton()->text() : QString();
+        const ulong ora = RafficaNelRiquadro(box, QStringLiteral("8009999999990"), 5000000);
+        QCoreApplication::processEvents();
+        apertaDopoLaScansione = box->isVisible();
+        if (box->isVisible())
+            TastoAlle(TastiDelRiquadro(box), Qt::Key_Escape, QString(), ora + 3000);
+    });
+    attesa.start();
+    esc();
+    attesa.stop();
+    plat::setDialogs(prima);
+
+    EXPECT_TRUE(vista) << "no question";
+    EXPECT_EQ(predefinito.toStdString(), "Cancel");
+    EXPECT_TRUE(apertaDopoLaScansione) << "the scanner's Enter answered the question";
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(righeNelleCelle().size(), 1);
+    EXPECT_TRUE(leggi(QLatin1String(e.testata)).isEmpty()) << "a half-made document stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(OgniEditore, RafficaSullaDomanda, ::testing::ValuesIn(casiRaffica()), nomeRaffica);
 
 // The owner's own words: FATTURA IMMEDIATA, a line by barcode, double click on "Quantità", 3,
 // Enter: the price combo is open. Esc closes it and nothing else; the invoice stays with its

@@ -174,6 +174,7 @@ TEST_F(Elimina, ACreditNoteGoesWithItsLinesInBothTables)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
+// The question that drops a document has No, the way back, as its default button.
 TEST_F(Elimina, AnsweringNoKeepsTheDocument)
 {
     apri(MembroFatture());
@@ -182,6 +183,8 @@ TEST_F(Elimina, AnsweringNoKeepsTheDocument)
     dialogs.expectConfirm(QStringLiteral("Eliminare la fattura N° 1 del 05/03/2026 di ALFA SRL?"), false);
     archivio->SpeedButton4Click();
     EXPECT_TRUE(fotografia() == prima);
+    ASSERT_EQ(dialogs.shown().size(), 1U);
+    EXPECT_EQ(dialogs.shown()[0].predefinita, plat::Answer::No);
 }
 
 TEST_F(Elimina, ADeliveryNoteInsideAnInvoiceIsRefusedAndAFreeOneGoes)

@@ -128,6 +128,9 @@ void apriPeriodo(QWidget *archivio, QFrame *pannello, QLineEdit *dei, QLineEdit 
                    archivio->height() / 2 - pannello->height() / 2 - 48);
     pannello->show();
     pannello->raise();
+    // The period is typed first, over the date shown: the archive under the panel is closed.
+    dei->setFocus(Qt::OtherFocusReason);
+    dei->selectAll();
 }
 
 void allargaNome(plat::DBGrid *griglia, QLineEdit *nome)

@@ -47,7 +47,7 @@ QLabel *pannelloTotale(const char *name, QWidget *parent);
 QFrame *pannelloPeriodo(QWidget *parent, QLabel *&pr1, QLineEdit *&dei, QLineEdit *&def, QWidget *&pulsanti);
 
 // Shows the panel: "DAL" the first of January of this year, "AL" today; centred on `archivio`,
-// 10 pixels left of centre and 48 above it.
+// 10 pixels left of centre and 48 above it, with the focus in "DAL".
 void apriPeriodo(QWidget *archivio, QFrame *pannello, QLineEdit *dei, QLineEdit *def);
 
 // The name column of the archive grid takes the width the other four leave (at least 120), and

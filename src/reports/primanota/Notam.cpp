@@ -214,7 +214,7 @@ void TFNotaM::SpeedButton4Click()
 {
     if (!TBanca.active() || TBanca.isEmpty())
         return;
-    if (!plat::dialogs().confirm(QStringLiteral("Eliminare l'operazione selezionata?")))
+    if (!plat::dialogs().confirm(QStringLiteral("Eliminare l'operazione selezionata?"), plat::Answer::No))
         return;
     salva(TBanca, [this] { TBanca.deleteRecord(); });
     RxGrid->viewport()->update();

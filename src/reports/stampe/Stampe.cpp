@@ -201,6 +201,7 @@ TFStampe::TFStampe(db::Database *db, QWidget *parent) : QDialog(parent), m_db(db
     c9 = casella(part, "c9", QString(), false);
     auto *l9 = new QLabel(QStringLiteral("Prezzi\nIvati e\nScontati"), part);
     l9->setObjectName(QStringLiteral("lc9"));
+    l9->setBuddy(c9); // the box's caption: its letter ticks the box
     colonne->addWidget(c2, 0, 0);
     colonne->addWidget(c3, 1, 0);
     colonne->addWidget(c4, 2, 0);

@@ -23,9 +23,11 @@
 #include "sales/editor/UscitaEditor.h"
 #include "sales/payment/PagamentoPanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -644,6 +646,18 @@ void TEditorDocumento::aggiungiArticolo(db::Table &articolo, double quantita, in
 
 bool TEditorDocumento::eventFilter(QObject *watched, QEvent *event)
 {
+    // The grid entered by Tab from outside it (not from its own overlays and cell editors, which
+    // are left first) starts on a row of its own.
+    if (gvendita && event->type() == QEvent::FocusOut && watched != gvendita && watched->isWidgetType() &&
+        gvendita->isAncestorOf(static_cast<QWidget *>(watched)) && QApplication::focusWidget() == gvendita)
+        m_dallInterno = true;
+    if (gvendita && watched == gvendita && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason perche = static_cast<QFocusEvent *>(event)->reason();
+        const bool daFuori = !m_dallInterno;
+        m_dallInterno = false;
+        if (daFuori && (perche == Qt::TabFocusReason || perche == Qt::BacktabFocusReason))
+            entrataDaTab();
+    }
     if (gvendita && watched == gvendita->viewport()) {
         // A cell editor of the grid: its arrows are watched until the owner types into it.
         if (event->type() == QEvent::ChildPolished)
@@ -680,7 +694,40 @@ void TEditorDocumento::invioGriglia()
 void TEditorDocumento::cellaCambiata()
 {
     overlay().cellaCambiata(m_colonna);
+    const QWidget *f = window()->focusWidget();
+    if (f && f->isVisible() && isAncestorOf(f) && f != gvendita && !gvendita->isAncestorOf(f)) {
+        nascondiOverlay();
+        return;
+    }
     piazzaOverlay();
+}
+
+void TEditorDocumento::entrataDaTab()
+{
+    if (m_righe != RigheEditor::Articoli || m_manuale->isChecked() || !TElementi.active() ||
+        !gvendita->isEnabled())
+        return;
+    // Wherever the cell was left (a price, the VAT), the next scan goes to a row of its own.
+    const QAbstractItemModel *m = gvendita->model();
+    int riga = 0;
+    while (riga < m->rowCount() && !gvendita->cellText(riga, cDescrizione).trimmed().isEmpty())
+        ++riga;
+    if (riga >= m->rowCount()) {
+        try {
+            TElementi.last();
+            RigaDopo(TElementi);
+        } catch (const db::DbError &e) {
+            plat::dialogs().error(e.message());
+            return;
+        }
+        QCoreApplication::processEvents(); // the grid takes the new row
+        riga = TElementi.recNo() - 1;
+    }
+    const QModelIndex dove = m->index(riga, cBarcode);
+    if (gvendita->currentIndex() == dove)
+        piazzaOverlay();
+    else
+        gvendita->setCurrentIndex(dove);
 }
 
 void TEditorDocumento::piazzaOverlay()

@@ -257,7 +257,11 @@ class TEditorDocumento : public QWidget {
     std::vector<QStringList> immagineRighe(); // the lines' changeable columns, as text
     void nascondiOverlay();
     void piazzaOverlay();
+    // The grid's cell moved: its overlay placed, unless the owner is in the header (a customer's
+    // name being typed, its grid coloured again meanwhile), where the focus stays.
     void cellaCambiata();
+    // The grid entered by Tab or Shift+Tab from the header: the barcode of its first empty row.
+    void entrataDaTab();
     void aggiungiArticolo(db::Table &articolo, double quantita, int colonna, bool postaPrima);
     // "Aggiungi" of a page of two lists: unless `presente` finds it there already, the current row
     // of `elenco` goes into `scelte` (appended, written by `copia`, posted); then `elenco` moves to
@@ -302,6 +306,7 @@ class TEditorDocumento : public QWidget {
     std::vector<int> m_codiciDescr, m_codiciCodedue;
     int m_colonna = -1;
     bool m_listePronte = false;
+    bool m_dallInterno = false; // the grid takes the focus from its own overlay or cell editor
     std::unique_ptr<db::Table> m_lettore;
     QStringList m_testataIniziale; // the header as it was opened
     QStringList m_campiRighe;      // the line columns the owner can change

@@ -14,6 +14,7 @@
 #include "sales/editor/Totali.h"
 
 #include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -226,6 +227,12 @@ void OverlayDocumento::prezzoDigitato() const
         return;
     }
     try {
+        const db::FieldDef &colonna = righe->fieldByName("PREZZO").def();
+        if (!plat::numberFits(digitato, colonna.width, colonna.decimals)) {
+            prezzo->setEditText(prezzo->property("iniziale").toString());
+            plat::dialogs().error(plat::tooLargeMessage(testo, QStringLiteral("Prezzo"), colonna.width));
+            return;
+        }
         if (righe->state() == db::Table::State::Browse)
             righe->edit();
         righe->fieldByName("PREZZO").setFloat(digitato);
@@ -389,10 +396,11 @@ void CollegaElenchi(QObject *form, const OverlayDocumento &o, const std::vector<
                     const std::vector<int> &codiciCodice, const std::function<void(int)> &descrizioneScelta,
                     const std::function<void(int)> &codiceScelto)
 {
-    // An editable combo also reports the item its text matches when it loses the focus: only a
-    // choice made while it is shown, and other than what the row holds, enters an article.
+    // An editable combo also reports the item its text matches when it loses the focus, to its own
+    // list too as Alt+Down opens it: only a choice made while it is shown and its list is not,
+    // and other than what the row holds, enters an article.
     const auto scelta = [](QComboBox *c, const std::vector<int> &codici, int i) {
-        if (!c->isVisible() || i < 0 || i >= int(codici.size()) ||
+        if (!c->isVisible() || c->view()->isVisible() || i < 0 || i >= int(codici.size()) ||
             c->itemText(i) == c->property("iniziale").toString())
             return 0;
         return codici[size_t(i)];

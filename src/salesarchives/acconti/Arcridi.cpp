@@ -350,7 +350,7 @@ void TFArcRidi::SpeedButton7Click()
 {
     if (!TAcconti.active() || TAcconti.isEmpty())
         return;
-    if (!plat::dialogs().confirm(QStringLiteral("Eliminare l'acconto selezionato?")))
+    if (!plat::dialogs().confirm(QStringLiteral("Eliminare l'acconto selezionato?"), plat::Answer::No))
         return;
     try {
         db::SaveScope salva(FDB->Database, QStringLiteral("acconto"));

@@ -536,7 +536,7 @@ void TFArchivioBrowser::SpeedButton4Click()
 {
     if (!TTable.active() || TTable.isEmpty())
         return;
-    if (!plat::dialogs().confirm(domandaElimina()))
+    if (!plat::dialogs().confirm(domandaElimina(), plat::Answer::No))
         return;
     const int numReg = TTable.fieldByName("NUMREG").asInteger();
     try {

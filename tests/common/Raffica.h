@@ -1,0 +1,40 @@
+#pragma once
+
+// Keys as the window system delivers them, each stamped with the time it was pressed: a scanner's
+// burst (its digits and Enter a few milliseconds apart) or a key pressed by hand, with no sleeping.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QString>
+#include <QWidget>
+
+// Where the keys of the message box up now go: its focused button, else the box.
+inline QWidget *TastiDelRiquadro(QMessageBox *box)
+{
+    QWidget *f = QApplication::focusWidget();
+    return f && f->window() == box ? f : box;
+}
+
+// One key pressed at `ms` (and let go a millisecond later) in `w`.
+inline void TastoAlle(QWidget *w, int key, const QString &testo, ulong ms)
+{
+    QKeyEvent giu(QEvent::KeyPress, key, Qt::NoModifier, testo);
+    giu.setTimestamp(ms);
+    QApplication::sendEvent(w, &giu);
+    QKeyEvent su(QEvent::KeyRelease, key, Qt::NoModifier, testo);
+    su.setTimestamp(ms + 1);
+    QApplication::sendEvent(w, &su);
+}
+
+// A scanner reading `cifre` and Enter into the box, from `ms`, a key every 4 ms; returns the time
+// of its Enter.
+inline ulong RafficaNelRiquadro(QMessageBox *box, const QString &cifre, ulong ms)
+{
+    for (const QChar c : cifre) {
+        TastoAlle(TastiDelRiquadro(box), Qt::Key_0 + c.digitValue(), QString(c), ms);
+        ms += 4;
+    }
+    TastoAlle(TastiDelRiquadro(box), Qt::Key_Return, QStringLiteral("\r"), ms);
+    return ms;
+}
