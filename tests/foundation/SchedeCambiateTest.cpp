@@ -161,12 +161,12 @@ using namespace schedecambiate;
 
 TEST_F(SchedeCambiateTest, ASaveOverARowAnotherProgramChangedIsRefusedAndTheCardShowsItAgain)
 {
-    for (const Scheda &s : kSchede) {
+    for (const schedecambiate::Scheda &s : kSchede) {
         SCOPED_TRACE(s.nome);
         riempi(s);
     }
     FDB->Database.close(); // read again from the files: their first rows mapped in place
-    for (const Scheda &s : kSchede) {
+    for (const schedecambiate::Scheda &s : kSchede) {
         apri(s);
         QToolButton *modifica = s.lista()->findChild<QToolButton *>(QStringLiteral("RxSpeedButton6"));
         ASSERT_NE(modifica, nullptr);
