@@ -5,6 +5,7 @@
 #include "ArchiviAcquistiFixture.h"
 #include "FileBytes.h"
 #include "PassiFigli.h"
+#include "RigaProva.h"
 #include "TracciaFlush.h"
 #include "db/Journal.h"
 #include "foundation/shared/Giacenze.h"
@@ -317,14 +318,7 @@ TEST_F(Carico, AnsweringNoOrCancellingTheNumberWritesNothing)
 TEST_F(Carico, AnOrderThePurchaseEditorsWouldRefuseIsNotLoaded)
 {
     const auto poni = [](const char *tabella, int numReg, int riga, const char *colonna, const QVariant &v) {
-        db::Table t(&FDB->Database, QLatin1String(tabella), QStringLiteral("NUMREG"));
-        t.open();
-        t.setRange(numReg, numReg);
-        for (int i = 1; i < riga; ++i)
-            t.next();
-        t.edit();
-        t[QLatin1String(colonna)].setValue(v);
-        t.post();
+        poniValore(FDB->Database, tabella, numReg, riga, colonna, v);
     };
     const QString fuori = QStringLiteral(", ma uno sconto deve essere compreso tra 0 e 100 %.");
     struct Caso {

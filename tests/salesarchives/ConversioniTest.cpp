@@ -2,6 +2,7 @@
 // back by python3-dbfread, a failure at any step leaving every file as it was, the quote and order
 // lists. (An editor left without saving taking the conversion back: ConversioniAnnullaTest.cpp.)
 #include "ConversioniFixture.h"
+#include "RigaProva.h"
 
 namespace {
 
@@ -178,14 +179,7 @@ TEST_F(Conversioni, WhatTheEditorWouldRefuseIsNotConverted)
 {
     // One value of the source: a column of its header (riga 0) or of its line `riga`.
     const auto poni = [](const char *tabella, int numReg, int riga, const char *colonna, const QVariant &v) {
-        db::Table t(&FDB->Database, QLatin1String(tabella), QStringLiteral("NUMREG"));
-        t.open();
-        t.setRange(numReg, numReg);
-        for (int i = 1; i < riga; ++i)
-            t.next();
-        t.edit();
-        t[QLatin1String(colonna)].setValue(v);
-        t.post();
+        poniValore(FDB->Database, tabella, numReg, riga, colonna, v);
     };
     const QString fuori = QStringLiteral(", ma uno sconto deve essere compreso tra 0 e 100 %.");
     const QString nonEntrano =
