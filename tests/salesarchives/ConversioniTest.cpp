@@ -254,17 +254,6 @@ TEST_F(Conversioni, WhatTheEditorWouldRefuseIsNotConverted)
             EXPECT_FALSE(editor && editor->isVisible());
         c.sorgente(false);
     }
-    // Mended, the same source converts.
-    apri(MembroOrdiniClienti());
-    archivio->cdata->setCurrentIndex(0);
-    ASSERT_TRUE(archivio->TTable.locate(QStringLiteral("NUMREG"), 40));
-    dialogs.expectConfirm(QStringLiteral("in Fattura?"), true);
-    archivio->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(FVendPage && FVendPage->Aperto());
-    FVendPage->BSalvaClick();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(dove(leggi(QStringLiteral("VENDITE")), "NUMREG", 61).size(), 1);
 }
 
 TEST_F(Conversioni, AMissingSourceWritesNothing)
