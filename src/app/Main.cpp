@@ -409,8 +409,18 @@ void TFMain::TimerTimer()
     Timer->stop();
     try {
         NumArrivati = 0;
+        // A file refused whole is told once and stays; the others go on.
+        const auto importa = [this](const std::function<bool(const QString &)> &import, const QString &file) {
+            try {
+                return import && import(file);
+            } catch (const Services::FileRifiutato &e) {
+                m_files.refuse(file);
+                plat::dialogs().error(e.Messaggio);
+                return false;
+            }
+        };
         for (const QString &file : m_files.readyFiles(QStringLiteral("OR"))) {
-            if (!Services::ImportOrdini || !Services::ImportOrdini(file))
+            if (!importa(Services::ImportOrdini, file))
                 continue;
             if (QFile::exists(file) && !QFile::remove(file))
                 throw std::runtime_error(("Impossibile eliminare il file " + file).toStdString());
@@ -424,7 +434,7 @@ void TFMain::TimerTimer()
         NumArrivati = 0;
         NumAggiunti = 0;
         for (const QString &file : m_files.readyFiles(QStringLiteral("CR"))) {
-            if (!Services::ImportCarichi || !Services::ImportCarichi(file))
+            if (!importa(Services::ImportCarichi, file))
                 continue;
             if (QFile::exists(file) && !QFile::remove(file))
                 throw std::runtime_error(("Impossibile eliminare il file " + file).toStdString());

@@ -1,6 +1,7 @@
 #include "ArchivioArticoli.h"
 
 #include "Campo.h"
+#include "CartellaColonne.h"
 #include "CodiciArticolo.h"
 #include "foundation/shared/Giacenze.h"
 #include "SchedaLavoro.h"
@@ -124,6 +125,13 @@ QStringList ValoriColonne(db::Table &t, const VistaArticoli &vista, bool perExpo
 int DuplicaArticolo(db::Database &db, db::Table &articoli, bool barcodeAutomatico)
 {
     try {
+        // The copy is stored as the card would store it: not with a discount the card refuses.
+        if (const QString motivo =
+                cartella::ScontoArticoloFuoriIntervallo(articoli.fieldByName(campo("SCONTO")).asFloat());
+            !motivo.isEmpty()) {
+            plat::dialogs().error(QStringLiteral("L'articolo non è stato duplicato: ") + motivo);
+            return 0;
+        }
         // A number some article already holds (made by hand or by the handheld) is passed over.
         QSet<qint64> usati;
         {

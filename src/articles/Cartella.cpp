@@ -477,8 +477,8 @@ void TFcartella::BSalvaClick()
     if (m_senzaRecord || !inModifica())
         return;
     // A discount no document could take is not stored (whatever brought it here).
-    if (const QString motivo = ScontoFuoriIntervallo(Tarticolo.fieldByName(QStringLiteral("SCONTO")).asFloat(),
-                                                     QStringLiteral("lo \"%1\"").arg(kSconto));
+    if (const QString motivo =
+            ScontoArticoloFuoriIntervallo(Tarticolo.fieldByName(QStringLiteral("SCONTO")).asFloat());
         !motivo.isEmpty()) {
         plat::dialogs().error(motivo);
         for (int i = 0; i < Pagine->count(); ++i)

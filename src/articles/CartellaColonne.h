@@ -3,6 +3,7 @@
 // The article card's columns by price list, shared by the card and its price checks.
 
 #include "db/Dbf.h"
+#include "foundation/shared/Documenti.h"
 
 #include <QString>
 
@@ -17,6 +18,11 @@ inline const char *const kNetti[3] = {"PREZZO1", "PREZZO2", "PREZZO3"};
 inline const char *const kIvaInc[3] = {"CHECKIVA1", "CHECKIVA2", "CHECKIVA3"};
 // The caption of the sale discount, which runs from 0 to 100 as on every document.
 inline const QString kSconto = QStringLiteral("Sconto Vendita %");
+// Why the card does not store an article with that sale discount, in its words; empty when it does.
+inline QString ScontoArticoloFuoriIntervallo(double sconto)
+{
+    return ScontoFuoriIntervallo(sconto, QStringLiteral("lo \"%1\"").arg(kSconto));
+}
 
 inline QString testo(const char *s)
 {

@@ -3,6 +3,8 @@
 #include "db/Table.h"
 #include "foundation/startup/Config.h"
 #include "foundation/shared/Counters.h"
+#include "foundation/shared/Documenti.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Routines.h"
 #include "platform/Clock.h"
 
@@ -177,6 +179,7 @@ void TImportPalmare::Scrivi()
         if (!aperto || r.documento != precedente) {
             if (aperto)
                 ordini ? ChiudiOrdine() : ChiudiCarico();
+            m_documento = r.documento;
             if (ordini)
                 codiceCliente = ApriOrdine(r.campi.value(3), r.campi.value(4));
             else
@@ -192,6 +195,7 @@ void TImportPalmare::Scrivi()
     ordini ? ChiudiOrdine() : ChiudiCarico();
     tx.commit();
     t.reset();
+    m_controllo.reset();
 }
 
 int TImportPalmare::ApriOrdine(const QString &codice, const QString &nome)
@@ -266,6 +270,8 @@ int TImportPalmare::ApriOrdine(const QString &codice, const QString &nome)
     }
     h.post();
 
+    m_controllo = std::make_unique<ControlloDocumento>(m_db, s("ORDINICL"));
+    m_controllo->scontoTestata(h[s("SCONTO")].asFloat());
     m_netto = 0;
     m_iva = 0;
     return c[s("CODICE")].asInteger();
@@ -294,7 +300,16 @@ void TImportPalmare::RigaOrdine(const Riga &riga, int codiceCliente)
     l[s("TIPO")].setString(s("L"));
     l[s("NUMCLI")].setString(QString::number(codiceCliente));
     l[s("PREZZOACQ")].setFloat(a[s("PREZZOACQ")].asFloat() * (1 - a[s("SCOACQ")].asFloat() / 100));
+    controllaRiga(l);
     l.post();
+}
+
+void TImportPalmare::controllaRiga(db::Table &l)
+{
+    const QString descrizione = l[s("DESCRIZION")].asString();
+    m_controllo->riga(l[s("SCONTO")].asFloat(), descrizione,
+                      RigaConContenuto(descrizione, l[s("CODICE")].asFloat(), l[s("CODEDUE")].asString(),
+                                       l[s("BARCODE")].asString()));
 }
 
 void TImportPalmare::ChiudiOrdine()
@@ -316,10 +331,16 @@ void TImportPalmare::chiudiTestata(const QString &tabella)
     h.open();
     if (!h.findKey(m_numReg))
         throw db::DbError(QStringLiteral("%1: documento %2 non trovato").arg(tabella).arg(m_numReg));
+    // What the document's editor would refuse refuses the whole file: the save is taken back.
+    m_controllo->totale("IMPONIBILE", m_netto, DecTot);
+    m_controllo->totale("IMPOSTA", m_iva, DecTot);
+    m_controllo->totale("TOTALE", m_netto + m_iva, DecTot);
+    if (const QString motivo = m_controllo->motivo(); !motivo.isEmpty())
+        throw DocumentoRifiutato(m_documento, motivo);
     h.edit();
-    h[s("IMPONIBILE")].setFloat(m_netto);
-    h[s("IMPOSTA")].setFloat(m_iva);
-    h[s("TOTALE")].setFloat(m_netto + m_iva);
+    ScriviTotaleTestata(h, "IMPONIBILE", m_netto, DecTot);
+    ScriviTotaleTestata(h, "IMPOSTA", m_iva, DecTot);
+    ScriviTotaleTestata(h, "TOTALE", m_netto + m_iva, DecTot);
     h.post();
     ++Documenti;
 }
@@ -365,6 +386,7 @@ void TImportPalmare::ApriCarico(const QString &numero, const QString &fornitore)
     h[s("PAGAMENTO")].setString(pagamento.isEmpty() ? s("Rimessa diretta") : pagamento);
     h.post();
 
+    m_controllo = std::make_unique<ControlloDocumento>(m_db, s("ORDINI"));
     m_netto = 0;
     m_iva = 0;
 }
@@ -393,6 +415,7 @@ void TImportPalmare::RigaCarico(const Riga &riga)
     l[s("PROVVIGIO")].setFloat(a[s("PROVVIGION")].asFloat());
     l[s("DATAREG")].setString(m_data);
     l[s("NUMCLI")].setString(riga.campi.value(5));
+    controllaRiga(l);
     l.post();
 }
 

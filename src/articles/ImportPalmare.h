@@ -21,6 +21,7 @@ namespace db {
 class Database;
 class Table;
 } // namespace db
+class ControlloDocumento;
 
 // A line of the file that cannot be imported: its number (the header is line 1) and why.
 class RigaNonValida : public std::runtime_error {
@@ -30,6 +31,18 @@ class RigaNonValida : public std::runtime_error {
     {
     }
     int Riga;
+    QString Motivo;
+};
+
+// A document of the file that its editor would not store (a discount out of 0-100, a total its
+// column cannot hold): the file is refused whole. Its number in the file, and the editor's words.
+class DocumentoRifiutato : public std::runtime_error {
+  public:
+    DocumentoRifiutato(int documento, const QString &motivo)
+        : std::runtime_error(motivo.toStdString()), Documento(documento), Motivo(motivo)
+    {
+    }
+    int Documento;
     QString Motivo;
 };
 
@@ -54,7 +67,8 @@ class TImportPalmare {
     // RigaNonValida for a bad line.
     void Leggi(const QByteArray &contenuto);
     // Writes the documents in one transaction. ArticoliEsauriti, before anything is written,
-    // when the new articles would take the article counter past MassimoArticoli.
+    // when the new articles would take the article counter past MassimoArticoli;
+    // DocumentoRifiutato, with nothing written, for a document its editor would not store.
     void Scrivi();
 
     int Documenti = 0;       // completed by Scrivi
@@ -78,6 +92,8 @@ class TImportPalmare {
     void ChiudiCarico();
 
     void chiudiTestata(const QString &tabella);
+    // The line just written, checked as the document's editor checks it.
+    void controllaRiga(db::Table &riga);
     // A cursor on the line's article, created when absent.
     db::Table &articolo(const QString &barcode, int codice, bool perCodice, const QString &descrizione,
                         int riga);
@@ -90,6 +106,8 @@ class TImportPalmare {
 
     struct Tabelle;
     std::unique_ptr<Tabelle> t;
+    int m_documento = 0; // the open document's number in the file
+    std::unique_ptr<ControlloDocumento> m_controllo;
     int m_numReg = 0;
     QString m_data;
     double m_netto = 0;

@@ -8,7 +8,6 @@
 #include "foundation/shared/Routines.h"
 #include "platform/Clock.h"
 
-#include <utility>
 #include <vector>
 
 namespace {
@@ -39,16 +38,13 @@ void sommaTotali(Gruppo &g)
 // order it would refuse is refused here with its words, and none is written.
 void totaliAmmessi(db::Database &db, const std::vector<Gruppo> &gruppi)
 {
-    db::Table ordini(&db, QStringLiteral("ORDINI"));
-    ordini.setReadOnly(true);
-    ordini.open();
-    for (const Gruppo &g : gruppi)
-        for (const auto &[colonna, valore] : {std::pair{"IMPONIBILE", g.imponibile}, std::pair{"IMPOSTA", g.imposta},
-                                              std::pair{"TOTALE", g.imponibile + g.imposta}})
-            if (const QString errore = TotaleNonEntra(QStringLiteral("ORDINI"), ordini.fieldByName(colonna).def(),
-                                                      valore, DecTot);
-                !errore.isEmpty())
-                throw db::DbError(TotaliNonEntrano(errore));
+    for (const Gruppo &g : gruppi) {
+        ControlloDocumento controllo(db, QStringLiteral("ORDINI"));
+        controllo.totale("IMPONIBILE", g.imponibile, DecTot);
+        controllo.totale("IMPOSTA", g.imposta, DecTot);
+        controllo.totale("TOTALE", g.imponibile + g.imposta, DecTot);
+        controllo.rifiuta();
+    }
 }
 
 void scriviOrdine(db::Database &db, const Gruppo &g)

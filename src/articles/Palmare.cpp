@@ -87,6 +87,13 @@ bool importa(db::Database &db, const QString &fileName, TImportPalmare::Tipo tip
         throw std::runtime_error(
             (QString::fromUtf8(e.what()) + QStringLiteral("\rIl file %1 non è stato importato.").arg(nome))
                 .toStdString());
+    } catch (const DocumentoRifiutato &e) {
+        // Nothing of it stored and the file kept: the owner mends what the editor names.
+        throw Services::FileRifiutato(
+            QStringLiteral("Il file %1 non è stato importato (%2 %3).\r%4\rIl file resta nella cartella del "
+                           "palmare e sarà letto di nuovo quando cambia o al prossimo avvio del programma.")
+                .arg(nome, tipo == TImportPalmare::Tipo::Ordini ? s("ordine") : s("carico"),
+                     QString::number(e.Documento), e.Motivo));
     }
     NumArrivati += import.Documenti;
     if (tipo == TImportPalmare::Tipo::Carichi)

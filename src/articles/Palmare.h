@@ -26,6 +26,7 @@ void TrasferisciPalmare();
 // nothing: it is renamed with the extension ".err", the user is told the line, and false is
 // returned. Before its documents are stored the file is taken (see PresaInCarico.h); a file that
 // cannot be taken, or whose documents cannot be stored, stays under its name and the error is
-// thrown. NumArrivati (and for loads NumAggiunti) grow by what was imported.
+// thrown. A file with a document its editor would not store writes nothing and stays under its
+// name: Services::FileRifiutato. NumArrivati (and for loads NumAggiunti) grow by what was imported.
 bool ImportOrdini(db::Database &db, const QString &fileName);
 bool ImportCarichi(db::Database &db, const QString &fileName);

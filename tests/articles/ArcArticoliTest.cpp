@@ -3,6 +3,7 @@
 
 #include "articles/ArcArticoli.h"
 #include "../foundation/Golden.h"
+#include "FileBytes.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "articles/Dettaglio.h"
@@ -248,6 +249,46 @@ TEST_F(ArcArticoliTest, DuplicateRefusesPastTheLastNumberAndStoredCodes)
         .expectError(QStringLiteral("Il Barcode assegnato all'articolo è già presente in archivio"));
     archivio->BDuplicaClick(); // 5 is taken, so 6: its barcode "6" is PANE's
     EXPECT_EQ(archivio->gArticoli->model()->rowCount(), 1);
+}
+
+// An article whose sale discount the card refuses (stored by an older program, or by hand) is not
+// duplicated: the card's words, and nothing written, the counter included.
+TEST_F(ArcArticoliTest, DuplicateRefusesADiscountTheCardRefuses)
+{
+    for (const double sconto : {150.0, -5.0}) {
+        SCOPED_TRACE(sconto);
+        articolo(1, QStringLiteral("CAFFÈ"), {{"SCONTO", sconto}});
+        apri(1);
+        const auto leggiTutto = [this] {
+            QStringList out;
+            for (const char *t : {"ARTICOLI", "COUNTERS"})
+                out << QString::fromLatin1(readAll(dir.dati() + "/" + t + ".DBF").toHex());
+            return out;
+        };
+        const QStringList prima = leggiTutto();
+        dialogs.expectConfirm(QStringLiteral("Duplicare l'articolo selezionato?"), true)
+            .expectError(QStringLiteral("L'articolo non è stato duplicato"));
+        archivio->BDuplica->click();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.texts().last().toStdString(),
+                  QStringLiteral("L'articolo non è stato duplicato: lo \"Sconto Vendita %\" è %1 %, ma uno "
+                                 "sconto deve essere compreso tra 0 e 100 %.")
+                      .arg(sconto > 0 ? QStringLiteral("150") : QStringLiteral("-5"))
+                      .toStdString());
+        EXPECT_EQ(leggiTutto(), prima);
+        const peers::Result r = peers::python(
+            "import sys, dbfread\n"
+            "print([a['CODICE'] for a in dbfread.DBF(sys.argv[1] + '/ARTICOLI.DBF', encoding='cp1252')])\n",
+            {dir.dati()});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.trimmed().toStdString(), "['1']");
+        EXPECT_EQ(archivio->gArticoli->model()->rowCount(), 1);
+        delete archivio;
+        archivio = nullptr;
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        t.emptyTable();
+    }
 }
 
 TEST_F(ArcArticoliTest, DeleteAsksAgainOnlyForArticlesWithPurchases)

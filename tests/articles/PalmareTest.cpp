@@ -466,6 +466,141 @@ TEST_F(PalmareTest, AFileThatCannotBeTakenIsNeverImportedTwice)
     EXPECT_EQ(dump("ORDINICL", "NUMREG,CLIENTE").mid(1), (QStringList{"11|Rossi Mario", "12|Bianchi Srl"}));
 }
 
+// A file with a document its editor would not store, dropped into the folder and met by the poll:
+// nothing of it is stored, it stays in the folder under its name, the owner is told once in the
+// editor's words with the file and the document named, and the later polls leave it alone until it
+// changes. Mended and changed, it is imported.
+TEST_F(PalmareTest, AFileTheEditorsWouldRefuseIsToldOnceAndKept)
+{
+    archive();
+    writeIni(QStringLiteral("[PALMARE]\r\nENABLED=1\r\nFREQ=0\r\nPATH=%1\r\n").arg(folder).toUtf8());
+    Services::ImportOrdini = [](const QString &f) { return ImportOrdini(FDB->Database, f); };
+    Services::ImportCarichi = [](const QString &f) { return ImportCarichi(FDB->Database, f); };
+    FMain = new TFMain;
+    const auto poni = [](const char *tabella, int codice, const char *colonna, const QVariant &v) {
+        db::Table t(&FDB->Database, QLatin1String(tabella));
+        t.open();
+        ASSERT_TRUE(t.locate(QStringLiteral("CODICE"), codice));
+        t.edit();
+        t[QLatin1String(colonna)].setValue(v);
+        t.post();
+    };
+    const QString fuori = QStringLiteral(", ma uno sconto deve essere compreso tra 0 e 100 %.");
+    const QString nonEntrano =
+        QStringLiteral("Il documento non è stato salvato: i totali calcolati dalle righe "
+                       "non entrano nell'archivio. Correggere le quantità.\r");
+    // Order 4 is fine; order 5 holds what is refused.
+    const QByteArray ordini = "TESTATA\r\n"
+                              "4;7777777777777;1;5;Rossi Mario;\r\n"
+                              "5;9999999999999;2;8;Bianchi Srl;\r\n"
+                              "5;8001234567890;2000000000;8;Bianchi Srl;\r\n";
+    const QByteArray carichi = "TESTATA\r\n"
+                               "3;100001;x;8001234567890;2000000000;7;DOC-9;\r\n";
+    struct Caso {
+        const char *come;
+        const char *file;
+        QByteArray testo;
+        std::function<void(bool guasto)> archivio;
+        QString documento;
+        QString motivo;
+        const char *arrivati;
+    };
+    const Caso casi[] = {
+        {"an article's sale discount", "OR001.txt", ordini,
+         [&](bool g) { poni("ARTICOLI", 1, "SCONTO", g ? 150.0 : 10.0); }, "ordine 5",
+         QStringLiteral("Il documento non è stato salvato: lo sconto della riga 2 (Vite) è 150 %") + fuori,
+         "Sono arrivati 2 Ordini!"},
+        {"a customer's discount", "OR002.txt", ordini,
+         [&](bool g) { poni("CLIENTI", 8, "SCONTO", g ? 100.5 : 0.0); }, "ordine 5",
+         QStringLiteral("Il documento non è stato salvato: lo \"Sconto %\" del documento è 100,50 %") + fuori,
+         "Sono arrivati 2 Ordini!"},
+        // 2,000,000,000 x 1,000 less 10 %.
+        {"an order total", "OR003.txt", ordini,
+         [&](bool g) { poni("ARTICOLI", 1, "PREZZO1", g ? 1000.0 : 10.0); }, "ordine 5",
+         nonEntrano +
+             QStringLiteral("Tabella ORDINICL: il totale 1.800.000.000.000,00 non entra nella colonna "
+                            "IMPONIBILE (15,5) con 2 decimali"),
+         "Sono arrivati 2 Ordini!"},
+        {"an article's purchase discount", "CR001.txt", carichi,
+         [&](bool g) { poni("ARTICOLI", 1, "SCOACQ", g ? 120.0 : 25.0); }, "carico 3",
+         QStringLiteral("Il documento non è stato salvato: lo sconto della riga 1 (Vite) è 120 %") + fuori,
+         "E' Arrivato un nuovo Carico!"},
+        // 2,000,000,000 x 1,000 less 25 %.
+        {"a load total", "CR002.txt", carichi,
+         [&](bool g) { poni("ARTICOLI", 1, "PREZZOACQ", g ? 1000.0 : 4.0); }, "carico 3",
+         nonEntrano + QStringLiteral("Tabella ORDINI: il totale 1.500.000.000.000,00 non entra nella colonna "
+                                     "IMPONIBILE (15,5) con 2 decimali"),
+         "E' Arrivato un nuovo Carico!"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.come);
+        c.archivio(true);
+        const QStringList prima = state();
+        const QString file = write(QLatin1String(c.file), c.testo);
+        FMain->TimerTimer(); // first sight
+        dialogs.expectError(QLatin1String(c.file));
+        FMain->TimerTimer();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(
+            dialogs.texts().last().toStdString(),
+            QStringLiteral("Il file %1 non è stato importato (%2).\r%3\rIl file resta nella cartella del "
+                           "palmare e sarà letto di nuovo quando cambia o al prossimo avvio del programma.")
+                .arg(QLatin1String(c.file), c.documento, c.motivo)
+                .toStdString());
+        EXPECT_EQ(state(), prima);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList{QLatin1String(c.file)});
+        EXPECT_FALSE(QFile::exists(dir.dati() + "/" + TPresaInCarico::nomeNota()));
+        EXPECT_TRUE(FMain->Timer->isActive());
+
+        // Told once: the next polls say nothing, even once the archive is mended.
+        const size_t detti = dialogs.shown().size();
+        FMain->TimerTimer();
+        c.archivio(false);
+        FMain->TimerTimer();
+        FMain->TimerTimer();
+        EXPECT_EQ(dialogs.shown().size(), detti);
+        EXPECT_TRUE(QFile::exists(file));
+
+        // The terminal writes it again: taken once it is still, and imported.
+        writeAll(file, c.testo);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            f.setFileTime(QFileInfo(file).lastModified().addSecs(60), QFileDevice::FileModificationTime));
+        f.close();
+        FMain->TimerTimer();
+        dialogs.expectInformation(QLatin1String(c.arrivati));
+        FMain->TimerTimer();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_NE(state(), prima);
+    }
+}
+
+// A refused file and a good one in the same poll: the good one is imported.
+TEST_F(PalmareTest, ARefusedFileLetsTheOthersThrough)
+{
+    archive();
+    writeIni(QStringLiteral("[PALMARE]\r\nENABLED=1\r\nFREQ=0\r\nPATH=%1\r\n").arg(folder).toUtf8());
+    Services::ImportOrdini = [](const QString &f) { return ImportOrdini(FDB->Database, f); };
+    Services::ImportCarichi = [](const QString &f) { return ImportCarichi(FDB->Database, f); };
+    FMain = new TFMain;
+    add("CLIENTI", {{"CODICE", 9}, {"NOME", "Verdi Luca"}, {"SCONTO", 150}});
+    write("OR1.txt", "T\r\n1;8001234567890;1;9;Verdi Luca;\r\n");
+    write("OR2.txt", "T\r\n2;8001234567890;1;5;Rossi Mario;\r\n");
+    write("CR1.txt", "T\r\n1;1;x;;5;7;DOC-55;\r\n");
+    FMain->TimerTimer();
+    dialogs.expectError("OR1.txt").expectInformation("E' Arrivato un nuovo Ordine!");
+    dialogs.expectInformation("E' Arrivato un nuovo Carico!");
+    FMain->TimerTimer();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dump("ORDINICL", "NUMREG,CLIENTE").mid(1), QStringList{"11|Rossi Mario"});
+    EXPECT_EQ(dump("ORDINI", "NUMREG,NUMERO").mid(1), QStringList{"21|DOC-55"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"OR1.txt"});
+    EXPECT_TRUE(FMain->Timer->isActive());
+}
+
 // The poll's message when a file cannot be taken names the cause in Italian, never in the
 // system's English: a folder in the way of the name it is taken under, a file protected from
 // changes (when this process may protect one).

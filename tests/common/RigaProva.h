@@ -27,3 +27,18 @@ inline void aggiungiRiga(db::Table &t, const CampiProva &colonne, const CampiPro
     scriviColonne(t, suoi);
     t.post();
 }
+
+// One value of a stored document: in `tabella`, the `riga`-th row (from 1, in stored order) of those
+// with that NUMREG; its header is its only row there.
+inline void poniValore(db::Database &db, const char *tabella, int numReg, int riga, const char *colonna,
+                       const QVariant &valore)
+{
+    db::Table t(&db, QLatin1String(tabella), QStringLiteral("NUMREG"));
+    t.open();
+    t.setRange(numReg, numReg);
+    for (int i = 1; i < riga; ++i)
+        t.next();
+    t.edit();
+    t[QLatin1String(colonna)].setValue(valore);
+    t.post();
+}

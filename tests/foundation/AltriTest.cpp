@@ -218,6 +218,47 @@ TEST_F(AltriTest, BulkChangesRefuseWhatTheyCannotDoRight)
     EXPECT_EQ(article(2, "SCONTO"), 10);
 }
 
+// "Sconto Vendita" varied past what the article card takes (0 to 100, as every document): the
+// change stops with the card's words before any article is written.
+TEST_F(AltriTest, DiscountVariationRefusesWhatTheCardRefuses)
+{
+    addArticle(1, {{"SCONTO", 10}});
+    addArticle(2, {{"SCONTO", 60}});
+    FAltri->c2->click();
+    struct Caso {
+        bool relativa;
+        const char *variazione;
+        const char *motivo;
+    };
+    const Caso casi[] = {
+        {true, "100", "lo \"Sconto Vendita %\" dell'articolo 2 è 120 %"}, // 60 raised by 100 %
+        {true, "-150", "lo \"Sconto Vendita %\" dell'articolo 1 è -5 %"}, // 10 lowered by 150 %
+        {false, "100,5", "lo \"Sconto Vendita %\" dell'articolo 1 è 100,50 %"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.variazione);
+        (c.relativa ? FAltri->rr2 : FAltri->rr1)->click();
+        FAltri->EVar->setText(QLatin1String(c.variazione));
+        dialogs.expectError("Variazione non eseguita");
+        FAltri->Bvariazioni->click();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(
+            dialogs.texts().last().toStdString(),
+            std::string("Variazione non eseguita: ") + c.motivo +
+                ", ma uno sconto deve essere compreso tra 0 e 100 %. Nessun articolo è stato modificato.");
+        EXPECT_EQ(article(1, "SCONTO"), 10);
+        EXPECT_EQ(article(2, "SCONTO"), 60);
+        EXPECT_EQ(FAltri->Modificati, -1);
+    }
+    // 100 itself is a discount the card takes.
+    FAltri->rr1->click();
+    FAltri->EVar->setText("100");
+    dialogs.expectInformation("Articoli modificati: 2");
+    FAltri->Bvariazioni->click();
+    EXPECT_EQ(article(1, "SCONTO"), 100);
+    EXPECT_EQ(article(2, "SCONTO"), 100);
+}
+
 TEST_F(AltriTest, RadioAndChooserEnabling)
 {
     EXPECT_TRUE(FAltri->c1->isChecked());

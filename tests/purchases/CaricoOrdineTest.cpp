@@ -5,6 +5,7 @@
 #include "ArchiviAcquistiFixture.h"
 #include "FileBytes.h"
 #include "PassiFigli.h"
+#include "RigaProva.h"
 #include "TracciaFlush.h"
 #include "db/Journal.h"
 #include "foundation/shared/Giacenze.h"
@@ -308,6 +309,72 @@ TEST_F(Carico, AnsweringNoOrCancellingTheNumberWritesNothing)
     CaricaOrdineSelezionato(*archivio, TipoCarico::Ddt);
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(fotografia() == dopo);
+}
+
+// An order whose load the purchase editors would refuse at "Salva", loaded from the archive's
+// buttons: refused with the editor's words, nothing written, the order unmarked, the load number
+// in "Dati.ini" unchanged. Lines are numbered as the new document holds them (the blank grid row
+// is not copied).
+TEST_F(Carico, AnOrderThePurchaseEditorsWouldRefuseIsNotLoaded)
+{
+    const auto poni = [](const char *tabella, int numReg, int riga, const char *colonna, const QVariant &v) {
+        poniValore(FDB->Database, tabella, numReg, riga, colonna, v);
+    };
+    const QString fuori = QStringLiteral(", ma uno sconto deve essere compreso tra 0 e 100 %.");
+    struct Caso {
+        const char *come;
+        TipoCarico tipo;
+        int numReg; // 10 asks the supplier's number, 11 carries it
+        std::function<void(bool guasto)> ordine;
+        QString motivo;
+    };
+    const Caso casi[] = {
+        {"header discount", TipoCarico::Ddt, 11,
+         [&](bool g) { poni("ORDINI", 11, 0, "SCONTO", g ? 150.0 : 5.0); },
+         QStringLiteral("Il documento non è stato salvato: lo \"Sconto %\" del documento è 150 %") + fuori},
+        {"line discount after the blank row", TipoCarico::Fattura, 10,
+         [&](bool g) { poni("ARCART_O", 10, 4, "SCONTO", g ? -10.0 : 0.0); },
+         QStringLiteral("Il documento non è stato salvato: lo sconto della riga 3 (TRASPORTO) è -10 %") +
+             fuori},
+        // As the under-stock list stored orders before: the decimals dropped to fit.
+        {"total with its decimals dropped", TipoCarico::Fattura, 11,
+         [&](bool g) { poni("ORDINI", 11, 0, "TOTALE", g ? 20898600000000.0 : 244.0); },
+         QStringLiteral("Il documento non è stato salvato: i totali calcolati dalle righe non entrano "
+                        "nell'archivio. Correggere le quantità.\rTabella ACQUISTI: il totale "
+                        "20.898.600.000.000,00 non entra nella colonna TOTALE (15,5) con 2 decimali")},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.come);
+        c.ordine(true);
+        const auto prima = fotografia();
+        const QByteArray iniPrima = ini();
+        scegli(c.numReg);
+        dialogs.expectConfirm(QStringLiteral("Caricare l'Ordine in magazzino?"), true);
+        if (c.numReg == 10)
+            dialogs.expectInput(QStringLiteral("Numero"), QStringLiteral("N1"));
+        dialogs.expectError(QStringLiteral("Caricamento non eseguito"));
+        archivio
+            ->findChild<QToolButton *>(c.tipo == TipoCarico::Ddt ? QStringLiteral("RxSpeedButton1")
+                                                                 : QStringLiteral("RxSpeedButton11"))
+            ->click();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.texts().last().toStdString(),
+                  (QStringLiteral("Caricamento non eseguito: l'ordine è rimasto com'era.\r") + c.motivo)
+                      .toStdString());
+        EXPECT_TRUE(fotografia() == prima);
+        EXPECT_EQ(ini(), iniPrima);
+        EXPECT_FALSE(giornaleRimasto());
+        EXPECT_FALSE(pagato(c.numReg));
+        c.ordine(false);
+    }
+    // Mended, the same order loads.
+    scegli(10);
+    dialogs.expectConfirm(QStringLiteral("Caricare"), true)
+        .expectInput(QStringLiteral("Numero"), QStringLiteral("N1"));
+    archivio->findChild<QToolButton *>(QStringLiteral("RxSpeedButton11"))->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(pagato(10));
+    EXPECT_EQ(leggi(QStringLiteral("ARCART_A")).size(), 3);
 }
 
 TEST_F(Carico, AFailureAtEveryStepOfTheLoadLeavesTheFilesAndTheOrderAsTheyWere)

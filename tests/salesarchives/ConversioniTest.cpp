@@ -2,6 +2,7 @@
 // back by python3-dbfread, a failure at any step leaving every file as it was, the quote and order
 // lists. (An editor left without saving taking the conversion back: ConversioniAnnullaTest.cpp.)
 #include "ConversioniFixture.h"
+#include "RigaProva.h"
 
 namespace {
 
@@ -166,6 +167,92 @@ TEST_F(Conversioni, AFailureAtAnyStepLeavesEveryFileAsItWas)
         }
         EXPECT_GE(falliti, 4);
         EXPECT_FALSE(fotografia() == prima);
+    }
+}
+
+// A source whose new document its editor would refuse at "Salva", converted from its archive's
+// button: refused with the editor's words and nothing written, no editor opened. A discount out of
+// 0-100 in the header or a line (copied, or folded into the prices of a counter sale or receipt), a
+// total the new header cannot hold with its two decimals (copied as an old path stored it, or
+// summed from the lines).
+TEST_F(Conversioni, WhatTheEditorWouldRefuseIsNotConverted)
+{
+    // One value of the source: a column of its header (riga 0) or of its line `riga`.
+    const auto poni = [](const char *tabella, int numReg, int riga, const char *colonna, const QVariant &v) {
+        poniValore(FDB->Database, tabella, numReg, riga, colonna, v);
+    };
+    const QString fuori = QStringLiteral(", ma uno sconto deve essere compreso tra 0 e 100 %.");
+    const QString nonEntrano =
+        QStringLiteral("Il documento non è stato salvato: i totali calcolati dalle righe "
+                       "non entrano nell'archivio. Correggere le quantità.\r");
+    struct Caso {
+        const char *come;
+        bool preventivo; // from the quote archive, else the order confirmations'
+        const char *pulsante;
+        std::function<void(bool guasta)> sorgente;
+        QString motivo;
+    };
+    const Caso casi[] = {
+        {"header discount to an invoice", false, "SpeedButton2",
+         [&](bool g) { poni("ORDINICL", 40, 0, "SCONTO", g ? 150.0 : 5.0); },
+         QStringLiteral("Il documento non è stato salvato: lo \"Sconto %\" del documento è 150 %") + fuori},
+        {"line discount to a delivery note", false, "SpeedButton5",
+         [&](bool g) { poni("ARCART_L", 40, 3, "SCONTO", g ? 150.5 : 0.0); },
+         QStringLiteral("Il documento non è stato salvato: lo sconto della riga 3 (ZUCCHERO) è 150,50 %") +
+             fuori},
+        {"negative line discount folded into a counter sale", false, "bbanco",
+         [&](bool g) { poni("ARCART_L", 40, 1, "SCONTO", g ? -20.0 : 10.0); },
+         QStringLiteral(
+             "Il documento non è stato salvato: lo sconto della riga 1 (CAFFÈ ESPRESSO € 1kg) è -20 %") +
+             fuori},
+        {"line discount to a supplier order", false, "RxSpeedButton8",
+         [&](bool g) { poni("ARCART_L", 40, 3, "SCONTO", g ? 101.0 : 0.0); },
+         QStringLiteral("Il documento non è stato salvato: lo sconto della riga 3 (ZUCCHERO) è 101 %") +
+             fuori},
+        {"line discount of a quote to an order", true, "SpeedButton2",
+         [&](bool g) { poni("ARCART_P", 30, 2, "SCONTO", g ? 200.0 : 5.0); },
+         QStringLiteral("Il documento non è stato salvato: lo sconto della riga 2 (ZUCCHERO) è 200 %") +
+             fuori},
+        {"header discount of a quote copied", true, "bduplica",
+         [&](bool g) { poni("PREVENTI", 30, 0, "SCONTO", g ? -1.0 : 5.0); },
+         QStringLiteral("Il documento non è stato salvato: lo \"Sconto %\" del documento è -1 %") + fuori},
+        // As the under-stock list stored orders before: the decimals dropped to fit.
+        {"copied total with its decimals dropped", false, "SpeedButton2",
+         [&](bool g) { poni("ORDINICL", 40, 0, "IMPONIBILE", g ? 17130000000000.0 : 101.19); },
+         nonEntrano +
+             QStringLiteral("Tabella VENDITE: il totale 17.130.000.000.000,00 non entra nella colonna "
+                            "IMPONIBILE (15,5) con 2 decimali")},
+        // 100,000,000 x 100,000 less 10 % and 5 % is 85,500 each, 104,310 with VAT 22 %; and the
+        // sugar's 3 x 1,31.
+        {"receipt total summed from the lines", false, "RxSpeedButton1",
+         [&](bool g) {
+             poni("ARCART_L", 40, 1, "QUANTITA", g ? 1e8 : 2.5);
+             poni("ARCART_L", 40, 1, "PREZZO", g ? 1e5 : 100.0);
+         },
+         nonEntrano +
+             QStringLiteral("Tabella RICEVUTE: il totale 10.431.000.000.003,93 non entra nella colonna "
+                            "TOTALE (15,5) con 2 decimali")},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.come);
+        c.sorgente(true);
+        apri(c.preventivo ? MembroPreventivi() : MembroOrdiniClienti());
+        archivio->cdata->setCurrentIndex(0);
+        ASSERT_TRUE(archivio->TTable.locate(QStringLiteral("NUMREG"), c.preventivo ? 30 : 40));
+        const auto prima = fotografia();
+        dialogs.expectConfirm(QString(), true);
+        dialogs.expectError(QStringLiteral("Conversione non eseguita"));
+        archivio->findChild<QToolButton *>(QLatin1String(c.pulsante))->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.texts().last(),
+                  QStringLiteral("Conversione non eseguita: l'archivio è rimasto com'era.\r") + c.motivo);
+        EXPECT_TRUE(fotografia() == prima);
+        EXPECT_FALSE(giornaleRimasto());
+        EXPECT_FALSE(ConversioneAperta::inCorso());
+        for (QWidget *editor : std::initializer_list<QWidget *>{FVendPage, FBanco, FRicepage, FAcqPage})
+            EXPECT_FALSE(editor && editor->isVisible());
+        c.sorgente(false);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
+#include "foundation/shared/Documenti.h"
 #include "foundation/startup/Data.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
@@ -559,7 +560,18 @@ void TFAltri::bvariazioniClick()
                 for (int k = 1; k <= 3; ++k)
                     listino(k, netto, f(ricarichi[k - 1]));
             } else if (c2->isChecked()) {
-                m.valori.emplace_back(QStringLiteral("SCONTO"), r(f(QStringLiteral("SCONTO"))));
+                const double sconto = r(f(QStringLiteral("SCONTO")));
+                // The article card's rule: no document could take the article then.
+                if (const QString motivo = ScontoFuoriIntervallo(
+                        sconto, QStringLiteral("lo \"Sconto Vendita %\" dell'articolo %1").arg(m.codice));
+                    !motivo.isEmpty()) {
+                    TArticoli.clearFilter();
+                    Bvariazioni->setEnabled(true);
+                    plat::dialogs().error(QStringLiteral("Variazione non eseguita: ") + motivo +
+                                          QStringLiteral(" Nessun articolo è stato modificato."));
+                    return;
+                }
+                m.valori.emplace_back(QStringLiteral("SCONTO"), sconto);
             } else if (c3->isChecked()) {
                 m.valori.emplace_back(QStringLiteral("PROVVIGION"), r(f(QStringLiteral("PROVVIGION"))));
             } else {

@@ -159,3 +159,70 @@ QString TotaliNonEntrano(const QString &errore)
                           "nell'archivio. Correggere le quantità.\r") +
            errore;
 }
+
+QString DocumentoNonSalvato(const QString &motivo)
+{
+    return QStringLiteral("Il documento non è stato salvato: ") + motivo;
+}
+
+QString ScontoTestataFuoriIntervallo(double sconto)
+{
+    return ScontoFuoriIntervallo(sconto, QStringLiteral("lo \"Sconto %\" del documento"));
+}
+
+QString ScontoRigaFuoriIntervallo(double sconto, int riga, const QString &descrizione)
+{
+    const QString d = descrizione.trimmed();
+    return ScontoFuoriIntervallo(sconto, QStringLiteral("lo sconto della riga %1").arg(riga) +
+                                             (d.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(d)));
+}
+
+bool RigaConContenuto(const QString &descrizione, double codice, const QString &codedue,
+                      const QString &barcode)
+{
+    return !descrizione.trimmed().isEmpty() || codice != 0 || !codedue.trimmed().isEmpty() ||
+           !barcode.trimmed().isEmpty();
+}
+
+ControlloDocumento::ControlloDocumento(db::Database &db, const QString &testata)
+    : m_db(db), m_testata(testata)
+{
+}
+
+void ControlloDocumento::scontoTestata(double sconto)
+{
+    if (m_sconto.isEmpty())
+        m_sconto = ScontoTestataFuoriIntervallo(sconto);
+}
+
+void ControlloDocumento::riga(double sconto, const QString &descrizione, bool conContenuto)
+{
+    ++m_righe;
+    if (m_sconto.isEmpty() && conContenuto)
+        m_sconto = ScontoRigaFuoriIntervallo(sconto, m_righe, descrizione);
+}
+
+void ControlloDocumento::totale(const char *colonna, double valore, int decimali)
+{
+    if (!m_totali.isEmpty())
+        return;
+    db::Table t(&m_db, m_testata);
+    t.setReadOnly(true);
+    t.open();
+    m_totali = TotaleNonEntra(t.tableName(), t.fieldByName(QLatin1String(colonna)).def(), valore, decimali);
+}
+
+QString ControlloDocumento::motivo() const
+{
+    if (!m_sconto.isEmpty())
+        return DocumentoNonSalvato(m_sconto);
+    if (!m_totali.isEmpty())
+        return TotaliNonEntrano(m_totali);
+    return {};
+}
+
+void ControlloDocumento::rifiuta() const
+{
+    if (const QString m = motivo(); !m.isEmpty())
+        throw db::DbError(m);
+}

@@ -43,6 +43,16 @@ void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const Q
 // Why a discount of `sconto` % cannot be taken by a document, said of `dove` ("lo sconto della riga
 // 2"): a discount runs from 0 to 100. Empty when it can. Every path that stores a discount says so.
 QString ScontoFuoriIntervallo(double sconto, const QString &dove);
+// What an editor says of a document it does not store: "Il documento non è stato salvato: " + why.
+QString DocumentoNonSalvato(const QString &motivo);
+// The discount of a document's header, and of its line `riga` (from 1, as its editor numbers the
+// rows) described as `descrizione`, as every document says it (ScontoFuoriIntervallo).
+QString ScontoTestataFuoriIntervallo(double sconto);
+QString ScontoRigaFuoriIntervallo(double sconto, int riga, const QString &descrizione);
+// A row of a line table is a line of its document (shown, checked, printed) when it has a
+// description or a code: article number, user code or barcode.
+bool RigaConContenuto(const QString &descrizione, double codice, const QString &codedue,
+                      const QString &barcode);
 // A header's total as every document is stored: the figure with `decimali` decimals (the column's
 // own when fewer) must fit its column, else a DbError ("Tabella ORDINI: il totale 1.234,00 non entra
 // nella colonna IMPONIBILE (15,5) con 2 decimali"), nothing written. The engine alone would keep a
@@ -52,6 +62,29 @@ QString TotaleNonEntra(const QString &tabella, const db::FieldDef &colonna, doub
 // What the owner is told of a document whose totals do not fit (`errore`, as above): the same
 // words whatever path stored it.
 QString TotaliNonEntrano(const QString &errore);
+// A document that a path other than its editor is about to write, checked as its editor checks it
+// at "Salva": the header's discount, each line's discount, each total with the totals' decimals in
+// its column of the header table. Nothing is written; the first refusal is kept in the editor's
+// words (the discounts before the totals, as the editor says them).
+class ControlloDocumento {
+  public:
+    ControlloDocumento(db::Database &db, const QString &testata);
+    void scontoTestata(double sconto);
+    // The next line of the document; only a line with contents (RigaConContenuto) is checked.
+    void riga(double sconto, const QString &descrizione, bool conContenuto = true);
+    void totale(const char *colonna, double valore, int decimali);
+    // Why the editor would not store it (DocumentoNonSalvato, TotaliNonEntrano); empty: it would.
+    QString motivo() const;
+    // A db::DbError with motivo() when there is one.
+    void rifiuta() const;
+
+  private:
+    db::Database &m_db;
+    QString m_testata;
+    int m_righe = 0;
+    QString m_sconto;
+    QString m_totali;
+};
 // Inside a document's save, before its header is posted: a header the editor read (not a new
 // one) must still be in the file as read (`letti`: what the editor read; nothing checked without).
 void TestataComeLetta(db::Table &testata, const db::RowsAsRead *letti);

@@ -18,10 +18,21 @@ QStringList HandheldFolder::readyFiles(const QString &prefix)
             continue;
         const QString path = fi.absoluteFilePath();
         Seen now{fi.size(), fi.lastModified()};
+        if (auto refused = m_refused.find(path); refused != m_refused.end()) {
+            if (*refused == now)
+                continue;
+            m_refused.erase(refused); // changed: taken again once it is still
+        }
         auto it = m_seen.find(path);
         if (it != m_seen.end() && it->size == now.size && it->modified == now.modified)
             ready << path;
         m_seen.insert(path, now);
     }
     return ready;
+}
+
+void HandheldFolder::refuse(const QString &path)
+{
+    const QFileInfo fi(path);
+    m_refused.insert(fi.absoluteFilePath(), Seen{fi.size(), fi.lastModified()});
 }

@@ -18,12 +18,17 @@ public:
     QStringList readyFiles(const QString &prefix);
     // A file that was imported and deleted.
     void forget(const QString &path) { m_seen.remove(path); }
+    // A file refused whole and left in the folder: not handed over again until its size or time
+    // changes (the owner was told once).
+    void refuse(const QString &path);
 
 private:
     struct Seen {
         qint64 size = -1;
         QDateTime modified;
+        bool operator==(const Seen &) const = default;
     };
     QString m_folder;
     QHash<QString, Seen> m_seen;
+    QHash<QString, Seen> m_refused;
 };

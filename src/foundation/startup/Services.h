@@ -5,14 +5,28 @@
 
 #include <QString>
 #include <functional>
+#include <stdexcept>
 
 namespace Services {
 
 // The archive's backup into the given archive file, without dialogs or report.
 extern std::function<void(const QString &archivePath)> BackupArchivi;
 // The handheld imports: true when the file was opened and read (the caller then deletes it).
+// FileRifiutato for a file refused whole, nothing written.
 extern std::function<bool(const QString &fileName)> ImportOrdini;
 extern std::function<bool(const QString &fileName)> ImportCarichi;
+
+// A handheld file whose documents their editors would not store. The caller tells the owner
+// `Messaggio` (it names the file), leaves the file where it is and does not take it again until it
+// changes.
+class FileRifiutato : public std::runtime_error {
+  public:
+    explicit FileRifiutato(const QString &messaggio)
+        : std::runtime_error(messaggio.toStdString()), Messaggio(messaggio)
+    {
+    }
+    QString Messaggio;
+};
 
 } // namespace Services
 

@@ -2,6 +2,7 @@
 
 #include "db/Table.h"
 #include "foundation/shared/Counters.h"
+#include "foundation/shared/Documenti.h"
 #include "foundation/shared/Giacenze.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/Config.h"
@@ -35,6 +36,31 @@ void ricalcolaGiacenze(db::Database &db)
     CalcolaGiacenze(db, false, FConfig && checked(FConfig->scaprev), plat::Clock::today().year());
 }
 
+bool copiata(db::Table &riga)
+{
+    return !riga["DESCRIZION"].asString().trimmed().isEmpty(); // else a blank row of the grid
+}
+
+// What the editor of the new document would refuse of what the load copies from the order (its
+// discounts, its totals with the totals' decimals), before anything is written: DbError in the
+// editor's words.
+void controllaCarico(db::Database &db, db::Table &ordine, const QString &tabella)
+{
+    ControlloDocumento c(db, tabella);
+    c.scontoTestata(ordine["SCONTO"].asFloat());
+    db::Table righe(&db, QStringLiteral("ARCART_O"), QStringLiteral("NUMREG"));
+    righe.setReadOnly(true);
+    righe.open();
+    const int numReg = ordine["NUMREG"].asInteger();
+    righe.setRange(numReg, numReg);
+    for (righe.first(); !righe.eof(); righe.next())
+        if (copiata(righe))
+            c.riga(righe["SCONTO"].asFloat(), righe["DESCRIZION"].asString());
+    for (const char *colonna : {"IMPONIBILE", "IMPOSTA", "TOTALE"})
+        c.totale(colonna, ordine.fieldByName(colonna).asFloat(), DecTot);
+    c.rifiuta();
+}
+
 } // namespace
 
 int CaricaOrdine(db::Database &db, int numRegOrdine, TipoCarico tipo, const QString &numero, int numFat,
@@ -48,6 +74,7 @@ int CaricaOrdine(db::Database &db, int numRegOrdine, TipoCarico tipo, const QStr
     ordine.open();
     if (!ordine.findKey(numRegOrdine))
         throw db::DbError(QStringLiteral("L'ordine non è più in archivio."));
+    controllaCarico(db, ordine, fattura ? QStringLiteral("ACQUISTI") : QStringLiteral("BOLLEACQ"));
     // An invoice takes its load number first, in the same save: stored together or not at all.
     if (fattura)
         AvanzaNumeroIni(db, QStringLiteral("ACQUISTI"), numFat, numFat);
@@ -89,8 +116,8 @@ int CaricaOrdine(db::Database &db, int numRegOrdine, TipoCarico tipo, const QStr
                     QStringLiteral("NUMREG"));
     righe.open();
     for (righeOrdine.first(); !righeOrdine.eof(); righeOrdine.next()) {
-        if (righeOrdine["DESCRIZION"].asString().trimmed().isEmpty())
-            continue; // a blank row of the grid
+        if (!copiata(righeOrdine))
+            continue;
         righe.append();
         righe["NUMREG"].setInteger(numReg);
         for (const char *campo : kRiga)

@@ -918,8 +918,7 @@ bool TEditorDocumento::testataValida(const CampiTestata &campi, bool inArchivio)
 QString TEditorDocumento::scontoFuoriIntervallo()
 {
     if (Testata && Testata->active() && Testata->hasField(QStringLiteral("SCONTO"))) {
-        const QString motivo = ScontoFuoriIntervallo(Testata->fieldByName("SCONTO").asFloat(),
-                                                     QStringLiteral("lo \"Sconto %\" del documento"));
+        const QString motivo = ScontoTestataFuoriIntervallo(Testata->fieldByName("SCONTO").asFloat());
         if (!motivo.isEmpty())
             return motivo;
     }
@@ -929,11 +928,8 @@ QString TEditorDocumento::scontoFuoriIntervallo()
         ++riga;
         if (!motivo.isEmpty() || !RigaDescritta(e))
             return;
-        const QString descrizione = e.fieldByName("DESCRIZION").asString().trimmed();
-        motivo = ScontoFuoriIntervallo(
-            e.fieldByName("SCONTO").asFloat(),
-            QStringLiteral("lo sconto della riga %1").arg(riga) +
-                (descrizione.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(descrizione)));
+        motivo = ScontoRigaFuoriIntervallo(e.fieldByName("SCONTO").asFloat(), riga,
+                                           e.fieldByName("DESCRIZION").asString());
     };
     if (m_lettore) {
         perOgniRigaInCorso(visita);

@@ -5,6 +5,7 @@
 #include "sales/editor/Totali.h"
 #include "db/Table.h"
 #include "foundation/shared/Counters.h"
+#include "foundation/shared/Documenti.h"
 
 namespace {
 
@@ -15,12 +16,9 @@ const char *const kCopiati[] = {"CODICE", "BARCODE", "CODEDUE", "DESCRIZION", "Q
 
 bool RigaDescritta(db::Table &elementi)
 {
-    if (!elementi.fieldByName("DESCRIZION").asString().trimmed().isEmpty())
-        return true;
-    if (elementi.fieldByName("CODICE").asFloat() != 0)
-        return true;
-    return !elementi.fieldByName("CODEDUE").asString().trimmed().isEmpty() ||
-           !elementi.fieldByName("BARCODE").asString().trimmed().isEmpty();
+    return RigaConContenuto(
+        elementi.fieldByName("DESCRIZION").asString(), elementi.fieldByName("CODICE").asFloat(),
+        elementi.fieldByName("CODEDUE").asString(), elementi.fieldByName("BARCODE").asString());
 }
 
 std::unique_ptr<db::Table> LettoreRighe(db::Table &elementi)

@@ -88,7 +88,7 @@ QString TotaliTestata::figuraSemplice(double valore)
 bool TotaliTestata::controlla() const
 {
     if (const QString motivo = m_verifica ? m_verifica() : QString(); !motivo.isEmpty()) {
-        plat::dialogs().error(QStringLiteral("Il documento non è stato salvato: ") + motivo);
+        plat::dialogs().error(DocumentoNonSalvato(motivo));
         return false;
     }
     if (m_errore.isEmpty())

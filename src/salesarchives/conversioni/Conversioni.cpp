@@ -111,29 +111,48 @@ double numero(const QVariant &v)
 }
 
 struct TotaliBanco {
-    double imponibile = 0, lordo = 0, utile = 0;
-    int pezzi = 0;
+    double imponibile = 0, lordo = 0, utile = 0, pezzi = 0;
 };
 
-// Counter-sale and receipt lines: both discounts folded into the unit price, the VAT-inclusive
+// A counter-sale or receipt line: both discounts folded into the unit price, the VAT-inclusive
 // price rounded to the line decimals.
-TotaliBanco righeBanco(db::Database &db, const Regola &r, const std::vector<Valori> &righe,
-                       double scontoTestata, int numReg, const QString &oggi)
+struct RigaBanco {
+    double q, p, iva, prezzoIva;
+};
+
+RigaBanco rigaBanco(const Valori &riga, double scontoTestata)
+{
+    RigaBanco b{};
+    b.q = numero(valore(riga, "QUANTITA"));
+    b.p = Arrotonda(numero(valore(riga, "PREZZO")) * (1 - numero(valore(riga, "SCONTO")) * 0.01), 4);
+    b.p = Arrotonda(b.p * (1 - scontoTestata * 0.01), 4);
+    b.iva = numero(valore(riga, "IVA"));
+    b.prezzoIva = Arrotonda(b.p * (1 + b.iva * 0.01), DecDet);
+    return b;
+}
+
+TotaliBanco totaliBanco(const std::vector<Valori> &righe, double scontoTestata)
 {
     TotaliBanco tot;
+    for (const Valori &riga : righe) {
+        const RigaBanco b = rigaBanco(riga, scontoTestata);
+        tot.imponibile += b.q * b.p;
+        tot.lordo += b.q * b.prezzoIva;
+        tot.pezzi += std::trunc(b.q);
+        tot.utile += b.q * (b.p - numero(valore(riga, "PREZZOACQ")));
+    }
+    return tot;
+}
+
+void righeBanco(db::Database &db, const Regola &r, const std::vector<Valori> &righe, double scontoTestata,
+                int numReg, const QString &oggi)
+{
     db::Table t(&db, QLatin1String(r.righe), QStringLiteral("NUMREG"));
     t.open();
     for (const Valori &riga : righe) {
-        const double q = numero(valore(riga, "QUANTITA"));
-        double p = Arrotonda(numero(valore(riga, "PREZZO")) * (1 - numero(valore(riga, "SCONTO")) * 0.01), 4);
-        p = Arrotonda(p * (1 - scontoTestata * 0.01), 4);
-        const double iva = numero(valore(riga, "IVA"));
-        const double prezzoIva = Arrotonda(p * (1 + iva * 0.01), DecDet);
+        const RigaBanco b = rigaBanco(riga, scontoTestata);
+        const double q = b.q, p = b.p, iva = b.iva, prezzoIva = b.prezzoIva;
         const double importoIva = q * prezzoIva;
-        tot.imponibile += q * p;
-        tot.lordo += importoIva;
-        tot.pezzi += int(std::trunc(q));
-        tot.utile += q * (p - numero(valore(riga, "PREZZOACQ")));
 
         t.append();
         t["NUMREG"].setInteger(numReg);
@@ -149,7 +168,42 @@ TotaliBanco righeBanco(db::Database &db, const Regola &r, const std::vector<Valo
         t["DATAREG"].setString(oggi);
         t.post();
     }
-    return tot;
+}
+
+QString testo(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// What the new document's editor would refuse, before anything is written: the discounts it takes
+// from the source (copied, or folded into the prices of a counter sale or receipt) and the totals
+// the conversion stores. DbError in the editor's words.
+void controlla(db::Database &db, Destinazione d, const Regola &r, const Valori &testata,
+               const std::vector<Valori> &righe)
+{
+    ControlloDocumento c(db, QLatin1String(r.testata));
+    const bool banco = d == Destinazione::Banco || d == Destinazione::Ricevuta;
+    if (d != Destinazione::OrdineFornitore)
+        c.scontoTestata(numero(valore(testata, "SCONTO")));
+    for (const Valori &riga : righe) {
+        const QString descrizione = testo(valore(riga, "DESCRIZION"));
+        c.riga(numero(valore(riga, "SCONTO")), descrizione,
+               RigaConContenuto(descrizione, numero(valore(riga, "CODICE")), testo(valore(riga, "CODEDUE")),
+                                testo(valore(riga, "BARCODE"))));
+    }
+    if (banco) {
+        const TotaliBanco tot = totaliBanco(righe, numero(valore(testata, "SCONTO")));
+        c.totale("TOTALE", tot.lordo, DecTot);
+        c.totale("IMPONIBILE", tot.imponibile, DecTot);
+        c.totale("IMPOSTA", tot.lordo - tot.imponibile, DecTot);
+        c.totale("UTILE", tot.utile, DecTot);
+        c.totale("PEZZI", tot.pezzi, 0);
+    } else if (d != Destinazione::OrdineFornitore) {
+        // Copied as the source holds them.
+        for (const char *colonna : {"IMPONIBILE", "IMPOSTA", "TOTALE", "PROVVIGIO", "UTILE"})
+            c.totale(colonna, numero(valore(testata, colonna)), DecTot);
+    }
+    c.rifiuta();
 }
 
 } // namespace
@@ -207,6 +261,8 @@ Conversione Converti(db::Database &db, int numRegOrigine, Destinazione d)
     c.numeroOrigine = origine["NUMFAT"].asInteger();
     c.suffissoOrigine = origine["SUFFISSO"].asString();
     const std::vector<Valori> righe = righeOrigine(db, QLatin1String(r.righeOrigine), numRegOrigine);
+    controlla(db, d, r, testataOrigine, righe);
+    const double scontoOrigine = numero(valore(testataOrigine, "SCONTO"));
 
     const bool fornitore = d == Destinazione::OrdineFornitore;
     if (fornitore)
@@ -217,18 +273,18 @@ Conversione Converti(db::Database &db, int numRegOrigine, Destinazione d)
     db::Table testata(&db, c.testata, QStringLiteral("NUMREG"));
     testata.open();
     if (banco) {
-        const TotaliBanco tot =
-            righeBanco(db, r, righe, numero(valore(testataOrigine, "SCONTO")), c.numReg, oggi);
+        righeBanco(db, r, righe, scontoOrigine, c.numReg, oggi);
+        // As summed: the editor rounds the totals when the sale is saved.
+        const TotaliBanco tot = totaliBanco(righe, scontoOrigine);
         testata.append();
         testata["NUMERO"].setInteger(c.numero);
         testata["NUMREG"].setInteger(c.numReg);
         testata["DATA"].setString(oggi);
-        // As summed: the editor rounds the totals when the sale is saved.
-        testata["TOTALE"].setFloat(tot.lordo);
-        testata["IMPONIBILE"].setFloat(tot.imponibile);
-        testata["IMPOSTA"].setFloat(tot.lordo - tot.imponibile);
-        testata["UTILE"].setFloat(tot.utile);
-        testata["PEZZI"].setInteger(tot.pezzi);
+        ScriviTotaleTestata(testata, "TOTALE", tot.lordo, DecTot);
+        ScriviTotaleTestata(testata, "IMPONIBILE", tot.imponibile, DecTot);
+        ScriviTotaleTestata(testata, "IMPOSTA", tot.lordo - tot.imponibile, DecTot);
+        ScriviTotaleTestata(testata, "UTILE", tot.utile, DecTot);
+        testata["PEZZI"].setFloat(tot.pezzi);
         testata["ISBANCA"].setBoolean(false);
         testata["MYDATA"].setString(chiave);
         testata["NUMANNO"].setFloat(NumAnno(chiave, TestoNumero(c.numero)));
