@@ -17,7 +17,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSet>
+#include <QStackedWidget>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -40,6 +42,61 @@ bool delloSchermo(const QWidget *w, const QWidget *schermo)
             return false;
     return true;
 }
+
+// The set of pages `w` is a page of (a tab widget, or a stacked widget of the program's own tab
+// strip); null when it is no page. A page its tab widget has not taken yet counts as one of its.
+const QWidget *insiemeDi(const QWidget *w)
+{
+    const QWidget *p = w->isWindow() ? nullptr : w->parentWidget();
+    if (!p)
+        return nullptr;
+    if (qobject_cast<const QStackedWidget *>(p))
+        return qobject_cast<const QTabWidget *>(p->parentWidget()) ? p->parentWidget() : p;
+    if (const auto *t = qobject_cast<const QTabWidget *>(p))
+        if (w != t->tabBar() && !qobject_cast<const QStackedWidget *>(w) &&
+            w != t->cornerWidget(Qt::TopLeftCorner) && w != t->cornerWidget(Qt::TopRightCorner))
+            return t;
+    return nullptr;
+}
+
+// Where a control is seen: the page that holds it in each set of pages it stands in, the outermost
+// first; empty for a control outside every page (seen whatever page is shown).
+using Vista = QList<std::pair<const QWidget *, const QWidget *>>;
+
+Vista vistaDi(const QWidget *w, const QWidget *schermo)
+{
+    Vista v;
+    for (const QWidget *a = w; a && a != schermo; a = a->parentWidget())
+        if (const QWidget *insieme = insiemeDi(a))
+            v.prepend({insieme, a});
+    return v;
+}
+
+// Two controls the owner can see at once: no set of pages holds them on two different pages.
+bool insieme(const Vista &a, const Vista &b)
+{
+    for (const auto &[s, p] : a)
+        for (const auto &[t, q] : b)
+            if (s == t && p != q)
+                return false;
+    return true;
+}
+
+// The letters taken, each with where the controls that show it are seen: a letter is free for a
+// control when no control seen together with it shows it.
+class Prese {
+  public:
+    bool libera(QChar c, const Vista &v) const
+    {
+        const auto i = m_di.constFind(c);
+        return i == m_di.cend() ||
+               std::none_of(i->cbegin(), i->cend(), [&v](const Vista &u) { return insieme(u, v); });
+    }
+    void prendi(QChar c, const Vista &v) { m_di[c] << v; }
+
+  private:
+    QHash<QChar, QList<Vista>> m_di;
+};
 
 // The text with its accelerator mark removed ("&&" stays: it shows one ampersand).
 QString senzaSegno(const QString &testo)
@@ -216,6 +273,7 @@ struct Voce {
     Genere genere;
     QWidget *w;
     int scheda = -1;
+    Vista vista = {}; // the pages it stands on
 
     QByteArray chiave(const char *nome) const
     {
@@ -298,11 +356,13 @@ struct Voce {
         else
             static_cast<QLabel *>(w)->setText(t);
     }
+    // In view, or on a page not shown now.
     bool inVista(const QWidget *schermo) const
     {
-        if (genere == Genere::Scheda)
-            return w->isVisibleTo(schermo) && static_cast<QTabBar *>(w)->isTabVisible(scheda);
-        return w->isVisibleTo(schermo);
+        for (const QWidget *a = w; a && a != schermo; a = a->parentWidget())
+            if (a->isHidden() && a->testAttribute(Qt::WA_WState_ExplicitShowHide) && !insiemeDi(a))
+                return false;
+        return genere != Genere::Scheda || static_cast<QTabBar *>(w)->isTabVisible(scheda);
     }
     bool attiva() const
     {
@@ -374,9 +434,13 @@ QList<Voce> voci(QWidget *schermo)
             std::any_of(figli.cbegin(), figli.cend(), [](const QWidget *w) { return campo(w); }))
             v.push_back({Genere::Didascalia, g});
     }
+    // A caption whose field never takes the focus (a code shown only) would move nowhere.
     for (QLabel *l : schermo->findChildren<QLabel *>())
-        if (l->buddy() && delloSchermo(l, schermo) && !lettere(senzaSegno(l->text())).isEmpty())
+        if (l->buddy() && delloSchermo(l, schermo) && !lettere(senzaSegno(l->text())).isEmpty() &&
+            (qobject_cast<const QAbstractButton *>(l->buddy()) || l->buddy()->focusPolicy() != Qt::NoFocus))
             v.push_back({Genere::Didascalia, l});
+    for (Voce &voce : v)
+        voce.vista = vistaDi(voce.w, schermo);
     return v;
 }
 
@@ -384,64 +448,74 @@ QList<Voce> voci(QWidget *schermo)
 // that as many as can get one, the earlier ones first: each takes the letter written in its text
 // by its screen when it can, else a word's first letter, else another of its letters; a control
 // gives up its choice for another of its letters when that lets a later one have a letter at all.
-void spartisci(const QList<Voce> &v, const QList<int> &indici, QSet<QChar> &prese, QHash<int, QChar> &lettera)
+// Controls never seen together (on two pages of one set) may take the same letter.
+void spartisci(const QList<Voce> &v, const QList<int> &indici, Prese &prese, QHash<int, QChar> &lettera)
 {
     const QList<int> &daSegnare = indici;
-    QHash<QChar, int> di; // letter -> position in daSegnare of the control holding it
+    QHash<QChar, QList<int>> di; // letter -> positions in daSegnare of the controls holding it
     QList<QList<QChar>> scelte;
     for (const int i : daSegnare) {
         const QString t = v[i].base();
         QList<QChar> l = lettere(t);
         if (const QChar c = Acceleratore(t); !c.isNull() && l.removeOne(c))
             l.prepend(c);
-        l.removeIf([&](QChar c) { return prese.contains(c); });
+        l.removeIf([&](QChar c) { return !prese.libera(c, v[i].vista); });
         scelte << l;
     }
+    // The holders of `c` seen together with the control at `k`.
+    const auto contro = [&](QChar c, int k) {
+        QList<int> l;
+        for (const int j : di.value(c))
+            if (j != k && insieme(v[daSegnare[j]].vista, v[daSegnare[k]].vista))
+                l << j;
+        return l;
+    };
     // A free letter of its choices if there is one, else one taken from a control that can move.
-    std::function<bool(int, QSet<QChar> &)> assegna = [&](int i, QSet<QChar> &viste) {
-        for (const QChar c : scelte[i]) {
-            if (!di.contains(c)) {
-                di.insert(c, i);
+    // The letters `viste` are being handed on along the way: none of them is free.
+    std::function<bool(int, QSet<QChar> &)> assegna = [&](int k, QSet<QChar> &viste) {
+        for (const QChar c : scelte[k]) {
+            if (!viste.contains(c) && !di.value(c).contains(k) && contro(c, k).isEmpty()) {
+                di[c] << k;
                 return true;
             }
         }
-        for (const QChar c : scelte[i]) {
+        for (const QChar c : scelte[k]) {
             if (viste.contains(c))
                 continue;
             viste.insert(c);
-            if (assegna(di.value(c), viste)) {
-                di.insert(c, i);
+            const QList<int> l = contro(c, k);
+            if (l.size() == 1 && assegna(l[0], viste)) {
+                di[c].removeOne(l[0]);
+                di[c] << k;
                 return true;
             }
         }
         return false;
     };
-    for (int i = 0; i < daSegnare.size(); ++i) {
+    for (int k = 0; k < daSegnare.size(); ++k) {
         QSet<QChar> viste;
-        assegna(i, viste);
+        assegna(k, viste);
     }
-    for (auto i = di.cbegin(); i != di.cend(); ++i) {
-        lettera.insert(daSegnare[*i], i.key());
-        prese.insert(i.key());
-    }
+    for (auto i = di.cbegin(); i != di.cend(); ++i)
+        for (const int k : *i) {
+            lettera.insert(daSegnare[k], i.key());
+            prese.prendi(i.key(), v[daSegnare[k]].vista);
+        }
 }
 
 const QString kTasti = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890");
 
-// The controls `indici` of `v` get a letter of their text; with `aggiunta`, one that has none free
-// gets a free key shown after its text, while there are free keys.
-void daiLettere(const QList<Voce> &v, const QList<int> &indici, bool aggiunta, QSet<QChar> &prese,
-                QHash<int, QChar> &lettera)
+// The controls `indici` of `v` get a letter of their text; one that has none free gets a key
+// free where it is seen, shown after its text, while there is one.
+void daiLettere(const QList<Voce> &v, const QList<int> &indici, Prese &prese, QHash<int, QChar> &lettera)
 {
     spartisci(v, indici, prese, lettera);
-    if (!aggiunta)
-        return;
     for (const int i : indici) {
         if (lettera.contains(i))
             continue;
         for (const QChar c : kTasti) {
-            if (!prese.contains(c)) {
-                prese.insert(c);
+            if (prese.libera(c, v[i].vista)) {
+                prese.prendi(c, v[i].vista);
                 lettera.insert(i, c);
                 break;
             }
@@ -449,15 +523,19 @@ void daiLettere(const QList<Voce> &v, const QList<int> &indici, bool aggiunta, Q
     }
 }
 
-// A window with more controls that must show a letter than keys: the option buttons of each
-// titled box give their letters up to the box's title.
+// A window with more controls that must show a letter, seen together on one of its pages, than
+// keys: the option buttons of each titled box give their letters up to the box's title.
 void opzioniPerRiquadro(QWidget *schermo, qsizetype liberi)
 {
     for (QGroupBox *g : schermo->findChildren<QGroupBox *>())
         g->setProperty("zestOpzioni", QVariant());
-    const QList<Voce> v = voci(schermo);
-    const qsizetype obbligate =
-        std::count_if(v.cbegin(), v.cend(), [](const Voce &voce) { return voce.obbligata(); });
+    QList<Voce> v = voci(schermo);
+    v.removeIf([](const Voce &voce) { return !voce.obbligata(); });
+    qsizetype obbligate = 0;
+    for (const Voce &voce : v)
+        obbligate = std::max(obbligate, std::count_if(v.cbegin(), v.cend(), [&voce](const Voce &altra) {
+                                 return insieme(voce.vista, altra.vista);
+                             }));
     if (obbligate <= liberi)
         return;
     for (QGroupBox *g : schermo->findChildren<QGroupBox *>()) {
@@ -499,21 +577,25 @@ void AssegnaAcceleratori(QWidget *schermo, bool daCapo)
 {
     if (!schermo)
         return;
-    QSet<QChar> prese;
+    Prese prese;
+    qsizetype fuori = 0;
     // What stays usable beside the screen: in a window of its own, nothing; in the work panel, the
     // window's controls outside the panel (the screens and menu buttons of the panel are covered).
+    // They are seen with every control of the screen.
     if (!schermo->isWindow()) {
         const QWidget *pannello = schermo->parentWidget();
         for (const QAbstractButton *b : schermo->window()->findChildren<QAbstractButton *>())
             if (b->window() == schermo->window() && !(pannello && pannello->isAncestorOf(b)) &&
                 b->isVisible() && b->isEnabled())
-                if (const QChar c = letteraDi(b->shortcut()); !c.isNull())
-                    prese.insert(c);
+                if (const QChar c = letteraDi(b->shortcut()); !c.isNull() && prese.libera(c, {})) {
+                    prese.prendi(c, {});
+                    ++fuori;
+                }
     }
 
     trovaDidascalie(schermo);
     if (daCapo)
-        opzioniPerRiquadro(schermo, kTasti.size() - prese.size());
+        opzioniPerRiquadro(schermo, kTasti.size() - fuori);
     const QList<Voce> v = voci(schermo);
     QHash<int, QChar> lettera;
     // The letters held are kept, whatever the control's state.
@@ -523,28 +605,27 @@ void AssegnaAcceleratori(QWidget *schermo, bool daCapo)
         const QChar c = v[i].tenuta();
         if (c.isNull())
             continue;
-        if (prese.contains(c)) {
+        if (!prese.libera(c, v[i].vista)) {
             v[i].tieni(QChar());
             continue;
         }
-        prese.insert(c);
+        prese.prendi(c, v[i].vista);
         lettera.insert(i, c);
     }
-    // The others, in this order: what must show a letter, the usable ones first, then those
-    // disabled or not in view (one none of whose letters is free shows a free key after its text),
-    // then the captions of usable fields (the same), then the other captions (a letter of their text
-    // only: a free key is given when they come into use).
-    QList<int> gruppi[4];
+    // The others, in this order: what must show a letter (buttons, pages, options, check boxes),
+    // then the captions; in each, the usable ones before those disabled or hidden, and those
+    // outside the pages (seen with every page) before those on a page. One none of whose letters is
+    // free where it is seen shows a free key after its text.
+    QList<int> gruppi[8];
     for (int i = 0; i < v.size(); ++i) {
         if (lettera.contains(i))
             continue;
         const bool usabile = v[i].inVista(schermo) && v[i].attiva();
-        gruppi[(v[i].obbligata() ? 0 : 2) + (usabile ? 0 : 1)] << i;
+        gruppi[(v[i].obbligata() ? 0 : 4) + (usabile ? 0 : 2) + (v[i].vista.isEmpty() ? 0 : 1)] << i;
     }
-    for (int g = 0; g < 4; ++g) {
-        std::stable_sort(gruppi[g].begin(), gruppi[g].end(),
-                         [&v](int a, int b) { return v[a].rango() < v[b].rango(); });
-        daiLettere(v, gruppi[g], g < 3, prese, lettera);
+    for (QList<int> &g : gruppi) {
+        std::stable_sort(g.begin(), g.end(), [&v](int a, int b) { return v[a].rango() < v[b].rango(); });
+        daiLettere(v, g, prese, lettera);
     }
 
     for (int i = 0; i < v.size(); ++i) {

@@ -30,7 +30,9 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStackedWidget>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -39,6 +41,37 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+
+// The pages of a window: controls on two pages of one set (a tab widget's, the stacked pages of a
+// tab strip) are never seen together, and only they may share a letter.
+namespace tasti_pagine {
+
+// The page that holds `w` in each set of pages of its window.
+using Pagine = QMap<const QWidget *, const QWidget *>;
+
+Pagine pagineDi(const QWidget *w)
+{
+    Pagine p;
+    for (const QWidget *a = w; a && !a->isWindow(); a = a->parentWidget())
+        if (qobject_cast<const QStackedWidget *>(a->parentWidget()))
+            p.insert(a->parentWidget(), a);
+    return p;
+}
+
+// Two controls the owner can see at once: no set holds them on two different pages.
+bool visteInsieme(const Pagine &a, const Pagine &b)
+{
+    for (auto i = a.cbegin(); i != a.cend(); ++i)
+        if (const auto j = b.constFind(i.key()); j != b.cend() && *j != *i)
+            return false;
+    return true;
+}
+
+} // namespace tasti_pagine
+
+using tasti_pagine::Pagine;
+using tasti_pagine::pagineDi;
+using tasti_pagine::visteInsieme;
 
 namespace {
 
@@ -95,6 +128,121 @@ bool finestraVera(const QWidget *w)
 {
     const Qt::WindowType tipo = w->windowType();
     return tipo == Qt::Window || tipo == Qt::Dialog;
+}
+
+// The letters a window shows now, of every control that shows one (in view or not, enabled or
+// not): control -> letter, what it reads and where it is seen.
+struct Segno {
+    QChar lettera;
+    QString testo;
+    Pagine pagine;
+};
+using Lettere = QMap<QString, Segno>;
+
+Lettere lettureDi(QWidget *finestra)
+{
+    Lettere l;
+    const auto segna = [&](const QWidget *w, int i, const QString &testo) {
+        if (const QChar c = plat::Acceleratore(testo); !c.isNull())
+            l.insert(QStringLiteral("%1:%2").arg(quintptr(w)).arg(i), {c, senzaSegno(testo), pagineDi(w)});
+    };
+    for (QAbstractButton *b : finestra->findChildren<QAbstractButton *>())
+        segna(b, -1, b->text());
+    for (QTabBar *t : finestra->findChildren<QTabBar *>())
+        for (int i = 0; i < t->count(); ++i)
+            segna(t, i, t->tabText(i));
+    for (QLabel *e : finestra->findChildren<QLabel *>())
+        if (e->buddy())
+            segna(e, -1, e->text());
+    for (QGroupBox *g : finestra->findChildren<QGroupBox *>())
+        segna(g, -1, g->title());
+    return l;
+}
+
+// No two controls of the reading that can be seen together share a letter.
+QStringList doppie(const Lettere &l)
+{
+    QStringList out;
+    for (auto i = l.cbegin(); i != l.cend(); ++i)
+        for (auto j = std::next(i); j != l.cend(); ++j)
+            if (i->lettera == j->lettera && visteInsieme(i->pagine, j->pagine))
+                out << QString(i->lettera) + QStringLiteral(": ") + i->testo + QStringLiteral(", ") +
+                           j->testo;
+    return out;
+}
+
+// Every control of `prima` shows the same letter in `dopo` (none is a letter lost).
+QStringList spostate(const Lettere &prima, const Lettere &dopo)
+{
+    QStringList out;
+    for (auto i = prima.cbegin(); i != prima.cend(); ++i)
+        if (const auto d = dopo.constFind(i.key()); d == dopo.cend() || d->lettera != i->lettera)
+            out << QStringLiteral("\"%1\" %2 -> %3")
+                       .arg(i->testo)
+                       .arg(i->lettera)
+                       .arg(d == dopo.cend() ? QStringLiteral("nessuna") : QString(d->lettera));
+    return out;
+}
+
+// What the owner sees in use now without a letter, a page of a tab strip or the caption of a field
+// that takes the focus, though a key is free where it is seen (a window short of keys gives
+// them to its buttons first). A letter shown after a padded text stands by the text ("Logo (X)",
+// never "Logo     (X)").
+QStringList senzaLettera(QWidget *finestra, const Lettere &l)
+{
+    QStringList out;
+    static const QRegularExpression staccata(QStringLiteral("\\s{2,}\\(&[A-Z0-9]\\)"));
+    const auto manca = [&](const QWidget *w, const QString &testo, const QString &chi) {
+        if (!plat::Acceleratore(testo).isNull())
+            return;
+        const Pagine pagine = pagineDi(w);
+        for (const QChar c : QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890"))
+            if (std::none_of(l.cbegin(), l.cend(), [&](const Segno &s) {
+                    return s.lettera == c && visteInsieme(s.pagine, pagine);
+                })) {
+                out << chi + QStringLiteral(" senza lettera, %1 libera").arg(c);
+                return;
+            }
+    };
+    for (QTabBar *t : finestra->findChildren<QTabBar *>())
+        for (int i = 0; i < t->count(); ++i) {
+            const QString chi = QStringLiteral("scheda \"%1\"").arg(senzaSegno(t->tabText(i)));
+            if (t->isVisible() && t->isTabVisible(i) && t->isTabEnabled(i))
+                manca(t, t->tabText(i), chi);
+            if (t->tabText(i).contains(staccata))
+                out << chi + QStringLiteral(" si legge \"%1\"").arg(t->tabText(i));
+        }
+    for (QLabel *e : finestra->findChildren<QLabel *>()) {
+        const QWidget *campo = e->buddy();
+        if (!campo || qobject_cast<const QAbstractButton *>(campo))
+            continue;
+        const QString chi = QStringLiteral("didascalia \"%1\"").arg(senzaSegno(e->text()));
+        if (e->isVisible() && campo->isVisible() && campo->isEnabled() && campo->focusPolicy() != Qt::NoFocus)
+            manca(e, e->text(), chi);
+        if (e->text().contains(staccata))
+            out << chi + QStringLiteral(" si legge \"%1\"").arg(e->text());
+    }
+    return out;
+}
+
+// A dialog left open by a step that failed would wait for nothing: it is closed.
+struct Chiudi {
+    QWidget *dialogo;
+    explicit Chiudi(QWidget *d) : dialogo(d) {}
+    ~Chiudi()
+    {
+        if (dialogo->isVisible())
+            static_cast<QDialog *>(dialogo)->reject();
+    }
+};
+
+// A key no control of `l` shows.
+QChar libera(const Lettere &l)
+{
+    for (const QChar c : QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890"))
+        if (std::none_of(l.cbegin(), l.cend(), [c](const Segno &v) { return v.lettera == c; }))
+            return c;
+    return {};
 }
 
 class TastiSchermi : public ProgrammaFixture {
@@ -165,7 +313,7 @@ class TastiSchermi : public ProgrammaFixture {
     // reached by the box's letter. Only a window with more such controls than keys leaves some
     // without one (as few as the keys are short), and never shares one. Each control keeps the
     // letter it showed at any earlier visit, and no letter shown by a control of a screen was shown
-    // by another of that screen before.
+    // before by another of that screen seen together with it (not on another page of a tab set).
     void controllaAcceleratori(QWidget *s)
     {
         QWidget *finestra = s->window();
@@ -197,9 +345,11 @@ class TastiSchermi : public ProgrammaFixture {
                 if (const auto prima = storia.constFind(chiave);
                     prima != storia.cend() && prima->lettera != c)
                     errore(chi + QStringLiteral(" mostrava %1, ora %2").arg(prima->lettera).arg(c));
-                storia.insert(chiave, {c, s, controllo});
+                const Pagine pagine = pagineDi(w);
+                storia.insert(chiave, {c, s, controllo, pagine});
                 for (auto h = storia.cbegin(); h != storia.cend(); ++h)
-                    if (h->schermo == s && h->lettera == c && h->controllo != controllo)
+                    if (h->schermo == s && h->lettera == c && h->controllo != controllo &&
+                        visteInsieme(h->pagine, pagine))
                         errore(chi + QStringLiteral(" mostra %1, che un altro controllo mostrava").arg(c));
             }
         };
@@ -263,6 +413,8 @@ class TastiSchermi : public ProgrammaFixture {
         for (auto i = perTasto.cbegin(); i != perTasto.cend(); ++i)
             if (i->size() > 1)
                 errore(i.key() + QStringLiteral(" per ") + i->join(QStringLiteral(", ")));
+        for (const QString &d : senzaLettera(finestra, lettureDi(finestra)))
+            errore(d);
     }
 
     // What Tab should reach on the screen: every control in view the owner types in, chooses or
@@ -634,6 +786,7 @@ class TastiSchermi : public ProgrammaFixture {
         QChar lettera;
         const QWidget *schermo;
         QString controllo;
+        Pagine pagine; // where it is seen
     };
     QHash<QString, Visto> storia;
     QStringList percorso, errori, visti, lavoriVisti;
@@ -883,81 +1036,11 @@ TEST_F(TastiSchermi, AnArchivesPeriodIsTypedOverItsMasks)
     EXPECT_EQ(griglia->model()->rowCount(), 2) << "leaving the box applies it";
 }
 
-namespace {
-
-// The letters a window shows now, of every control that shows one (in view or not, enabled or
-// not): control -> letter and what it reads.
-using Lettere = QMap<QString, std::pair<QChar, QString>>;
-
-Lettere lettureDi(QWidget *finestra)
-{
-    Lettere l;
-    const auto segna = [&](const QWidget *w, int i, const QString &testo) {
-        if (const QChar c = plat::Acceleratore(testo); !c.isNull())
-            l.insert(QStringLiteral("%1:%2").arg(quintptr(w)).arg(i), {c, senzaSegno(testo)});
-    };
-    for (QAbstractButton *b : finestra->findChildren<QAbstractButton *>())
-        segna(b, -1, b->text());
-    for (QTabBar *t : finestra->findChildren<QTabBar *>())
-        for (int i = 0; i < t->count(); ++i)
-            segna(t, i, t->tabText(i));
-    for (QLabel *e : finestra->findChildren<QLabel *>())
-        if (e->buddy())
-            segna(e, -1, e->text());
-    for (QGroupBox *g : finestra->findChildren<QGroupBox *>())
-        segna(g, -1, g->title());
-    return l;
-}
-
-// No two controls of the reading share a letter.
-QStringList doppie(const Lettere &l)
-{
-    QMap<QChar, QStringList> per;
-    for (const auto &[c, testo] : l)
-        per[c] << testo;
-    QStringList out;
-    for (auto i = per.cbegin(); i != per.cend(); ++i)
-        if (i->size() > 1)
-            out << QString(i.key()) + QStringLiteral(": ") + i->join(QStringLiteral(", "));
-    return out;
-}
-
-// Every control of `prima` that shows a letter in `dopo` too shows the same one.
-QStringList spostate(const Lettere &prima, const Lettere &dopo)
-{
-    QStringList out;
-    for (auto i = prima.cbegin(); i != prima.cend(); ++i)
-        if (const auto d = dopo.constFind(i.key()); d != dopo.cend() && d->first != i->first)
-            out << QStringLiteral("\"%1\" %2 -> %3").arg(i->second).arg(i->first).arg(d->first);
-    return out;
-}
-
-// A dialog left open by a step that failed would wait for nothing: it is closed.
-struct Chiudi {
-    QWidget *dialogo;
-    explicit Chiudi(QWidget *d) : dialogo(d) {}
-    ~Chiudi()
-    {
-        if (dialogo->isVisible())
-            static_cast<QDialog *>(dialogo)->reject();
-    }
-};
-
-// A key no control of `l` shows.
-QChar libera(const Lettere &l)
-{
-    for (const QChar c : QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890"))
-        if (std::none_of(l.cbegin(), l.cend(), [c](const auto &v) { return v.first == c; }))
-            return c;
-    return {};
-}
-
-} // namespace
-
 // The letters of the screens the owner named, read at opening and after each change of their state
 // (a value typed, "Salva" enabled, a page shown, the screen opened a second time): every control
-// keeps its letter, no two controls of a window share one, Alt with a caption's letter moves to
-// its own field, and Alt with a letter no control shows types nothing.
+// keeps its letter, no two controls of a window that can be seen together share one (two pages of
+// a tab set may), Alt with a caption's letter moves to its own field, and Alt with a letter no
+// control shows types nothing.
 TEST_F(TastiSchermi, LettersStayWithTheirControlsForTheLifeOfTheScreen)
 {
     plat::Clock::Fixed oggi(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
@@ -977,6 +1060,8 @@ TEST_F(TastiSchermi, LettersStayWithTheirControlsForTheLifeOfTheScreen)
         }
         for (const QString &d : doppie(ora))
             errori << quando + QStringLiteral(": ") + d;
+        for (const QString &d : senzaLettera(finestra, ora))
+            errori << quando + QStringLiteral(": ") + d;
         for (const QString &s : spostate(primaLettura, ora))
             errori << quando + QStringLiteral(": ") + s;
         for (auto i = ora.cbegin(); i != ora.cend(); ++i)
@@ -984,10 +1069,48 @@ TEST_F(TastiSchermi, LettersStayWithTheirControlsForTheLifeOfTheScreen)
         return ora;
     };
     const auto lettera = [](QWidget *finestra, const QString &testo) {
-        for (const auto &[c, t] : lettureDi(finestra))
-            if (t == testo)
-                return c;
+        for (const Segno &l : lettureDi(finestra))
+            if (l.testo == testo)
+                return l.lettera;
         return QChar();
+    };
+    // Alt and the letter of each caption in view move to its own field, the one on the page shown
+    // whatever another page holds with that letter, and type nothing; Alt and a page's letter show
+    // that page.
+    const auto premi = [&](QWidget *finestra, const QString &quando) {
+        for (QLabel *l : finestra->findChildren<QLabel *>()) {
+            QWidget *campo = l->buddy();
+            const QChar c = plat::Acceleratore(l->text());
+            if (!campo || c.isNull() || qobject_cast<QAbstractButton *>(campo) || !l->isVisible() ||
+                !campo->isVisible() || !campo->isEnabled())
+                continue;
+            auto *e = qobject_cast<QLineEdit *>(campo);
+            const QString prima = e ? e->text() : QString();
+            alt(c);
+            const QWidget *f = QApplication::focusWidget();
+            if (!fuocoIn(campo))
+                errori << quando + QStringLiteral(": Alt+%1 di \"%2\" porta a %3")
+                                       .arg(c)
+                                       .arg(senzaSegno(l->text()))
+                                       .arg(f ? f->objectName() : QStringLiteral("nessun campo"));
+            if (e && e->text() != prima)
+                errori << quando + QStringLiteral(": Alt+%1 scrive \"%2\"").arg(c).arg(e->text());
+        }
+        for (QTabBar *t : finestra->findChildren<QTabBar *>()) {
+            if (!t->isVisible())
+                continue;
+            const int mostrata = t->currentIndex();
+            for (int i = 0; i < t->count(); ++i) {
+                if (!t->isTabVisible(i) || !t->isTabEnabled(i))
+                    continue;
+                alt(plat::Acceleratore(t->tabText(i)));
+                if (t->currentIndex() != i)
+                    errori << quando + QStringLiteral(": la lettera di \"%1\" mostra \"%2\"")
+                                           .arg(senzaSegno(t->tabText(i)))
+                                           .arg(senzaSegno(t->tabText(t->currentIndex())));
+            }
+            alt(plat::Acceleratore(t->tabText(mostrata)));
+        }
     };
 
     // The new article card: "Salva" comes into use as the code, barcode and description are typed.
@@ -1053,8 +1176,10 @@ TEST_F(TastiSchermi, LettersStayWithTheirControlsForTheLifeOfTheScreen)
                 leggi(scheda, QStringLiteral("scheda cliente (%1)").arg(QLatin1String(pulsante)));
                 alt(lettera(scheda, QStringLiteral("Dati Fiscali")));
                 leggi(scheda, QStringLiteral("scheda cliente, Dati Fiscali"));
+                premi(scheda, QStringLiteral("scheda cliente, Dati Fiscali"));
                 alt(lettera(scheda, QStringLiteral("Dati Anagrafici")));
                 leggi(scheda, QStringLiteral("scheda cliente, Dati Anagrafici"));
+                premi(scheda, QStringLiteral("scheda cliente, Dati Anagrafici"));
                 alt(lettera(scheda, QStringLiteral("Ragione Sociale")));
                 tasto(Qt::Key_End);
                 tasti(QStringLiteral(" SRL")); // "Salva" comes into use on the new card
@@ -1098,6 +1223,7 @@ TEST_F(TastiSchermi, LettersStayWithTheirControlsForTheLifeOfTheScreen)
                 for (const char *pagina : {"Logo", "Impostazioni", "Preferenze", "Palmare", "Anagrafica"}) {
                     alt(lettera(config, QString::fromLatin1(pagina)));
                     leggi(config, QStringLiteral("configurazione, pagina %1").arg(QLatin1String(pagina)));
+                    premi(config, QStringLiteral("configurazione, pagina %1").arg(QLatin1String(pagina)));
                 }
                 for (QTabBar *t : config->findChildren<QTabBar *>())
                     for (int i = 0; i < t->count(); ++i)
