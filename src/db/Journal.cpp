@@ -377,6 +377,9 @@ void Journal::commit()
             f->noteChangedBehind();
             throw DbfFile::changedError(f->path(), QStringLiteral("nulla è stato salvato, ripetere il salvataggio."));
         }
+        if (f->beingWritten())
+            throw DbfFile::beingWrittenError(f->path(), QStringLiteral("nulla è stato salvato; ripetere il "
+                                                                       "salvataggio tra qualche istante."));
     }
     makeDurable();
     placeFiles();

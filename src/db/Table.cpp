@@ -359,7 +359,10 @@ void Table::last()
 
 void Table::next()
 {
-    d->readyToMove(*this, DbfFile::Look::Walk);
+    if (d->state == State::Browse)
+        d->st->verifyWalk();
+    else
+        d->readyToMove(*this, DbfFile::Look::Walk);
     if (d->recno < 0 && d->eof)
         return;
     if (d->gotoNext() && !d->walkedPastCut()) {
@@ -372,7 +375,10 @@ void Table::next()
 
 void Table::prior()
 {
-    d->readyToMove(*this, DbfFile::Look::Walk);
+    if (d->state == State::Browse)
+        d->st->verifyWalk();
+    else
+        d->readyToMove(*this, DbfFile::Look::Walk);
     if (d->gotoPrior() && !d->walkedPastCut()) {
         d->bof = d->eof = false;
         emit afterScroll();
@@ -386,7 +392,7 @@ bool Table::Impl::walkedPastCut()
     // No file holds a row that starts with neither mark: the mapped pages of a file cut short
     // (past its end they read as zeros). The file is looked at; read again, the walk ends there
     // when the new file has no such row in view.
-    const char mark = file().record(uint32_t(recno))[0];
+    const char mark = row()[0];
     if (mark == ' ' || mark == '*')
         return false;
     const uint64_t before = st->outsideReloads();

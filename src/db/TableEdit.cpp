@@ -89,9 +89,9 @@ void Table::post()
     for (const auto &[index, bytes] : d->pendingBlobs)
         cell::setBlockNumber(d->buffer.data(), file.fields()[size_t(index)], file.writeBlob(bytes));
     if (d->state == State::Insert) {
-        d->recno = d->st->append(d->buffer.data());
+        d->recno = d->st->append(d->buffer.data(), true);
     } else {
-        d->st->update(uint32_t(d->recno), d->buffer.data());
+        d->st->update(uint32_t(d->recno), d->buffer.data(), true);
     }
     d->posVersion = 0;
     d->viewChanged();

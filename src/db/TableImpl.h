@@ -219,8 +219,13 @@ struct Table::Impl {
         // touched). A filter reads a column or two of rows mostly left out: the rest is not fetched.
         const size_t ahead = eval ? 0 : std::min<size_t>(size_t(f.recordLength()), kAheadBytes);
         const intptr_t distance = intptr_t(step * kAheadRows * f.recordLength());
+        const size_t rl = size_t(f.recordLength());
+        uint32_t runFirst = 0, runCount = 0;
+        const char *run = nullptr;
         for (int64_t r = from; r >= 0 && r < n; r += step) {
-            const char *rec = f.record(uint32_t(r));
+            if (uint64_t(r) - runFirst >= runCount) // the rows beside it in memory, once per block
+                run = f.recordRun(uint32_t(r), runFirst, runCount);
+            const char *rec = run + size_t(uint64_t(r) - runFirst) * rl;
             fetch(reinterpret_cast<const char *>(uintptr_t(rec) + uintptr_t(distance)), ahead);
             if (rec[0] != '*' && (!eval || eval->matches(rec))) {
                 recno = r;
