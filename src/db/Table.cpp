@@ -678,6 +678,12 @@ void Table::gotoBookmark(Bookmark b)
 }
 
 
+void Table::lookAtFile()
+{
+    if (active())
+        d->st->verify(DbfFile::Look::Read);
+}
+
 void Table::refresh()
 {
     if (!active())

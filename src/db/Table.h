@@ -230,6 +230,9 @@ public:
     // their next move; one of them still editing a row gets a DbError when it posts.
     void emptyTable();
     void refresh();      // re-read view after outside changes
+    // Looks at the table's file as a read does, without moving (a click on the row already shown):
+    // changed by another program, the table is read again, readAgain follows, the owner is told.
+    void lookAtFile();
 
     // Hooks in the class library's manner.
     std::function<void(Table &)> onNewRecord; // after append() filled the blank buffer

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -85,6 +86,14 @@ struct Table::Impl {
 
     std::vector<char> buffer;               // the row being edited or inserted
     uint64_t editReloads = 0;               // the table's outsideReloads() when the edit began
+    std::vector<char> editFrom;             // the row as the edit found it
+    // The row the edit began from is still the row in the table, as another program left it.
+    bool editRowKept() const
+    {
+        return recno >= 0 && uint32_t(recno) < file().recordCount() && !file().isDeleted(uint32_t(recno)) &&
+               editFrom.size() == size_t(file().recordLength()) &&
+               std::memcmp(file().record(uint32_t(recno)), editFrom.data(), editFrom.size()) == 0;
+    }
     std::map<int, QByteArray> pendingBlobs; // memo and binary values until post
     std::vector<char> blank;                // shown when there is no current row
 

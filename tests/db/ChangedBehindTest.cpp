@@ -490,3 +490,64 @@ TEST(ChangedBehindChild, Run)
     std::fflush(stdout);
     ::_exit(::testing::Test::HasFailure() ? 1 : 0);
 }
+
+// A save refused because another program changed the table says what to do, and doing it works:
+// "ripetere l'operazione" when the row being edited is still as the edit found it (the repeat goes
+// through and keeps the other program's change), "annullare la modifica e ripeterla" when that row
+// itself changed (every repeat says so, and the other program's row stays).
+TEST(ChangedBehind, ARefusedSaveSaysWhatARepeatWillDo)
+{
+    struct Case {
+        const char *name;
+        int changedRow; // written by the other program
+        bool repeatGoes;
+    } cases[] = {
+        {"another row changed", kRows - 2, true},
+        {"the row being edited changed", kChangedRow, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        makeTable(dir.path() + QStringLiteral("/ARTICOLI.DBF"), kRows, kNow);
+        Database db(dir.path());
+        Table t(&db, QStringLiteral("ARTICOLI"));
+        t.open();
+        t.gotoBookmark(kChangedRow);
+        t.edit();
+        t["DESCRIZION"].setString(QStringLiteral("DALLA SCHEDA"));
+        {
+            int headerLength = 0;
+            const int fd = openInPlace(dir.path(), headerLength);
+            const QByteArray row = rowBytes(c.changedRow + 1, QStringLiteral("ALTRO PROGRAMMA %1"));
+            ASSERT_EQ(::pwrite(fd, row.constData(), size_t(row.size()), off_t(headerLength) + off_t(c.changedRow) * 62),
+                      row.size());
+            ::close(fd);
+        }
+        const QString first = c.repeatGoes ? QStringLiteral("ripetere l'operazione.")
+                                           : QStringLiteral("annullare la modifica e ripeterla.");
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            try {
+                Transaction tx(db, QStringLiteral("scheda articolo"));
+                t.post();
+                tx.commit();
+                EXPECT_TRUE(c.repeatGoes && attempt == 2) << "saved at once";
+            } catch (const DbError &e) {
+                EXPECT_FALSE(c.repeatGoes && attempt == 2) << e.message().toStdString();
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("ARTICOLI.DBF è stato cambiato da un altro "
+                                                                  "programma: ")) &&
+                            e.message().endsWith(first))
+                    << e.message().toStdString();
+            }
+        }
+        if (t.state() != Table::State::Browse)
+            t.cancel();
+        Table r(&db, QStringLiteral("ARTICOLI"));
+        r.open();
+        r.gotoBookmark(c.changedRow);
+        EXPECT_EQ(r["DESCRIZION"].asString(), QStringLiteral("ALTRO PROGRAMMA %1").arg(c.changedRow + 1));
+        r.gotoBookmark(kChangedRow);
+        EXPECT_EQ(r["DESCRIZION"].asString(), c.repeatGoes ? QStringLiteral("DALLA SCHEDA")
+                                                           : QStringLiteral("ALTRO PROGRAMMA %1").arg(kChangedRow + 1));
+    }
+}
