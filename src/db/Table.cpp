@@ -230,6 +230,7 @@ void Table::open()
     if (d->exclusive)
         st->exclusive = true;
     d->st = std::move(st);
+    d->runCount = 0; // rows of another table object, maybe of the same version
     d->tag = t;
     d->ranged = false;
     d->posVersion = 0;
@@ -365,7 +366,7 @@ void Table::next()
         d->readyToMove(*this, DbfFile::Look::Walk);
     if (d->recno < 0 && d->eof)
         return;
-    if (d->gotoNext() && !d->walkedPastCut()) {
+    if (d->gotoNext() && (d->rowMarked() || !d->walkedPastCut())) {
         d->bof = d->eof = false;
         emit afterScroll();
     } else {
@@ -379,7 +380,7 @@ void Table::prior()
         d->st->verifyWalk();
     else
         d->readyToMove(*this, DbfFile::Look::Walk);
-    if (d->gotoPrior() && !d->walkedPastCut()) {
+    if (d->gotoPrior() && (d->rowMarked() || !d->walkedPastCut())) {
         d->bof = d->eof = false;
         emit afterScroll();
     } else {

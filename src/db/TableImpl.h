@@ -229,8 +229,10 @@ struct Table::Impl {
         const size_t ahead = eval ? 0 : std::min<size_t>(size_t(f.recordLength()), kAheadBytes);
         const intptr_t distance = intptr_t(step * kAheadRows * f.recordLength());
         const size_t rl = size_t(f.recordLength());
-        uint32_t runFirst = 0, runCount = 0;
-        const char *run = nullptr;
+        if (runVersion != st->version()) {
+            runCount = 0;
+            runVersion = st->version();
+        }
         for (int64_t r = from; r >= 0 && r < n; r += step) {
             if (uint64_t(r) - runFirst >= runCount) // the rows beside it in memory, once per block
                 run = f.recordRun(uint32_t(r), runFirst, runCount);
@@ -246,6 +248,11 @@ struct Table::Impl {
         }
         return false;
     }
+    // The rows lying side by side with the last one a walk in file order read (DbfFile::recordRun),
+    // while the table's version stands: rows never move in memory until it changes.
+    const char *run = nullptr;
+    uint32_t runFirst = 0, runCount = 0;
+    uint64_t runVersion = 0;
     static constexpr int kAheadRows = 4;
     static constexpr size_t kAheadBytes = 512;
     // Asks the processor for `bytes` from `at` (a hint: nothing is read, any address will do).
@@ -407,6 +414,12 @@ struct Table::Impl {
     // After a walk's move onto a row that no file holds (a file cut short): true when the table,
     // read again, has that row no more.
     bool walkedPastCut();
+    // The row starts as every row of a file does (a mark of live or deleted).
+    bool rowMarked() const
+    {
+        const char mark = row()[0];
+        return mark == ' ' || mark == '*';
+    }
     // Before the cursor moves: the table must be open and as the engine left it (`look`: a walk
     // looks only for a cut), and an edit or insert under way is posted.
     void readyToMove(Table &self, DbfFile::Look look = DbfFile::Look::Read);
