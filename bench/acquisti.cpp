@@ -79,6 +79,7 @@ void saveAcquisto(benchmark::State &state)
         TFAAcqPage *p = nuova();
         for (const QString &b : g_barcodes)
             perBarcode(p, b);
+        bench::turn();
         state.ResumeTiming();
         p->BSalvaClick();
         state.PauseTiming();
@@ -92,6 +93,7 @@ double g_totaleAperto = 0;
 void openAcquisto(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         TFAAcqPage *p = ApriAcquistoPerNumReg(g_pannello, testata("ACQUISTI"), 0, g_lunga);
         benchmark::DoNotOptimize(p->Totale);
         state.PauseTiming();
@@ -106,6 +108,7 @@ void lineByBarcode(benchmark::State &state)
     TFAAcqPage *p = nuova();
     int i = 0;
     for (auto _ : state) {
+        bench::ownersTurn(state);
         perBarcode(p, g_barcodes[i++ % g_barcodes.size()]);
         if (p->TElementi.recNo() > 240) {
             state.PauseTiming();
@@ -123,6 +126,7 @@ double g_totaleDifferita = 0;
 void openDifferita(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         TFASemplice *p = ApriFatturaDifferitaPerNumReg(g_pannello, testata("ACQUISTI"), g_differita);
         benchmark::DoNotOptimize(p->Totale);
         state.PauseTiming();
@@ -142,6 +146,7 @@ void sceltaFornitoreDifferita(benchmark::State &state)
         state.PauseTiming();
         TFASemplice *p = NuovaFatturaDifferitaAcquisto(g_pannello, testata("ACQUISTI"));
         p->Testata->fieldByName("NUMFOR").setString(QString::number(bench::kFornitoriConBolle[1]));
+        bench::turn();
         state.ResumeTiming();
         p->DBClienteChange();
         state.PauseTiming();

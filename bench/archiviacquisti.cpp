@@ -138,6 +138,7 @@ template <int N> void apertura(benchmark::State &state)
 {
     TFArchivioBrowser *b = g_archivi[N].browser;
     for (auto _ : state) {
+        bench::ownersTurn(state);
         b->BUscitaClick();
         b->show();
     }
@@ -153,14 +154,12 @@ void scegli(TFArchivioBrowser *b, qint64 codice)
 
 void filtro(benchmark::State &state)
 {
-    for (auto _ : state)
-        scegli(g_archivi[0].browser, g_fornitori[++g_turno % 2]);
+    bench::asTheOwner(state, [] { scegli(g_archivi[0].browser, g_fornitori[++g_turno % 2]); });
 }
 
 void filtroSqlite(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(sommaSql("ACQUISTI", "-R", g_fornitori[++g_turno % 2]));
+    bench::asTheOwner(state, [] { benchmark::DoNotOptimize(sommaSql("ACQUISTI", "-R", g_fornitori[++g_turno % 2])); });
 }
 
 // The generated 50-line orders not yet loaded; each load takes the next.
@@ -171,6 +170,7 @@ QList<int> g_note; // what each load stored
 void carico(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         const int ordine = g_ordini.value(g_caricati++ % std::max<qsizetype>(1, g_ordini.size()));
         const int nota = CaricaOrdine(FDB->Database, ordine, TipoCarico::Ddt,
                                       QStringLiteral("C%1").arg(ordine), 0, plat::Clock::today(), false);
@@ -186,8 +186,10 @@ int g_prova = 900000000;
 
 void caricoSoloRighe(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         RiscriviRighe(FDB->Database, QStringLiteral("ARCART_C"), ++g_prova, g_righeOrdine);
+    }
 }
 
 // The order's lines against the note's: same count, codes, quantities and amounts.
@@ -278,8 +280,8 @@ int main(int argc, char **argv)
     bench::addMedianCase("apertura_ddt_acquisto", apertura<1>);
     bench::addMedianCase("apertura_ordini_fornitore", apertura<2>);
     bench::addMedianCase("apertura_resi", apertura<3>);
-    bench::addMedianCase("filtro", filtro);
-    bench::addMedianCase("filtroSqlite", filtroSqlite);
+    bench::addMedianOwnerCase("filtro", filtro);
+    bench::addMedianOwnerCase("filtroSqlite", filtroSqlite);
     // One load per order: as many as there are orders waiting, each timed once.
     benchmark::RegisterBenchmark("carico_ordine_50_righe", carico)
         ->Unit(benchmark::kMillisecond)

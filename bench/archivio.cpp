@@ -81,6 +81,7 @@ qint64 folderBytes(const QString &folder)
 void salva(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::turn();
         QElapsedTimer t;
         t.start();
         const int files = BackupArchivi(g_archive, false);
@@ -95,6 +96,7 @@ void zipYardstick(benchmark::State &state)
     const QString out = g_root + QStringLiteral("zip-yardstick.zip");
     for (auto _ : state) {
         QFile::remove(out);
+        bench::turn();
         QElapsedTimer t;
         t.start();
         const int rc = run(QStringLiteral("zip"), QStringList{QStringLiteral("-q"), QStringLiteral("-9"),
@@ -124,6 +126,7 @@ void zipYardstick(benchmark::State &state)
 void carica(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::turn();
         QElapsedTimer t;
         t.start();
         const RestoreResult r = RipristinaArchivio(g_archive);
@@ -140,6 +143,7 @@ void unzipYardstick(benchmark::State &state)
     const QString out = g_root + QStringLiteral("unzip-yardstick");
     for (auto _ : state) {
         QDir(out).removeRecursively();
+        bench::turn();
         QElapsedTimer t;
         t.start();
         const int rc = run(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), g_archive,
@@ -184,6 +188,7 @@ void verifica(benchmark::State &state)
         state.PauseTiming();
         settle();
         state.ResumeTiming();
+        bench::turn();
         QElapsedTimer t;
         t.start();
         const QStringList failures = VerificaArchivi(FDB->Database);
@@ -202,6 +207,7 @@ void cpYardstick(benchmark::State &state)
         state.PauseTiming();
         settle();
         state.ResumeTiming();
+        bench::turn();
         QElapsedTimer t;
         t.start();
         const int rc = run(QStringLiteral("cp"), {QStringLiteral("-r"), dati(), out});

@@ -98,6 +98,7 @@ Movimenti scansione(int codice)
 void archivioAperto(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         FArcArticoli->hide();
         FArcArticoli->show(); // FormShow: recount, reopen, grid
         QApplication::processEvents();
@@ -114,6 +115,7 @@ void battitura(benchmark::State &state)
         state.PauseTiming();
         cerca->clear();
         QApplication::processEvents();
+        bench::turn();
         state.ResumeTiming();
         for (int i = 1; i <= kDigitato.size(); ++i) {
             cerca->setText(kDigitato.left(i));
@@ -126,6 +128,7 @@ void battitura(benchmark::State &state)
 void storico(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         FStorico->Apri(g_codice, 0, true, QStringLiteral("X"), QStringLiteral("X"));
         FStorico->FormActivate();
         QApplication::processEvents();
@@ -135,6 +138,7 @@ void storico(benchmark::State &state)
 void inventario(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         FInventario->hide();
         FInventario->show(); // FormShow: recount by year, grid, totals
         QApplication::processEvents();

@@ -51,6 +51,7 @@ void lineByBarcode(benchmark::State &state)
     TFBanco *f = apri();
     int i = 0;
     for (auto _ : state) {
+        bench::ownersTurn(state);
         const QString b = g_barcodes[i++ % g_barcodes.size()];
         f->LookUpCodice->setText(b);
         f->LookUpCodiceInvio();
@@ -72,11 +73,11 @@ void yardstickKeyAndPrice(benchmark::State &state)
     db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("BARCODE"));
     t.open();
     int i = 0;
-    for (auto _ : state) {
+    bench::asTheOwner(state, [&] {
         const QString b = g_barcodes[i++ % g_barcodes.size()];
         if (t.findKey(b))
             g_prezziMetro[b] = PrezzoBanco(t, 1, DecDet);
-    }
+    });
 }
 
 } // namespace
@@ -97,7 +98,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     const auto add = bench::addMedianCase;
     add("line_by_barcode_with_totals", lineByBarcode);
-    add("yardstick_barcode_key_and_price", yardstickKeyAndPrice);
+    bench::addMedianOwnerCase("yardstick_barcode_key_and_price", yardstickKeyAndPrice);
     bench::MedianRecorder r(g_seconds);
     benchmark::RunSpecifiedBenchmarks(&r);
     benchmark::Shutdown();

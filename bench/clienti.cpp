@@ -97,6 +97,7 @@ void apertura(benchmark::State &state)
 {
     TFClienti form;
     for (auto _ : state) {
+        bench::turn();
         QElapsedTimer t;
         t.start();
         form.OpenArchive();
@@ -108,6 +109,7 @@ void apertura(benchmark::State &state)
 void aperturaPython(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::turn();
         QElapsedTimer t;
         t.start();
         const QByteArray out = python(QString::fromUtf8(kSaldiPy), {dati()});
@@ -124,6 +126,7 @@ void estratto(benchmark::State &state)
     TotaliEstratto tot;
     for (auto _ : state) {
         QString dal = QStringLiteral("01/01/2015");
+        bench::turn();
         QElapsedTimer t;
         t.start();
         tot = BuildEstrattoConto(FDB->Database, true, g_codice, g_apertura, dal, QStringLiteral("31/12/2024"),
@@ -139,6 +142,7 @@ void estrattoPython(benchmark::State &state)
     f.open(QIODevice::ReadOnly);
     const QString script = QString::fromUtf8(f.readAll());
     for (auto _ : state) {
+        bench::turn();
         QElapsedTimer t;
         t.start();
         // Also checks every row the statement wrote.

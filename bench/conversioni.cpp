@@ -170,6 +170,7 @@ Conversione g_ultima;
 void conversione(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         const Conversione c =
             Converti(FDB->Database, g_ordini[g_turno++ % g_ordini.size()], Destinazione::Fattura);
         state.PauseTiming();
@@ -183,8 +184,10 @@ int g_prova = 900000000;
 
 void conversioneSoloRighe(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         RiscriviRighe(FDB->Database, QStringLiteral("ARCART_V"), ++g_prova, g_righe);
+    }
 }
 
 // One conversion kept: the invoice holds the order's lines and the order is marked.
@@ -225,14 +228,18 @@ void mostraRate()
 
 void rate(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         mostraRate();
+    }
 }
 
 void rateSqlite(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         benchmark::DoNotOptimize(rateSql());
+    }
 }
 
 // ----- down payments
@@ -243,6 +250,7 @@ qint64 g_cliente = 0; // the customer with the most down payments
 void acconti(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         g_acconti->reject(); // "Uscita": the tables close
         g_acconti->show();
     }
@@ -250,8 +258,10 @@ void acconti(benchmark::State &state)
 
 void accontiSqlite(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         benchmark::DoNotOptimize(contoSql(g_cliente));
+    }
 }
 
 double secondi(const std::string &nome)

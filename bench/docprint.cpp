@@ -85,6 +85,7 @@ void printToPdf(benchmark::State &state)
 {
     const StileDocumento stile = StileDocumento::stampa();
     for (auto _ : state) {
+        bench::ownersTurn(state);
         plat::PrintJob job(plat::PrintDestination::pdf(g_pdf), QStringLiteral("Fattura"));
         int pages = 0;
         job.run(1, [&](plat::Canvas &c) { pages = DisegnaDocumento(c, stile, g_doc); });
@@ -96,8 +97,10 @@ using bench::textsToPdf;
 
 void yardstickPdf(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         g_pagesYardstick = textsToPdf(g_printed, g_yardstickPdf);
+    }
 }
 
 // A supplier order of 60 rows with prices, as its editor hands it to the print.
@@ -133,6 +136,7 @@ int g_ordinePages = 0, g_ordineYardstickPages = 0;
 void printOrderToPdf(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         plat::PrintJob job(plat::PrintDestination::pdf(g_pdf), QStringLiteral("Ordine"));
         int pages = 0;
         job.run(1, [&](plat::Canvas &c) { pages = DisegnaOrdine(c, g_ordine); });
@@ -142,8 +146,10 @@ void printOrderToPdf(benchmark::State &state)
 
 void yardstickOrderPdf(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         g_ordineYardstickPages = textsToPdf(g_ordinePrinted, g_yardstickPdf);
+    }
 }
 
 void previewPage(benchmark::State &state)
@@ -152,6 +158,7 @@ void previewPage(benchmark::State &state)
     DocumentoStampa uno = g_doc;
     uno.righe.resize(20); // one page
     for (auto _ : state) {
+        bench::ownersTurn(state);
         plat::ImageCanvas c;
         DisegnaDocumento(c, stile, uno);
         benchmark::DoNotOptimize(c.image());
@@ -164,6 +171,7 @@ void previewPage(benchmark::State &state)
 void yardstickImage(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         QImage img(776, 1150, QImage::Format_RGB32);
         img.setDotsPerMeterX(3780);
         img.setDotsPerMeterY(3780);

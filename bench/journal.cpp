@@ -84,6 +84,7 @@ void save(benchmark::State &state, Way way)
     keepHeaders.open();
     int version = 0;
     for (auto _ : state) {
+        bench::ownersTurn(state);
         ++version;
         const int numreg = 1 + (version * 7919) % 36000;
         switch (way) {
@@ -132,6 +133,7 @@ QByteArray contents(const QString &folder)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    db::Database::lookOncePerTurn(); // as the program does from its start
     benchmark::Initialize(&argc, argv);
 
     QString dati;

@@ -113,8 +113,10 @@ EsitoPrimaNota g_esito;
 
 void primaNota(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         g_esito = BuildPrimaNota(*g_db, kDa, kAl, false);
+    }
 }
 
 // The journal's rows in the order of its MYDATA tag, one line each: key, date, description, the
@@ -313,8 +315,10 @@ QString confrontaRighe(const QStringList &nostre, const QStringList &loro)
 
 void scadenzario(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         CalcoloAnnuale(*g_db, kAnno);
+    }
 }
 
 std::vector<double> g_sqlV, g_sqlA, g_sqlIvaV, g_sqlIvaA;
@@ -322,6 +326,7 @@ std::vector<double> g_sqlV, g_sqlA, g_sqlIvaV, g_sqlIvaA;
 void sqlScadenzario(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         g_sqlV.assign(13, 0);
         g_sqlA.assign(13, 0);
         g_sqlIvaV.assign(13, 0);
@@ -389,6 +394,7 @@ void registroPdf(benchmark::State &state)
 {
     const OpzioniRegistro o = opzioniRegistro();
     for (auto _ : state) {
+        bench::ownersTurn(state);
         const Registro r = LeggiRegistroIva(*g_db, o);
         plat::PrintJob job(plat::PrintDestination::pdf(g_pdf), QStringLiteral("Registro IVA"));
         if (!job.run(1, [&](plat::Canvas &c) {
@@ -403,8 +409,10 @@ void registroPdf(benchmark::State &state)
 
 void registroYardstick(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         g_pagineYardstick = bench::textsToPdf(g_testi, g_yardstickPdf);
+    }
 }
 
 using bench::pdfPages;
@@ -420,6 +428,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    db::Database::lookOncePerTurn(); // as the program does from its start
     g_scratch = bench::scratchArchive(QStringLiteral("primanota"));
     if (g_scratch.isEmpty())
         return 1;

@@ -3,11 +3,13 @@
 // What the benchmark programs share in reporting: cases run for a median, the median of each
 // case's repetitions and the target lines they print.
 
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -48,6 +50,39 @@ inline double recorded(const std::map<std::string, double> &seconds, const std::
     return i == seconds.end() ? missing : i->second;
 }
 
+// A turn of the owner's, as a key or a click makes one: a posted event delivered, with every
+// event the program itself posted meanwhile (its queued calls, layouts, repaints). The program
+// looks at each table's file at the first read after a turn (db::Database::lookOncePerTurn), so a
+// case that gives none would skip the look. Delivering every posted event, not only the calls,
+// keeps the queue as short as the message loop keeps it: a queue left to grow is walked at every
+// turn and leaves the caches cold for whatever is timed next, the yardsticks too.
+inline void turn()
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    QCoreApplication::sendPostedEvents();
+}
+
+// The same inside a case's loop timed by the library: the turn itself is not timed. For cases of
+// a millisecond or more; a faster one is timed action by action (asTheOwner).
+inline void ownersTurn(benchmark::State &state)
+{
+    state.PauseTiming();
+    turn();
+    state.ResumeTiming();
+}
+
+// Each iteration is one action of the owner's: a turn, then `action`, which alone is timed. Cases
+// timed so are registered with UseManualTime().
+template <class Action> void asTheOwner(benchmark::State &state, Action &&action)
+{
+    for (auto _ : state) {
+        turn();
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 // One line of the targets report.
 inline void targetLine(const char *what, const QString &result, const char *target, bool met)
 {
@@ -66,6 +101,16 @@ inline void addMedianCase(const char *name, void (*fn)(benchmark::State &))
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(5)
         ->ReportAggregatesOnly(true);
+}
+
+// The same for a case timed action by action (asTheOwner).
+inline void addMedianOwnerCase(const char *name, void (*fn)(benchmark::State &))
+{
+    benchmark::RegisterBenchmark(name, fn)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->UseManualTime();
 }
 
 } // namespace bench

@@ -71,6 +71,7 @@ void flusso(benchmark::State &state)
 {
     const QString nome = g_root + QStringLiteral("RIBA.TXT");
     for (auto _ : state) {
+        bench::ownersTurn(state);
         g_esito = riba::PreparaRiba(FDB->Database, g_creditore, g_opzioni);
         QSaveFile f(nome);
         if (!f.open(QIODevice::WriteOnly) || f.write(g_esito.flusso) != g_esito.flusso.size() || !f.commit())

@@ -84,6 +84,7 @@ void saveInvoice(benchmark::State &state)
         scegliCliente(p);
         for (const QString &b : g_barcodes)
             perBarcode(p, b);
+        bench::turn();
         state.ResumeTiming();
         p->BSalvaClick();
         state.PauseTiming();
@@ -95,6 +96,7 @@ void saveInvoice(benchmark::State &state)
 void openInvoice(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         TFVendPage *p = apri(0, g_numReg);
         benchmark::DoNotOptimize(p->Totale);
         state.PauseTiming();
@@ -109,6 +111,7 @@ void lineByBarcode(benchmark::State &state)
     scegliCliente(p);
     int i = 0;
     for (auto _ : state) {
+        bench::ownersTurn(state);
         perBarcode(p, g_barcodes[i++ % g_barcodes.size()]);
         if (p->TElementi.recNo() > 240) {
             state.PauseTiming();
@@ -144,6 +147,7 @@ void totalsAfterOneChange(benchmark::State &state)
     p->TElementi.first();
     int q = 0;
     for (auto _ : state) {
+        bench::ownersTurn(state);
         p->TElementi.edit();
         p->TElementi["QUANTITA"].setFloat(1 + (q++ % 5)); // the change runs RecalcTable
     }

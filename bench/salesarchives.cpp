@@ -1,8 +1,9 @@
 // bench_salesarchives: the sales archives on the ten-year archive, median of five each:
-//   "Apertura"     the invoice archive shown: tables, customer list, filter and totals  (< 150 ms)
-//   "Filtro"       another customer chosen: filter and totals                           (< 50 ms, <= 2x
-//   SQLite) "Riepilogo"    the counter-sale VAT summary over the ten years                      (<= SQLite
-//   GROUP BY) "Esporta"      the "FT" sheet of the 36,000 invoices written to a file              (< 1 s)
+//   "Apertura"   the invoice archive shown: tables, customer list, filter and totals (< 150 ms)
+//   "Filtro"     another customer chosen: filter and totals (< 50 ms, <= 2x SQLite)
+//   "Riepilogo"  the counter-sale VAT summary over the ten years (<= SQLite GROUP BY)
+//   "Esporta"    the "FT" sheet of the 36,000 invoices written to a file (< 1 s)
+// Each action is timed after a turn of the owner's (a posted event delivered), as a click makes one.
 // SQLite sums the same rows from an in-memory copy of the columns, through an index on the
 // filtered column, in the same run; its answers are checked against ours.
 #include "generator.h"
@@ -115,12 +116,14 @@ SommaSql sommaSql(qint64 cliente, qint64 da, qint64 a)
     return r;
 }
 
+// Every case is timed as the owner drives it: a turn before each action (bench::asTheOwner), so
+// the program looks at its tables' files as it does for a click.
 void apertura(benchmark::State &state)
 {
-    for (auto _ : state) {
+    bench::asTheOwner(state, [] {
         g_archivio->BUscitaClick();
         g_archivio->show();
-    }
+    });
 }
 
 void scegliCliente(qint64 codice)
@@ -133,21 +136,21 @@ void filtro(benchmark::State &state)
     // The user picks a row of the list: the rows of the two customers are found before the timing.
     const int righe[2] = {g_archivio->CCliente->findData(g_clienti[0]),
                           g_archivio->CCliente->findData(g_clienti[1])};
-    for (auto _ : state)
-        g_archivio->CCliente->setCurrentIndex(righe[++g_turno % 2]);
+    bench::asTheOwner(state, [&] { g_archivio->CCliente->setCurrentIndex(righe[++g_turno % 2]); });
 }
 
 void filtroSqlite(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(sommaSql(g_clienti[++g_turno % 2], 20240101, 20241231));
+    bench::asTheOwner(state,
+                      [] { benchmark::DoNotOptimize(sommaSql(g_clienti[++g_turno % 2], 20240101, 20241231)); });
 }
 
 void riepilogo(benchmark::State &state)
 {
-    for (auto _ : state)
+    bench::asTheOwner(state, [] {
         benchmark::DoNotOptimize(
             RiepilogoIvaBanco(FDB->Database, QStringLiteral("10000101"), QStringLiteral("30001231")));
+    });
 }
 
 void riepilogoSqlite(benchmark::State &state)
@@ -157,13 +160,13 @@ void riepilogoSqlite(benchmark::State &state)
                        "SELECT iva, SUM(importo) FROM d WHERE mydata BETWEEN '10000101' AND '30001231' "
                        "AND importo<>0 GROUP BY iva",
                        -1, &s, nullptr);
-    for (auto _ : state) {
+    bench::asTheOwner(state, [s] {
         double somma = 0;
         while (sqlite3_step(s) == SQLITE_ROW)
             somma += sqlite3_column_double(s, 1);
         sqlite3_reset(s);
         benchmark::DoNotOptimize(somma);
-    }
+    });
     sqlite3_finalize(s);
 }
 
@@ -176,12 +179,12 @@ void esporta(benchmark::State &state)
     g_archivio->bclearClick();
     g_esportate = g_archivio->TTable.recordCount();
     const QString file = g_root + QStringLiteral("FT.XLS");
-    for (auto _ : state) {
+    bench::asTheOwner(state, [&] {
         plat::ScriptedDialogs dialogs;
         dialogs.install();
         dialogs.expectInformation();
         ScriviExport(file, RigheExportFatture(g_archivio->TTable));
-    }
+    });
 }
 
 double secondi(const char *nome)
@@ -260,12 +263,12 @@ int main(int argc, char **argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    bench::addMedianCase("apertura", apertura);
-    bench::addMedianCase("filtro", filtro);
-    bench::addMedianCase("filtroSqlite", filtroSqlite);
-    bench::addMedianCase("riepilogo", riepilogo);
-    bench::addMedianCase("riepilogoSqlite", riepilogoSqlite);
-    bench::addMedianCase("esporta", esporta);
+    bench::addMedianOwnerCase("apertura", apertura);
+    bench::addMedianOwnerCase("filtro", filtro);
+    bench::addMedianOwnerCase("filtroSqlite", filtroSqlite);
+    bench::addMedianOwnerCase("riepilogo", riepilogo);
+    bench::addMedianOwnerCase("riepilogoSqlite", riepilogoSqlite);
+    bench::addMedianOwnerCase("esporta", esporta);
     bench::MedianRecorder reporter(g_median);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -275,11 +278,11 @@ int main(int argc, char **argv)
                  ri = secondi("riepilogo"), rs = secondi("riepilogoSqlite"), es = secondi("esporta");
     bench::targetLine("Apertura (invoice archive with totals)", bench::milliseconds(ap, 1), "< 150 ms",
                       ap >= 0 && ap < 0.150 && g_problems.isEmpty());
-    bench::targetLine("Filtro (customer, totals)", bench::milliseconds(fi, 2), "< 50 ms",
+    bench::targetLine("Filtro (customer, totals)", bench::milliseconds(fi, 4), "< 50 ms",
                       fi >= 0 && fi < 0.050);
     bench::targetLine(
         "Filtro against SQLite through an index",
-        QStringLiteral("%1x (SQLite %2)").arg(fi / fs, 0, 'f', 2).arg(bench::milliseconds(fs, 3)), "<= 2x",
+        QStringLiteral("%1x (SQLite %2)").arg(fi / fs, 0, 'f', 2).arg(bench::milliseconds(fs, 4)), "<= 2x",
         fs > 0 && fi / fs <= 2 && g_problems.isEmpty());
     bench::targetLine("Riepilogo IVA, ten years, against GROUP BY",
                       QStringLiteral("%1 = %2x (SQLite %3)")

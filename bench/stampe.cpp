@@ -100,14 +100,18 @@ SceltaArticoli sceltaListino()
 
 void listinoPdf(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         g_listino.pagineNostre = stampaPdf(g_listino.titolo, g_listino.pagine, g_listino.pdf);
+    }
 }
 
 void listinoYardstick(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         g_listino.pagineYardstick = bench::textsToPdf(g_listino.testi, g_listino.yardstickPdf);
+    }
 }
 
 db::Query *g_rubricaQuery = nullptr;
@@ -124,14 +128,18 @@ int paginaRubrica(plat::Canvas &c)
 
 void rubricaPdf(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         g_rubrica.pagineNostre = stampaPdf(g_rubrica.titolo, g_rubrica.pagine, g_rubrica.pdf);
+    }
 }
 
 void rubricaYardstick(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         g_rubrica.pagineYardstick = bench::textsToPdf(g_rubrica.testi, g_rubrica.yardstickPdf);
+    }
 }
 
 // Photos: a small JPEG for every twentieth article, each different.
@@ -180,6 +188,7 @@ bool g_paginaScritta = false;
 void catalogoWeb(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         CalcolaGiacenze(*g_db, false, false, kOggi.year());
         const EsitoWeb e = ScriviCatalogoWeb(*g_db, SceltaArticoli(), g_ditta, g_pagina);
         g_paginaScritta = e.scritto;
@@ -190,12 +199,14 @@ void catalogoWeb(benchmark::State &state)
 
 void fotoYardstick(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         for (const auto &[codice, dati] : g_fotoPerCodice) {
             QFile f(g_fotoYardstick + NomeFoto(codice));
             if (!f.open(QIODevice::WriteOnly) || !plat::Pictures::fromBytes(dati).save(&f, "BMP"))
                 state.SkipWithError("yardstick photo not written");
         }
+    }
 }
 
 // The page shows every article and links every photo, and each photo file equals the yardstick's.
@@ -257,6 +268,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    db::Database::lookOncePerTurn(); // as the program does from its start
     g_scratch = bench::scratchArchive(QStringLiteral("stampe"));
     if (g_scratch.isEmpty())
         return 1;

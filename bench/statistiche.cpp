@@ -248,6 +248,7 @@ SommeArticoli g_somme, g_sommeCliente, g_sqlSomme, g_sqlSommeCliente;
 void statisticheTutti(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         g_somme = CalcVendite(*g_db, 0, QStringLiteral("10000000"), QStringLiteral("30000000"), false);
         CaricaTable5(*g_db, g_somme);
     }
@@ -255,19 +256,24 @@ void statisticheTutti(benchmark::State &state)
 
 void sommeTutti(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         g_somme = CalcVendite(*g_db, 0, QStringLiteral("10000000"), QStringLiteral("30000000"), false);
+    }
 }
 
 void sqlTutti(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         g_sqlSomme = sqlSomme(0);
+    }
 }
 
 void statisticheCliente(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         g_sommeCliente =
             CalcVendite(*g_db, g_cliente, QStringLiteral("10000000"), QStringLiteral("30000000"), false);
         CaricaTable5(*g_db, g_sommeCliente);
@@ -276,8 +282,10 @@ void statisticheCliente(benchmark::State &state)
 
 void sqlCliente(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         g_sqlSommeCliente = sqlSomme(g_cliente);
+    }
 }
 
 SceltaIstogramma sceltaIstogramma()
@@ -295,13 +303,16 @@ std::vector<double> g_sqlIstogramma;
 void istogramma(benchmark::State &state)
 {
     const SceltaIstogramma s = sceltaIstogramma();
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         g_istogramma = SommaIstogramma(*g_db, s);
+    }
 }
 
 void sqlIstogramma(benchmark::State &state)
 {
     for (auto _ : state) {
+        bench::ownersTurn(state);
         g_sqlIstogramma.assign(12, 0.0);
         query("SELECT CAST(substr(mydata, 5, 2) AS INTEGER), SUM(CASE WHEN tipo IN ('N', 'R') THEN -totale"
               " ELSE totale END) FROM vendite WHERE substr(mydata, 1, 4) = ? GROUP BY 1",
@@ -323,8 +334,10 @@ void grafico(benchmark::State &state)
     // The chart as the screen redraws it for each article chosen: the index of the codes made by
     // the first chart of the session is kept while the line files stay unchanged.
     SommaGrafico(*g_db, codice, QString::fromLatin1(kAnno).toInt(), 0, false);
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         g_grafico = SommaGrafico(*g_db, codice, QString::fromLatin1(kAnno).toInt(), 0, false);
+    }
 }
 
 ValoriArticolo g_graficoPrimo;
@@ -336,6 +349,7 @@ void graficoPrimo(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         righe::DimenticaIndici();
+        bench::turn();
         state.ResumeTiming();
         g_graficoPrimo = SommaGrafico(*g_db, codice, QString::fromLatin1(kAnno).toInt(), 0, false);
     }
@@ -345,6 +359,7 @@ void sqlGrafico(benchmark::State &state)
 {
     // Whole quantities, halves to the even neighbour.
     for (auto _ : state) {
+        bench::ownersTurn(state);
         g_sqlGrafico.assign(12, 0);
         query(
             "SELECT CAST(substr(mydata, 5, 2) AS INTEGER), SUM(CASE WHEN tab = 'V' AND tipo = 'N' THEN -1"
@@ -370,6 +385,7 @@ void provvigioni(benchmark::State &state)
 {
     const QString anno = QString::fromLatin1(kAnno);
     for (auto _ : state) {
+        bench::ownersTurn(state);
         const std::vector<DocumentoAgente> d =
             DocumentiAgente(*g_db, g_agente, anno + QStringLiteral("0101"), anno + QStringLiteral("1231"));
         g_provvigioni = TotaleProvvigioni(d);
@@ -380,7 +396,8 @@ void provvigioni(benchmark::State &state)
 void sqlProvvigioni(benchmark::State &state)
 {
     const QString anno = QString::fromLatin1(kAnno);
-    for (auto _ : state)
+    for (auto _ : state) {
+        bench::ownersTurn(state);
         query(
             "SELECT COUNT(*), SUM(s * totale), SUM(s * imposta), SUM(s * provvigio) FROM (SELECT *, CASE WHEN"
             " tipo = 'N' THEN -1.0 ELSE 1.0 END AS s FROM vendite WHERE numage = ? AND mydata BETWEEN ? AND "
@@ -389,6 +406,7 @@ void sqlProvvigioni(benchmark::State &state)
                 g_sqlProvvigioni = {sqlite3_column_int(q, 0), sqlite3_column_double(q, 1),
                                     sqlite3_column_double(q, 2), sqlite3_column_double(q, 3)};
             });
+    }
 }
 
 // The customer with the most lines outside the counter sales and the article sold on most lines
@@ -413,6 +431,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    db::Database::lookOncePerTurn(); // as the program does from its start
     try {
         g_dati = bench::ensureArchive();
         buildLineCopy();

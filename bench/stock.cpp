@@ -6,6 +6,7 @@
 //   vs python3-dbfread summing the same rows                               (>= 200x faster)
 //   article picker: time per keystroke of a description                   (< 50 ms)
 #include "generator.h"
+#include "report.h"
 #include "sqlite.h"
 
 #include "foundation/shared/Giacenze.h"
@@ -67,6 +68,7 @@ void stockRecount(benchmark::State &state)
     db::Database base(g_dati);
     base.open();
     for (auto _ : state) {
+        bench::ownersTurn(state);
         CalcolaGiacenze(base, false, false, 2024);
         benchmark::ClobberMemory();
     }
@@ -194,6 +196,7 @@ void sqliteGroupBy(benchmark::State &state)
     sqlite3_stmt *q = nullptr;
     check(sqlite3_prepare_v2(s, sql, -1, &q, nullptr), s, "prepare");
     for (auto _ : state) {
+        bench::ownersTurn(state);
         g_sqlLoad.assign(AccumSize, 0);
         g_sqlUnload.assign(AccumSize, 0);
         while (sqlite3_step(q) == SQLITE_ROW) {
@@ -221,6 +224,7 @@ void pickerTyping(benchmark::State &state)
         picker->FormActivate();
         picker->show();
         QApplication::processEvents();
+        bench::turn();
         state.ResumeTiming();
         for (int i = 1; i <= kTyped.size(); ++i) {
             cerca->setText(kTyped.left(i));

@@ -7,8 +7,11 @@
 //   open with tags (< 1 s), one document's range (< 0.1 ms), appending 50 lines (< 5 ms)
 //   resident memory vs the size of the files opened (< 2x)
 // The yardsticks must have computed what the scan computed (rows, sums, bytes), or the ratio is
-// not reported as met.
+// not reported as met. The engine counts the owner's turns as the program does, and every case is
+// timed action by action after a turn of its own (bench::asTheOwner): each action's reads look at
+// the table's file once, its writes every time.
 #include "generator.h"
+#include "report.h"
 
 #include "db/Table.h"
 
@@ -82,13 +85,13 @@ class Recorder : public benchmark::ConsoleReporter {
 
 void openLines(benchmark::State &state)
 {
-    for (auto _ : state) {
+    bench::asTheOwner(state, [] {
         db::Database base(g_scratch);
         base.open();
         db::Table t(&base, kLines, QStringLiteral("NUMREG"));
         t.open();
         benchmark::DoNotOptimize(t.recordCount());
-    }
+    });
 }
 
 // Every row in the order of `tag` (record order when empty), reading the stock recount's columns.
@@ -104,7 +107,7 @@ ScanAnswer scan(benchmark::State &state, const QString &tag)
     db::Field tipo = t.fieldByName(QStringLiteral("TIPO"));
     db::Field datareg = t.fieldByName(QStringLiteral("DATAREG"));
     ScanAnswer a;
-    for (auto _ : state) {
+    bench::asTheOwner(state, [&] {
         a = ScanAnswer();
         for (t.first(); !t.eof(); t.next()) {
             a.sum += codice.asFloat() + quantita.asFloat();
@@ -112,7 +115,7 @@ ScanAnswer scan(benchmark::State &state, const QString &tag)
             ++a.rows;
         }
         benchmark::DoNotOptimize(a);
-    }
+    });
     state.counters["rows"] = double(a.rows);
     return a;
 }
@@ -138,14 +141,14 @@ void rangeOfOneDocument(benchmark::State &state)
     db::Field codice = t.fieldByName(QStringLiteral("CODICE"));
     std::mt19937 rng(7);
     long lines = 0;
-    for (auto _ : state) {
+    bench::asTheOwner(state, [&] {
         const int numreg = 1 + int(rng() % 36000);
         t.setRange(numreg, numreg);
         for (t.first(); !t.eof(); t.next()) {
             benchmark::DoNotOptimize(codice.asFloat());
             ++lines;
         }
-    }
+    });
     state.counters["lines/doc"] = double(lines) / double(state.iterations());
 }
 
@@ -158,7 +161,7 @@ void periodFilter(benchmark::State &state)
     t.open();
     db::Field totale = t.fieldByName(QStringLiteral("TOTALE"));
     long rows = 0;
-    for (auto _ : state) {
+    bench::asTheOwner(state, [&] {
         t.setFilter(db::Filter::between(QStringLiteral("MYDATA"), QStringLiteral("20230101"),
                                         QStringLiteral("20231231")));
         double sum = 0;
@@ -168,7 +171,7 @@ void periodFilter(benchmark::State &state)
             ++rows;
         }
         benchmark::DoNotOptimize(sum);
-    }
+    });
     state.counters["rows"] = double(rows);
 }
 
@@ -199,25 +202,21 @@ void append50(benchmark::State &state)
     db::Table t(&base, kLines, QStringLiteral("NUMREG"));
     t.open();
     appendLines(t, ++g_numreg);
-    for (auto _ : state)
-        appendLines(t, ++g_numreg);
+    bench::asTheOwner(state, [&] { appendLines(t, ++g_numreg); });
 }
 
 // The first 50 lines after the table is opened (the open itself not timed).
 void append50AfterOpen(benchmark::State &state)
 {
     for (auto _ : state) {
-        state.PauseTiming();
-        {
-            auto base = std::make_unique<db::Database>(g_scratch);
-            base->open();
-            auto t = std::make_unique<db::Table>(base.get(), kLines, QStringLiteral("NUMREG"));
-            t->open();
-            state.ResumeTiming();
-            appendLines(*t, ++g_numreg);
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
+        auto base = std::make_unique<db::Database>(g_scratch);
+        base->open();
+        auto t = std::make_unique<db::Table>(base.get(), kLines, QStringLiteral("NUMREG"));
+        t->open();
+        bench::turn();
+        const auto start = std::chrono::steady_clock::now();
+        appendLines(*t, ++g_numreg);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 
@@ -303,6 +302,7 @@ void line(const char *what, const QString &measured, const QString &target, bool
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    db::Database::lookOncePerTurn(); // as the program does from its start
     // Five repetitions unless the command line asks for another number: the summary takes medians.
     std::vector<char *> args(argv, argv + argc);
     char repetitions[] = "--benchmark_repetitions=5";
@@ -347,17 +347,25 @@ int main(int argc, char **argv)
         after = residentKiB();
     }
 
-    benchmark::RegisterBenchmark("open_ARCART_V_with_tags", openLines)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("scan_4_columns_1M_rows", scanLines)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("open_ARCART_V_with_tags", openLines)->Unit(benchmark::kMillisecond)->UseManualTime();
+    benchmark::RegisterBenchmark("scan_4_columns_1M_rows", scanLines)->Unit(benchmark::kMillisecond)->UseManualTime();
     benchmark::RegisterBenchmark("scan_4_columns_1M_rows_barcode_order", scanLinesByBarcode)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("range_one_document", rangeOfOneDocument)->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("range_one_document", rangeOfOneDocument)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseManualTime();
     benchmark::RegisterBenchmark("period_filter_VENDITE_one_year", periodFilter)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("append_50_lines", append50)->Unit(benchmark::kMillisecond)->Iterations(100);
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("append_50_lines", append50)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(100)
+        ->UseManualTime();
     benchmark::RegisterBenchmark("append_50_lines_first_after_open", append50AfterOpen)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(3)
+        ->UseManualTime();
     Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
@@ -369,7 +377,10 @@ int main(int argc, char **argv)
     if (has("scan_4_columns_1M_rows")) {
         const double scan = med("scan_4_columns_1M_rows");
         const Yardstick py = dbfread(linesFile);
-        const Yardstick c = cat(linesFile, 9);
+        // cat reads the file the scan read, as the scan found it in the system's cache (a copy
+        // written at once reads faster than the archive's file, written a piece at a time).
+        const Yardstick c = cat(g_scratch + QLatin1Char('/') + kLines + QStringLiteral(".DBF"), 9);
+        const Yardstick archiveCat = cat(linesFile, 9);
         const bool pySame = py.seconds > 0 && sameAnswer(py.answer, g_scan);
         std::printf(
             "  scan: %ld rows, sum %.17g, %lld characters; python3-dbfread: %ld rows, sum %.17g, %lld "
@@ -390,6 +401,11 @@ int main(int argc, char **argv)
                  .arg(c.seconds, 0, 'f', 3)
                  .arg(scan / c.seconds, 0, 'f', 2),
              QStringLiteral("<= 2x"), c.seconds > 0 && scan / c.seconds <= 2);
+        line("scan vs cat of the file, the goal", QStringLiteral("%1x cat").arg(scan / c.seconds, 0, 'f', 2),
+             QStringLiteral("< 1x"), c.seconds > 0 && scan / c.seconds < 1);
+        if (archiveCat.seconds > 0)
+            std::printf("  (cat of the archive's own copy of the file: %.3f s, %.2fx)\n", archiveCat.seconds,
+                        scan / archiveCat.seconds);
     }
     if (has("scan_4_columns_1M_rows_barcode_order")) {
         const double s = med("scan_4_columns_1M_rows_barcode_order");

@@ -374,7 +374,7 @@ bool TFcartella::FormActivate()
                 m_senzaRecord = true;
             } else {
                 Tarticolo.open();
-                SvuotaLavoro(Tarticolo);
+                SvuotaLavoro(Tarticolo, QStringLiteral("apertura della scheda articolo N° %1").arg(numero));
                 Tarticolo.append();
                 auto f = [this](const char *c) { return Tarticolo.fieldByName(testo(c)); };
                 Codice = m_numeroMostrato = numero;

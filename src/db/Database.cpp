@@ -209,10 +209,10 @@ void Database::open()
         QString undone;
         QStringList notRestored;
         Journal::recover(d->folder, &undone, &notRestored);
-        if (!undone.isEmpty()) {
+        if (!undone.isEmpty())
             d->undone = undone;
+        if (!undone.isEmpty() || !notRestored.isEmpty())
             d->notRestored = notRestored;
-        }
     }
     d->repaired.clear();
     const QDir dir(d->folder);

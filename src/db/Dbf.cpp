@@ -72,6 +72,14 @@ const char *DbfFile::record(uint32_t recno) const
     return d->row(recno);
 }
 
+const char *DbfFile::recordRun(uint32_t recno, uint32_t &first, uint32_t &count) const
+{
+    Q_ASSERT(recno < d->count);
+    first = recno & ~(Impl::kBlockRows - 1);
+    count = std::min(Impl::kBlockRows, d->count - first);
+    return d->row(first);
+}
+
 const char *DbfFile::readRows(uint32_t from, uint32_t count, std::vector<char> &scratch) const
 {
     Q_ASSERT(uint64_t(from) + count <= d->count);
@@ -115,10 +123,9 @@ void DbfFile::writeRecord(uint32_t recno, const char *data)
         if (!pwriteAll(d->fd, data, size_t(d->recordLength), at))
             d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
-    char *row = d->rowToWrite(recno);
-    if ((row[0] == '*') != (data[0] == '*'))
+    if ((d->row(recno)[0] == '*') != (data[0] == '*'))
         d->countDeleted(data[0] == '*' ? 1 : -1);
-    std::memcpy(row, data, size_t(d->recordLength));
+    d->putRow(recno, data);
     if (!d->journal) // inside a transaction the file is written at commit, which remembers it then
         d->remember();
 }
@@ -146,7 +153,7 @@ uint32_t DbfFile::appendRecord(const char *data)
             d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
     d->makeRoom(recno);
-    std::memcpy(d->rowToWrite(recno), data, len);
+    d->putRow(recno, data);
     d->countDeleted(data[0] == '*' ? 1 : 0);
     ++d->count;
     if (!d->journal) {
@@ -172,10 +179,9 @@ void DbfFile::setDeleted(uint32_t recno, bool deleted)
         if (!pwriteAll(d->fd, &flag, 1, at))
             d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
     }
-    char &old = d->rowToWrite(recno)[0];
-    if ((old == '*') != deleted)
+    if ((d->row(recno)[0] == '*') != deleted)
         d->countDeleted(deleted ? 1 : -1);
-    old = flag;
+    d->putFlag(recno, flag);
     if (!d->journal)
         d->remember();
 }
@@ -595,6 +601,7 @@ void DbfFile::Impl::writeEmptied()
     faults::point();
     if (!pwritevAll(fd, pieces, 0))
         fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    this->head = QByteArray(reinterpret_cast<const char *>(head.data()), qsizetype(head.size()));
 }
 
 void DbfFile::setJournal(Journal *journal)
@@ -607,10 +614,9 @@ void DbfFile::restoreRow(uint32_t recno, const char *data)
 {
     if (recno >= d->count)
         return;
-    char *row = d->rowToWrite(recno);
-    if ((row[0] == '*') != (data[0] == '*'))
+    if ((d->row(recno)[0] == '*') != (data[0] == '*'))
         d->countDeleted(data[0] == '*' ? 1 : -1);
-    std::memcpy(row, data, size_t(d->recordLength));
+    d->putRow(recno, data);
 }
 
 void DbfFile::dropRowsFrom(uint32_t count)
@@ -643,9 +649,24 @@ bool DbfFile::reopenForWriting()
 void DbfFile::reload()
 {
     auto fresh = std::make_unique<Impl>();
-    fresh->load(d->path, d->readOnly && !d->fellBack);
+    fresh->load(d->path, d->readOnly && !d->fellBack, Impl::Settle::WhenLeft);
     fresh->journal = d->journal;
     d = std::move(fresh);
+}
+
+// Size and time of last write, then the change time: moved alone, it is a write that kept the
+// other two (or a tool that set the time back) or a change of owner, permissions, links or
+// attributes, which is none: the rows tell them apart.
+bool DbfFile::Impl::changedSince(const struct stat &now) const
+{
+    if (now.st_size != seen.st_size || !sameTime(now.st_mtim, seen.st_mtim))
+        return true;
+    if (sameTime(now.st_ctim, seen.st_ctim))
+        return false;
+    if (!holdsFileRows())
+        return true;
+    seen = now;
+    return false;
 }
 
 bool DbfFile::changedBehind(Look look) const
@@ -654,23 +675,83 @@ bool DbfFile::changedBehind(Look look) const
         return true;
     if (look == Look::Walk)
         return false;
-    struct stat now {};
-    if (::fstat(d->fd, &now) != 0)
-        return true;
-    // Its size and the time of its last write: a change of owner or permissions alone is none.
-    const struct stat &was = d->seen;
-    if (now.st_size != was.st_size || now.st_mtim.tv_sec != was.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != was.st_mtim.tv_nsec)
-        return true;
-    // A new file under the same name: what is read and written here is the old one.
+    // One look at the name: a new file under it means what is read and written here is the old
+    // one; the same file gives its size and times as the open one has them.
     struct stat named {};
-    return ::stat(d->nativePath.constData(), &named) != 0 || named.st_ino != now.st_ino ||
-           named.st_dev != now.st_dev;
+    return ::stat(d->nativePath.constData(), &named) != 0 || named.st_ino != d->seen.st_ino ||
+           named.st_dev != d->seen.st_dev || d->changedSince(named);
+}
+
+bool DbfFile::Impl::holdsFileRows() const
+{
+    // A save's rows waiting in memory for its commit are not in the file yet: an emptied table
+    // has nothing to compare, the others leave out the rows they changed or added.
+    if (emptied)
+        return false;
+    QByteArray now(head.size(), Qt::Uninitialized);
+    if (!preadAll(fd, now.data(), size_t(now.size()), 0) || now.size() < 8)
+        return false;
+    // The date of the last write aside, the header as the engine left it.
+    if (now.mid(4) != head.mid(4) || now.left(1) != head.left(1))
+        return false;
+    const uint32_t inFile = le32(reinterpret_cast<const unsigned char *>(head.constData()) + 4);
+    const uint32_t rows = std::min({count, inFile, appendedFrom});
+    std::vector<uint32_t> pending(dirty);
+    std::sort(pending.begin(), pending.end());
+    const size_t rl = size_t(recordLength);
+    std::vector<char> file(size_t(std::min(rows, kBlockRows)) * rl);
+    for (uint32_t first = 0; first < rows; first += kBlockRows) {
+        const uint32_t n = std::min(kBlockRows, rows - first);
+        if (!preadAll(fd, file.data(), size_t(n) * rl, off_t(headerLength) + off_t(first) * off_t(rl)))
+            return false;
+        const Block &b = blocks[first >> kShift];
+        auto p = std::lower_bound(pending.begin(), pending.end(), first);
+        if (b.fileBacked) {
+            // Its pages follow the file: their fingerprint against the one taken when it was
+            // mapped and kept since, the rows waiting for a commit left out of both.
+            uint64_t sum = b.sum;
+            uint64_t fromFile = 0;
+            for (uint32_t r = 0; r < n; ++r) {
+                const char *f = file.data() + size_t(r) * rl;
+                if (p != pending.end() && *p == first + r) {
+                    sum -= rowPrint(row(first + r), rl, first + r);
+                    while (p != pending.end() && *p == first + r)
+                        ++p;
+                    continue;
+                }
+                fromFile += rowPrint(f, rl, first + r);
+            }
+            if (sum != fromFile)
+                return false;
+            continue;
+        }
+        for (uint32_t r = 0; r < n; ++r) {
+            if (p != pending.end() && *p == first + r) {
+                while (p != pending.end() && *p == first + r)
+                    ++p;
+                continue;
+            }
+            if (std::memcmp(file.data() + size_t(r) * rl, row(first + r), rl) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool DbfFile::beingWritten() const
+{
+    return d->beingWritten;
+}
+
+bool DbfFile::leftAlone() const
+{
+    return d->beingWritten && leftSo(d->seen);
 }
 
 void DbfFile::noteChangedBehind()
 {
     d->changedNoted = true;
+    mapped::mark(); // a walk looks again
 }
 
 bool DbfFile::changedNoted() const
@@ -696,7 +777,7 @@ void DbfFile::setVerifiedInSave()
 bool DbfFile::reloadChanged()
 {
     auto fresh = std::make_unique<Impl>();
-    fresh->load(d->path, d->readOnly && !d->fellBack, false);
+    fresh->load(d->path, d->readOnly && !d->fellBack, Impl::Settle::WhenLeft);
     if (fresh->headerLength != d->headerLength || fresh->recordLength != d->recordLength ||
         fresh->fields.size() != d->fields.size())
         return false;
@@ -718,13 +799,18 @@ DbError DbfFile::changedError(const QString &path, const QString &detail)
         DbError::Cause::Changed);
 }
 
+DbError DbfFile::beingWrittenError(const QString &path, const QString &detail)
+{
+    return DbError(QStringLiteral("%1 è ancora in scrittura da parte di un altro programma: %2")
+                       .arg(QFileInfo(path).fileName(), detail));
+}
+
 bool DbfFile::changedOnDisk() const
 {
     struct stat now {};
     if (::stat(d->nativePath.constData(), &now) != 0)
         return true;
-    return now.st_ino != d->seen.st_ino || now.st_dev != d->seen.st_dev || now.st_size != d->seen.st_size ||
-           now.st_mtim.tv_sec != d->seen.st_mtim.tv_sec || now.st_mtim.tv_nsec != d->seen.st_mtim.tv_nsec;
+    return now.st_ino != d->seen.st_ino || now.st_dev != d->seen.st_dev || d->changedSince(now);
 }
 
 } // namespace db

@@ -72,6 +72,11 @@ void setBlockNumber(char *record, const FieldDef &f, uint32_t block);
 // --inplace, a share client), rows written or added in place. The file's identity, size or time
 // of last write then differ from what the engine left, or a read of a page the engine maps in place meets
 // the end of a file cut short (which reads as zeros instead of ending the process: MappedPages.h).
+// A write that leaves size and time of last write as they were (within one tick of a file
+// system's clock, or a tool that sets the time back) moves the file's change time, which no
+// program can set back; that time moves on a change of owner, permissions, links or extended
+// attributes too, so then the file is compared with what the engine holds, and only a file that
+// no longer holds it counts as changed.
 // One behaviour for all of them, while the program holds the table open:
 //  - it is found at the next cursor operation that reads from the table afresh (open, first,
 //    last, a key search, a range, a filter, a bookmark; a walk row by row, next and prior, finds
@@ -79,15 +84,21 @@ void setBlockNumber(char *record, const FieldDef &f, uint32_t block);
 //    table's first write in a save, a save's commit before anything of it reaches the disk);
 //    where the program counts the owner's turns (Database::lookOncePerTurn), a read looks at the
 //    file once per turn: at the first such operation after a key, a click, a timer or a paint;
-//  - the table is read again from the file as it is now, writing nothing to it (its end is not
-//    put right: the other program may still be writing), and its cursors are refreshed at the
-//    next turn of the message loop; nothing of the table is ever written from what the program
-//    held before: an edit begun before is not posted;
+//  - the table is read again from the file as it is now, writing nothing to it, and its cursors
+//    are refreshed at the next turn of the message loop; nothing of the table is ever written
+//    from what the program held before: an edit begun before is not posted;
 //  - the owner is told "ARTICOLI.DBF è stato cambiato da un altro programma: ...": a read goes on
 //    over the file as it is now and the message comes once the message loop is back
 //    (Database::setChangedBehindNotice); a write fails with it as its DbError; a save that had
 //    written the table fails with it and is undone without touching that file, then the table
 //    is read again.
+// A file whose length disagrees with its header's count is still being written by someone (a
+// copy under way writes the header first and the rows after it): it is read as far as it holds
+// complete rows, nothing is written to it ("ARTICOLI.DBF è ancora in scrittura da parte di un
+// altro programma: ..."), the owner is told once, and it is looked at again at every later look
+// until it agrees with its header. One that stays as it is (size and times) is left so: after
+// kLeftAfterSeconds, by the file's time of last write or by the engine's own looks, its end is put
+// right as an opening puts it right, and it takes writes again.
 // A file whose columns are no longer those read first is not read again: every use of the table
 // fails until the program starts again. A table no cursor holds is simply read again at its next
 // opening.
@@ -99,7 +110,11 @@ public:
     // from being read (memoDamage).
     // The end of the file is put right first (unless read-only): complete rows past the header's
     // count are counted; a file ending inside a row keeps its complete rows and the bytes of the
-    // cut row are moved to a side file beside it ("VENDITE.CUT").
+    // cut row are moved to a side file beside it ("VENDITE.CUT"). Rows past the count (and a row
+    // cut after them) are what an append leaves between writing its row and its count, and are
+    // put right at once: that writes only what the appender writes next. A file shorter than its
+    // count is what a copy under way looks like: it is put right only once left so (see above),
+    // and until then opens as a table being written.
     static std::unique_ptr<DbfFile> open(const QString &dbfPath, bool readOnly = false);
     // That check and repair alone, without reading the rows. True when the file was repaired;
     // `cutFile` gets the side file written (empty when none). DbError as open().
@@ -152,6 +167,13 @@ public:
     // the open file's size and times and at the file its name leads to now.
     enum class Look { Walk, Read, Write };
     bool changedBehind(Look look) const;
+    // The end of the file disagrees with its header's count (see above): another program is
+    // still writing it. Every write is refused until it agrees, or until it is left so.
+    bool beingWritten() const;
+    // Unchanged long enough to be taken as left so (kLeftAfterSeconds, by the file's time of last
+    // write or since the engine first found it so): reading it again puts its end right.
+    bool leftAlone() const;
+    static constexpr int kLeftAfterSeconds = 10;
     // Found changed in a save that had written the table: remembered until it is read again.
     void noteChangedBehind();
     bool changedNoted() const;
@@ -164,8 +186,13 @@ public:
     bool reloadChanged();
     // "ARTICOLI.DBF è stato cambiato da un altro programma: <detail>"
     static DbError changedError(const QString &path, const QString &detail);
+    // "ARTICOLI.DBF è ancora in scrittura da parte di un altro programma: <detail>"
+    static DbError beingWrittenError(const QString &path, const QString &detail);
 
     const char *record(uint32_t recno) const; // 0-based; byte 0 is '*' for a deleted row
+    // The rows that lie side by side in memory with `recno`: their first's bytes, its record
+    // number in `first` and how many they are in `count` (a walk steps through them itself).
+    const char *recordRun(uint32_t recno, uint32_t &first, uint32_t &count) const;
     bool isDeleted(uint32_t recno) const; // true also past the last row
     // Rows `from` .. `from + count - 1` side by side, for a pass over many rows: a stretch the
     // table still holds as the file has it is read from the file into `scratch` (the first touch

@@ -191,6 +191,41 @@ inline int openOrThrow(const QString &path, int flags, const QString &what)
     return fd;
 }
 
+// A fingerprint of one row at its place: the sum of a block's rows says whether the file still
+// holds them, where the block's pages follow the file and cannot be compared with it.
+inline uint64_t rowPrint(const char *p, size_t n, uint32_t recno)
+{
+    constexpr uint64_t k[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                               0xD6E8FEB86659FD93ull};
+    uint64_t lane[4] = {k[0] ^ recno, k[1] + recno, k[2] ^ (uint64_t(recno) << 32), k[3]};
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int j = 0; j < 4; ++j) {
+            uint64_t w;
+            std::memcpy(&w, p + i + 8 * size_t(j), 8);
+            lane[j] = (lane[j] ^ w) * (k[j] | 1);
+        }
+    uint64_t tail = 0xCBF29CE484222325ull;
+    for (; i < n; ++i)
+        tail = (tail ^ static_cast<unsigned char>(p[i])) * 0x100000001B3ull;
+    uint64_t h = lane[0] ^ (lane[1] << 1 | lane[1] >> 63) ^ (lane[2] << 2 | lane[2] >> 62) ^
+                 (lane[3] << 3 | lane[3] >> 61) ^ (tail * k[1]) ^ n;
+    h ^= h >> 32;
+    h *= k[3];
+    h ^= h >> 29;
+    h *= k[0];
+    return h ^ (h >> 32);
+}
+
+inline bool sameTime(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A file whose end disagrees with its header, as `st` shows it, has stayed so for
+// DbfFile::kLeftAfterSeconds: by its time of last write, or since this process first found it so.
+bool leftSo(const struct stat &st);
+
 } // namespace dbfio
 
 using namespace dbfio;
@@ -228,6 +263,7 @@ struct DbfFile::Impl {
         bool fileBacked = false;
         bool written = false; // some row changed in memory since the mapping (file-backed blocks)
         int slot = -1;        // watched for reads past a cut end (file-backed blocks)
+        uint64_t sum = 0;     // file-backed blocks: the sum of rowPrint over the rows held
         Block() = default;
         Block(int recordLength, size_t filled, bool large) : bytes(size_t(kBlockRows) * size_t(recordLength))
         {
@@ -286,6 +322,7 @@ struct DbfFile::Impl {
             std::swap(fileBacked, o.fileBacked);
             std::swap(written, o.written);
             std::swap(slot, o.slot);
+            std::swap(sum, o.sum);
             return *this;
         }
         ~Block()
@@ -300,12 +337,29 @@ struct DbfFile::Impl {
     {
         return blocks[r >> kShift].data + size_t(r & (kBlockRows - 1)) * size_t(recordLength);
     }
-    // The row about to change in memory: its block no longer holds what the file holds.
-    char *rowToWrite(uint32_t r)
+    // A row changes in memory: its block no longer holds what the file holds, and a block whose
+    // pages follow the file keeps its fingerprint.
+    void putRow(uint32_t r, const char *data)
     {
-        blocks[r >> kShift].written = true;
-        return row(r);
+        Block &b = blocks[r >> kShift];
+        char *at = row(r);
+        if (b.fileBacked)
+            b.sum += rowPrint(data, size_t(recordLength), r) - rowPrint(at, size_t(recordLength), r);
+        b.written = true;
+        std::memcpy(at, data, size_t(recordLength));
     }
+    void putFlag(uint32_t r, char flag)
+    {
+        std::vector<char> changed(row(r), row(r) + recordLength);
+        changed[0] = flag;
+        putRow(r, changed.data());
+    }
+    // Whether the file still holds the header and the rows the engine left in it (rows a save
+    // keeps in memory until its commit aside): asked when the file's change time moved and its
+    // size and time of last write did not.
+    bool holdsFileRows() const;
+    // The file as `now` shows it is no longer the one the engine left (its identity aside).
+    bool changedSince(const struct stat &now) const;
     void makeRoom(uint32_t r)
     {
         while ((r >> kShift) >= blocks.size())
@@ -352,7 +406,12 @@ struct DbfFile::Impl {
     uint32_t blockSize = kDbtBlock;
     uint32_t nextBlock = 1;
     // What the file looked like after our last write, to notice outside changes.
-    struct stat seen {};
+    mutable struct stat seen {};
+    // The header as the file holds it since the engine last read or wrote it.
+    QByteArray head;
+    // The end of the file disagrees with the header's count: another program is still writing
+    // it (a copy under way), or left it so. Read as far as it holds complete rows, never written.
+    bool beingWritten = false;
     QByteArray nativePath; // the path as the system takes it, looked at on every read
     Journal *journal = nullptr;
     // Changed behind the program's back, found in a save that had written the table: kept until
@@ -397,6 +456,9 @@ struct DbfFile::Impl {
     {
         if (readOnly)
             fail(QStringLiteral("file in sola lettura"));
+        if (beingWritten)
+            throw beingWrittenError(
+                path, QStringLiteral("nulla è stato scritto; ripetere l'operazione tra qualche istante."));
     }
     // Inside a transaction, row writes wait in memory for the commit, when the journal that undoes
     // them is already on disk: rows changed in place, and every row from `appendedFrom` on.
@@ -434,12 +496,15 @@ struct DbfFile::Impl {
     bool repaired = false;
     QString cutPath;
 
-    // `settle`: put the end of the file right (see settleEnd); without it nothing is written and
-    // rows past a cut are left out.
-    void load(const QString &dbfPath, bool ro, bool settle = true);
-    void loadHeader(const QString &dbfPath, bool ro, bool settle = true);
+    // When an end that disagrees with the header's count is put right (see settleEnd).
+    enum class Settle {
+        Open,     // opening: an append left unfinished at once, any other end once left so
+        WhenLeft, // reading again while the program runs: only an end left so
+    };
+    void load(const QString &dbfPath, bool ro, Settle settle = Settle::Open);
+    void loadHeader(const QString &dbfPath, bool ro, Settle settle = Settle::Open);
     void loadRows();
-    void settleEnd(uint64_t fileSize, bool settle);
+    void settleEnd(const struct stat &st, Settle settle);
     QString setAside(const QByteArray &bytes) const;
     void writeHeaderCount();
     // The rows from `from` to the end, where they lie, and the end-of-file mark.

@@ -5,17 +5,52 @@
 #include <QSet>
 
 #include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace db {
 
-void DbfFile::Impl::load(const QString &dbfPath, bool ro, bool settle)
+namespace {
+
+// When this process first found each file whose end disagrees with its header as it is now (size
+// and times): a file that stays so is left so, whatever the clocks of the machine that wrote it.
+struct Sighting {
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+    std::chrono::steady_clock::time_point since;
+};
+std::mutex g_sightingsLock;
+std::map<std::pair<dev_t, ino_t>, Sighting> g_sightings;
+
+} // namespace
+
+bool dbfio::leftSo(const struct stat &st)
+{
+    const auto wait = std::chrono::seconds(DbfFile::kLeftAfterSeconds);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - st.st_mtim.tv_sec > wait.count())
+        return true;
+    const auto monotonic = std::chrono::steady_clock::now();
+    const std::lock_guard<std::mutex> guard(g_sightingsLock);
+    Sighting &s = g_sightings[{st.st_dev, st.st_ino}];
+    if (s.size != st.st_size || !sameTime(s.mtime, st.st_mtim) || !sameTime(s.ctime, st.st_ctim) ||
+        s.since == std::chrono::steady_clock::time_point()) {
+        s = {st.st_size, st.st_mtim, st.st_ctim, monotonic};
+        return false;
+    }
+    return monotonic - s.since >= wait;
+}
+
+void DbfFile::Impl::load(const QString &dbfPath, bool ro, Settle settle)
 {
     loadHeader(dbfPath, ro, settle);
     loadRows();
 }
 
-void DbfFile::Impl::loadHeader(const QString &dbfPath, bool ro, bool settle)
+void DbfFile::Impl::loadHeader(const QString &dbfPath, bool ro, Settle settle)
 {
     path = dbfPath;
     nativePath = QFile::encodeName(dbfPath);
@@ -45,15 +80,21 @@ void DbfFile::Impl::loadHeader(const QString &dbfPath, bool ro, bool settle)
         byName.insert(fields[i].name, int(i));
     if (count > kMaxRecords)
         fail(QStringLiteral("numero di righe non valido (%1)").arg(count));
-    settleEnd(fileSize, settle);
+    head.resize(headerLength);
+    if (!preadAll(fd, head.data(), size_t(headerLength), 0))
+        fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
+    settleEnd(st, settle);
 }
 
-// The header's row count and the rows in the file can disagree after a kill or a cut copy. An
-// append writes its row before the count, so complete rows past the count are rows (dBASE readers
-// show them) and are counted, never overwritten. A file ending inside a row keeps its complete
-// rows; the bytes of the cut row go to a side file so that nothing is thrown away.
-void DbfFile::Impl::settleEnd(uint64_t fileSize, bool settle)
+// The header's row count and the rows in the file can disagree after a kill or a cut copy, or
+// while another program writes the file. An append writes its row before the count, so complete
+// rows past the count are rows (dBASE readers show them) and are counted, never overwritten. A
+// file ending inside a row keeps its complete rows; the bytes of the cut row go to a side file so
+// that nothing is thrown away. A file shorter than its count is a copy under way (a copy writes
+// the header first): it is put right only once left so, and until then read, never written.
+void DbfFile::Impl::settleEnd(const struct stat &st, Settle settle)
 {
+    const uint64_t fileSize = uint64_t(st.st_size);
     const uint64_t rl = uint64_t(recordLength);
     const uint64_t complete = (fileSize - uint64_t(headerLength)) / rl;
     auto startsRow = [&](uint64_t at) {
@@ -74,8 +115,13 @@ void DbfFile::Impl::settleEnd(uint64_t fileSize, bool settle)
     const bool cut = rest > 0 && (rows < count || (rest < rl && startsRow(end)));
     if (rows == count && !cut)
         return;
-    if (readOnly || !settle) {
-        count = rows; // put right when the table is next opened for writing
+    // An append between its row and its count is put right at once on opening; anything else
+    // only once nobody has written the file for a while.
+    const bool appendUnfinished = rows >= count;
+    const bool left = (settle == Settle::Open && appendUnfinished) || leftSo(st);
+    if (readOnly || !left) {
+        count = rows; // put right when the table is next opened for writing, or once left so
+        beingWritten = !left;
         return;
     }
     if (cut) {
@@ -139,7 +185,10 @@ void DbfFile::Impl::loadRows()
                     Block mapped(fd, off_t(headerLength) + off_t(first) * off_t(rl), recordLength);
                     if (mapped.data) {
                         // Its deleted rows are counted when first asked (building a tag counts
-                        // them on the way): the rows are not walked just for that.
+                        // them on the way): the rows are not walked just for that. Its pages
+                        // follow the file, so its fingerprint is taken now.
+                        for (uint32_t r = 0; r < n; ++r)
+                            mapped.sum += rowPrint(mapped.data + size_t(r) * rl, rl, first + r);
                         mappedAny = true;
                         blocks[b] = std::move(mapped);
                         continue;
@@ -255,6 +304,8 @@ void DbfFile::Impl::writeHeaderCount()
     put32(h + 3, count);
     if (!pwriteAll(fd, h, sizeof h, 1))
         fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    if (head.size() >= 8)
+        std::memcpy(head.data() + 1, h, sizeof h);
 }
 
 DbfFile::DbfFile() : d(std::make_unique<Impl>()) {}

@@ -72,7 +72,9 @@ bool Field::isNull() const
 
 QString Field::asString() const
 {
-    const FieldDef &f = def();
+    if (!m_table || !m_table->d->defs)
+        def(); // says the table is not open
+    const FieldDef &f = m_table->d->columns()[size_t(m_index)];
     const char *row = m_table->d->row();
     switch (f.type) {
     case FieldType::Character:
@@ -101,7 +103,14 @@ QString Field::asString() const
 
 double Field::asFloat() const
 {
-    return floatOf(m_table->d->row());
+    if (!m_table || !m_table->d->defs)
+        def(); // says the table is not open
+    // A number column, the usual case, read straight from the row.
+    const Table::Impl &d = *m_table->d;
+    const FieldDef &f = d.columns()[size_t(m_index)];
+    if (f.isNumber())
+        return numtext::parse(d.row() + f.offset, f.width);
+    return floatOf(d.row());
 }
 
 double Field::asFloatAt(Bookmark row) const

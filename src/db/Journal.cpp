@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -107,6 +108,98 @@ QString Journal::keptSuffix()
     return QStringLiteral(".zest-vecchio");
 }
 
+QString Journal::waitingFileName()
+{
+    return QStringLiteral("ZEST-DA-RIMETTERE.JNL");
+}
+
+namespace {
+
+// Whole files outside the program's folder that an undone save could not put back, as its
+// journal held them, in a file of the journal's form beside it.
+std::vector<WholeFile> readWaiting(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(Journal::waitingFileName());
+    QFile f(path);
+    if (!f.exists())
+        return {};
+    if (!f.open(QIODevice::ReadOnly))
+        throw journalError(path, QStringLiteral("impossibile leggerlo (%1)").arg(f.errorString()));
+    const QByteArray log = f.readAll();
+    if (!log.startsWith(QByteArray(kMark, sizeof kMark)))
+        throw journalError(path, QStringLiteral("contenuto non riconosciuto"));
+    std::vector<WholeFile> out;
+    for (auto &[id, w] : parse(log.mid(sizeof kMark)).files)
+        out.push_back(std::move(w));
+    return out;
+}
+
+// Written whole under a temporary name and renamed, as any replaced file; removed when empty.
+void writeWaiting(const QString &folder, const std::vector<WholeFile> &files)
+{
+    const QString path = QDir(folder).filePath(Journal::waitingFileName());
+    if (files.empty()) {
+        if (::unlink(encoded(path).constData()) == 0)
+            syncFolderOrThrow(folder);
+        else if (errno != ENOENT)
+            throw journalError(path, QStringLiteral("impossibile rimuoverlo (%1)").arg(errnoText()));
+        return;
+    }
+    QByteArray records;
+    for (size_t i = 0; i < files.size(); ++i) {
+        QByteArray p;
+        p.append('F');
+        put32(p, uint32_t(i));
+        putWhole(p, files[i]);
+        records += framed(p);
+    }
+    QByteArray close;
+    close.append('E');
+    put32(close, crc32(records.constData(), size_t(records.size())));
+    putInPlace(path, QByteArray(kMark, sizeof kMark) + records + framed(close), 0600);
+}
+
+QString waitingSentence()
+{
+    return QStringLiteral("Il programma lo rimetterà com'era al primo avvio in cui la cartella sarà "
+                          "raggiungibile; fino ad allora il file che vi si trova non va usato.");
+}
+
+// Puts back every file still waiting that can be now; a sentence for the owner on each, put back
+// or not, but those `quiet` names (just told).
+void putBackWaiting(const QString &folder, QStringList *told, const QStringList &quiet = {})
+{
+    std::vector<WholeFile> waiting = readWaiting(folder);
+    if (waiting.empty())
+        return;
+    std::vector<WholeFile> still;
+    for (WholeFile &w : waiting) {
+        const QString target = replacedPath(folder, w.name);
+        const QString shown = QDir::toNativeSeparators(target);
+        try {
+            restoreWhole(folder, w);
+            if (told)
+                *told << QStringLiteral("Il file \"%1\" è stato rimesso com'era prima del salvataggio non "
+                                        "concluso.")
+                             .arg(shown);
+        } catch (const DbError &e) {
+            QString why = outsideWhy(folder, target, e);
+            if (why.isEmpty())
+                why = e.message();
+            if (told && !quiet.contains(shown))
+                *told << QStringLiteral("Il file \"%1\" non è stato ancora rimesso com'era prima di un "
+                                        "salvataggio non concluso: %2. ")
+                                 .arg(shown, why) +
+                             waitingSentence();
+            still.push_back(std::move(w));
+        }
+    }
+    if (still.size() != waiting.size())
+        writeWaiting(folder, still);
+}
+
+} // namespace
+
 std::optional<QByteArray> Journal::staged(const QString &path)
 {
     const auto &files = stagedFiles();
@@ -126,6 +219,17 @@ void Journal::replaceFile(const QString &path, const QByteArray &bytes, bool own
             stagedFiles()[target] = bytes;
             return;
         }
+    }
+    // What an undone save left to put back there goes back first: the save's own undo holds it
+    // from then on.
+    std::vector<WholeFile> waiting = readWaiting(m_folder);
+    for (auto w = waiting.begin(); w != waiting.end(); ++w) {
+        if (replacedPath(m_folder, w->name) != target)
+            continue;
+        restoreWhole(m_folder, *w);
+        waiting.erase(w);
+        writeWaiting(m_folder, waiting);
+        break;
     }
     WholeFile before = captureWhole(target);
     before.name = encoded(QDir(absoluteFolder(m_folder)).relativeFilePath(target));
@@ -377,6 +481,9 @@ void Journal::commit()
             f->noteChangedBehind();
             throw DbfFile::changedError(f->path(), QStringLiteral("nulla è stato salvato, ripetere il salvataggio."));
         }
+        if (f->beingWritten())
+            throw DbfFile::beingWrittenError(f->path(), QStringLiteral("nulla è stato salvato; ripetere il "
+                                                                       "salvataggio tra qualche istante."));
     }
     makeDurable();
     placeFiles();
@@ -559,10 +666,12 @@ bool Journal::recover(const QString &folder, QString *undone, QStringList *notRe
     if (fd < 0) {
         if (errno == ENOENT) {
             removeKept(folder);
+            putBackWaiting(folder, notRestored);
             return false;
         }
         throw journalError(path, QStringLiteral("impossibile aprirlo (%1)").arg(errnoText()));
     }
+    QStringList just; // files this rollback could not put back, told already
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd); // a save in progress, in this program or another
         return false;
@@ -590,11 +699,27 @@ bool Journal::recover(const QString &folder, QString *undone, QStringList *notRe
             if (plan.complete) {
                 std::vector<NotRestored> outside;
                 undo(folder, plan, &outside);
-                for (const NotRestored &n : outside)
+                // Kept until they can be put back, before the journal that holds them goes; a file
+                // already waiting keeps its older content, the one before every undone save.
+                if (!outside.empty()) {
+                    std::vector<WholeFile> waiting = readWaiting(folder);
+                    for (const NotRestored &n : outside) {
+                        const bool known = std::any_of(waiting.begin(), waiting.end(), [&](const WholeFile &w) {
+                            return replacedPath(folder, w.name) == replacedPath(folder, n.whole.name);
+                        });
+                        if (!known)
+                            waiting.push_back(n.whole);
+                    }
+                    writeWaiting(folder, waiting);
+                }
+                for (const NotRestored &n : outside) {
+                    just << n.path;
                     if (notRestored)
                         *notRestored << QStringLiteral("Il file \"%1\" non è stato rimesso com'era prima di "
-                                                       "quel salvataggio: %2.")
-                                            .arg(n.path, n.why);
+                                                       "quel salvataggio: %2. ")
+                                                .arg(n.path, n.why) +
+                                            waitingSentence();
+                }
                 if (undone)
                     *undone = plan.label.isEmpty() ? QStringLiteral("salvataggio") : plan.label;
             }
@@ -610,6 +735,7 @@ bool Journal::recover(const QString &folder, QString *undone, QStringList *notRe
     }
     ::close(fd);
     removeKept(folder);
+    putBackWaiting(folder, notRestored, just);
     return true;
 }
 

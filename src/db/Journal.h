@@ -99,6 +99,8 @@ class Journal {
     // same file again in the save changes only what it will hold. `ownerOnly`: readable by its
     // owner alone; otherwise a file keeps its permissions. DbError when the file there cannot be
     // read or is not a plain file; nothing is written then.
+    // A file still waiting to be put back after an undone save (see recover) is put back first;
+    // DbError, nothing written, when it still cannot be.
     void replaceFile(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
     // What a save still open in this process has given the file at `path` with replaceFile, so
     // that a reader sees the save's own changes; nothing when no open save replaces it.
@@ -123,8 +125,13 @@ class Journal {
     // A file the save replaced outside the program's folder (the folder holding `folder`), on a
     // stick since removed say, that cannot be put back does not stop the rollback: the tables and
     // the other files go back, and `notRestored` gets a sentence for the owner on each, naming it
-    // and why ("Il file \"/media/chiavetta/RIBA.TXT\" non è stato rimesso com'era ...").
+    // and why ("Il file \"/media/chiavetta/RIBA.TXT\" non è stato rimesso com'era ..."). What the
+    // journal holds for such a file is kept beside it (waitingFileName()) until it can be put
+    // back: at every later recover, which tells the owner again while it cannot, and before a save
+    // replaces that file again. The owner may still need it (last month's file for the bank), and
+    // the file there now belongs to a save that was undone (receipts numbered again by the next run).
     static bool recover(const QString &folder, QString *undone = nullptr, QStringList *notRestored = nullptr);
+    static QString waitingFileName(); // "ZEST-DA-RIMETTERE.JNL"
 
     // The last save committed in this process, for taking it back later (see revertCommitted):
     // the journal it wrote and how each table it wrote looked in memory before it.

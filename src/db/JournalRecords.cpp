@@ -504,6 +504,20 @@ bool outsideProgram(const QString &folder, const QString &target)
 }
 } // namespace
 
+QString outsideWhy(const QString &folder, const QString &target, const DbError &e)
+{
+    if (!outsideProgram(folder, target))
+        return {};
+    const QString where = QFileInfo(target).absolutePath();
+    QString why = QStringLiteral("la cartella \"%1\" non è raggiungibile").arg(QDir::toNativeSeparators(where));
+    if (QFileInfo(where).isDir()) {
+        why = e.message();
+        if (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
+    }
+    return why;
+}
+
 void undo(const QString &folder, const Plan &plan, std::vector<NotRestored> *outside)
 {
     std::exception_ptr failure;
@@ -512,18 +526,11 @@ void undo(const QString &folder, const Plan &plan, std::vector<NotRestored> *out
             restoreWhole(folder, w);
         } catch (const DbError &e) {
             const QString target = replacedPath(folder, w.name);
-            if (outside && outsideProgram(folder, target)) {
-                const QString where = QFileInfo(target).absolutePath();
-                QString why = QStringLiteral("la cartella \"%1\" non è raggiungibile").arg(QDir::toNativeSeparators(where));
-                if (QFileInfo(where).isDir()) {
-                    why = e.message();
-                    if (why.endsWith(QLatin1Char('.')))
-                        why.chop(1);
-                }
-                outside->push_back({QDir::toNativeSeparators(target), why});
-            } else if (!failure) {
+            const QString why = outside ? outsideWhy(folder, target, e) : QString();
+            if (!why.isEmpty())
+                outside->push_back({QDir::toNativeSeparators(target), why, w});
+            else if (!failure)
                 failure = std::current_exception();
-            }
         }
     }
     // An emptied table's old file, when the commit had renamed it aside, takes its name back

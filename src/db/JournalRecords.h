@@ -80,11 +80,16 @@ struct Plan {
 Plan parse(const QByteArray &log);
 QString inFolder(const QString &folder, const QByteArray &name);
 // A whole file outside the program's folder (the folder that holds the tables' folder) that could
-// not be put back: where it is, and why (in words).
+// not be put back: where it is, why (in words), and what it is to be put back as.
 struct NotRestored {
     QString path;
     QString why;
+    WholeFile whole;
 };
+void restoreWhole(const QString &folder, const WholeFile &w);
+// Why a whole file outside the program's folder cannot be put back, in words; empty when it lies
+// inside the program's folder (its failure stops the rollback).
+QString outsideWhy(const QString &folder, const QString &target, const DbError &e);
 // Puts back everything the plan says. The tables are put back even when a whole file cannot be;
 // then the first such failure is thrown, unless `outside` is given and the file lies outside the
 // program's folder (a stick since removed): it is listed there and the rest goes on.

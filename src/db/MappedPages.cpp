@@ -24,7 +24,6 @@ struct Slot {
 };
 constexpr size_t kSlots = 4096; // blocks of 16,384 rows: far more than the archive's tables hold
 std::array<Slot, kSlots> g_slots;
-std::atomic<uint64_t> g_cuts{0};
 struct sigaction g_previous {};
 uintptr_t g_page = 4096;
 
@@ -40,7 +39,7 @@ void onSigbus(int sig, siginfo_t *info, void *context)
             MAP_FAILED)
             break;
         s.cut.store(true, std::memory_order_release);
-        g_cuts.fetch_add(1, std::memory_order_release);
+        g_marks.fetch_add(1, std::memory_order_release);
         return; // the read is made again, on the zeros
     }
     // Not a table's page: what would have happened without us.
@@ -98,11 +97,6 @@ void unwatch(int slot)
 bool cut(int slot)
 {
     return slot >= 0 && g_slots[size_t(slot)].cut.load(std::memory_order_acquire);
-}
-
-uint64_t cuts()
-{
-    return g_cuts.load(std::memory_order_acquire);
 }
 
 } // namespace db::mapped

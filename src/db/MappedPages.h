@@ -7,6 +7,7 @@
 // marked: the table sees the mark at its next operation and reports the change (see "A table
 // changed behind the program's back" in DbfImpl.h). Private to the engine.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,8 +19,17 @@ int watch(const void *begin, size_t bytes);
 void unwatch(int slot);
 // A read in the slot's stretch met the end of the file.
 bool cut(int slot);
-// Moves at every such read anywhere: a table compares it with the value it last saw before it
-// looks at its own slots.
-uint64_t cuts();
+// Moves at every such read anywhere, and whenever a table is found changed inside a save: a table
+// compares it with the value it last saw before it looks at its own slots, and a walk row by row
+// looks no further while it has not moved.
+inline std::atomic<uint64_t> g_marks{0};
+inline uint64_t cuts()
+{
+    return g_marks.load(std::memory_order_acquire);
+}
+inline void mark()
+{
+    g_marks.fetch_add(1, std::memory_order_release);
+}
 
 } // namespace db::mapped

@@ -8,68 +8,8 @@
 
 namespace db::numtext {
 
-bool tryParse(const char *text, int length, double &value)
+bool tryParseRest(const char *p, const char *end, bool negative, double &value)
 {
-    const char *p = text;
-    const char *end = text + length;
-    // Numbers are right-aligned: skip the leading blanks eight bytes at a time. A byte is a blank
-    // (' ' or 0) exactly when it is 0 once bit 5 is cleared.
-    while (end - p >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        word &= 0xDFDFDFDFDFDFDFDFull;
-        if (word != 0) {
-            const uint64_t nonBlank =
-                (((word & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | word) & 0x8080808080808080ull;
-            if constexpr (std::endian::native == std::endian::little)
-                p += std::countr_zero(nonBlank) / 8;
-            else
-                p += std::countl_zero(nonBlank) / 8;
-            break;
-        }
-        p += 8;
-    }
-    while (p < end && (*p == ' ' || *p == '\0'))
-        ++p;
-    while (end > p && (end[-1] == ' ' || end[-1] == '\0'))
-        --end;
-    if (p == end)
-        return false;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-        while (p < end && *p == ' ')
-            ++p;
-    }
-    if (p == end || *p == '-' || *p == '+')
-        return false;
-    // Plain decimals of up to fifteen digits, by far the usual case: the digits as an integer
-    // divided by an exact power of ten is the correctly rounded value.
-    {
-        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        uint64_t mantissa = 0;
-        int digits = 0, decimals = 0;
-        bool point = false, plain = true;
-        for (const char *q = p; q < end; ++q) {
-            if (*q >= '0' && *q <= '9') {
-                mantissa = mantissa * 10 + uint64_t(*q - '0');
-                ++digits;
-                decimals += point;
-            } else if (*q == '.' && !point) {
-                point = true;
-            } else {
-                plain = false;
-                break;
-            }
-        }
-        if (plain && digits > 0 && digits <= 15) {
-            const double v = decimals ? double(mantissa) / kPow10[decimals] : double(mantissa);
-            value = negative ? -v : v;
-            return true;
-        }
-    }
     double v = 0;
     const auto r = std::from_chars(p, end, v, std::chars_format::fixed);
     // from_chars also reads "nan" and "inf": no amount is either, and NaN would equal everything.
@@ -77,14 +17,6 @@ bool tryParse(const char *text, int length, double &value)
         return false;
     value = negative ? -v : v;
     return true;
-}
-
-double parse(const char *text, int length)
-{
-    double v = 0;
-    if (!tryParse(text, length, v))
-        return 0;
-    return v;
 }
 
 int formatFixed(double value, int width, int decimals, char *out)

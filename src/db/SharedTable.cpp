@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -616,9 +617,10 @@ bool SharedTable::reopenForWriting()
     return true;
 }
 
-uint32_t SharedTable::append(const char *record)
+uint32_t SharedTable::append(const char *record, bool looked)
 {
-    verifyWrite();
+    if (!looked)
+        verifyWrite();
     const uint32_t recno = m_file->appendRecord(record);
     if (record[0] != '*') {
         for (auto &t : m_tags)
@@ -629,9 +631,10 @@ uint32_t SharedTable::append(const char *record)
     return recno;
 }
 
-void SharedTable::update(uint32_t recno, const char *record)
+void SharedTable::update(uint32_t recno, const char *record, bool looked)
 {
-    verifyWrite();
+    if (!looked)
+        verifyWrite();
     if (recno >= m_file->recordCount() || m_file->isDeleted(recno))
         throw DbError(QStringLiteral("Tabella %1: la riga in modifica non esiste più").arg(m_name));
     const char *old = m_file->record(recno);
@@ -716,6 +719,10 @@ namespace {
 const QString kRiletto = QStringLiteral("il programma lo ha letto di nuovo com'è ora; controllare i dati mostrati.");
 const QString kColonne =
     QStringLiteral("le sue colonne non sono più quelle di prima; chiudere il programma e riaprirlo.");
+const QString kScrivendo = QStringLiteral("il programma ne mostra le righe complete e non vi registra nulla "
+                                          "finché non è finito.");
+const QString kScrivendoNulla =
+    QStringLiteral("nulla è stato scritto; ripetere l'operazione tra qualche istante.");
 
 void (*g_notice)(const QString &) = nullptr;
 QStringList g_pending; // notices waiting for the message loop
@@ -811,22 +818,49 @@ void SharedTable::verify(DbfFile::Look look)
         look = DbfFile::Look::Walk;
     else if (look != DbfFile::Look::Walk)
         m_lookedInTurn = turn;
-    if (!m_file->changedBehind(look))
-        return;
-    // What the open save wrote in memory stays until its rollback, which reads the file again.
-    if (m_file->touchedInSave()) {
-        m_file->noteChangedBehind();
-        throw DbfFile::changedError(m_file->path(), QStringLiteral("nulla è stato salvato, ripetere il salvataggio."));
+    const uint64_t marks = mapped::cuts();
+    bool changed = m_file->changedBehind(look);
+    // A file still being written as it was: left so long enough, it is read again and put right.
+    if (!changed && look != DbfFile::Look::Walk && m_file->beingWritten() && m_file->leftAlone())
+        changed = true;
+    if (changed) {
+        // What the open save wrote in memory stays until its rollback, which reads the file again.
+        if (m_file->touchedInSave()) {
+            m_file->noteChangedBehind();
+            throw DbfFile::changedError(m_file->path(),
+                                        QStringLiteral("nulla è stato salvato, ripetere il salvataggio."));
+        }
+        readChangedAgain();
+        if (m_refused)
+            throw DbfFile::changedError(m_file->path(), kColonne);
     }
-    readChangedAgain();
-    if (m_refused)
-        throw DbfFile::changedError(m_file->path(), kColonne);
+    m_walkClean = marks;
+    if (m_file->beingWritten()) {
+        if (look == DbfFile::Look::Write)
+            throw DbfFile::beingWrittenError(m_file->path(), kScrivendoNulla);
+        if (look == DbfFile::Look::Read && !m_toldWriting) {
+            m_toldWriting = true;
+            notify(DbfFile::beingWrittenError(m_file->path(), kScrivendo).message());
+        }
+        return;
+    }
+    m_toldWriting = false;
+    if (!changed)
+        return;
+    QString detail = kRiletto;
+    if (m_file->repaired()) {
+        detail = QStringLiteral("era rimasto scritto a metà; il programma lo ha letto di nuovo con le sue "
+                                "righe complete, controllare i dati mostrati.");
+        if (!m_file->cutFile().isEmpty())
+            detail += QStringLiteral(" I byte della riga incompleta sono nel file %1.")
+                          .arg(QFileInfo(m_file->cutFile()).fileName());
+    }
     if (look == DbfFile::Look::Write)
         throw DbfFile::changedError(m_file->path(),
                                     QStringLiteral("nulla è stato scritto; il programma lo ha letto di nuovo com'è "
                                                    "ora, ripetere l'operazione."));
     // A read goes on over the file as it is now; the owner is told.
-    notify(DbfFile::changedError(m_file->path(), kRiletto).message());
+    notify(DbfFile::changedError(m_file->path(), detail).message());
 }
 
 void SharedTable::verifyWrite()

@@ -5,6 +5,7 @@
 
 #include "Catalogue.h"
 #include "Dbf.h"
+#include "MappedPages.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -142,8 +143,9 @@ class SharedTable {
     uint32_t liveCount() const { return m_file->recordCount() - m_file->deletedCount(); }
     uint32_t deletedCount() const { return m_file->deletedCount(); }
 
-    uint32_t append(const char *record);
-    void update(uint32_t recno, const char *record);
+    // `looked`: the caller has just looked at the file for this write (verifyWrite).
+    uint32_t append(const char *record, bool looked = false);
+    void update(uint32_t recno, const char *record, bool looked = false);
     void remove(uint32_t recno);
     void empty();
     // After a rewrite of the file (pack, new columns).
@@ -159,6 +161,13 @@ class SharedTable {
     // save under way that has written it fails instead, and its rollback reads it again): a read
     // goes on and the owner is told through the notice, a write fails with the DbError.
     void verify(DbfFile::Look look);
+    // The look of a walk row by row, next and prior: nothing to look at until a mapped page has
+    // met a cut end or a table was found changed in a save, anywhere, since this table last looked.
+    void verifyWalk()
+    {
+        if (m_refused || mapped::cuts() != m_walkClean)
+            verify(DbfFile::Look::Walk);
+    }
     // Tells the owner of a change a read found (Database::setChangedBehindNotice).
     static void setChangedNotice(void (*notice)(const QString &message));
     // Tells the owner something else a read found (a damaged memo), the same way.
@@ -193,6 +202,8 @@ class SharedTable {
     uint64_t m_outsideReloads = 0;
     bool m_refused = false; // changed into a table of other columns: no use until the next start
     uint64_t m_lookedInTurn = 0; // the turn a read last looked at the file in (turns count from 1)
+    bool m_toldWriting = false;  // the owner knows the file is still being written
+    uint64_t m_walkClean = ~uint64_t(0); // mapped::cuts() when a look last found nothing
     [[noreturn]] void changedBehind();
 };
 

@@ -230,6 +230,7 @@ void Table::open()
     if (d->exclusive)
         st->exclusive = true;
     d->st = std::move(st);
+    d->runCount = 0; // rows of another table object, maybe of the same version
     d->tag = t;
     d->ranged = false;
     d->posVersion = 0;
@@ -359,10 +360,13 @@ void Table::last()
 
 void Table::next()
 {
-    d->readyToMove(*this, DbfFile::Look::Walk);
+    if (d->state == State::Browse)
+        d->st->verifyWalk();
+    else
+        d->readyToMove(*this, DbfFile::Look::Walk);
     if (d->recno < 0 && d->eof)
         return;
-    if (d->gotoNext() && !d->walkedPastCut()) {
+    if (d->gotoNext() && (d->rowMarked() || !d->walkedPastCut())) {
         d->bof = d->eof = false;
         emit afterScroll();
     } else {
@@ -372,8 +376,11 @@ void Table::next()
 
 void Table::prior()
 {
-    d->readyToMove(*this, DbfFile::Look::Walk);
-    if (d->gotoPrior() && !d->walkedPastCut()) {
+    if (d->state == State::Browse)
+        d->st->verifyWalk();
+    else
+        d->readyToMove(*this, DbfFile::Look::Walk);
+    if (d->gotoPrior() && (d->rowMarked() || !d->walkedPastCut())) {
         d->bof = d->eof = false;
         emit afterScroll();
     } else {
@@ -386,7 +393,7 @@ bool Table::Impl::walkedPastCut()
     // No file holds a row that starts with neither mark: the mapped pages of a file cut short
     // (past its end they read as zeros). The file is looked at; read again, the walk ends there
     // when the new file has no such row in view.
-    const char mark = file().record(uint32_t(recno))[0];
+    const char mark = row()[0];
     if (mark == ' ' || mark == '*')
         return false;
     const uint64_t before = st->outsideReloads();
@@ -671,6 +678,12 @@ void Table::gotoBookmark(Bookmark b)
     emit afterScroll();
 }
 
+
+void Table::lookAtFile()
+{
+    if (active())
+        d->st->verify(DbfFile::Look::Read);
+}
 
 void Table::refresh()
 {

@@ -252,6 +252,9 @@ public:
     // their next move; one of them still editing a row gets a DbError when it posts.
     void emptyTable();
     void refresh();      // re-read view after outside changes
+    // Looks at the table's file as a read does, without moving (a click on the row already shown):
+    // changed by another program, the table is read again, readAgain follows, the owner is told.
+    void lookAtFile();
 
     // The current row as the file holds it (an edit under way left out), added to `read` or put
     // in place of the same row read before. Nothing when there is no current row.

@@ -63,6 +63,7 @@ void Table::edit()
         throw DbError(QStringLiteral("Tabella %1: nessuna riga da modificare").arg(d->st->name()));
     const char *rec = d->file().record(uint32_t(d->recno));
     d->buffer.assign(rec, rec + d->file().recordLength());
+    d->editFrom = d->buffer;
     d->editReloads = d->st->outsideReloads();
     d->pendingBlobs.clear();
     d->state = State::Edit;
@@ -79,19 +80,32 @@ void Table::post()
         return; // the hook cancelled
     refuseOutsideSave(d->db, *d->st);
     // A row edited from what the table held before another program changed it would go over
-    // whatever that row is now.
-    if (d->state == State::Edit && d->editReloads != d->st->outsideReloads())
-        throw DbfFile::changedError(d->file().path(),
-                                    QStringLiteral("la riga in modifica non è stata registrata; annullare la "
-                                                   "modifica e ripeterla."));
-    d->st->verifyWrite(); // before any memo block is written
+    // whatever that row is now: it goes only where the other program left that row as it was.
+    const auto rowTaken = [this] {
+        return DbfFile::changedError(d->file().path(),
+                                     QStringLiteral("la riga in modifica non è stata registrata; annullare la "
+                                                    "modifica e ripeterla."));
+    };
+    if (d->state == State::Edit && d->editReloads != d->st->outsideReloads()) {
+        if (!d->editRowKept())
+            throw rowTaken();
+        d->editReloads = d->st->outsideReloads();
+    }
+    try {
+        d->st->verifyWrite(); // before any memo block is written
+    } catch (const DbError &) {
+        // Found changed just now: the owner is told the same as the next attempt would tell.
+        if (d->state == State::Edit && d->editReloads != d->st->outsideReloads() && !d->editRowKept())
+            throw rowTaken();
+        throw;
+    }
     DbfFile &file = d->file();
     for (const auto &[index, bytes] : d->pendingBlobs)
         cell::setBlockNumber(d->buffer.data(), file.fields()[size_t(index)], file.writeBlob(bytes));
     if (d->state == State::Insert) {
-        d->recno = d->st->append(d->buffer.data());
+        d->recno = d->st->append(d->buffer.data(), true);
     } else {
-        d->st->update(uint32_t(d->recno), d->buffer.data());
+        d->st->update(uint32_t(d->recno), d->buffer.data(), true);
     }
     d->posVersion = 0;
     d->viewChanged();

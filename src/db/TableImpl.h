@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -85,6 +86,14 @@ struct Table::Impl {
 
     std::vector<char> buffer;               // the row being edited or inserted
     uint64_t editReloads = 0;               // the table's outsideReloads() when the edit began
+    std::vector<char> editFrom;             // the row as the edit found it
+    // The row the edit began from is still the row in the table, as another program left it.
+    bool editRowKept() const
+    {
+        return recno >= 0 && uint32_t(recno) < file().recordCount() && !file().isDeleted(uint32_t(recno)) &&
+               editFrom.size() == size_t(file().recordLength()) &&
+               std::memcmp(file().record(uint32_t(recno)), editFrom.data(), editFrom.size()) == 0;
+    }
     std::map<int, QByteArray> pendingBlobs; // memo and binary values until post
     std::vector<char> blank;                // shown when there is no current row
 
@@ -219,8 +228,15 @@ struct Table::Impl {
         // touched). A filter reads a column or two of rows mostly left out: the rest is not fetched.
         const size_t ahead = eval ? 0 : std::min<size_t>(size_t(f.recordLength()), kAheadBytes);
         const intptr_t distance = intptr_t(step * kAheadRows * f.recordLength());
+        const size_t rl = size_t(f.recordLength());
+        if (runVersion != st->version()) {
+            runCount = 0;
+            runVersion = st->version();
+        }
         for (int64_t r = from; r >= 0 && r < n; r += step) {
-            const char *rec = f.record(uint32_t(r));
+            if (uint64_t(r) - runFirst >= runCount) // the rows beside it in memory, once per block
+                run = f.recordRun(uint32_t(r), runFirst, runCount);
+            const char *rec = run + size_t(uint64_t(r) - runFirst) * rl;
             fetch(reinterpret_cast<const char *>(uintptr_t(rec) + uintptr_t(distance)), ahead);
             if (rec[0] != '*' && (!eval || eval->matches(rec))) {
                 recno = r;
@@ -232,6 +248,11 @@ struct Table::Impl {
         }
         return false;
     }
+    // The rows lying side by side with the last one a walk in file order read (DbfFile::recordRun),
+    // while the table's version stands: rows never move in memory until it changes.
+    const char *run = nullptr;
+    uint32_t runFirst = 0, runCount = 0;
+    uint64_t runVersion = 0;
     static constexpr int kAheadRows = 4;
     static constexpr size_t kAheadBytes = 512;
     // Asks the processor for `bytes` from `at` (a hint: nothing is read, any address will do).
@@ -393,6 +414,12 @@ struct Table::Impl {
     // After a walk's move onto a row that no file holds (a file cut short): true when the table,
     // read again, has that row no more.
     bool walkedPastCut();
+    // The row starts as every row of a file does (a mark of live or deleted).
+    bool rowMarked() const
+    {
+        const char mark = row()[0];
+        return mark == ' ' || mark == '*';
+    }
     // Before the cursor moves: the table must be open and as the engine left it (`look`: a walk
     // looks only for a cut), and an edit or insert under way is posted.
     void readyToMove(Table &self, DbfFile::Look look = DbfFile::Look::Read);

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaMethod>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyleOptionHeader>
@@ -331,6 +332,20 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+// A click looks at the table's file even where it moves nothing (the row already current): what
+// another program wrote there is shown.
+void DBGrid::mousePressEvent(QMouseEvent *event)
+{
+    if (db::Table *t = m_model->table()) {
+        try {
+            t->lookAtFile();
+        } catch (const db::DbError &e) {
+            emit writeFailed(e.message());
+        }
+    }
+    QTableView::mousePressEvent(event);
 }
 
 void DBGrid::followCursor()

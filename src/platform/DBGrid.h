@@ -50,6 +50,7 @@ class DBGrid : public QTableView {
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     // Enter on a row of a list opens it, as a double click does.
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
   signals:
     void writeFailed(const QString &message);

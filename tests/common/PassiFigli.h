@@ -32,8 +32,8 @@
 #include <unistd.h>
 
 // Every file under a program folder (DATI, the settings file, archivio...) by its path there, the
-// journal excepted; a temporary left beside a file shows as one more file. With `maskDates` the
-// day of the last write in each table's header is left out.
+// journal and what it keeps to put back elsewhere excepted; a temporary left beside a file shows
+// as one more file. With `maskDates` the day of the last write in each table's header is left out.
 inline Snapshot snapshotProgramma(const QString &folder, bool maskDates = true)
 {
     Snapshot s;
@@ -41,7 +41,8 @@ inline Snapshot snapshotProgramma(const QString &folder, bool maskDates = true)
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (QFileInfo(path).fileName() == db::Journal::fileName())
+        if (QFileInfo(path).fileName() == db::Journal::fileName() ||
+            QFileInfo(path).fileName() == db::Journal::waitingFileName())
             continue;
         QByteArray bytes = readAll(path);
         if (maskDates && path.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive) && bytes.size() > 4)

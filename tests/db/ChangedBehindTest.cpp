@@ -1,5 +1,7 @@
 // A table changed behind the program's back while the program holds it open: an older file copied
-// over it (cut short), rows added, a row changed in place, a new file put under its name. A child
+// over it (cut short), a newer one half copied over it (still being written), rows added, a row
+// changed in place (with its size and time of last write kept, too), a new file put under its
+// name. A child
 // process holds the table (its first block mapped from the file) and is stopped while the test
 // changes the file, then reads or saves: a read goes on over the file as it is now and the owner is
 // told; a write or a save from what the child held before fails with the message and leaves the
@@ -26,6 +28,8 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace db;
@@ -34,6 +38,8 @@ namespace cambiato {
 
 constexpr int kRows = 17000;  // the first 16,384 mapped from the file
 constexpr int kOlder = 1000;  // the older copy
+constexpr int kNewer = 20000; // the newer copy
+constexpr int kHalf = 10000;  // the complete rows of the newer copy written so far
 constexpr int kAdded = 30;    // rows another program adds
 constexpr int kChangedRow = 500;
 
@@ -87,11 +93,25 @@ struct Change {
     // What the file holds after it: rows, and the description of row kChangedRow (1-based 501).
     int rows;
     QString description;
-    int walked; // the rows a walk begun before it visits
+    int walked; // the rows a walk begun before it visits; -1: whatever the pages showed it
+    bool stillWritten = false; // another program is still writing it
 };
 
 const QString kNow = QStringLiteral("ARTICOLO %1");
 const QString kOld = QStringLiteral("VECCHIO %1");
+const QString kNew = QStringLiteral("NUOVO %1");
+
+// A row written in place as another program writes it.
+void writeRowInPlace(const QString &dati, const QString &description)
+{
+    int headerLength = 0;
+    const int fd = openInPlace(dati, headerLength);
+    ASSERT_GT(headerLength, 0);
+    const QByteArray row = rowBytes(kChangedRow + 1, description);
+    ASSERT_EQ(::pwrite(fd, row.constData(), size_t(row.size()), off_t(headerLength) + off_t(kChangedRow) * 62),
+              row.size());
+    ::close(fd);
+}
 
 std::vector<Change> changes()
 {
@@ -119,15 +139,31 @@ std::vector<Change> changes()
          },
          kRows + kAdded, kNow.arg(kChangedRow + 1), kRows},
         {"a row changed in place", [](const QString &dati) {
-             int headerLength = 0;
-             const int fd = openInPlace(dati, headerLength);
-             ASSERT_GT(headerLength, 0);
-             const QByteArray row = rowBytes(kChangedRow + 1, QStringLiteral("CAMBIATO ALTROVE %1"));
-             ASSERT_EQ(::pwrite(fd, row.constData(), size_t(row.size()), off_t(headerLength) + off_t(kChangedRow) * 62),
-                       row.size());
-             ::close(fd);
+             writeRowInPlace(dati, QStringLiteral("CAMBIATO ALTROVE %1"));
          },
          kRows, QStringLiteral("CAMBIATO ALTROVE %1").arg(kChangedRow + 1), kRows},
+        {"a row changed in place, its size and time of last write kept", [](const QString &dati) {
+             // As within one tick of a file system that keeps whole seconds, or a tool that sets
+             // the time back: only the change time moves.
+             const QByteArray file = QFile::encodeName(dati + QStringLiteral("/ARTICOLI.DBF"));
+             struct stat before {};
+             ASSERT_EQ(::stat(file.constData(), &before), 0);
+             writeRowInPlace(dati, QStringLiteral("CAMBIATO ALTROVE %1"));
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), times, 0), 0);
+         },
+         kRows, QStringLiteral("CAMBIATO ALTROVE %1").arg(kChangedRow + 1), kRows},
+        {"a newer copy half written over it", [](const QString &dati) {
+             // As a file manager copies: the file cut to nothing, the header and the first rows
+             // written, the rest still to come (a row cut in the middle).
+             const QByteArray newer = readAll(dati + QStringLiteral("/newer/ARTICOLI.DBF"));
+             const int headerLength = uint8_t(newer[8]) | uint8_t(newer[9]) << 8;
+             QFile live(dati + QStringLiteral("/ARTICOLI.DBF"));
+             ASSERT_TRUE(live.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             const qint64 half = headerLength + qint64(kHalf) * 62 + 31;
+             ASSERT_EQ(live.write(newer.left(half)), half);
+         },
+         kHalf, kNew.arg(kChangedRow + 1), -1, true},
         {"a new file put under its name", [](const QString &dati) {
              ASSERT_TRUE(QFile::copy(dati + QStringLiteral("/older/ARTICOLI.DBF"), dati + QStringLiteral("/nuovo.tmp")));
              ASSERT_EQ(::rename(QFile::encodeName(dati + QStringLiteral("/nuovo.tmp")).constData(),
@@ -139,7 +175,7 @@ std::vector<Change> changes()
 }
 
 // What the child does once the file has changed, after getting ready before it.
-enum class Kind { Read, Write };
+enum class Kind { Read, Write, WriteAfterRead };
 struct Op {
     const char *name;
     Kind kind;
@@ -152,6 +188,7 @@ const Op kOps[] = {
     {"save", Kind::Write},      // a save that had written the table before
     {"edit", Kind::Write},      // an edit begun before, posted in a save after
     {"append", Kind::Write},    // a row appended in a save after
+    {"read, then append", Kind::WriteAfterRead}, // the file read again, then a row appended
 };
 
 struct Outcome {
@@ -213,8 +250,10 @@ TEST(ChangedBehind, ReadsGoOnOverTheNewFileAndWritesFromBeforeAreRefused)
     QTemporaryDir archive;
     const QString source = archive.path() + QStringLiteral("/source");
     QDir().mkpath(source + QStringLiteral("/older"));
+    QDir().mkpath(source + QStringLiteral("/newer"));
     makeTable(source + QStringLiteral("/ARTICOLI.DBF"), kRows, kNow);
     makeTable(source + QStringLiteral("/older/ARTICOLI.DBF"), kOlder, kOld);
+    makeTable(source + QStringLiteral("/newer/ARTICOLI.DBF"), kNewer, kNew);
 
     // Counted turns: a key pressed after the change finds it as every read does; with nothing
     // delivered since the last look a read may go on over what it saw, but a write still looks.
@@ -226,7 +265,7 @@ TEST(ChangedBehind, ReadsGoOnOverTheNewFileAndWritesFromBeforeAreRefused)
     for (const auto &[turns, mode] : modes) {
         for (const Change &c : changes()) {
             for (const Op &op : kOps) {
-                if (turns == Turns::SameTurn && op.kind == Kind::Read)
+                if (turns == Turns::SameTurn && op.kind != Kind::Write)
                     continue;
                 SCOPED_TRACE(::testing::Message() << mode << ", " << c.name << ", " << op.name);
                 QTemporaryDir dir;
@@ -238,27 +277,112 @@ TEST(ChangedBehind, ReadsGoOnOverTheNewFileAndWritesFromBeforeAreRefused)
                 });
                 ASSERT_FALSE(o.crashed) << "the child ended by a signal: " << o.lines.join(QLatin1Char('\n')).toStdString();
                 ASSERT_EQ(o.exitCode, 0) << o.lines.join(QLatin1Char('\n')).toStdString();
-                const QString told = QStringLiteral("ARTICOLI.DBF è stato cambiato da un altro programma: ");
-                if (op.kind == Kind::Write) {
-                    EXPECT_TRUE(o.line("ERROR ").startsWith(told)) << o.line("ERROR ").toStdString();
-                    // Nothing the child held before reached the file.
+                const QString changed = QStringLiteral("ARTICOLI.DBF è stato cambiato da un altro programma: ");
+                const QString writing =
+                    QStringLiteral("ARTICOLI.DBF è ancora in scrittura da parte di un altro programma: ");
+                // A file still being written is told as such, but to a save that had written the
+                // table before, for which it changed.
+                const auto told = [&](const QString &line) {
+                    return line.startsWith(changed) || (c.stillWritten && line.startsWith(writing));
+                };
+                int rowsAfter = c.rows;
+                if (op.kind == Kind::Write || (op.kind == Kind::WriteAfterRead && c.stillWritten)) {
+                    EXPECT_TRUE(told(o.line("ERROR "))) << o.line("ERROR ").toStdString();
+                    // Nothing the child held before reached the file, nor anything into a file
+                    // still being written.
                     EXPECT_TRUE(readAll(dir.path() + QStringLiteral("/ARTICOLI.DBF")) == written);
+                } else if (op.kind == Kind::WriteAfterRead) {
+                    // Read again as it is now, the table takes the row after the file's rows.
+                    EXPECT_EQ(o.line("ERROR "), QString()) << o.line("ERROR ").toStdString();
+                    EXPECT_TRUE(told(o.line("NOTICE "))) << o.lines.join(QLatin1Char('\n')).toStdString();
+                    const QByteArray now = readAll(dir.path() + QStringLiteral("/ARTICOLI.DBF"));
+                    EXPECT_TRUE(now.mid(8, written.size() - 9) == written.mid(8, written.size() - 9))
+                        << "the file's rows were written over";
+                    rowsAfter = c.rows + 1;
                 } else {
                     EXPECT_EQ(o.line("ERROR "), QString()) << o.line("ERROR ").toStdString();
-                    EXPECT_TRUE(o.line("NOTICE ").startsWith(told)) << o.lines.join(QLatin1Char('\n')).toStdString();
-                    if (std::strcmp(op.name, "walk") == 0) // over the rows it began on, to the end of the cut
-                        EXPECT_EQ(o.line("WALKED "), QString::number(c.walked));
-                    else
+                    EXPECT_TRUE(told(o.line("NOTICE "))) << o.lines.join(QLatin1Char('\n')).toStdString();
+                    if (std::strcmp(op.name, "walk") == 0) {
+                        // Over the rows it began on, to the end of the cut.
+                        if (c.walked >= 0) {
+                            EXPECT_EQ(o.line("WALKED "), QString::number(c.walked));
+                        }
+                    } else {
                         EXPECT_EQ(o.line("READ "), QStringLiteral("%1 rows, row %2: %3")
                                                        .arg(c.rows)
                                                        .arg(kChangedRow + 1)
                                                        .arg(c.description));
+                    }
                 }
                 // Afterwards the child reads the file as it is now.
-                EXPECT_EQ(o.line("AFTER "), QStringLiteral("%1 rows, row %2: %3").arg(c.rows).arg(kChangedRow + 1).arg(c.description));
+                EXPECT_EQ(o.line("AFTER "),
+                          QStringLiteral("%1 rows, row %2: %3").arg(rowsAfter).arg(kChangedRow + 1).arg(c.description));
             }
         }
     }
+}
+
+namespace {
+QStringList g_notices;
+} // namespace
+
+// A change of owner, permissions, links or extended attributes moves the file's change time as a
+// write does, but leaves the rows as they were: an edit begun before it is posted, a read goes on
+// without a word, on a table of more than one block (its first block mapped from the file).
+TEST(ChangedBehind, PermissionsLinksAndAttributesAloneAreNoChange)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ARTICOLI.DBF"));
+    makeTable(path, kRows, kNow);
+    const QByteArray file = QFile::encodeName(path);
+    Database::setChangedBehindNotice([](const QString &m) { g_notices << m; });
+    g_notices.clear();
+    struct Case {
+        const char *name;
+        std::function<bool()> apply; // false when the file system cannot make it
+    };
+    const Case cases[] = {
+        {"permissions", [&] { return ::chmod(file.constData(), 0600) == 0; }},
+        {"permissions back", [&] { return ::chmod(file.constData(), 0644) == 0; }},
+        {"a second name", [&] { return ::link(file.constData(), (file + ".bis").constData()) == 0; }},
+        {"the second name gone", [&] { return ::unlink((file + ".bis").constData()) == 0; }},
+        {"an extended attribute",
+         [&] { return ::setxattr(file.constData(), "user.zest.prova", "1", 1, 0) == 0 || errno == ENOTSUP; }},
+        {"the owner's group, the same", [&] { return ::chown(file.constData(), ::getuid(), ::getgid()) == 0; }},
+    };
+    {
+        Database db(dir.path());
+        Table t(&db, QStringLiteral("ARTICOLI"));
+        t.open();
+        int n = 0;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            ++n;
+            const int row = n % 2 ? kChangedRow + n : kRows - n; // a mapped block and the other
+            t.gotoBookmark(row);
+            t.edit();
+            t["DESCRIZION"].setString(QStringLiteral("MODIFICA %1").arg(n));
+            struct stat before {};
+            ASSERT_EQ(::stat(file.constData(), &before), 0);
+            ASSERT_TRUE(c.apply());
+            {
+                Transaction tx(db, QStringLiteral("prova"));
+                EXPECT_NO_THROW(t.post());
+                EXPECT_NO_THROW(tx.commit());
+            }
+            Table r(&db, QStringLiteral("ARTICOLI"));
+            r.open();
+            r.gotoBookmark(row);
+            EXPECT_EQ(r["DESCRIZION"].asString(), QStringLiteral("MODIFICA %1").arg(n));
+            EXPECT_EQ(r.recordCount(), kRows);
+        }
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(g_notices.isEmpty()) << g_notices.join(QLatin1Char('\n')).toStdString();
+    Database::setChangedBehindNotice(nullptr);
+    const QByteArray bytes = readAll(path);
+    for (int n = 1; n <= int(std::size(cases)); ++n)
+        EXPECT_TRUE(bytes.contains(QStringLiteral("MODIFICA %1 ").arg(n).toLatin1())) << n;
 }
 
 // The child: the table opened and read, a save or an edit begun where the operation needs it;
@@ -341,7 +465,11 @@ TEST(ChangedBehindChild, Run)
             t["DESCRIZION"].setString(QStringLiteral("DAL PROGRAMMA"));
             t.post();
             save.commit();
-        } else if (op == "append") {
+        } else if (op == "append" || op == "read, then append") {
+            if (op != "append") {
+                t.first();
+                t.last();
+            }
             Transaction save(db, QStringLiteral("prova"));
             t.append();
             t["NUMREG"].setInteger(99999);
@@ -361,4 +489,65 @@ TEST(ChangedBehindChild, Run)
     std::printf("AFTER %s\n", qPrintable(after));
     std::fflush(stdout);
     ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+// A save refused because another program changed the table says what to do, and doing it works:
+// "ripetere l'operazione" when the row being edited is still as the edit found it (the repeat goes
+// through and keeps the other program's change), "annullare la modifica e ripeterla" when that row
+// itself changed (every repeat says so, and the other program's row stays).
+TEST(ChangedBehind, ARefusedSaveSaysWhatARepeatWillDo)
+{
+    struct Case {
+        const char *name;
+        int changedRow; // written by the other program
+        bool repeatGoes;
+    } cases[] = {
+        {"another row changed", kRows - 2, true},
+        {"the row being edited changed", kChangedRow, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        makeTable(dir.path() + QStringLiteral("/ARTICOLI.DBF"), kRows, kNow);
+        Database db(dir.path());
+        Table t(&db, QStringLiteral("ARTICOLI"));
+        t.open();
+        t.gotoBookmark(kChangedRow);
+        t.edit();
+        t["DESCRIZION"].setString(QStringLiteral("DALLA SCHEDA"));
+        {
+            int headerLength = 0;
+            const int fd = openInPlace(dir.path(), headerLength);
+            const QByteArray row = rowBytes(c.changedRow + 1, QStringLiteral("ALTRO PROGRAMMA %1"));
+            ASSERT_EQ(::pwrite(fd, row.constData(), size_t(row.size()), off_t(headerLength) + off_t(c.changedRow) * 62),
+                      row.size());
+            ::close(fd);
+        }
+        const QString first = c.repeatGoes ? QStringLiteral("ripetere l'operazione.")
+                                           : QStringLiteral("annullare la modifica e ripeterla.");
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            try {
+                Transaction tx(db, QStringLiteral("scheda articolo"));
+                t.post();
+                tx.commit();
+                EXPECT_TRUE(c.repeatGoes && attempt == 2) << "saved at once";
+            } catch (const DbError &e) {
+                EXPECT_FALSE(c.repeatGoes && attempt == 2) << e.message().toStdString();
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("ARTICOLI.DBF è stato cambiato da un altro "
+                                                                  "programma: ")) &&
+                            e.message().endsWith(first))
+                    << e.message().toStdString();
+            }
+        }
+        if (t.state() != Table::State::Browse)
+            t.cancel();
+        Table r(&db, QStringLiteral("ARTICOLI"));
+        r.open();
+        r.gotoBookmark(c.changedRow);
+        EXPECT_EQ(r["DESCRIZION"].asString(), QStringLiteral("ALTRO PROGRAMMA %1").arg(c.changedRow + 1));
+        r.gotoBookmark(kChangedRow);
+        EXPECT_EQ(r["DESCRIZION"].asString(), c.repeatGoes ? QStringLiteral("DALLA SCHEDA")
+                                                           : QStringLiteral("ALTRO PROGRAMMA %1").arg(kChangedRow + 1));
+    }
 }

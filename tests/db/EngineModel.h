@@ -3,9 +3,12 @@
 // A randomized differential test of the table engine: random sequences of saves over two tables,
 // one of several blocks of rows (its first blocks mapped from the file each time it is opened)
 // and one small with memo notes, each save committed, rolled back, failing at a random write step
-// or ended there with its process; tables opened again; every read checked against a model kept
-// in memory, and the files against python3-dbfread after each sequence. A sequence is made from
-// its seed alone, so a failure is repeated by running its seed again.
+// or ended there with its process; tables opened again; changes another program makes while the
+// tables are open (a row written in place with the file's size and time of last write kept, an
+// edit begun before it; a newer copy written over the big table piece by piece, read and saved
+// into while half written, then finished or left cut off); every read checked against a model
+// kept in memory, and the files against python3-dbfread after each sequence. A sequence is made
+// from its seed alone, so a failure is repeated by running its seed again.
 //
 // Used by the test program (a fixed seed) and by the fuzz stage (seeds for as long as it runs):
 // no test framework here, a failure is a text.
@@ -15,6 +18,7 @@
 #include "db/Table.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,6 +32,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +111,10 @@ class Run {
             if (pick < 20) {
                 note(QStringLiteral("reopen"));
                 reopen();
+            } else if (pick < 27) {
+                rowInPlaceKeepingTime();
+            } else if (pick < 32) {
+                copyOverBigTable();
             } else {
                 save();
             }
@@ -373,6 +383,181 @@ class Run {
                            .arg(k)
                            .arg(code)
                            .arg(before0, before1, after0, after1));
+    }
+
+    // ---- Another program's changes, made with the tables open.
+
+    QString path(const Model &m) const
+    {
+        return m_folder + QLatin1Char('/') + m.name + QStringLiteral(".DBF");
+    }
+
+    // A row's bytes as a dBASE program writes them; the memo table keeps the row's memo cell.
+    static QByteArray rawRow(const Row &r, bool memo, const QByteArray &memoCell)
+    {
+        QByteArray b(1, r.deleted ? '*' : ' ');
+        b += QByteArray::number(r.num).rightJustified(9, ' ');
+        b += r.code.toLatin1().leftJustified(10, ' ');
+        b += QByteArray::number(double(r.cents) / 100.0, 'f', 2).rightJustified(12, ' ');
+        if (memo)
+            return b + memoCell;
+        b += r.day.isNull() ? QByteArray(8, ' ') : r.day.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        return b + (r.flag ? 'T' : 'F');
+    }
+
+    struct Layout {
+        int headerLength = 0;
+        int rowLength = 0;
+    };
+    Layout layout(const Model &m)
+    {
+        QFile f(path(m));
+        if (!f.open(QIODevice::ReadOnly))
+            fail(where() + QStringLiteral("cannot read %1").arg(m.name));
+        const QByteArray h = f.read(12);
+        return {uint8_t(h[8]) | uint8_t(h[9]) << 8, uint8_t(h[10]) | uint8_t(h[11]) << 8};
+    }
+
+    // A row written in place, the file's size and time of last write as they were (a file system
+    // keeping whole seconds, a tool setting the time back), while an edit of that row is under
+    // way in the engine: the engine reads the new row, and the edit begun before is not posted.
+    void rowInPlaceKeepingTime()
+    {
+        const int which = draw(0, 2) == 0 ? 1 : 0;
+        Model &m = m_tables[which];
+        std::vector<uint32_t> live;
+        for (uint32_t r = 0; r < m.rows.size(); ++r)
+            if (!m.rows[r].deleted)
+                live.push_back(r);
+        if (live.empty())
+            return;
+        const uint32_t r = live[size_t(draw(0, int(live.size()) - 1))];
+        Row now = randomRow(m.memo);
+        now.note = m.rows[r].note; // the memo cell stays as it is
+        const bool editing = draw(0, 1) == 1;
+        note(QStringLiteral("outside: %1 row %2 written in place, size and time kept%3")
+                 .arg(m.name)
+                 .arg(r)
+                 .arg(editing ? QStringLiteral(", an edit of it under way") : QString()));
+        std::unique_ptr<Table> edit = std::make_unique<Table>(&db(), m.name);
+        edit->open(); // the table read into the connection, which keeps it
+        if (editing) {
+            edit->gotoBookmark(r);
+            edit->edit();
+            set(*edit, randomRow(m.memo), m.memo);
+        } else {
+            edit.reset();
+        }
+        const Layout l = layout(m);
+        const QByteArray file = QFile::encodeName(path(m));
+        struct stat before {};
+        const int fd = ::open(file.constData(), O_RDWR);
+        QByteArray old(l.rowLength, '\0');
+        const off_t at = off_t(l.headerLength) + off_t(r) * l.rowLength;
+        if (fd < 0 || ::fstat(fd, &before) != 0 ||
+            ::pread(fd, old.data(), size_t(old.size()), at) != old.size())
+            fail(where() + QStringLiteral("cannot write %1 in place").arg(m.name));
+        const QByteArray bytes = rawRow(now, m.memo, old.right(10));
+        if (bytes.size() != l.rowLength ||
+            ::pwrite(fd, bytes.constData(), size_t(bytes.size()), at) != bytes.size())
+            fail(where() + QStringLiteral("cannot write a row of %1 bytes in place").arg(bytes.size()));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ::futimens(fd, times);
+        ::close(fd);
+        m.rows[r] = now;
+        if (edit) {
+            bool refused = false;
+            try {
+                Transaction tx(db(), QStringLiteral("prova casuale"));
+                edit->post();
+                tx.commit();
+            } catch (const DbError &) {
+                refused = true;
+            }
+            if (!refused)
+                fail(where() + QStringLiteral("an edit begun before a change of its row was posted"));
+            edit->cancel();
+        }
+    }
+
+    // A newer copy of the big table written over it as a file manager copies (cut to nothing, then
+    // written in order), stopped halfway: the engine reads the rows written so far and refuses a
+    // save into it, leaving the file as the copy left it. Then the copy is finished, or left cut
+    // off long enough to be put right (its time of last write set an hour back to say so).
+    void copyOverBigTable()
+    {
+        Model &m = m_tables[0];
+        Model newer = m;
+        for (int i = draw(0, 5); i > 0 && !newer.rows.empty(); --i)
+            newer.rows[size_t(draw(0, int(newer.rows.size()) - 1))] = randomRow(false);
+        for (int i = draw(0, 3000); i > 0; --i)
+            newer.rows.push_back(randomRow(false));
+        const Layout l = layout(m);
+        QByteArray bytes;
+        {
+            QFile f(path(m));
+            if (!f.open(QIODevice::ReadOnly))
+                fail(where() + QStringLiteral("cannot read %1").arg(m.name));
+            bytes = f.read(l.headerLength);
+        }
+        const uint32_t n = uint32_t(newer.rows.size());
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = char((n >> (8 * i)) & 0xFF);
+        for (const Row &r : newer.rows)
+            bytes += rawRow(r, false, {});
+        bytes += '\x1A';
+        // Somewhere past the header, never where the rows written agree with the header.
+        qint64 half = l.headerLength + draw(1, int(bytes.size() - l.headerLength - 2));
+        if ((half - l.headerLength) % l.rowLength == 0)
+            ++half;
+        const int complete = int((half - l.headerLength) / l.rowLength);
+        const bool cutOff = draw(0, 2) == 0;
+        note(QStringLiteral("outside: a copy of %1 rows written over %2, stopped after %3 rows%4")
+                 .arg(n)
+                 .arg(m.name)
+                 .arg(complete)
+                 .arg(cutOff ? QStringLiteral(" and left so") : QString()));
+        std::unique_ptr<Table> held;
+        if (draw(0, 1) == 1) { // a cursor holds the table while it is copied over, or only the connection
+            held = std::make_unique<Table>(&db(), m.name, QStringLiteral("CODE"));
+            held->open();
+        } else {
+            Table(&db(), m.name).open();
+        }
+        {
+            QFile f(path(m));
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes.left(half)) != half)
+                fail(where() + QStringLiteral("cannot copy over %1").arg(m.name));
+        }
+        // Read halfway: the rows written so far.
+        Model halfway = newer;
+        halfway.rows.resize(size_t(complete));
+        if (const QString d = mismatch(halfway, false); !d.isEmpty())
+            fail(where() + QStringLiteral("halfway: ") + d);
+        // A save into it is refused, and writes nothing.
+        bool refused = false;
+        try {
+            Change c;
+            c.kind = Change::Append;
+            c.rows.push_back(randomRow(false));
+            runChanges({c}, true);
+        } catch (const DbError &) {
+            refused = true;
+        }
+        if (!refused)
+            fail(where() + QStringLiteral("a save went into a table still being written"));
+        QFile f(path(m));
+        if (!f.open(QIODevice::ReadWrite) || f.readAll() != bytes.left(half))
+            fail(where() + QStringLiteral("the half-written copy was written to"));
+        if (cutOff) {
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+            m = halfway;
+        } else {
+            f.seek(half);
+            if (f.write(bytes.mid(half)) != bytes.size() - half)
+                fail(where() + QStringLiteral("cannot finish the copy"));
+            m = newer;
+        }
     }
 
     static QString rowText(const Row &r, bool memo)

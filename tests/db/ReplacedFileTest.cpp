@@ -300,3 +300,122 @@ TEST(FileSostituitiRipresi, ASaveTakenBackPutsTheFileBackUnlessWrittenSince)
         }
     }
 }
+
+namespace {
+
+// A save that replaced a file on a stick, ended after the file's rename, the stick out at the next
+// start: what the journal held for that file is kept until the stick is back, told at every start
+// meanwhile, and put back then, or before a save replaces that file again, whose own undo then
+// holds last month's file.
+class FileInAttesa : public ::testing::Test {
+  protected:
+    QTemporaryDir base;
+    QString programma = base.path() + QStringLiteral("/programma");
+    QString chiavetta = base.path() + QStringLiteral("/chiavetta");
+    QString fuori = base.path() + QStringLiteral("/chiavetta-fuori");
+    QString banca = chiavetta + QStringLiteral("/RIBA.TXT");
+    QString attesa = programma + QStringLiteral("/DATI/") + Journal::waitingFileName();
+    const QByteArray vecchio = "ULTIMO FILE\r\n";
+
+    void salvaSullaChiavetta(const QByteArray &bytes)
+    {
+        Database db(programma + QStringLiteral("/DATI"));
+        Transaction tx(db, QStringLiteral("file per la banca"));
+        db.replaceFile(programma + QStringLiteral("/Dati.ini"), kIniDopo);
+        db.replaceFile(banca, bytes);
+        tx.commit();
+    }
+
+    void SetUp() override
+    {
+        faiProgramma(programma);
+        QDir().mkpath(chiavetta);
+        writeAll(banca, vecchio);
+        // The first step after which the stick holds the new file and the journal is still there.
+        for (long k = 1;; ++k) {
+            ASSERT_LT(k, 200);
+            QTemporaryDir prova;
+            copiaCartella(base.path(), prova.path());
+            const QString p = prova.path() + QStringLiteral("/programma");
+            const QString c = prova.path() + QStringLiteral("/chiavetta/RIBA.TXT");
+            const int esito = finitoAlPasso(
+                [&] {
+                    Database db(p + QStringLiteral("/DATI"));
+                    Transaction tx(db, QStringLiteral("file per la banca"));
+                    db.replaceFile(p + QStringLiteral("/Dati.ini"), kIniDopo);
+                    db.replaceFile(c, kBanca);
+                    tx.commit();
+                },
+                k);
+            ASSERT_EQ(esito, 77);
+            if (readAll(c) == kBanca && QFile::exists(p + QStringLiteral("/DATI/") + Journal::fileName())) {
+                QDir(base.path()).removeRecursively();
+                copiaCartella(prova.path(), base.path());
+                break;
+            }
+        }
+        ASSERT_EQ(readAll(banca), kBanca);
+    }
+
+    QStringList avvio(QString *annullato = nullptr)
+    {
+        QString nome;
+        QStringList detti;
+        EXPECT_NO_THROW(Journal::recover(programma + QStringLiteral("/DATI"), &nome, &detti));
+        if (annullato)
+            *annullato = nome;
+        return detti;
+    }
+};
+
+} // namespace
+
+TEST_F(FileInAttesa, TheStickBackAtALaterStartGetsItsFileBack)
+{
+    ASSERT_TRUE(QDir().rename(chiavetta, fuori));
+    QString annullato;
+    QStringList detti = avvio(&annullato);
+    EXPECT_EQ(annullato, QStringLiteral("file per la banca"));
+    EXPECT_EQ(readAll(programma + QStringLiteral("/Dati.ini")), kIniPrima);
+    ASSERT_EQ(detti.size(), 1);
+    EXPECT_TRUE(detti[0].startsWith(QStringLiteral("Il file \"%1\" non è stato rimesso com'era prima di quel "
+                                                   "salvataggio: la cartella")
+                                        .arg(QDir::toNativeSeparators(banca))))
+        << detti[0].toStdString();
+    EXPECT_TRUE(QFile::exists(attesa));
+    EXPECT_FALSE(QFile::exists(programma + QStringLiteral("/DATI/") + Journal::fileName()));
+
+    detti = avvio(&annullato); // a later start, the stick still out
+    EXPECT_TRUE(annullato.isEmpty());
+    ASSERT_EQ(detti.size(), 1);
+    EXPECT_TRUE(detti[0].contains(QStringLiteral("non è stato ancora rimesso"))) << detti[0].toStdString();
+
+    ASSERT_TRUE(QDir().rename(fuori, chiavetta));
+    detti = avvio();
+    EXPECT_EQ(readAll(banca), vecchio);
+    EXPECT_EQ(detti, QStringList{QStringLiteral("Il file \"%1\" è stato rimesso com'era prima del salvataggio non "
+                                                "concluso.")
+                                     .arg(QDir::toNativeSeparators(banca))});
+    EXPECT_FALSE(QFile::exists(attesa));
+    EXPECT_TRUE(avvio().isEmpty());
+}
+
+TEST_F(FileInAttesa, ASaveOfTheSameFileWithTheStickBackPutsItBackFirst)
+{
+    ASSERT_TRUE(QDir().rename(chiavetta, fuori));
+    avvio();
+    ASSERT_TRUE(QDir().rename(fuori, chiavetta));
+    // A save of the file again, not finished: undone, it leaves last month's file, not the file of
+    // the save undone before.
+    {
+        Database db(programma + QStringLiteral("/DATI"));
+        Transaction tx(db, QStringLiteral("file per la banca"));
+        db.replaceFile(banca, "ALTRO\r\n");
+        EXPECT_FALSE(QFile::exists(attesa));
+        EXPECT_EQ(readAll(banca), vecchio);
+    }
+    EXPECT_EQ(readAll(banca), vecchio);
+    salvaSullaChiavetta("ALTRO\r\n");
+    EXPECT_EQ(readAll(banca), QByteArray("ALTRO\r\n"));
+    EXPECT_TRUE(avvio().isEmpty());
+}

@@ -4,6 +4,7 @@
 #include "Columns.h"
 #include "Peers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,11 +44,26 @@ class TableEnd : public ::testing::Test {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // The file as a kill or a copy cut off long ago left it: nobody writes it any more.
     void writeBytes(const QByteArray &b) const
+    {
+        writeFresh(b);
+        leftLongAgo();
+    }
+
+    // The same as a program still writing it leaves it: written just now.
+    void writeFresh(const QByteArray &b) const
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(b);
+    }
+
+    void leftLongAgo() const
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     }
 
     static QByteArray le32(uint32_t v)
@@ -175,6 +191,7 @@ TEST_F(TableEnd, ASecondRepairKeepsTheFirstSideFile)
     make(3);
     for (const char *side : {"VENDITE.CUT", "VENDITE-2.CUT"}) {
         QFile(path).resize(QFile(path).size() - 3); // the mark and two bytes of the last row
+        leftLongAgo();
         auto t = DbfFile::open(path);
         EXPECT_TRUE(t->repaired());
         EXPECT_EQ(t->cutFile(), dir.filePath(QString::fromLatin1(side)));
@@ -190,6 +207,7 @@ TEST_F(TableEnd, ACutTableOpenedByACursorIsNamedAsRepaired)
     base.open();
     EXPECT_TRUE(base.repairedTables().isEmpty());
     QFile(path).resize(QFile(path).size() - 5);
+    leftLongAgo();
     Table t(&base, QStringLiteral("vendite"));
     t.open();
     EXPECT_EQ(t.recordCount(), 1);
@@ -261,4 +279,55 @@ TEST_F(TableEnd, ACountPastTheRowsWithOnlyTheEndMarkWritesNoSideFile)
     EXPECT_EQ(headerCount(), 4u);
     EXPECT_EQ(bytes().size(), headerLength + 4 * recordLength + 1);
     EXPECT_EQ(dbfread(), expected(4));
+}
+
+// Just written, as a kill leaves it at once: rows past the count, and an appended row cut short,
+// are what an append leaves between its row and its count, and are put right on opening whatever
+// their age. A file shorter than its count just written is a copy under way: opened, it is left as
+// it is, read as far as it holds rows and refused every write until it agrees with its header.
+TEST_F(TableEnd, AJustWrittenFileShorterThanItsCountIsLeftAsItIsUntilItAgrees)
+{
+    struct Case {
+        const char *name;
+        uint32_t headerSays;
+        int rows;
+        int cutBytes;
+        bool putRight;
+    } cases[] = {
+        {"rows past the count", 2, 3, 0, true},
+        {"an appended row cut short", 4, 4, 9, true},
+        {"a copy under way, inside a row", 5, 4, 7, false},
+        {"a copy under way, at the end of a row", 5, 3, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        make(5);
+        const QByteArray whole = bytes();
+        QByteArray b = whole.left(headerLength + c.rows * recordLength + c.cutBytes);
+        b.replace(4, 4, le32(c.headerSays));
+        writeFresh(b);
+
+        Database base(dir.path());
+        base.open();
+        EXPECT_EQ(base.repairedTables().isEmpty(), !c.putRight);
+        Table t(&base, QStringLiteral("VENDITE"));
+        t.open();
+        EXPECT_EQ(t.recordCount(), c.rows);
+        if (c.putRight) {
+            append(base, QStringLiteral("nuova"));
+            EXPECT_EQ(dbfread(), expected(c.rows) << QStringLiteral("nuova|nuova"));
+            continue;
+        }
+        EXPECT_EQ(bytes(), b);
+        EXPECT_THROW(append(base, QStringLiteral("nuova")), DbError);
+        EXPECT_EQ(bytes(), b);
+        // The other program ends its copy.
+        writeFresh(whole);
+        t.first();
+        EXPECT_EQ(t.recordCount(), 5);
+        append(base, QStringLiteral("nuova"));
+        EXPECT_EQ(dbfread(), expected(5) << QStringLiteral("nuova|nuova"));
+    }
 }

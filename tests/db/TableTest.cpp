@@ -543,6 +543,42 @@ TEST(TableReads, TextsHandedOutKeepTheirValueAndRowsFollowOtherCursors)
     EXPECT_EQ(b[QStringLiteral("QTA")].asFloat(), 4.0);
 }
 
+// A cursor walked part of one table, closed and opened on another of the same layout that nothing
+// has changed yet: it walks the other's rows, forward and back, never the first one's.
+TEST(TableReads, ACursorOpenedOnAnotherTableWalksThatTable)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"PRIMA", "SECONDA"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".DBF"));
+        DbfFile::create(path, {col("DESCR", FieldType::Character, 10)});
+        auto f = DbfFile::open(path);
+        std::vector<char> rec(size_t(f->recordLength()), ' ');
+        for (int i = 0; i < 5; ++i) {
+            cell::setText(rec.data(), f->fields()[0], QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(i));
+            f->appendRecord(rec.data());
+        }
+    }
+    Database db(dir.path());
+    Table kept(&db, QStringLiteral("PRIMA")); // keeps the first table's rows in memory
+    kept.open();
+    Table t(&db, QStringLiteral("PRIMA"));
+    t.open();
+    t.next();
+    t.next();
+    EXPECT_EQ(t[QStringLiteral("DESCR")].asString(), QStringLiteral("PRIMA 2"));
+    t.close();
+    t.setTableName(QStringLiteral("SECONDA"));
+    t.open();
+    QStringList forward, back;
+    for (; !t.eof(); t.next())
+        forward << t[QStringLiteral("DESCR")].asString();
+    for (t.last(); !t.bof(); t.prior())
+        back.prepend(t[QStringLiteral("DESCR")].asString());
+    const QStringList expected = {"SECONDA 0", "SECONDA 1", "SECONDA 2", "SECONDA 3", "SECONDA 4"};
+    EXPECT_EQ(forward, expected);
+    EXPECT_EQ(back, expected);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Filters
 

@@ -2,6 +2,7 @@
 #include "StartupFixture.h"
 #include "db/Journal.h"
 
+#include <QDateTime>
 #include <QFile>
 
 namespace {
@@ -36,9 +37,12 @@ TEST_F(DataModule, TablesRepairedOnOpeningAreNamedAtStart)
     addRows(QStringLiteral("VETTORI"), {QStringLiteral("Bartolini"), QStringLiteral("Gls")});
     addRows(QStringLiteral("TIPMERCE"), {QStringLiteral("Viteria"), QStringLiteral("Colle")});
     delete FDB;
-    // A copy cut inside the last row, and an append killed before its count.
+    // A copy cut inside the last row and left so long ago, and an append killed before its count.
     QFile vettori(dir.dati() + QStringLiteral("/VETTORI.DBF"));
     ASSERT_TRUE(vettori.resize(vettori.size() - 4));
+    ASSERT_TRUE(vettori.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(vettori.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    vettori.close();
     setHeaderCount(QStringLiteral("TIPMERCE.DBF"), 1);
 
     dialogs.expectInformation(QStringLiteral("VETTORI"));

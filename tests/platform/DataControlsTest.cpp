@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -406,6 +407,38 @@ TEST_F(DataControls, GridShowsCalculatedColumnsAndFollowsTheCursor)
     EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("Vite"));
     EXPECT_EQ(grid.currentIndex().row(), 0);
     EXPECT_EQ(f->nome->text(), QStringLiteral("Vite"));
+}
+
+// Another program writes a price into the row the grid shows as current; a click on that same row
+// looks at the file, as a click on any other row does, and the grid shows what the file holds.
+TEST_F(DataControls, AClickOnTheRowAlreadyCurrentShowsWhatTheFileHoldsNow)
+{
+    DBGrid grid(QStringLiteral("g1"));
+    grid.setDataSource(t.get());
+    grid.setColumns({
+        {QStringLiteral("NOME"), QStringLiteral("Articolo"), 120, Qt::AlignLeft, {}, false, {}, {}, false, {}},
+        {QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), 60, Qt::AlignRight, {}, false, {}, {}, false, {}},
+    });
+    grid.resize(300, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    t->first();
+    ASSERT_EQ(grid.currentIndex().row(), 0);
+    const QString before = grid.cellText(0, 1);
+    {
+        QFile f(tmp.file(QStringLiteral("ARTICOLI.DBF")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(12);
+        const int headerLength = uint8_t(head[8]) | uint8_t(head[9]) << 8;
+        ASSERT_TRUE(f.seek(headerLength + 1 + 20)); // the first row's PREZZO, after NOME
+        ASSERT_EQ(f.write("    777.00"), 10);
+    }
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(0, 1)).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_NE(grid.cellText(0, 1), before);
+    EXPECT_TRUE(grid.cellText(0, 1).startsWith(QStringLiteral("777"))) << grid.cellText(0, 1).toStdString();
+    EXPECT_EQ(t->fieldByName(QStringLiteral("PREZZO")).asFloat(), 777);
 }
 
 TEST_F(DataControls, GridShowsTheNewRowWhileInserting)

@@ -3,6 +3,7 @@
 
 #include "VendpageFixture.h"
 #include "articles/articoli.h"
+#include "db/Journal.h"
 #include "foundation/cards/arccli.h"
 #include "foundation/shared/Iva.h"
 #include "platform/DBCheckBox.h"
@@ -318,4 +319,22 @@ TEST_F(VendpageTest, ParcelsTooManyToStoreStopTheSaveWithOneMessage)
     ASSERT_EQ(vendite.size(), 1);
     EXPECT_EQ(vendite[0].toObject()["COLLI"].toInt(), 3);
     EXPECT_DOUBLE_EQ(vendite[0].toObject()["PESO"].toDouble(), 6.5);
+}
+
+// How every editor makes its lines ready as it opens (sales/editor/GrigliaRighe.h, whose column
+// names this file's fixture has as well).
+std::unique_ptr<db::Table> PreparaRighe(db::Table &righe, std::initializer_list<db::Table *> cursori);
+
+// Opening an editor empties its lines in a save of its own; were the program ended in it, the next
+// start would name it to the owner by what the owner did.
+TEST_F(VendpageTest, TheOpeningSaveIsNamedForTheOpeningOfTheDocument)
+{
+    apri(0);
+    db::Journal::keepNextCommitted(true);
+    const std::unique_ptr<db::Table> lettore = PreparaRighe(page->TElementi, {}); // as every editor opens
+    const db::Journal::Committed fatto = db::Journal::takeLastCommitted();
+    ASSERT_FALSE(fatto.log.isEmpty());
+    EXPECT_TRUE(fatto.log.contains(QStringLiteral("apertura del documento").toUtf8()))
+        << fatto.log.mid(21, 40).toStdString();
+    EXPECT_FALSE(fatto.log.contains("dati in modifica"));
 }

@@ -86,6 +86,11 @@ class Elimina : public ArchiviFixture {
         dialogs.expectError(QStringLiteral("Eliminazione non eseguita: il documento è rimasto com'era."));
         pulsanteElimina()->click();
         EXPECT_EQ(dialogs.pending(), 0);
+        // The cause follows as a paragraph of its own, never run into the first sentence.
+        const QString detto = dialogs.shown().empty() ? QString() : dialogs.shown().back().text;
+        const QString testa = QStringLiteral("Eliminazione non eseguita: il documento è rimasto com'era.\r\r");
+        EXPECT_TRUE(detto.startsWith(testa) && detto.size() > testa.size() && !detto.at(testa.size()).isSpace())
+            << detto.toStdString();
         EXPECT_TRUE(fotografia() == prima);
         EXPECT_FALSE(giornaleRimasto());
         EXPECT_EQ(archivio->TTable.recordCount(), righe);

@@ -499,6 +499,72 @@ TEST_F(RibaKill, AStickTakenOutDoesNotStopTheNextStart)
     makeConfig();
 }
 
+// The stick taken out before the next start and put back before the one after: the journal's copy
+// of last month's file was kept, so the file the undone save had written there goes and last month's
+// comes back, and no receipt on the stick is past the number in "Dati.ini" (the next run would
+// number it again). No step leaves anything waiting once the stick is back.
+TEST_F(RibaKill, AStickPutBackAtALaterStartGetsLastMonthsFileBack)
+{
+    std::vector<FiglioFinito> figli = eseguiAdOgniPasso(dir.path(), QStringLiteral("RibaChiavettaChild.*"));
+    ASSERT_GE(figli.size(), 4u);
+    delete FConfig;
+    FConfig = nullptr;
+    delete FDB;
+    FDB = nullptr;
+    dialogs.setFailureHandler([](const QString &) {}); // the start's messages are read below
+    // The start as the program makes it; what it told the owner.
+    const auto avvia = [&](const FiglioFinito &f) {
+        PathProgramma = f.path();
+        const size_t giaMostrati = dialogs.shown().size();
+        EXPECT_NO_THROW(TFDB::RecuperaSalvataggio());
+        FDB = new TFDB;
+        EXPECT_NO_THROW(FDB->FDBCreate());
+        delete FDB;
+        FDB = nullptr;
+        QString detto;
+        for (size_t d = giaMostrati; d < dialogs.shown().size(); ++d)
+            detto += dialogs.shown()[d].text + QLatin1Char('\n');
+        return detto;
+    };
+    const auto numero = [](const FiglioFinito &f) {
+        return plat::IniFile(f.path() + QStringLiteral("Dati.ini"))
+            .readInteger(QStringLiteral("FATTURA"), QStringLiteral("RIBA"), -1);
+    };
+    int rimessi = 0;
+    for (size_t i = 1; i < figli.size(); ++i) {
+        const FiglioFinito &f = figli[i];
+        SCOPED_TRACE(::testing::Message() << "step " << f.passo);
+        const QString chiavetta = chiavettaDi(f.path());
+        const QString fuori = chiavetta + QStringLiteral("-fuori");
+        ASSERT_TRUE(QDir().rename(chiavetta, fuori)); // taken out
+        const QByteArray lasciato = readAll(fuori + QStringLiteral("/RIBA.TXT"));
+        avvia(f);
+        const int senza = numero(f);
+        ASSERT_TRUE(QDir().rename(fuori, chiavetta)); // put back
+        const QString detto = avvia(f);
+        const QByteArray ora = readAll(chiavetta + QStringLiteral("/RIBA.TXT"));
+        EXPECT_LE(ultimaRicevuta(ora), numero(f)) << "a receipt on the stick the next run numbers again";
+        if (ultimaRicevuta(lasciato) > senza) {
+            // The undone save's file was on the stick: last month's is back in its place.
+            EXPECT_EQ(ora, QByteArray("ULTIMO FILE\r\n"));
+            EXPECT_TRUE(detto.contains(
+                QStringLiteral("Il file \"%1\" è stato rimesso com'era prima del salvataggio non concluso.")
+                    .arg(QDir::toNativeSeparators(chiavetta + QStringLiteral("/RIBA.TXT")))))
+                << detto.toStdString();
+            ++rimessi;
+        }
+        EXPECT_FALSE(QFile::exists(f.path() + QStringLiteral("DATI/") + db::Journal::waitingFileName()));
+        EXPECT_FALSE(QFile::exists(f.path() + QStringLiteral("DATI/") + db::Journal::fileName()));
+    }
+    EXPECT_GT(rimessi, 0) << "no step left the new file on the stick";
+    for (const FiglioFinito &f : figli)
+        QDir(chiavettaDi(f.path())).removeRecursively();
+    PathProgramma = dir.path();
+    FDB = new TFDB;
+    FDB->FDBCreate();
+    makeConfig();
+}
+
 // The child of the tests above: "Ri. Ba." to the fixed file, credit notes netted.
 class RibaChild : public RibaFixture {
   protected:

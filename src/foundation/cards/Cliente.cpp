@@ -253,7 +253,7 @@ bool TFCliente::FormActivate()
             // Shown now; the code is taken for good when the card is saved.
             m_codice = NextCounter(FDB->Database, QStringLiteral("CLIENTI"), 0);
             TTable.open();
-            SvuotaLavoro(TTable);
+            SvuotaLavoro(TTable, QStringLiteral("apertura della scheda cliente N° %1").arg(m_codice));
             TTable.append();
             TTable.fieldByName(QStringLiteral("DETING")).setBoolean(false);
             TTable.fieldByName(QStringLiteral("DESTINAZIO")).setString(QStringLiteral("IDEM"));

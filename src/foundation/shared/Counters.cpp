@@ -112,16 +112,16 @@ void CopiaValore(db::Field da, db::Field a)
         a.setString(da.asString());
 }
 
-void ScriviTabella(db::Table &t, const std::function<void()> &scrivi)
+void ScriviTabella(db::Table &t, const std::function<void()> &scrivi, const QString &salvataggio)
 {
-    db::SaveScope salva(*t.database(), QStringLiteral("dati in modifica"));
+    db::SaveScope salva(*t.database(), salvataggio);
     scrivi();
     salva.commit();
 }
 
-void SvuotaLavoro(db::Table &t)
+void SvuotaLavoro(db::Table &t, const QString &salvataggio)
 {
-    ScriviTabella(t, [&t] { t.emptyTable(); });
+    ScriviTabella(t, [&t] { t.emptyTable(); }, salvataggio);
     DimenticaLetta(*t.database(), t.tableName());
 }
 

@@ -58,11 +58,14 @@ void RicordaLetta(db::Table &archivio, const QString &Lavoro);
 void DimenticaLetta(db::Database &db, const QString &Lavoro);
 
 // Writes of one table (`scrivi`, on the open table `t`) as a save of their own, or as part of the
-// save already open: all or nothing.
-void ScriviTabella(db::Table &t, const std::function<void()> &scrivi);
-// The same for emptying it (the row it was copied from forgotten, DimenticaLetta), and for posting
-// its row in edit or insert (nothing when none).
-void SvuotaLavoro(db::Table &t);
+// save already open: all or nothing. `salvataggio` names the save as the owner knows it (told
+// when a later start undoes it unfinished).
+void ScriviTabella(db::Table &t, const std::function<void()> &scrivi,
+                   const QString &salvataggio = QStringLiteral("dati in modifica"));
+// The same for emptying a work table as a screen opens (`salvataggio`: "apertura del documento";
+// the row it was copied from forgotten, DimenticaLetta),
+// and for posting its row in edit or insert (nothing when none).
+void SvuotaLavoro(db::Table &t, const QString &salvataggio);
 void PostaLavoro(db::Table &t);
 
 // One cell copied into another of the same kind as its typed value (text, number, logical,

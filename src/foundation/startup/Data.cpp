@@ -29,10 +29,10 @@ void TFDB::RecuperaSalvataggio()
     QString nome;
     QStringList nonRipristinati;
     db::Journal::recover(PathProgramma + QStringLiteral("DATI"), &nome, &nonRipristinati);
-    if (!nome.isEmpty()) {
+    if (!nome.isEmpty())
         salvataggioAnnullato() = nome;
+    if (!nome.isEmpty() || !nonRipristinati.isEmpty())
         fileNonRipristinati() = nonRipristinati;
-    }
 }
 
 TFDB::TFDB(QObject *parent) : QObject(parent)
@@ -57,8 +57,11 @@ void TFDB::FDBCreate()
     QString undone = Database.undoneSave();
     QStringList nonRipristinati = Database.filesNotRestored();
     if (undone.isEmpty()) {
+        // Told by the start's own recovery, before the database was opened.
         undone = std::exchange(salvataggioAnnullato(), QString());
-        nonRipristinati = std::exchange(fileNonRipristinati(), QStringList());
+        QStringList prima = std::exchange(fileNonRipristinati(), QStringList());
+        if (!undone.isEmpty() || !prima.isEmpty())
+            nonRipristinati = prima;
     }
     if (!undone.isEmpty()) {
         QStringList testo{QStringLiteral("Un salvataggio non concluso (%1) è stato annullato: gli archivi "
@@ -66,6 +69,9 @@ void TFDB::FDBCreate()
                               .arg(undone)};
         testo += nonRipristinati;
         plat::dialogs().information(testo.join(QLatin1Char('\r')));
+    } else if (!nonRipristinati.isEmpty()) {
+        // A file an earlier start could not put back: put back now, or still waiting.
+        plat::dialogs().information(nonRipristinati.join(QLatin1Char('\r')));
     }
     const QStringList repaired = Database.repairedTables();
     if (!repaired.isEmpty())

@@ -294,8 +294,8 @@ void TFNotaAccredito::apriDocumento()
         t->close();
         t->open();
     }
-    SvuotaLavoro(TElementi);
-    SvuotaLavoro(TNota);
+    SvuotaLavoro(TElementi, QStringLiteral("apertura della nota di accredito"));
+    SvuotaLavoro(TNota, QStringLiteral("apertura della nota di accredito"));
     for (QWidget *w : std::initializer_list<QWidget *>{numfat, datafat, enumfat, dbsuffisso})
         w->setEnabled(NotaNuova);
     LegaTestata({numfat, dbsuffisso, datafat, DBCliente}, &TVendita, &TClienti);

@@ -297,7 +297,7 @@ void TFSemplice::dettaglio()
 
 void TFSemplice::svuotaBolle()
 {
-    SvuotaLavoro(TBolle);
+    SvuotaLavoro(TBolle, QStringLiteral("fattura differita in modifica"));
     TBolle.refresh();
 }
 

@@ -505,7 +505,7 @@ std::unique_ptr<db::Table> PreparaRighe(db::Table &righe, std::initializer_list<
 {
     righe.close();
     righe.open();
-    SvuotaLavoro(righe);
+    SvuotaLavoro(righe, QStringLiteral("apertura del documento"));
     for (db::Table *t : cursori) {
         t->close();
         t->open();

@@ -555,7 +555,8 @@ void TFArchivioBrowser::SpeedButton4Click()
         } catch (const db::DbError &) {
             // the grid stays where the refresh left it
         }
-        plat::dialogs().error(QStringLiteral("Eliminazione non eseguita: il documento è rimasto com'era.\r") +
+        // The cause a paragraph of its own: it begins with a file's name.
+        plat::dialogs().error(QStringLiteral("Eliminazione non eseguita: il documento è rimasto com'era.\r\r") +
                               e.message());
         return;
     }
