@@ -14,11 +14,8 @@
 #include "platform/Dialogs.h"
 
 #include <QLocale>
-#include <QSet>
 
 namespace {
-
-const int kMassimoArticoli = 30000; // 30000 is the free-text document line
 
 double listino(db::Table &t, int n, bool conIva)
 {
@@ -126,30 +123,17 @@ int DuplicaArticolo(db::Database &db, db::Table &articoli, bool barcodeAutomatic
 {
     try {
         // The copy is stored as the card would store it: not with a discount the card refuses.
-        if (const QString motivo =
-                cartella::ScontoArticoloFuoriIntervallo(articoli.fieldByName(campo("SCONTO")).asFloat());
-            !motivo.isEmpty()) {
+        for (const QString &motivo :
+             {cartella::ScontoArticoloFuoriIntervallo(articoli.fieldByName(campo("SCONTO")).asFloat()),
+              cartella::ScontoAcquistoFuoriIntervallo(articoli.fieldByName(campo("SCOACQ")).asFloat())}) {
+            if (motivo.isEmpty())
+                continue;
             plat::dialogs().error(QStringLiteral("L'articolo non è stato duplicato: ") + motivo);
             return 0;
         }
-        // A number some article already holds (made by hand or by the handheld) is passed over.
-        QSet<qint64> usati;
-        {
-            db::Table tutti(&db, QStringLiteral("ARTICOLI"));
-            tutti.setReadOnly(true);
-            tutti.open();
-            for (tutti.first(); !tutti.eof(); tutti.next()) {
-                qint64 n = 0;
-                if (LeggiIntero(tutti.fieldByName(campo("CODICE")).asString(), n))
-                    usati.insert(n);
-            }
-        }
-        int numero = NextCounter(db, QStringLiteral("ARTICOLI"), 0);
-        while (numero < kMassimoArticoli && usati.contains(numero))
-            ++numero;
-        if (numero >= kMassimoArticoli) {
-            plat::dialogs().error(
-                QStringLiteral("Raggiunto il massimo numero di articoli!\rContattare il fornitore"));
+        const int numero = NumeriArticolo(db).prossimo();
+        if (numero >= kFineNumeriArticolo) {
+            plat::dialogs().error(MsgNumeriArticoloEsauriti());
             return 0;
         }
         const QString barcode =
@@ -171,6 +155,8 @@ int DuplicaArticolo(db::Database &db, db::Table &articoli, bool barcodeAutomatic
             return 0;
         }
 
+        // The counter moves in the save that stores the copy.
+        db::SaveScope salva(db, QStringLiteral("duplicazione dell'articolo %1").arg(numero));
         CopiaInSchedaLavoro(&db, articoli, [&](db::Table &lavoro) {
             lavoro.fieldByName(campo("NUMREG")).setInteger(numero);
             lavoro.fieldByName(campo("CODICE")).setString(QString::number(numero));
@@ -180,6 +166,7 @@ int DuplicaArticolo(db::Database &db, db::Table &articoli, bool barcodeAutomatic
         SetCounter(db, QStringLiteral("ARTICOLI"), numero);
         WorkToArchive(db, QStringLiteral("ARTICOLI"), QStringLiteral("ARTICOLO"), numero,
                       QStringLiteral("CODICE"));
+        salva.commit();
         return numero;
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());

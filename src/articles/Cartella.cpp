@@ -61,8 +61,6 @@ QString erroreImmagine(const QImageReader &lettore)
     }
 }
 
-const int kMassimoArticoli = 30000; // 30000 is the free-text document line
-
 QString importo(const db::Field &f)
 {
     return f.isNull() ? QString() : FormatNumero(f.asFloat(), DecDet, true);
@@ -290,7 +288,7 @@ TFcartella::TFcartella(QWidget *parent)
     }
     connect(EScoAcq, &QLineEdit::textEdited, this, [this] {
         if (!m_caricamento && !m_chiusura &&
-            accetta(EScoAcq, QStringLiteral("SCOACQ"), -100, 100, QStringLiteral("Sconto % d'acquisto")) &&
+            accetta(EScoAcq, QStringLiteral("SCOACQ"), 0, 100, QStringLiteral("Sconto % d'acquisto")) &&
             EScoAcq->hasValidValue())
             CostoChange();
     });
@@ -335,16 +333,6 @@ bool TFcartella::inModifica() const
            (Tarticolo.state() == db::Table::State::Edit || Tarticolo.state() == db::Table::State::Insert);
 }
 
-int TFcartella::numeroLibero(int da)
-{
-    db::Table articoli(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
-    articoli.open();
-    int n = da;
-    while (n < kMassimoArticoli && TrovaCodice(articoli, QStringLiteral("CODICE"), n))
-        ++n;
-    return n;
-}
-
 bool TFcartella::FormActivate()
 {
     m_caricamento = true;
@@ -352,6 +340,8 @@ bool TFcartella::FormActivate()
     Descrizione.clear();
     for (std::optional<double> &r : m_ricaricoEsatto)
         r.reset();
+    for (std::optional<double> &p : m_prezzoSenzaCosto)
+        p.reset();
     try {
         Tarticolo.close();
         m_chiusura = false;
@@ -367,10 +357,9 @@ bool TFcartella::FormActivate()
         CFornitore->reloadList();
 
         if (Nuovo == 1) {
-            const int numero = numeroLibero(NextCounter(FDB->Database, QStringLiteral("ARTICOLI"), 0));
-            if (numero >= kMassimoArticoli) {
-                plat::dialogs().error(
-                    QStringLiteral("Raggiunto il massimo numero di articoli!\rContattare il fornitore"));
+            const int numero = NumeriArticolo(FDB->Database).prossimo();
+            if (numero >= kFineNumeriArticolo) {
+                plat::dialogs().error(MsgNumeriArticoloEsauriti());
                 m_senzaRecord = true;
             } else {
                 Tarticolo.open();
@@ -476,15 +465,26 @@ void TFcartella::BSalvaClick()
 {
     if (m_senzaRecord || !inModifica())
         return;
+    // What "Salva" waits for, said when it is pressed all the same (leaving with typed work).
+    for (const auto &[campo, motivo] :
+         {std::pair{ECodeDue, QStringLiteral("Devi inserire il Codice!")},
+          std::pair{EBarcode, QStringLiteral("Devi inserire il Barcode!")},
+          std::pair{EDescrizione, QStringLiteral("Devi inserire la Descrizione!")}}) {
+        if ((campo == EBarcode ? campo->text() : LTrim(campo->text())).isEmpty()) {
+            plat::dialogs().error(motivo);
+            campo->setFocus();
+            return;
+        }
+    }
     // A discount no document could take is not stored (whatever brought it here).
-    if (const QString motivo =
-            ScontoArticoloFuoriIntervallo(Tarticolo.fieldByName(QStringLiteral("SCONTO")).asFloat());
-        !motivo.isEmpty()) {
+    for (const auto &[motivo, campo] :
+         {std::pair{ScontoArticoloFuoriIntervallo(Tarticolo.fieldByName(QStringLiteral("SCONTO")).asFloat()), ESconto},
+          std::pair{ScontoAcquistoFuoriIntervallo(Tarticolo.fieldByName(QStringLiteral("SCOACQ")).asFloat()),
+                    EScoAcq}}) {
+        if (motivo.isEmpty())
+            continue;
         plat::dialogs().error(motivo);
-        for (int i = 0; i < Pagine->count(); ++i)
-            if (Pagine->widget(i)->isAncestorOf(ESconto))
-                Pagine->setCurrentIndex(i);
-        ESconto->setFocus();
+        campo->setFocus();
         return;
     }
     const plat::BusyCursor clessidra;
@@ -496,10 +496,9 @@ void TFcartella::BSalvaClick()
                                                  .arg(f("DESCRIZION").asString().trimmed()));
         if (Nuovo == 1) {
             // The number is taken now: an article created since the card opened keeps its own.
-            const int numero = numeroLibero(NextCounter(FDB->Database, QStringLiteral("ARTICOLI"), 0));
-            if (numero >= kMassimoArticoli) {
-                plat::dialogs().error(
-                    QStringLiteral("Raggiunto il massimo numero di articoli!\rContattare il fornitore"));
+            const int numero = NumeriArticolo(FDB->Database).prossimo();
+            if (numero >= kFineNumeriArticolo) {
+                plat::dialogs().error(MsgNumeriArticoloEsauriti());
                 return;
             }
             if (numero != m_numeroMostrato) {

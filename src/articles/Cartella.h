@@ -95,7 +95,6 @@ class TFcartella : public QDialog {
     double costo();
     bool prezzoDaRicarico(int lista);
     bool ricaricoDaPrezzo(int lista);
-    int numeroLibero(int da);
     bool presente(const QString &tag, const QString &valore);
     void chiudi();
     // After a save refused because another program changed the article: the card shows it again
@@ -113,6 +112,9 @@ class TFcartella : public QDialog {
     // Each list's mark-up as worked out from a typed price, before its column rounded it: the
     // lists are repriced from it while the column still holds its rounding.
     std::optional<double> m_ricaricoEsatto[3];
+    // Each list's price as typed while there was no cost to work its mark-up from (the mark-up
+    // then shows 0): a reprice with still no cost gives it back, instead of 0.
+    std::optional<double> m_prezzoSenzaCosto[3];
     QList<QWidget *> m_catena, m_catenaPrezzi;
 };
 

@@ -23,6 +23,12 @@ inline QString ScontoArticoloFuoriIntervallo(double sconto)
 {
     return ScontoFuoriIntervallo(sconto, QStringLiteral("lo \"%1\"").arg(kSconto));
 }
+// The same for the purchase discount ("Sconto %" of LISTINO ACQUISTO), which every purchase line
+// of the article takes: from 0 to 100 as well.
+inline QString ScontoAcquistoFuoriIntervallo(double sconto)
+{
+    return ScontoFuoriIntervallo(sconto, QStringLiteral("lo \"Sconto %\" d'acquisto"));
+}
 
 inline QString testo(const char *s)
 {

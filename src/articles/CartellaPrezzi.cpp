@@ -104,10 +104,11 @@ bool TFcartella::accetta(plat::DBEdit *edit, const QString &colonna, double mini
         return false; // half typed: nothing follows from it; the field judges it when it is left
     QString motivo;
     if (v < minimo || v > massimo)
-        motivo = colonna == QLatin1String("SCONTO")
-                     ? ScontoFuoriIntervallo(v, QStringLiteral("lo \"%1\"").arg(nome)) // as the documents say it
-                     : QStringLiteral("%1: il valore %2 non è ammesso (da %3 a %4).")
-                           .arg(nome, edit->text().trimmed(), TestoNumero(minimo), TestoNumero(massimo));
+        motivo = colonna == QLatin1String("SCONTO")   ? ScontoArticoloFuoriIntervallo(v) // as the documents say it
+                 : colonna == QLatin1String("SCOACQ") ? ScontoAcquistoFuoriIntervallo(v)
+                                                      : QStringLiteral("%1: il valore %2 non è ammesso (da %3 a %4).")
+                                                            .arg(nome, edit->text().trimmed(), TestoNumero(minimo),
+                                                                 TestoNumero(massimo));
     else if (!entraInColonna(colonna, v))
         motivo = QStringLiteral("%1: il valore %2 non può essere memorizzato (sono ammessi valori %3, "
                                 "con al massimo %4 decimali).")
@@ -141,6 +142,12 @@ bool TFcartella::prezzoDaRicarico(int lista)
     double prezzo = 0;
     try {
         double ricarico = valore(kRicarichi[i]);
+        if (m_prezzoSenzaCosto[i] && ricarico == 0 && costo() == 0) {
+            // No cost priced it and none does now: the price stays as typed.
+            Tarticolo.fieldByName(testo(kPrezzi[i])).setFloat(*m_prezzoSenzaCosto[i]);
+            m_accettati.insert(testo(kPrezzi[i]), Tarticolo.fieldByName(testo(kPrezzi[i])).asString());
+            return true;
+        }
         const int decimali = Tarticolo.fieldByName(testo(kRicarichi[i])).def().decimals;
         if (m_ricaricoEsatto[i] && Arrotonda(*m_ricaricoEsatto[i], decimali) == ricarico)
             ricarico = *m_ricaricoEsatto[i]; // a typed price's, unrounded: that price comes back
@@ -167,7 +174,8 @@ bool TFcartella::ricaricoDaPrezzo(int lista)
     if (CIvaInc[i]->isChecked())
         netto = netto / (1 + valore("IVA") * 0.01);
     double ricarico = 0;
-    if (c != 0 && std::isfinite(netto / c))
+    const bool calcolato = c != 0 && std::isfinite(netto / c);
+    if (calcolato)
         ricarico = (netto / c - 1) * 100;
     if (!entraInColonna(colonna, ricarico)) {
         plat::dialogs().error(
@@ -180,6 +188,10 @@ bool TFcartella::ricaricoDaPrezzo(int lista)
     }
     Tarticolo.fieldByName(colonna).setFloat(ricarico);
     m_ricaricoEsatto[i] = ricarico;
+    if (calcolato)
+        m_prezzoSenzaCosto[i].reset();
+    else
+        m_prezzoSenzaCosto[i] = valore(kPrezzi[i]);
     m_accettati.insert(colonna, Tarticolo.fieldByName(colonna).asString());
     return true;
 }
@@ -198,6 +210,7 @@ void TFcartella::RicaricoChange(int lista)
     if (m_caricamento || m_chiusura || !inModifica())
         return;
     m_ricaricoEsatto[lista - 1].reset(); // the mark-up typed is the one that prices
+    m_prezzoSenzaCosto[lista - 1].reset();
     m_caricamento = true;
     prezzoDaRicarico(lista);
     m_caricamento = false;

@@ -1,5 +1,11 @@
 #include "CodiciArticolo.h"
 
+#include "db/DbError.h"
+#include "db/Table.h"
+#include "foundation/shared/Counters.h"
+
+#include <cmath>
+
 QString CalcEan13(const QString &dodici)
 {
     int somma = 0;
@@ -29,4 +35,38 @@ QString CodiceUtente(int numero)
 QString BarcodeAutomatico(int numero)
 {
     return CalcEan13(QStringLiteral("8000000") + QString::number(numero + 10000));
+}
+
+QString MsgNumeriArticoloEsauriti()
+{
+    return QStringLiteral("Raggiunto il massimo numero di articoli!\rContattare il fornitore");
+}
+
+NumeriArticolo::NumeriArticolo(db::Database &db) : m_da(NextCounter(db, QStringLiteral("ARTICOLI"), 0))
+{
+    db::Table articoli(&db, QStringLiteral("ARTICOLI"));
+    articoli.setReadOnly(true);
+    articoli.open();
+    const db::Field codice = articoli.fieldByName(QStringLiteral("CODICE"));
+    for (articoli.first(); !articoli.eof(); articoli.next()) {
+        double n = 0;
+        try {
+            n = codice.asFloat();
+        } catch (const db::DbError &) {
+            continue; // a code that is no number holds no number
+        }
+        if (n >= 0 && n < kFineNumeriArticolo && n == std::trunc(n))
+            m_presi.insert(int(n));
+    }
+}
+
+int NumeriArticolo::prossimo()
+{
+    m_da = std::max(m_da, 0);
+    while (m_da < kFineNumeriArticolo && m_presi.contains(m_da))
+        ++m_da;
+    if (m_da >= kFineNumeriArticolo)
+        return kFineNumeriArticolo;
+    m_presi.insert(m_da);
+    return m_da++;
 }

@@ -1,6 +1,8 @@
 #include "ImportPalmare.h"
 
+#include "CodiciArticolo.h"
 #include "db/Table.h"
+#include "foundation/cards/RoutineSchede.h"
 #include "foundation/startup/Config.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Documenti.h"
@@ -50,6 +52,7 @@ struct TImportPalmare::Tabelle {
     db::Table fornitori; // a cursor of our own: the shared supplier lookup is left alone
     db::Table testata;
     db::Table righe;
+    std::unique_ptr<NumeriArticolo> numeri; // the numbers the new articles get
     // The company record's defaults.
     double impoSpe = 0;
     double impoBol = 0;
@@ -105,16 +108,16 @@ void TImportPalmare::Leggi(const QByteArray &contenuto)
     }
 }
 
-int TImportPalmare::nuoviArticoli() const
+bool TImportPalmare::numeriBastano() const
 {
-    // The articles the file's lines will create, taken in file order as Scrivi takes them.
+    // The articles the file's lines will create, taken in file order as Scrivi takes them, with
+    // the numbers they will get.
     db::Table perBarcode(&m_db, s("ARTICOLI"), s("BARCODE"));
     db::Table perCodice(&m_db, s("ARTICOLI"), s("CODICE"));
     perBarcode.open();
     perCodice.open();
     std::set<QString> barcodes, codici;
-    int n = NextCounter(m_db, s("ARTICOLI"), 0);
-    int creati = 0;
+    NumeriArticolo numeri(m_db);
     for (const Riga &r : m_righe) {
         QString barcode;
         bool trovato = false;
@@ -128,12 +131,14 @@ int TImportPalmare::nuoviArticoli() const
         }
         if (trovato)
             continue;
-        ++creati;
-        codici.insert(QString::number(n++));
+        const int numero = numeri.prossimo();
+        if (numero >= kFineNumeriArticolo)
+            return false;
+        codici.insert(QString::number(numero));
         if (!barcode.isEmpty())
             barcodes.insert(barcode);
     }
-    return creati;
+    return true;
 }
 
 void TImportPalmare::Scrivi()
@@ -143,11 +148,11 @@ void TImportPalmare::Scrivi()
     SenzaBarcode.clear();
     if (m_righe.empty())
         return;
-    const int nuovi = nuoviArticoli();
-    if (nuovi > 0 && NextCounter(m_db, s("ARTICOLI"), 0) - 1 + nuovi > MassimoArticoli)
+    if (!numeriBastano())
         throw ArticoliEsauriti();
 
     t = std::make_unique<Tabelle>(m_db);
+    t->numeri = std::make_unique<NumeriArticolo>(m_db);
     {
         db::Table config(&m_db, s("CONFIG"));
         config.open();
@@ -210,7 +215,7 @@ int TImportPalmare::ApriOrdine(const QString &codice, const QString &nome)
         trovato = c.findKey(nome);
     }
     if (!trovato) {
-        const int nuovo = NextCounter(m_db, s("CLIENTI"), 1);
+        const int nuovo = CodiceLibero(m_db); // never a code another customer or a supplier holds
         c.append();
         c[s("CODICE")].setInteger(nuovo);
         c[s("NOME")].setString(nome);
@@ -439,12 +444,16 @@ db::Table &TImportPalmare::articolo(const QString &barcode, int codice, bool per
 
 int TImportPalmare::nuovoArticolo(const QString &descrizione, const QString &barcode)
 {
-    const int n = NextCounter(m_db, s("ARTICOLI"), 1);
+    // A number no article holds, and the counter moved to it in the same save.
+    const int n = t->numeri->prossimo();
+    if (n >= kFineNumeriArticolo)
+        throw ArticoliEsauriti();
+    SetCounter(m_db, s("ARTICOLI"), n);
     db::Table &a = t->articoli;
     a.append();
     a[s("NUMREG")].setInteger(n);
     a[s("CODICE")].setString(QString::number(n));
-    a[s("CODEDUE")].setString(QString::number(n).rightJustified(4, QLatin1Char('0')));
+    a[s("CODEDUE")].setString(CodiceUtente(n));
     for (const char *col : {"SCORTA", "CARICO", "PREZZOACQ", "PRZBASE1", "PRZBASE2", "PRZBASE3"})
         a[s(col)].setFloat(0);
     a[s("INGROSSO")].setBoolean(false);

@@ -58,7 +58,6 @@ class ArticoliEsauriti : public std::runtime_error {
 class TImportPalmare {
   public:
     enum class Tipo { Ordini, Carichi };
-    static constexpr int MassimoArticoli = 29999; // 30000 is the free-text document line
 
     TImportPalmare(db::Database &db, Tipo tipo);
     ~TImportPalmare();
@@ -67,7 +66,7 @@ class TImportPalmare {
     // RigaNonValida for a bad line.
     void Leggi(const QByteArray &contenuto);
     // Writes the documents in one transaction. ArticoliEsauriti, before anything is written,
-    // when the new articles would take the article counter past MassimoArticoli;
+    // when the new articles would find no article number left (kFineNumeriArticolo);
     // DocumentoRifiutato, with nothing written, for a document its editor would not store.
     void Scrivi();
 
@@ -98,7 +97,7 @@ class TImportPalmare {
     db::Table &articolo(const QString &barcode, int codice, bool perCodice, const QString &descrizione,
                         int riga);
     int nuovoArticolo(const QString &descrizione, const QString &barcode);
-    int nuoviArticoli() const; // how many Scrivi will create
+    bool numeriBastano() const; // every article Scrivi creates finds a number
 
     db::Database &m_db;
     Tipo m_tipo;

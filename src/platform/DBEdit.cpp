@@ -85,6 +85,17 @@ void DBEdit::refresh()
     m_accepted = QLineEdit::text();
 }
 
+QString DBEdit::heldValue() const
+{
+    if (m_invalid || !m_instead.isEmpty() || !m_link.readable())
+        return text();
+    try {
+        return m_link.field().asString();
+    } catch (const db::DbError &) {
+        return text();
+    }
+}
+
 void DBEdit::typed(const QString &text)
 {
     if (!FieldLink::acceptText(text)) {

@@ -35,6 +35,10 @@ class DBEdit : public QLineEdit {
     // the column still holds the last value that was. What follows from the field waits.
     bool hasValidValue() const { return !m_invalid; }
 
+    // What the entry holds, whether or not it has the focus (the text shown while it has none can
+    // be formatted differently): the column's value, or the text typed while it is no value.
+    QString heldValue() const;
+
   signals:
     // The typed text is no value of the column (a number or a date that cannot be read) when the
     // field is left: the value it had before the typing is put back and shown.

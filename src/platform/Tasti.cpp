@@ -1,6 +1,7 @@
 #include "Tasti.h"
 
 #include "Acceleratori.h"
+#include "DBEdit.h"
 #include "Dialogs.h"
 
 #include <QAbstractButton>
@@ -52,7 +53,9 @@ Istantanea fotografa(const QWidget *schermo)
             }
         if (inGriglia)
             continue;
-        if (const auto *e = qobject_cast<const QLineEdit *>(w))
+        if (const auto *d = qobject_cast<const DBEdit *>(w))
+            foto.insert(w, d->heldValue()); // the same with the focus in it or not
+        else if (const auto *e = qobject_cast<const QLineEdit *>(w))
             foto.insert(w, e->text());
         else if (const auto *c = qobject_cast<const QComboBox *>(w))
             foto.insert(w, c->currentText());
@@ -97,25 +100,56 @@ class TastiSchermo : public QObject {
         QAbstractButton *uscita = m_tasti.uscita;
         if (!uscita || !uscita->isEnabled())
             return true;
-        QAbstractButton *salva = m_tasti.salva;
-        if (salva && salva->isEnabled() && cambiata(m_foto, fotografa(m_schermo))) {
-            switch (dialogs().confirmCancel(QStringLiteral("Salvare i cambiamenti?"))) {
-            case Answer::Yes:
-                salva->click();
-                return true;
-            case Answer::No:
-                break;
-            default:
-                return true;
-            }
-        }
-        uscita->click();
+        if (consenti())
+            esci();
         return true;
+    }
+
+    // Asks before an exit drops typed work; true when it may go on.
+    bool consenti()
+    {
+        QAbstractButton *salva = m_tasti.salva;
+        if (m_uscendo || !salva || !m_schermo->isVisible() || !cambiata(m_foto, fotografa(m_schermo)))
+            return true;
+        switch (dialogs().confirmCancel(QStringLiteral("Salvare i cambiamenti?"))) {
+        case Answer::Yes:
+            // A save that cannot be made yet (a field it needs is empty) says why, and the
+            // screen stays with what was typed.
+            if (salva->isEnabled())
+                salva->click();
+            else
+                emit salva->clicked(false);
+            return false;
+        case Answer::No:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+  private:
+    // The exit button, pressed once the exit may go on: its handler does not ask again.
+    void esci()
+    {
+        const QPointer<TastiSchermo> io(this);
+        m_uscendo = true;
+        m_tasti.uscita->click();
+        if (io)
+            m_uscendo = false;
     }
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched == m_schermo && event->type() == QEvent::Close && !m_uscendo && m_tasti.uscita &&
+            m_tasti.uscita->isEnabled() && m_tasti.salva && m_schermo->isVisible() &&
+            cambiata(m_foto, fotografa(m_schermo))) {
+            // The close box with typed work leaves as the exit button does, once asked.
+            event->ignore();
+            if (consenti())
+                esci();
+            return true;
+        }
         if (watched != m_schermo || event->type() == QEvent::EnabledChange) {
             // A control coming into view on a shown screen (another tab, a panel) or being enabled
             // (a tool bar when the panel over it goes) gets its letter.
@@ -157,6 +191,7 @@ class TastiSchermo : public QObject {
     QWidget *m_schermo;
     Tasti m_tasti;
     Istantanea m_foto;
+    bool m_uscendo = false; // the exit button is being pressed after the question: no second one
     bool m_daRiassegnare = false;
     bool m_fissate = false; // the letters handed out at the first showing are kept
 };

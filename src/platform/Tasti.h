@@ -5,8 +5,10 @@
 //   it itself (the list closes, the cell editor is cancelled); then the screen's own `prima` (an
 //   overlay or a panel open inside it closes, or an exit that would drop typed work asks); only
 //   then does Esc do what the screen's exit button does. Where a save button is given and
-//   something was typed since the screen was shown, it asks "Salvare i cambiamenti?" first (Yes
-//   saves, No leaves as the exit does, Cancel stays: Esc on the question is Cancel);
+//   something was typed since the screen was shown, Esc and the window's close box ask "Salvare i
+//   cambiamenti?" first: Yes presses the save button, even while it waits for a field it needs
+//   (the save then says what is missing and the screen stays), No leaves as the exit does, Cancel
+//   stays (the default, and Esc on the question). The exit button itself ("Annulla") discards;
 // - every button, check box, option button and tab page carries a letter of its own (Alt + the
 //   underlined letter), given as the screen is first shown and kept for the screen's life: one
 //   whose text names none gets a free letter of its text (one after its text when none is free),
@@ -30,7 +32,7 @@ namespace plat {
 
 struct Tasti {
     QAbstractButton *uscita = nullptr; // what Esc presses
-    QAbstractButton *salva = nullptr;  // with it, Esc asks before throwing typed values away
+    QAbstractButton *salva = nullptr;  // with it, Esc and the close box ask before throwing typed values away
     QWidget *primo = nullptr;          // where the focus goes when the screen is shown
     // Runs first on Esc (a panel or an overlay open inside the screen closes, or the screen asks
     // before its exit drops typed work): true when it took the key.

@@ -401,9 +401,11 @@ TEST_F(CartellaTest, PercentagesThatTheirColumnsCannotHoldAreRefused)
         QString message;
         double kept;
     };
+    const QString sconto = QStringLiteral("uno sconto deve essere compreso tra 0 e 100 %");
     const Case cases[] = {
-        {"SCOACQ", "120", "non è ammesso", 10},
-        {"SCOACQ", "-12,25", "non può essere memorizzato", 10},
+        {"SCOACQ", "120", sconto, 10},
+        {"SCOACQ", "-12,25", sconto, 10},
+        {"SCOACQ", "100", "non può essere memorizzato", 10},
         {"RICARTRE", "150,25", "non può essere memorizzato", 50},
         {"RICARTRE", "100000", "non può essere memorizzato", 50},
         // Outside the range the message states (up to 99,99), though five characters hold it.
@@ -687,6 +689,49 @@ TEST_F(CartellaTest, TypedListPriceStaysAsTyped)
     digita(edit("PREZZOACQ"), QStringLiteral("600"));
     EXPECT_DOUBLE_EQ(work("PRZBASE1"), 1000.02);
     Fcartella->BAnnullaClick();
+}
+
+// Without a cost there is no mark-up to work a price from: a list price typed on a new card stays
+// as typed (mark-up 0) when the field is left, when the VAT or the other lists change, and in the
+// stored row (dbfread).
+TEST_F(CartellaTest, ListPriceTypedWithoutACostStays)
+{
+    const auto digita = [](plat::DBEdit *e, const QString &testo) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, testo);
+    };
+    struct Caso {
+        const char *uscita; // how the price field is left
+        Qt::Key tasto;
+    };
+    for (const Caso &c : {Caso{"Tab", Qt::Key_Tab}, Caso{"Enter", Qt::Key_Return}}) {
+        SCOPED_TRACE(c.uscita);
+        newCard(QStringLiteral("ZERO") + QString::fromLatin1(c.uscita).toUpper());
+        QApplication::setActiveWindow(Fcartella);
+        ASSERT_DOUBLE_EQ(work("PREZZOACQ"), 0);
+        digita(edit("PRZBASE1"), QStringLiteral("12,50"));
+        QTest::keyClick(edit("PRZBASE1"), c.tasto);
+        EXPECT_EQ(edit("PRZBASE1")->text(), QStringLiteral("12,50"));
+        digita(edit("PRZBASE2"), QStringLiteral("11"));
+        QTest::keyClick(edit("PRZBASE2"), c.tasto);
+        digita(edit("IVA"), QStringLiteral("10"));
+        QTest::keyClick(edit("IVA"), c.tasto);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(edit("PRZBASE1")->text(), QStringLiteral("12,50"));
+        EXPECT_EQ(edit("PRZBASE2")->text(), QStringLiteral("11,00"));
+        EXPECT_DOUBLE_EQ(work("RICARICO"), 0);
+        EXPECT_TRUE(dialogs.shown().empty());
+        Fcartella->BSalva->click();
+        const QJsonArray righe = readDbf(dir.dati() + QStringLiteral("/ARTICOLI.DBF"));
+        ASSERT_FALSE(righe.isEmpty());
+        const QJsonObject a = righe.last().toObject();
+        EXPECT_EQ(a[QStringLiteral("BARCODE")].toString(), QStringLiteral("ZERO") + QString::fromLatin1(c.uscita).toUpper());
+        EXPECT_DOUBLE_EQ(a[QStringLiteral("PRZBASE1")].toDouble(), 12.50);
+        EXPECT_DOUBLE_EQ(a[QStringLiteral("PRZBASE2")].toDouble(), 11);
+        EXPECT_DOUBLE_EQ(a[QStringLiteral("RICARICO")].toDouble(), 0);
+        EXPECT_DOUBLE_EQ(a[QStringLiteral("PREZZOACQ")].toDouble(), 0);
+    }
 }
 
 // "Sconto Vendita %" outside 0 to 100, which every document refuses at "Salva" once an article

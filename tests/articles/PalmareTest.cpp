@@ -370,6 +370,31 @@ TEST_F(PalmareTest, ArticleCodesStopBeforeTheFreeLineCode)
     EXPECT_EQ(state(), before);
 }
 
+// Counters behind the codes the tables hold (restored from an older backup, say): a new article
+// and a new customer from the handheld take the first code no article, customer or supplier holds,
+// never another's, and the counters move to them (read back with dbfread).
+TEST_F(PalmareTest, CountersBehindTheTablesGiveNoCodeTwice)
+{
+    archive();
+    {
+        // Set back by hand: the counters' own routines only move them on.
+        db::Table contatori(&FDB->Database, QStringLiteral("COUNTERS"));
+        contatori.open();
+        contatori.first();
+        contatori.edit();
+        contatori[QStringLiteral("ARTICOLI")].setInteger(0); // articles 1 and 2 exist
+        contatori[QStringLiteral("CLIENTI")].setInteger(4);  // customer 5 exists
+        contatori.post();
+    }
+    const QString file = write("OR1.txt", "T\r\n1;9999999999999;2;77;Verdi Luca;\r\n");
+    ASSERT_TRUE(ImportOrdini(FDB->Database, file));
+    EXPECT_EQ(dump("ARTICOLI", "CODICE,BARCODE"),
+              (QStringList{"1|8001234567890", "2|", "3|9999999999999"}));
+    EXPECT_EQ(dump("CLIENTI", "CODICE,NOME"), (QStringList{"5|Rossi Mario", "8|Bianchi Srl", "6|Verdi Luca"}));
+    EXPECT_EQ(dump("ARCART_L", "CODICE,BARCODE"), QStringList{"3|9999999999999"});
+    EXPECT_EQ(dump("COUNTERS", "CLIENTI,ARTICOLI"), QStringList{"6|3"});
+}
+
 TEST_F(PalmareTest, PollImportsFinishedFilesOnly)
 {
     archive();

@@ -130,8 +130,13 @@ void TFAgente::DBAgenteChange()
 
 void TFAgente::BSalvaClick()
 {
-    if (!BSalva->isEnabled() || !TAgenti.active())
+    if (!TAgenti.active())
         return;
+    if (LTrim(DBAgente->text()).isEmpty()) {
+        plat::dialogs().error(QStringLiteral("Devi inserire il Nome dell'agente!"));
+        DBAgente->setFocus();
+        return;
+    }
     try {
         db::Transaction salva(FDB->Database, QStringLiteral("scheda agente"));
         if (TAgenti.state() == db::Table::State::Browse)

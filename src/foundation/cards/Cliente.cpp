@@ -251,7 +251,7 @@ bool TFCliente::FormActivate()
 
         if (Nuovo == 1) {
             // Shown now; the code is taken for good when the card is saved.
-            m_codice = NextCounter(FDB->Database, QStringLiteral("CLIENTI"), 0);
+            m_codice = CodiceLibero(FDB->Database, false);
             TTable.open();
             SvuotaLavoro(TTable, QStringLiteral("apertura della scheda cliente N° %1").arg(m_codice));
             TTable.append();
@@ -333,8 +333,13 @@ void TFCliente::tsChange()
 
 void TFCliente::BSalvaClick()
 {
-    if (!BSalva->isEnabled() || !TTable.active())
+    if (!TTable.active())
         return;
+    if (LTrim(DbNome->text()).isEmpty()) {
+        plat::dialogs().error(QStringLiteral("Devi inserire la Ragione Sociale!"));
+        DbNome->setFocus();
+        return;
+    }
     for (plat::DBEdit *e : {dbsconto, dbspesei, dbspeset, dbdare})
         if (!NumeroValido(e)) {
             ts->setCurrentIndex(1);

@@ -166,8 +166,13 @@ void TFFornitore::dbcitt1Change(int index)
 
 void TFFornitore::BSalvaClick()
 {
-    if (!bsalva->isEnabled() || !TTable.active())
+    if (!TTable.active())
         return;
+    if (LTrim(DbNome->text()).isEmpty()) {
+        plat::dialogs().error(QStringLiteral("Devi inserire la Ragione Sociale!"));
+        DbNome->setFocus();
+        return;
+    }
     for (plat::DBEdit *e : {DBCap, dbavere})
         if (!NumeroValido(e))
             return;

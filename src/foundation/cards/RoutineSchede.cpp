@@ -198,17 +198,18 @@ bool NumeroValido(plat::DBEdit *edit)
     return false;
 }
 
-int CodiceLibero(db::Database &db)
+int CodiceLibero(db::Database &db, bool prendi)
 {
     db::Table clienti(&db, QStringLiteral("CLIENTI"), QStringLiteral("CODICE"));
     db::Table fornitori(&db, QStringLiteral("FORNITOR"), QStringLiteral("CODICE"));
     clienti.open();
     fornitori.open();
-    for (;;) {
-        const int codice = NextCounter(db, QStringLiteral("CLIENTI"), 1);
-        if (!clienti.findKey(codice) && !fornitori.findKey(codice))
-            return codice;
-    }
+    int codice = NextCounter(db, QStringLiteral("CLIENTI"), 0);
+    while (clienti.findKey(codice) || fornitori.findKey(codice))
+        ++codice;
+    if (prendi)
+        SetCounter(db, QStringLiteral("CLIENTI"), codice);
+    return codice;
 }
 
 void AgenteDellaZona(db::Table &agenti, const QString &zona, QString &agente, QString &numero)

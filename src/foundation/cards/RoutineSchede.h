@@ -43,9 +43,10 @@ void SorvegliaNumero(plat::DBEdit *edit, const QString &campo, std::function<QSt
 // after the message, with the old value back and the focus on the field.
 bool NumeroValido(plat::DBEdit *edit);
 
-// The next customer/supplier code from the counter "CLIENTI", committed, skipping any code that
-// CLIENTI or FORNITOR already holds (a code taken meanwhile is never given twice).
-int CodiceLibero(db::Database &db);
+// The next customer/supplier code: the next value of the counter "CLIENTI", or the first after it
+// that neither CLIENTI nor FORNITOR holds (a code taken meanwhile, or a counter behind the codes,
+// never gives a code twice). With `prendi` the counter is moved to it, in the caller's save.
+int CodiceLibero(db::Database &db, bool prendi = true);
 
 // The agent of a zone: the AGENTI row in stored order whose ZONA1 to ZONA5 holds the zone (a later
 // row wins). Name and number as texts, both empty when the zone is empty or has no agent.

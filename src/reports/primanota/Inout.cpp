@@ -108,6 +108,12 @@ void TFInOut::setImporto(double valore)
 
 void TFInOut::BSalvaClick()
 {
+    // The description is what stores the entry: without it the typed entry would be dropped.
+    if (EDescrizione->text().isEmpty()) {
+        plat::dialogs().error(QStringLiteral("Devi inserire l'Operazione!"));
+        EDescrizione->setFocus();
+        return;
+    }
     if (!EData->data().isValid()) {
         plat::dialogs().error(QStringLiteral("Data non valida!"));
         EData->setFocus();
@@ -144,7 +150,7 @@ bool TFInOut::eventFilter(QObject *watched, QEvent *event)
             else if (watched == EImporto)
                 EDescrizione->setFocus();
             else
-                BSalvaClick(); // also with the button disabled: an empty description stores nothing
+                BSalvaClick(); // also with the button disabled: it says what is missing
             return true;
         }
     }

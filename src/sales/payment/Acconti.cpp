@@ -153,8 +153,17 @@ void TFAcconto::aggiornaSalva()
 
 void TFAcconto::BSalvaClick()
 {
-    if (!m_acconti->active() || !m_salva->isEnabled())
+    if (!m_acconti->active())
         return;
+    for (const auto &[campo, motivo] :
+         {std::pair{static_cast<QLineEdit *>(m_commento), QStringLiteral("Devi inserire la Descrizione!")},
+          std::pair{static_cast<QLineEdit *>(m_acconto), QStringLiteral("Devi inserire l'Acconto!")}}) {
+        if (LTrim(campo->text()).isEmpty()) {
+            plat::dialogs().error(motivo);
+            campo->setFocus();
+            return;
+        }
+    }
     const QString data = m_data->text();
     const QString myData = MakeMyData(data); // the date message comes before anything is written
     const int numRegPrima = NumReg;
