@@ -405,8 +405,12 @@ void ListReport::preview(QWidget *parent, std::function<void()> printAction,
     }
     drawing = false;
     pages.finish();
-    attesa.reset();
     dialog.complete();
+    // A print of one page is drawn whole before its window opens, in the loop below: the
+    // hourglass stays until that page is painted.
+    if (!closed && !dialog.isVisible())
+        BusyCursor::untilPainted(dialog.findChild<QWidget *>(QStringLiteral("Image")));
+    attesa.reset();
     if (!closed)
         dialog.exec();
 }
