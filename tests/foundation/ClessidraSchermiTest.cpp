@@ -249,8 +249,9 @@ TEST_F(ClessidraSchermi, PreviewsAndTheirPagesComeUnderTheHourglass)
                         return anteprima && anteprima->isComplete();
                     },
                     [&] {
-                        if (QLatin1String(lista) == QLatin1String("RxSpeedButton1"))
+                        if (QLatin1String(lista) == QLatin1String("RxSpeedButton1")) {
                             EXPECT_EQ(anteprima->pageCount(), 1);
+                        }
                         EXPECT_FALSE(spia.conClessidra.empty());
                         for (bool b : spia.conClessidra)
                             EXPECT_TRUE(b) << "a paint of the preview came without the hourglass";
