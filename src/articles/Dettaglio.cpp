@@ -111,7 +111,7 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     cl->addLayout(RigaRicercaArticoli(EBarcode, ECodice, ECerca));
 
     gScorta = new plat::DBGrid(QStringLiteral("gScorta"), corpo);
-    std::vector<plat::GridColumn> c = ColonneArticolo(85, 85, 260);
+    std::vector<plat::GridColumn> c = ColonneArticolo();
     const auto colonna = [&](const char *nome, const QString &titolo, int larghezza, bool numero,
                              bool modificabile = false) {
         plat::GridColumn g;
@@ -131,7 +131,6 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     };
     colonna("ORDINE", QStringLiteral("Ordina Q.ta"), 70, true, true);
     gScorta->setColumns(c);
-    gScorta->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     cl->addWidget(gScorta, 1);
     PTotale = new QLabel(corpo);
     PTotale->setObjectName(QStringLiteral("PTotale"));
@@ -205,11 +204,6 @@ void TFDettaglio::FormShow()
     RiempiRicercaArticoli(*m_db, cFornitore, nullptr, EBarcode, ECerca);
     m_guardia = false;
     gScorta->setDataSource(TScorta);
-    LarghezzeDaArchivio(gScorta);
-    // The figures' columns never narrower than their captions ("Scorta min.", "Ordina Q.ta").
-    for (int c = 3; c < gScorta->model()->columnCount(); ++c)
-        gScorta->setColumnWidth(
-            c, std::max(gScorta->columnWidth(c), gScorta->horizontalHeader()->sectionSizeHint(c)));
     ECercaChange();
 }
 

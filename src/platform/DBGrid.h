@@ -76,7 +76,6 @@ class DBGrid : public QTableView {
     bool m_fits = false;
     bool m_fitting = false;
     std::vector<std::pair<int, int>> m_extraNeed; // by column: need and floor
-    QAbstractItemDelegate *m_whole = nullptr; // the cells of a grid that fits its width
     bool m_syncing = false;
     int m_column = 0; // the column of the last current cell
     std::function<bool(const QModelIndex &)> m_editAllowed;

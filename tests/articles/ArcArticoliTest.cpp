@@ -429,8 +429,8 @@ TEST_F(ArcArticoliTest, CaptionsStayWholeOnASmallScreen)
 
 namespace {
 
-// A whole EAN-13 fits the barcode column of the archive and of the grids that take its widths,
-// also when Dati.ini keeps the narrow width of the old screen.
+// A whole EAN-13 fits the barcode column of the archive and of the grids that share its columns,
+// also when Dati.ini keeps the narrow width of the old screen and the grid is narrow.
 TEST_F(ArcArticoliTest, BarcodeColumnHoldsAnEan13)
 {
     writeIni("[ARCART]\r\nC0=85\r\n");
@@ -450,8 +450,8 @@ TEST_F(ArcArticoliTest, BarcodeColumnHoldsAnEan13)
     EXPECT_GE(g->columnWidth(0), serve);
 
     plat::DBGrid altra(QStringLiteral("gAltra"), nullptr);
-    altra.setColumns(ColonneArticolo(85, 85, 300));
-    LarghezzeDaArchivio(&altra);
+    altra.setColumns(ColonneArticolo());
+    altra.resize(300, 200);
     EXPECT_GE(altra.columnWidth(0), serve);
 }
 
