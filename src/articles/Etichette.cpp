@@ -106,8 +106,12 @@ TFBarcode::TFBarcode(db::Database *db, QWidget *parent)
     BUscita = toolButton(toolbar, "BUscita", QStringLiteral("Uscita"));
     bar->addWidget(etichetta(QStringLiteral("Usa il\nprezzo"), toolbar));
     bar->addWidget(CPrezzo);
-    bar->addWidget(clabel);
-    bar->addWidget(cfoto);
+    // The two boxes one over the other: the bar fits a screen of 800 pixels with every caption whole.
+    auto *caselle = new QVBoxLayout;
+    caselle->setSpacing(0);
+    caselle->addWidget(clabel);
+    caselle->addWidget(cfoto);
+    bar->addLayout(caselle);
     bar->addWidget(pfoglio);
     bar->addStretch();
     bar->addWidget(bstampa);
