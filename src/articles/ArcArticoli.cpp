@@ -242,7 +242,8 @@ bool TFArcArticoli::vuoto() const
 
 void TFArcArticoli::colonne()
 {
-    std::vector<plat::GridColumn> c = ColonneArticolo(2);
+    // The widths kept in "Dati.ini" where the room allows; the description first has its room.
+    std::vector<plat::GridColumn> c = ColonneArticolo(2, m_larghezze[0], m_larghezze[1]);
     const QStringList titoli = TitoliColonne(m_vista.set);
     const QColor colori[] = {QColor(0, 128, 0), QColor(0, 0, 255), QColor(255, 0, 0)};
     for (int i = 0; i < 3; ++i) {

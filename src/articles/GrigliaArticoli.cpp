@@ -27,11 +27,11 @@ plat::GridColumn ColonnaArticoli(const QString &campo, const QString &titolo, in
     return c;
 }
 
-std::vector<plat::GridColumn> ColonneArticolo(int peso)
+std::vector<plat::GridColumn> ColonneArticolo(int peso, int barcode, int codice)
 {
     std::vector<plat::GridColumn> c = {
-        ColonnaArticoli(QStringLiteral("BARCODE"), QStringLiteral("Barcode"), 85),
-        ColonnaArticoli(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), 85),
+        ColonnaArticoli(QStringLiteral("BARCODE"), QStringLiteral("Barcode"), std::max(1, barcode)),
+        ColonnaArticoli(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), std::max(1, codice)),
         ColonnaArticoli(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), peso)};
     c[0].sample = QStringLiteral("0000000000000"); // an EAN-13
     c[2].name = true;

@@ -23,9 +23,10 @@ plat::DBGrid *GrigliaArticoli(const QString &nome, QWidget *parent);
 plat::GridColumn ColonnaArticoli(const QString &campo, const QString &titolo, int larghezza,
                                  bool numero = false);
 
-// "Barcode" (BARCODE) and "Codice" (CODEDUE), figures as wide as an EAN-13 and their codes need,
-// and "Descrizione" (DESCRIZION), a name of weight `peso` among the grid's names.
-std::vector<plat::GridColumn> ColonneArticolo(int peso = 1);
+// "Barcode" (BARCODE) and "Codice" (CODEDUE), figures as wide as an EAN-13 and their codes need
+// (and as `barcode` and `codice` where the room allows), and "Descrizione" (DESCRIZION), a name
+// of weight `peso` among the grid's names.
+std::vector<plat::GridColumn> ColonneArticolo(int peso = 1, int barcode = 85, int codice = 85);
 
 // The width an EAN-13 needs in the grid's font.
 int LarghezzaBarcode(const QWidget *griglia);

@@ -279,6 +279,9 @@ void DBGrid::fitColumns()
                             horizontalHeader()->minimumSectionSize()});
         k.floor = std::max(k.floor, m_extraNeed[size_t(c)].second);
         k.need = std::max(k.floor, m_extraNeed[size_t(c)].first);
+        // A figure's own width (one the owner left it at and the screen keeps) while the room allows.
+        if (!col.name)
+            k.need = std::max(k.need, col.width);
         for (int r = prima; r < prima + righe; ++r) {
             const QString t = cellText(r, c);
             k.need = std::max(k.need, textWidth(t));
