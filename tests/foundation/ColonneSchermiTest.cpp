@@ -2,7 +2,8 @@
 // shop's names (customers, suppliers and articles as long as real ones) and nine-digit figures:
 // every caption, name and figure of the rows in view read back whole, every column in view, and
 // names take the room the figures do not need: where a name has to be drawn in a smaller type,
-// no figure column is wider than its caption and its own texts need.
+// no figure column is wider than its caption and its own texts need. The totals under an
+// archive's list read whole under their own columns, inside the window.
 #include "GridFit.h"
 #include "ProgrammaFixture.h"
 #include "app/Archivio.h"
@@ -205,50 +206,23 @@ TEST_F(ColonneSchermi, NamesAndFiguresOfEveryListReadWholeAt800)
             return *a;
         };
     };
+    // clang-format off
     const Schermo schermi[] = {
-        {"the customer archive",
-         QStringLiteral("b12"),
-         [] { return static_cast<QWidget *>(FClienti); },
-         [] { return FClienti->g1; },
-         {QStringLiteral("Ragione Sociale")},
-         true,
-         "RxSpeedButton4"},
-        {"the supplier archive",
-         QStringLiteral("b13"),
-         [] { return static_cast<QWidget *>(FFornitori); },
-         [] { return FFornitori->g1; },
-         {QStringLiteral("Ragione Sociale")},
-         true,
-         "RxSpeedButton2"},
-        {"the article archive",
-         QStringLiteral("b11"),
-         [] { return static_cast<QWidget *>(FArcArticoli); },
-         [] { return FArcArticoli->gArticoli; },
-         {QStringLiteral("Descrizione"), QStringLiteral("Categoria")},
-         false,
-         "BUscita"},
-        {"the invoice archive",
-         QStringLiteral("b21"),
-         browser(&FArcAcqVnd),
-         [] { return FArcAcqVnd->g1; },
-         {QStringLiteral("Cliente"), QStringLiteral("Pagamento")},
-         false,
-         "BUscita"},
-        {"the purchase invoice archive",
-         QStringLiteral("b31"),
-         browser(&FArcFatAcq),
-         [] { return FArcFatAcq->g1; },
-         {QStringLiteral("Fornitore"), QStringLiteral("Pagamento")},
-         false,
-         "BUscita"},
-        {"the supplier order archive",
-         QStringLiteral("b33"),
-         browser(&FArcOrdFo),
-         [] { return FArcOrdFo->g1; },
-         {QStringLiteral("Fornitore")},
-         true,
-         "BUscita"},
+        {"the customer archive", QStringLiteral("b12"), [] { return static_cast<QWidget *>(FClienti); },
+         [] { return FClienti->g1; }, {QStringLiteral("Ragione Sociale")}, true, "RxSpeedButton4"},
+        {"the supplier archive", QStringLiteral("b13"), [] { return static_cast<QWidget *>(FFornitori); },
+         [] { return FFornitori->g1; }, {QStringLiteral("Ragione Sociale")}, true, "RxSpeedButton2"},
+        {"the article archive", QStringLiteral("b11"), [] { return static_cast<QWidget *>(FArcArticoli); },
+         [] { return FArcArticoli->gArticoli; }, {QStringLiteral("Descrizione"), QStringLiteral("Categoria")},
+         false, "BUscita"},
+        {"the invoice archive", QStringLiteral("b21"), browser(&FArcAcqVnd), [] { return FArcAcqVnd->g1; },
+         {QStringLiteral("Cliente"), QStringLiteral("Pagamento")}, false, "BUscita"},
+        {"the purchase invoice archive", QStringLiteral("b31"), browser(&FArcFatAcq), [] { return FArcFatAcq->g1; },
+         {QStringLiteral("Fornitore"), QStringLiteral("Pagamento")}, false, "BUscita"},
+        {"the supplier order archive", QStringLiteral("b33"), browser(&FArcOrdFo), [] { return FArcOrdFo->g1; },
+         {QStringLiteral("Fornitore")}, true, "BUscita"},
     };
+    // clang-format on
     for (const Schermo &s : schermi) {
         clic(FMain, "pa");
         clic(FArchivio, s.bottone.toLatin1().constData());
