@@ -35,6 +35,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/FirstPaint.h"
+#include "platform/ProgramStyle.h"
 #include "platform/QtDialogs.h"
 #include "sales/creditnote/Notaccr.h"
 #include "sales/prints/Paint.h"
@@ -89,6 +90,7 @@ void prepareApplication(QApplication &app)
     QApplication::setApplicationDisplayName(QApplication::applicationName());
     ImpostaLocale();
     plat::installItalianQtTexts(&app);
+    plat::InstallaStile();
 }
 
 std::optional<int> startProgram()

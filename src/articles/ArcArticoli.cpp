@@ -242,7 +242,8 @@ bool TFArcArticoli::vuoto() const
 
 void TFArcArticoli::colonne()
 {
-    std::vector<plat::GridColumn> c = ColonneArticolo(m_larghezze[0], m_larghezze[1], 300);
+    // The widths kept in "Dati.ini" where the room allows; the description first has its room.
+    std::vector<plat::GridColumn> c = ColonneArticolo(2, m_larghezze[0], m_larghezze[1]);
     const QStringList titoli = TitoliColonne(m_vista.set);
     const QColor colori[] = {QColor(0, 128, 0), QColor(0, 0, 255), QColor(255, 0, 0)};
     for (int i = 0; i < 3; ++i) {
@@ -257,30 +258,11 @@ void TFArcArticoli::colonne()
         c.push_back(p);
     }
     const bool fornitori = rFornitori->isChecked();
+    // The supplier or the category, a name of half the description's weight.
     c.push_back(ColonnaArticoli(fornitori ? QStringLiteral("FORNITORE") : QStringLiteral("CATEGORIA"),
-                                fornitori ? QStringLiteral("Fornitore") : QStringLiteral("Categoria"), 150));
+                                fornitori ? QStringLiteral("Fornitore") : QStringLiteral("Categoria"), 1));
+    c.back().name = true;
     gArticoli->setColumns(c);
-    BarcodeIntero(gArticoli);
-    adattaColonne();
-}
-
-void TFArcArticoli::adattaColonne()
-{
-    // The description takes two thirds of what the fixed columns leave, the group column the rest.
-    int libero = gArticoli->viewport()->width() - 36;
-    for (int i : {0, 1, 3, 4, 5})
-        libero -= gArticoli->columnWidth(i);
-    if (libero < 150)
-        libero = 150;
-    gArticoli->setColumnWidth(2, libero * 2 / 3);
-    gArticoli->setColumnWidth(6, libero - libero * 2 / 3);
-}
-
-void TFArcArticoli::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (gArticoli->model() && gArticoli->model()->columnCount() > 6)
-        adattaColonne();
 }
 
 void TFArcArticoli::ricalcolaGiacenze()

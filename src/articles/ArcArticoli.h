@@ -72,12 +72,10 @@ class TFArcArticoli : public QWidget {
 
   protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void colonne();
-    void adattaColonne();
     void ordina();
     void ricalcolaGiacenze();
     void mostraInPannello(QWidget *form);
@@ -86,7 +84,7 @@ class TFArcArticoli : public QWidget {
     db::Database *m_db;
     bool m_guardia = true;
     VistaArticoli m_vista;
-    int m_larghezze[6] = {85, 85, 0, 65, 65, 65};
+    int m_larghezze[6] = {85, 85, 0, 65, 65, 65}; // kept in "Dati.ini" as the columns were left
 };
 
 extern TFArcArticoli *FArcArticoli;

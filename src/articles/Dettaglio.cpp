@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/FittedColumn.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Riletti.h"
 #include "platform/Tasti.h"
@@ -37,6 +38,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 TFDettaglio *FDettaglio = nullptr;
 
@@ -109,7 +112,7 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     cl->addLayout(RigaRicercaArticoli(EBarcode, ECodice, ECerca));
 
     gScorta = new plat::DBGrid(QStringLiteral("gScorta"), corpo);
-    std::vector<plat::GridColumn> c = ColonneArticolo(85, 85, 260);
+    std::vector<plat::GridColumn> c = ColonneArticolo();
     const auto colonna = [&](const char *nome, const QString &titolo, int larghezza, bool numero,
                              bool modificabile = false) {
         plat::GridColumn g;
@@ -129,7 +132,6 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     };
     colonna("ORDINE", QStringLiteral("Ordina Q.ta"), 70, true, true);
     gScorta->setColumns(c);
-    gScorta->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     cl->addWidget(gScorta, 1);
     PTotale = new QLabel(corpo);
     PTotale->setObjectName(QStringLiteral("PTotale"));
@@ -204,11 +206,6 @@ void TFDettaglio::FormShow()
     RiempiRicercaArticoli(*m_db, cFornitore, nullptr, EBarcode, ECerca);
     m_guardia = false;
     gScorta->setDataSource(TScorta);
-    LarghezzeDaArchivio(gScorta);
-    // The figures' columns never narrower than their captions ("Scorta min.", "Ordina Q.ta").
-    for (int c = 3; c < gScorta->model()->columnCount(); ++c)
-        gScorta->setColumnWidth(
-            c, std::max(gScorta->columnWidth(c), gScorta->horizontalHeader()->sectionSizeHint(c)));
     ECercaChange();
 }
 
@@ -430,21 +427,44 @@ void TFDettaglio::Disegna(plat::Canvas &canvas)
     lettore.open();
     if (!TScorta->filter().isEmpty())
         lettore.setFilter(TScorta->filter());
-    const auto accorcia = [&](QString s, int larghezza) {
-        while (!s.isEmpty() && canvas.textWidth(s) > larghezza)
-            s.chop(1);
-        return s;
+    // Every text whole: a column too narrow for its texts takes a smaller type for all of its
+    // rows (measured on a first walk), a description or a supplier still too wide a second line.
+    std::vector<plat::FittedColumn> colonne;
+    for (int c = 0; c < 7; ++c)
+        colonne.emplace_back(x(c), x(c + 1), 10,
+                             c == 1 || c == 2 ? plat::FittedColumn::Kind::Text
+                                              : plat::FittedColumn::Kind::Figure);
+    const auto testi = [&] {
+        return std::array<QString, 7>{lettore.fieldByName(campo("CODEDUE")).asString(),
+                                      lettore.fieldByName(campo("DESCRIZION")).asString(),
+                                      lettore.fieldByName(campo("FORNITORE")).asString(),
+                                      FormatNumero(lettore.fieldByName(campo("DEPOSITO")).asFloat(), 2),
+                                      FormatNumero(lettore.fieldByName(campo("SCORTA")).asFloat(), 2),
+                                      FormatImporto(true, lettore.fieldByName(campo("PREZZOACQ")).asFloat()),
+                                      lettore.fieldByName(campo("ORDINE")).asString()};
     };
+    setPrintFont(canvas, 9, false);
+    for (lettore.first(); !lettore.eof(); lettore.next()) {
+        const std::array<QString, 7> v = testi();
+        for (size_t c = 0; c < v.size(); ++c)
+            colonne[c].fit(canvas, v[c]);
+    }
     for (lettore.first(); !lettore.eof(); lettore.next()) {
         setPrintFont(canvas, 9, false);
-        canvas.textOut(L + 10, y, lettore.fieldByName(campo("CODEDUE")).asString());
-        canvas.textOut(x(1) + 10, y, accorcia(lettore.fieldByName(campo("DESCRIZION")).asString(), 7 * u));
-        canvas.textOut(x(2) + 10, y, accorcia(lettore.fieldByName(campo("FORNITORE")).asString(), 5 * u));
-        rightText(canvas, x(4), y, FormatNumero(lettore.fieldByName(campo("DEPOSITO")).asFloat(), 2));
-        rightText(canvas, x(5), y, FormatNumero(lettore.fieldByName(campo("SCORTA")).asFloat(), 2));
-        rightText(canvas, x(6), y, FormatImporto(true, lettore.fieldByName(campo("PREZZOACQ")).asFloat()));
-        rightText(canvas, x(7), y, lettore.fieldByName(campo("ORDINE")).asString());
-        y += hRiga;
+        const std::array<QString, 7> v = testi();
+        const int oltre =
+            std::max(colonne[1].extraHeight(canvas, v[1]), colonne[2].extraHeight(canvas, v[2]));
+        if (oltre > 0 && y + hRiga + oltre >= piede) {
+            canvas.newPage();
+            y = 70;
+            intestazione(y);
+            setPrintFont(canvas, 9, false);
+        }
+        for (size_t c = 0; c < 3; ++c)
+            colonne[c].left(canvas, y, v[c]);
+        for (size_t c = 3; c < v.size(); ++c)
+            colonne[c].right(canvas, y, v[c]);
+        y += hRiga + oltre;
         canvas.line(L, y, x(7), y);
         y += 7;
         if (y + hRiga >= piede) {

@@ -106,8 +106,12 @@ TFBarcode::TFBarcode(db::Database *db, QWidget *parent)
     BUscita = toolButton(toolbar, "BUscita", QStringLiteral("Uscita"));
     bar->addWidget(etichetta(QStringLiteral("Usa il\nprezzo"), toolbar));
     bar->addWidget(CPrezzo);
-    bar->addWidget(clabel);
-    bar->addWidget(cfoto);
+    // The two boxes one over the other: the bar fits a screen of 800 pixels with every caption whole.
+    auto *caselle = new QVBoxLayout;
+    caselle->setSpacing(0);
+    caselle->addWidget(clabel);
+    caselle->addWidget(cfoto);
+    bar->addLayout(caselle);
     bar->addWidget(pfoglio);
     bar->addStretch();
     bar->addWidget(bstampa);
@@ -149,8 +153,7 @@ TFBarcode::TFBarcode(db::Database *db, QWidget *parent)
     sl->addWidget(bclearC, 0, 5);
     sl->addWidget(new QLabel(QStringLiteral("Ordina per"), pcerca), 0, 6);
     sl->addWidget(cordine, 0, 7);
-    sl->addWidget(chow, 0, 8);
-    sl->addWidget(BtnCancel, 0, 9);
+    sl->setColumnStretch(8, 1);
     auto *campi = new QHBoxLayout;
     campi->setSpacing(0);
     ecodice->setFixedWidth(LarghezzaBarcode);
@@ -158,8 +161,17 @@ TFBarcode::TFBarcode(db::Database *db, QWidget *parent)
     campi->addWidget(ecodice);
     campi->addWidget(ecodedue);
     campi->addWidget(ecerca, 1);
-    campi->addSpacing(LarghezzaCategoria + LarghezzaEtichette + 36);
-    sl->addLayout(campi, 1, 0, 1, 10);
+    // "Visualizza tutti" and "Azzera" above the category and label columns, beside the search
+    // edits: the filter row then fits a screen of 800 pixels with every caption whole.
+    auto *coda = new QWidget(pcerca);
+    coda->setFixedWidth(LarghezzaCategoria + LarghezzaEtichette + 36);
+    auto *cl = new QHBoxLayout(coda);
+    cl->setContentsMargins(6, 0, 0, 0);
+    cl->addWidget(chow);
+    cl->addStretch();
+    cl->addWidget(BtnCancel);
+    campi->addWidget(coda);
+    sl->addLayout(campi, 1, 0, 1, 9);
     outer->addWidget(pcerca);
 
     g1 = new plat::DBGrid(QStringLiteral("g1"), this);

@@ -3,7 +3,6 @@
 #include "db/Table.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Dialogs.h"
-#include "platform/IniFile.h"
 
 #include <QComboBox>
 
@@ -45,11 +44,4 @@ db::Filter FiltroArticoli(const QString &barcode, const QString &codice, const Q
     if (categoria >= 0)
         f = f && db::Filter::eq(QStringLiteral("NUMCAT"), categoria);
     return f;
-}
-
-void LarghezzeArchivio(int &barcode, int &codice)
-{
-    const plat::IniFile ini(PathProgramma + QStringLiteral("Dati.ini"));
-    barcode = ini.readInteger(QStringLiteral("ARCART"), QStringLiteral("C0"), 85);
-    codice = ini.readInteger(QStringLiteral("ARCART"), QStringLiteral("C1"), 85);
 }

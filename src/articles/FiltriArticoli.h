@@ -24,6 +24,3 @@ int SceltaCombo(const QComboBox *combo);
 db::Filter FiltroArticoli(const QString &barcode, const QString &codice, const QString &descrizione,
                           int fornitore, int categoria);
 
-// The widths of the article archive's barcode and code columns ("Dati.ini" [ARCART] C0, C1),
-// which the inventory and the under-stock list take for theirs.
-void LarghezzeArchivio(int &barcode, int &codice);

@@ -27,20 +27,15 @@ plat::GridColumn ColonnaArticoli(const QString &campo, const QString &titolo, in
     return c;
 }
 
-std::vector<plat::GridColumn> ColonneArticolo(int barcode, int codice, int descrizione)
+std::vector<plat::GridColumn> ColonneArticolo(int peso, int barcode, int codice)
 {
-    return {ColonnaArticoli(QStringLiteral("BARCODE"), QStringLiteral("Barcode"), barcode),
-            ColonnaArticoli(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), codice),
-            ColonnaArticoli(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), descrizione)};
-}
-
-void LarghezzeDaArchivio(plat::DBGrid *griglia)
-{
-    int c0 = 85, c1 = 85;
-    LarghezzeArchivio(c0, c1);
-    griglia->setColumnWidth(0, c0);
-    griglia->setColumnWidth(1, c1);
-    BarcodeIntero(griglia);
+    std::vector<plat::GridColumn> c = {
+        ColonnaArticoli(QStringLiteral("BARCODE"), QStringLiteral("Barcode"), std::max(1, barcode)),
+        ColonnaArticoli(QStringLiteral("CODEDUE"), QStringLiteral("Codice"), std::max(1, codice)),
+        ColonnaArticoli(QStringLiteral("DESCRIZION"), QStringLiteral("Descrizione"), peso)};
+    c[0].sample = QStringLiteral("0000000000000"); // an EAN-13
+    c[2].name = true;
+    return c;
 }
 
 int LarghezzaBarcode(const QWidget *griglia)
@@ -52,11 +47,4 @@ int LarghezzaBarcode(const QWidget *griglia)
     // The cell's text margin on either side, as the item view lays it out, and the grid line.
     const int margine = griglia->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, griglia) + 1;
     return 13 * cifra + 2 * margine + 2;
-}
-
-void BarcodeIntero(plat::DBGrid *griglia)
-{
-    const int minimo = LarghezzaBarcode(griglia);
-    if (griglia->columnWidth(0) < minimo)
-        griglia->setColumnWidth(0, minimo);
 }

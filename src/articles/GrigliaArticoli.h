@@ -1,8 +1,8 @@
 #pragma once
 
 // The grid the article lists share: read-only rows selected whole, opening with the barcode, the
-// user code and the description of each article, the first two as wide as the article archive
-// keeps them.
+// user code and the description of each article; the description, a name, takes the room the
+// figures leave.
 
 #include "platform/CursorModel.h"
 
@@ -23,13 +23,10 @@ plat::DBGrid *GrigliaArticoli(const QString &nome, QWidget *parent);
 plat::GridColumn ColonnaArticoli(const QString &campo, const QString &titolo, int larghezza,
                                  bool numero = false);
 
-// "Barcode" (BARCODE), "Codice" (CODEDUE) and "Descrizione" (DESCRIZION) in these widths.
-std::vector<plat::GridColumn> ColonneArticolo(int barcode, int codice, int descrizione);
+// "Barcode" (BARCODE) and "Codice" (CODEDUE), figures as wide as an EAN-13 and their codes need
+// (and as `barcode` and `codice` where the room allows), and "Descrizione" (DESCRIZION), a name
+// of weight `peso` among the grid's names.
+std::vector<plat::GridColumn> ColonneArticolo(int peso = 1, int barcode = 85, int codice = 85);
 
-// The barcode and code columns (the first two) take the article archive's widths.
-void LarghezzeDaArchivio(plat::DBGrid *griglia);
-
-// The width an EAN-13 needs in the grid's font; the barcode column (the first) is widened to it
-// when a kept width is narrower.
+// The width an EAN-13 needs in the grid's font.
 int LarghezzaBarcode(const QWidget *griglia);
-void BarcodeIntero(plat::DBGrid *griglia);

@@ -97,7 +97,7 @@ TFInventario::TFInventario(db::Database *db, QWidget *parent)
     cl->addLayout(RigaRicercaArticoli(EBarcode, ECodice, ECerca));
 
     gInventario = GrigliaArticoli(QStringLiteral("gInventario"), corpo);
-    std::vector<plat::GridColumn> c = ColonneArticolo(85, 85, 260);
+    std::vector<plat::GridColumn> c = ColonneArticolo();
     const auto colonna = [&](const QString &titolo, int larghezza,
                              std::function<QString(const RigaInventario &)> testo) {
         plat::GridColumn g = ColonnaArticoli(QString(), titolo, larghezza, true);
@@ -119,7 +119,6 @@ TFInventario::TFInventario(db::Database *db, QWidget *parent)
     colonna(QStringLiteral("Valore"), 85,
             [](const RigaInventario &r) { return r.conPrezzo ? FormatNumero(r.valore, DecDet) : QString(); });
     gInventario->setColumns(c);
-    gInventario->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     cl->addWidget(gInventario, 1);
 
     TCarico = totale("TCarico", corpo);
@@ -192,7 +191,6 @@ void TFInventario::FormShow()
     RiempiRicercaArticoli(*m_db, cFornitore, cCategoria, EBarcode, ECerca);
     PAnno->setText(QString::number(plat::Clock::today().year()));
     gInventario->setDataSource(TArticoli);
-    LarghezzeDaArchivio(gInventario);
     ECercaChange();
 }
 

@@ -10,8 +10,12 @@
 #include "foundation/printing/Stampa.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
+#include "platform/FittedColumn.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -142,6 +146,34 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
     setPrintFont(canvas, 9, false);
     const int hRiga = textHeightAt(canvas, 9);
     auto t = cursoreArticoli(articoli);
+    // Every text whole: a column too narrow for its texts takes a smaller type for all of its
+    // rows (measured on a first walk), a description still too wide a second line.
+    std::vector<plat::FittedColumn> colonne;
+    for (int c = 0; c < 9; ++c)
+        colonne.emplace_back(x(c), x(c + 1), 10,
+                             c == 1 || c == 2 ? plat::FittedColumn::Kind::Text
+                                              : plat::FittedColumn::Kind::Figure);
+    const auto testi = [&](const RigaInventario &r) {
+        const auto cifra = [](bool c, double v) { return c && v != 0 ? FormatNumero(v, 2) : QString(); };
+        return std::array<QString, 9>{
+            t->fieldByName(opzioni.stampaBarcode ? campo("BARCODE") : campo("CODEDUE")).asString(),
+            t->fieldByName(campo("DESCRIZION")).asString(),
+            t->fieldByName(campo("MISURA")).asString(),
+            cifra(r.conPrecedente, r.precedente),
+            cifra(r.conCarico, r.carico),
+            cifra(r.conScarico, r.scarico),
+            r.conGiacenza && r.giacenza > 0 ? FormatImporto(true, r.giacenza) : QString(),
+            r.conPrezzo && r.prezzo != 0 ? FormatImporto(true, r.prezzo) : QString(),
+            r.conPrezzo && r.valore != 0 ? FormatImporto(true, r.valore) : QString()};
+    };
+    for (t->first(); !t->eof(); t->next()) {
+        const RigaInventario r = LeggiRigaInventario(*t);
+        if (opzioni.soloConDeposito && r.giacenza == 0)
+            continue;
+        const std::array<QString, 9> v = testi(r);
+        for (size_t c = 0; c < v.size(); ++c)
+            colonne[c].fit(canvas, v[c]);
+    }
     TotaliInventario totali;
     for (t->first(); !t->eof(); t->next()) {
         const RigaInventario r = LeggiRigaInventario(*t);
@@ -153,26 +185,21 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
         if (opzioni.soloConDeposito && r.giacenza == 0)
             continue;
         setPrintFont(canvas, 9, false);
-        canvas.textOut(
-            L + 10, y,
-            t->fieldByName(opzioni.stampaBarcode ? campo("BARCODE") : campo("CODEDUE")).asString());
-        QString descrizione = t->fieldByName(campo("DESCRIZION")).asString();
-        while (!descrizione.isEmpty() && canvas.textWidth(descrizione) > 8 * u)
-            descrizione.chop(1);
-        canvas.textOut(L + 10 + 3 * u, y, descrizione);
-        const QString misura = t->fieldByName(campo("MISURA")).asString();
-        centredText(canvas, (x(2) + x(3)) / 2, y, misura);
-        const auto cifra = [](bool c, double v) { return c && v != 0 ? FormatNumero(v, 2) : QString(); };
-        rightText(canvas, x(4), y, cifra(r.conPrecedente, r.precedente));
-        rightText(canvas, x(5), y, cifra(r.conCarico, r.carico));
-        rightText(canvas, x(6), y, cifra(r.conScarico, r.scarico));
-        if (r.conGiacenza && r.giacenza > 0)
-            rightText(canvas, x(7), y, FormatImporto(true, r.giacenza));
-        if (r.conPrezzo && r.prezzo != 0)
-            rightText(canvas, x(8), y, FormatImporto(true, r.prezzo));
-        if (r.conPrezzo && r.valore != 0)
-            rightText(canvas, x(9), y, FormatImporto(true, r.valore));
-        y += hRiga;
+        const std::array<QString, 9> v = testi(r);
+        const int oltre =
+            std::max(colonne[1].extraHeight(canvas, v[1]), colonne[2].extraHeight(canvas, v[2]));
+        if (oltre > 0 && y + hRiga + oltre >= piede) {
+            canvas.newPage();
+            y = 50;
+            intestazione(y);
+            setPrintFont(canvas, 9, false);
+        }
+        colonne[0].left(canvas, y, v[0]);
+        colonne[1].left(canvas, y, v[1]);
+        colonne[2].centred(canvas, y, v[2]);
+        for (size_t c = 3; c < v.size(); ++c)
+            colonne[c].right(canvas, y, v[c]);
+        y += hRiga + oltre;
         canvas.line(L, y, x(9), y);
         y += 7;
         if (y + hRiga >= piede) {
@@ -188,9 +215,9 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
     const auto scriviTotale = [&](int colonna, double valore) {
         const QString testo = FormatImporto(false, valore);
         setPrintFont(canvas, 10, true);
-        if (canvas.textWidth(testo) > 2 * u - 30)
-            setPrintFont(canvas, 8, true);
-        rightText(canvas, x(colonna), y, testo);
+        plat::FittedColumn totale(x(colonna - 1), x(colonna));
+        totale.fit(canvas, testo);
+        totale.right(canvas, y, testo);
     };
     scriviTotale(5, totali.carico);
     scriviTotale(6, totali.scarico);

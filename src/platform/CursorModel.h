@@ -31,6 +31,11 @@ struct GridColumn {
     QColor titleBackground; // caption background
     bool titleBold = false;
     QColor color;      // cell background
+    // In a list that fits its width (ColumnWidths.h): a name takes the room the figures leave,
+    // `width` its weight; any other column is a figure, as wide as its caption, its `sample` (a
+    // usual widest text) and its texts in view need, and as its `width` where the room allows.
+    bool name = false;
+    QString sample{};
 };
 
 struct CellColors {

@@ -1,6 +1,8 @@
 #include "DBGrid.h"
 
+#include "ColumnWidths.h"
 #include "Tasti.h"
+#include "WholeFigureDelegate.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -17,15 +19,17 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
 
 namespace plat {
 
 namespace {
 
-// A text cell takes no more characters than its column holds: typing stops there.
+// A text cell takes no more characters than its column holds: typing stops there. A text wider
+// than its column is drawn in a smaller type, never cut.
 class GridDelegate : public QStyledItemDelegate {
   public:
-    GridDelegate(CursorModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+    GridDelegate(CursorModel *model, DBGrid *grid) : QStyledItemDelegate(grid), m_model(model), m_grid(grid) {}
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
@@ -36,8 +40,22 @@ class GridDelegate : public QStyledItemDelegate {
         return w;
     }
 
+  protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.isEmpty())
+            return;
+        const int room = m_grid->columnWidth(index.column()) - cellMargins(m_grid);
+        if (QFontMetricsF(option->font).horizontalAdvance(option->text) <= room)
+            return;
+        option->font = WholeFigureDelegate::fitted(option->font, option->text, room);
+        option->fontMetrics = QFontMetrics(option->font);
+    }
+
   private:
     CursorModel *m_model;
+    DBGrid *m_grid;
 };
 
 // A scroll bar that measures itself once. The grid lays out its bars and headers again after each
@@ -167,8 +185,9 @@ DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_mod
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DBGrid::rowChosen);
     connect(m_model, &CursorModel::writeFailed, this, &DBGrid::writeFailed);
     // A rebuilt model has no current cell: the cursor's row becomes current at once (the view
-    // handled the reset before, being connected first).
+    // handled the reset before, being connected first). The new rows may want other widths.
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::followCursor);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::fitColumns);
     // Ctrl+Tab leaves the grid from wherever the focus is inside it: the grid, an open cell or a
     // control a form lays over a cell. A shortcut is looked for before the key reaches the focused
     // control, whose own handling of Tab (a cell editor's moves to the next cell) it overrides.
@@ -197,22 +216,104 @@ void DBGrid::setDataSource(db::Table *table)
 void DBGrid::setColumns(std::vector<GridColumn> columns)
 {
     m_model->setColumns(std::move(columns));
+    const auto &cols = m_model->columns();
+    m_fits = std::any_of(cols.begin(), cols.end(), [](const GridColumn &c) { return c.name && c.width > 0; });
+    m_extraNeed.assign(cols.size(), {0, 0});
     applyWidths();
     followCursor();
 }
 
 // A column of a grid that selects whole rows (a list to browse) is never narrower than its
-// caption. The editors' grids share out their width themselves.
+// caption; a grid with names fits its width. The editors' grids share out their width themselves.
 void DBGrid::applyWidths()
 {
     const bool lista = selectionBehavior() == QAbstractItemView::SelectRows;
     const auto &cols = m_model->columns();
     for (int c = 0; c < int(cols.size()); ++c) {
         setColumnHidden(c, cols[size_t(c)].width == 0);
-        if (cols[size_t(c)].width > 0)
+        if (cols[size_t(c)].width > 0 && !m_fits)
             setColumnWidth(c, lista ? std::max(cols[size_t(c)].width, captionWidth(horizontalHeader(), c))
                                     : cols[size_t(c)].width);
     }
+    fitColumns();
+}
+
+void DBGrid::setColumnNeed(int column, int pixels, int least)
+{
+    if (column >= 0 && column < int(m_extraNeed.size()))
+        m_extraNeed[size_t(column)] = {pixels, least};
+}
+
+int DBGrid::textWidth(const QString &text) const
+{
+    return text.isEmpty() ? 0 : int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text))) + cellMargins(this);
+}
+
+void DBGrid::fitColumns()
+{
+    if (!m_fits || m_fitting)
+        return;
+    m_fitting = true;
+    const auto &cols = m_model->columns();
+    // The rows in view, or a screenful before the grid is laid out.
+    const int altezza = std::max(1, verticalHeader()->defaultSectionSize());
+    const int prima = std::max(0, rowAt(0));
+    const int righe =
+        std::min(m_model->rowCount() - prima, std::max(viewport()->height(), 30 * altezza) / altezza + 1);
+    // A text no column may be narrower than: the text in the smallest type a cell takes.
+    QFont piccolo = font();
+    piccolo.setPointSizeF(WholeFigureDelegate::SmallestPoints);
+    const QFontMetricsF fmPiccolo(piccolo);
+    const auto minimo = [&](const QString &t) {
+        return t.isEmpty() ? 0 : int(std::ceil(fmPiccolo.horizontalAdvance(t))) + cellMargins(this);
+    };
+    std::vector<ColumnNeed> needs(cols.size());
+    for (int c = 0; c < int(cols.size()); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const GridColumn &col = cols[size_t(c)];
+        ColumnNeed &k = needs[size_t(c)];
+        k.name = col.name;
+        k.weight = std::max(1, col.width);
+        // The header makes no section narrower than its least.
+        k.floor = std::max({captionWidth(horizontalHeader(), c), textWidth(col.sample),
+                            horizontalHeader()->minimumSectionSize()});
+        k.floor = std::max(k.floor, m_extraNeed[size_t(c)].second);
+        k.need = std::max(k.floor, m_extraNeed[size_t(c)].first);
+        // A figure's own width (one the owner left it at and the screen keeps) while the room allows.
+        if (!col.name)
+            k.need = std::max(k.need, col.width);
+        for (int r = prima; r < prima + righe; ++r) {
+            const QString t = cellText(r, c);
+            k.need = std::max(k.need, textWidth(t));
+            k.floor = std::max(k.floor, minimo(t));
+        }
+    }
+    // The room inside the frame, beside the row marks and the vertical scroll bar (kept whether
+    // it shows or not, so rows coming and going do not move the columns).
+    int room = width() - 2 * frameWidth();
+    if (!verticalHeader()->isHidden())
+        room -= verticalHeader()->width();
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        room -= verticalScrollBar()->sizeHint().width();
+    const std::vector<int> widths = ShareColumnWidths(needs, room);
+    for (int c = 0; c < int(cols.size()); ++c)
+        if (!isColumnHidden(c) && columnWidth(c) != widths[size_t(c)])
+            setColumnWidth(c, widths[size_t(c)]);
+    m_fitting = false;
+}
+
+void DBGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+void DBGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitColumns();
 }
 
 void DBGrid::setCellColors(std::function<void(db::Table &, int, CellColors &)> colors)

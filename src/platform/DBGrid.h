@@ -4,7 +4,9 @@
 // the cursor (and every control bound to it), and moving the cursor moves the grid. Leaving a row
 // being edited posts it. Tab leaves the grid from its last cell (Shift+Tab from its first), a list
 // of whole rows at once, and Ctrl+Tab (Ctrl+Shift+Tab) from anywhere in it, an open cell or a
-// control laid over a cell included.
+// control laid over a cell included. A grid with a name column fits its columns to its width by
+// the rule of ColumnWidths.h, again at each new size, new set of rows or font, and draws a text
+// wider than its column in a smaller type.
 
 #include "CursorModel.h"
 
@@ -28,6 +30,14 @@ class DBGrid : public QTableView {
     // The shown text of a cell (tests and readers of the grid).
     QString cellText(int row, int column) const;
 
+    // Whether the columns fit the width (some column is a name).
+    bool fitsWidth() const { return m_fits; }
+    // A column at least `pixels` wide while the room allows and never narrower than `least` while
+    // the floors fit (a total shown under it, in its own type and in the smallest); 0 for none.
+    void setColumnNeed(int column, int pixels, int least = 0);
+    // The columns fitted to the width now (a grid that fits its width does so by itself).
+    void fitColumns();
+
     // Asked before a cell's own editor opens: a form that puts its own control over the cell
     // answers false there, so Tab or a key does not open a second editor under it.
     void setEditAllowed(std::function<bool(const QModelIndex &)> allowed)
@@ -45,6 +55,8 @@ class DBGrid : public QTableView {
     void leave(bool next);
 
   protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
@@ -60,7 +72,11 @@ class DBGrid : public QTableView {
     void rowChosen(const QModelIndex &current, const QModelIndex &previous);
     void applyWidths();
     bool atEdge(bool next) const;
+    int textWidth(const QString &text) const; // a cell's text with the cell's margins
     CursorModel *m_model;
+    bool m_fits = false;
+    bool m_fitting = false;
+    std::vector<std::pair<int, int>> m_extraNeed; // by column: need and floor
     bool m_syncing = false;
     int m_column = 0; // the column of the last current cell
     std::function<bool(const QModelIndex &)> m_editAllowed;

@@ -57,6 +57,8 @@ ListPage::ListPage(Canvas &canvas, const QString &fontName, int bodyPoints, int 
         const int w = col.used ? col.weight * unit : 0;
         m_x.push_back(x);
         m_width.push_back(w);
+        m_fitted.emplace_back(x, x + w, 10,
+                              col.figure ? FittedColumn::Kind::Figure : FittedColumn::Kind::Text);
         x += w;
     }
     m_total = x - X0;
@@ -98,13 +100,23 @@ void ListPage::heading()
     m_textBottom = 0;
     font(7);
     const int h7 = m_c.textHeight(QStringLiteral("X"));
+    // Each caption whole in its box: a smaller type, or a second line that makes every box taller.
+    std::vector<FittedColumn> captions;
+    int extra = 0;
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        captions.emplace_back(m_x[i], m_x[i] + m_width[i], 10, FittedColumn::Kind::Text);
+        if (!m_cols[i].used)
+            continue;
+        captions[i].fit(m_c, m_cols[i].caption);
+        extra = std::max(extra, captions[i].extraHeight(m_c, m_cols[i].caption));
+    }
     for (size_t i = 0; i < m_cols.size(); ++i) {
         if (!m_cols[i].used)
             continue;
-        m_c.rectangle(m_x[i], y - 10, m_x[i] + m_width[i], y + h7 + 10);
-        m_c.textOut(m_x[i] + 10, y, m_cols[i].caption);
+        m_c.rectangle(m_x[i], y - 10, m_x[i] + m_width[i], y + h7 + extra + 10);
+        captions[i].left(m_c, y, m_cols[i].caption);
     }
-    y += h7 + 30;
+    y += h7 + extra + 30;
     font(m_body);
     const QString number = QStringLiteral("- %1 -").arg(m_page);
     m_c.textOut(m_w / 2 - m_c.textWidth(number) / 2, m_b + h7, number);
@@ -112,25 +124,47 @@ void ListPage::heading()
     h = m_c.textHeight(QStringLiteral("X"));
 }
 
-void ListPage::text(size_t column, QString value)
+void ListPage::fit(size_t column, const QString &value)
 {
     if (column >= m_cols.size() || !m_cols[column].used)
         return;
-    while (!value.isEmpty() && m_c.textWidth(value) > m_width[column])
-        value.chop(1);
-    m_c.textOut(m_x[column] + 10, y, value);
+    const CanvasFont was = m_c.font();
+    font(m_body);
+    m_fitted[column].fit(m_c, value);
+    m_c.setFont(was);
+}
+
+void ListPage::cell(size_t column, const QString &value, bool right)
+{
+    if (column < m_cols.size() && m_cols[column].used)
+        m_row.push_back({column, value, right});
+}
+
+void ListPage::text(size_t column, const QString &value)
+{
+    cell(column, value, false);
 }
 
 void ListPage::amount(size_t column, const QString &value)
 {
-    if (column >= m_cols.size() || !m_cols[column].used)
-        return;
-    m_c.textOut(m_x[column] + m_width[column] - 10 - m_c.textWidth(value), y, value);
+    cell(column, value, true);
 }
 
 void ListPage::endRow()
 {
-    y += h;
+    int extra = 0;
+    for (const Cell &c : m_row)
+        extra = std::max(extra, m_fitted[c.column].extraHeight(m_c, c.value));
+    if (extra > 0 && y + h + extra >= m_b - 5)
+        newPage();
+    for (const Cell &c : m_row) {
+        if (c.right)
+            m_fitted[c.column].right(m_c, y, c.value);
+        else
+            m_fitted[c.column].left(m_c, y, c.value);
+    }
+    m_row.clear();
+    y += h + extra;
     m_c.line(X0, y, X0 + m_total, y);
     y += 7;
     if (y + h >= m_b - 5)
@@ -184,36 +218,28 @@ int ListReport::draw(Canvas &c) const
     auto setFont = [&](int size, bool bold, bool italic = false, const QColor &color = Qt::black) {
         c.setFont(CanvasFont{QStringLiteral("Arial"), size, bold, italic, false, color});
     };
-    // Names are cut to their column; figures (amounts and the right-aligned columns) stay whole, a
-    // column too narrow for them taking a smaller type for all of its rows. Every text of a row
-    // stands on the baseline of the row's type (the canvas's when it is placed).
+    // Every text whole (FittedColumn): figures (amounts and the right-aligned columns) in one
+    // smaller type per column where one is too wide, names in one smaller type and, still too
+    // wide, on further lines that make their row taller. Every text of a row stands on the
+    // baseline of the row's type (the canvas's when it is placed).
     const auto figure = [&](size_t i) {
         return m_layout.columns[i].amount || (m_layout.columns[i].align & Qt::AlignRight);
     };
-    std::vector<FittedColumn> fitted;
-    for (size_t i = 0; i < xs.size(); ++i)
-        fitted.emplace_back(xs[i], xs[i] + ws[i], gap);
+    std::vector<FittedColumn> fitted, captions;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        fitted.emplace_back(xs[i], xs[i] + ws[i], gap,
+                            figure(i) ? FittedColumn::Kind::Figure : FittedColumn::Kind::Text);
+        captions.emplace_back(xs[i], xs[i] + ws[i], gap, FittedColumn::Kind::Text);
+    }
     std::vector<FittedColumn> totals = fitted;
-    auto place = [&](size_t i, int y, const QString &text, int points) {
-        const int was = c.font().size;
-        c.setFontSize(points);
-        const int tw = c.textWidth(text);
-        c.setFontSize(was);
+    auto place = [&](const FittedColumn &column, size_t i, int y, const QString &text) {
         const Qt::Alignment a = m_layout.columns[i].align;
-        int x = xs[i] + gap;
         if (a & Qt::AlignRight)
-            x = xs[i] + ws[i] - gap - tw;
+            column.right(c, y, text);
         else if (a & Qt::AlignHCenter)
-            x = xs[i] + (ws[i] - tw) / 2;
-        textOnBaseline(c, x, y, text, points);
-    };
-    // A text in column i at `points`, cut to the column's width.
-    auto cell = [&](size_t i, int y, const QString &text, int points) {
-        const int was = c.font().size;
-        c.setFontSize(points);
-        const QString cut = shortened(c, text, ws[i] - 2 * gap);
-        c.setFontSize(was);
-        place(i, y, cut, points);
+            column.centred(c, y, text);
+        else
+            column.left(c, y, text);
     };
     auto rule = [&](int x1, int x2, int y) {
         c.setPen(CanvasPen{Navy, std::max(1, units(2)), Qt::SolidLine});
@@ -234,18 +260,24 @@ int ListReport::draw(Canvas &c) const
         const QString text = QStringLiteral("Pag. ") + QString::number(page);
         c.textOut(right - c.textWidth(text), footerY, text);
     };
-    auto captions = [&] {
+    setFont(8, true);
+    int captionsExtra = 0;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        captions[i].fit(c, m_layout.columns[i].caption);
+        captionsExtra = std::max(captionsExtra, captions[i].extraHeight(c, m_layout.columns[i].caption));
+    }
+    auto heading = [&] {
         setFont(8, true);
         for (size_t i = 0; i < xs.size(); ++i)
-            cell(i, y, m_layout.columns[i].caption, 8);
-        y += c.textHeight(QStringLiteral("X")) + 2 * gap;
+            place(captions[i], i, y, m_layout.columns[i].caption);
+        y += c.textHeight(QStringLiteral("X")) + captionsExtra + 2 * gap;
     };
     auto nextPage = [&] {
         footer();
         c.newPage();
         ++page;
         y = top;
-        captions();
+        heading();
     };
 
     // Title band.
@@ -266,30 +298,36 @@ int ListReport::draw(Canvas &c) const
     y += gap;
     rule(left, left + units(760), y);
     y += 3 * gap;
-    captions();
+    heading();
 
     // Detail rows: amounts in 10 points, the other columns in 8.
     const auto rowPoints = [&](size_t i) { return m_layout.columns[i].amount ? 10 : 8; };
     if (m_source && m_source->active()) {
         const QuietCursor quiet(m_source);
+        // A column's type is measured in its own size (no larger, whatever its rows) and drawn on
+        // a row of 10 points.
+        for (size_t i = 0; i < xs.size(); ++i) {
+            setFont(rowPoints(i), false);
+            fitted[i].fit(c, QString());
+        }
         for (m_source->first(); !m_source->eof(); m_source->next())
-            for (size_t i = 0; i < xs.size(); ++i)
-                if (figure(i)) {
-                    setFont(rowPoints(i), false);
-                    fitted[i].fit(c, cellText(m_layout.columns[i]));
-                }
-        for (m_source->first(); !m_source->eof(); m_source->next()) {
-            if (y + rowH > bodyEnd)
-                nextPage();
-            setFont(10, false);
             for (size_t i = 0; i < xs.size(); ++i) {
-                const QString text = cellText(m_layout.columns[i]);
-                if (figure(i))
-                    place(i, y, text, std::min(rowPoints(i), fitted[i].points(c)));
-                else
-                    cell(i, y, text, rowPoints(i));
+                setFont(rowPoints(i), false);
+                fitted[i].fit(c, cellText(m_layout.columns[i]));
             }
-            y += rowH;
+        std::vector<QString> texts(xs.size());
+        for (m_source->first(); !m_source->eof(); m_source->next()) {
+            setFont(10, false);
+            int extra = 0;
+            for (size_t i = 0; i < xs.size(); ++i) {
+                texts[i] = cellText(m_layout.columns[i]);
+                extra = std::max(extra, fitted[i].extraHeight(c, texts[i]));
+            }
+            if (y + rowH + extra > bodyEnd)
+                nextPage();
+            for (size_t i = 0; i < xs.size(); ++i)
+                place(fitted[i], i, y, texts[i]);
+            y += rowH + extra;
         }
     }
 
@@ -307,7 +345,7 @@ int ListReport::draw(Canvas &c) const
         if (total.isEmpty())
             continue;
         totals[i].fit(c, total);
-        place(i, y, total, totals[i].points(c));
+        place(totals[i], i, y, total);
     }
     footer();
 
@@ -405,8 +443,12 @@ void ListReport::preview(QWidget *parent, std::function<void()> printAction,
     }
     drawing = false;
     pages.finish();
-    attesa.reset();
     dialog.complete();
+    // A print of one page is drawn whole before its window opens, in the loop below: the
+    // hourglass stays until that page is painted.
+    if (!closed && !dialog.isVisible())
+        BusyCursor::untilPainted(dialog.findChild<QWidget *>(QStringLiteral("Image")));
+    attesa.reset();
     if (!closed)
         dialog.exec();
 }

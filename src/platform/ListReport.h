@@ -5,6 +5,7 @@
 // "Pag. " + n. The layout is a value given for each print; the report keeps no state between
 // prints. Positions are design units of a band 1200 wide, scaled to the page.
 
+#include "FittedColumn.h"
 #include "PrintJob.h"
 
 #include <QColor>
@@ -45,19 +46,24 @@ struct ListLayout {
     std::vector<ListColumn> columns;
 };
 
-// One column of a ListPage: its caption, its weight and whether it is printed at all.
+// One column of a ListPage: its caption, its weight, whether it is printed at all, and whether
+// its texts are figures (numbers, codes, amounts: a smaller type, never a second line).
 struct PageColumn {
     QString caption;
     int weight = 1;
     bool used = true;
+    bool figure = false;
 };
 
 // The page of the print menu's lists, drawn in printer pixels: the usable width is the page
 // width less 100, rows start 50 pixels from the left edge and stop at 97% of the page height.
 // The title block holds the two company lines and today's date in words; every page carries the
 // boxed column captions and "- n -" at its foot. A column's width is its weight times the width
-// divided by the sum of the weights in use. The caller writes the rows; endRow() rules them off
-// and turns the page.
+// divided by the sum of the weights in use. Every text is whole (FittedColumn): the caller may
+// measure a column's texts first (fit), giving the column one smaller size where one is too wide;
+// a text still too wide takes more lines and its row grows. The caller writes a row's cells;
+// endRow() draws them, turning the page first when the row would cross the limit, rules the row
+// off and turns the page.
 class ListPage {
   public:
     static constexpr int X0 = 50;
@@ -82,12 +88,15 @@ class ListPage {
     void titleBlock(const QString &line1, const QString &line2, const QDate &today);
     // The boxed captions, then the body font and the page number at the foot.
     void heading();
-    // A text at column x + 10, cut from the end until it is no wider than the column.
-    void text(size_t column, QString value);
-    // A text ending 10 pixels before the column's right edge.
+    // Makes the column's type one at which `value` fits too, in the body font.
+    void fit(size_t column, const QString &value);
+    // A text of the row at column x + 10.
+    void text(size_t column, const QString &value);
+    // A text of the row ending 10 pixels before the column's right edge.
     void amount(size_t column, const QString &value);
-    // y += h, a rule under the columns, y += 7; a new page with its heading when the next row
-    // would reach the limit.
+    // The row's cells drawn at y (on a new page when its further lines would reach the limit);
+    // y += the row's height, a rule under the columns, y += 7; a new page with its heading when
+    // the next row would reach the limit.
     void endRow();
     void newPage();
 
@@ -95,12 +104,20 @@ class ListPage {
     int h = 0;
 
   private:
+    struct Cell {
+        size_t column;
+        QString value;
+        bool right;
+    };
+    void cell(size_t column, const QString &value, bool right);
     Canvas &m_c;
     QString m_face;
     int m_body;
     int m_restart;
     std::vector<PageColumn> m_cols;
     std::vector<int> m_x, m_width;
+    std::vector<FittedColumn> m_fitted;
+    std::vector<Cell> m_row;
     int m_w, m_b, m_total = 0;
     int m_page = 1;
     int m_textBottom = 0; // under the lowest centred text since the last heading

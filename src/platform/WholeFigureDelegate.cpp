@@ -5,12 +5,6 @@
 
 namespace plat {
 
-namespace {
-
-constexpr double SmallestPoints = 6;
-
-} // namespace
-
 WholeFigureDelegate::WholeFigureDelegate(QTableView *view) : QStyledItemDelegate(view), m_view(view) {}
 
 int cellMargins(const QTableView *view)
@@ -24,7 +18,9 @@ QFont WholeFigureDelegate::fitted(const QFont &font, const QString &text, int wi
     QFont f = font;
     if (f.pointSizeF() <= 0)
         f.setPointSizeF(QFontInfo(font).pointSizeF());
-    while (QFontMetrics(f).horizontalAdvance(text) > width && f.pointSizeF() - 0.5 >= SmallestPoints)
+    // Measured as the view lays the text out, to the fraction of a pixel: a text a fraction wider
+    // than its room is elided.
+    while (QFontMetricsF(f).horizontalAdvance(text) > width && f.pointSizeF() - 0.5 >= SmallestPoints)
         f.setPointSizeF(f.pointSizeF() - 0.5);
     return f;
 }
@@ -33,7 +29,7 @@ void WholeFigureDelegate::initStyleOption(QStyleOptionViewItem *option, const QM
 {
     QStyledItemDelegate::initStyleOption(option, index);
     const int room = m_view->columnWidth(index.column()) - cellMargins(m_view);
-    if (option->text.isEmpty() || QFontMetrics(option->font).horizontalAdvance(option->text) <= room)
+    if (option->text.isEmpty() || QFontMetricsF(option->font).horizontalAdvance(option->text) <= room)
         return;
     option->font = fitted(option->font, option->text, room);
     option->fontMetrics = QFontMetrics(option->font);

@@ -15,6 +15,8 @@ class WholeFigureDelegate : public QStyledItemDelegate {
   public:
     explicit WholeFigureDelegate(QTableView *view);
 
+    // The smallest type a text takes, in points.
+    static constexpr double SmallestPoints = 6;
     // The font `text` is drawn in within `width` pixels of cell: `font`, or a smaller one.
     static QFont fitted(const QFont &font, const QString &text, int width);
 

@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolButton>
 
@@ -470,8 +471,8 @@ TEST_F(ArcArticoliTest, CaptionsStayWholeOnASmallScreen)
 
 namespace {
 
-// A whole EAN-13 fits the barcode column of the archive and of the grids that take its widths,
-// also when Dati.ini keeps the narrow width of the old screen.
+// A whole EAN-13 fits the barcode column of the archive and of the grids that share its columns,
+// also when Dati.ini keeps the narrow width of the old screen and the grid is narrow.
 TEST_F(ArcArticoliTest, BarcodeColumnHoldsAnEan13)
 {
     writeIni("[ARCART]\r\nC0=85\r\n");
@@ -491,9 +492,46 @@ TEST_F(ArcArticoliTest, BarcodeColumnHoldsAnEan13)
     EXPECT_GE(g->columnWidth(0), serve);
 
     plat::DBGrid altra(QStringLiteral("gAltra"), nullptr);
-    altra.setColumns(ColonneArticolo(85, 85, 300));
-    LarghezzeDaArchivio(&altra);
+    altra.setColumns(ColonneArticolo());
+    altra.resize(300, 200);
     EXPECT_GE(altra.columnWidth(0), serve);
+}
+
+// The widths "Dati.ini" keeps for the code and the first price come back where the room allows
+// beside the whole description; on a screen of 800, where the description is short of its room,
+// they give way to it.
+TEST_F(ArcArticoliTest, KeptWidthsComeBackWhereTheRoomAllows)
+{
+    writeIni("[ARCART]\r\nC1=150\r\nC3=140\r\n");
+    articolo(1, QStringLiteral("BULLONE 3/8\" ZINCATO CONF. 100 PZ"), {{"CODEDUE", "A1"}});
+    apri(1);
+    plat::DBGrid *g = archivio->gArticoli;
+    const struct {
+        int larghezza;
+        bool tenute; // the kept widths fit beside the whole description
+    } casi[] = {{1270, true}, {790, false}};
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.larghezza);
+        archivio->resize(k.larghezza, 600);
+        archivio->show();
+        QCoreApplication::processEvents();
+        QStyleOptionViewItem o;
+        o.initFrom(g);
+        o.font = g->font();
+        o.fontMetrics = g->fontMetrics();
+        QStyledItemDelegate semplice; // the description in the list's own type
+        const int descrizione = semplice.sizeHint(o, g->model()->index(0, 2)).width();
+        if (k.tenute) {
+            EXPECT_GE(g->columnWidth(2), descrizione);
+            EXPECT_GE(g->columnWidth(1), 150);
+            EXPECT_GE(g->columnWidth(3), 140);
+        } else {
+            // The description short of its room: the kept widths give way.
+            EXPECT_LT(g->columnWidth(2), descrizione);
+            EXPECT_LT(g->columnWidth(1), 150);
+            EXPECT_LT(g->columnWidth(3), 140);
+        }
+    }
 }
 
 } // namespace

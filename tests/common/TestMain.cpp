@@ -6,6 +6,7 @@
 #include "db/Table.h"
 
 #include "app/RiempiLanciatori.h"
+#include "platform/ProgramStyle.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
                                                                                : QByteArray("offscreen"));
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    plat::InstallaStile(); // as the program does at start-up
     ::testing::InitGoogleTest(&argc, argv);
     ProcessGlobals::install();
     RiempiLanciatori(); // as the program does at start-up

@@ -224,46 +224,56 @@ TEST_F(ClessidraSchermi, TheHourglassStaysUntilTheNewScreenIsPainted)
 
 // From the print menu: a list's preview, and a page of a long list shown by the last-page button.
 // The page on the screen is watched: the page counter goes on changing, the window answering,
-// while the list's later pages are laid out.
+// while the list's later pages are laid out. The print menu is left to settle first (its own
+// hourglass gone), so the preview's hourglass is its own: the address book of one customer is a
+// preview of one page, drawn whole before its window opens.
 TEST_F(ClessidraSchermi, PreviewsAndTheirPagesComeUnderTheHourglass)
 {
     for (const char *lista : {"RxSpeedButton1", "b2"}) {
         SCOPED_TRACE(lista);
         bool fatto = false;
-        dopo([] { return FStampe && FStampe->isVisible(); },
-             [&] {
-                 SpiaDisegni spia;
-                 spia.nome = QStringLiteral("Image");
-                 spia.finestra = QStringLiteral("ListPreview");
-                 plat::ListPreview *anteprima = nullptr;
-                 dopo(
-                     [&] {
-                         anteprima = qobject_cast<plat::ListPreview *>(trova(QStringLiteral("ListPreview")));
-                         return anteprima && anteprima->isComplete();
-                     },
-                     [&] {
-                         EXPECT_FALSE(spia.conClessidra.empty());
-                         for (bool b : spia.conClessidra)
-                             EXPECT_TRUE(b) << "a paint of the preview came without the hourglass";
-                         if (QLatin1String(lista) == QLatin1String("b2")) {
-                             ASSERT_GT(anteprima->pageCount(), 1);
-                             SpiaDisegni pagina;
-                             pagina.nome = QStringLiteral("Image");
-                             pagina.finestra = QStringLiteral("ListPreview");
-                             apri(pagina, QStringLiteral("ListPreview/blast"), {});
-                             EXPECT_EQ(anteprima->currentPage(), anteprima->pageCount());
-                             ASSERT_FALSE(pagina.conClessidra.empty()) << "the last page was never painted";
-                             for (bool b : pagina.conClessidra)
-                                 EXPECT_TRUE(b) << "the last page was painted without the hourglass";
-                         }
-                         clic(QStringLiteral("ListPreview/bclose"));
-                     });
-                 qApp->installEventFilter(&spia);
-                 clic(QStringLiteral("FStampe/") + QLatin1String(lista));
-                 qApp->removeEventFilter(&spia);
-                 fatto = true;
-                 clic(QStringLiteral("FStampe/BUscita"));
-             });
+        int quieti = 0;
+        dopo(
+            [&] {
+                quieti = FStampe && FStampe->isVisible() && !clessidra() ? quieti + 1 : 0;
+                return quieti > kPassiQuieti;
+            },
+            [&] {
+                SpiaDisegni spia;
+                spia.nome = QStringLiteral("Image");
+                spia.finestra = QStringLiteral("ListPreview");
+                plat::ListPreview *anteprima = nullptr;
+                dopo(
+                    [&] {
+                        anteprima = qobject_cast<plat::ListPreview *>(trova(QStringLiteral("ListPreview")));
+                        return anteprima && anteprima->isComplete();
+                    },
+                    [&] {
+                        if (QLatin1String(lista) == QLatin1String("RxSpeedButton1")) {
+                            EXPECT_EQ(anteprima->pageCount(), 1);
+                        }
+                        EXPECT_FALSE(spia.conClessidra.empty());
+                        for (bool b : spia.conClessidra)
+                            EXPECT_TRUE(b) << "a paint of the preview came without the hourglass";
+                        if (QLatin1String(lista) == QLatin1String("b2")) {
+                            ASSERT_GT(anteprima->pageCount(), 1);
+                            SpiaDisegni pagina;
+                            pagina.nome = QStringLiteral("Image");
+                            pagina.finestra = QStringLiteral("ListPreview");
+                            apri(pagina, QStringLiteral("ListPreview/blast"), {});
+                            EXPECT_EQ(anteprima->currentPage(), anteprima->pageCount());
+                            ASSERT_FALSE(pagina.conClessidra.empty()) << "the last page was never painted";
+                            for (bool b : pagina.conClessidra)
+                                EXPECT_TRUE(b) << "the last page was painted without the hourglass";
+                        }
+                        clic(QStringLiteral("ListPreview/bclose"));
+                    });
+                qApp->installEventFilter(&spia);
+                clic(QStringLiteral("FStampe/") + QLatin1String(lista));
+                qApp->removeEventFilter(&spia);
+                fatto = true;
+                clic(QStringLiteral("FStampe/BUscita"));
+            });
         clic(QStringLiteral("FMain/ps"));
         while (!fatto)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

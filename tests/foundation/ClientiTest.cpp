@@ -277,8 +277,9 @@ TEST_F(ClientiTest, ListPrintsWithPageBreaksAndTotalsOnTheLastPage)
     expectGolden("foundation/golden/clienti-elenco.txt", text);
 }
 
-// Customers of long names and nine-digit balances: on the printed list the names are shortened
-// to their column, and every amount, the totals included, stays whole inside its own.
+// Customers of long names and nine-digit balances: on the printed list every name too wide for
+// its column is whole on the lines under, and every amount, the totals included, stays whole
+// inside its own.
 TEST_F(ClientiTest, LongNamesAndNineDigitBalancesStayInsideTheirColumns)
 {
     const QString nome = QStringLiteral("COOPERATIVA AGRICOLA ORTOFRUTTICOLA DELLA BASSA VALLE");
@@ -307,8 +308,13 @@ TEST_F(ClientiTest, LongNamesAndNineDigitBalancesStayInsideTheirColumns)
         bordi.push_back(100 + b * c);
     const PdfWord *testa = findWord(parole, QStringLiteral("Ragione"));
     ASSERT_TRUE(testa);
-    for (const QString &e :
-         columnFaults(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)), testa->yMin - 0.5))
+    const std::vector<PdfColumn> colonne = pdfColumns(bordi, pdfLeftMargin(pdf, pagina));
+    for (const QString &e : columnFaults(parole, colonne, testa->yMin - 0.5))
+        ADD_FAILURE() << e.toStdString();
+    QStringList nomi;
+    for (int i = 1; i <= 3; ++i)
+        nomi << nome.left(48) + QString::number(i);
+    for (const QString &e : textsNotWhole(parole, colonne[0], testa->yMax + 0.5, nomi))
         ADD_FAILURE() << e.toStdString();
 }
 

@@ -144,7 +144,7 @@ TEST_F(ListReportTest, WithoutRowsTitleCaptionsTotalsAndPageNumberArePrinted)
 
 // Figures too wide for their column at the report's type (nine-digit amounts and a ten-digit
 // total in a narrow column) stay whole inside it: the column's rows in one smaller size, standing
-// on the rows' baseline; the names are still cut to their column.
+// on the rows' baseline; the names too, on the lines under where a smaller type is not enough.
 TEST_F(ListReportTest, WideFiguresStayWholeInsideTheirColumn)
 {
     fill(4);
@@ -181,7 +181,6 @@ TEST_F(ListReportTest, WideFiguresStayWholeInsideTheirColumn)
     for (const char *figure : {"101.987.654,31", "104.987.654,34", "9.876.543.210,98"})
         EXPECT_TRUE(findWord(words, QString::fromLatin1(figure)))
             << figure << " in " << pageText(words).toStdString();
-    EXPECT_FALSE(findWord(words, QStringLiteral("Cliente001"))); // cut to its column
 
     // The columns: 10 mm margins, a band of 1200 units across the rest of the page.
     const int page = PrintJob::pageSize(PrintDestination::pdf(pdf), false).width();
@@ -197,8 +196,13 @@ TEST_F(ListReportTest, WideFiguresStayWholeInsideTheirColumn)
     for (const PdfWord &w : words)
         if (w.text != QLatin1String("TOTALI"))
             inColumns.push_back(w);
+    const std::vector<PdfColumn> columns = pdfColumns(edges, pdfLeftMargin(pdf, page));
+    for (const QString &e : wordsOutOfTheirColumns(inColumns, columns, top, 1e9))
+        ADD_FAILURE() << e.toStdString();
     for (const QString &e :
-         wordsOutOfTheirColumns(inColumns, pdfColumns(edges, pdfLeftMargin(pdf, page)), top, 1e9))
+         textsNotWhole(inColumns, columns[0], findWord(words, QStringLiteral("Numero"))->yMax,
+                       {QStringLiteral("Cliente001"), QStringLiteral("Cliente002"),
+                        QStringLiteral("Cliente003"), QStringLiteral("Cliente004")}))
         ADD_FAILURE() << e.toStdString();
     const PdfWord *first = findWord(words, QStringLiteral("101.987.654,31"));
     for (const PdfWord &w : words)
@@ -229,12 +233,23 @@ TEST_F(ListReportTest, LayoutIsAValuePerPrint)
     const RecordedText *title = ra.pages()[0].find(QStringLiteral("ELENCO FATTURE"));
     ASSERT_TRUE(title);
     EXPECT_TRUE(title->font.bold && title->font.italic);
-    // A text wider than its column is cut to the column.
+    // A text wider than its column is whole inside the column, on the lines under where a
+    // smaller type is not enough.
     ListLayout narrow = layout();
-    narrow.columns[0].width = 60;
+    narrow.columns[0].width = 30;
     RecordingCanvas rn;
     ListReport(narrow, table.get()).draw(rn);
-    EXPECT_FALSE(rn.pages()[0].contains(QStringLiteral("Cliente001")));
+    const int margin = rn.dpiX() * 100 / 254;
+    const int right = margin + int(std::lround(30 * (rn.pageWidth() - 2 * margin) / 1200.0));
+    const RecordedText *caption = rn.pages()[0].find(QStringLiteral("Numero"));
+    ASSERT_TRUE(caption);
+    QString column;
+    for (const RecordedText &t : rn.pages()[0].texts)
+        if (t.x < right && t.y > caption->y + caption->height && t.text != QLatin1String("TOTALI")) {
+            EXPECT_LE(t.x + t.width, right) << t.text.toStdString();
+            column += t.text;
+        }
+    EXPECT_TRUE(column.contains(QStringLiteral("Cliente001Cliente002Cliente003"))) << column.toStdString();
 }
 
 TEST_F(ListReportTest, ReadingQuietlyLeavesTheCursorAsItWas)

@@ -197,3 +197,48 @@ inline QStringList sizeAndBaselineFaults(const std::vector<PdfWord> &words, cons
                 out << QStringLiteral("\"%1\" off the baseline of \"%2\"").arg(v.text, w->text);
     return out;
 }
+
+// The words of `column` from `top` down (those that start in it), line by line from the top and
+// left to right, run together without the blanks between them: what a reader of the column finds.
+inline QString columnStream(const std::vector<PdfWord> &words, const PdfColumn &column, double top)
+{
+    std::vector<PdfWord> in;
+    for (const PdfWord &w : words)
+        if ((w.yMin + w.yMax) / 2 >= top && w.xMin >= column.left - 0.2 && w.xMin < column.right)
+            in.push_back(w);
+    const auto middle = [](const PdfWord &w) { return (w.yMin + w.yMax) / 2; };
+    std::sort(in.begin(), in.end(),
+              [&](const PdfWord &a, const PdfWord &b) { return middle(a) < middle(b); });
+    // One line: the words whose middles lie within half a height of its first word's.
+    QString out;
+    for (size_t i = 0; i < in.size();) {
+        size_t j = i + 1;
+        while (j < in.size() && middle(in[j]) - middle(in[i]) <= (in[i].yMax - in[i].yMin) / 2)
+            ++j;
+        std::sort(in.begin() + long(i), in.begin() + long(j),
+                  [](const PdfWord &a, const PdfWord &b) { return a.xMin < b.xMin; });
+        for (size_t k = i; k < j; ++k)
+            out += in[k].text;
+        i = j;
+    }
+    return out;
+}
+
+// The texts of `texts` a reader does not find whole in `column` from `top` down (in one line or
+// on the lines under it, blanks aside), each with what the column holds.
+inline QStringList textsNotWhole(const std::vector<PdfWord> &words, const PdfColumn &column, double top,
+                                 const QStringList &texts)
+{
+    const QString stream = columnStream(words, column, top);
+    QStringList out;
+    for (QString t : texts) {
+        t.remove(QLatin1Char(' '));
+        if (!stream.contains(t))
+            out << QStringLiteral("\"%1\" not whole in its column (%2 - %3): %4")
+                       .arg(t)
+                       .arg(column.left)
+                       .arg(column.right)
+                       .arg(stream);
+    }
+    return out;
+}

@@ -561,8 +561,8 @@ TEST_F(IvaRegistri, TheMenusOrientationReachesTheRegister)
 }
 
 // A portrait register with every column: each text inside its column (the number and the date
-// apart, the amounts clear of the kind letter, a shortened name within its own column), on the
-// first page and on the pages after it, whose rows are one point larger.
+// apart, the amounts clear of the kind letter, a name too wide for its column whole on the lines
+// under), on the first page and on the pages after it, whose rows are one point larger.
 TEST_F(IvaRegistri, EveryTextOfAPortraitRegisterStaysInsideItsColumn)
 {
     for (int i = 0; i < 110; ++i) {
@@ -610,6 +610,11 @@ TEST_F(IvaRegistri, EveryTextOfAPortraitRegisterStaysInsideItsColumn)
         for (const QString &e : wordsAcrossRules(corpo, regole))
             ADD_FAILURE() << e.toStdString();
         for (const QString &e : overlappingWords(pagine[p]))
+            ADD_FAILURE() << e.toStdString();
+        // The name as the invoices' table holds it (50 characters), whole in its column.
+        for (const QString &e :
+             textsNotWhole(corpo, PdfColumn{regole[0].x, regole[1].x}, testa,
+                           {QStringLiteral("Cooperativa Agricola Ortofrutticola della Bassa Va")}))
             ADD_FAILURE() << e.toStdString();
     }
 }

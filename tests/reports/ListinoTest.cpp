@@ -180,7 +180,7 @@ TEST_F(ListinoTest, ByDescriptionGolden)
     const QString testo = pageText(pagine[0]);
     EXPECT_TRUE(testo.contains("1.234,50"));
     EXPECT_TRUE(testo.contains("45,00"));
-    EXPECT_FALSE(testo.contains("confezione risparmio")); // cut to its column
+    EXPECT_TRUE(testo.contains("confezione risparmio famiglia")); // whole in its column
 }
 
 TEST_F(ListinoTest, ByCodeWithBarcodesAndVatGolden)

@@ -504,7 +504,8 @@ TEST_F(PrimaNotaScreen, ALongJournalRepeatsItsHeadingAndEndsWithTheTotalsAtTheFo
         SCOPED_TRACE(p);
         EXPECT_TRUE(pages[p].contains(QStringLiteral("OPERAZIONE")));
         EXPECT_EQ(pages[p].textList().filter(QStringLiteral("PRIMA NOTA - DAL")).size(), p == 0 ? 1 : 0);
-        // Descriptions are shortened to their six column units, 10 pixels inside at each end.
+        // Descriptions stay inside their six column units, 10 pixels inside at each end (the
+        // journal holds 50 characters of them).
         const int u = (canvas.pageWidth() - 100) / 13;
         for (const auto &t : pages[p].texts) {
             if (t.text.startsWith(QStringLiteral("Movimento"))) {

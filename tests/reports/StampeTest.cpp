@@ -4,6 +4,7 @@
 
 #include "reports/stampe/Stampe.h"
 #include "../foundation/Golden.h"
+#include "../platform/PdfColumns.h"
 #include "PageText.h"
 #include "StampeFixture.h"
 #include "foundation/startup/Config.h"
@@ -339,7 +340,7 @@ TEST_F(StampeTest, CustomerAddressBookGolden)
     const QString testo = pageText(pagine[0]);
     EXPECT_TRUE(testo.contains("15 Dicembre 2026"));
     EXPECT_TRUE(testo.contains("20121 - Milano (MI)"));
-    EXPECT_TRUE(testo.contains("Banca Uno/")); // cut to its column
+    EXPECT_TRUE(testo.contains("Banca Uno/01234/05678")); // whole in its column
     EXPECT_TRUE(testo.contains("- 1 -"));
     f.hide();
 }
@@ -420,24 +421,129 @@ TEST_F(StampeTest, AddressBookWithTheNameOnlyAndManyPages)
     EXPECT_EQ(nomi.last(), "Cliente 150 ");
 }
 
-TEST_F(StampeTest, LongNameIsCutToItsColumn)
+// A name longer than its column is printed whole on the lines under the first, inside the column,
+// and the next row starts under its last line.
+TEST_F(StampeTest, ALongNameTakesMoreLinesInItsColumn)
 {
     clienti();
     SceltaRubrica s;
     db::Query q(&FDB->Database);
     db::Table righe(&FDB->Database);
     ApriRubrica(s, q, righe);
+    QString nome;
+    for (righe.first(); !righe.eof(); righe.next())
+        if (righe.fieldByName("CODICE").asString() == QLatin1String("3"))
+            nome = righe.fieldByName("NOME").asString();
+    ASSERT_TRUE(nome.startsWith(QStringLiteral("Azienda Agricola dal nome lunghissimo")));
     plat::RecordingCanvas rec;
     DisegnaRubrica(rec, righe, s, ditta(), QDate(2026, 12, 15));
     const int unita = (rec.pageWidth() - 100) / 15;
-    bool trovato = false;
-    for (const plat::RecordedText &t : rec.pages()[0].texts)
-        if (t.text.startsWith(QStringLiteral("Azienda Agricola"))) {
-            trovato = true;
-            EXPECT_LE(t.width, 6 * unita);
-            EXPECT_LT(t.text.size(), QStringLiteral("Azienda Agricola dal nome lunghissimo che non entra nella colonna ").size());
-        }
-    EXPECT_TRUE(trovato);
+    const auto &testi = rec.pages()[0].texts;
+    size_t i = 0;
+    while (i < testi.size() && !testi[i].text.startsWith(QStringLiteral("Azienda Agricola")))
+        ++i;
+    ASSERT_LT(i, testi.size());
+    // Its lines, drawn one under the other at the column's left.
+    QString letto;
+    int fine = 0;
+    for (size_t j = i; j < testi.size() && testi[j].x == testi[i].x && testi[j].y >= fine; ++j) {
+        EXPECT_LE(testi[j].x + testi[j].width, 50 + 6 * unita - 10) << testi[j].text.toStdString();
+        letto += testi[j].text;
+        fine = testi[j].y + testi[j].height;
+    }
+    EXPECT_EQ(letto.remove(QLatin1Char(' ')), QString(nome).remove(QLatin1Char(' ')));
+    const plat::RecordedPage &pg = rec.pages()[0];
+    ASSERT_TRUE(pg.find(QStringLiteral("Bianchi Anna ")));
+    EXPECT_GE(pg.find(QStringLiteral("Bianchi Anna "))->y, fine);
+}
+
+// The address book of many customers printed portrait with every field, as the owner prints it
+// to look a customer up: every name, address, town, telephone, e-mail, VAT number, payment and
+// bank read back whole in its own column on every page (the VAT number in one smaller type, an
+// e-mail too wide for its column on a second line), nothing printed over its neighbour.
+TEST_F(StampeTest, EveryFieldOfTheAddressBookIsPrintedWhole)
+{
+    const QStringList cognomi = {QStringLiteral("Bianchi"), QStringLiteral("Esposito"),
+                                 QStringLiteral("D'Angelo"), QStringLiteral("Colombo"),
+                                 QStringLiteral("Romano")};
+    const QStringList nomi = {QStringLiteral("Anna"), QStringLiteral("Giorgio"), QStringLiteral("Niccolò"),
+                              QStringLiteral("Franca")};
+    const QStringList forme = {QStringLiteral(""), QStringLiteral(" S.r.l."), QStringLiteral(" & C. S.a.s."),
+                               QStringLiteral(" & Figli S.n.c.")};
+    std::vector<QStringList> attesi(8); // by column: what each row shows
+    for (int i = 0; i < 60; ++i) {
+        const QString cognome = cognomi[i % 5], nome = nomi[i % 4] + forme[(i / 5) % 4];
+        const QString codice = QString::number(i + 1);
+        const QString piva = QStringLiteral("%1").arg(43741581411LL + 7919LL * i, 11, 10, QLatin1Char('0'));
+        const QString email = i % 3 ? QStringLiteral("cliente%1@example.it").arg(i + 1)
+                                    : QStringLiteral("amministrazione.%1@ferr-%2.it")
+                                          .arg(i + 1)
+                                          .arg(cognome.toLower().remove(QLatin1Char('\'')));
+        aggiungi("CLIENTI", {{"CODICE", codice},
+                             {"NOME", cognome + QLatin1Char(' ') + nome},
+                             {"CLIENT1", QString()},
+                             {"ADDRESS", QStringLiteral("Via Giuseppe Garibaldi, %1").arg(i + 10)},
+                             {"CAP", QStringLiteral("59402")},
+                             {"CITTA", QStringLiteral("Reggio nell'Emilia")},
+                             {"PROV", QStringLiteral("RE")},
+                             {"TELEFONO", QStringLiteral("0522 93404%1").arg(i % 10)},
+                             {"MOBILE", QStringLiteral("333 123456%1").arg(i % 10)},
+                             {"FAX", QStringLiteral("0522 934049")},
+                             {"EMAIL", email},
+                             {"PIVACF", piva},
+                             {"PAGAMENTO", QStringLiteral("RI.BA. 30-60-90 GG D.F.F.M.")},
+                             {"BANCA", QStringLiteral("Banca Popolare dell'Emilia Romagna")},
+                             {"ABI", QStringLiteral("05387")},
+                             {"CAB", QStringLiteral("12800")}});
+        const QString valori[8] = {cognome + QLatin1Char(' ') + nome,
+                                   QStringLiteral("Via Giuseppe Garibaldi, %1").arg(i + 10),
+                                   QStringLiteral("59402 - Reggio nell'Emilia (RE)"),
+                                   QStringLiteral("0522 93404%1 - 333 123456%1 - 0522 934049").arg(i % 10),
+                                   email,
+                                   piva,
+                                   QStringLiteral("RI.BA. 30-60-90 GG D.F.F.M."),
+                                   QStringLiteral("Banca Popolare dell'Emilia Romagna/05387/12800")};
+        for (int c = 0; c < 8; ++c)
+            attesi[size_t(c)] << valori[c];
+    }
+    SceltaRubrica s;
+    s.indirizzo = s.citta = s.telefoni = s.email = s.piva = s.pagamento = s.banca = true;
+    db::Query q(&FDB->Database);
+    db::Table righe(&FDB->Database);
+    ApriRubrica(s, q, righe);
+    const QString file = pdf(QStringLiteral("rubrica"), [&](plat::Canvas &c) {
+        return DisegnaRubrica(c, righe, s, ditta(), QDate(2026, 12, 15));
+    });
+    const auto pagine = pdfWords(file);
+    ASSERT_GE(pagine.size(), 2u);
+    // The weights 6, 4, 5, 4, 3, 2, 3, 4 of a width of the page less 100, from 50.
+    const int larghezza = plat::PrintJob::pageSize(plat::PrintDestination::pdf(file), false).width();
+    const int u = (larghezza - 100) / 31;
+    std::vector<int> bordi;
+    for (const int b : {0, 6, 10, 15, 19, 22, 24, 27, 31})
+        bordi.push_back(50 + b * u);
+    const std::vector<PdfColumn> colonne = pdfColumns(bordi, pdfLeftMargin(file, larghezza));
+    std::vector<QString> letti(8); // each column's words on every page, run together
+    for (size_t p = 0; p < pagine.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const PdfWord *testa = findWord(pagine[p], QStringLiteral("Ragione"));
+        ASSERT_TRUE(testa);
+        const PdfWord *indirizzo = findWord(pagine[p], QStringLiteral("Indirizzo"));
+        ASSERT_TRUE(indirizzo);
+        // The rows start under the captions' boxes.
+        double sotto = testa->yMax;
+        for (const PdfWord &w : pagine[p])
+            if (w.yMin < testa->yMax + 2 && w.yMax > sotto)
+                sotto = w.yMax;
+        for (const QString &e : columnFaults(pagine[p], colonne, testa->yMin - 0.5))
+            ADD_FAILURE() << e.toStdString();
+        for (size_t c = 0; c < 8; ++c)
+            letti[c] += columnStream(pagine[p], colonne[c], sotto + 0.5);
+    }
+    for (size_t c = 0; c < 8; ++c)
+        for (const QString &t : attesi[c])
+            EXPECT_TRUE(letti[c].contains(QString(t).remove(QLatin1Char(' '))))
+                << "column " << c + 1 << ": \"" << t.toStdString() << "\" not whole";
 }
 
 TEST_F(StampeTest, EmptyTableGivesTitleAndHeading)
@@ -450,9 +556,9 @@ TEST_F(StampeTest, EmptyTableGivesTitleAndHeading)
     plat::RecordingCanvas rec;
     EXPECT_EQ(DisegnaRubrica(rec, righe, s, ditta(), QDate(2026, 12, 15)), 1);
     const plat::RecordedPage &p = rec.pages()[0];
-    EXPECT_EQ(p.textList(),
-              QStringList({"Ferramenta Rossi", "di Mario Rossi & C. s.n.c.", "15 Dicembre 2026", "ARCHIVIO FORNITORI",
-                           "Ragione Sociale", "Indirizzo", "Città", "Telefono/Cellulare/Fax", "- 1 -"}));
+    EXPECT_EQ(p.textList(), QStringList({"Ferramenta Rossi", "di Mario Rossi & C. s.n.c.", "15 Dicembre 2026",
+                                         "ARCHIVIO FORNITORI", "Ragione Sociale", "Indirizzo", "Città",
+                                         "Telefono/Cellulare/Fax", "- 1 -"}));
 }
 
 TEST_F(StampeTest, CustomerSheetCF)
@@ -463,7 +569,8 @@ TEST_F(StampeTest, CustomerSheetCF)
     for (QCheckBox *c : {f.f5, f.f6, f.f7, f.f8})
         c->setChecked(true);
     const QString file = dir.file(QStringLiteral("archivio/CF151226.XLS"));
-    dialogs.expectSaveFile(file).expectInformation(QStringLiteral("Esportazione dati eseguita con successo."));
+    dialogs.expectSaveFile(file).expectInformation(
+        QStringLiteral("Esportazione dati eseguita con successo."));
     f.RxSpeedButton3->click();
     EXPECT_EQ(dialogs.pending(), 0);
     const QStringList righe = csv(file);
@@ -475,8 +582,9 @@ TEST_F(StampeTest, CustomerSheetCF)
     // Order by name: the long name, Bianchi, Rossi. The payment that looks like a formula is quoted.
     EXPECT_EQ(righe[4], "['Bianchi Anna ', 'Piazza Duomo 3', '02410  - Bergamo', \"'035 22 -  - \", '', '', "
                         "\"'=SOMMA(A1)\", '//']");
-    EXPECT_EQ(righe[5], "['Rossi Mario Ferramenta', 'Via Roma 1', '20121  - Milano', \"'02 111 - 333 1 - 02 112\", "
-                        "'rossi@esempio.it', '01234567897', 'Rimessa diretta', 'Banca Uno/01234/05678']");
+    EXPECT_EQ(righe[5],
+              "['Rossi Mario Ferramenta', 'Via Roma 1', '20121  - Milano', \"'02 111 - 333 1 - 02 112\", "
+              "'rossi@esempio.it', '01234567897', 'Rimessa diretta', 'Banca Uno/01234/05678']");
     f.hide();
 }
 

@@ -312,8 +312,8 @@ std::vector<PdfColumn> Colonne(const QString &pdf, int larghezza, int x0, int un
 
 // Ten years of a few articles sold in bulk: revenues, profits, quantities and their totals of nine
 // digits. In the printed statistics every figure and the code stay whole inside their columns, the
-// description is shortened to its own, a column's rows share one size and every line one
-// baseline; so in the sales by category.
+// description too wide for its own is whole on the lines under, a column's rows share one size
+// and every line one baseline; so in the sales by category.
 TEST_F(StatisticheSchermi, NineDigitFiguresOfTheStatisticsPrintStayInsideTheirColumns)
 {
     {
@@ -357,8 +357,13 @@ TEST_F(StatisticheSchermi, NineDigitFiguresOfTheStatisticsPrintStayInsideTheirCo
     EXPECT_TRUE(findWord(pagine[0], QStringLiteral("ABCDEFGHIJKLMNO"))) << pageText(pagine[0]).toStdString();
     EXPECT_TRUE(findWord(pagine[0], QStringLiteral("Articolo")));
     // Code 3u, description 10u, revenue, profit and quantity 2u each, u = W / 19.
-    ColonneDellaStampa(pagine, Colonne(pdf, pagina, 50, W / 19, {0, 3, 13, 15, 17, 19}),
-                       QStringLiteral("Codice"), QStringLiteral("TOTALI"));
+    const std::vector<PdfColumn> colonne = Colonne(pdf, pagina, 50, W / 19, {0, 3, 13, 15, 17, 19});
+    ColonneDellaStampa(pagine, colonne, QStringLiteral("Codice"), QStringLiteral("TOTALI"));
+    for (const QString &e : textsNotWhole(
+             pagine[0], colonne[1], findWord(pagine[0], QStringLiteral("Codice"))->yMax,
+             {QStringLiteral("Articolo con una descrizione che non entra per intero nella sua colonna "
+                             "della stampa delle vendite")}))
+        ADD_FAILURE() << e.toStdString();
 
     // The sales by category of the same rows.
     const QString categorie = dir.file(QStringLiteral("categorie.pdf"));
@@ -372,8 +377,8 @@ TEST_F(StatisticheSchermi, NineDigitFiguresOfTheStatisticsPrintStayInsideTheirCo
                        QStringLiteral("IMPONIBILE"));
 }
 
-// A commission statement over invoices of nine-digit taxable amounts: the customer shortened to
-// its column, the number, the date and the figures whole inside theirs.
+// A commission statement over invoices of nine-digit taxable amounts: the customer, the number,
+// the date and the figures whole inside their columns.
 TEST_F(StatisticheSchermi, NineDigitFiguresOfTheCommissionPrintStayInsideTheirColumns)
 {
     {
@@ -424,6 +429,10 @@ TEST_F(StatisticheSchermi, NineDigitFiguresOfTheCommissionPrintStayInsideTheirCo
     bordi.push_back(bordi.back() + larg);
     bordi.push_back(bordi.back() + larg);
     bordi.push_back(W + 100);
-    ColonneDellaStampa(pagine, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)), QStringLiteral("Cliente"),
-                       QStringLiteral("TOTALE"));
+    const std::vector<PdfColumn> colonne = pdfColumns(bordi, pdfLeftMargin(pdf, pagina));
+    ColonneDellaStampa(pagine, colonne, QStringLiteral("Cliente"), QStringLiteral("TOTALE"));
+    for (const QString &e :
+         textsNotWhole(pagine[0], colonne[0], findWord(pagine[0], QStringLiteral("Cliente"))->yMax,
+                       {QStringLiteral("COOPERATIVA AGRICOLA ORTOFRUTTICOLA DELLA BASSA")}))
+        ADD_FAILURE() << e.toStdString();
 }

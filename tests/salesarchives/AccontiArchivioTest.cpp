@@ -218,7 +218,8 @@ TEST_F(AccontiArchivio, TheSupplierMovementsNameReturnsAndTheirOwnNumber)
 
 // A customer with nine-digit invoices and down payments: on the printed movements every number,
 // date and amount, the opening and the running balance included, stays whole inside its column,
-// in one size a column and on one baseline a line; the descriptions are shortened to theirs.
+// in one size a column and on one baseline a line; a description too wide for its column is whole
+// on the lines under.
 TEST_F(AccontiArchivio, NineDigitMovementsStayInsideTheirColumns)
 {
     vendita(30, 123456, "F", 2, "07/03/2026", 987654321.98, true);
@@ -247,8 +248,15 @@ TEST_F(AccontiArchivio, NineDigitMovementsStayInsideTheirColumns)
                                     50 + 13 * u, 50 + 15 * u, 50 + 17 * u};
     const PdfWord *testa = findWord(parole, QStringLiteral("Descrizione"));
     ASSERT_TRUE(testa);
-    for (const QString &e :
-         columnFaults(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)), testa->yMin - 0.5))
+    const std::vector<PdfColumn> colonne = pdfColumns(bordi, pdfLeftMargin(pdf, pagina));
+    for (const QString &e : columnFaults(parole, colonne, testa->yMin - 0.5))
+        ADD_FAILURE() << e.toStdString();
+    // The descriptions as the movements' table holds them, read by another reader.
+    QStringList descrizioni{QStringLiteral("SITUAZIONE PRIMA DEL 01/03/2026")};
+    for (const auto &r : leggi(QStringLiteral("TABLE2")))
+        descrizioni << r.toObject()[QStringLiteral("CLIENTE")].toString();
+    ASSERT_TRUE(descrizioni.join(QString()).contains(QStringLiteral("Bonifico con una descrizione che")));
+    for (const QString &e : textsNotWhole(parole, colonne[0], testa->yMax + 0.5, descrizioni))
         ADD_FAILURE() << e.toStdString();
     const PdfWord *grande = findWord(parole, FormatImporto(false, 876543210.87));
     const PdfWord *piccolo = findWord(parole, FormatImporto(false, 300));

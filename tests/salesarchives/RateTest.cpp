@@ -411,7 +411,7 @@ TEST_F(Rate, ThePrintedListHasTitleRowsAndTotal)
 
 // Instalments of nine-digit invoices: on the printed list every number, date and amount, the
 // total included, stays whole inside its column, a column's rows in one size and every line on
-// one baseline; the names and the notes are shortened to theirs.
+// one baseline; the names and the notes too wide for theirs are whole on the lines under.
 TEST_F(Rate, NineDigitInstalmentsStayInsideTheirColumns)
 {
     const QString nome = QStringLiteral("COOPERATIVA AGRICOLA ORTOFRUTTICOLA DELLA BASSA VALLE");
@@ -442,8 +442,23 @@ TEST_F(Rate, NineDigitInstalmentsStayInsideTheirColumns)
         bordi.push_back(50 + b * u);
     const PdfWord *testa = findWord(parole, QStringLiteral("Nominativo"));
     ASSERT_TRUE(testa);
-    for (const QString &e :
-         columnFaults(parole, pdfColumns(bordi, pdfLeftMargin(pdf, pagina)), testa->yMin - 0.5))
+    const std::vector<PdfColumn> colonne = pdfColumns(bordi, pdfLeftMargin(pdf, pagina));
+    for (const QString &e : columnFaults(parole, colonne, testa->yMin - 0.5))
+        ADD_FAILURE() << e.toStdString();
+    // The long name and note as the list's table holds them, read by another reader.
+    QStringList nomi, note;
+    for (const auto &r : leggi(QStringLiteral("TABLE3"))) {
+        const QString n = r.toObject()[QStringLiteral("NOMEDITTA")].toString();
+        const QString t = r.toObject()[QStringLiteral("NOTE")].toString();
+        if (n.startsWith(QStringLiteral("COOPERATIVA")))
+            nomi << n;
+        if (t.startsWith(QStringLiteral("Bonifico")))
+            note << t;
+    }
+    ASSERT_FALSE(nomi.isEmpty());
+    ASSERT_FALSE(note.isEmpty());
+    for (const QString &e : textsNotWhole(parole, colonne[0], testa->yMax + 0.5, nomi) +
+                                textsNotWhole(parole, colonne[7], testa->yMax + 0.5, note))
         ADD_FAILURE() << e.toStdString();
     const PdfWord *importo = findWord(parole, FormatImporto(false, 123456789.12));
     const PdfWord *piccolo = findWord(parole, FormatImporto(false, -100));

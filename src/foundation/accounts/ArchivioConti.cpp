@@ -121,8 +121,8 @@ void DisegnaElencoConti(plat::Canvas &canvas, const ElencoConti &e)
         centrato(fondo + h, QStringLiteral("- %1 -").arg(pagina));
         ++pagina;
     };
-    // The names are shortened to their columns; the amounts stay whole, a column too narrow for
-    // them taking a smaller type for all of its rows (the totals apart).
+    // Every text whole: a column too narrow for its amounts or names takes a smaller type for all
+    // of its rows (the totals apart), a name still too wide a second line.
     const auto testi = [&](double dare, double avere) {
         return std::array<QString, 3>{FormatImporto(false, dare), FormatImporto(false, avere),
                                       FormatImporto(false, e.avereMenoDare ? avere - dare : dare - avere)};
@@ -135,22 +135,31 @@ void DisegnaElencoConti(plat::Canvas &canvas, const ElencoConti &e)
             c[i].right(canvas, y, t[size_t(i)]);
     };
 
+    plat::FittedColumn nome(x0, col2, 10, plat::FittedColumn::Kind::Text),
+        colonna(col2, fineCol2, 10, plat::FittedColumn::Kind::Text);
     intestazioni();
     for (const RigaElenco &r : e.righe) {
         const std::array<QString, 3> t = testi(r.dare, r.avere);
         for (int i = 0; i < 3; ++i)
             righe[i].fit(canvas, t[size_t(i)]);
+        nome.fit(canvas, r.nome);
+        colonna.fit(canvas, r.colonna);
     }
     double totDare = 0, totAvere = 0;
     for (const RigaElenco &r : e.righe) {
         totDare += r.dare;
         totAvere += r.avere;
-        // Up to the column's edge: the amounts beside are right-aligned.
-        canvas.textOut(x0 + 10, y, plat::shortened(canvas, r.nome, col2 - x0 - 10));
-        canvas.textOut(col2 + 10, y, plat::shortened(canvas, r.colonna, fineCol2 - col2 - 10));
-        importi(righe, r.dare, r.avere);
         h = canvas.textHeight(QStringLiteral("X"));
-        y += h;
+        const int oltre = std::max(nome.extraHeight(canvas, r.nome), colonna.extraHeight(canvas, r.colonna));
+        if (oltre > 0 && y + h + oltre >= fondo) {
+            canvas.newPage();
+            y = 70;
+            intestazioni();
+        }
+        nome.left(canvas, y, r.nome);
+        colonna.left(canvas, y, r.colonna);
+        importi(righe, r.dare, r.avere);
+        y += h + oltre;
         canvas.line(x0, y, fine, y);
         y += 7;
         if (y + h >= fondo) {

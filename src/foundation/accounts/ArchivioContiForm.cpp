@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -96,7 +97,7 @@ TArchivioConti::TArchivioConti(const Modello &modello, QWidget *parent)
     plat::GridColumn nome;
     nome.field = QStringLiteral("NOME");
     nome.caption = QStringLiteral("Ragione Sociale");
-    nome.width = 300;
+    nome.name = true; // the room the code and the amounts leave
     colonne.push_back(nome);
     // 0 what was billed, 1 what was paid, 2 the difference.
     auto campoSaldo = [this](int quale) {
@@ -116,6 +117,11 @@ TArchivioConti::TArchivioConti(const Modello &modello, QWidget *parent)
     colonne.push_back(
         colonnaImporto(QStringLiteral("Saldo"), QColor(0, 128, 0), QColor(210, 255, 210), campoSaldo(2)));
     g1->setColumns(std::move(colonne));
+    // The name search stands over the name column, as wide.
+    connect(g1->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int colonna, int, int larghezza) {
+        if (colonna == 1)
+            ENome->setFixedWidth(larghezza);
+    });
     left->addWidget(g1, 1);
     auto *totali = new QHBoxLayout;
     totali->addStretch();
@@ -297,7 +303,6 @@ void TArchivioConti::resizeEvent(QResizeEvent *event)
 
 void TArchivioConti::LayoutArchive()
 {
-    allargaNome(g1, ENome);
     if (m_note)
         posaNote(m_dettaglio, m_rigaNote, m_didascalia, m_note, height() > 700);
 }

@@ -39,6 +39,7 @@ plat::GridColumn colonnaImporto(const QString &titolo, const QColor &colore, con
     plat::GridColumn c;
     c.caption = titolo;
     c.width = 100;
+    c.sample = QStringLiteral("000.000,00"); // a usual amount: a larger one takes a smaller type
     c.align = Qt::AlignRight | Qt::AlignVCenter;
     c.titleColor = colore;
     c.color = sfondo;
@@ -131,15 +132,6 @@ void apriPeriodo(QWidget *archivio, QFrame *pannello, QLineEdit *dei, QLineEdit 
     // The period is typed first, over the date shown: the archive under the panel is closed.
     dei->setFocus(Qt::OtherFocusReason);
     dei->selectAll();
-}
-
-void allargaNome(plat::DBGrid *griglia, QLineEdit *nome)
-{
-    const int altre =
-        griglia->columnWidth(0) + griglia->columnWidth(2) + griglia->columnWidth(3) + griglia->columnWidth(4);
-    const int larghezza = std::max(120, griglia->width() - altre - 34);
-    griglia->setColumnWidth(1, larghezza);
-    nome->setFixedWidth(larghezza);
 }
 
 void riapriConti(db::Database &database, db::Table &tabella, SaldiConti &saldi, bool IsCliente,

@@ -50,10 +50,6 @@ QFrame *pannelloPeriodo(QWidget *parent, QLabel *&pr1, QLineEdit *&dei, QLineEdi
 // 10 pixels left of centre and 48 above it, with the focus in "DAL".
 void apriPeriodo(QWidget *archivio, QFrame *pannello, QLineEdit *dei, QLineEdit *def);
 
-// The name column of the archive grid takes the width the other four leave (at least 120), and
-// the name search edit above it follows.
-void allargaNome(plat::DBGrid *griglia, QLineEdit *nome);
-
 // Recomputes the balances and reopens `tabella` by name with the name edit emptied and the code
 // filter of `codice`; a table that cannot be opened shows the standard error box. With
 // `passaCoda` the pending messages run first, so the screen paints before the work; never while

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -37,6 +38,28 @@ QPushButton *bottone(QWidget *parent, const char *nome, const QString &testo)
 {
     auto *b = new QPushButton(testo, parent);
     b->setObjectName(QLatin1String(nome));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A button no wider than its caption needs, measured on the caption it shows now (a letter given
+// after it was made, "Elimina (B)", included): five lists side by side fit the form's 800 pixels.
+class BottoneStretto : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+    QSize minimumSizeHint() const override
+    {
+        const QSize h = QPushButton::minimumSizeHint();
+        return {std::min(h.width(), fontMetrics().size(Qt::TextShowMnemonic, text()).width() + 16), h.height()};
+    }
+};
+
+QPushButton *bottoneStretto(QWidget *parent, const char *nome, const QString &testo)
+{
+    auto *b = new BottoneStretto(testo, parent);
+    b->setObjectName(QLatin1String(nome));
+    // A push button's own policy keeps it as wide as its usual size; this one may give way.
+    b->setSizePolicy(QSizePolicy::Preferred, b->sizePolicy().verticalPolicy());
     b->setAutoDefault(false);
     return b;
 }
@@ -126,11 +149,8 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
         g->setRowSelect(true);
         v->addWidget(g, 1);
         auto *b = new QHBoxLayout;
-        nuovo = bottone(box, nomeNuovo, testoNuovo);
-        elimina = bottone(box, nomeElimina, QStringLiteral("Elimina"));
-        // As wide as their captions need: five lists side by side fit the form's 800 pixels.
-        for (QPushButton *p : {nuovo, elimina})
-            p->setMinimumWidth(p->fontMetrics().horizontalAdvance(p->text()) + 16);
+        nuovo = bottoneStretto(box, nomeNuovo, testoNuovo);
+        elimina = bottoneStretto(box, nomeElimina, QStringLiteral("Elimina"));
         b->addWidget(nuovo);
         b->addWidget(elimina);
         v->addLayout(b);

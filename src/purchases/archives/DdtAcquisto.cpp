@@ -53,20 +53,18 @@ MembroArchivio MembroDdtAcquisto()
     m.testoNonFatturate = QStringLiteral("Solo non fatturati");
     m.testoNuovo = QStringLiteral("Nuovo");
 
-    ColonnaArchivio fattura = Colonna(QStringLiteral("NUMDOC"), QStringLiteral("-> Fattura"), 2, 0);
+    ColonnaArchivio fattura = Colonna(QStringLiteral("NUMDOC"), QStringLiteral("-> Fattura"));
     fattura.destra = true;
     // The supplier's own number: letters and a year as often as not.
-    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"), 2);
+    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"));
     numero.campione = QStringLiteral("AA/0000/00");
     m.colonne = {ColonnaResto(QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
                  numero,
                  fattura,
                  ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
                  ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
                  ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
-    m.misure = {36, 26, 36, 17};
-    m.misureUtile = m.misure;
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
         if (nuovo)

@@ -26,29 +26,27 @@ MembroArchivio MembroFattureAcquisto()
     m.filtro.numero = QStringLiteral("NUMERO"); // the supplier's invoice number, not the load number
     m.filtro.numeroTesto = true;
 
-    ColonnaArchivio id = Colonna(QStringLiteral("FDT"), QStringLiteral("I/D"), 0, 30);
+    ColonnaArchivio id = Colonna(QStringLiteral("FDT"), QStringLiteral("I/D"));
     id.testo = [](db::Table &t) {
         const QString tipo = t.fieldByName("TIPO").asString();
         return tipo == QLatin1String("F")   ? QStringLiteral("I")
                : tipo == QLatin1String("S") ? QStringLiteral("D")
                                             : QString();
     };
-    ColonnaArchivio carico = Colonna(QStringLiteral("NUMFAT"), QStringLiteral("N° Carico"), 0, 70);
+    ColonnaArchivio carico = Colonna(QStringLiteral("NUMFAT"), QStringLiteral("N° Carico"));
     carico.destra = true;
     // The supplier's own number: letters and a year as often as not.
-    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"), 3);
+    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"));
     numero.campione = QStringLiteral("AA/0000/00");
     m.colonne = {id,
                  ColonnaResto(QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
                  numero,
                  carico,
-                 Colonna(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento"), 6),
+                 ColonnaResto(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento")),
                  ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
                  ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
                  ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
-    m.misure = {124, 30, 124, 21};
-    m.misureUtile = m.misure;
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
         if (nuovo)

@@ -20,20 +20,18 @@ MembroArchivio MembroOrdiniFornitore(bool conInventario)
     m.testoNonFatturate = QStringLiteral("Solo non evasi");
     m.testoNuovo = QStringLiteral("Nuovo");
 
-    ColonnaArchivio evaso = Colonna(QStringLiteral("cPAGATO"), QStringLiteral("Evaso"), 2);
+    ColonnaArchivio evaso = Colonna(QStringLiteral("cPAGATO"), QStringLiteral("Evaso"));
     evaso.testo = [](db::Table &t) {
         return t.fieldByName("PAGATO").asBoolean() ? QStringLiteral("Si") : QString();
     };
     m.colonne = {ColonnaResto(QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3),
-                 Colonna(QStringLiteral("NUMFAT"), QStringLiteral("Numero"), 2),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
+                 Colonna(QStringLiteral("NUMFAT"), QStringLiteral("Numero")),
                  evaso,
                  ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
                  ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
                  ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
     m.colonne[2].destra = true;
-    m.misure = {36, 27, 36, 16};
-    m.misureUtile = m.misure;
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
         if (nuovo)

@@ -20,15 +20,13 @@ MembroArchivio MembroResi()
     m.testoNuovo = QStringLiteral("Nuovo");
 
     m.colonne = {ColonnaResto(QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3),
-                 Colonna(QStringLiteral("NUMFAT"), QStringLiteral("Numero"), 2),
-                 Colonna(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento"), 6),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
+                 Colonna(QStringLiteral("NUMFAT"), QStringLiteral("Numero")),
+                 ColonnaResto(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento")),
                  ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
                  ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
                  ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
     m.colonne[2].destra = true;
-    m.misure = {36, 30, 36, 20};
-    m.misureUtile = m.misure;
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
         if (nuovo)

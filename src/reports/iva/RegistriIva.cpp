@@ -387,7 +387,8 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
     for (auto &c : col) {
         c.x = x;
         c.w = c.usata ? c.peso * unita : 0;
-        righe.emplace_back(c.x, c.x + c.w);
+        righe.emplace_back(c.x, c.x + c.w, 10,
+                           righe.empty() ? plat::FittedColumn::Kind::Text : plat::FittedColumn::Kind::Figure);
         x += c.w;
     }
     const int larghezza = x - x0;
@@ -395,14 +396,14 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
     canvas.setFontName(Carattere);
     canvas.setBrushStyle(Qt::NoBrush);
     canvas.setItalic(false);
-    // Every text inside its column, 10 pixels from each edge: the name shortened, the figures of a
-    // column too wide for it at the rows' type all in one smaller type (measured at the larger
-    // type of the pages after the first).
+    // Every text whole inside its column, 10 pixels from each edge: the texts of a column too wide
+    // for them at the rows' type all in one smaller type (measured at the larger type of the pages
+    // after the first), a name still too wide on a second line.
     canvas.setFontSize(puntiDopo);
     canvas.setBold(false);
     for (const RigaRegistro &r : registro.righe) {
         const std::array<QString, 15> t = testiRiga(r);
-        for (size_t i = 1; i < col.size(); ++i)
+        for (size_t i = 0; i < col.size(); ++i)
             if (col[i].usata && !t[i].isEmpty())
                 righe[i].fit(canvas, t[i]);
     }
@@ -451,12 +452,19 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
     intestazione();
     for (const RigaRegistro &r : registro.righe) {
         const std::array<QString, 15> t = testiRiga(r);
+        const int oltre = col[0].usata ? righe[0].extraHeight(canvas, t[0]) : 0;
+        if (oltre > 0 && y + h + oltre >= B - 5) {
+            canvas.newPage();
+            y = 150;
+            punti = puntiDopo;
+            intestazione();
+        }
         if (col[0].usata)
-            canvas.textOut(col[0].x + 10, y, plat::shortened(canvas, t[0], col[0].w - 20));
+            righe[0].left(canvas, y, t[0]);
         for (size_t i = 1; i < col.size(); ++i)
             if (col[i].usata && !t[i].isEmpty())
                 righe[i].right(canvas, y, t[i]);
-        y += h;
+        y += h + oltre;
         canvas.line(x0, y, x0 + larghezza, y);
         y += 7;
         if (y + h >= B - 5) {

@@ -96,22 +96,27 @@ void DisegnaAnnoIva(plat::Canvas &canvas, db::Table &scadivaa, const QString &an
     const int r = altezzaX(canvas);
     static const char *importi[6] = {"IMPONIB_A", "IMPOSTA_A", "IMPONIB_V",
                                      "IMPOSTA_V", "IMPOSTA_P", "IMPOSTA_T"};
-    // A column of figures too wide for it takes a smaller type for all of its rows.
+    // A column too wide for its figures or months takes a smaller type for all of its rows, a
+    // month still too wide a second line.
     std::vector<plat::FittedColumn> cifre;
     for (int k = 0; k < 6; ++k)
         cifre.emplace_back(L + (k + 1) * c, L + (k + 2) * c);
-    for (scadivaa.first(); !scadivaa.eof(); scadivaa.next())
+    plat::FittedColumn mesi(L, L + c, 10, plat::FittedColumn::Kind::Text);
+    for (scadivaa.first(); !scadivaa.eof(); scadivaa.next()) {
         for (int k = 0; k < 6; ++k)
             if (const double v = scadivaa[importi[k]].asFloat(); v != 0)
                 cifre[size_t(k)].fit(canvas, FormatNumero(v, 2));
+        mesi.fit(canvas, scadivaa["MESE"].asString());
+    }
     for (scadivaa.first(); !scadivaa.eof(); scadivaa.next()) {
-        canvas.textOut(L + 10, y, plat::shortened(canvas, scadivaa["MESE"].asString(), c - 20));
+        const QString mese = scadivaa["MESE"].asString();
+        mesi.left(canvas, y, mese);
         for (int k = 0; k < 6; ++k) {
             const double v = scadivaa[importi[k]].asFloat();
             if (v != 0)
                 cifre[size_t(k)].right(canvas, y, FormatNumero(v, 2));
         }
-        y += r;
+        y += r + mesi.extraHeight(canvas, mese);
         canvas.line(L, y, L + 7 * c, y);
         y += 7;
     }
@@ -206,12 +211,13 @@ void DisegnaMeseIva(plat::Canvas &canvas, const MeseIva &mese)
         };
         std::vector<plat::FittedColumn> righeCol, totaliCol;
         for (int k = 0; k < 7; ++k)
-            righeCol.emplace_back(col.x[k], col.x[k + 1]);
+            righeCol.emplace_back(col.x[k], col.x[k + 1], 10,
+                                  k == 0 ? plat::FittedColumn::Kind::Text : plat::FittedColumn::Kind::Figure);
         totaliCol = righeCol;
         if (righe)
             for (t->first(); !t->eof(); t->next()) {
                 const std::array<QString, 7> v = testi();
-                for (size_t k = 1; k < 7; ++k)
+                for (size_t k = 0; k < 7; ++k)
                     if (!v[k].isEmpty())
                         righeCol[k].fit(canvas, v[k]);
             }
@@ -219,8 +225,14 @@ void DisegnaMeseIva(plat::Canvas &canvas, const MeseIva &mese)
         if (righe) {
             for (t->first(); !t->eof(); t->next()) {
                 const std::array<QString, 7> v = testi();
+                const int oltre = d.sezione != Sezione::Banco ? righeCol[0].extraHeight(canvas, v[0]) : 0;
+                if (oltre > 0 && y + h + oltre >= B) {
+                    canvas.newPage();
+                    y = 70;
+                    intestazione();
+                }
                 if (d.sezione != Sezione::Banco)
-                    canvas.textOut(col.x[0] + 10, y, plat::shortened(canvas, v[0], col.x[1] - col.x[0] - 20));
+                    righeCol[0].left(canvas, y, v[0]);
                 righeCol[1].left(canvas, y, v[1]);
                 righeCol[2].right(canvas, y, v[2]);
                 if (d.sezione == Sezione::Banco)
@@ -236,7 +248,7 @@ void DisegnaMeseIva(plat::Canvas &canvas, const MeseIva &mese)
                     righeCol[size_t(4 + k)].right(canvas, y, v[size_t(4 + k)]);
                     somme[k] += segno * (*t)[importi[k]].asFloat();
                 }
-                y += h;
+                y += h + oltre;
                 if (y + h >= B) {
                     canvas.newPage();
                     y = 70;

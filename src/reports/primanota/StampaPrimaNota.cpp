@@ -91,13 +91,17 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
     // smaller type for all of them. The two summary rows, whose figures run to nine digits on a
     // shop with years behind it, take theirs apart, so the movements keep the page's type.
     // A figure ends 10 pixels inside its column's right edge and may start 3 pixels inside its left.
+    // The descriptions whole as well: in one smaller type where one is too wide, on a second line
+    // where one is still too wide, ending 10 pixels before the amounts.
     FittedColumn date(x[0], x[1], 5), movimenti[6], riassunti[6];
+    FittedColumn descrizioni(x[1], x[2], 10, FittedColumn::Kind::Text);
     for (int i = 0; i < 6; ++i)
         movimenti[i] = riassunti[i] = FittedColumn(x[2 + i] - 7, x[3 + i]);
     canvas.setFontSize(8);
     canvas.setBold(false);
     for (primanota.first(); !primanota.eof(); primanota.next()) {
         date.fit(canvas, data.asString());
+        descrizioni.fit(canvas, descr.asString());
         FittedColumn *importi = rigaRiassunto(mydata.asString()) ? riassunti : movimenti;
         for (int i = 0; i < 6; ++i)
             if (const double v = colonne[i].asFloat(); v != 0)
@@ -117,20 +121,25 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
     primanota.first();
     while (!primanota.eof()) {
         const QString chiave = mydata.asString();
+        const QString descrizione = descr.asString();
+        const int oltre = descrizioni.extraHeight(canvas, descrizione);
         if (chiave == QLatin1String(MyDataPeriodo)) {
             // The period's totals sit at the foot of the page.
-            y = B - h - 10;
+            y = B - h - 10 - oltre;
             canvas.line(x[0], y, x[8], y);
             y += 3;
+        } else if (oltre > 0 && y + h + oltre + 20 >= B) {
+            canvas.newPage();
+            y = 70;
+            h = p.intestazione(y);
         }
         date.centred(canvas, y, data.asString());
-        // The description shortened to end 10 pixels before the amounts.
-        canvas.textOut(x[1] + 10, y, plat::shortened(canvas, descr.asString(), x[2] - x[1] - 20));
+        descrizioni.left(canvas, y, descrizione);
         const FittedColumn *importi = rigaRiassunto(chiave) ? riassunti : movimenti;
         for (int i = 0; i < 6; ++i)
             if (const double v = colonne[i].asFloat(); v != 0)
                 importi[i].right(canvas, y, FormatNumero(v, 2));
-        y += h;
+        y += h + oltre;
         if (chiave == QLatin1String(MyDataRiporto)) {
             y += 5;
             canvas.line(x[0], y, x[8] + 1, y);

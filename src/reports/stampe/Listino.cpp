@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -95,7 +96,7 @@ PercorsoArticoli::PercorsoArticoli(db::Database &db, const SceltaArticoli &scelt
     m_righe.reserve(righe.size());
     for (const Riga &r : righe)
         m_righe.push_back(r.posizione);
-    m_chiave = scelta.unoSolo() ? scelta.scelto : QStringLiteral("-1");
+    daCapo();
 }
 
 bool PercorsoArticoli::avanti()
@@ -119,11 +120,18 @@ bool PercorsoArticoli::avanti()
     return false;
 }
 
+void PercorsoArticoli::daCapo()
+{
+    m_prossima = 0;
+    m_chiave = m_s.unoSolo() ? m_s.scelto : QStringLiteral("-1");
+    m_nuovoGruppo = false;
+}
+
 QString PercorsoArticoli::nomeGruppo()
 {
     return m_t
         .fieldByName(m_s.ordine == SceltaArticoli::Fornitore ? QStringLiteral("FORNITORE")
-                                                              : QStringLiteral("CATEGORIA"))
+                                                             : QStringLiteral("CATEGORIA"))
         .asString();
 }
 
@@ -166,15 +174,29 @@ int DisegnaListino(plat::Canvas &c, db::Database &db, const SceltaArticoli &s, c
                    const QDate &oggi)
 {
     plat::ListPage p(c, ditta.carattere, 9, 150,
-                     {{QStringLiteral("Codice"), 3, true},
+                     {{QStringLiteral("Codice"), 3, true, true},
                       {QStringLiteral("Descrizione"), 9, true},
                       {QStringLiteral("U.M."), 1, s.um},
-                      {QStringLiteral("Prz. Acquisto"), 2, s.acquisto},
-                      {QStringLiteral("Prz Listino"), 2, true},
-                      {QStringLiteral("IVA"), 1, s.iva},
-                      {QStringLiteral("Sco."), 1, s.sconto},
+                      {QStringLiteral("Prz. Acquisto"), 2, s.acquisto, true},
+                      {QStringLiteral("Prz Listino"), 2, true, true},
+                      {QStringLiteral("IVA"), 1, s.iva, true},
+                      {QStringLiteral("Sco."), 1, s.sconto, true},
                       {QStringLiteral("Reparto"), 2, s.reparto}});
+    // Every row's texts: measured on a first walk, so each column takes one type for all of them.
+    const auto riga = [&](db::Table &t, const std::function<void(int, const QString &)> &cella) {
+        cella(Cod, CodiceArticolo(t, s.barcode));
+        cella(Des, Testo(t, "DESCRIZION"));
+        cella(Um, Testo(t, "MISURA"));
+        cella(Acq, FormatImporto(true, PrezzoAcquistoNetto(t, s.ivati)));
+        cella(Lis, FormatImporto(true, PrezzoListino(t, s.listino, s.ivati)));
+        cella(Iva, Testo(t, "IVA"));
+        cella(Sco, Testo(t, "SCONTO"));
+        cella(Rep, Testo(t, "UBICAZIONE"));
+    };
     PercorsoArticoli articoli(db, s);
+    while (articoli.avanti())
+        riga(articoli.riga(), [&p](int colonna, const QString &testo) { p.fit(size_t(colonna), testo); });
+    articoli.daCapo();
     p.titleBlock(ditta.ragione, ditta.ragion2, oggi);
     if (s.unoSolo()) {
         p.y += p.h; // under the date line, not over it
@@ -199,14 +221,12 @@ int DisegnaListino(plat::Canvas &c, db::Database &db, const SceltaArticoli &s, c
             c.line(plat::ListPage::X0, p.y, plat::ListPage::X0 + p.totalWidth(), p.y);
             p.y += 10;
         }
-        p.text(Cod, CodiceArticolo(t, s.barcode));
-        p.text(Des, Testo(t, "DESCRIZION"));
-        p.text(Um, Testo(t, "MISURA"));
-        p.amount(Acq, FormatImporto(true, PrezzoAcquistoNetto(t, s.ivati)));
-        p.amount(Lis, FormatImporto(true, PrezzoListino(t, s.listino, s.ivati)));
-        p.text(Iva, Testo(t, "IVA"));
-        p.text(Sco, Testo(t, "SCONTO"));
-        p.text(Rep, Testo(t, "UBICAZIONE"));
+        riga(t, [&p](int colonna, const QString &testo) {
+            if (colonna == Acq || colonna == Lis)
+                p.amount(size_t(colonna), testo);
+            else
+                p.text(size_t(colonna), testo);
+        });
         p.endRow();
     }
     return c.pageNumber();

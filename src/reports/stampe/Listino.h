@@ -25,6 +25,8 @@ class PercorsoArticoli {
 
     // The next article to list; false after the last.
     bool avanti();
+    // The walk again from its first article, in the same order.
+    void daCapo();
     db::Table &riga() { return m_t; }
     // A group line goes before this article: "Fornitore: "/"Categoria: " + nomeGruppo().
     bool nuovoGruppo() const { return m_nuovoGruppo; }

@@ -7,6 +7,8 @@
 #include "platform/Canvas.h"
 #include "platform/ListReport.h"
 
+#include <functional>
+
 namespace {
 
 QString Testo(db::Table &t, const char *colonna)
@@ -70,25 +72,31 @@ int DisegnaRubrica(plat::Canvas &c, db::Table &t, const SceltaRubrica &s, const 
                       {QStringLiteral("Città"), 5, s.citta},
                       {QStringLiteral("Telefono/Cellulare/Fax"), 4, s.telefoni},
                       {QStringLiteral("E-Mail"), 3, s.email},
-                      {QStringLiteral("Partita Iva"), 2, s.piva},
+                      {QStringLiteral("Partita Iva"), 2, s.piva, true},
                       {QStringLiteral("Tipo Pagamento"), 3, s.pagamento},
                       {QStringLiteral("Banca/ABI/CAB"), 4, s.banca}});
+    // Every row's texts, measured first so each column takes one type for all of them.
+    const auto riga = [&](const std::function<void(int, const QString &)> &cella) {
+        cella(Nom, Nome(t, s.fornitori));
+        cella(Ind, Testo(t, "ADDRESS"));
+        cella(Cit, s.fornitori ? FormatCap(Cap(t)) + QStringLiteral(" - ") + Testo(t, "CITTA")
+                               : Cap(t) + QStringLiteral(" - ") + Testo(t, "CITTA") + QStringLiteral(" (") +
+                                     Testo(t, "PROV") + QLatin1Char(')'));
+        cella(Tel, Telefoni(t));
+        cella(Ema, Testo(t, "EMAIL"));
+        cella(Piv, Testo(t, "PIVACF"));
+        cella(Pag, Testo(t, "PAGAMENTO"));
+        cella(Ban, Banca(t));
+    };
+    for (t.first(); !t.eof(); t.next())
+        riga([&p](int colonna, const QString &testo) { p.fit(size_t(colonna), testo); });
     p.titleBlock(ditta.ragione, ditta.ragion2, oggi);
     p.y += p.h / 2 + p.h;
     p.centred(Titolo(s.fornitori));
     p.y += 2 * p.h;
     p.heading();
     for (t.first(); !t.eof(); t.next()) {
-        p.text(Nom, Nome(t, s.fornitori));
-        p.text(Ind, Testo(t, "ADDRESS"));
-        p.text(Cit, s.fornitori ? FormatCap(Cap(t)) + QStringLiteral(" - ") + Testo(t, "CITTA")
-                                : Cap(t) + QStringLiteral(" - ") + Testo(t, "CITTA") + QStringLiteral(" (") +
-                                      Testo(t, "PROV") + QLatin1Char(')'));
-        p.text(Tel, Telefoni(t));
-        p.text(Ema, Testo(t, "EMAIL"));
-        p.text(Piv, Testo(t, "PIVACF"));
-        p.text(Pag, Testo(t, "PAGAMENTO"));
-        p.text(Ban, Banca(t));
+        riga([&p](int colonna, const QString &testo) { p.text(size_t(colonna), testo); });
         p.endRow();
     }
     t.first();
@@ -100,10 +108,10 @@ QStringList RigheExportRubrica(db::Table &t, const SceltaRubrica &s, const QDate
     QStringList righe{Titolo(s.fornitori) + QLatin1Char(' ') + oggi.toString(QStringLiteral("dd/MM/yyyy")),
                       QStringLiteral(" ")};
     QStringList testa{QStringLiteral("RAGIONE SOCIALE")};
-    const std::pair<bool, const char *> colonne[] = {
-        {s.indirizzo, "INDIRIZZO"}, {s.citta, "CITTA"},         {s.telefoni, "TEL/CEL/FAX"},
-        {s.email, "EMAIL"},         {s.piva, "PARTITA IVA"},    {s.pagamento, "PAGAMENTO"},
-        {s.banca, "BANCA/ABI/CAB"}};
+    const std::pair<bool, const char *> colonne[] = {{s.indirizzo, "INDIRIZZO"},  {s.citta, "CITTA"},
+                                                     {s.telefoni, "TEL/CEL/FAX"}, {s.email, "EMAIL"},
+                                                     {s.piva, "PARTITA IVA"},     {s.pagamento, "PAGAMENTO"},
+                                                     {s.banca, "BANCA/ABI/CAB"}};
     for (const auto &[usata, titolo] : colonne)
         if (usata)
             testa << QLatin1String(titolo);

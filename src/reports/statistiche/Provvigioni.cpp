@@ -160,8 +160,8 @@ void StampaProvvigioni(plat::Canvas &canvas, db::Database &db, const StatementPr
     std::vector<DocumentoAgente> documenti = s.documenti;
     std::stable_sort(documenti.begin(), documenti.end(),
                      [](const DocumentoAgente &l, const DocumentoAgente &r) { return l.numfat < r.numfat; });
-    // The customer is shortened to its column; the number, the date and the figures stay whole,
-    // a column too narrow for them taking a smaller type for all of its rows.
+    // Every text whole: a column too narrow for its customers, numbers, dates or figures takes a
+    // smaller type for all of its rows, a customer still too wide a second line.
     const auto testi = [](const DocumentoAgente &d) {
         return std::array<QString, 4>{FormatNumero(d.numfat, 0), d.datafat,
                                       FormatImporto(false, d.segno() * d.imponibile),
@@ -169,24 +169,35 @@ void StampaProvvigioni(plat::Canvas &canvas, db::Database &db, const StatementPr
     };
     plat::FittedColumn colonne[4] = {
         {p.colNumero, p.colData}, {p.colData, p.colImp}, {p.colImp, p.colPrv}, {p.colPrv, p.colTd}};
+    plat::FittedColumn clienti(p.x0, p.colNumero, 10, plat::FittedColumn::Kind::Text);
     canvas.setFontSize(10);
     canvas.setItalic(false);
     for (const DocumentoAgente &d : documenti) {
         const std::array<QString, 4> t = testi(d);
         for (int i = 0; i < 4; ++i)
             colonne[i].fit(canvas, t[i]);
+        clienti.fit(canvas, d.cliente);
     }
     for (const DocumentoAgente &d : documenti) {
         canvas.setFontSize(10);
         canvas.setItalic(false);
         h = canvas.textHeight(QStringLiteral("X"));
-        canvas.textOut(p.x0 + 10, p.y, plat::shortened(canvas, d.cliente, p.colNumero - p.x0 - 20));
+        const int oltre = clienti.extraHeight(canvas, d.cliente);
+        if (oltre > 0 && p.y + h + oltre >= p.B - 5) {
+            canvas.newPage();
+            p.y = 30;
+            intestazioneDocumenti(p);
+            canvas.setFontSize(10);
+            canvas.setItalic(false);
+        }
+        clienti.left(canvas, p.y, d.cliente);
         const std::array<QString, 4> t = testi(d);
         colonne[0].right(canvas, p.y, t[0]);
         colonne[1].left(canvas, p.y, t[1]);
         colonne[2].right(canvas, p.y, t[2]);
         colonne[3].right(canvas, p.y, t[3]);
         canvas.textOut(p.colTd + 10, p.y, d.tipo);
+        p.y += oltre;
         if (s.completa) {
             p.y += h + h / 2;
             canvas.setFontSize(7);

@@ -32,9 +32,9 @@ void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &
     int y = 50, pagina = 1;
     c.setFontName(Carattere);
 
-    // Code 3u, description 10u, revenue, profit and quantity 2u each. The description is shortened
-    // to its column; the code and the figures stay whole, a column too narrow for them at the
-    // rows' type taking a smaller one for all of its rows.
+    // Code 3u, description 10u, revenue, profit and quantity 2u each. Every text whole: a column
+    // too narrow for its texts at the rows' type takes a smaller one for all of its rows, a
+    // description still too wide a second line.
     const db::Field codice = t5.fieldByName("CODEDUE"), articolo = t5.fieldByName("ARTICOLO"),
                     incasso = t5.fieldByName("INCASSO"), utile = t5.fieldByName("UTILE"),
                     quantita = t5.fieldByName("QUANTITA");
@@ -46,11 +46,13 @@ void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &
     plat::FittedColumn righe[4] = {
         {x0, x0 + 3 * u}, {x0 + 13 * u, x0 + 15 * u}, {x0 + 15 * u, x0 + 17 * u}, {x0 + 17 * u, x0 + 19 * u}};
     plat::FittedColumn totali[4] = {righe[0], righe[1], righe[2], righe[3]};
+    plat::FittedColumn descrizioni(x0 + 3 * u, x0 + 13 * u, 10, plat::FittedColumn::Kind::Text);
     font(c, 9, false);
     for (t5.first(); !t5.eof(); t5.next()) {
         const std::array<QString, 4> t = testi();
         for (int i = 0; i < 4; ++i)
             righe[i].fit(c, t[i]);
+        descrizioni.fit(c, articolo.asString());
     }
 
     font(c, 12, true);
@@ -83,12 +85,19 @@ void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &
     for (t5.first(); !t5.eof(); t5.next()) {
         font(c, 9, false);
         const std::array<QString, 4> t = testi();
+        h = c.textHeight(QStringLiteral("X"));
+        const QString descrizione = articolo.asString();
+        const int oltre = descrizioni.extraHeight(c, descrizione);
+        if (oltre > 0 && y + h + oltre >= B) {
+            c.newPage();
+            y = 50;
+            colonne();
+        }
         righe[0].left(c, y, t[0]);
-        c.textOut(x0 + 10 + 3 * u, y, plat::shortened(c, articolo.asString(), 10 * u - 20));
+        descrizioni.left(c, y, descrizione);
         for (int i = 1; i < 4; ++i)
             righe[i].right(c, y, t[i]);
-        h = c.textHeight(QStringLiteral("X"));
-        y += h;
+        y += h + oltre;
         c.line(x0, y, x0 + 19 * u, y);
         y += 7;
         if (y + h >= B) {
@@ -115,15 +124,17 @@ void StampaCategorie(plat::Canvas &c, const std::vector<RigaCategoria> &righe, c
     const int W = c.pageWidth() - 100, B = c.pageHeight() * 97 / 100, x0 = 50, u = W / 15;
     int y = 50, pagina = 1;
     c.setFontName(Carattere);
-    // Category 9u, shortened to it; taxable, VAT and total 2u each, kept whole.
+    // Category 9u; taxable, VAT and total 2u each; every text whole.
     plat::FittedColumn importi[3] = {
         {x0 + 9 * u, x0 + 11 * u}, {x0 + 11 * u, x0 + 13 * u}, {x0 + 13 * u, x0 + 15 * u}};
+    plat::FittedColumn nomi(x0, x0 + 9 * u, 10, plat::FittedColumn::Kind::Text);
     font(c, 9, false);
     for (const RigaCategoria &r : righe) {
         const double valori[] = {r.imponibile, r.imposta, r.totale};
         for (int i = 0; i < 3; ++i)
             if (valori[i] != 0)
                 importi[i].fit(c, FormatImporto(false, valori[i]));
+        nomi.fit(c, r.nome);
     }
     font(c, 12, true);
     int h = c.textHeight(QStringLiteral("X"));
@@ -156,13 +167,19 @@ void StampaCategorie(plat::Canvas &c, const std::vector<RigaCategoria> &righe, c
     colonne();
     for (const RigaCategoria &r : righe) {
         font(c, 9, false);
-        c.textOut(x0 + 10, y, plat::shortened(c, r.nome, 9 * u - 20));
+        h = c.textHeight(QStringLiteral("X"));
+        const int oltre = nomi.extraHeight(c, r.nome);
+        if (oltre > 0 && y + h + oltre >= B) {
+            c.newPage();
+            y = 50;
+            colonne();
+        }
+        nomi.left(c, y, r.nome);
         const double valori[] = {r.imponibile, r.imposta, r.totale};
         for (int i = 0; i < 3; ++i)
             if (valori[i] != 0)
                 importi[i].right(c, y, FormatImporto(false, valori[i]));
-        h = c.textHeight(QStringLiteral("X"));
-        y += h;
+        y += h + oltre;
         c.line(x0, y, x0 + 15 * u, y);
         y += 7;
         if (y + h >= B) {

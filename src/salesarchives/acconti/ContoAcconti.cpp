@@ -187,8 +187,8 @@ void DisegnaMovimenti(plat::Canvas &c, db::Database &db, const IntestazioneMovim
     };
     testa();
     int h = c.textHeight(QStringLiteral("X"));
-    // The descriptions are cut to their column; the numbers, the dates and the amounts stay whole,
-    // a column too narrow for them taking a smaller type for all of its rows.
+    // Every text whole: a column too narrow for its numbers, dates, amounts or descriptions takes
+    // a smaller type for all of its rows, a description still too wide a second line.
     const int bordi[] = {
         x0 + c1,    x0 + c1 + c2, x0 + c1 + c2 + c3, x0 + c1 + c2 + c3 + c4, x0 + c1 + c2 + c3 + c4 + c5,
         x0 + 17 * u};
@@ -215,6 +215,9 @@ void DisegnaMovimenti(plat::Canvas &c, db::Database &db, const IntestazioneMovim
     const std::array<QString, 5> testaPrima = {QString(), QString(), FormatImporto(false, prima.dare),
                                                FormatImporto(false, prima.avere),
                                                FormatImporto(false, saldo)};
+    plat::FittedColumn descrizione(x0, x0 + c1, 10, plat::FittedColumn::Kind::Text);
+    const QString situazione = QStringLiteral("SITUAZIONE PRIMA DEL ") + in.dataInizio;
+    descrizione.fit(c, situazione);
     for (int i = 2; i < 5; ++i)
         colonne[i].fit(c, testaPrima[size_t(i)]);
     for (m.first(); !m.eof(); m.next()) {
@@ -222,22 +225,30 @@ void DisegnaMovimenti(plat::Canvas &c, db::Database &db, const IntestazioneMovim
         for (int i = 0; i < 5; ++i)
             if (!t[size_t(i)].isEmpty())
                 colonne[i].fit(c, t[size_t(i)]);
+        descrizione.fit(c, m.fieldByName("CLIENTE").asString());
     }
     saldo = prima.dare - prima.avere;
-    c.textOut(x0 + 10, y,
-              plat::shortened(c, QStringLiteral("SITUAZIONE PRIMA DEL ") + in.dataInizio, c1 - 20));
+    descrizione.left(c, y, situazione);
     for (int i = 2; i < 5; ++i)
         colonne[i].right(c, y, testaPrima[size_t(i)]);
-    y += 20;
+    y += 20 + descrizione.extraHeight(c, situazione);
     for (m.first(); !m.eof(); m.next()) {
         y += h;
         c.line(x0, y, x0 + 17 * u, y);
         y += 7;
-        c.textOut(x0 + 10, y, plat::shortened(c, m.fieldByName("CLIENTE").asString(), c1 - 20));
+        const QString nome = m.fieldByName("CLIENTE").asString();
+        const int oltre = descrizione.extraHeight(c, nome);
+        if (oltre > 0 && y + h + oltre >= B - 5) {
+            c.newPage();
+            y = 150;
+            testa();
+        }
+        descrizione.left(c, y, nome);
         const std::array<QString, 5> t = riga(true);
         for (int i = 0; i < 5; ++i)
             if (!t[size_t(i)].isEmpty())
                 colonne[i].right(c, y, t[size_t(i)]);
+        y += oltre;
         if (y + h >= B - 5) {
             c.newPage();
             y = 150;

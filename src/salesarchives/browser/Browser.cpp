@@ -16,7 +16,6 @@
 #include "platform/FocusHighlight.h"
 #include "platform/Riletti.h"
 #include "platform/Tasti.h"
-#include "platform/WholeFigureDelegate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,6 +82,10 @@ plat::GridColumn colonnaGriglia(const ColonnaArchivio &c)
     g.caption = c.titolo;
     g.readOnly = true;
     g.align = (c.importo || c.destra ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    // A name takes the room the figures leave; a figure is at least as wide as its usual text.
+    g.name = c.resto;
+    g.width = 1;
+    g.sample = !c.campione.isEmpty() ? c.campione : c.importo ? QStringLiteral("000.000,00") : QString();
     if (c.testo) {
         g.text = c.testo;
     } else if (c.importo) {
@@ -251,9 +254,6 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
     for (const ColonnaArchivio &c : m.colonne)
         colonne.push_back(colonnaGriglia(c));
     g1->setColumns(std::move(colonne));
-    for (size_t i = 0; i < m.colonne.size(); ++i)
-        if (m.colonne[i].importo)
-            g1->setItemDelegateForColumn(int(i), new plat::WholeFigureDelegate(g1));
     outer->addWidget(g1, 3);
     connect(g1, &QAbstractItemView::doubleClicked, this, &TFArchivioBrowser::BModificaClick);
 

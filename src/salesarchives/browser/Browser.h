@@ -90,12 +90,11 @@ class TFArchivioBrowser : public QWidget {
     bool visUtile() const;
     MembroArchivio m_membro;
     bool m_postInAttesa = false;
-    // What the columns need whatever the rows (captions, usual values) in the fonts they were
-    // measured in, and the widths last given: a filter that leaves the grid's width and what its
-    // totals need as they were moves nothing.
-    QFont m_fontGriglia, m_fontTitoli, m_fontPannelli;
+    // The panels' font and the widths last given: a filter that leaves the grid's width and what
+    // its totals need as they were moves nothing.
+    QFont m_fontPannelli;
     int m_cifra = 0; // the widest character of an amount in the panels' font
-    std::vector<int> m_minimiFissi, m_titoli, m_ultime;
+    std::vector<int> m_ultime;
     int m_ultimaLarghezza = -1;
     bool m_posando = false; // the columns are being set: the panels are laid once, after
 };

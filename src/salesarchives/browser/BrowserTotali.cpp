@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 void TFArchivioBrowser::RecalcTable()
@@ -71,106 +72,60 @@ QLabel *TFArchivioBrowser::pannelloDi(const ColonnaArchivio &c) const
 
 void TFArchivioBrowser::ResizeColumns()
 {
+    // The grid shares its width by the one rule of the lists: names take the room the figures do
+    // not need (DBGrid). A total under its column is one more text the column needs; a total or
+    // a figure wider than its column is drawn in a smaller type.
     const MembroArchivio &m = m_membro;
     const bool utile = visUtile();
-    const MisureColonne &mi = utile && m.totali == PannelliTotali::ConUtile ? m.misureUtile : m.misure;
-    const int W = g1->width();
-    const int u = qMax(1, (W - mi.margine) / qMax(1, mi.divisore));
-    // Each column gets its share of the width, but never less than its caption, its widest usual
-    // value and the total under it need in the font in use. Where that is more than the screen
-    // has, the shares give way first; then the amounts, down to their caption and usual value (a
-    // wider figure or total is shown in a smaller type); the names and the dates keep their room.
-    const QFontMetrics fm(g1->font());
-    const QFontMetrics fmTitolo(g1->horizontalHeader()->font());
     const QFont fontePannello = fontePannelli();
-    const QFontMetrics fmPannello(fontePannello);
-    const size_t n = m.colonne.size();
-    // Captions and usual values are measured again only in other fonts.
-    if (g1->font() != m_fontGriglia || g1->horizontalHeader()->font() != m_fontTitoli ||
-        fontePannello != m_fontPannelli || m_minimiFissi.size() != n) {
-        m_fontGriglia = g1->font();
-        m_fontTitoli = g1->horizontalHeader()->font();
+    if (fontePannello != m_fontPannelli) {
         m_fontPannelli = fontePannello;
+        const QFontMetrics fm(fontePannello);
         m_cifra = 0;
         for (const QChar c : QStringLiteral("0123456789.,- \u20AC"))
-            m_cifra = qMax(m_cifra, fmPannello.horizontalAdvance(c));
-        m_minimiFissi.assign(n, 0);
-        m_titoli.assign(n, 0);
-        for (size_t i = 0; i < n; ++i) {
-            const ColonnaArchivio &c = m.colonne[i];
-            const QString campione = !c.campione.isEmpty() ? c.campione
-                                     : c.importo           ? QStringLiteral("000.000,00")
-                                                           : QString();
-            m_titoli[i] = fmTitolo.horizontalAdvance(c.titolo) + 14;
-            m_minimiFissi[i] = qMax(m_titoli[i], campione.isEmpty() ? 0 : fm.horizontalAdvance(campione) + 12);
-        }
+            m_cifra = qMax(m_cifra, fm.horizontalAdvance(c));
     }
-    std::vector<int> larghezze(n, 0), minimi(n, 0), ridotti(n, 0);
-    int occupato = 0, restanti = 0, minimoResto = 0;
-    for (size_t i = 0; i < n; ++i) {
+    const QFontMetrics fmPannello(fontePannello);
+    QFont piccolo = fontePannello;
+    piccolo.setPointSizeF(plat::WholeFigureDelegate::SmallestPoints);
+    m_posando = true;
+    for (size_t i = 0; i < m.colonne.size(); ++i) {
         const ColonnaArchivio &c = m.colonne[i];
-        if (c.utile && !utile)
-            continue;
-        minimi[i] = m_minimiFissi[i];
-        ridotti[i] = minimi[i];
-        if (const QLabel *p = pannelloDi(c); p && pannelloInUso(p)) {
-            // An amount no wider than its characters at their widest needs no measuring to be
-            // known to fit.
+        g1->setColumnHidden(int(i), c.utile && !utile);
+        // The total in the panels' type and, as the least, in the smallest a figure takes.
+        int totale = 0, minimo = 0;
+        if (const QLabel *p = pannelloDi(c); p && pannelloInUso(p) && !p->text().isEmpty()) {
             const int contorno = 2 * p->margin() + 2 * p->frameWidth() + 2;
-            if (int(p->text().size()) * m_cifra + contorno > minimi[i])
-                minimi[i] = qMax(minimi[i], fmPannello.horizontalAdvance(p->text()) + contorno);
+            totale = fmPannello.horizontalAdvance(p->text()) + contorno;
+            minimo = int(std::ceil(QFontMetricsF(piccolo).horizontalAdvance(p->text()))) + contorno;
         }
-        if (!c.importo)
-            ridotti[i] = minimi[i];
-        if (c.resto) {
-            ++restanti;
-            larghezze[i] = minimi[i];
-            minimoResto += ridotti[i];
-            continue;
-        }
-        larghezze[i] = qMax(c.unita * u + c.pixel, minimi[i]);
-        occupato += larghezze[i];
+        g1->setColumnNeed(int(i), totale, minimo);
     }
-    const int bordo = g1->verticalHeader()->width() + g1->verticalScrollBar()->sizeHint().width() +
-                      2 * g1->frameWidth() + 8;
-    int eccesso = occupato + minimoResto - (W - bordo);
-    for (const bool importi : {false, true})
-        for (size_t i = 0; i < n && eccesso > 0; ++i) {
-            const int limite = importi ? ridotti[i] : minimi[i];
-            if (m.colonne[i].resto || larghezze[i] <= limite)
-                continue;
-            const int via = qMin(eccesso, larghezze[i] - limite);
-            larghezze[i] -= via;
-            occupato -= via;
-            eccesso -= via;
-        }
-    const int resto = W - bordo - occupato;
-    for (size_t i = 0; i < n; ++i) {
-        const ColonnaArchivio &c = m.colonne[i];
-        if (c.resto && larghezze[i] > 0)
-            larghezze[i] = qMax(ridotti[i], resto / qMax(1, restanti));
-    }
-    // The same widths in the same grid: the columns, the panels and the filters stay as they are;
-    // only a total that changed may need another type size.
-    if (larghezze == m_ultime && W == m_ultimaLarghezza) {
+    g1->fitColumns();
+    m_posando = false;
+    std::vector<int> larghezze(m.colonne.size());
+    for (size_t i = 0; i < larghezze.size(); ++i)
+        larghezze[i] = g1->isColumnHidden(int(i)) ? 0 : g1->columnWidth(int(i));
+    // The same widths in the same grid: the panels and the filters stay as they are; only a total
+    // that changed may need another type size.
+    if (larghezze == m_ultime && g1->width() == m_ultimaLarghezza) {
         for (QLabel *p : {pi, pv, pt, pu})
             if (p && !p->isHidden())
                 adattaPannello(p, fontePannello);
         return;
     }
     m_ultime = larghezze;
-    m_ultimaLarghezza = W;
-    m_posando = true;
-    for (size_t i = 0; i < n; ++i) {
-        g1->setColumnHidden(int(i), larghezze[i] <= 0);
-        if (larghezze[i] > 0)
-            g1->setColumnWidth(int(i), larghezze[i]);
+    m_ultimaLarghezza = g1->width();
+    const QFontMetrics fm(g1->font());
+    if (CCliente) { // the combo takes half the name's room, within reason
+        int nome = 0;
+        for (size_t i = 0; i < m.colonne.size(); ++i)
+            if (m.colonne[i].resto)
+                nome = qMax(nome, larghezze[i]);
+        CCliente->setMinimumWidth(qBound(200, nome, 260));
     }
-    m_posando = false;
-    if (CCliente) // the combo takes what the other filters leave
-        CCliente->setMinimumWidth(qMin(qMax(200, resto / 2), 260));
     if (ENumFat)
-        ENumFat->setFixedWidth(qMax(fm.horizontalAdvance(QStringLiteral("00000")) + 16, 2 * u + 12));
+        ENumFat->setFixedWidth(fm.horizontalAdvance(QStringLiteral("000000")) + 16);
     posaPannelli();
 }
 

@@ -19,23 +19,17 @@ class Table;
 class QWidget;
 class TFArchivioBrowser;
 
-// A grid column: a stored column or a calculated text, and its width as u units plus pixels
-// (or the rest of the width, or a fixed design width).
+// A grid column: a stored column or a calculated text. Its width follows the one rule of the
+// lists (DBGrid): a name (`resto`) takes the room the other columns, figures, do not need.
 struct ColonnaArchivio {
     QString campo; // stored column; empty for a calculated one
     QString titolo;
     std::function<QString(db::Table &)> testo; // calculated text (wins over campo)
     bool importo = false;                      // money: totals decimals, right-aligned
     bool destra = false;
-    int unita = 0, pixel = 0;
-    bool resto = false;
-    bool utile = false; // width 0 without "Visualizza Utile"
-    QString campione;   // a usual widest value: the column is never narrower
-};
-
-// u = (W - margine) div divisore; rest = (W - margineResto) - unitaResto * u.
-struct MisureColonne {
-    int margine = 59, divisore = 30, margineResto = 59, unitaResto = 20;
+    bool resto = false; // a name: a share of the room the figures leave
+    bool utile = false; // hidden without "Visualizza Utile"
+    QString campione;   // a usual widest value: the column is never narrower while the room allows
 };
 
 struct VoceOrdine {
@@ -70,7 +64,6 @@ struct MembroArchivio {
     QString testoNonFatturate; // "Solo non fatturate"; shown when filtro.nonFatturate is set
     bool tornaAlPrimo = false; // totals move the grid to its first row
     std::vector<ColonnaArchivio> colonne;
-    MisureColonne misure, misureUtile;
     PannelliTotali totali = PannelliTotali::ImponibileIvaTotale;
 
     QString testoNuovo = QStringLiteral("Nuova");

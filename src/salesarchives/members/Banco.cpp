@@ -54,6 +54,7 @@ class DettaglioBanco : public QWidget {
         colonne[0].caption = QStringLiteral("Codice");
         colonne[1].field = QStringLiteral("DESCRIZION");
         colonne[1].caption = QStringLiteral("Descrizione");
+        colonne[1].name = true; // the room the code and the figures leave
         colonne[2].caption = QStringLiteral("Q.tà");
         colonne[2].text = [](db::Table &t) {
             return FormatQuantita(t.fieldByName("QUANTITA").asFloat()).trimmed();
@@ -110,28 +111,6 @@ class DettaglioBanco : public QWidget {
             if (pgrid->isVisible())
                 riempiRiepilogo();
         });
-    }
-
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        // Codice 4u, Descrizione the rest, Q.tà 2u, Prezzo 3u, Sc. u; never narrower than a caption.
-        const int W = width() - 16 - g1->verticalHeader()->sizeHint().width() - 2 * g1->frameWidth() -
-                      g1->verticalScrollBar()->sizeHint().width();
-        const int u = qMax(1, (W - 22) / 20);
-        const QFontMetrics fm(g1->horizontalHeader()->font());
-        const int unita[] = {4, 0, 2, 3, 1};
-        int altre = 0;
-        for (int i = 0; i < 5; ++i) {
-            if (i == 1)
-                continue;
-            const int w =
-                qMax(unita[i] * u,
-                     fm.horizontalAdvance(g1->model()->headerData(i, Qt::Horizontal).toString()) + 14);
-            g1->setColumnWidth(i, w);
-            altre += w;
-        }
-        g1->setColumnWidth(1, qMax(fm.horizontalAdvance(QStringLiteral("Descrizione")) + 14, W - altre));
     }
 
     void seguiVendita()
@@ -233,21 +212,19 @@ MembroArchivio MembroBanco()
     m.periodoIniziale = Periodo::MeseCorrente;
     m.tornaAlPrimo = true;
 
-    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"), 0, 70);
+    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"));
     numero.destra = true;
     numero.testo = [](db::Table &t) { return TestoNumero(t.fieldByName("NUMERO").asFloat()); };
-    ColonnaArchivio pezzi = Colonna(QStringLiteral("PEZZI"), QStringLiteral("N° Pz"), 0, 60);
+    ColonnaArchivio pezzi = Colonna(QStringLiteral("PEZZI"), QStringLiteral("N° Pz"));
     pezzi.destra = true;
     pezzi.testo = [](db::Table &t) { return FormatNumero(t.fieldByName("PEZZI").asFloat(), 0); };
-    ColonnaArchivio totale = ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"), 0);
+    ColonnaArchivio totale = ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"));
     totale.resto = true;
-    ColonnaArchivio utile = ColonnaImporto(QStringLiteral("UTILE"), QStringLiteral("Utile"), 0);
+    ColonnaArchivio utile = ColonnaImporto(QStringLiteral("UTILE"), QStringLiteral("Utile"));
     utile.resto = true;
     utile.utile = true;
-    m.colonne = {Colonna(QStringLiteral("DATA"), QStringLiteral("Data"), 0, 90), numero, pezzi, totale,
+    m.colonne = {Colonna(QStringLiteral("DATA"), QStringLiteral("Data")), numero, pezzi, totale,
                  utile};
-    m.misure = {0, 1, 34 + 90 + 70 + 60, 0};
-    m.misureUtile = m.misure;
     m.totali = PannelliTotali::TotaleUtile;
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {

@@ -48,21 +48,19 @@ MembroArchivio MembroBolle()
     m.testoNuovo = QStringLiteral("Nuovo");
 
     // The deferred invoice that includes the note, with the note's own suffix.
-    ColonnaArchivio fattura = Colonna(QStringLiteral("cNUMFAT"), QStringLiteral("-> Fattura"), 2, 10);
+    ColonnaArchivio fattura = Colonna(QStringLiteral("cNUMFAT"), QStringLiteral("-> Fattura"));
     fattura.destra = true;
     fattura.testo = [](db::Table &t) {
         const QString numdoc = t.fieldByName("NUMDOC").asString();
         return numdoc.isEmpty() ? QString() : numdoc + t.fieldByName("SUFFISSO").asString();
     };
     m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3, -20),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
                  ColonnaNumero(),
                  fattura,
                  ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
                  ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
                  ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
-    m.misure = {36, 26, 36, 16};
-    m.misureUtile = m.misure;
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
         ApriVendPage(a, nuovo ? a.MTable : a.TTable, 1, nuovo ? 1 : 0);

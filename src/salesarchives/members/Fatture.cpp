@@ -26,7 +26,7 @@ MembroArchivio MembroFatture()
     m.filtro.numero = QStringLiteral("NUMFAT");
     m.filtro.suffisso = QStringLiteral("SUFFISSO");
 
-    ColonnaArchivio id = Colonna(QStringLiteral("FTD"), QStringLiteral("I/D"), 0, 30);
+    ColonnaArchivio id = Colonna(QStringLiteral("FTD"), QStringLiteral("I/D"));
     id.testo = [](db::Table &t) {
         const QString tipo = t.fieldByName("TIPO").asString();
         return tipo == QLatin1String("F")   ? QStringLiteral("I")
@@ -37,15 +37,13 @@ MembroArchivio MembroFatture()
     utile.utile = true;
     m.colonne = {id,
                  ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3, -10),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
                  ColonnaNumero(),
-                 Colonna(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento"), 6),
+                 ColonnaResto(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento")),
                  ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
                  ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
                  ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale")),
                  utile};
-    m.misure = {59, 30, 59, 20};
-    m.misureUtile = {60, 33, 60, 23};
     m.totali = PannelliTotali::ConUtile;
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {

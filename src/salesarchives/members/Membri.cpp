@@ -2,38 +2,35 @@
 
 #include "salesarchives/browser/Browser.h"
 
-ColonnaArchivio Colonna(const QString &campo, const QString &titolo, int unita, int pixel)
+ColonnaArchivio Colonna(const QString &campo, const QString &titolo)
 {
     ColonnaArchivio c;
     c.campo = campo;
     c.titolo = titolo;
-    c.unita = unita;
-    c.pixel = pixel;
     if (campo.startsWith(QLatin1String("DATA")))
         c.campione = QStringLiteral("00/00/0000");
     return c;
 }
 
-ColonnaArchivio ColonnaImporto(const QString &campo, const QString &titolo, int unita)
+ColonnaArchivio ColonnaImporto(const QString &campo, const QString &titolo)
 {
-    ColonnaArchivio c = Colonna(campo, titolo, unita);
+    ColonnaArchivio c = Colonna(campo, titolo);
     c.importo = true;
     return c;
 }
 
 ColonnaArchivio ColonnaResto(const QString &campo, const QString &titolo)
 {
-    ColonnaArchivio c = Colonna(campo, titolo, 0);
+    ColonnaArchivio c = Colonna(campo, titolo);
     c.resto = true;
     c.campione = QStringLiteral("MMMMMMMMMMMM");
     return c;
 }
 
-ColonnaArchivio ColonnaNumero(const char *numero, int unita, int pixel)
+ColonnaArchivio ColonnaNumero(const char *numero)
 {
-    ColonnaArchivio c = Colonna(QStringLiteral("cNUMERO"), QStringLiteral("Numero"), unita, pixel);
+    ColonnaArchivio c = Colonna(QStringLiteral("cNUMERO"), QStringLiteral("Numero"));
     c.destra = true;
-    c.campione = QStringLiteral("00000/AA");
     c.testo = [numero](db::Table &t) { return NumeroConSuffisso(t, numero); };
     return c;
 }

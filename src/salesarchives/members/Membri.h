@@ -18,13 +18,13 @@ MembroArchivio MembroOrdiniClienti(); // customer order confirmations
 void CreaArchiviVendita(QWidget *pm);
 
 // Shared column helpers of the members.
-ColonnaArchivio Colonna(const QString &campo, const QString &titolo, int unita, int pixel = 0);
-ColonnaArchivio ColonnaImporto(const QString &campo, const QString &titolo, int unita = 3);
-ColonnaArchivio ColonnaResto(const QString &campo, const QString &titolo);
+ColonnaArchivio Colonna(const QString &campo, const QString &titolo);
+ColonnaArchivio ColonnaImporto(const QString &campo, const QString &titolo);
+ColonnaArchivio ColonnaResto(const QString &campo, const QString &titolo); // a name
 // What the quotes and the order confirmations share: `tabella` with its lines in `righe`, in
 // order of customer, number and date (the choices named `numero` and `data`), filtered by
 // customer, number and "Solo non evasi", their columns ("Evaso": "Si" once converted) and their
 // list's delivery-date column, opened in the sales editor as its document `tipo`.
 MembroArchivio MembroDaEvadere(const QString &tabella, const QString &righe, const QString &numero,
                                const QString &data, int tipo);
-ColonnaArchivio ColonnaNumero(const char *numero = "NUMFAT", int unita = 2, int pixel = 10);
+ColonnaArchivio ColonnaNumero(const char *numero = "NUMFAT");

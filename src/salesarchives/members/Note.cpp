@@ -20,7 +20,7 @@ MembroArchivio MembroNote()
     m.filtro.numero = QStringLiteral("NUMFAT");
 
     // The invoice the note refers to, kept in COLLI; none (blank or 0) shows nothing.
-    ColonnaArchivio fattura = Colonna(QStringLiteral("cNUMFAT"), QStringLiteral("-> Fattura"), 2, 10);
+    ColonnaArchivio fattura = Colonna(QStringLiteral("cNUMFAT"), QStringLiteral("-> Fattura"));
     fattura.destra = true;
     fattura.testo = [](db::Table &t) {
         const db::Field colli = t.fieldByName("COLLI");
@@ -29,14 +29,12 @@ MembroArchivio MembroNote()
         return TestoNumero(colli.asFloat()) + t.fieldByName("SUFFISSO").asString();
     };
     m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
                  ColonnaNumero(),
                  fattura,
                  ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
                  ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
                  ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
-    m.misure = {36, 26, 56, 16};
-    m.misureUtile = m.misure;
 
     // The credit-note editor is modal and lives for the whole run: the archive refreshes when it
     // returns.

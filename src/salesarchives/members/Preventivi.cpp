@@ -29,20 +29,18 @@ MembroArchivio MembroDaEvadere(const QString &tabella, const QString &righe, con
     m.testoNuovo = QStringLiteral("Nuovo");
 
     // "Evaso": "Si" on a quote or an order already converted.
-    ColonnaArchivio evaso = Colonna(QStringLiteral("PAGATO"), QStringLiteral("Evaso"), 0, 42);
+    ColonnaArchivio evaso = Colonna(QStringLiteral("PAGATO"), QStringLiteral("Evaso"));
     evaso.testo = [](db::Table &t) {
         return t.fieldByName("PAGATO").asBoolean() ? QStringLiteral("Si") : QString();
     };
     m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data"), 3, 0),
+                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
                  ColonnaNumero(),
-                 Colonna(QStringLiteral("DATAT"), QStringLiteral("Consegna"), 3, 0),
+                 Colonna(QStringLiteral("DATAT"), QStringLiteral("Consegna")),
                  evaso,
                  ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
-                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA"), 3),
+                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
                  ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
-    m.misure = {80, 26, 80, 16};
-    m.misureUtile = m.misure;
     m.colonnaElenco = QStringLiteral("Consegna");
     m.campoElenco = QStringLiteral("DATAT");
 

@@ -27,20 +27,18 @@ MembroArchivio MembroRicevute()
     m.filtro.cliente = QStringLiteral("NUMCLI");
     m.filtro.numero = QStringLiteral("NUMERO");
 
-    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"), 2);
+    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"));
     numero.destra = true;
     numero.testo = [](db::Table &t) { return TestoNumero(t.fieldByName("NUMERO").asFloat()); };
     ColonnaArchivio utile = ColonnaImporto(QStringLiteral("UTILE"), QStringLiteral("Utile"));
     utile.utile = true;
     m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
-                 Colonna(QStringLiteral("DATA"), QStringLiteral("Data"), 3),
+                 Colonna(QStringLiteral("DATA"), QStringLiteral("Data")),
                  numero,
                  ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
                  ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
                  ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale")),
                  utile};
-    m.misure = {36, 24, 36, 14};
-    m.misureUtile = {36, 27, 36, 17};
     m.totali = PannelliTotali::ConUtile;
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {

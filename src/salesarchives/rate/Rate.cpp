@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 #include "platform/FittedColumn.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -295,8 +296,8 @@ void DisegnaRate(plat::Canvas &c, db::Table &rate, const IntestazioneRate &intes
         h = c.textHeight(QStringLiteral("X"));
     };
     testa();
-    // Names and notes are cut to their columns; the number, the dates and the amounts stay whole,
-    // a column too narrow for them taking a smaller type for all of its rows.
+    // Every text whole: a column too narrow for its names, numbers, dates, amounts or notes takes
+    // a smaller type for all of its rows, a name or a note still too wide a second line.
     const db::Field nome = rate.fieldByName("NOMEDITTA"), numrata = rate.fieldByName("NUMRATA"),
                     numero = rate.fieldByName("NUMERO"), data = rate.fieldByName("DATA"),
                     rdata = rate.fieldByName("RDATA"), pdata = rate.fieldByName("PDATA"),
@@ -307,6 +308,8 @@ void DisegnaRate(plat::Canvas &c, db::Table &rate, const IntestazioneRate &intes
                                      {x0 + 12 * u, x0 + 14 * u},
                                      {x0 + 14 * u, x0 + 16 * u}};
     plat::FittedColumn somma = colonne[4];
+    plat::FittedColumn nomi(x0, x0 + 7 * u, 10, plat::FittedColumn::Kind::Text),
+        annotazioni(x0 + 17 * u, x0 + 22 * u, 10, plat::FittedColumn::Kind::Text);
     const auto testi = [&] {
         return std::array<QString, 5>{numrata.asString(), numero.asString(), data.asString(),
                                       rdata.asString(), FormatImporto(false, pdata.asFloat())};
@@ -315,11 +318,20 @@ void DisegnaRate(plat::Canvas &c, db::Table &rate, const IntestazioneRate &intes
         const std::array<QString, 5> t = testi();
         for (int i = 0; i < 5; ++i)
             colonne[i].fit(c, t[i]);
+        nomi.fit(c, nome.asString());
+        annotazioni.fit(c, note.asString());
     }
     double totale = 0;
     for (rate.first(); !rate.eof(); rate.next()) {
         const std::array<QString, 5> t = testi();
-        c.textOut(x0 + 10, y, plat::shortened(c, nome.asString(), 7 * u - 20));
+        const int oltre =
+            std::max(nomi.extraHeight(c, nome.asString()), annotazioni.extraHeight(c, note.asString()));
+        if (oltre > 0 && y + h + oltre >= B) {
+            c.newPage();
+            y = 70;
+            testa();
+        }
+        nomi.left(c, y, nome.asString());
         colonne[0].left(c, y, t[0]);
         colonne[1].right(c, y, t[1]);
         colonne[2].left(c, y, t[2]);
@@ -327,9 +339,9 @@ void DisegnaRate(plat::Canvas &c, db::Table &rate, const IntestazioneRate &intes
         colonne[4].right(c, y, t[4]);
         if (pag.asBoolean())
             c.textOut(x0 + 16 * u + 20, y, QStringLiteral("Si"));
-        c.textOut(x0 + 17 * u + 10, y, plat::shortened(c, note.asString(), 5 * u - 20));
+        annotazioni.left(c, y, note.asString());
         totale += pdata.asFloat();
-        y += h + 10;
+        y += h + 10 + oltre;
         if (y + 2 * h >= B) {
             c.newPage();
             y = 70;
