@@ -109,7 +109,7 @@ double Field::asFloat() const
     const Table::Impl &d = *m_table->d;
     const FieldDef &f = d.columns()[size_t(m_index)];
     if (f.isNumber())
-        return numtext::parse(d.row() + f.offset, f.width);
+        return numtext::parseCell(d.row(), f.offset, f.width);
     return floatOf(d.row());
 }
 

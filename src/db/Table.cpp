@@ -3,6 +3,8 @@
 #include "TableImpl.h"
 #include "Values.h"
 
+#include <QMetaMethod>
+
 #include <algorithm>
 #include <iterator>
 
@@ -360,9 +362,15 @@ void Table::last()
 
 void Table::next()
 {
-    if (d->state == State::Browse)
+    if (d->state == State::Browse) {
         d->st->verifyWalk();
-    else
+        if (d->stepInRun()) {
+            d->bof = d->eof = false;
+            if (d->scrollHeard)
+                emit afterScroll();
+            return;
+        }
+    } else
         d->readyToMove(*this, DbfFile::Look::Walk);
     if (d->recno < 0 && d->eof)
         return;
@@ -386,6 +394,12 @@ void Table::prior()
     } else {
         d->bof = true;
     }
+}
+
+void Table::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&Table::afterScroll))
+        d->scrollHeard = true;
 }
 
 bool Table::Impl::walkedPastCut()

@@ -283,6 +283,9 @@ signals:
     // now (after its afterScroll): what a screen computed from the old rows is to be computed again.
     void readAgain();
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
     friend class Field;
     friend class Database;

@@ -94,6 +94,8 @@ struct Table::Impl {
                editFrom.size() == size_t(file().recordLength()) &&
                std::memcmp(file().record(uint32_t(recno)), editFrom.data(), editFrom.size()) == 0;
     }
+    // Something was once connected to afterScroll: a walk with no one to tell skips the signal.
+    bool scrollHeard = false;
     std::map<int, QByteArray> pendingBlobs; // memo and binary values until post
     std::vector<char> blank;                // shown when there is no current row
 
@@ -234,8 +236,10 @@ struct Table::Impl {
             runVersion = st->version();
         }
         for (int64_t r = from; r >= 0 && r < n; r += step) {
-            if (uint64_t(r) - runFirst >= runCount) // the rows beside it in memory, once per block
+            if (uint64_t(r) - runFirst >= runCount) { // the rows beside it in memory, once per block
                 run = f.recordRun(uint32_t(r), runFirst, runCount);
+                runLength = int(rl);
+            }
             const char *rec = run + size_t(uint64_t(r) - runFirst) * rl;
             fetch(reinterpret_cast<const char *>(uintptr_t(rec) + uintptr_t(distance)), ahead);
             if (rec[0] != '*' && (!eval || eval->matches(rec))) {
@@ -248,10 +252,33 @@ struct Table::Impl {
         }
         return false;
     }
+    // The step of a walk in file order onto the next row when it lies in the run already met and
+    // starts as a live row does; anything else (a filter, an order, a deleted row, a run's end, a
+    // row the file no longer holds) is left to the full move.
+    bool stepInRun()
+    {
+        if (tag || eval || recno < 0 || runVersion != st->version())
+            return false;
+        const int64_t r = recno + 1;
+        const uint64_t k = uint64_t(r) - runFirst;
+        if (k >= runCount || r >= int64_t(file().recordCount()))
+            return false;
+        const char *rec = run + size_t(k) * size_t(runLength);
+        fetch(reinterpret_cast<const char *>(uintptr_t(rec) + uintptr_t(kAheadRows) * uintptr_t(runLength)),
+              std::min<size_t>(size_t(runLength), kAheadBytes));
+        if (rec[0] != ' ')
+            return false;
+        recno = r;
+        rowPtr = rec;
+        rowRecno = r;
+        rowVersion = runVersion;
+        return true;
+    }
     // The rows lying side by side with the last one a walk in file order read (DbfFile::recordRun),
     // while the table's version stands: rows never move in memory until it changes.
     const char *run = nullptr;
     uint32_t runFirst = 0, runCount = 0;
+    int runLength = 0; // the file's row length when the run was met
     uint64_t runVersion = 0;
     static constexpr int kAheadRows = 4;
     static constexpr size_t kAheadBytes = 512;

@@ -423,6 +423,63 @@ TEST(DbfNumbers, ReadWhateverLeadsThem)
     }
 }
 
+// A number column read from a row (the scans' way) gives, bit for bit, what the byte-by-byte read
+// of the cell alone gives: whatever lies before the cell in the row, and whatever the cell holds
+// (blanks, zero bytes, signs, points, overflow stars, too many digits, letters).
+TEST(DbfNumbers, ReadFromTheRowAsFromTheCellAlone)
+{
+    std::mt19937 rng(58);
+    const auto pick = [&](const char *from) { return from[rng() % std::strlen(from)]; };
+    int plain = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int width = 1 + int(rng() % 20);
+        const int offset = int(rng() % 24);
+        std::string row(size_t(offset + width + 16), ' ');
+        for (int b = 0; b < offset; ++b) // the columns before: digits, signs and points too
+            row[size_t(b)] = pick("0123456789-.+ *Ax\x01\xE8");
+        std::string cell;
+        switch (rng() % 4) {
+        case 0: // anything
+            for (int b = 0; b < width; ++b)
+                cell += pick("0123456789   \0-.+*eEx,");
+            break;
+        case 1: // stars of a number too wide for its column
+            cell.assign(size_t(width), '*');
+            break;
+        default: { // a number as written, with now and then a fault in it
+            const int digits = 1 + int(rng() % 17);
+            const int point = int(rng() % (digits + 2));
+            std::string number = rng() % 3 == 0 ? "-" : rng() % 20 == 0 ? "+" : "";
+            for (int d = 0; d < digits; ++d) {
+                if (d == point)
+                    number += '.';
+                number += char('0' + rng() % 10);
+            }
+            if (rng() % 10 == 0)
+                number += rng() % 2 ? '.' : ' ';
+            if (rng() % 10 == 0)
+                number.insert(rng() % (number.size() + 1), 1, pick(" \0-.x"));
+            if (int(number.size()) > width)
+                number.erase(0, number.size() - size_t(width));
+            while (int(cell.size() + number.size()) < width)
+                cell += rng() % 4 == 0 ? '\0' : ' ';
+            cell += number;
+            plain += number.find_first_not_of("0123456789.-") == std::string::npos;
+        }
+        }
+        std::memcpy(row.data() + offset, cell.data(), size_t(width));
+        const double fromRow = numtext::parseCell(row.data(), offset, width);
+        const double alone = numtext::parse(std::string(row, size_t(offset), size_t(width)).data(), width);
+        if (std::memcmp(&fromRow, &alone, sizeof(double)) != 0) {
+            ADD_FAILURE() << "cell \"" << std::string(row, size_t(offset), size_t(width)) << "\" after \""
+                          << row.substr(0, size_t(offset)) << "\": " << fromRow << " from the row, " << alone
+                          << " alone";
+            break;
+        }
+    }
+    EXPECT_GT(plain, 50000); // the usual cells were met often
+}
+
 TEST(DbfBadInput, DamagedFilesGiveAClearErrorNamingTheFile)
 {
     struct Case {

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include <unistd.h>
 
@@ -708,4 +711,91 @@ TEST(TableTags, LongTextKeysOrderByAllTheirBytes)
             EXPECT_EQ(t[QStringLiteral("BARCODE")].asString(), QString::fromLatin1(keys[i]));
         }
     }
+}
+
+// A walk in record order over more rows than one block of memory holds reads every live row as it
+// stands when the cursor reaches it, while another cursor deletes, changes and appends rows on the
+// way; a handler connected halfway hears every move from then on.
+TEST_F(TableTest, AWalkInRecordOrderMeetsEveryLiveRowAsItStands)
+{
+    const QString path = dir.filePath(QStringLiteral("RIGHE.DBF"));
+    DbfFile::create(path, {col("NUMREG", FieldType::Numeric, 10, 0), col("QTA", FieldType::Numeric, 10, 3)});
+    std::mt19937 rng(58);
+    std::vector<int> model; // NUMREG of each row in the file; -1 a deleted row
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray all = f.readAll();
+        if (all.endsWith('\x1A'))
+            all.chop(1);
+        for (int r = 0; r < 40000; ++r) {
+            const bool deleted = rng() % 7 == 0;
+            char row[32];
+            std::snprintf(row, sizeof row, "%c%10d%10.3f", deleted ? '*' : ' ', r, r / 8.0);
+            all.append(row, 21);
+            model.push_back(deleted ? -1 : r);
+        }
+        all.append('\x1A');
+        const uint32_t n = uint32_t(model.size());
+        for (int b = 0; b < 4; ++b)
+            all[4 + b] = char((n >> (8 * b)) & 0xFF);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(all), all.size());
+    }
+    Table a(&db, QStringLiteral("RIGHE"));
+    Table b(&db, QStringLiteral("RIGHE"));
+    a.open();
+    b.open();
+    const auto nextLive = [&](int64_t from) {
+        for (int64_t r = from; r < int64_t(model.size()); ++r)
+            if (model[size_t(r)] >= 0)
+                return r;
+        return int64_t(-1);
+    };
+    int heard = 0, moves = 0;
+    int64_t cur = nextLive(0);
+    a.first();
+    for (int steps = 0; !a.eof(); ++steps) {
+        ASSERT_EQ(a.physicalRecNo(), cur);
+        ASSERT_EQ(a[QStringLiteral("NUMREG")].asInteger(), model[size_t(cur)]);
+        ASSERT_EQ(a[QStringLiteral("QTA")].asFloat(), model[size_t(cur)] / 8.0);
+        if (steps == 5000)
+            QObject::connect(&a, &Table::afterScroll, [&] { ++heard; });
+        if (rng() % 40 == 0) {
+            const int64_t target = std::min<int64_t>(cur + int64_t(rng() % 40), int64_t(model.size()) - 1);
+            const int value = 100000 + int(rng() % 100000);
+            switch (rng() % 3) {
+            case 0:
+                if (model[size_t(target)] >= 0) {
+                    b.gotoBookmark(target);
+                    b.deleteRecord();
+                    model[size_t(target)] = -1;
+                }
+                break;
+            case 1:
+                if (model[size_t(target)] >= 0) {
+                    b.gotoBookmark(target);
+                    b.edit();
+                    b[QStringLiteral("NUMREG")].setInteger(value);
+                    b[QStringLiteral("QTA")].setFloat(value / 8.0);
+                    b.post();
+                    model[size_t(target)] = value;
+                }
+                break;
+            default:
+                b.append();
+                b[QStringLiteral("NUMREG")].setInteger(value);
+                b[QStringLiteral("QTA")].setFloat(value / 8.0);
+                b.post();
+                model.push_back(value);
+            }
+        }
+        a.next();
+        cur = nextLive(cur + 1);
+        moves += steps >= 5000 && !a.eof();
+        ASSERT_EQ(a.eof(), cur < 0);
+    }
+    EXPECT_GT(model.size(), size_t(40000));
+    EXPECT_EQ(heard, moves);
+    EXPECT_GT(moves, 25000);
 }
