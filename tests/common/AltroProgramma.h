@@ -181,7 +181,7 @@ inline void scrivi(const QString &file, const Scrittura &s)
     };
     for (const auto &[riga, c] : s.inPosto)
         inPosto.append(QJsonObject{{QStringLiteral("row"), riga}, {QStringLiteral("cells"), celle(c)}});
-    const QJsonObject spec{{QStringLiteral("file"), file},
+    const QJsonObject richiesta{{QStringLiteral("file"), file},
                            {QStringLiteral("set"), inPosto},
                            {QStringLiteral("from"), s.modello},
                            {QStringLiteral("count"), s.aggiunte},
@@ -189,8 +189,8 @@ inline void scrivi(const QString &file, const Scrittura &s)
     const peers::Result r =
         peers::python(QStringLiteral(R"(
 import sys, json, os, struct, datetime
-spec = json.loads(sys.argv[1])
-path = spec['file']
+richiesta = json.loads(sys.argv[1])
+path = richiesta['file']
 with open(path, 'r+b') as f:
     head = f.read(32)
     count = struct.unpack('<I', head[4:8])[0]
@@ -221,29 +221,29 @@ with open(path, 'r+b') as f:
             at, text = cell(name, eval(expr, {'i': i}))
             row[at:at + len(text)] = text
         return bytes(row)
-    for change in spec['set']:
+    for change in richiesta['set']:
         at = header + change['row'] * length
         f.seek(at)
         row = f.read(length)
         f.seek(at)
         f.write(fill(row, change['cells'], change['row']))
-    if spec['count']:
-        f.seek(header + spec['from'] * length)
+    if richiesta['count']:
+        f.seek(header + richiesta['from'] * length)
         model = f.read(length)
         f.seek(header + count * length)
-        for k in range(spec['count']):
-            f.write(fill(model, spec['cells'], k))
+        for k in range(richiesta['count']):
+            f.write(fill(model, richiesta['cells'], k))
         f.write(b'\x1a')
         f.truncate()
         f.seek(4)
-        f.write(struct.pack('<I', count + spec['count']))
+        f.write(struct.pack('<I', count + richiesta['count']))
     today = datetime.date.today()
     f.seek(1)
     f.write(bytes([today.year - 1900, today.month, today.day]))
 st = os.stat(path)
 os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns + 2000000000))
 )"),
-                      {QString::fromUtf8(QJsonDocument(spec).toJson(QJsonDocument::Compact))});
+                      {QString::fromUtf8(QJsonDocument(richiesta).toJson(QJsonDocument::Compact))});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
 }
 
