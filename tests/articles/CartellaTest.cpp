@@ -48,6 +48,13 @@ class CartellaTest : public StartupFixture {
     {
         return Fcartella->Tarticolo.fieldByName(QLatin1String(column)).asFloat();
     }
+    // A field's text typed over, as the owner does after moving into it.
+    static void digita(plat::DBEdit *e, const QString &testo)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, testo);
+    }
     QString workText(const char *column)
     {
         return Fcartella->Tarticolo.fieldByName(QLatin1String(column)).asString();
@@ -631,11 +638,6 @@ TEST_F(CartellaTest, CardFitsASmallScreen)
 // 1.000,00); a mark-up typed reprices by itself (66,67 % of 300 is 500,01).
 TEST_F(CartellaTest, TypedListPriceStaysAsTyped)
 {
-    const auto digita = [](plat::DBEdit *e, const QString &testo) {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, testo);
-    };
     struct Caso {
         const char *uscita; // how the price field is left
         Qt::Key tasto;
@@ -696,11 +698,6 @@ TEST_F(CartellaTest, TypedListPriceStaysAsTyped)
 // stored row (dbfread).
 TEST_F(CartellaTest, ListPriceTypedWithoutACostStays)
 {
-    const auto digita = [](plat::DBEdit *e, const QString &testo) {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, testo);
-    };
     struct Caso {
         const char *uscita; // how the price field is left
         Qt::Key tasto;
