@@ -5,8 +5,6 @@
 // the message loop that follow have painted it no more (item views lay themselves out and repaint
 // once more right after their first paint).
 
-#include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -16,29 +14,18 @@
 namespace plat {
 
 // Calls `done(true)` once the next paint of `screen` from now is over and `quietPasses` passes of
-// the message loop (and kQuietMs) have gone by without another, or `done(false)` when the screen is
-// hidden or deleted first; then deletes itself. Made with new and left to itself. With
-// `quietPasses`, a screen on a window already on the display that is not painted again within
-// those passes has nothing left to paint: work that ran the message loop painted it already, and
-// the next paint may be a caret's blink a second later.
+// the message loop have gone by without another, or `done(false)` when the screen is hidden or
+// deleted first; then deletes itself. Made with new and left to itself.
 class PaintWatch : public QObject {
-    Q_OBJECT
   public:
     PaintWatch(QWidget *screen, std::function<void(bool painted)> done, int quietPasses = 0);
     ~PaintWatch() override;
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
-
-    // The least time without a paint before the watch ends: a window asks for its repaint on a
-    // timer of a few milliseconds on some systems, after the passes have gone.
-    static constexpr int kQuietMs = 20;
 
   private:
-    void pass();               // one pass of the message loop
-    void nextPass(int ms = 0); // the pass after this one, unless one is already due
-    bool onDisplay() const;    // the screen's window has been exposed
+    void pass();               // one pass of the message loop after the first paint
     void end(bool painted);    // and goes
     void finish(bool painted); // once
     QPointer<QWidget> m_screen;
@@ -47,9 +34,6 @@ class PaintWatch : public QObject {
     int m_paints = 0; // paints of the screen so far
     int m_seen = 0;   // the paints counted at the last pass
     int m_passes = 0; // passes since the last paint
-    bool m_passing = false; // a pass is due
-    QElapsedTimer m_since;  // since the last paint, or the start
-    QBasicTimer m_timer;    // a pass put off until kQuietMs
     bool m_ended = false;
 };
 

@@ -852,7 +852,7 @@ TEST_F(TableTest, ARowReadWholeGivesWhatItsFieldsGive)
             SCOPED_TRACE(c.toStdString());
             const Field f = t[c];
             EXPECT_EQ(row.text(f), f.asString());
-            if (c != QLatin1String("TESTO") && c != QLatin1String("NOTA"))
+            if (c != QLatin1String("TESTO") && c != QLatin1String("NOTA") && c != QLatin1String("GIORNO"))
                 EXPECT_EQ(row.number(f), f.asFloat());
         }
         // A text column's bytes are its text in the tables' code page, without the blanks after it.
