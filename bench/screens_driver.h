@@ -136,9 +136,6 @@ class DriverApp : public QApplication {
     {
         if (o == driver || o == driverTimer)
             return true;
-        // The hourglass's own passes after a paint, which tell that nothing more is painted.
-        if (qstrcmp(o->metaObject()->className(), "plat::PaintWatch") == 0)
-            return true;
         if (e->type() != QEvent::Timer)
             return false;
         // Animations of the style run on by themselves.

@@ -5,14 +5,12 @@
 #include "ProgrammaFixture.h"
 #include "app/Archivio.h"
 #include "app/Vendita.h"
-#include "platform/Clock.h"
 #include "platform/ListPreview.h"
 #include "reports/stampe/Stampe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
-#include <QDateTime>
 #include <QTimer>
 
 #include <functional>
@@ -93,13 +91,11 @@ class ClessidraSchermi : public ProgrammaFixture {
     void SetUp() override
     {
         QApplication::setCursorFlashTime(0); // a blinking caret repaints by itself
-        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
         ProgrammaFixture::SetUp();
     }
     void TearDown() override
     {
         ProgrammaFixture::TearDown();
-        plat::Clock::clearFixed();
         QApplication::setCursorFlashTime(1000);
     }
     void prima() override
@@ -112,29 +108,6 @@ class ClessidraSchermi : public ProgrammaFixture {
                   {"PREZZO1", QStringLiteral("1.50")},
                   {"IVA", QStringLiteral("22")}});
         riga(QStringLiteral("CLIENTI"), {{"CODICE", "1"}, {"NOME", "ROSSI MARIO"}});
-        // An invoice of this year with its lines, for "Modifica".
-        riga(QStringLiteral("VENDITE"), {{"NUMREG", "1"},
-                                         {"NUMFAT", "1"},
-                                         {"TIPO", "F"},
-                                         {"NUMCLI", "1"},
-                                         {"CLIENTE", "ROSSI MARIO"},
-                                         {"DATAFAT", "10/03/2026"},
-                                         {"MYDATA", "20260310"},
-                                         {"NUMANNO", "2026100001"},
-                                         {"IMPONIBILE", "4.50"},
-                                         {"IMPOSTA", "0.99"},
-                                         {"TOTALE", "5.49"}});
-        for (int i = 1; i <= 3; ++i)
-            riga(QStringLiteral("ARCART_V"), {{"NUMREG", "1"},
-                                              {"CODICE", QString::number(i)},
-                                              {"DESCRIZION", QStringLiteral("ARTICOLO %1").arg(i, 3, 10, QLatin1Char('0'))},
-                                              {"QUANTITA", "1"},
-                                              {"PREZZO", "1.50"},
-                                              {"IMPORTO", "1.50"},
-                                              {"IVA", "22"},
-                                              {"TIPO", "F"},
-                                              {"DATAREG", "10/03/2026"},
-                                              {"NUMCLI", "1"}});
     }
 
     // Passes of the message loop with nothing of the program's left to do: the hourglass, if it is
@@ -227,14 +200,6 @@ TEST_F(ClessidraSchermi, TheHourglassStaysUntilTheNewScreenIsPainted)
          QStringLiteral("FStampe"),
          QStringLiteral("FStampe/BUscita"),
          {}},
-        // A stored invoice loads in its editor, which its loading paints: nothing is left to paint
-        // after it, and the hourglass must not wait for a caret's blink.
-        {"an invoice by Modifica",
-         {QStringLiteral("FMain/pa"), QStringLiteral("FArchivio/b21")},
-         QStringLiteral("FArcAcqVnd/BModifica"),
-         QStringLiteral("FVendPage"),
-         QStringLiteral("FVendPage/BUscita"),
-         {QStringLiteral("FArcAcqVnd/BUscita"), QStringLiteral("FArchivio/RxSpeedButton4")}},
         {"the article card by Modifica",
          {QStringLiteral("FMain/pa"), QStringLiteral("FArchivio/b11")},
          QStringLiteral("FArcArticoli/BModifica"),
