@@ -162,6 +162,13 @@ TEST_F(ClienteTest, WrongVatAsksAndNoKeepsTheCardOpen)
     EXPECT_EQ(FCliente->ts->currentIndex(), 1);
     EXPECT_TRUE(FCliente->dbpiva->hasFocus());
 
+    // Enter on the question, from the card's "Salva", is the way back as well.
+    dialogs.expectEnter(plat::DialogKind::Confirm, "Partita IVA errata!");
+    QTest::mouseClick(FCliente->BSalva, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(rows("CLIENTI"), 0);
+    EXPECT_TRUE(FCliente->isVisible());
+
     dialogs.expectConfirm("Partita IVA errata!", true);
     FCliente->BSalvaClick();
     EXPECT_FALSE(FCliente->isVisible());
