@@ -496,7 +496,7 @@ TEST_F(ClienteTest, ADiscountNoDocumentTakesIsRefusedInTheEditorsWords)
     for (const char *digitato : {"150", "-5", "100,01"}) {
         SCOPED_TRACE(digitato);
         FCliente->dbsconto->setFocus();
-        dialogs.expectError(QStringLiteral("lo \"Sconto %\" del cliente ") + parole.arg(QLatin1String(digitato)));
+        dialogs.expectError(QStringLiteral("Lo \"Sconto %\" del cliente ") + parole.arg(QLatin1String(digitato)));
         type(FCliente->dbsconto, QLatin1String(digitato));
         leave(FCliente->dbsconto);
         EXPECT_EQ(FCliente->dbsconto->text().toStdString(), "10");

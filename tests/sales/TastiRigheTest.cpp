@@ -115,14 +115,13 @@ TEST_P(TabNellaGriglia, TabStartsAtTheBarcodeOfTheFirstEmptyRow)
     ASSERT_NE(form, nullptr);
     unaRiga();
     const int colonnaIva = cIva() >= 0 ? cIva() : cSconto();
-    const QString colonna = griglia()->model()->headerData(colonnaIva, Qt::Horizontal).toString();
     const QString iva = griglia()->cellText(0, colonnaIva);
 
     // A barcode read into the VAT cell: the owner's message, never the engine's.
     clic(0, colonnaIva);
     QTest::keyClicks(fuoco(), QStringLiteral("8")); // the first key opens the cell's editor
     QTest::keyClicks(fuoco(), QStringLiteral("000000100016"));
-    dialogs.expectError(QStringLiteral("troppo grande per \"%1\"").arg(colonna));
+    dialogs.expectError(QStringLiteral("della riga 1 (VITE 10 MM) è 8.000.000.100.016 %, ma "));
     invio();
     EXPECT_EQ(dialogs.pending(), 0);
     for (const QString &t : dialogs.texts())

@@ -587,7 +587,7 @@ void TFAltri::bvariazioniClick()
                     !motivo.isEmpty()) {
                     TArticoli.clearFilter();
                     Bvariazioni->setEnabled(true);
-                    plat::dialogs().error(QStringLiteral("Variazione non eseguita: ") + motivo +
+                    plat::dialogs().error(QStringLiteral("Variazione non eseguita: ") + DopoDuePunti(motivo) +
                                           QStringLiteral(" Nessun articolo è stato modificato."));
                     return;
                 }
