@@ -251,8 +251,9 @@ class TastiApplicazione : public QObject {
                                 !(m & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (stampabile && t != 0)
             m_stampabile = t;
-        const bool invio = tasto == Qt::Key_Return || tasto == Qt::Key_Enter;
-        if (!raffica || !(invio || stampabile))
+        // A question answers to Enter, Esc, a click or Alt with a letter: a plain letter (a
+        // scanner's first one among them) or any key of a burst answers nothing.
+        if (!raffica && !stampabile)
             return false;
         const QWidget *finestra = w->window();
         return std::any_of(domande.cbegin(), domande.cend(),

@@ -27,13 +27,23 @@ inline void TastoAlle(QWidget *w, int key, const QString &testo, ulong ms)
     QApplication::sendEvent(w, &su);
 }
 
-// A scanner reading `cifre` and Enter into the box, from `ms`, a key every 4 ms; returns the time
-// of its Enter.
-inline ulong RafficaNelRiquadro(QMessageBox *box, const QString &cifre, ulong ms)
+// The key that types `c`: a figure, a letter (its capital's key) or the space.
+inline int TastoDi(QChar c)
 {
-    for (const QChar c : cifre) {
-        TastoAlle(TastiDelRiquadro(box), Qt::Key_0 + c.digitValue(), QString(c), ms);
-        ms += 4;
+    if (c.isDigit())
+        return Qt::Key_0 + c.digitValue();
+    if (c == QLatin1Char(' '))
+        return Qt::Key_Space;
+    return Qt::Key_A + (c.toUpper().unicode() - u'A');
+}
+
+// A scanner reading `codice` (figures, and letters a supplier's code begins with) and Enter into
+// the box, from `ms`, a key every `passo` ms; returns the time of its Enter.
+inline ulong RafficaNelRiquadro(QMessageBox *box, const QString &codice, ulong ms, ulong passo = 4)
+{
+    for (const QChar c : codice) {
+        TastoAlle(TastiDelRiquadro(box), TastoDi(c), QString(c), ms);
+        ms += passo;
     }
     TastoAlle(TastiDelRiquadro(box), Qt::Key_Return, QStringLiteral("\r"), ms);
     return ms;
