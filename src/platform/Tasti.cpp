@@ -2,6 +2,7 @@
 
 #include "Acceleratori.h"
 #include "DBEdit.h"
+#include "DBImage.h"
 #include "Dialogs.h"
 
 #include <QAbstractButton>
@@ -55,6 +56,8 @@ Istantanea fotografa(const QWidget *schermo)
             continue;
         if (const auto *d = qobject_cast<const DBEdit *>(w))
             foto.insert(w, d->heldValue()); // the same with the focus in it or not
+        else if (const auto *i = qobject_cast<const DBImage *>(w))
+            foto.insert(w, i->heldValue()); // a picture chosen is work too
         else if (const auto *e = qobject_cast<const QLineEdit *>(w))
             foto.insert(w, e->text());
         else if (const auto *c = qobject_cast<const QComboBox *>(w))

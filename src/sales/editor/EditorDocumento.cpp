@@ -254,6 +254,10 @@ void TEditorDocumento::OpenDocument()
         m_pagamento->automaticoClick();
     documentoCaricato();
     RecalcTable();
+    // The plan the panel refreshed above was made while the total was still 0: it follows the
+    // total now, as every save makes it, so the screen shows what is stored.
+    if (m_pagamento && Testata && Testata->active())
+        m_pagamento->RecalcRate();
     aperturaFinita();
     documentoPronto();
     QTimer::singleShot(0, this, [this] {
