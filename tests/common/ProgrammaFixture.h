@@ -6,6 +6,7 @@
 #include "StartupFixture.h"
 #include "app/Program.h"
 #include "app/Main.h"
+#include "platform/Clock.h"
 #include "platform/Tasti.h"
 
 #include <QAbstractButton>
@@ -128,5 +129,20 @@ class ProgrammaFixture : public StartupFixture {
         for (const auto &[colonna, valore] : valori)
             t.fieldByName(QLatin1String(colonna)).setString(valore);
         t.post();
+    }
+};
+
+// The program as the owner finds it on 10 March 2026 at 9:30, the clock held there.
+class ProgrammaAlleNove : public ProgrammaFixture {
+  protected:
+    void SetUp() override
+    {
+        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+        ProgrammaFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        ProgrammaFixture::TearDown();
+        plat::Clock::clearFixed();
     }
 };

@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 // Where the keys of the message box up now go: its focused button, else the box.
 inline QWidget *TastiDelRiquadro(QMessageBox *box)
@@ -47,4 +50,25 @@ inline ulong RafficaNelRiquadro(QMessageBox *box, const QString &codice, ulong m
     }
     TastoAlle(TastiDelRiquadro(box), Qt::Key_Return, QStringLiteral("\r"), ms);
     return ms;
+}
+
+// Runs `sulla` once, from inside its own loop, on the first message box that comes up while
+// `chiedi` runs (looked for every 5 ms); false when none came up.
+inline bool SullaDomanda(const std::function<void(QMessageBox *)> &sulla, const std::function<void()> &chiedi)
+{
+    bool vista = false;
+    QTimer attesa;
+    attesa.setInterval(5);
+    QObject::connect(&attesa, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || vista)
+            return;
+        vista = true;
+        attesa.stop();
+        sulla(box);
+    });
+    attesa.start();
+    chiedi();
+    attesa.stop();
+    return vista;
 }

@@ -39,18 +39,8 @@ struct Campo {
     const char *colonna;           // and in which column
 };
 
-class CampiFormattati : public ProgrammaFixture {
+class CampiFormattati : public ProgrammaAlleNove {
   protected:
-    void SetUp() override
-    {
-        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-        ProgrammaFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        ProgrammaFixture::TearDown();
-        plat::Clock::clearFixed();
-    }
     // MARTELLO: cost 6,00 at a mark-up of 66,67 %, list 1 10,00; a customer with a down payment
     // of 50,00.
     void prima() override

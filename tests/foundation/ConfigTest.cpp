@@ -327,15 +327,8 @@ TEST_F(ConfigTest, NoScanAndNoLetterAnswersTheExitQuestion)
     plat::QtDialogs veri;
     plat::Dialogs *prima = plat::setDialogs(&veri);
     QStringList risposteDate;
-    bool vista = false, apertaDopo = false;
-    QTimer attesa;
-    attesa.setInterval(5);
-    QObject::connect(&attesa, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || vista)
-            return;
-        vista = true;
-        attesa.stop();
+    bool apertaDopo = false;
+    const auto sulla = [&](QMessageBox *box) {
         ulong ora = RafficaNelRiquadro(box, QStringLiteral("N8000000100"), 30000000, 5);
         QCoreApplication::processEvents();
         if (!box->isVisible())
@@ -351,11 +344,11 @@ TEST_F(ConfigTest, NoScanAndNoLetterAnswersTheExitQuestion)
         apertaDopo = box->isVisible();
         if (box->isVisible())
             QTest::keyClick(TastiDelRiquadro(box), Qt::Key_Y, Qt::AltModifier);
+    };
+    const bool vista = SullaDomanda(sulla, [&] {
+        QTest::keyClick(ragione, Qt::Key_Escape);
+        QCoreApplication::processEvents();
     });
-    attesa.start();
-    QTest::keyClick(ragione, Qt::Key_Escape);
-    QCoreApplication::processEvents();
-    attesa.stop();
     plat::setDialogs(prima);
     EXPECT_TRUE(vista) << "no question";
     EXPECT_TRUE(apertaDopo) << "answered by " << risposteDate.join(',').toStdString();

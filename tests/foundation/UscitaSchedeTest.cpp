@@ -47,18 +47,8 @@ struct SchedaDaLasciare {
     const char *tabella;             // where a save would store it (null: nothing to count)
 };
 
-class UscitaSchede : public ProgrammaFixture {
+class UscitaSchede : public ProgrammaAlleNove {
   protected:
-    void SetUp() override
-    {
-        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-        ProgrammaFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        ProgrammaFixture::TearDown();
-        plat::Clock::clearFixed();
-    }
     // A customer to open the down payments and the instalments of, with an invoice in two rates.
     void prima() override
     {

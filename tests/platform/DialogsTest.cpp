@@ -326,15 +326,8 @@ TEST(QtDialogs, NoLetterAndNoKeyOfABurstAnswersAQuestion)
         for (const bool conAlt : {false, true}) {
             SCOPED_TRACE(std::string(d.nome) + (conAlt ? ", Alt+Y" : ", Esc"));
             QStringList risposteDate;
-            bool fatto = false;
-            QTimer attesa;
-            attesa.setInterval(5);
-            QObject::connect(&attesa, &QTimer::timeout, [&] {
-                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                if (!box || fatto)
-                    return;
-                fatto = true;
-                attesa.stop();
+            Answer risposta = Answer::Ok;
+            const auto sulla = [&](QMessageBox *box) {
                 for (const Tasti &t : tasti) {
                     ora += 2000; // the owner looks at the question first
                     if (t.raffica) {
@@ -353,10 +346,8 @@ TEST(QtDialogs, NoLetterAndNoKeyOfABurstAnswersAQuestion)
                     QTest::keyClick(TastiDelRiquadro(box), Qt::Key_Y, Qt::AltModifier);
                 else
                     TastoAlle(TastiDelRiquadro(box), Qt::Key_Escape, QString(), ora);
-            });
-            attesa.start();
-            const Answer risposta = d.chiedi();
-            EXPECT_TRUE(fatto);
+            };
+            EXPECT_TRUE(SullaDomanda(sulla, [&] { risposta = d.chiedi(); }));
             EXPECT_TRUE(risposteDate.isEmpty()) << "answered by " << risposteDate.join(',').toStdString();
             if (risposteDate.isEmpty()) {
                 EXPECT_EQ(risposta, conAlt ? Answer::Yes : d.perEsc);

@@ -156,15 +156,8 @@ TEST_P(RafficaSullaDomanda, TheNextScanAnswersNothing)
     plat::QtDialogs veri;
     plat::Dialogs *prima = plat::setDialogs(&veri);
     QString predefinito, rispostaDa;
-    bool apertaDopoLaScansione = false, vista = false;
-    QTimer attesa;
-    attesa.setInterval(5);
-    QObject::connect(&attesa, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || vista)
-            return;
-        vista = true;
-        attesa.stop();
+    bool apertaDopoLaScansione = false;
+    const auto sulla = [&](QMessageBox *box) {
         predefinito = box->defaultButton() ? box->defaultButton()->text() : QString();
         ulong ora = RafficaNelRiquadro(box, QStringLiteral("8009999999990"), 5000000);
         QCoreApplication::processEvents();
@@ -186,10 +179,8 @@ TEST_P(RafficaSullaDomanda, TheNextScanAnswersNothing)
         }
         if (box->isVisible())
             TastoAlle(TastiDelRiquadro(box), Qt::Key_Escape, QString(), ora + 3000);
-    });
-    attesa.start();
-    esc();
-    attesa.stop();
+    };
+    const bool vista = SullaDomanda(sulla, [&] { esc(); });
     plat::setDialogs(prima);
 
     EXPECT_TRUE(vista) << "no question";
