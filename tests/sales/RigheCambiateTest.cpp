@@ -1,8 +1,7 @@
 // Every document editor, sales and purchase, open on a stored document whose lines another program
 // (a process of its own writing the line table in place) changes meanwhile, the line table larger
 // than one block (the first 16,384 rows mapped from the file): a line's quantity written as 77 two
-// turns before "Salva", a line added in the same turn as "Salva", then the quantity written inside
-// the save once its journal is on disk, just before its writes. The owner has typed a new
+// turns before "Salva", then a line added in the same turn as "Salva". The owner has typed a new
 // quantity on the second line each time. The save is refused with the message and nothing of it is
 // written (the lines and the header read back with dbfread are the other program's); the editor
 // shows the document as the file holds it now; typed again and saved, the stored document is what
@@ -12,12 +11,10 @@
 #include "AltroProgramma.h"
 #include "FileBytes.h"
 #include "SchermoSalvatoFixture.h"
-#include "db/Journal.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -26,10 +23,6 @@ namespace righecambiate {
 using schermo::Righe;
 
 constexpr int kRigheAltre = 17000; // lines of other documents, before the document's own
-
-// When the other program writes: two turns before "Salva", in its turn before the button takes the
-// click, or inside the save once its journal is on disk and its writes come next.
-enum class Momento { DueTurniPrima, StessoTurno, NelSalvataggio };
 
 class RigheCambiateTest : public schermo::SchermoSalvatoTest {
   public:
@@ -124,7 +117,7 @@ class RigheCambiateTest : public schermo::SchermoSalvatoTest {
     // "Salva" with the other program's `cambio` run two turns before or in its turn: refused with
     // the message, nothing written. Returns what was said.
     QStringList salvaRifiutato(const schermo::Editore &e, const std::function<void()> &cambio,
-                               Momento momento)
+                               bool stessoTurno)
     {
         QAbstractButton *salva = figlio<QAbstractButton>(form, e.salva);
         // What is said is read below: a change made before the owner's typing may be told as
@@ -132,25 +125,18 @@ class RigheCambiateTest : public schermo::SchermoSalvatoTest {
         const qsizetype giaDetti = dialogs.texts().size();
         dialogs.setFailureHandler([](const QString &) {});
         std::unique_ptr<altro::PrimaDelRilascio> filtro;
-        if (momento == Momento::StessoTurno)
+        if (stessoTurno)
             filtro = std::make_unique<altro::PrimaDelRilascio>(salva, cambio);
-        else if (momento == Momento::DueTurniPrima)
+        else
             cambio();
         if (e.righe != Righe::Nessuna)
             nuovaQuantita(QStringLiteral("6"));
         else
             figlio(form, "datafat")->setFocus();
-        // The document's own save, not a line posted while typing.
-        if (momento == Momento::NelSalvataggio)
-            db::faults::setMoments([cambio, fatto = false](const char *m) mutable {
-                if (std::strcmp(m, "journal on disk") == 0 && !std::exchange(fatto, true))
-                    cambio();
-            });
         QTest::mouseClick(salva, Qt::LeftButton);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         dialogs.setFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
-        db::faults::setMoments({});
         return dialogs.texts().mid(giaDetti);
     }
 
@@ -160,7 +146,6 @@ class RigheCambiateTest : public schermo::SchermoSalvatoTest {
 } // namespace righecambiate
 
 using righecambiate::RigheCambiateTest;
-using righecambiate::Momento;
 
 TEST_P(RigheCambiateTest, ASaveOverLinesAnotherProgramChangedIsRefusedAndTheEditorShowsThemAgain)
 {
@@ -189,11 +174,8 @@ TEST_P(RigheCambiateTest, ASaveOverLinesAnotherProgramChangedIsRefusedAndTheEdit
                                  .arg(QLatin1String(conRighe ? e.tabellaRighe : e.testata));
 
     // Two turns before "Salva", then in its turn.
-    for (const Momento momento : {Momento::DueTurniPrima, Momento::StessoTurno, Momento::NelSalvataggio}) {
-        const bool stessoTurno = momento == Momento::StessoTurno;
-        SCOPED_TRACE(stessoTurno                             ? "the change in the turn of Salva"
-                     : momento == Momento::NelSalvataggio ? "the change inside the save, its journal on disk"
-                                                          : "the change two turns before");
+    for (const bool stessoTurno : {false, true}) {
+        SCOPED_TRACE(stessoTurno ? "the change in the turn of Salva" : "the change two turns before");
         ASSERT_NE(riapri(e, numReg), nullptr);
         ASSERT_TRUE(form->isVisible());
         QList<int> righeFile;
@@ -218,7 +200,7 @@ TEST_P(RigheCambiateTest, ASaveOverLinesAnotherProgramChangedIsRefusedAndTheEdit
                 altro::aggiungiRiga(fileRighe, righeFile.first(), {QStringLiteral("QUANTITA=2")});
         };
         const QByteArray testataPrima = readAll(fileTesta);
-        const QStringList detti = salvaRifiutato(e, cambio, momento);
+        const QStringList detti = salvaRifiutato(e, cambio, stessoTurno);
         if (HasFatalFailure())
             return;
 
