@@ -384,7 +384,7 @@ void TFArchivio::SpeedButton12Click()
     if (!maintenanceAllowed())
         return;
     if (!plat::dialogs().confirm(
-            QStringLiteral("Verifica e Compatta tutti gli archivi in uso,\n\nContinuare?")))
+            QStringLiteral("Verifica e Compatta tutti gli archivi in uso,\n\nContinuare?"), plat::Answer::No))
         return;
     QStringList failures;
     QStringList riparate;
@@ -438,7 +438,8 @@ void TFArchivio::BVarieClick()
 
 void TFArchivio::RxSpeedButton1Click()
 {
-    if (!plat::dialogs().confirm(QStringLiteral("Procedere con l'operazione di inizio anno?")))
+    if (!plat::dialogs().confirm(QStringLiteral("Procedere con l'operazione di inizio anno?"),
+                                 plat::Answer::No))
         return;
     try {
         InizioAnno(FDB->Database);

@@ -397,12 +397,14 @@ void TFArcArticoli::BModificaClick()
 
 void TFArcArticoli::BEliminaClick()
 {
-    if (vuoto() || !plat::dialogs().confirm(QStringLiteral("Eliminare l'articolo selezionato?")))
+    if (vuoto() ||
+        !plat::dialogs().confirm(QStringLiteral("Eliminare l'articolo selezionato?"), plat::Answer::No))
         return;
     try {
         if (ArticoloConCarichi(*m_db, TArticoli->fieldByName(QStringLiteral("BARCODE")).asString()) &&
             !plat::dialogs().confirm(
-                QStringLiteral("L'articolo presenta dei carichi in archivio!\rEliminare comunque?")))
+                QStringLiteral("L'articolo presenta dei carichi in archivio!\rEliminare comunque?"),
+                plat::Answer::No))
             return;
         db::Transaction salva(*m_db, QStringLiteral("eliminazione di un articolo"));
         TArticoli->deleteRecord();
@@ -414,7 +416,8 @@ void TFArcArticoli::BEliminaClick()
 
 void TFArcArticoli::BDuplicaClick()
 {
-    if (vuoto() || !plat::dialogs().confirm(QStringLiteral("Duplicare l'articolo selezionato?")))
+    if (vuoto() ||
+        !plat::dialogs().confirm(QStringLiteral("Duplicare l'articolo selezionato?"), plat::Answer::No))
         return;
     DuplicaArticolo(*m_db, *TArticoli, FConfig && opzione(FConfig->AutoBarCode));
     TArticoli->refresh();

@@ -128,7 +128,7 @@ int DuplicaArticolo(db::Database &db, db::Table &articoli, bool barcodeAutomatic
               cartella::ScontoAcquistoFuoriIntervallo(articoli.fieldByName(campo("SCOACQ")).asFloat())}) {
             if (motivo.isEmpty())
                 continue;
-            plat::dialogs().error(QStringLiteral("L'articolo non è stato duplicato: ") + motivo);
+            plat::dialogs().error(QStringLiteral("L'articolo non è stato duplicato: ") + DopoDuePunti(motivo));
             return 0;
         }
         const int numero = NumeriArticolo(db).prossimo();

@@ -352,7 +352,7 @@ void TFDettaglio::BOrdinaClick()
         plat::dialogs().error(QStringLiteral("Nessuna quantità è stata specificata!"));
         return;
     }
-    if (!plat::dialogs().confirm(QStringLiteral("Generare gli Ordini di Acquisto?"))) {
+    if (!plat::dialogs().confirm(QStringLiteral("Generare gli Ordini di Acquisto?"), plat::Answer::No)) {
         ripristina();
         return;
     }

@@ -333,6 +333,13 @@ bool CursorModel::setData(const QModelIndex &index, const QVariant &value, int r
                 emit writeFailed(notANumberMessage(text));
                 return false;
             }
+            // What the figure means first (a VAT rate, a discount), then what the column holds.
+            if (col.refuse) {
+                if (const QString why = col.refuse(*m_table, index.row() + 1, v); !why.isEmpty()) {
+                    emit writeFailed(why);
+                    return false;
+                }
+            }
             if (!numberFits(v, f.def().width, f.def().decimals)) {
                 emit writeFailed(
                     tooLargeMessage(text, col.caption.isEmpty() ? col.field : col.caption, f.def().width));

@@ -36,6 +36,10 @@ struct GridColumn {
     // usual widest text) and its texts in view need, and as its `width` where the room allows.
     bool name = false;
     QString sample{};
+    // Why the row (the cursor on it) does not take `value` typed into this number column, in the
+    // owner's words (a VAT rate over 99,99, a discount over 100 %); empty when it does. `riga`
+    // counts the grid's rows from 1.
+    std::function<QString(db::Table &, int riga, double value)> refuse{};
 };
 
 struct CellColors {

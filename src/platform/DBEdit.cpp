@@ -62,6 +62,16 @@ void DBEdit::showInstead(const QString &text)
 
 void DBEdit::refresh()
 {
+    // A field entered with all it holds chosen keeps it chosen when its text is shown anew (a
+    // figure shown plain for typing): what is typed next replaces it.
+    const bool tutto = hasFocus() && !QLineEdit::text().isEmpty() && selectedText() == QLineEdit::text();
+    mostra();
+    if (tutto)
+        selectAll();
+}
+
+void DBEdit::mostra()
+{
     m_invalid = false;
     m_typing = false;
     if (!m_instead.isEmpty()) {
@@ -175,19 +185,37 @@ void DBEdit::finished()
     emit invalidValue(bad);
 }
 
+namespace {
+
+// The window went and came back, or a list opened over it: the field keeps the focus of its window.
+bool soloLaFinestra(const QFocusEvent *e)
+{
+    return e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+}
+
+} // namespace
+
 void DBEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
+    if (m_focused && soloLaFinestra(e))
+        return; // shown and chosen as it was left
     m_focused = true;
     if (!m_invalid)
         m_typing = false; // a value refused later goes back to the one shown now
     if (m_format && !m_invalid)
         refresh();
+    // Entered by Tab, Shift+Tab or its letter: what is typed takes the place of what it held.
+    const Qt::FocusReason r = e->reason();
+    if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason)
+        selectAll();
 }
 
 void DBEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
+    if (soloLaFinestra(e) && window()->focusWidget() == this)
+        return;
     m_focused = false;
     if (m_format && !m_invalid)
         refresh();

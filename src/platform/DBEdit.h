@@ -49,6 +49,7 @@ class DBEdit : public QLineEdit {
     void focusOutEvent(QFocusEvent *e) override;
 
   private:
+    void mostra();
     void typed(const QString &text);
     void finished();
     FieldLink m_link;

@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -357,18 +358,59 @@ bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
     return aperto;
 }
 
-void DBGrid::commitEdit()
+bool DBGrid::commitEdit()
 {
+    if (m_rifiutoInSospeso) {
+        // The press that brought us here took the focus from a cell that refused its value.
+        m_rifiutoInSospeso = false;
+        qApp->removeEventFilter(this);
+        return false;
+    }
     if (state() != QAbstractItemView::EditingState)
-        return;
+        return true;
     // The editor's own cell: a double click can open it before the current cell follows.
     QWidget *editor = m_editing.isValid() ? indexWidget(m_editing) : nullptr;
     if (!editor)
         editor = indexWidget(currentIndex());
     if (!editor)
-        return;
+        return true;
+    bool rifiutato = false;
+    const QMetaObject::Connection c =
+        connect(m_model, &CursorModel::writeFailed, this, [&rifiutato] { rifiutato = true; });
+    m_consegnando = true;
     commitData(editor);
+    m_consegnando = false;
+    disconnect(c);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !rifiutato;
+}
+
+void DBGrid::commitData(QWidget *editor)
+{
+    bool rifiutato = false;
+    const QMetaObject::Connection c =
+        connect(m_model, &CursorModel::writeFailed, this, [&rifiutato] { rifiutato = true; });
+    QTableView::commitData(editor);
+    disconnect(c);
+    if (!rifiutato || m_consegnando || !editor || editor->hasFocus())
+        return;
+    // The focus went elsewhere: the press that moved it may be on a button that hands the cells
+    // over. Until the owner presses anything else, that hand-over says the value was refused.
+    m_rifiutoInSospeso = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_rifiutoInSospeso)
+            qApp->installEventFilter(this);
+    });
+}
+
+bool DBGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_rifiutoInSospeso && watched != this &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+        m_rifiutoInSospeso = false;
+        qApp->removeEventFilter(this);
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void DBGrid::leave(bool next)

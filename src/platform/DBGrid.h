@@ -46,8 +46,9 @@ class DBGrid : public QTableView {
     }
     using QTableView::edit;
     // The value typed into the open cell editor written to the cursor, and the editor closed, as
-    // leaving the cell does but without moving on; nothing when no editor is open.
-    void commitEdit();
+    // leaving the cell does but without moving on; nothing when no editor is open. False when the
+    // cell refused the value (writeFailed told why; the cell keeps what it held).
+    bool commitEdit();
     bool isEditing() const { return state() == EditingState; } // a cell editor is open
 
     // The focus to the control after the grid in the tab order (before it with `next` false), the
@@ -63,6 +64,10 @@ class DBGrid : public QTableView {
     // Enter on a row of a list opens it, as a double click does.
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // A value the cell refuses as the focus leaves it (the owner clicked elsewhere, "Salva" say) is
+    // told then; the click's own action that hands the cells over (commitEdit) stops as well.
+    void commitData(QWidget *editor) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   signals:
     void writeFailed(const QString &message);
@@ -81,6 +86,8 @@ class DBGrid : public QTableView {
     int m_column = 0; // the column of the last current cell
     std::function<bool(const QModelIndex &)> m_editAllowed;
     QPersistentModelIndex m_editing; // the cell whose editor was opened last
+    bool m_consegnando = false;      // commitEdit is handing the open cell over
+    bool m_rifiutoInSospeso = false; // refused as the focus left, until the owner's next press
 };
 
 } // namespace plat

@@ -2,6 +2,7 @@
 
 #include "Pictures.h"
 
+#include <QCryptographicHash>
 #include <QPixmap>
 
 namespace plat {
@@ -21,9 +22,13 @@ void DBImage::setDataSource(db::Table *table, const QString &field)
 void DBImage::refresh()
 {
     m_picture = QImage();
+    m_impronta.clear();
     if (m_link.readable()) {
         try {
-            m_picture = Pictures::fromBytes(m_link.field().asBytes());
+            const QByteArray bytes = m_link.field().asBytes();
+            m_picture = Pictures::fromBytes(bytes);
+            if (!bytes.isEmpty())
+                m_impronta = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
         } catch (const db::DbError &) {
         }
     }

@@ -20,6 +20,9 @@ class DBImage : public QLabel {
     void setReadOnly(bool on) { m_link.setReadOnly(on); }
 
     QImage picture() const { return m_picture; } // null when the row has none
+    // What the control holds, for telling whether it changed: a digest of the picture's bytes,
+    // empty when it has none.
+    QString heldValue() const { return m_impronta; }
     // Stores a picture file's bytes in the row (puts it in edit). False when the bytes are no
     // picture or the control is read-only; the row is then left alone.
     bool loadPicture(const QByteArray &bytes);
@@ -33,6 +36,7 @@ class DBImage : public QLabel {
     void showPicture();
     FieldLink m_link;
     QImage m_picture;
+    QString m_impronta;
 };
 
 } // namespace plat

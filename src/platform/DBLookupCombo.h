@@ -27,16 +27,28 @@ class DBLookupCombo : public QComboBox {
 
   protected:
     void showPopup() override;
+    // The owner types a name, spaces included, at any speed: the first row whose text begins with
+    // all that was typed since the box was entered is chosen, or none when no row does. Backspace
+    // takes back the last letter. Keys other than letters do what a combo does (Alt+Down opens
+    // the list); the space opens nothing.
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void load();
     void chosen(int index);
+    // The row whose text begins with `testo` (case aside); -1 when none does.
+    int trova(const QString &testo) const;
+    // `testo` typed on: the box (or its open list) moves to the row it names.
+    void cerca(const QString &testo);
     FieldLink m_link;
     QPointer<db::Table> m_list;
     QString m_keyField, m_listField;
     QStringList m_keys;
     bool m_dirty = true;
     bool m_loading = false;
+    QString m_cercato; // what was typed since the box was entered
 };
 
 } // namespace plat

@@ -77,6 +77,13 @@ ScriptedDialogs &ScriptedDialogs::expectCancel(DialogKind kind, const QString &m
     return expect(kind, match, Answer::Cancel);
 }
 
+ScriptedDialogs &ScriptedDialogs::expectEnter(DialogKind kind, const QString &match)
+{
+    expect(kind, match);
+    m_steps.back().invio = true;
+    return *this;
+}
+
 ScriptedDialogs &ScriptedDialogs::expectOpenFile(const QString &chosenPath)
 {
     return expect(DialogKind::OpenFile, {}, Answer::Ok, chosenPath);
@@ -142,6 +149,8 @@ const ScriptedDialogs::Step *ScriptedDialogs::take(DialogKind kind, const QStrin
     }
     m_current = next;
     m_steps.pop_front();
+    if (m_current.invio)
+        m_current.answer = predefinita;
     return &m_current;
 }
 

@@ -29,6 +29,7 @@ public:
         QString match;
         Answer answer = Answer::Ok;
         QString text;
+        bool invio = false; // answered as Enter answers it: with the dialog's default button
     };
 
     // One dialog as it was shown. For input boxes `title` is the caption and `text` the prompt;
@@ -62,6 +63,7 @@ public:
     ScriptedDialogs &expectInput(const QString &match, const QString &answer); // OK with this text
     ScriptedDialogs &expectPassword(const QString &match, const QString &answer);
     ScriptedDialogs &expectCancel(DialogKind kind, const QString &match = {}); // any dialog left by Cancel
+    ScriptedDialogs &expectEnter(DialogKind kind, const QString &match = {}); // answered by its default
     ScriptedDialogs &expectOpenFile(const QString &chosenPath);
     ScriptedDialogs &expectSaveFile(const QString &chosenPath);
     ScriptedDialogs &expectPrint(bool ok, const QString &printerName = {});

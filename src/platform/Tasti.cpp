@@ -2,6 +2,7 @@
 
 #include "Acceleratori.h"
 #include "DBEdit.h"
+#include "DBImage.h"
 #include "Dialogs.h"
 
 #include <QAbstractButton>
@@ -55,6 +56,8 @@ Istantanea fotografa(const QWidget *schermo)
             continue;
         if (const auto *d = qobject_cast<const DBEdit *>(w))
             foto.insert(w, d->heldValue()); // the same with the focus in it or not
+        else if (const auto *i = qobject_cast<const DBImage *>(w))
+            foto.insert(w, i->heldValue()); // a picture chosen is work too
         else if (const auto *e = qobject_cast<const QLineEdit *>(w))
             foto.insert(w, e->text());
         else if (const auto *c = qobject_cast<const QComboBox *>(w))
@@ -251,8 +254,9 @@ class TastiApplicazione : public QObject {
                                 !(m & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (stampabile && t != 0)
             m_stampabile = t;
-        const bool invio = tasto == Qt::Key_Return || tasto == Qt::Key_Enter;
-        if (!raffica || !(invio || stampabile))
+        // A question answers to Enter, Esc, a click or Alt with a letter: a plain letter (a
+        // scanner's first one among them) or any key of a burst answers nothing.
+        if (!raffica && !stampabile)
             return false;
         const QWidget *finestra = w->window();
         return std::any_of(domande.cbegin(), domande.cend(),

@@ -75,8 +75,9 @@ QWidget *SchermoInCima(QWidget *pannello);
 // milliseconds apart, a hand never does.
 constexpr unsigned long kRafficaMs = 50;
 
-// While it lives, the question window `domanda` takes no key of a burst: the digits after the
-// first and the Enter that ends them answer nothing.
+// While it lives, the question window `domanda` answers to Enter, Esc, a click or Alt with a
+// letter only: a plain printable key (a letter that names a button, the space, a scanner's first
+// key) and every key of a burst answer nothing.
 class DomandaAperta {
   public:
     explicit DomandaAperta(QWidget *domanda);

@@ -321,6 +321,23 @@ TEST_F(ArcArticoliTest, DeleteAsksAgainOnlyForArticlesWithPurchases)
     archivio->BEliminaClick();
     EXPECT_EQ(archivio->gArticoli->model()->rowCount(), 2);
     EXPECT_EQ(dialogs.pending(), 0);
+
+    // Enter on each question, from the archive's buttons, is the way back: nothing deleted, nothing
+    // duplicated (dbfread).
+    dialogs.expectEnter(plat::DialogKind::Confirm, QStringLiteral("Eliminare l'articolo selezionato?"));
+    QTest::mouseClick(archivio->BElimina, Qt::LeftButton);
+    dialogs.expectConfirm(QStringLiteral("Eliminare"), true)
+        .expectEnter(plat::DialogKind::Confirm, QStringLiteral("L'articolo presenta dei carichi"));
+    QTest::mouseClick(archivio->BElimina, Qt::LeftButton);
+    dialogs.expectEnter(plat::DialogKind::Confirm, QStringLiteral("Duplicare l'articolo selezionato?"));
+    QTest::mouseClick(archivio->BDuplica, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    const peers::Result r = peers::python(
+        QStringLiteral("import sys, dbfread\n"
+                       "print(sorted(a['DESCRIZION'] for a in dbfread.DBF(sys.argv[1] + '/ARTICOLI.DBF', "
+                       "encoding='cp1252')))"),
+        {dir.dati()});
+    EXPECT_EQ(r.out.trimmed().toStdString(), "['B CARICATO', 'C VENDUTO']");
 }
 
 TEST_F(ArcArticoliTest, ExportReadsBackWithTheFiguresOfTheGrid)

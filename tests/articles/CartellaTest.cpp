@@ -736,7 +736,7 @@ TEST_F(CartellaTest, ListPriceTypedWithoutACostStays)
 // "Salva" when the article came with it from the file. Nothing of it is stored (dbfread).
 TEST_F(CartellaTest, ASaleDiscountNoDocumentTakesIsRefusedInTheEditorsWords)
 {
-    const QString parole = QStringLiteral("lo \"Sconto Vendita %\" è %1 %, ma uno sconto deve essere compreso "
+    const QString parole = QStringLiteral("Lo \"Sconto Vendita %\" è %1 %, ma uno sconto deve essere compreso "
                                           "tra 0 e 100 %.");
     newCard();
     type(edit("SCONTO"), "20");

@@ -155,6 +155,14 @@ TEST_F(DettaglioTest, OneOrderPerSupplierWithTheQuantitiesTyped)
     lista->FormShow();
     EXPECT_EQ(lista->PTotale->text(), "35,00"); // 20 + 6 + 6 + 0 + 3
 
+    // Enter on the question, from the screen's button, is the way back: no order is made.
+    const QString prima = ordiniLetti();
+    dialogs.expectEnter(plat::DialogKind::Confirm, QStringLiteral("Generare gli Ordini di Acquisto?"));
+    lista->BOrdina->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(ordiniLetti(), prima);
+
     dialogs.expectConfirm(QStringLiteral("Generare gli Ordini di Acquisto?"), true)
         .expectInformation(QStringLiteral("Sono stati generati 3 Ordini!"));
     lista->BOrdinaClick();

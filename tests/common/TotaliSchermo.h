@@ -59,11 +59,12 @@ inline QString UltimoDetto(const plat::ScriptedDialogs &dialogs)
 }
 
 // `salva` (a click on the save button) refused with one message saying that the document was not
-// saved, and no other dialog.
-inline void SalvataggioRifiutato(plat::ScriptedDialogs &dialogs, const std::function<void()> &salva)
+// saved (or `detto`: a cell's own words), and no other dialog.
+inline void SalvataggioRifiutato(plat::ScriptedDialogs &dialogs, const std::function<void()> &salva,
+                                 const QString &detto = QStringLiteral("non è stato salvato"))
 {
     const size_t detti = dialogs.shown().size();
-    dialogs.expectError(QStringLiteral("non è stato salvato"));
+    dialogs.expectError(detto);
     salva();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(dialogs.shown().size(), detti + 1);

@@ -160,6 +160,16 @@ TEST_F(AgentiTest, DeletingAnAgentCustomersUseAsksOncePerCustomer)
     FAgenti->FormShow();
     ASSERT_FALSE(FAgenti->TTable.isEmpty());
 
+    // Two reflex Enters on "Elimina" delete nothing: each question's default is the way back.
+    dialogs.expectEnter(plat::DialogKind::Confirm, "Eliminare l'Agente selezionato?");
+    QTest::mouseClick(FAgenti->RxSpeedButton7, Qt::LeftButton);
+    dialogs.expectConfirm("Eliminare l'Agente selezionato?", true)
+        .expectEnter(plat::DialogKind::Confirm, "L'agente è legato ad un cliente");
+    QTest::mouseClick(FAgenti->RxSpeedButton7, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(agents(), 1);
+    EXPECT_EQ(readDbf(dir.file("DATI/AGENTI.DBF")).size(), 1);
+
     dialogs.expectConfirm("Eliminare l'Agente selezionato?", true)
         .expectConfirm("L'agente è legato ad un cliente", true)
         .expectConfirm("L'agente è legato ad un cliente", false);

@@ -1,4 +1,5 @@
 #include "foundation/maintenance/Altri.h"
+#include "FormInput.h"
 #include "StartupFixture.h"
 #include "articles/Cartella.h"
 #include "foundation/shared/Counters.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include <map>
 
@@ -329,6 +331,13 @@ TEST_F(AltriTest, NewEntriesShowInTheListsAndTheCardAtOnce)
     dialogs.expectConfirm("Eliminare il Vettore selezionato?", false);
     FAltri->RxSpeedButton2Click();
     EXPECT_EQ(column(FAltri->GVettori).count("Bartolini €"), 1);
+    // Enter on the question, from the screen's button, is the way back too (dbfread).
+    const qsizetype vettori = readDbf(dir.file("DATI/VETTORI.DBF")).size();
+    dialogs.expectEnter(plat::DialogKind::Confirm, "Eliminare il Vettore selezionato?");
+    QTest::mouseClick(FAltri->RxSpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(column(FAltri->GVettori).count("Bartolini €"), 1);
+    EXPECT_EQ(readDbf(dir.file("DATI/VETTORI.DBF")).size(), vettori);
     dialogs.expectConfirm("Eliminare il Vettore selezionato?", true);
     FAltri->RxSpeedButton2Click();
     EXPECT_EQ(column(FAltri->GVettori).count("Bartolini €"), 0);

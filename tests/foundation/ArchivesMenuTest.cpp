@@ -13,6 +13,7 @@
 #include "platform/Zip.h"
 #include "foundation/maintenance/Ripristino.h"
 
+#include <QTest>
 #include <QCheckBox>
 #include <QCursor>
 #include <QGuiApplication>
@@ -502,6 +503,10 @@ TEST_F(ArchivesMenuTest, MaintenanceWaitsForUnsavedDocuments)
     unsaved = false;
     dialogs.expectConfirm("Verifica e Compatta", false);
     form->SpeedButton12Click();
+    dialogs.expectEnter(plat::DialogKind::Confirm, "Verifica e Compatta");
+    QTest::mouseClick(form->RxSpeedButton7, Qt::LeftButton); // "Verifica"
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_FALSE(QDir(dir.path() + "archivio").exists());
     EditorRegistry::remove(id);
 }
 
@@ -511,6 +516,11 @@ TEST_F(ArchivesMenuTest, InizioAnnoZeroesTheYearlyNumbers)
     form->RxSpeedButton1Click();
     plat::IniFile ini(dir.file("Dati.ini"));
     EXPECT_EQ(ini.readString("FATTURA", "RIBA", ""), "12");
+    // Enter on the question, from the menu's button, is the way back as well.
+    dialogs.expectEnter(plat::DialogKind::Confirm, "Procedere con l'operazione di inizio anno?");
+    QTest::mouseClick(form->RxSpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(plat::IniFile(dir.file("Dati.ini")).readString("FATTURA", "RIBA", ""), "12");
 
     dialogs.expectConfirm("inizio anno", true);
     form->RxSpeedButton1Click();

@@ -162,6 +162,13 @@ TEST_F(ClienteTest, WrongVatAsksAndNoKeepsTheCardOpen)
     EXPECT_EQ(FCliente->ts->currentIndex(), 1);
     EXPECT_TRUE(FCliente->dbpiva->hasFocus());
 
+    // Enter on the question, from the card's "Salva", is the way back as well.
+    dialogs.expectEnter(plat::DialogKind::Confirm, "Partita IVA errata!");
+    QTest::mouseClick(FCliente->BSalva, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(rows("CLIENTI"), 0);
+    EXPECT_TRUE(FCliente->isVisible());
+
     dialogs.expectConfirm("Partita IVA errata!", true);
     FCliente->BSalvaClick();
     EXPECT_FALSE(FCliente->isVisible());
@@ -489,7 +496,7 @@ TEST_F(ClienteTest, ADiscountNoDocumentTakesIsRefusedInTheEditorsWords)
     for (const char *digitato : {"150", "-5", "100,01"}) {
         SCOPED_TRACE(digitato);
         FCliente->dbsconto->setFocus();
-        dialogs.expectError(QStringLiteral("lo \"Sconto %\" del cliente ") + parole.arg(QLatin1String(digitato)));
+        dialogs.expectError(QStringLiteral("Lo \"Sconto %\" del cliente ") + parole.arg(QLatin1String(digitato)));
         type(FCliente->dbsconto, QLatin1String(digitato));
         leave(FCliente->dbsconto);
         EXPECT_EQ(FCliente->dbsconto->text().toStdString(), "10");

@@ -4,6 +4,7 @@
 #include "../platform/PdfColumns.h"
 #include "ContiRows.h"
 #include "FileBytes.h"
+#include "FormInput.h"
 #include "Golden.h"
 #include "Peers.h"
 #include "foundation/accounts/ContiParts.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTest>
 
 namespace {
 
@@ -176,6 +178,16 @@ TEST_F(ClientiTest, DeletingACustomerWithDocumentsAsksFirst)
     dialogs.expectConfirm("Eliminare il cliente selezionato?", true)
         .expectConfirm("Il cliente è legato a documenti di vendita in archivio!", false);
     f.SpeedButton4Click();
+    EXPECT_TRUE(f.TTable.locate("NOME", "ROSSI MARIO"));
+    // Two reflex Enters on "Elimina" delete nobody: each question's default is the way back.
+    const qsizetype clienti = readDbf(dir.file("DATI/CLIENTI.DBF")).size();
+    dialogs.expectEnter(plat::DialogKind::Confirm, "Eliminare il cliente selezionato?");
+    QTest::mouseClick(f.RxSpeedButton7, Qt::LeftButton);
+    dialogs.expectConfirm("Eliminare il cliente selezionato?", true)
+        .expectEnter(plat::DialogKind::Confirm, "Il cliente è legato a documenti di vendita in archivio!");
+    QTest::mouseClick(f.RxSpeedButton7, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(readDbf(dir.file("DATI/CLIENTI.DBF")).size(), clienti);
     EXPECT_TRUE(f.TTable.locate("NOME", "ROSSI MARIO"));
 
     dialogs.expectConfirm("Eliminare il cliente selezionato?", true)

@@ -1,4 +1,5 @@
 #include "FormInput.h"
+#include "Raffica.h"
 #include "PassiFigli.h"
 #include "StartupFixture.h"
 #include "app/Main.h"
@@ -6,6 +7,7 @@
 #include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"
 #include "platform/IniFile.h"
+#include "platform/QtDialogs.h"
 #include "FileBytes.h"
 #include "Peers.h"
 #include "db/Dbf.h"
@@ -17,9 +19,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontComboBox>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 using ConfigTest = StartupFixture;
 
@@ -307,6 +311,51 @@ TEST_F(ConfigTest, EscapeLeavesAsAnnullaAskingFirstAboutTypedValues)
     EXPECT_FALSE(FConfig->isVisible());
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_NE(FConfig->Ragione, QStringLiteral("Non salvata"));
+}
+
+// The owner's report: "FERRAMENTA" typed in Ragione Sociale, Esc, and while "Salvare i
+// cambiamenti?" stands open a scanner reads a supplier's code that begins with the letter of
+// "&No" ("N8000000100" and Enter, 5 ms a key), then the owner presses "N" and "Y" by hand. Nothing
+// answers: CONFIGURAZIONE stays with FERRAMENTA. Alt+Y then answers Yes, and FERRAMENTA is stored
+// (read back by dbfread).
+TEST_F(ConfigTest, NoScanAndNoLetterAnswersTheExitQuestion)
+{
+    makeConfig();
+    FConfig->open();
+    auto *ragione = FConfig->findChild<plat::DBEdit *>("DBRAGIONE");
+    type(ragione, "FERRAMENTA");
+    plat::QtDialogs veri;
+    plat::Dialogs *prima = plat::setDialogs(&veri);
+    QStringList risposteDate;
+    bool apertaDopo = false;
+    const auto sulla = [&](QMessageBox *box) {
+        ulong ora = RafficaNelRiquadro(box, QStringLiteral("N8000000100"), 30000000, 5);
+        QCoreApplication::processEvents();
+        if (!box->isVisible())
+            risposteDate << QStringLiteral("N8000000100");
+        for (const QString &l : {QStringLiteral("N"), QStringLiteral("Y")}) {
+            ora += 2000;
+            if (box->isVisible())
+                TastoAlle(TastiDelRiquadro(box), TastoDi(l[0]), l, ora);
+            QCoreApplication::processEvents();
+            if (!box->isVisible() && risposteDate.isEmpty())
+                risposteDate << l;
+        }
+        apertaDopo = box->isVisible();
+        if (box->isVisible())
+            QTest::keyClick(TastiDelRiquadro(box), Qt::Key_Y, Qt::AltModifier);
+    };
+    const bool vista = SullaDomanda(sulla, [&] {
+        QTest::keyClick(ragione, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    });
+    plat::setDialogs(prima);
+    EXPECT_TRUE(vista) << "no question";
+    EXPECT_TRUE(apertaDopo) << "answered by " << risposteDate.join(',').toStdString();
+    EXPECT_FALSE(FConfig->isVisible()) << "Alt+Y did not save";
+    const QJsonArray config = readDbf(dir.file(QStringLiteral("DATI/CONFIG.DBF")));
+    ASSERT_EQ(config.size(), 1);
+    EXPECT_EQ(config[0].toObject()["RAGIONE"].toString(), QStringLiteral("FERRAMENTA"));
 }
 
 TEST_F(ConfigTest, OpensAtItsOwnSize)

@@ -3,6 +3,7 @@
 #include "foundation/accounts/Fornitori.h"
 #include "ContiRows.h"
 #include "FileBytes.h"
+#include "FormInput.h"
 #include "Golden.h"
 #include "Peers.h"
 #include "foundation/shared/Giacenze.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -96,6 +98,13 @@ TEST_F(FornitoriTest, DeleteRemovesDownPaymentsOnly)
     ASSERT_TRUE(f.TTable.locate("NOME", "BETA SPA"));
     dialogs.expectConfirm("Eliminare il Fornitore selezionato?", false);
     f.SpeedButton4Click();
+    ASSERT_TRUE(f.TTable.locate("NOME", "BETA SPA"));
+    // Enter on the question, from "Elimina", is the way back as well.
+    const qsizetype fornitori = readDbf(dir.file("DATI/FORNITOR.DBF")).size();
+    dialogs.expectEnter(plat::DialogKind::Confirm, "Eliminare il Fornitore selezionato?");
+    QTest::mouseClick(f.RxSpeedButton7, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(readDbf(dir.file("DATI/FORNITOR.DBF")).size(), fornitori);
     ASSERT_TRUE(f.TTable.locate("NOME", "BETA SPA"));
     dialogs.expectConfirm("Eliminare il Fornitore selezionato?", true);
     f.SpeedButton4Click();

@@ -42,18 +42,8 @@
 
 namespace {
 
-class SchermiProgramma : public ProgrammaFixture {
+class SchermiProgramma : public ProgrammaAlleNove {
   protected:
-    void SetUp() override
-    {
-        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-        ProgrammaFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        ProgrammaFixture::TearDown();
-        plat::Clock::clearFixed();
-    }
     void prima() override
     {
         riga(QStringLiteral("CLIENTI"), {{"CODICE", "1"}, {"NOME", "ROSSI MARIO"}, {"LISTINO", "1"}});

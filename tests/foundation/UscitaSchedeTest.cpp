@@ -7,13 +7,16 @@
 #include "FormInput.h"
 #include "ProgrammaFixture.h"
 #include "platform/Clock.h"
+#include "platform/DBImage.h"
 #include "platform/Tasti.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTabWidget>
 #include <QTest>
 
 #include <functional>
@@ -37,35 +40,15 @@ const char *nomeVia(Via v)
 struct SchedaDaLasciare {
     const char *nome;                // objectName of the card
     std::vector<const char *> via;   // the buttons pressed from the main window, the last opens it
+                                     // ("*": a modal screen, as each card is)
     const char *campo;               // the field typed into
     QString digitato;                // what is typed there
     QString rifiuto;                 // what its "Salva" says of it (empty: it saves)
     const char *tabella;             // where a save would store it (null: nothing to count)
 };
 
-// A modal screen the test leaves open is closed when the step ends.
-struct Chiudi {
-    QWidget *dialogo;
-    explicit Chiudi(QWidget *d) : dialogo(d) {}
-    ~Chiudi()
-    {
-        if (dialogo->isVisible())
-            static_cast<QDialog *>(dialogo)->done(QDialog::Rejected);
-    }
-};
-
-class UscitaSchede : public ProgrammaFixture {
+class UscitaSchede : public ProgrammaAlleNove {
   protected:
-    void SetUp() override
-    {
-        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-        ProgrammaFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        ProgrammaFixture::TearDown();
-        plat::Clock::clearFixed();
-    }
     // A customer to open the down payments and the instalments of, with an invoice in two rates.
     void prima() override
     {
@@ -87,15 +70,6 @@ class UscitaSchede : public ProgrammaFixture {
                                          {"DRATA2", "10/04/2026"}});
     }
 
-    // The screen in front: a dialog, else the one on top of the work panel, else the main window.
-    static QWidget *davanti()
-    {
-        if (QWidget *m = QApplication::activeModalWidget())
-            return m;
-        if (QWidget *c = plat::SchermoInCima(FMain->pm))
-            return c;
-        return FMain;
-    }
     // The card in front, as the owner has it: its window active, keys going to its focus.
     static QWidget *fuocoDi(QWidget *scheda)
     {
@@ -113,41 +87,6 @@ class UscitaSchede : public ProgrammaFixture {
     }
     // Rows of a table as dbfread reads them.
     int righe(const char *tabella) { return int(readDbf(dir.dati() + QLatin1Char('/') + tabella + ".DBF").size()); }
-
-    // Opens `s` from the main window and runs `fai` on it. A button of the way marked "*" opens a
-    // modal screen: the rest of the way is walked from inside its loop, and it is closed after.
-    void apri(const SchedaDaLasciare &s, const std::function<void(QWidget *)> &fai)
-    {
-        FMain->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(FMain));
-        while (plat::SchermoInCima(FMain->pm)) // from the main menu each time
-            plat::EscSchermo(plat::SchermoInCima(FMain->pm));
-        std::function<void(size_t)> passo = [&](size_t i) {
-            QString nome = QLatin1String(s.via[i]);
-            const bool modale = nome.startsWith(QLatin1Char('*'));
-            if (modale)
-                nome.remove(0, 1);
-            auto *b = davanti()->findChild<QAbstractButton *>(nome);
-            ASSERT_NE(b, nullptr) << s.via[i];
-            ASSERT_TRUE(b->isVisible()) << s.via[i];
-            const auto premi = [b] { QTest::mouseClick(b, Qt::LeftButton); };
-            if (i + 1 == s.via.size()) {
-                conDialogo(fai, premi);
-            } else if (modale) {
-                conDialogo(
-                    [&](QWidget *m) {
-                        const Chiudi chiudi(m);
-                        passo(i + 1);
-                    },
-                    premi);
-            } else {
-                premi();
-                QCoreApplication::processEvents();
-                passo(i + 1);
-            }
-        };
-        passo(0);
-    }
 
     // Leaves `scheda` the way `via` says.
     static void vai(QWidget *scheda, Via via)
@@ -180,28 +119,28 @@ class UscitaSchede : public ProgrammaFixture {
 TEST_F(UscitaSchede, EscAndTheCloseBoxAskBeforeDroppingTypedWork)
 {
     const SchedaDaLasciare schermi[] = {
-        {"FCliente", {"pa", "b12", "RxSpeedButton5"}, "dbtelefono", "055 998877",
+        {"FCliente", {"pa", "b12", "*RxSpeedButton5"}, "dbtelefono", "055 998877",
          "Devi inserire la Ragione Sociale!", "CLIENTI"},
-        {"FFornitore", {"pa", "b13", "RxSpeedButton5"}, "dbtelefono", "055 998877",
+        {"FFornitore", {"pa", "b13", "*RxSpeedButton5"}, "dbtelefono", "055 998877",
          "Devi inserire la Ragione Sociale!", "FORNITOR"},
-        {"FAgente", {"pa", "b14", "RxSpeedButton5"}, "DBZona1", "NORD",
+        {"FAgente", {"pa", "b14", "*RxSpeedButton5"}, "DBZona1", "NORD",
          "Devi inserire il Nome dell'agente!", "AGENTI"},
-        {"Fcartella", {"pa", "b11", "BNuovo"}, "UBICAZIONE", "A3", "Devi inserire la Descrizione!",
+        {"Fcartella", {"pa", "b11", "*BNuovo"}, "UBICAZIONE", "A3", "Devi inserire la Descrizione!",
          "ARTICOLI"},
-        {"FAcconto", {"pa", "b12", "*bacconti", "SpeedButton2"}, "EAcconto", "50",
+        {"FAcconto", {"pa", "b12", "*bacconti", "*SpeedButton2"}, "EAcconto", "50",
          "Devi inserire la Descrizione!", "ACCONTI"},
-        {"FInOut", {"pp", "*RxSpeedButton2", "SpeedButton3"}, "EImporto", "75,50",
+        {"FInOut", {"pp", "*RxSpeedButton2", "*SpeedButton3"}, "EImporto", "75,50",
          "Devi inserire l'Operazione!", "BANK1"},
-        {"FGestPag1", {"pa", "b12", "BArcRiba", "bpagam"}, "n1", "ASSEGNO", {}, nullptr},
-        {"FConfig", {"pconf"}, "DBRAGIONE", "FERRAMENTA", {}, nullptr},
+        {"FGestPag1", {"pa", "b12", "BArcRiba", "*bpagam"}, "n1", "ASSEGNO", {}, nullptr},
+        {"FConfig", {"*pconf"}, "DBRAGIONE", "FERRAMENTA", {}, nullptr},
     };
     for (const SchedaDaLasciare &s : schermi) {
         for (const Via via : {Via::Esc, Via::Chiusura}) {
             SCOPED_TRACE(std::string(s.nome) + ", " + nomeVia(via));
             const int righePrima = s.tabella ? righe(s.tabella) : 0;
             bool aperta = false;
-            apri(s, [&](QWidget *scheda) {
-                const Chiudi chiudi(scheda);
+            apriDalMenu(s.via, [&](QWidget *scheda) {
+                const ChiudiDialogo chiudi(scheda);
                 aperta = true;
                 ASSERT_EQ(scheda->objectName(), QLatin1String(s.nome));
                 scheda->activateWindow();
@@ -253,6 +192,81 @@ TEST_F(UscitaSchede, EscAndTheCloseBoxAskBeforeDroppingTypedWork)
                 EXPECT_EQ(righe(s.tabella), righePrima);
             }
         }
+    }
+}
+
+// A picture is work too: the article card's photo ("Foto" → "Scegli...") and CONFIGURAZIONE's logo
+// ("Sfoglia..."), chosen and shown, then Esc: "Salvare i cambiamenti?" with Cancel the default;
+// Cancel stays with the picture, No leaves with nothing stored (read back by dbfread). Opened and
+// left with nothing chosen, the card asks nothing.
+TEST_F(UscitaSchede, APictureChosenIsWorkTheExitAsksAbout)
+{
+    riga(QStringLiteral("ARTICOLI"), {{"CODICE", "1"}, {"NUMREG", "1"}, {"DESCRIZION", "MARTELLO"}, {"IVA", "22"}});
+    QImage immagine(16, 12, QImage::Format_RGB32);
+    immagine.fill(Qt::red);
+    const QString file = dir.file(QStringLiteral("foto.bmp"));
+    ASSERT_TRUE(immagine.save(file, "BMP"));
+    struct Figura {
+        const char *nome;
+        std::vector<const char *> via;
+        const char *scegli;   // the button that chooses the picture
+        const char *immagine; // the control that shows it
+        const char *tabella, *colonna;
+    };
+    const Figura figure[] = {
+        {"Fcartella", {"pa", "b11", "*BModifica"}, "BScegli", "FOTO", "ARTICOLI", "FOTO"},
+        {"FConfig", {"*pconf"}, "BSfogliaLogo", "DBFoto", "CONFIG", "LOGO"},
+    };
+    for (const Figura &f : figure) {
+        SCOPED_TRACE(f.nome);
+        bool aperta = false;
+        const size_t detti = dialogs.shown().size();
+        // Opened and left with nothing done: no question.
+        apriDalMenu(f.via, [&](QWidget *scheda) {
+            const ChiudiDialogo chiudi(scheda);
+            ASSERT_EQ(scheda->objectName(), QLatin1String(f.nome));
+            scheda->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(scheda));
+            esc(scheda);
+            EXPECT_FALSE(scheda->isVisible()) << "left unchanged, it stayed";
+            EXPECT_EQ(dialogs.shown().size(), detti) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        });
+        apriDalMenu(f.via, [&](QWidget *scheda) {
+            const ChiudiDialogo chiudi(scheda);
+            aperta = true;
+            scheda->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(scheda));
+            auto *scegli = scheda->findChild<QAbstractButton *>(QLatin1String(f.scegli));
+            ASSERT_NE(scegli, nullptr);
+            // The page that holds the button, as the owner brings it up.
+            for (QWidget *w = scegli; w && w != scheda; w = w->parentWidget())
+                if (auto *schede = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget()
+                                                                                   : nullptr))
+                    if (schede->indexOf(w) >= 0)
+                        schede->setCurrentWidget(w);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(scegli->isVisible());
+            dialogs.expectOpenFile(file);
+            QTest::mouseClick(scegli, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialogs.pending(), 0);
+            auto *mostrata = scheda->findChild<plat::DBImage *>(QLatin1String(f.immagine));
+            ASSERT_NE(mostrata, nullptr);
+            ASSERT_FALSE(mostrata->picture().isNull()) << "the picture is not shown";
+
+            SchedaDaLasciare s{f.nome, f.via, "", {}, {}, f.tabella};
+            lascia(scheda, s, Via::Esc, plat::Answer::Cancel);
+            ASSERT_TRUE(scheda->isVisible()) << "Cancel left the card";
+            EXPECT_FALSE(mostrata->picture().isNull());
+            lascia(scheda, s, Via::Esc, plat::Answer::No);
+            EXPECT_FALSE(scheda->isVisible()) << "No kept the card";
+        });
+        EXPECT_TRUE(aperta);
+        const QJsonArray righe = readDbf(dir.dati() + QLatin1Char('/') + f.tabella + ".DBF");
+        ASSERT_EQ(righe.size(), 1);
+        EXPECT_TRUE(righe[0].toObject()[QLatin1String(f.colonna)].toString().isEmpty())
+            << "a picture stored after No";
+        dialogs.clear();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
@@ -282,6 +283,76 @@ TEST(QtDialogs, AScannersBurstAnswersNoQuestion)
         EXPECT_EQ(predefinito, c.predefinito);
         EXPECT_TRUE(apertaDopoLaRaffica) << "the scanner's Enter answered the question";
         EXPECT_EQ(risposta, c.perInvio);
+    }
+}
+
+// Every kind of question the program asks, and what reaches it that is neither Enter, Esc, a click
+// nor Alt with a letter: a scanner's burst that begins with a letter (a supplier's code, "N..." as
+// the letter of "&No", "Y..." of "&Yes") and its Enter, 5 ms a key, and each letter of a button and
+// the space pressed by hand. None answers: the question stays. Esc then answers the way back, and
+// Alt with the letter of "&Yes" answers Yes.
+TEST(QtDialogs, NoLetterAndNoKeyOfABurstAnswersAQuestion)
+{
+    plat::QtDialogs ui;
+    struct Domanda {
+        const char *nome;
+        std::function<Answer()> chiedi;
+        Answer perEsc;
+    };
+    const auto siNo = [](bool si) { return si ? Answer::Yes : Answer::No; };
+    const std::vector<Domanda> domande = {
+        {"salvare", [&] { return ui.confirmCancel(QStringLiteral("Salvare i cambiamenti?")); }, Answer::Cancel},
+        {"eliminare",
+         [&] { return siNo(ui.confirm(QStringLiteral("Eliminare il cliente selezionato?"), Answer::No)); },
+         Answer::No},
+        {"stampa", [&] { return siNo(ui.confirm(QStringLiteral("Stampa Completa?"))); }, Answer::No},
+        {"sistema",
+         [&] { return siNo(ui.systemYesNo(QStringLiteral("Ripristino Dati"), QStringLiteral("Vuoi procedere ?"))); },
+         Answer::No},
+    };
+    struct Tasti {
+        const char *nome;
+        QString testo;
+        bool raffica; // 5 ms a key, Enter last; else one key pressed by hand
+    };
+    const std::vector<Tasti> tasti = {
+        {"raffica N", QStringLiteral("N8000000100"), true}, {"raffica Y", QStringLiteral("Y8000000100"), true},
+        {"raffica n", QStringLiteral("n8000000100"), true}, {"N", QStringLiteral("N"), false},
+        {"n", QStringLiteral("n"), false},                  {"Y", QStringLiteral("Y"), false},
+        {"y", QStringLiteral("y"), false},                  {"spazio", QStringLiteral(" "), false},
+    };
+    ulong ora = 20000000;
+    for (const Domanda &d : domande) {
+        for (const bool conAlt : {false, true}) {
+            SCOPED_TRACE(std::string(d.nome) + (conAlt ? ", Alt+Y" : ", Esc"));
+            QStringList risposteDate;
+            Answer risposta = Answer::Ok;
+            const auto sulla = [&](QMessageBox *box) {
+                for (const Tasti &t : tasti) {
+                    ora += 2000; // the owner looks at the question first
+                    if (t.raffica) {
+                        ora = RafficaNelRiquadro(box, t.testo, ora, 5);
+                    } else {
+                        TastoAlle(TastiDelRiquadro(box), TastoDi(t.testo[0]), t.testo, ora);
+                    }
+                    QCoreApplication::processEvents();
+                    if (!box->isVisible()) {
+                        risposteDate << QLatin1String(t.nome);
+                        return;
+                    }
+                }
+                ora += 2000;
+                if (conAlt)
+                    QTest::keyClick(TastiDelRiquadro(box), Qt::Key_Y, Qt::AltModifier);
+                else
+                    TastoAlle(TastiDelRiquadro(box), Qt::Key_Escape, QString(), ora);
+            };
+            EXPECT_TRUE(SullaDomanda(sulla, [&] { risposta = d.chiedi(); }));
+            EXPECT_TRUE(risposteDate.isEmpty()) << "answered by " << risposteDate.join(',').toStdString();
+            if (risposteDate.isEmpty()) {
+                EXPECT_EQ(risposta, conAlt ? Answer::Yes : d.perEsc);
+            }
+        }
     }
 }
 

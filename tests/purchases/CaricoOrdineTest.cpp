@@ -309,6 +309,28 @@ TEST_F(Carico, AnsweringNoOrCancellingTheNumberWritesNothing)
     CaricaOrdineSelezionato(*archivio, TipoCarico::Ddt);
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(fotografia() == dopo);
+
+    // Enter on each question, from the archive's buttons, is the way back as well.
+    const auto pulsante = [this](const char *nome) {
+        archivio->findChild<QToolButton *>(QLatin1String(nome))->click();
+        QCoreApplication::processEvents();
+    };
+    scegli(10);
+    dialogs.expectEnter(plat::DialogKind::Confirm, QStringLiteral("Caricare l'Ordine in magazzino?"));
+    pulsante("RxSpeedButton11");
+    scegli(11);
+    dialogs.expectConfirm(QStringLiteral("Caricare"), true)
+        .expectEnter(plat::DialogKind::Confirm, QStringLiteral("ATTENZIONE!"));
+    pulsante("RxSpeedButton1");
+    scegli(10);
+    dialogs.expectEnter(plat::DialogKind::Confirm, QStringLiteral("Eseguire l'inventario?"));
+    pulsante("binventario");
+    EXPECT_EQ(dialogs.pending(), 0);
+    for (const plat::ScriptedDialogs::Shown &d : dialogs.shown())
+        if (d.kind == plat::DialogKind::Confirm) {
+            EXPECT_EQ(d.predefinita, plat::Answer::No) << d.text.toStdString();
+        }
+    EXPECT_TRUE(fotografia() == dopo);
 }
 
 // An order whose load the purchase editors would refuse at "Salva", loaded from the archive's

@@ -282,8 +282,8 @@ TEST_F(PrezzoCombo, DiscountOutsideZeroToHundredIsRefused)
     };
     const Caso casi[] = {{"testa", "150", "lo \"Sconto %\" del documento è 150 %"},
                          {"testa", "-5", "lo \"Sconto %\" del documento è -5 %"},
-                         {"riga", "150", "lo sconto della riga 1 (OLIO 1 L) è 150 %"},
-                         {"riga", "100,5", "lo sconto della riga 1 (OLIO 1 L) è 100,50 %"}};
+                         {"riga", "150", "Lo sconto della riga 1 (OLIO 1 L) è 150 %"},
+                         {"riga", "100,5", "Lo sconto della riga 1 (OLIO 1 L) è 100,50 %"}};
     const QString pdf = dir.file(QStringLiteral("ordine.pdf"));
     plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
     for (const Editore e : {Editore::Fattura, Editore::Ddt, Editore::Ordine, Editore::Reso}) {
@@ -299,7 +299,9 @@ TEST_F(PrezzoCombo, DiscountOutsideZeroToHundredIsRefused)
             olioFinoAlPrezzo(QStringLiteral("2"));
             digitaPrezzo(QStringLiteral("2,5"));
             invio();
-            const auto sconto = [&](const QString &testo) {
+            // A line's discount is left in its open cell: "Salva" and the print hand it over, and
+            // the cell refuses it in its own words.
+            const auto sconto = [&](const QString &testo, bool conferma) {
                 if (testa) {
                     page->dbsconto->setFocus();
                     page->dbsconto->selectAll();
@@ -308,24 +310,28 @@ TEST_F(PrezzoCombo, DiscountOutsideZeroToHundredIsRefused)
                     vaiA(0, cSconto);
                     QTest::keyClicks(page->gvendita, testo.left(1));
                     QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
-                    invio();
+                    if (conferma)
+                        invio();
                 }
             };
-            sconto(QLatin1String(c.sconto));
-            SalvataggioRifiutato(dialogs, [&] { page->BSalva->click(); });
+            const QString detto = testa ? QStringLiteral("non è stato salvato") : QString::fromUtf8(c.detto);
+            sconto(QLatin1String(c.sconto), false);
+            SalvataggioRifiutato(dialogs, [&] { page->BSalva->click(); }, detto);
             EXPECT_TRUE(UltimoDetto(dialogs).contains(QString::fromUtf8(c.detto)))
                 << UltimoDetto(dialogs).toStdString();
             EXPECT_TRUE(UltimoDetto(dialogs).contains(QStringLiteral("tra 0 e 100")));
             EXPECT_FALSE(page->isHidden());
             if (e == Editore::Ordine) {
-                SalvataggioRifiutato(dialogs, [&] { page->RxSpeedButton1->click(); });
+                if (!testa)
+                    sconto(QLatin1String(c.sconto), false);
+                SalvataggioRifiutato(dialogs, [&] { page->RxSpeedButton1->click(); }, detto);
                 EXPECT_FALSE(QFile::exists(pdf));
                 EXPECT_FALSE(page->isHidden());
             }
             EXPECT_EQ(leggi(tabellaTestate(e)).size(), 0);
             EXPECT_EQ(leggi(tabellaRighe(e)).size(), 0);
 
-            sconto(QStringLiteral("10"));
+            sconto(QStringLiteral("10"), true);
             page->BSalva->click();
             ASSERT_TRUE(page->isHidden());
             const QJsonArray teste = leggi(tabellaTestate(e));

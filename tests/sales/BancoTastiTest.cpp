@@ -32,13 +32,15 @@ class BancoTastiTest : public BancoFixture {
         QCoreApplication::processEvents();
     }
     // `testo` typed into column `colonna` of the first line and taken with Enter.
-    void cellaDigitata(int colonna, const QString &testo)
+    // Typed into the first line's cell and, with `conferma`, confirmed by Enter (else left open).
+    void cellaDigitata(int colonna, const QString &testo, bool conferma = true)
     {
         banco->gvendita->setFocus();
         banco->gvendita->setCurrentIndex(banco->gvendita->model()->index(0, colonna));
         QTest::keyClicks(banco->gvendita, testo.left(1)); // opens the cell's editor
         QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (conferma)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents(); // the grid's editor commits from the queue
     }
     // The till open as the menu opens it, its window active, the grid focused.
@@ -140,11 +142,18 @@ TEST_F(BancoTastiTest, DiscountOutsideZeroToHundredIsRefused)
         latteVenduto(ricevuta);
         for (const char *sconto : {"110", "-5"}) {
             SCOPED_TRACE(sconto);
+            // Left in its open cell: "Uscita" hands it over, the cell refuses it in its own words.
+            const QString detto =
+                QStringLiteral("Lo sconto della riga 1 (LATTE INTERO 1L) è %1 %").arg(QLatin1String(sconto));
+            const QString prima = banco->gvendita->cellText(0, TFBanco::cSconto);
+            cellaDigitata(TFBanco::cSconto, QLatin1String(sconto), false);
+            SalvataggioRifiutato(dialogs, [&] { banco->BUscita->click(); }, detto);
+            EXPECT_TRUE(UltimoDetto(dialogs).contains(detto)) << UltimoDetto(dialogs).toStdString();
+            // Confirmed by Enter: the cell refuses it and keeps what it held.
+            dialogs.expectError(detto);
             cellaDigitata(TFBanco::cSconto, QLatin1String(sconto));
-            SalvataggioRifiutato(dialogs, [&] { banco->BUscita->click(); });
-            EXPECT_TRUE(UltimoDetto(dialogs).contains(
-                QStringLiteral("lo sconto della riga 1 (LATTE INTERO 1L) è %1 %").arg(QLatin1String(sconto))))
-                << UltimoDetto(dialogs).toStdString();
+            EXPECT_EQ(dialogs.pending(), 0);
+            EXPECT_EQ(banco->gvendita->cellText(0, TFBanco::cSconto), prima);
             EXPECT_FALSE(banco->isHidden());
             EXPECT_TRUE(leggi(tabella).isEmpty());
         }

@@ -133,9 +133,10 @@ std::string nomeRaffica(const ::testing::TestParamInfo<Caso> &i)
 
 // The owner's report: one article scanned, the focus waiting in the empty barcode entry of row 2;
 // Esc closes the entry, Esc again asks "Salvare i cambiamenti?" (the program's own message box);
-// the next article scanned while the question is open (its digits and Enter 4 ms apart) answers
-// nothing: the question stays, with "Cancel" the default, and Esc on it keeps the document on
-// screen and nothing stored.
+// the next article scanned while the question is open (its digits and Enter 4 ms apart), a
+// supplier's code that begins with the letter of "&No" or "&Yes" (5 ms a key) and those letters
+// pressed by hand answer nothing: the question stays, with "Cancel" the default, and Esc on it
+// keeps the document on screen and nothing stored.
 TEST_P(RafficaSullaDomanda, TheNextScanAnswersNothing)
 {
     const schermo::Editore &e = schermo::editore(GetParam().editore);
@@ -154,31 +155,38 @@ TEST_P(RafficaSullaDomanda, TheNextScanAnswersNothing)
 
     plat::QtDialogs veri;
     plat::Dialogs *prima = plat::setDialogs(&veri);
-    QString predefinito;
-    bool apertaDopoLaScansione = false, vista = false;
-    QTimer attesa;
-    attesa.setInterval(5);
-    QObject::connect(&attesa, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || vista)
-            return;
-        vista = true;
-        attesa.stop();
+    QString predefinito, rispostaDa;
+    bool apertaDopoLaScansione = false;
+    const auto sulla = [&](QMessageBox *box) {
         predefinito = box->defaultButton() ? box->defaultButton()->text() : QString();
-        const ulong ora = RafficaNelRiquadro(box, QStringLiteral("8009999999990"), 5000000);
+        ulong ora = RafficaNelRiquadro(box, QStringLiteral("8009999999990"), 5000000);
         QCoreApplication::processEvents();
         apertaDopoLaScansione = box->isVisible();
+        for (const QString &codice : {QStringLiteral("N8000000100"), QStringLiteral("Y8000000100")}) {
+            if (box->isVisible())
+                ora = RafficaNelRiquadro(box, codice, ora + 3000, 5);
+            QCoreApplication::processEvents();
+            if (!box->isVisible())
+                rispostaDa = codice;
+        }
+        for (const QString &lettera : {QStringLiteral("N"), QStringLiteral("Y"), QStringLiteral("n")}) {
+            ora += 3000;
+            if (box->isVisible())
+                TastoAlle(TastiDelRiquadro(box), TastoDi(lettera[0]), lettera, ora);
+            QCoreApplication::processEvents();
+            if (!box->isVisible() && rispostaDa.isEmpty())
+                rispostaDa = lettera;
+        }
         if (box->isVisible())
             TastoAlle(TastiDelRiquadro(box), Qt::Key_Escape, QString(), ora + 3000);
-    });
-    attesa.start();
-    esc();
-    attesa.stop();
+    };
+    const bool vista = SullaDomanda(sulla, [&] { esc(); });
     plat::setDialogs(prima);
 
     EXPECT_TRUE(vista) << "no question";
     EXPECT_EQ(predefinito.toStdString(), "Cancel");
     EXPECT_TRUE(apertaDopoLaScansione) << "the scanner's Enter answered the question";
+    EXPECT_TRUE(rispostaDa.isEmpty()) << "answered by " << rispostaDa.toStdString();
     ASSERT_TRUE(form->isVisible());
     EXPECT_EQ(righeNelleCelle().size(), 1);
     EXPECT_TRUE(leggi(QLatin1String(e.testata)).isEmpty()) << "a half-made document stored";

@@ -33,13 +33,15 @@ class SempliceTest : public DifferitaFixture {
         semplice->ts->setCurrentWidget(semplice->pe);
     }
     // `testo` typed into column `colonna` of the first extra line and taken with Enter.
-    void voceDigitata(int colonna, const QString &testo)
+    // Typed into the first line's cell and, with `conferma`, confirmed by Enter (else left open).
+    void voceDigitata(int colonna, const QString &testo, bool conferma = true)
     {
         semplice->gelementi->setFocus();
         semplice->gelementi->setCurrentIndex(semplice->gelementi->model()->index(0, colonna));
         QTest::keyClicks(semplice->gelementi, testo.left(1)); // opens the cell's editor
         QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (conferma)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
 };
@@ -369,14 +371,18 @@ TEST_F(SempliceTest, DiscountOutsideZeroToHundredIsRefused)
         const char *sconto;
         const char *detto;
     };
+    // The line's discount left in its open cell: "Salva" hands it over, the cell refuses it in
+    // its own words and nothing is stored.
     for (const Caso &c : {Caso{false, "200", "lo \"Sconto %\" del documento è 200 %"},
-                          Caso{true, "-3", "lo sconto della riga 1 (MANODOPERA) è -3 %"}}) {
+                          Caso{true, "-3", "Lo sconto della riga 1 (MANODOPERA) è -3 %"}}) {
         SCOPED_TRACE(c.sconto);
         if (c.riga)
-            cella(4, QLatin1String(c.sconto));
+            voceDigitata(4, QLatin1String(c.sconto), false);
         else
             testa(QLatin1String(c.sconto));
-        SalvataggioRifiutato(dialogs, [&] { semplice->bsalva->click(); });
+        SalvataggioRifiutato(
+            dialogs, [&] { semplice->bsalva->click(); },
+            c.riga ? QString::fromUtf8(c.detto) : QStringLiteral("non è stato salvato"));
         EXPECT_TRUE(UltimoDetto(dialogs).contains(QString::fromUtf8(c.detto)))
             << UltimoDetto(dialogs).toStdString();
         EXPECT_TRUE(semplice->isVisible());

@@ -360,8 +360,8 @@ TEST_F(VendpageTastiTest, DiscountOutsideZeroToHundredIsRefused)
     };
     const Caso casi[] = {{true, "101", "lo \"Sconto %\" del documento è 101 %"},
                          {true, "-0,5", "lo \"Sconto %\" del documento è -0,50 %"},
-                         {false, "150", "lo sconto della riga 1 (VITE 10 MM) è 150 %"},
-                         {false, "-10", "lo sconto della riga 1 (VITE 10 MM) è -10 %"}};
+                         {false, "150", "Lo sconto della riga 1 (VITE 10 MM) è 150 %"},
+                         {false, "-10", "Lo sconto della riga 1 (VITE 10 MM) è -10 %"}};
     for (int modo = 0; modo < 4; ++modo) {
         for (const Caso &c : casi) {
             SCOPED_TRACE(std::string(testate[modo]) + (c.testa ? ", head " : ", line ") + c.sconto);
@@ -374,7 +374,9 @@ TEST_F(VendpageTastiTest, DiscountOutsideZeroToHundredIsRefused)
             scegliCliente(QStringLiteral("ROSSI MARIO"));
             perBarcode(QStringLiteral("8001234567890"));
             QCoreApplication::processEvents();
-            const auto sconto = [&](const QString &testo) {
+            // A line's discount is left in its open cell: "Salva" hands it over, and the cell
+            // refuses it in its own words.
+            const auto sconto = [&](const QString &testo, bool conferma) {
                 if (c.testa) {
                     page->dbsconto->setFocus();
                     page->dbsconto->selectAll();
@@ -383,18 +385,21 @@ TEST_F(VendpageTastiTest, DiscountOutsideZeroToHundredIsRefused)
                     page->gvendita->setFocus();
                     page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cSconto));
                     scriviCella(testo);
-                    invio();
+                    if (conferma)
+                        invio();
                 }
             };
-            sconto(QString::fromUtf8(c.sconto));
-            SalvataggioRifiutato(dialogs, [&] { page->BSalva->click(); });
+            sconto(QString::fromUtf8(c.sconto), false);
+            SalvataggioRifiutato(
+                dialogs, [&] { page->BSalva->click(); },
+                c.testa ? QStringLiteral("non è stato salvato") : QString::fromUtf8(c.detto));
             EXPECT_TRUE(UltimoDetto(dialogs).contains(QString::fromUtf8(c.detto)))
                 << UltimoDetto(dialogs).toStdString();
             EXPECT_FALSE(page->isHidden());
             EXPECT_EQ(leggi(QLatin1String(testate[modo])).size(), 0);
             EXPECT_EQ(leggi(QLatin1String(righe[modo])).size(), 0);
 
-            sconto(QStringLiteral("10"));
+            sconto(QStringLiteral("10"), true);
             page->BSalva->click();
             ASSERT_TRUE(page->isHidden());
             const QJsonArray h = leggi(QLatin1String(testate[modo]));

@@ -307,6 +307,14 @@ TEST_F(Conversioni, AnsweringNoChangesNothing)
     archivio->findChild<QToolButton *>(QStringLiteral("RxSpeedButton8"))->click();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(fotografia() == prima);
+    // Enter on either question is the way back as well.
+    dialogs.expectEnter(plat::DialogKind::Confirm, QStringLiteral("in Fattura?"));
+    archivio->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
+    dialogs.expectEnter(plat::DialogKind::Confirm, QStringLiteral("in Ordine di Acquisto?"));
+    archivio->findChild<QToolButton *>(QStringLiteral("RxSpeedButton8"))->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(fotografia() == prima);
+    EXPECT_FALSE(ConversioneAperta::inCorso());
 }
 
 // "Ordini": the orders under their customer, and the confirmed quantities by article.

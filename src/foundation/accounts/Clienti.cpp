@@ -204,7 +204,7 @@ void TFClienti::SpeedButton4Click()
 {
     if (!TTable.active() || TTable.isEmpty())
         return;
-    if (!plat::dialogs().confirm(QStringLiteral("Eliminare il cliente selezionato?")))
+    if (!plat::dialogs().confirm(QStringLiteral("Eliminare il cliente selezionato?"), plat::Answer::No))
         return;
     QString nome;
     try {
@@ -213,8 +213,10 @@ void TFClienti::SpeedButton4Click()
             TVendite.open();
         TVendite.setIndexName(QStringLiteral("CLIENTE"));
         if (TVendite.findKey(nome) &&
-            !plat::dialogs().confirm(QStringLiteral(
-                "Il cliente è legato a documenti di vendita in archivio!\rEliminare comunque?")))
+            !plat::dialogs().confirm(
+                QStringLiteral(
+                    "Il cliente è legato a documenti di vendita in archivio!\rEliminare comunque?"),
+                plat::Answer::No))
             return;
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());

@@ -117,7 +117,7 @@ void TFFornitori::SpeedButton4Click()
 {
     if (!TTable.active() || TTable.isEmpty())
         return;
-    if (!plat::dialogs().confirm(QStringLiteral("Eliminare il Fornitore selezionato?")))
+    if (!plat::dialogs().confirm(QStringLiteral("Eliminare il Fornitore selezionato?"), plat::Answer::No))
         return;
     eliminaConAcconti([](int codice) { return QStringLiteral("eliminazione del fornitore %1").arg(codice); });
 }

@@ -144,7 +144,7 @@ void TFAgenti::SpeedButton4Click()
 {
     if (!TTable.active() || TTable.isEmpty())
         return;
-    if (!plat::dialogs().confirm(QStringLiteral("Eliminare l'Agente selezionato?")))
+    if (!plat::dialogs().confirm(QStringLiteral("Eliminare l'Agente selezionato?"), plat::Answer::No))
         return;
     try {
         const QString nome = TTable.fieldByName(QStringLiteral("AGENTE")).asString();
@@ -152,8 +152,10 @@ void TFAgenti::SpeedButton4Click()
         TClienti.open();
         for (TClienti.first(); !TClienti.eof(); TClienti.next()) {
             if (TClienti.fieldByName(QStringLiteral("AGENTE")).asString() == nome &&
-                !plat::dialogs().confirm(QStringLiteral(
-                    "L'agente è legato ad un cliente presente in archivio!\rEliminare comunque?")))
+                !plat::dialogs().confirm(
+                    QStringLiteral(
+                        "L'agente è legato ad un cliente presente in archivio!\rEliminare comunque?"),
+                    plat::Answer::No))
                 return;
         }
         db::Transaction salva(FDB->Database, QStringLiteral("eliminazione dell'agente \"%1\"").arg(nome));

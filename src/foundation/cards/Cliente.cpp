@@ -347,7 +347,8 @@ void TFCliente::BSalvaClick()
             return;
         }
     if (!CheckPartitaIva(dbpiva->text()) &&
-        !plat::dialogs().confirm(QStringLiteral("Partita IVA errata!\nSalvare comunque?"))) {
+        !plat::dialogs().confirm(QStringLiteral("Partita IVA errata!\nSalvare comunque?"),
+                                 plat::Answer::No)) {
         ts->setCurrentIndex(1);
         dbpiva->setFocus();
         return;

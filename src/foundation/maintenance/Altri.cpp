@@ -372,7 +372,7 @@ void TFAltri::eliminaVoce(db::Table &tabella, const QString &domanda)
     try {
         if (!tabella.active() || tabella.isEmpty() || (tabella.eof() && tabella.bof()))
             return;
-        if (!plat::dialogs().confirm(domanda))
+        if (!plat::dialogs().confirm(domanda, plat::Answer::No))
             return;
         db::Transaction salva(FDB->Database, QStringLiteral("eliminazione di una voce"));
         tabella.deleteRecord();
@@ -587,7 +587,7 @@ void TFAltri::bvariazioniClick()
                     !motivo.isEmpty()) {
                     TArticoli.clearFilter();
                     Bvariazioni->setEnabled(true);
-                    plat::dialogs().error(QStringLiteral("Variazione non eseguita: ") + motivo +
+                    plat::dialogs().error(QStringLiteral("Variazione non eseguita: ") + DopoDuePunti(motivo) +
                                           QStringLiteral(" Nessun articolo è stato modificato."));
                     return;
                 }

@@ -125,8 +125,19 @@ QString ScontoFuoriIntervallo(double sconto, const QString &dove)
     if (sconto >= 0 && sconto <= 100)
         return {};
     const bool intero = std::isfinite(sconto) && sconto == std::trunc(sconto);
-    return QStringLiteral("%1 è %2 %, ma uno sconto deve essere compreso tra 0 e 100 %.")
-        .arg(dove, FormatNumero(sconto, intero ? 0 : 2));
+    QString frase = QStringLiteral("%1 è %2 %, ma uno sconto deve essere compreso tra 0 e 100 %.")
+                        .arg(dove, FormatNumero(sconto, intero ? 0 : 2));
+    if (!frase.isEmpty())
+        frase[0] = frase[0].toUpper();
+    return frase;
+}
+
+QString DopoDuePunti(const QString &frase)
+{
+    // "Lo sconto …" reads "lo sconto …" after a colon; "IVA …" and "L'articolo …" stay.
+    if (frase.size() < 2 || !frase[0].isUpper() || !frase[1].isLower())
+        return frase;
+    return frase[0].toLower() + frase.mid(1);
 }
 
 QString TotaleNonEntra(const QString &tabella, const db::FieldDef &d, double valore, int decimali)
@@ -162,7 +173,7 @@ QString TotaliNonEntrano(const QString &errore)
 
 QString DocumentoNonSalvato(const QString &motivo)
 {
-    return QStringLiteral("Il documento non è stato salvato: ") + motivo;
+    return QStringLiteral("Il documento non è stato salvato: ") + DopoDuePunti(motivo);
 }
 
 QString ScontoTestataFuoriIntervallo(double sconto)
@@ -175,6 +186,18 @@ QString ScontoRigaFuoriIntervallo(double sconto, int riga, const QString &descri
     const QString d = descrizione.trimmed();
     return ScontoFuoriIntervallo(sconto, QStringLiteral("lo sconto della riga %1").arg(riga) +
                                              (d.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(d)));
+}
+
+QString IvaRigaFuoriIntervallo(double iva, int riga, const QString &descrizione)
+{
+    if (iva >= 0 && iva <= kIvaMassima)
+        return {};
+    const QString d = descrizione.trimmed();
+    const bool intera = std::isfinite(iva) && iva == std::trunc(iva);
+    return QStringLiteral("L'IVA della riga %1%2 è %3 %, ma un'aliquota IVA deve essere compresa tra 0 e %4 %.")
+        .arg(riga)
+        .arg(d.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(d), FormatNumero(iva, intera ? 0 : 2),
+             FormatNumero(kIvaMassima, 2));
 }
 
 bool RigaConContenuto(const QString &descrizione, double codice, const QString &codedue,

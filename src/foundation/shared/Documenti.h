@@ -41,14 +41,22 @@ QList<QVariantMap> LeggiRighe(db::Database &db, const QString &Tabella, int NumR
 void RiscriviRighe(db::Database &db, const QString &Tabella, int NumReg, const QList<QVariantMap> &righe,
                    const db::RowsAsRead *lette = nullptr);
 // Why a discount of `sconto` % cannot be taken by a document, said of `dove` ("lo sconto della riga
-// 2"): a discount runs from 0 to 100. Empty when it can. Every path that stores a discount says so.
+// 2"), as a sentence ("Lo sconto della riga 2 è …"): a discount runs from 0 to 100. Empty when it
+// can. Every path that stores a discount says so.
 QString ScontoFuoriIntervallo(double sconto, const QString &dove);
+// A sentence told after a colon ("…: lo sconto della riga 2 è …"): its first word in lower case.
+QString DopoDuePunti(const QString &frase);
 // What an editor says of a document it does not store: "Il documento non è stato salvato: " + why.
 QString DocumentoNonSalvato(const QString &motivo);
 // The discount of a document's header, and of its line `riga` (from 1, as its editor numbers the
 // rows) described as `descrizione`, as every document says it (ScontoFuoriIntervallo).
 QString ScontoTestataFuoriIntervallo(double sconto);
 QString ScontoRigaFuoriIntervallo(double sconto, int riga, const QString &descrizione);
+// The highest VAT rate a line takes: what its column (5 wide, 2 decimals) holds.
+constexpr double kIvaMassima = 99.99;
+// Why line `riga` (described as `descrizione`) cannot take a VAT rate of `iva` %: a rate runs from
+// 0 to kIvaMassima. Empty when it can.
+QString IvaRigaFuoriIntervallo(double iva, int riga, const QString &descrizione);
 // A row of a line table is a line of its document (shown, checked, printed) when it has a
 // description or a code: article number, user code or barcode.
 bool RigaConContenuto(const QString &descrizione, double codice, const QString &codedue,

@@ -167,12 +167,13 @@ void CaricaOrdineSelezionato(TFArchivioBrowser &a, TipoCarico tipo)
 {
     if (!a.TTable.active() || a.TTable.isEmpty())
         return;
-    if (!plat::dialogs().confirm(QStringLiteral("Caricare l'Ordine in magazzino?")))
+    if (!plat::dialogs().confirm(QStringLiteral("Caricare l'Ordine in magazzino?"), plat::Answer::No))
         return;
     const int numReg = a.TTable["NUMREG"].asInteger();
     QString numero = a.TTable["NUMERO"].asString().trimmed();
     if (a.TTable["PAGATO"].asBoolean() &&
-        !plat::dialogs().confirm(QStringLiteral("ATTENZIONE!\rl'ordine è gia stato caricato\rContinuare?")))
+        !plat::dialogs().confirm(QStringLiteral("ATTENZIONE!\rl'ordine è gia stato caricato\rContinuare?"),
+                                 plat::Answer::No))
         return;
     const bool aggiorna = FConfig && checked(FConfig->AGGPRZACQ);
     if (aggiorna && checked(FConfig->CalcPrzMed)) {
@@ -213,7 +214,7 @@ void InventarioOrdineSelezionato(TFArchivioBrowser &a)
 {
     if (!a.TTable.active() || a.TTable.isEmpty())
         return;
-    if (!plat::dialogs().confirm(QStringLiteral("Eseguire l'inventario?")))
+    if (!plat::dialogs().confirm(QStringLiteral("Eseguire l'inventario?"), plat::Answer::No))
         return;
     const int numReg = a.TTable["NUMREG"].asInteger();
     try {

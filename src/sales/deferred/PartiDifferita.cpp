@@ -6,6 +6,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "sales/deferred/FatturaDifferita.h"
 #include "sales/deferred/StampaFattura.h"
+#include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/TestataLetta.h"
 #include "sales/editor/TotaliTestata.h"
 
@@ -83,6 +84,7 @@ std::vector<plat::GridColumn> ColonneVociDifferita()
         return a ? FormatNumero(*a, DecDet) : QString();
     };
     ce[6] = ColonnaGriglia(QStringLiteral("IVA"), QStringLiteral("IVA"), 40);
+    LimitaScontoEIva(ce[4], ce[6]);
     allineaDestra(ce, 2);
     return ce;
 }

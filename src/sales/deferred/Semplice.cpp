@@ -394,10 +394,9 @@ void TFSemplice::totaliChange()
         CalcoloFattura();
 }
 
-void TFSemplice::postaVoce()
+bool TFSemplice::postaVoce()
 {
-    if (TElementi.active())
-        ConsegnaCelle(righeMostrate());
+    return !TElementi.active() || ConsegnaCelle(righeMostrate());
 }
 
 QList<BollaInFattura> TFSemplice::bolleInFattura()
@@ -476,7 +475,8 @@ bool TFSemplice::controlli()
 bool TFSemplice::salva()
 {
     try {
-        postaVoce();
+        if (!postaVoce())
+            return false;
         CalcoloFattura();
         if (!m_totali.controlla())
             return false;

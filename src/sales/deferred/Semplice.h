@@ -77,7 +77,7 @@ class TFSemplice : public TEditorDocumento {
 
   private:
     bool controlli(); // date, customer and number; false after the message
-    void postaVoce(); // what the extra lines' grid still holds handed over
+    bool postaVoce(); // what the extra lines' grid still holds handed over; false when refused
     void apriBolle(bool conSuffisso);
     void svuotaBolle();
     void dettaglio();

@@ -61,7 +61,8 @@ DatiFatturaDifferita TFSemplice::DatiStampa()
 bool TFSemplice::emetti()
 {
     numfat->setFocus();
-    postaVoce();
+    if (!postaVoce())
+        return false;
     CalcoloFattura();
     if (!m_totali.controlla())
         return false;
@@ -98,7 +99,8 @@ void TFSemplice::bantepClick()
     if (!ParseDataDoc(d, Testata->fieldByName("DATAFAT").asString()))
         return;
     numfat->setFocus();
-    postaVoce();
+    if (!postaVoce())
+        return;
     CalcoloFattura();
     PP->RecalcRate();
     if (!FPaint)

@@ -141,7 +141,7 @@ TEditorDocumento::TEditorDocumento(QWidget *parent, const QString &nome, const Q
     // Esc presses this editor's "Annulla" once nothing is open and nothing would be dropped.
     m_esc = BUscita;
     plat::InstallaTasti(this, {BUscita, nullptr, nullptr, [this] { return escDentro(); }});
-    m_totali.verificaAnche([this] { return scontoFuoriIntervallo(); });
+    m_totali.verificaAnche([this] { return fuoriIntervallo(); });
     totaliSeguonoRighe({&TElementi});
 }
 
@@ -258,6 +258,10 @@ void TEditorDocumento::OpenDocument()
         m_pagamento->automaticoClick();
     documentoCaricato();
     RecalcTable();
+    // The plan the panel refreshed above was made while the total was still 0: it follows the
+    // total now, as every save makes it, so the screen shows what is stored.
+    if (m_pagamento && Testata && Testata->active())
+        m_pagamento->RecalcRate();
     aperturaFinita();
     documentoPronto();
     QTimer::singleShot(0, this, [this] {
@@ -576,6 +580,8 @@ void TEditorDocumento::creaGriglia(QWidget *pagina, QVBoxLayout *col, QCheckBox 
             if (!Caricamento)
                 RecalcTable();
         });
+        // A figure a cell refuses is told, as on the other editors' grids.
+        connect(gvendita, &plat::DBGrid::writeFailed, this, [](const QString &m) { plat::dialogs().error(m); });
         return;
     }
     gvendita->installEventFilter(this);
@@ -919,7 +925,7 @@ bool TEditorDocumento::testataValida(const CampiTestata &campi, bool inArchivio)
     return ControlliTestata(campi, *Testata, cliente, false);
 }
 
-QString TEditorDocumento::scontoFuoriIntervallo()
+QString TEditorDocumento::fuoriIntervallo()
 {
     if (Testata && Testata->active() && Testata->hasField(QStringLiteral("SCONTO"))) {
         const QString motivo = ScontoTestataFuoriIntervallo(Testata->fieldByName("SCONTO").asFloat());
@@ -932,8 +938,10 @@ QString TEditorDocumento::scontoFuoriIntervallo()
         ++riga;
         if (!motivo.isEmpty() || !RigaDescritta(e))
             return;
-        motivo = ScontoRigaFuoriIntervallo(e.fieldByName("SCONTO").asFloat(), riga,
-                                           e.fieldByName("DESCRIZION").asString());
+        const QString descrizione = e.fieldByName("DESCRIZION").asString();
+        motivo = ScontoRigaFuoriIntervallo(e.fieldByName("SCONTO").asFloat(), riga, descrizione);
+        if (motivo.isEmpty() && e.hasField(QStringLiteral("IVA")))
+            motivo = IvaRigaFuoriIntervallo(e.fieldByName("IVA").asFloat(), riga, descrizione);
     };
     if (m_lettore) {
         perOgniRigaInCorso(visita);

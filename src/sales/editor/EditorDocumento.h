@@ -294,9 +294,9 @@ class TEditorDocumento : public QWidget {
     // document is shown again as the file holds it now (the editor closes when it is gone) and
     // the answer is true.
     bool rileggiSeCambiato(const db::DbError &e);
-    // Why the document may not be stored: the head discount or a line's outside 0-100 (the
-    // first one, by its row); empty when none is.
-    QString scontoFuoriIntervallo();
+    // Why the document may not be stored: the head discount or a line's outside 0-100, or a
+    // line's VAT rate outside 0-99,99 (the first one, by its row); empty when none is.
+    QString fuoriIntervallo();
 
     QVBoxLayout *m_corpo;
     QCheckBox *m_manuale = nullptr;

@@ -3,6 +3,7 @@
 #include "articles/GrigliaArticoli.h"
 #include "db/Table.h"
 #include "foundation/shared/Counters.h"
+#include "foundation/shared/Documenti.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
@@ -65,7 +66,18 @@ std::vector<plat::GridColumn> ColonneRighe(int W, int misura, int quantita, int 
     def(cIva, "IVA", QStringLiteral("IVA"), 28);
     for (int i : {cQuantita, cPrezzo, cSconto, cImporto, cIva})
         c[size_t(i)].align = Qt::AlignRight | Qt::AlignVCenter;
+    LimitaScontoEIva(c[cSconto], c[cIva]);
     return c;
+}
+
+void LimitaScontoEIva(plat::GridColumn &sconto, plat::GridColumn &iva)
+{
+    sconto.refuse = [](db::Table &riga, int n, double v) {
+        return ScontoRigaFuoriIntervallo(v, n, riga.fieldByName("DESCRIZION").asString());
+    };
+    iva.refuse = [](db::Table &riga, int n, double v) {
+        return IvaRigaFuoriIntervallo(v, n, riga.fieldByName("DESCRIZION").asString());
+    };
 }
 
 void OverlayDocumento::nascondi() const
@@ -366,8 +378,9 @@ bool FiltraEventoOverlay(const OverlayDocumento &o, QObject *watched, QEvent *ev
 
 bool ConsegnaCelle(const GrigliaDocumento &g)
 {
-    if (g.griglia)
-        g.griglia->commitEdit();
+    // A value the cell refuses stops what was asked (a save, a print) with the cell's message.
+    if (g.griglia && !g.griglia->commitEdit())
+        return false;
     if (g.chiudiOverlay && !g.chiudiOverlay())
         return false;
     if (g.righe)

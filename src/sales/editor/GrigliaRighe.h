@@ -41,6 +41,10 @@ enum ColonnaRiga { cBarcode, cCodedue, cDescrizione, cMisura, cQuantita, cPrezzo
 // decimals; numbers go right.
 std::vector<plat::GridColumn> ColonneRighe(int W, int misura, int quantita, int barcode = 95);
 
+// The line discount and VAT columns refuse, in the owner's words, a discount outside 0 to 100 and
+// a rate outside 0 to 99,99, as "Salva" refuses them.
+void LimitaScontoEIva(plat::GridColumn &sconto, plat::GridColumn &iva);
+
 // The barcode column's width in `griglia`: 95, or what a whole EAN-13 needs in its font.
 int LarghezzaBarcodeRighe(const QWidget *griglia);
 
@@ -124,7 +128,8 @@ struct GrigliaDocumento {
 // Hands over what the grid still holds on screen: the open cell editor's value is written and the
 // editor closed, the overlays hand over what was typed into them and close, the row being typed
 // is posted. A save or print runs it before it computes the totals, and stops when it returns
-// false (an overlay's value could not be taken: said, and left open); a table error is thrown.
+// false (a cell's or an overlay's value could not be taken: said; an overlay is left open); a
+// table error is thrown.
 bool ConsegnaCelle(const GrigliaDocumento &g);
 
 // The lines as the screen shows them, for every save, print and mail: ConsegnaCelle, then

@@ -8,15 +8,92 @@
 #include "sales/editor/GrigliaRighe.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QEvent>
 #include <QLineEdit>
+
+namespace {
+
+// An article list over a cell. Its list (Alt+Down, F4, the arrow) opens on the article the box
+// shows and, once something was typed, holds only the articles that begin with what was typed.
+class ElencoArticoli : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        QCompleter *c = completer();
+        const QString cercato = property("digitato").toBool() ? digitato() : QString();
+        if (cercato.isEmpty() || !c) {
+            // The whole list, on the article shown.
+            const int i = findText(currentText(), Qt::MatchFixedString);
+            if (i >= 0 && i != currentIndex()) {
+                const QString testo = currentText();
+                setCurrentIndex(i);
+                setEditText(testo);
+            }
+            QComboBox::showPopup();
+            return;
+        }
+        // The matches of what was typed, as the completion found them, in a list of their own.
+        c->setCompletionPrefix(cercato);
+        if (c->completionCount() == 0)
+            return; // no article begins so: Enter says so
+        const QString mostrato = currentText();
+        c->setCompletionMode(QCompleter::PopupCompletion);
+        QAbstractItemView *lista = c->popup();
+        lista->removeEventFilter(m_ripristino);
+        lista->installEventFilter(m_ripristino);
+        c->complete();
+        int riga = 0;
+        for (int r = 0; r < c->completionModel()->rowCount(); ++r)
+            if (c->completionModel()->index(r, 0).data().toString().compare(mostrato, Qt::CaseInsensitive) == 0) {
+                riga = r;
+                break;
+            }
+        lista->setCurrentIndex(c->completionModel()->index(riga, 0));
+    }
+
+  private:
+    // What the owner typed: the text before the completion the box added (and holds chosen).
+    QString digitato() const
+    {
+        const QLineEdit *e = lineEdit();
+        if (!e)
+            return {};
+        const QString t = e->text();
+        if (e->hasSelectedText() && e->selectionStart() + e->selectedText().size() == t.size())
+            return t.left(e->selectionStart());
+        return t;
+    }
+
+    // The completion goes back to completing in the box once its list is closed.
+    class Ripristino : public QObject {
+      public:
+        explicit Ripristino(ElencoArticoli *elenco) : QObject(elenco), m_elenco(elenco) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Hide && m_elenco->completer())
+                m_elenco->completer()->setCompletionMode(QCompleter::InlineCompletion);
+            return false;
+        }
+
+      private:
+        ElencoArticoli *m_elenco;
+    };
+    Ripristino *m_ripristino = new Ripristino(this);
+};
+
+} // namespace
 
 void CreaOverlay(plat::DBGrid *griglia, QObject *filtro, const QString &nomeDescrizione,
                  QComboBox *&descrizione, QComboBox *&codice, QLineEdit *&barcode)
 {
-    descrizione = new QComboBox(griglia->viewport());
+    descrizione = new ElencoArticoli(griglia->viewport());
     descrizione->setObjectName(nomeDescrizione);
-    codice = new QComboBox(griglia->viewport());
+    codice = new ElencoArticoli(griglia->viewport());
     codice->setObjectName(QStringLiteral("LookCodedue"));
     for (QComboBox *c : {descrizione, codice}) {
         c->setEditable(true);

@@ -18,7 +18,7 @@ void ConvertiDaArchivio(TFArchivioBrowser &a, Destinazione d, const QString &dom
 {
     if (!a.TTable.active() || a.TTable.isEmpty() || a.TTable.state() != db::Table::State::Browse)
         return;
-    if (!plat::dialogs().confirm(domanda))
+    if (!plat::dialogs().confirm(domanda, plat::Answer::No))
         return;
     // The first conversion of a session reads the line tables in: the hourglass until the editor
     // is open.
