@@ -10,6 +10,7 @@
 // Before the cases the editors read the generated data back: a supplier with 200 notes not yet
 // invoiced lists 200, and a generated 50-line invoice opens with its 50 lines.
 
+#include "platform/Schermi.h"
 #include "editor.h"
 #include "generator.h"
 #include "program.h"
@@ -241,7 +242,7 @@ double secondi(const char *nome)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     const QString scratch = bench::scratchArchive(QStringLiteral("acquisti"));
     if (scratch.isEmpty())
         return 1;

@@ -8,6 +8,7 @@
 // load is set against the engine copying the same 50 lines alone, and the loaded note must hold
 // the order's lines with their amounts and leave the order marked.
 
+#include "platform/Schermi.h"
 #include "generator.h"
 #include "program.h"
 #include "report.h"
@@ -224,7 +225,7 @@ double secondi(const std::string &nome)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     g_root = bench::workFolder(QStringLiteral("archiviacquisti"));
     if (g_root.isEmpty()) {
         std::fprintf(stderr, "no archive\n");

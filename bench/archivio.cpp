@@ -7,6 +7,7 @@
 //   "Verifica" VerificaArchivi          vs `cp -r` of DATI                  (<= 3x)
 // The work runs on a copy of the archive in a scratch program folder, so the cached archive is
 // left as it was.
+#include "platform/Schermi.h"
 #include "generator.h"
 #include "program.h"
 #include "report.h"
@@ -245,7 +246,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     g_root = bench::workFolder(QStringLiteral("maintenance"));
     if (g_root.isEmpty()) {
         std::printf("cannot copy the archive\n");

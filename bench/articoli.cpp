@@ -6,6 +6,7 @@
 //   the history of one article rebuilt                    < 300 ms
 //   the inventory's recount, grid and totals              < 500 ms
 // Each screen's figures are checked against a plain scan of the same tables.
+#include "platform/Schermi.h"
 #include "generator.h"
 #include "report.h"
 
@@ -156,7 +157,7 @@ void line(const char *what, const QString &result, const char *target, bool met)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     try {
         g_dati = bench::ensureArchive();

@@ -3,6 +3,7 @@
 // search and the price computation alone on the same articles, whose prices must agree with the
 // ones the till wrote into its lines.
 
+#include "platform/Schermi.h"
 #include "generator.h"
 #include "program.h"
 #include "report.h"
@@ -85,7 +86,7 @@ void yardstickKeyAndPrice(benchmark::State &state)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     const QString scratch = bench::scratchArchive(QStringLiteral("banco"));
     if (scratch.isEmpty())
         return 1;

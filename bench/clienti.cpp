@@ -6,6 +6,7 @@
 // The yardsticks are the reference readers of the files, far slower than the targets; the
 // targets are absolute and the ratios are shown beside them. The work runs on a copy of the
 // archive, so the cached archive is left as it was.
+#include "platform/Schermi.h"
 #include "generator.h"
 #include "program.h"
 #include "report.h"
@@ -175,7 +176,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     g_root = bench::workFolder(QStringLiteral("clienti"));
     if (g_root.isEmpty()) {
         std::printf("cannot copy the archive\n");

@@ -8,6 +8,7 @@
 // The answers must agree: the converted invoice holds the order's lines and the order is marked,
 // the list counts and totals SQLite's instalments, the archive's figures are SQLite's.
 
+#include "platform/Schermi.h"
 #include "generator.h"
 #include "program.h"
 #include "report.h"
@@ -279,7 +280,7 @@ double secondi(const std::string &nome)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     g_root = bench::workFolder(QStringLiteral("conversioni"));
     if (g_root.isEmpty()) {
         std::fprintf(stderr, "no archive\n");

@@ -6,6 +6,7 @@
 // The yardsticks draw the texts our layout placed (taken from the recording canvas) with no
 // layout, no boxes and no measuring: the floor of putting those pages on paper or on screen.
 
+#include "platform/Schermi.h"
 #include "pdf.h"
 #include "report.h"
 
@@ -194,7 +195,7 @@ void yardstickImage(benchmark::State &state)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     QTemporaryDir scratch;
     g_pdf = scratch.filePath(QStringLiteral("fattura.pdf"));
     g_yardstickPdf = scratch.filePath(QStringLiteral("yardstick.pdf"));

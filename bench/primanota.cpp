@@ -10,6 +10,7 @@
 //     documents and total must equal SQLite's over the same headers
 // The cases run on a scratch copy of the archive (the journal and the schedule rewrite their
 // tables).
+#include "platform/Schermi.h"
 #include "pdf.h"
 #include "report.h"
 
@@ -427,7 +428,7 @@ double sec(const char *name)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     db::Database::lookOncePerTurn(); // as the program does from its start
     g_scratch = bench::scratchArchive(QStringLiteral("primanota"));
     if (g_scratch.isEmpty())

@@ -4,6 +4,7 @@
 // The yardstick is /usr/bin/python3 with python3-dbfread reading the same VENDITE and applying the
 // same selection and netting (timed inside Python, run once); it must find the same number of
 // receipts and the same total.
+#include "platform/Schermi.h"
 #include "program.h"
 #include "report.h"
 
@@ -142,7 +143,7 @@ print(ricevute, totale, time.perf_counter() - t0)
 int main(int argc, char **argv)
 {
     bench::headless();
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     g_root = bench::workFolder(QStringLiteral("riba"));
     if (g_root.isEmpty()) {
         std::fprintf(stderr, "no archive\n");

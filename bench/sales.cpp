@@ -6,6 +6,7 @@
 //   one line entered by barcode      vs the barcode key search alone
 //   totals after one line change     vs /usr/bin/python3 computing the same 200 lines
 
+#include "platform/Schermi.h"
 #include "editor.h"
 #include "generator.h"
 #include "program.h"
@@ -193,7 +194,7 @@ print(best, tot)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     const QString scratch = bench::scratchArchive(QStringLiteral("sales"));
     if (scratch.isEmpty())
         return 1;

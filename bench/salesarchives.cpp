@@ -8,6 +8,7 @@
 // Each action is timed after a turn of the owner's (a posted event delivered), as a click makes one.
 // SQLite sums the same rows from an in-memory copy of the columns, through an index on the
 // filtered column, in the same run; its answers are checked against ours.
+#include "platform/Schermi.h"
 #include "generator.h"
 #include "program.h"
 #include "report.h"
@@ -220,7 +221,7 @@ double secondi(const char *nome)
 int main(int argc, char **argv)
 {
     bench::headless();
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     g_root = bench::workFolder(QStringLiteral("salesarchives"));
     if (g_root.isEmpty()) {
         std::fprintf(stderr, "no archive\n");

@@ -11,6 +11,7 @@
 // The cases run on a scratch copy of the archive. The archive's articles have no photos, so 1,000
 // of them (every twentieth) get a small JPEG photo in their FOTO column first, as the article card
 // stores a chosen picture.
+#include "platform/Schermi.h"
 #include "pdf.h"
 #include "report.h"
 
@@ -267,7 +268,7 @@ bool lineaStampa(const char *cosa, const char *caso, const char *yardstick, cons
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     db::Database::lookOncePerTurn(); // as the program does from its start
     g_scratch = bench::scratchArchive(QStringLiteral("stampe"));
     if (g_scratch.isEmpty())

@@ -1,6 +1,7 @@
 // bench_startup: from the start of the program to the shown main window, on the ten-year archive
 // with a current layout (target: under 1 s). The start-up forms are built as the program entry
 // builds them; the archive is only read.
+#include "platform/Schermi.h"
 #include "generator.h"
 
 #include "foundation/startup/Aboutr.h"
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     const QString dati = bench::ensureArchive();
     PathProgramma = QFileInfo(dati).absolutePath() + QLatin1Char('/');
     benchmark::Initialize(&argc, argv);

@@ -12,6 +12,7 @@
 // SQLite holds the same line columns (date as "yyyymmdd", customer as a number) in a file built
 // once beside the archive, indexed on customer and article code, and the invoice headers of the
 // scratch copy in memory.
+#include "platform/Schermi.h"
 #include "report.h"
 
 #include "generator.h"
@@ -430,7 +431,7 @@ double sec(const char *name)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     db::Database::lookOncePerTurn(); // as the program does from its start
     try {
         g_dati = bench::ensureArchive();

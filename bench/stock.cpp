@@ -5,6 +5,7 @@
 //   vs SQLite summing the same rows with GROUP BY, from a copy built once  (>= 5x faster)
 //   vs python3-dbfread summing the same rows                               (>= 200x faster)
 //   article picker: time per keystroke of a description                   (< 50 ms)
+#include "platform/Schermi.h"
 #include "generator.h"
 #include "report.h"
 #include "sqlite.h"
@@ -247,7 +248,7 @@ void line(const char *what, const QString &result, const char *target, bool met)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv); // as the program delivers events
     try {
         g_dati = bench::ensureArchive();
         buildSqliteCopy();

@@ -36,6 +36,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FirstPaint.h"
 #include "platform/ProgramStyle.h"
+#include "platform/Schermi.h"
 #include "platform/QtDialogs.h"
 #include "sales/creditnote/Notaccr.h"
 #include "sales/prints/Paint.h"
@@ -288,7 +289,7 @@ void CreaForm()
 
 int runProgram(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv);
     prepareApplication(app);
     PathProgramma = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     if (const std::optional<int> fine = startProgram())

@@ -3,6 +3,7 @@
 #include "Journal.h"
 #include "SharedTable.h"
 #include "TableImpl.h"
+#include "Reader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,12 +78,31 @@ void Database::commit()
 {
     if (!d || !d->inTransaction)
         return;
-    d->journal->commit(); // on failure the transaction stays open for the rollback
+    // The rows the save wrote in place, for the screens that read them. A save of work tables
+    // alone (a cell of a document's lines posted) stores nothing of the shop's: what the screen
+    // shows is checked when the document is stored.
+    std::vector<Reader::Written> written;
+    bool shopWrites = d->journal->replacesFiles();
+    for (const auto &st : d->enlisted)
+        if (const Journal::TableUndo *undo = d->journal->undoFor(st->file())) {
+            Reader::Written w{st.get(), {}, undo->emptied};
+            for (const auto &image : undo->images)
+                w.rows.push_back(image.first);
+            written.push_back(std::move(w));
+            shopWrites = shopWrites || !st->workTable();
+        }
+    // On failure the transaction stays open for the rollback. The screen's rows are looked at
+    // once the journal is on disk, just before the tables are written.
+    d->journal->commit([this, shopWrites] {
+        if (shopWrites)
+            Reader::checkSave(*this, *d->journal);
+    });
     for (const auto &st : d->enlisted)
         st->file().setJournal(nullptr);
     d->enlisted.clear();
     d->journal.reset();
     d->inTransaction = false;
+    Reader::saved(written);
 }
 
 void Database::rollback()
@@ -197,7 +217,7 @@ bool Database::connected() const
     return d && d->connected;
 }
 
-void Database::open()
+void Database::open(bool mendEnds)
 {
     if (!d)
         d = std::make_unique<Impl>();
@@ -219,7 +239,7 @@ void Database::open()
     const QStringList files = dir.entryList({QStringLiteral("*.dbf")}, QDir::Files);
     for (const QString &f : files) {
         try {
-            if (DbfFile::repairEnd(dir.filePath(f)))
+            if (DbfFile::repairEnd(dir.filePath(f), nullptr, mendEnds))
                 d->noteRepaired(QFileInfo(f).completeBaseName().toUpper());
         } catch (const DbError &) {
             // reported when the table itself is opened
@@ -331,7 +351,22 @@ std::shared_ptr<SharedTable> Database::acquire(const QString &tableName, bool ex
     auto st = std::make_shared<SharedTable>(std::move(file), d->tagDefsFor(name));
     d->tables.insert(key, st);
     d->enlist(st);
+    // Read afresh: a screen that read rows of it before finds whether they are still so.
+    Reader::tableReadAgain(*st);
     return st;
+}
+
+std::shared_ptr<SharedTable> Database::tableAt(const QString &path)
+{
+    if (!d || !d->connected)
+        return nullptr;
+    const QFileInfo fi(path);
+    const auto it = d->tables.constFind(fi.fileName().toUpper());
+    if (it != d->tables.constEnd() && it.value()->file().path() == path)
+        return it.value();
+    if (QDir(fi.absolutePath()) != QDir(d->folder) || !fi.exists())
+        return nullptr;
+    return acquire(fi.fileName());
 }
 
 QString Database::notInMemory(const QString &tableName) const

@@ -604,6 +604,35 @@ void DbfFile::Impl::writeEmptied()
     this->head = QByteArray(reinterpret_cast<const char *>(head.data()), qsizetype(head.size()));
 }
 
+QByteArray DbfFile::memoContents(const char *record) const
+{
+    QByteArray all;
+    for (const FieldDef &f : d->fields) {
+        if (!f.isBlob())
+            continue;
+        const uint32_t block = cell::blockNumber(record, f);
+        if (block == 0)
+            continue;
+        try {
+            const QByteArray blob = readBlob(block);
+            all += QByteArray::number(blob.size()) + ':' + blob;
+        } catch (const DbError &) {
+            all += '?';
+        }
+    }
+    return all;
+}
+
+bool DbfFile::inSave() const
+{
+    return d->journal != nullptr;
+}
+
+bool DbfFile::writtenInSave(uint32_t recno) const
+{
+    return d->journal && d->journal->wrote(*this, recno);
+}
+
 void DbfFile::setJournal(Journal *journal)
 {
     d->journal = journal;
@@ -649,21 +678,22 @@ bool DbfFile::reopenForWriting()
 void DbfFile::reload()
 {
     auto fresh = std::make_unique<Impl>();
-    fresh->load(d->path, d->readOnly && !d->fellBack, Impl::Settle::WhenLeft);
+    fresh->load(d->path, d->readOnly && !d->fellBack, Impl::Settle::Running);
     fresh->journal = d->journal;
     d = std::move(fresh);
 }
 
-// Size and time of last write, then the change time: moved alone, it is a write that kept the
-// other two (or a tool that set the time back) or a change of owner, permissions, links or
-// attributes, which is none: the rows tell them apart.
-bool DbfFile::Impl::changedSince(const struct stat &now) const
+// The size, then the times: a time of last write moved with the size kept is a write in place or
+// a touch that wrote nothing; the change time moved alone is a write that kept the other two (or
+// a tool that set the time back) or a change of owner, permissions, links or attributes, which is
+// none: the rows tell them apart.
+bool DbfFile::Impl::changedSince(const struct stat &now, const Journal::TableUndo *undo) const
 {
-    if (now.st_size != seen.st_size || !sameTime(now.st_mtim, seen.st_mtim))
+    if (now.st_size != seen.st_size)
         return true;
-    if (sameTime(now.st_ctim, seen.st_ctim))
+    if (sameTime(now.st_mtim, seen.st_mtim) && sameTime(now.st_ctim, seen.st_ctim))
         return false;
-    if (!holdsFileRows())
+    if (!holdsFileRows(undo))
         return true;
     seen = now;
     return false;
@@ -679,10 +709,10 @@ bool DbfFile::changedBehind(Look look) const
     // one; the same file gives its size and times as the open one has them.
     struct stat named {};
     return ::stat(d->nativePath.constData(), &named) != 0 || named.st_ino != d->seen.st_ino ||
-           named.st_dev != d->seen.st_dev || d->changedSince(named);
+           named.st_dev != d->seen.st_dev || d->changedSince(named, d->journal ? d->journal->undoFor(*this) : nullptr);
 }
 
-bool DbfFile::Impl::holdsFileRows() const
+bool DbfFile::Impl::holdsFileRows(const Journal::TableUndo *undo) const
 {
     // A save's rows waiting in memory for its commit are not in the file yet: an emptied table
     // has nothing to compare, the others leave out the rows they changed or added.
@@ -699,6 +729,15 @@ bool DbfFile::Impl::holdsFileRows() const
     std::vector<uint32_t> pending(dirty);
     std::sort(pending.begin(), pending.end());
     const size_t rl = size_t(recordLength);
+    // A row waiting for the commit is in the file as it was before the save changed it.
+    QHash<uint32_t, const QByteArray *> before;
+    if (undo)
+        for (const auto &[recno, image] : undo->images)
+            before.insert(recno, &image);
+    const auto asBefore = [&](uint32_t recno, const char *inFileNow) {
+        const QByteArray *image = before.value(recno);
+        return image && size_t(image->size()) == rl && std::memcmp(image->constData(), inFileNow, rl) == 0;
+    };
     std::vector<char> file(size_t(std::min(rows, kBlockRows)) * rl);
     for (uint32_t first = 0; first < rows; first += kBlockRows) {
         const uint32_t n = std::min(kBlockRows, rows - first);
@@ -714,6 +753,8 @@ bool DbfFile::Impl::holdsFileRows() const
             for (uint32_t r = 0; r < n; ++r) {
                 const char *f = file.data() + size_t(r) * rl;
                 if (p != pending.end() && *p == first + r) {
+                    if (!asBefore(first + r, f))
+                        return false;
                     sum -= rowPrint(row(first + r), rl, first + r);
                     while (p != pending.end() && *p == first + r)
                         ++p;
@@ -727,6 +768,8 @@ bool DbfFile::Impl::holdsFileRows() const
         }
         for (uint32_t r = 0; r < n; ++r) {
             if (p != pending.end() && *p == first + r) {
+                if (!asBefore(first + r, file.data() + size_t(r) * rl))
+                    return false;
                 while (p != pending.end() && *p == first + r)
                     ++p;
                 continue;
@@ -743,10 +786,6 @@ bool DbfFile::beingWritten() const
     return d->beingWritten;
 }
 
-bool DbfFile::leftAlone() const
-{
-    return d->beingWritten && leftSo(d->seen);
-}
 
 void DbfFile::noteChangedBehind()
 {
@@ -777,7 +816,7 @@ void DbfFile::setVerifiedInSave()
 bool DbfFile::reloadChanged()
 {
     auto fresh = std::make_unique<Impl>();
-    fresh->load(d->path, d->readOnly && !d->fellBack, Impl::Settle::WhenLeft);
+    fresh->load(d->path, d->readOnly && !d->fellBack, Impl::Settle::Running);
     if (fresh->headerLength != d->headerLength || fresh->recordLength != d->recordLength ||
         fresh->fields.size() != d->fields.size())
         return false;
@@ -810,7 +849,8 @@ bool DbfFile::changedOnDisk() const
     struct stat now {};
     if (::stat(d->nativePath.constData(), &now) != 0)
         return true;
-    return now.st_ino != d->seen.st_ino || now.st_dev != d->seen.st_dev || d->changedSince(now);
+    return now.st_ino != d->seen.st_ino || now.st_dev != d->seen.st_dev ||
+           d->changedSince(now, d->journal ? d->journal->undoFor(*this) : nullptr);
 }
 
 } // namespace db

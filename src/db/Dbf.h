@@ -96,9 +96,9 @@ void setBlockNumber(char *record, const FieldDef &f, uint32_t block);
 // copy under way writes the header first and the rows after it): it is read as far as it holds
 // complete rows, nothing is written to it ("ARTICOLI.DBF è ancora in scrittura da parte di un
 // altro programma: ..."), the owner is told once, and it is looked at again at every later look
-// until it agrees with its header. One that stays as it is (size and times) is left so: after
-// kLeftAfterSeconds, by the file's time of last write or by the engine's own looks, its end is put
-// right as an opening puts it right, and it takes writes again.
+// until it agrees with its header. However long it stays so (a copy paused on a slow share), the
+// program never cuts it nor writes to it: only the owner, through "Verifica" (repairEnd with
+// `mend`), has its end put right.
 // A file whose columns are no longer those read first is not read again: every use of the table
 // fails until the program starts again. A table no cursor holds is simply read again at its next
 // opening.
@@ -113,12 +113,13 @@ public:
     // cut row are moved to a side file beside it ("VENDITE.CUT"). Rows past the count (and a row
     // cut after them) are what an append leaves between writing its row and its count, and are
     // put right at once: that writes only what the appender writes next. A file shorter than its
-    // count is what a copy under way looks like: it is put right only once left so (see above),
-    // and until then opens as a table being written.
+    // count is what a copy under way looks like: it opens as a table being written (see above).
     static std::unique_ptr<DbfFile> open(const QString &dbfPath, bool readOnly = false);
     // That check and repair alone, without reading the rows. True when the file was repaired;
-    // `cutFile` gets the side file written (empty when none). DbError as open().
-    static bool repairEnd(const QString &dbfPath, QString *cutFile = nullptr);
+    // `cutFile` gets the side file written (empty when none). DbError as open(). With `mend` (the
+    // owner asked for it) a file shorter than its header is put right too: cut to its complete
+    // rows, the bytes of a row cut short set aside.
+    static bool repairEnd(const QString &dbfPath, QString *cutFile = nullptr, bool mend = false);
     // Every row straight from the file, a piece at a time, nothing kept: `row` gets the columns,
     // the record number and the bytes (deleted rows too, byte 0 '*') and answers false to stop.
     // The end is checked and put right first as open() does; true when it was repaired.
@@ -168,12 +169,8 @@ public:
     enum class Look { Walk, Read, Write };
     bool changedBehind(Look look) const;
     // The end of the file disagrees with its header's count (see above): another program is
-    // still writing it. Every write is refused until it agrees, or until it is left so.
+    // still writing it. Every write is refused until it agrees, or until it is mended.
     bool beingWritten() const;
-    // Unchanged long enough to be taken as left so (kLeftAfterSeconds, by the file's time of last
-    // write or since the engine first found it so): reading it again puts its end right.
-    bool leftAlone() const;
-    static constexpr int kLeftAfterSeconds = 10;
     // Found changed in a save that had written the table: remembered until it is read again.
     void noteChangedBehind();
     bool changedNoted() const;
@@ -208,6 +205,10 @@ public:
     void truncate(); // zero rows (empty table); memo file reset (inside a transaction: see below)
 
     QByteArray readBlob(uint32_t block) const; // memo text bytes (code page) or binary bytes
+    // The contents of a row's memo and picture cells, each after its length, as they can be read
+    // (the same damage reads the same): a memo rewritten in its own blocks leaves the row's bytes
+    // as they were, not these.
+    QByteArray memoContents(const char *record) const;
     uint32_t writeBlob(const QByteArray &data); // appends; returns the first block (0 for empty data)
 
     // Rewrites the whole table through a temporary file that replaces the old one atomically:
@@ -223,6 +224,8 @@ public:
     // then, its old file renamed aside for the journal); rewrites are refused.
     // nullptr outside a transaction.
     void setJournal(Journal *journal);
+    bool inSave() const; // a transaction is open over the table
+    bool writtenInSave(uint32_t recno) const; // the open save has changed or added the row
     void writePending();
     // After a rollback put the files back, the same in memory: reload() reads them again;
     // restoreRow() gives a row its old bytes and dropRowsFrom() forgets rows appended since, without

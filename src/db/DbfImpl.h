@@ -222,9 +222,6 @@ inline bool sameTime(const timespec &a, const timespec &b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// A file whose end disagrees with its header, as `st` shows it, has stayed so for
-// DbfFile::kLeftAfterSeconds: by its time of last write, or since this process first found it so.
-bool leftSo(const struct stat &st);
 
 } // namespace dbfio
 
@@ -357,9 +354,11 @@ struct DbfFile::Impl {
     // Whether the file still holds the header and the rows the engine left in it (rows a save
     // keeps in memory until its commit aside): asked when the file's change time moved and its
     // size and time of last write did not.
-    bool holdsFileRows() const;
+    // `undo`: the open save's before-images of the table's rows (nullptr when it wrote none): a
+    // row the save changed in memory must still be in the file as it was before.
+    bool holdsFileRows(const Journal::TableUndo *undo) const;
     // The file as `now` shows it is no longer the one the engine left (its identity aside).
-    bool changedSince(const struct stat &now) const;
+    bool changedSince(const struct stat &now, const Journal::TableUndo *undo) const;
     void makeRoom(uint32_t r)
     {
         while ((r >> kShift) >= blocks.size())
@@ -498,8 +497,9 @@ struct DbfFile::Impl {
 
     // When an end that disagrees with the header's count is put right (see settleEnd).
     enum class Settle {
-        Open,     // opening: an append left unfinished at once, any other end once left so
-        WhenLeft, // reading again while the program runs: only an end left so
+        Open,    // opening: an append left unfinished; a file shorter than its header is left so
+        Running, // reading again while the program runs: nothing
+        Mend,    // the owner asks for it ("Verifica"): every end
     };
     void load(const QString &dbfPath, bool ro, Settle settle = Settle::Open);
     void loadHeader(const QString &dbfPath, bool ro, Settle settle = Settle::Open);

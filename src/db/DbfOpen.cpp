@@ -5,44 +5,10 @@
 #include <QSet>
 
 #include <atomic>
-#include <chrono>
 #include <map>
-#include <mutex>
 #include <thread>
 
 namespace db {
-
-namespace {
-
-// When this process first found each file whose end disagrees with its header as it is now (size
-// and times): a file that stays so is left so, whatever the clocks of the machine that wrote it.
-struct Sighting {
-    off_t size = 0;
-    timespec mtime{}, ctime{};
-    std::chrono::steady_clock::time_point since;
-};
-std::mutex g_sightingsLock;
-std::map<std::pair<dev_t, ino_t>, Sighting> g_sightings;
-
-} // namespace
-
-bool dbfio::leftSo(const struct stat &st)
-{
-    const auto wait = std::chrono::seconds(DbfFile::kLeftAfterSeconds);
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    if (now.tv_sec - st.st_mtim.tv_sec > wait.count())
-        return true;
-    const auto monotonic = std::chrono::steady_clock::now();
-    const std::lock_guard<std::mutex> guard(g_sightingsLock);
-    Sighting &s = g_sightings[{st.st_dev, st.st_ino}];
-    if (s.size != st.st_size || !sameTime(s.mtime, st.st_mtim) || !sameTime(s.ctime, st.st_ctim) ||
-        s.since == std::chrono::steady_clock::time_point()) {
-        s = {st.st_size, st.st_mtim, st.st_ctim, monotonic};
-        return false;
-    }
-    return monotonic - s.since >= wait;
-}
 
 void DbfFile::Impl::load(const QString &dbfPath, bool ro, Settle settle)
 {
@@ -88,10 +54,12 @@ void DbfFile::Impl::loadHeader(const QString &dbfPath, bool ro, Settle settle)
 
 // The header's row count and the rows in the file can disagree after a kill or a cut copy, or
 // while another program writes the file. An append writes its row before the count, so complete
-// rows past the count are rows (dBASE readers show them) and are counted, never overwritten. A
-// file ending inside a row keeps its complete rows; the bytes of the cut row go to a side file so
-// that nothing is thrown away. A file shorter than its count is a copy under way (a copy writes
-// the header first): it is put right only once left so, and until then read, never written.
+// rows past the count are rows (dBASE readers show them) and are counted, never overwritten: an
+// opening puts that right. A file ending inside a row keeps its complete rows; the bytes of the
+// cut row go to a side file so that nothing is thrown away. A file shorter than its count is a
+// copy under way (a copy writes the header first, and may pause for as long as a slow share
+// takes): it is read, never written nor cut, until it agrees with its header or the owner asks
+// for it to be mended.
 void DbfFile::Impl::settleEnd(const struct stat &st, Settle settle)
 {
     const uint64_t fileSize = uint64_t(st.st_size);
@@ -116,12 +84,12 @@ void DbfFile::Impl::settleEnd(const struct stat &st, Settle settle)
     if (rows == count && !cut)
         return;
     // An append between its row and its count is put right at once on opening; anything else
-    // only once nobody has written the file for a while.
+    // only when the owner asks.
     const bool appendUnfinished = rows >= count;
-    const bool left = (settle == Settle::Open && appendUnfinished) || leftSo(st);
-    if (readOnly || !left) {
-        count = rows; // put right when the table is next opened for writing, or once left so
-        beingWritten = !left;
+    const bool mend = settle == Settle::Mend || (settle == Settle::Open && appendUnfinished);
+    if (readOnly || !mend) {
+        count = rows; // put right when the table is next opened for writing, or mended
+        beingWritten = !mend;
         return;
     }
     if (cut) {
@@ -311,10 +279,10 @@ void DbfFile::Impl::writeHeaderCount()
 DbfFile::DbfFile() : d(std::make_unique<Impl>()) {}
 DbfFile::~DbfFile() = default;
 
-bool DbfFile::repairEnd(const QString &dbfPath, QString *cutFile)
+bool DbfFile::repairEnd(const QString &dbfPath, QString *cutFile, bool mend)
 {
     Impl check;
-    check.loadHeader(dbfPath, false);
+    check.loadHeader(dbfPath, false, mend ? Impl::Settle::Mend : Impl::Settle::Open);
     if (cutFile)
         *cutFile = check.cutPath;
     return check.repaired;

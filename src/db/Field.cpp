@@ -210,6 +210,8 @@ QByteArray Field::asBytes() const
     const auto &pending = m_table->d->pendingBlobs;
     if (auto it = pending.find(m_index); it != pending.end())
         return it->second;
+    if (Reader::current())
+        m_table->d->noteMemoRead();
     return m_table->d->file().readBlob(cell::blockNumber(m_table->d->row(), f));
 }
 

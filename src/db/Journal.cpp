@@ -66,6 +66,25 @@ bool due()
     return --g_left == 0;
 }
 
+namespace {
+std::function<void(const char *)> &momentHook()
+{
+    static std::function<void(const char *)> hook;
+    return hook;
+}
+} // namespace
+
+void setMoments(std::function<void(const char *moment)> hook)
+{
+    momentHook() = std::move(hook);
+}
+
+void moment(const char *name)
+{
+    if (momentHook())
+        momentHook()(name);
+}
+
 void fire()
 {
     g_left = 0;
@@ -274,6 +293,15 @@ const Journal::TableUndo *Journal::undoFor(const DbfFile &file) const
     return it == m_touched.end() ? nullptr : &it->second.undo;
 }
 
+bool Journal::wrote(const DbfFile &file, uint32_t recno) const
+{
+    const auto it = m_touched.find(&file);
+    if (it == m_touched.end())
+        return false;
+    const Touched &t = it->second;
+    return t.undo.emptied || recno >= t.undo.rowsBefore || t.saved.count(recno) > 0;
+}
+
 void Journal::beforeWrite(DbfFile &file, int64_t recno)
 {
     auto it = m_touched.find(&file);
@@ -472,11 +500,19 @@ void Journal::removeFile()
     unstage();
 }
 
-void Journal::commit()
+void Journal::commit(const std::function<void()> &lastLook)
 {
     if (m_order.empty() && m_files.empty())
         return; // nothing was written
+    makeDurable();
+    faults::moment("journal on disk");
+    if (lastLook)
+        lastLook();
+    placeFiles();
+    QStringList kept; // old files of emptied tables, renamed aside as they are written afresh
     for (DbfFile *f : m_order) {
+        // The last look, after the journal's flush and just before the file's own writes: what
+        // another program writes unseen can only land while they run.
         if (f->changedBehind(DbfFile::Look::Write)) {
             f->noteChangedBehind();
             throw DbfFile::changedError(f->path(), QStringLiteral("nulla è stato salvato, ripetere il salvataggio."));
@@ -484,11 +520,6 @@ void Journal::commit()
         if (f->beingWritten())
             throw DbfFile::beingWrittenError(f->path(), QStringLiteral("nulla è stato salvato; ripetere il "
                                                                        "salvataggio tra qualche istante."));
-    }
-    makeDurable();
-    placeFiles();
-    QStringList kept; // old files of emptied tables, renamed aside as they are written afresh
-    for (DbfFile *f : m_order) {
         if (m_touched[f].undo.emptied)
             kept << f->path() + keptSuffix();
         m_written.insert(f);

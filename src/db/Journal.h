@@ -27,6 +27,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -53,6 +54,11 @@ inline void point()
         fire();
 }
 Mode mode();
+// A function told of named moments inside a save's commit ("journal on disk": the journal is
+// durable, the last looks at the files and their writes come next), so that a test can act there
+// as another program would. None by default.
+void setMoments(std::function<void(const char *moment)> hook);
+void moment(const char *name);
 } // namespace faults
 
 class Journal {
@@ -90,6 +96,9 @@ class Journal {
         bool emptied = false; // emptied in the save: the table is read again from disk as well
     };
     const TableUndo *undoFor(const DbfFile &file) const; // nullptr when not touched
+    // The save has changed the row in memory, or added it.
+    bool wrote(const DbfFile &file, uint32_t recno) const;
+    bool replacesFiles() const { return !m_files.empty(); } // whole files besides tables
 
     // A whole file the save replaces with `bytes` (`path` anywhere, usually beside the folder).
     // Its content as it is now goes into the journal; at the commit, once the journal is on
@@ -109,10 +118,12 @@ class Journal {
     static QString tempSuffix(); // ".zest-nuovo"
 
     // Writes the journal, then every replaced file and every touched file's rows, flushes them,
-    // then removes the journal. First every touched table's file is looked at: one changed behind
-    // the program's back (Dbf.h) stops the commit before anything is written.
-    // DbError when a write or a flush fails (the journal stays, so a rollback can still undo).
-    void commit();
+    // then removes the journal. Once the journal is on disk, `lastLook` runs (it may throw), then
+    // each touched table's file is looked at just before its rows are written: one changed behind
+    // the program's back (Dbf.h) stops the commit there.
+    // DbError when a look, a write or a flush fails (the journal stays, so a rollback can still
+    // undo what was written).
+    void commit(const std::function<void()> &lastLook = {});
     // Puts every touched file back as it was, then removes the journal; a table file the commit
     // never began to write is left alone (it holds what it held before the save, or what another
     // program has written since). The open DbfFile objects are left to the caller to read again.

@@ -8,26 +8,11 @@ namespace db {
 
 namespace {
 
-// A row's bytes followed by the contents of its memo and picture cells: a memo rewritten in its
-// own blocks leaves the row's bytes as they were.
+// A row's bytes followed by the contents of its memo and picture cells.
 QByteArray rowImage(const DbfFile &file, uint32_t recno)
 {
     const char *rec = file.record(recno);
-    QByteArray image(rec, file.recordLength());
-    for (const FieldDef &f : file.fields()) {
-        if (!f.isBlob())
-            continue;
-        const uint32_t block = cell::blockNumber(rec, f);
-        if (block == 0)
-            continue;
-        try {
-            const QByteArray blob = file.readBlob(block);
-            image += QByteArray::number(blob.size()) + ':' + blob;
-        } catch (const DbError &) {
-            image += "?"; // read as it can be: the same damage reads the same
-        }
-    }
-    return image;
+    return QByteArray(rec, file.recordLength()) + file.memoContents(rec);
 }
 
 bool liveRow(const DbfFile &file, Bookmark row)
@@ -36,6 +21,35 @@ bool liveRow(const DbfFile &file, Bookmark row)
 }
 
 } // namespace
+
+Reader::Held &Table::Impl::heldHere(Reader &r)
+{
+    if (!held || readerGeneration != r.generation() || heldSerial != st->serial()) {
+        held = &r.held(st);
+        readerGeneration = r.generation();
+        heldSerial = st->serial();
+        lastReader = &r;
+    }
+    return *held;
+}
+
+void Table::Impl::noteRead()
+{
+    if (recno < 0 || !st || state != State::Browse)
+        return;
+    Reader &r = *Reader::current();
+    Reader::Held &h = heldHere(r);
+    r.noteRow(h, *st, uint32_t(recno));
+    wholeFor = h.whole && heldSerial == st->serial() ? r.generation() : 0;
+}
+
+void Table::Impl::noteMemoRead()
+{
+    Reader *r = Reader::current();
+    if (!r || recno < 0 || !st || state != State::Browse)
+        return;
+    r->noteMemo(heldHere(*r), *st, uint32_t(recno));
+}
 
 void Table::addAsRead(RowsAsRead &read) const
 {

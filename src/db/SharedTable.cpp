@@ -1,5 +1,7 @@
 #include "SharedTable.h"
+#include "Reader.h"
 #include "Table.h"
+#include "TableImpl.h"
 #include "Filter.h"
 #include "NumberText.h"
 #include "Values.h"
@@ -403,6 +405,8 @@ void Tag::remove(const DbfFile &file, uint32_t recno, const char *record)
 SharedTable::SharedTable(std::unique_ptr<DbfFile> file, std::vector<TagDef> tagDefs)
     : m_file(std::move(file)), m_name(m_file->tableName()), m_tagDefs(std::move(tagDefs))
 {
+    static uint64_t serials = 0;
+    m_serial = ++serials;
 }
 
 Tag *SharedTable::tag(const QString &name)
@@ -662,6 +666,7 @@ void SharedTable::update(uint32_t recno, const char *record, bool looked)
     ++m_changes;
     if (!moved.empty())
         ++m_version;
+    writtenOutsideSave(recno);
 }
 
 void SharedTable::remove(uint32_t recno)
@@ -681,6 +686,7 @@ void SharedTable::remove(uint32_t recno)
     }
     ++m_version;
     ++m_changes;
+    writtenOutsideSave(recno);
 }
 
 void SharedTable::undo(uint32_t rowsBefore, const std::vector<std::pair<uint32_t, QByteArray>> &images)
@@ -713,6 +719,16 @@ void SharedTable::empty()
     verifyWrite();
     m_file->truncate();
     rebuildTags();
+    m_emptied = true;
+    if (!m_file->inSave())
+        Reader::saved({{this, {}, true}});
+}
+
+void SharedTable::writtenOutsideSave(uint32_t recno)
+{
+    // A save's rows are taken as they are now once it has committed.
+    if (!m_file->inSave())
+        Reader::saved({{this, {recno}, false}});
 }
 
 namespace {
@@ -720,7 +736,8 @@ const QString kRiletto = QStringLiteral("il programma lo ha letto di nuovo com'�
 const QString kColonne =
     QStringLiteral("le sue colonne non sono più quelle di prima; chiudere il programma e riaprirlo.");
 const QString kScrivendo = QStringLiteral("il programma ne mostra le righe complete e non vi registra nulla "
-                                          "finché non è finito.");
+                                          "finché non è finito. Se nessun programma lo sta scrivendo, "
+                                          "\"Verifica\" lo ripara.");
 const QString kScrivendoNulla =
     QStringLiteral("nulla è stato scritto; ripetere l'operazione tra qualche istante.");
 
@@ -819,10 +836,7 @@ void SharedTable::verify(DbfFile::Look look)
     else if (look != DbfFile::Look::Walk)
         m_lookedInTurn = turn;
     const uint64_t marks = mapped::cuts();
-    bool changed = m_file->changedBehind(look);
-    // A file still being written as it was: left so long enough, it is read again and put right.
-    if (!changed && look != DbfFile::Look::Walk && m_file->beingWritten() && m_file->leftAlone())
-        changed = true;
+    const bool changed = m_file->changedBehind(look);
     if (changed) {
         // What the open save wrote in memory stays until its rollback, which reads the file again.
         if (m_file->touchedInSave()) {
@@ -887,15 +901,34 @@ void SharedTable::readChangedAgain()
     }
     ++m_outsideReloads;
     reloaded();
-    // The cursors show it once the message loop is back, outside whatever read found it.
+    // The cursors show it once the message loop is back, outside whatever read found it; what
+    // they read then is read for the screen that last read through them, as it is now.
     for (Table *t : cursors)
         QMetaObject::invokeMethod(
             t,
             [t] {
+                Reader *r = t->d->lastReader;
+                const Reader::Scope scope(r ? r : Reader::current());
+                const Reader::Renewing renewing(r);
                 t->refresh();
                 emit t->readAgain();
             },
             Qt::QueuedConnection);
+    Reader::tableReadAgain(*this);
+}
+
+void SharedTable::lookAgain()
+{
+    m_lookedInTurn = 0; // whatever this turn looked at already
+    verify(DbfFile::Look::Read);
+}
+
+void SharedTable::lookNow()
+{
+    lookAgain();
+    if (m_file->beingWritten())
+        throw DbfFile::beingWrittenError(
+            m_file->path(), QStringLiteral("nulla è stato salvato; ripetere il salvataggio tra qualche istante."));
 }
 
 } // namespace db

@@ -181,6 +181,15 @@ class SharedTable {
     uint64_t outsideReloads() const { return m_outsideReloads; }
     // After a rollback of a save in which the table was found changed: read again as it is.
     void readChangedAgain();
+    // A read's look, also when this turn looked already (a row met that no file holds).
+    void lookAgain();
+    // A save's last look before its writes at a table it only read: a change is read again as a
+    // read's look reads it; a file still being written fails the save.
+    void lookNow();
+    // Tells this object apart from any other that held a table (one read afresh replaces it).
+    uint64_t serial() const { return m_serial; }
+    // Emptied by the program: a work table it fills for a screen, its rows the program's own.
+    bool workTable() const { return m_emptied; }
 
     // Cursors that have the table open.
     std::vector<Table *> cursors;
@@ -200,11 +209,14 @@ class SharedTable {
     std::map<std::pair<int, int>, ValueGroups> m_groups;
     uint64_t m_groupsChanges = 0;
     uint64_t m_outsideReloads = 0;
+    uint64_t m_serial;
+    bool m_emptied = false;
     bool m_refused = false; // changed into a table of other columns: no use until the next start
     uint64_t m_lookedInTurn = 0; // the turn a read last looked at the file in (turns count from 1)
     bool m_toldWriting = false;  // the owner knows the file is still being written
     uint64_t m_walkClean = ~uint64_t(0); // mapped::cuts() when a look last found nothing
     [[noreturn]] void changedBehind();
+    void writtenOutsideSave(uint32_t recno);
 };
 
 } // namespace db

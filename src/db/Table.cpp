@@ -346,17 +346,24 @@ void Table::first()
         d->recno = -1;
     d->bof = true;
     d->eof = !found;
+    d->noteIfReading();
     emit afterScroll();
 }
 
 void Table::last()
 {
     d->readyToMove(*this);
-    const bool found = d->gotoLast();
+    bool found = d->gotoLast();
+    // The last row a file cut short no longer holds (its page reads as zeros): the file as it is.
+    if (found && !d->rowMarked()) {
+        d->st->lookAgain();
+        found = d->gotoLast();
+    }
     if (!found)
         d->recno = -1;
     d->eof = true;
     d->bof = !found;
+    d->noteIfReading();
     emit afterScroll();
 }
 
@@ -366,6 +373,7 @@ void Table::next()
         d->st->verifyWalk();
         if (d->stepInRun()) {
             d->bof = d->eof = false;
+            d->noteIfReading();
             if (d->scrollHeard)
                 emit afterScroll();
             return;
@@ -376,6 +384,7 @@ void Table::next()
         return;
     if (d->gotoNext() && (d->rowMarked() || !d->walkedPastCut())) {
         d->bof = d->eof = false;
+        d->noteIfReading();
         emit afterScroll();
     } else {
         d->eof = true;
@@ -390,6 +399,7 @@ void Table::prior()
         d->readyToMove(*this, DbfFile::Look::Walk);
     if (d->gotoPrior() && (d->rowMarked() || !d->walkedPastCut())) {
         d->bof = d->eof = false;
+        d->noteIfReading();
         emit afterScroll();
     } else {
         d->bof = true;
@@ -411,7 +421,7 @@ bool Table::Impl::walkedPastCut()
     if (mark == ' ' || mark == '*')
         return false;
     const uint64_t before = st->outsideReloads();
-    st->verify(DbfFile::Look::Read);
+    st->lookAgain(); // the file was looked at in this turn before it was cut, maybe
     return st->outsideReloads() != before && !currentInView();
 }
 
@@ -571,6 +581,7 @@ bool Table::findKey(const QVariant &key)
         if (!d->eval || d->eval->matches(d->file().record(t->at(p).recno))) {
             d->place(p);
             d->eof = d->bof = false;
+            d->noteIfReading();
             emit afterScroll();
             return true;
         }
@@ -594,6 +605,7 @@ void Table::findNearest(const QVariant &key)
         d->eof = true;
         d->bof = !found;
     }
+    d->noteIfReading();
     emit afterScroll();
 }
 
@@ -665,6 +677,7 @@ bool Table::locate(const QString &column, const QVariant &value)
     for (bool ok = d->gotoFirst(); ok; ok = d->gotoNext()) {
         if (match.matches(d->file().record(uint32_t(d->recno)))) {
             d->eof = d->bof = false;
+            d->noteIfReading();
             emit afterScroll();
             return true;
         }
@@ -684,11 +697,22 @@ Bookmark Table::bookmark() const
 void Table::gotoBookmark(Bookmark b)
 {
     d->readyToMove(*this);
-    if (b < 0 || b >= qint64(d->file().recordCount()) || d->file().isDeleted(uint32_t(b)))
+    const auto gone = [&] {
+        return b < 0 || b >= qint64(d->file().recordCount()) || d->file().isDeleted(uint32_t(b));
+    };
+    const auto unmarked = [&] {
+        const char mark = d->file().record(uint32_t(b))[0];
+        return mark != ' ' && mark != '*';
+    };
+    // A row no file holds (a page past the end of a file cut short): the file as it is now.
+    if (!gone() && unmarked())
+        d->st->lookAgain();
+    if (gone() || unmarked())
         throw DbError(QStringLiteral("Tabella %1: la riga cercata non esiste più").arg(d->st->name()));
     d->recno = b;
     d->posVersion = 0;
     d->eof = d->bof = false;
+    d->noteIfReading();
     emit afterScroll();
 }
 
@@ -715,6 +739,7 @@ void Table::refresh()
             d->eof = d->bof = !found;
         }
     }
+    d->noteIfReading();
     emit afterScroll();
 }
 

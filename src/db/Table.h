@@ -36,8 +36,9 @@ public:
     QString folder() const;
     bool connected() const;
     // Connect (the folder must exist). Every table file's end is checked and put right as
-    // DbfFile::open does (rows the header did not count, a last row cut short).
-    void open();
+    // DbfFile::open does (rows the header did not count, a last row cut short); with `mendEnds`
+    // (the owner's "Verifica") a file shorter than its header is put right too.
+    void open(bool mendEnds = false);
     void close(); // closes every cursor on this database (they go inactive) and drops the tables
 
     // The file of a table name, matched without regard to case and with or without ".DBF".
@@ -102,6 +103,10 @@ public:
 
 private:
     friend class Table;
+    friend class Reader;
+    // The shared table of a file of this folder (read now when nobody holds it); nullptr for a
+    // file of another folder or none.
+    std::shared_ptr<SharedTable> tableAt(const QString &path);
     void registerCursor(Table *t);
     void unregisterCursor(Table *t);
     QString notInMemory(const QString &tableName) const; // its file when nobody has read it yet

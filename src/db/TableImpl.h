@@ -4,6 +4,9 @@
 
 #include "Table.h"
 #include "SharedTable.h"
+#include "Reader.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <array>
@@ -153,6 +156,24 @@ struct Table::Impl {
     mutable std::vector<TextCache> texts;
 
     DbfFile &file() const { return st->file(); }
+
+    // The rows a screen reads are written down for its reader (Reader.h), when there is one: the
+    // table's rows held there, found again while the reader's generation stays.
+    uint64_t readerGeneration = 0, heldSerial = 0;
+    Reader::Held *held = nullptr;
+    QPointer<Reader> lastReader; // the reader that last read through this cursor
+    uint64_t wholeFor = 0; // the reader's generation while it holds this table whole
+    void noteIfReading()
+    {
+        const Reader *r = Reader::current();
+        if (!r) [[likely]]
+            return;
+        if (wholeFor != r->generation() || r->renewing())
+            noteRead();
+    }
+    void noteRead();
+    void noteMemoRead();
+    Reader::Held &heldHere(Reader &r);
 
     bool accepts(uint32_t r) const
     {

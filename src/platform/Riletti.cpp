@@ -1,6 +1,8 @@
 #include "platform/Riletti.h"
 
+#include "db/Reader.h"
 #include "db/Table.h"
+#include "platform/Schermi.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -28,6 +30,8 @@ class Ricalcolo : public QObject {
             this,
             [this] {
                 m_chiesto = false;
+                // What the figures are made of now is what the screen shows from here on.
+                const db::Reader::Renewing rinnova(db::Reader::current());
                 m_ricalcola();
             },
             Qt::QueuedConnection);
@@ -46,6 +50,9 @@ void RicalcolaSeRiletti(QObject *schermo, std::initializer_list<db::Table *> cur
     auto *r = new Ricalcolo(schermo, std::move(ricalcola));
     for (db::Table *t : cursori)
         QObject::connect(t, &db::Table::readAgain, r, &Ricalcolo::chiedi);
+    // The tables behind the figures, read by whatever the screen used: its own reader says.
+    if (db::Reader *lettore = LettoreDi(schermo))
+        QObject::connect(lettore, &db::Reader::readAgain, r, &Ricalcolo::chiedi);
 }
 
 } // namespace plat

@@ -7,6 +7,7 @@
 
 #include "app/RiempiLanciatori.h"
 #include "platform/ProgramStyle.h"
+#include "platform/Schermi.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
     // A child that needs a real display is given one by its parent.
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsSet("ZEST_TEST_PLATFORM") ? qgetenv("ZEST_TEST_PLATFORM")
                                                                                : QByteArray("offscreen"));
-    QApplication app(argc, argv);
+    plat::Applicazione app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     plat::InstallaStile(); // as the program does at start-up
     ::testing::InitGoogleTest(&argc, argv);

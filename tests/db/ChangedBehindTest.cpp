@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -95,6 +96,7 @@ struct Change {
     QString description;
     int walked; // the rows a walk begun before it visits; -1: whatever the pages showed it
     bool stillWritten = false; // another program is still writing it
+    bool cut = false;          // the file is cut short first: a walk meets pages with no rows
 };
 
 const QString kNow = QStringLiteral("ARTICOLO %1");
@@ -122,7 +124,7 @@ std::vector<Change> changes()
                                                                    dati + QStringLiteral("/ARTICOLI.DBF")});
              ASSERT_EQ(r, 0);
          },
-         kOlder, kOld.arg(kChangedRow + 1), kOlder},
+         kOlder, kOld.arg(kChangedRow + 1), kOlder, false, true},
         {"rows added", [](const QString &dati) {
              int headerLength = 0;
              const int fd = openInPlace(dati, headerLength);
@@ -163,7 +165,7 @@ std::vector<Change> changes()
              const qint64 half = headerLength + qint64(kHalf) * 62 + 31;
              ASSERT_EQ(live.write(newer.left(half)), half);
          },
-         kHalf, kNew.arg(kChangedRow + 1), -1, true},
+         kHalf, kNew.arg(kChangedRow + 1), -1, true, true},
         {"a new file put under its name", [](const QString &dati) {
              ASSERT_TRUE(QFile::copy(dati + QStringLiteral("/older/ARTICOLI.DBF"), dati + QStringLiteral("/nuovo.tmp")));
              ASSERT_EQ(::rename(QFile::encodeName(dati + QStringLiteral("/nuovo.tmp")).constData(),
@@ -256,7 +258,9 @@ TEST(ChangedBehind, ReadsGoOnOverTheNewFileAndWritesFromBeforeAreRefused)
     makeTable(source + QStringLiteral("/newer/ARTICOLI.DBF"), kNewer, kNew);
 
     // Counted turns: a key pressed after the change finds it as every read does; with nothing
-    // delivered since the last look a read may go on over what it saw, but a write still looks.
+    // delivered since the last look a read may go on over what it saw, but a write still looks,
+    // and a walk that meets a row no file holds (a file cut short) looks again: it never reads
+    // the blank rows of the pages past the cut.
     const std::pair<Turns, const char *> modes[] = {
         {Turns::EveryRead, "every read looks"},
         {Turns::KeyAfter, "once per turn, a key after the change"},
@@ -265,7 +269,8 @@ TEST(ChangedBehind, ReadsGoOnOverTheNewFileAndWritesFromBeforeAreRefused)
     for (const auto &[turns, mode] : modes) {
         for (const Change &c : changes()) {
             for (const Op &op : kOps) {
-                if (turns == Turns::SameTurn && op.kind != Kind::Write)
+                if (turns == Turns::SameTurn && op.kind != Kind::Write &&
+                    !(c.cut && std::strcmp(op.name, "walk") == 0))
                     continue;
                 SCOPED_TRACE(::testing::Message() << mode << ", " << c.name << ", " << op.name);
                 QTemporaryDir dir;
@@ -327,9 +332,10 @@ QStringList g_notices;
 } // namespace
 
 // A change of owner, permissions, links or extended attributes moves the file's change time as a
-// write does, but leaves the rows as they were: an edit begun before it is posted, a read goes on
-// without a word, on a table of more than one block (its first block mapped from the file).
-TEST(ChangedBehind, PermissionsLinksAndAttributesAloneAreNoChange)
+// write does, and a touch moves its time of last write too, but they leave the rows as they were:
+// an edit begun before is posted in the same turn, a read goes on without a word, on a table of
+// more than one block (its first block mapped from the file).
+TEST(ChangedBehind, PermissionsLinksAttributesAndTouchesAloneAreNoChange)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ARTICOLI.DBF"));
@@ -349,6 +355,15 @@ TEST(ChangedBehind, PermissionsLinksAndAttributesAloneAreNoChange)
         {"an extended attribute",
          [&] { return ::setxattr(file.constData(), "user.zest.prova", "1", 1, 0) == 0 || errno == ENOTSUP; }},
         {"the owner's group, the same", [&] { return ::chown(file.constData(), ::getuid(), ::getgid()) == 0; }},
+        {"a touch", [&] {
+             const timespec now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+             return ::utimensat(AT_FDCWD, file.constData(), now, 0) == 0;
+         }},
+        {"a touch setting the time a day back", [&] {
+             struct stat st {};
+             const timespec back[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 86400, 0}};
+             return ::stat(file.constData(), &st) == 0 && ::utimensat(AT_FDCWD, file.constData(), back, 0) == 0;
+         }},
     };
     {
         Database db(dir.path());

@@ -2,8 +2,9 @@
 // then written piece by piece by another program (python3 here). Until the file agrees with its
 // header nothing is written to it, neither by a save nor by a start of the program that opens it,
 // the owner is told, and reads show the rows copied so far; once the copy is whole the program
-// reads it again and its next save goes after the copy's rows. A copy cut off and left so is put
-// right as an opening puts it right. The tables hold more than one block of rows.
+// reads it again and its next save goes after the copy's rows, however long the copy paused. A copy
+// cut off and left so is put right only when the owner asks ("Verifica"). The tables hold more than
+// one block of rows.
 #include "db/Table.h"
 
 #include "Columns.h"
@@ -240,18 +241,22 @@ TEST_F(CopyUnderWay, NothingIsWrittenToAHalfCopiedTableAndTheCopyEndsWhole)
     EXPECT_EQ(dbfread(), QStringLiteral("25001 COPIA 1 ARTICOLO NUOVO True"));
 }
 
-// A copy that stopped halfway and stays so is left: read as far as it holds rows, written once it
-// has been left long enough, by its time of last write (the cases below set it back to say so) or,
-// where that time is not to be trusted (a machine whose clock is ahead), by the program's own looks.
-TEST_F(CopyUnderWay, ACopyCutOffAndLeftSoIsPutRightAndTakesSavesAgain)
+// A copy paused halfway for longer than any timer (a slow share, a stick): its time of last write
+// an hour ago, or the program looking at it for more than ten seconds. The program never takes it
+// for abandoned: every save is refused and the file stays byte for byte as the copy left it; the
+// copy resumes and ends whole, every row its own. A copy cut off and never resumed is mended only
+// when the owner asks ("Verifica" opens the folder mending what it finds), and saves go after it.
+TEST_F(CopyUnderWay, APausedCopyIsNeverCutAndOnlyVerificaMendsOneLeftHalfway)
 {
     struct Case {
         const char *name;
         qint64 lastWrite; // seconds from now
-        int wait;         // seconds the program waits for it
+        int wait;         // seconds the program keeps looking at it
+        bool resumes;     // the copy goes on; otherwise it is cut off and left so
     } cases[] = {
-        {"written an hour ago", -3600, 0},
-        {"written in the future", 3600, DbfFile::kLeftAfterSeconds + 1},
+        {"written an hour ago, resumed", -3600, 0, true},
+        {"looked at for longer than ten seconds, resumed", 0, 11, true},
+        {"written an hour ago, cut off", -3600, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,36 +267,56 @@ TEST_F(CopyUnderWay, ACopyCutOffAndLeftSoIsPutRightAndTakesSavesAgain)
         Database db(dati);
         Table t(&db, QStringLiteral("ARTICOLI"));
         t.open();
-        {
-            Copier copier(source, live, half, true);
-            ASSERT_TRUE(copier.waitFor("HALF"));
+        Copier copier(source, live, half, !c.resumes);
+        ASSERT_TRUE(copier.waitFor("HALF"));
+        if (!c.resumes)
             ASSERT_TRUE(copier.finish());
-        }
+        const QByteArray halfway = copy.left(half);
         t.first();
         EXPECT_EQ(t.recordCount(), kMezzo);
-        EXPECT_THROW(saveNewArticle(db), DbError);
         {
             QFile f(live);
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
             ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(c.lastWrite),
                                       QFileDevice::FileModificationTime));
         }
-        t.first(); // the file as it is now, looked at
-        if (c.wait > 0) {
+        for (int s = 0; s <= c.wait; ++s) {
+            if (s > 0)
+                QThread::sleep(1);
+            t.first(); // the file as it is now, looked at
+            EXPECT_EQ(t.recordCount(), kMezzo);
             EXPECT_THROW(saveNewArticle(db), DbError);
-            QThread::sleep(c.wait);
         }
-        t.first();
-        EXPECT_EQ(t.recordCount(), kMezzo);
-        EXPECT_TRUE(
-            notices().contains(QStringLiteral("ARTICOLI.DBF è stato cambiato da un altro programma: era "
-                                              "rimasto scritto a metà")))
-            << notices().toStdString();
-        EXPECT_NO_THROW(saveNewArticle(db));
+        // A start of the program does not put it right either.
+        {
+            Database start(dati);
+            start.open();
+            EXPECT_TRUE(start.repairedTables().isEmpty());
+        }
+        EXPECT_EQ(readAll(live), halfway);
+        EXPECT_FALSE(notices().contains(QStringLiteral("rimasto scritto a metà"))) << notices().toStdString();
+        EXPECT_TRUE(notices().contains(QStringLiteral("\"Verifica\" lo ripara"))) << notices().toStdString();
+        if (c.resumes) {
+            copier.goOn();
+            ASSERT_TRUE(copier.waitFor("DONE"));
+            ASSERT_TRUE(copier.finish());
+            ASSERT_EQ(readAll(live), copy); // every row the copy's own
+            t.first();
+            EXPECT_EQ(t.recordCount(), kCopia);
+            EXPECT_NO_THROW(saveNewArticle(db));
+            EXPECT_EQ(dbfread(), QStringLiteral("25001 COPIA 1 ARTICOLO NUOVO True"));
+            continue;
+        }
+        // Verifica: the folder opened again, mending what it finds.
+        t.close();
+        db.close();
+        db.open(true);
+        EXPECT_EQ(db.repairedTables(), QStringList{QStringLiteral("ARTICOLI")});
         EXPECT_EQ(readAll(dati + QStringLiteral("/ARTICOLI.CUT")), copy.mid(half - 17, 17));
+        EXPECT_NO_THROW(saveNewArticle(db));
         const QByteArray now = readAll(live);
         EXPECT_EQ(now.left(half - 17).mid(32), copy.left(half - 17).mid(32)); // the copy's rows kept
-        t.first();
+        t.open();
         EXPECT_EQ(t.recordCount(), kMezzo + 1);
     }
 }

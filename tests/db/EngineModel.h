@@ -550,7 +550,20 @@ class Run {
         if (!f.open(QIODevice::ReadWrite) || f.readAll() != bytes.left(half))
             fail(where() + QStringLiteral("the half-written copy was written to"));
         if (cutOff) {
+            // Left so for an hour: still never cut by the program; the owner has it mended
+            // ("Verifica" opens the folder mending what it finds).
             f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+            f.close();
+            held.reset();
+            reopen();
+            if (const QString d = mismatch(halfway, false); !d.isEmpty())
+                fail(where() + QStringLiteral("left so: ") + d);
+            QFile again(path(m));
+            if (!again.open(QIODevice::ReadOnly) || again.readAll() != bytes.left(half))
+                fail(where() + QStringLiteral("the copy left halfway was cut by the program"));
+            reopen();
+            db().close();
+            db().open(true);
             m = halfway;
         } else {
             f.seek(half);

@@ -148,7 +148,9 @@ TEST_F(TableEnd, RowsPastTheHeaderCountAreCountedAndNeverOverwritten)
     }
 }
 
-// Each case leaves four complete rows and `cutBytes` of a fifth.
+// Each case leaves four complete rows and `cutBytes` of a fifth, written long ago. An appended row
+// cut short before its count is put right by an opening; a file shorter than its header, however
+// old, only by "Verifica" (the folder opened mending its ends): a start leaves it byte for byte.
 TEST_F(TableEnd, AFileEndingInsideARowOpensWithItsCompleteRowsAndKeepsTheCutBytes)
 {
     struct Case {
@@ -170,9 +172,20 @@ TEST_F(TableEnd, AFileEndingInsideARowOpensWithItsCompleteRowsAndKeepsTheCutByte
         b.truncate(headerLength + 4 * recordLength + c.cutBytes);
         b.replace(4, 4, le32(c.headerSays));
         writeBytes(b);
+        const bool shorter = c.headerSays > 4;
+        if (shorter) {
+            Database start(dir.path());
+            start.open();
+            EXPECT_TRUE(start.repairedTables().isEmpty());
+            Table t(&start, QStringLiteral("VENDITE"));
+            t.open();
+            EXPECT_EQ(t.recordCount(), 4);
+            EXPECT_THROW(append(start, QStringLiteral("nuova")), DbError);
+            EXPECT_EQ(bytes(), b);
+        }
 
         Database base(dir.path());
-        base.open();
+        base.open(shorter);
         EXPECT_EQ(base.repairedTables(), QStringList{QStringLiteral("VENDITE")});
         QFile side(dir.filePath(QStringLiteral("VENDITE.CUT")));
         ASSERT_TRUE(side.open(QIODevice::ReadOnly));
@@ -192,15 +205,17 @@ TEST_F(TableEnd, ASecondRepairKeepsTheFirstSideFile)
     for (const char *side : {"VENDITE.CUT", "VENDITE-2.CUT"}) {
         QFile(path).resize(QFile(path).size() - 3); // the mark and two bytes of the last row
         leftLongAgo();
-        auto t = DbfFile::open(path);
-        EXPECT_TRUE(t->repaired());
-        EXPECT_EQ(t->cutFile(), dir.filePath(QString::fromLatin1(side)));
+        QString cut;
+        EXPECT_TRUE(DbfFile::repairEnd(path, &cut, true));
+        EXPECT_EQ(cut, dir.filePath(QString::fromLatin1(side)));
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("VENDITE.CUT"))));
     }
     EXPECT_EQ(dbfread(), expected(1));
 }
 
-TEST_F(TableEnd, ACutTableOpenedByACursorIsNamedAsRepaired)
+// A table cut short inside its rows while the program runs, left so for an hour: a cursor opening
+// it reads its complete rows and the file stays as it is; "Verifica" mends it and names it.
+TEST_F(TableEnd, ACutTableIsLeftAsItIsUntilVerificaNamesItAsRepaired)
 {
     make(2);
     Database base(dir.path());
@@ -208,10 +223,18 @@ TEST_F(TableEnd, ACutTableOpenedByACursorIsNamedAsRepaired)
     EXPECT_TRUE(base.repairedTables().isEmpty());
     QFile(path).resize(QFile(path).size() - 5);
     leftLongAgo();
-    Table t(&base, QStringLiteral("vendite"));
-    t.open();
-    EXPECT_EQ(t.recordCount(), 1);
+    const QByteArray cut = bytes();
+    {
+        Table t(&base, QStringLiteral("vendite"));
+        t.open();
+        EXPECT_EQ(t.recordCount(), 1);
+    }
+    EXPECT_TRUE(base.repairedTables().isEmpty());
+    EXPECT_EQ(bytes(), cut);
+    base.close();
+    base.open(true);
     EXPECT_EQ(base.repairedTables(), QStringList{QStringLiteral("VENDITE")});
+    EXPECT_EQ(dbfread(), expected(1));
 }
 
 TEST_F(TableEnd, SoundFilesAreLeftAsTheyAre)
@@ -261,8 +284,8 @@ TEST_F(TableEnd, AMemoPointerThatIsNoBlockReadsEmpty)
     }
 }
 
-// A header that counts a row the file never got, the file ending with its end-of-file mark: the
-// count is put right and no side file holds the mark alone.
+// A header that counts a row the file never got, the file ending with its end-of-file mark: mended
+// by "Verifica", the count is put right and no side file holds the mark alone.
 TEST_F(TableEnd, ACountPastTheRowsWithOnlyTheEndMarkWritesNoSideFile)
 {
     make(4);
@@ -273,7 +296,7 @@ TEST_F(TableEnd, ACountPastTheRowsWithOnlyTheEndMarkWritesNoSideFile)
     writeBytes(b);
 
     Database base(dir.path());
-    base.open();
+    base.open(true);
     EXPECT_EQ(base.repairedTables(), QStringList{QStringLiteral("VENDITE")});
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("VENDITE.CUT"))));
     EXPECT_EQ(headerCount(), 4u);

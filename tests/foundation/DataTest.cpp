@@ -2,6 +2,7 @@
 #include "StartupFixture.h"
 #include "db/Journal.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 
@@ -32,34 +33,45 @@ class DataModule : public StartupFixture {
 
 } // namespace
 
+// An append killed before its count is put right at start and named; a copy cut inside its last row
+// and left so long ago is another program's file still being written, as far as the program can
+// tell: left byte for byte, read as far as its rows go, and the owner told how to have it mended.
 TEST_F(DataModule, TablesRepairedOnOpeningAreNamedAtStart)
 {
     addRows(QStringLiteral("VETTORI"), {QStringLiteral("Bartolini"), QStringLiteral("Gls")});
     addRows(QStringLiteral("TIPMERCE"), {QStringLiteral("Viteria"), QStringLiteral("Colle")});
     delete FDB;
-    // A copy cut inside the last row and left so long ago, and an append killed before its count.
     QFile vettori(dir.dati() + QStringLiteral("/VETTORI.DBF"));
     ASSERT_TRUE(vettori.resize(vettori.size() - 4));
     ASSERT_TRUE(vettori.open(QIODevice::ReadWrite));
     ASSERT_TRUE(vettori.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    const QByteArray tagliato = vettori.readAll();
     vettori.close();
     setHeaderCount(QStringLiteral("TIPMERCE.DBF"), 1);
 
-    dialogs.expectInformation(QStringLiteral("VETTORI"));
+    dialogs.expectInformation(QStringLiteral("TIPMERCE"));
+    dialogs.expectError(QStringLiteral("VETTORI.DBF è ancora in scrittura"));
     FDB = new TFDB;
     FDB->FDBCreate();
-    dialogs.checkAllUsed();
-    ASSERT_EQ(dialogs.texts().size(), 1);
-    EXPECT_TRUE(dialogs.texts()[0].contains(QStringLiteral("TIPMERCE"))) << dialogs.texts()[0].toStdString();
-    EXPECT_TRUE(QFile::exists(dir.dati() + QStringLiteral("/VETTORI.CUT")));
     EXPECT_EQ(FDB->Tvettori.recordCount(), 1);
     EXPECT_EQ(FDB->TMerce.recordCount(), 2);
+    QCoreApplication::processEvents();
+    dialogs.checkAllUsed();
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_FALSE(dialogs.texts()[0].contains(QStringLiteral("VETTORI"))) << dialogs.texts()[0].toStdString();
+    EXPECT_TRUE(dialogs.texts()[1].contains(QStringLiteral("\"Verifica\" lo ripara"))) << dialogs.texts()[1].toStdString();
+    EXPECT_FALSE(QFile::exists(dir.dati() + QStringLiteral("/VETTORI.CUT")));
+    ASSERT_TRUE(vettori.open(QIODevice::ReadOnly));
+    EXPECT_EQ(vettori.readAll(), tagliato);
+    vettori.close();
 
-    // Once repaired, the next start is silent.
+    // Once repaired, TIPMERCE is named no more; the file left halfway is told again.
     delete FDB;
+    dialogs.expectError(QStringLiteral("VETTORI.DBF è ancora in scrittura"));
     FDB = new TFDB;
     FDB->FDBCreate();
-    EXPECT_EQ(dialogs.texts().size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.texts().size(), 3);
 }
 
 TEST_F(DataModule, ASaveUndoneAtStartIsNamedOnce)

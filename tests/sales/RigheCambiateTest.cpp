@@ -120,6 +120,10 @@ class RigheCambiateTest : public schermo::SchermoSalvatoTest {
                                bool stessoTurno)
     {
         QAbstractButton *salva = figlio<QAbstractButton>(form, e.salva);
+        // What is said is read below: a change made before the owner's typing may be told as
+        // soon as the owner's first key or click looks at the tables.
+        const qsizetype giaDetti = dialogs.texts().size();
+        dialogs.setFailureHandler([](const QString &) {});
         std::unique_ptr<altro::PrimaDelRilascio> filtro;
         if (stessoTurno)
             filtro = std::make_unique<altro::PrimaDelRilascio>(salva, cambio);
@@ -129,8 +133,6 @@ class RigheCambiateTest : public schermo::SchermoSalvatoTest {
             nuovaQuantita(QStringLiteral("6"));
         else
             figlio(form, "datafat")->setFocus();
-        const qsizetype giaDetti = dialogs.texts().size();
-        dialogs.setFailureHandler([](const QString &) {}); // what is said is read below
         QTest::mouseClick(salva, Qt::LeftButton);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();

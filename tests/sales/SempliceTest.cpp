@@ -1,5 +1,6 @@
 // The deferred invoice: notes gathered and linked, extra lines, modification, save faults.
 
+#include "AltroProgramma.h"
 #include "DifferitaFixture.h"
 #include "TotaliSchermo.h"
 #include "db/Journal.h"
@@ -8,10 +9,12 @@
 #include "foundation/shared/Iva.h"
 #include "platform/DBComboBox.h"
 #include "platform/DBEdit.h"
+#include "platform/DBGrid.h"
 #include "sales/deferred/FatturaDifferita.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
@@ -397,4 +400,84 @@ TEST_F(SempliceTest, DiscountOutsideZeroToHundredIsRefused)
     EXPECT_DOUBLE_EQ(teste[0].toObject()["IMPONIBILE"].toDouble(), 90);
     EXPECT_DOUBLE_EQ(teste[0].toObject()["IMPOSTA"].toDouble(), 19.8);
     EXPECT_DOUBLE_EQ(teste[0].toObject()["TOTALE"].toDouble(), 109.8);
+}
+
+// Another program (a process of its own) changes the line of the delivery note a new deferred
+// invoice has gathered, once the invoice shows its figures: the owner clicks "Salva" at once, or
+// first looks at the note in the list (a click and Down). What is stored, read back with dbfread,
+// is what the screen showed at the click that stored it, and agrees with the note's lines as the
+// file holds them; a save that would store other figures is refused with the message, and the
+// screen then shows the figures of the lines as they are now.
+TEST_F(SempliceTest, FiguresMadeOfNoteLinesAnotherProgramChangedAreNeverStoredUnseen)
+{
+    const QString righeBolle = dir.dati() + QStringLiteral("/ARCART_B.DBF");
+    const auto fattureSalvate = [&] {
+        int n = 0;
+        for (const QJsonValue &v : leggi(QStringLiteral("VENDITE")))
+            n += v.toObject()["TIPO"].toString() == QStringLiteral("S");
+        return n;
+    };
+    for (const bool guarda : {false, true}) {
+        SCOPED_TRACE(guarda ? "the note looked at first" : "Salva at once");
+        const int bollaReg = bolla(QStringLiteral("ROSSI MARIO"), QString(), {QStringLiteral("8001234567890")});
+        int riga = -1;
+        const QJsonArray righe = leggi(QStringLiteral("ARCART_B"));
+        for (int i = 0; i < righe.size(); ++i)
+            if (righe[i].toObject()["NUMREG"].toInt() == bollaReg)
+                riga = i;
+        ASSERT_GE(riga, 0);
+
+        apriFattura();
+        QApplication::setActiveWindow(&pannello);
+        scegliClienteFattura(QStringLiteral("ROSSI MARIO"));
+        QTest::mouseClick(semplice->b1, Qt::LeftButton); // "Aggiungi"
+        QCoreApplication::processEvents();
+        const auto mostrate = [&] {
+            return std::vector<double>{altro::numero(semplice->dbimponibile->text()),
+                                       altro::numero(semplice->dbimposta->text()),
+                                       altro::numero(semplice->dbtotale->text()),
+                                       altro::numero(semplice->dbutile->text())};
+        };
+        ASSERT_EQ(mostrate(), (std::vector<double>{10, 2.2, 12.2, 10}));
+
+        altro::scriviCelle(righeBolle, riga, {QStringLiteral("QUANTITA=50"), QStringLiteral("IMPORTO=1000")});
+        dialogs.setFailureHandler([](const QString &) {}); // what is said is read below
+        const qsizetype giaDetti = dialogs.texts().size();
+        if (guarda) {
+            QWidget *lista = semplice->gfatture->viewport();
+            QTest::mouseClick(lista, Qt::LeftButton, {}, QPoint(20, 8));
+            QTest::keyClick(semplice->gfatture, Qt::Key_Down);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        }
+        std::vector<double> mostrateAlSalva = mostrate();
+        QTest::mouseClick(semplice->bsalva, Qt::LeftButton);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        if (semplice->isVisible()) {
+            // Refused: nothing stored, the owner told, the figures of the lines as they are now.
+            bool detto = false;
+            for (const QString &t : dialogs.texts().mid(giaDetti))
+                detto = detto || t.startsWith(QStringLiteral("ARCART_B.DBF è stato cambiato da un altro programma"));
+            EXPECT_TRUE(detto) << dialogs.texts().mid(giaDetti).join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(fattureSalvate(), guarda ? 1 : 0);
+            mostrateAlSalva = mostrate();
+            QTest::mouseClick(semplice->bsalva, Qt::LeftButton);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        }
+        dialogs.setFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
+        ASSERT_FALSE(semplice->isVisible());
+        const QJsonObject h = perNumReg(QStringLiteral("VENDITE"), semplice->NumReg);
+        const std::vector<double> salvate{h["IMPONIBILE"].toDouble(), h["IMPOSTA"].toDouble(),
+                                          h["TOTALE"].toDouble(), h["UTILE"].toDouble()};
+        EXPECT_EQ(salvate, mostrateAlSalva);
+        // The lines as dbfread reads them now: 1,000.00 at 22%.
+        const std::vector<double> dalleRighe = altro::somme(righeBolle, QStringLiteral(R"(
+imponibile = sum(n(r['IMPORTO']) for r in rows if r['NUMREG'] == %1)
+figure = [imponibile, round(imponibile * 0.22, 2), round(imponibile * 1.22, 2),
+          imponibile - sum(n(r['QUANTITA']) * n(r['PREZZOACQ']) for r in rows if r['NUMREG'] == %1)]
+)").arg(bollaReg));
+        EXPECT_EQ(salvate, dalleRighe);
+    }
 }

@@ -3,6 +3,7 @@
 // (and with them the customer's balance), and the printed list.
 #include "salesarchives/rate/Rate.h"
 #include "../platform/PdfColumns.h"
+#include "AltroProgramma.h"
 #include "ArchiviFixture.h"
 #include "db/Dbf.h"
 #include "foundation/shared/Giacenze.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <set>
 #include <tuple>
@@ -305,6 +307,53 @@ TEST_F(Rate, FiltersSelectTheRowsOfPeriodCounterpartAgentNumberAndPaidFlag)
         EXPECT_EQ(t.recordCount(), c.righe);
         EXPECT_DOUBLE_EQ(totale, c.totale);
     }
+}
+
+// Another program (a process of its own) marks an instalment paid in the invoices, then changes
+// an amount: at the owner's next click on "Solo non pagate" the list, its count and its total are
+// made again from the invoices as the file holds them now (an independent reading of the headers),
+// the list still open; the owner is told once of each change.
+TEST_F(Rate, AnotherProgramsChangeToTheInvoicesIsFollowedByTheOpenList)
+{
+    mostra(true);
+    FArcPagam->cdata->setCurrentIndex(int(Periodo::Qualsiasi));
+    QCoreApplication::processEvents();
+    const QString vendite = dir.dati() + QStringLiteral("/VENDITE.DBF");
+    // What the list should show: the instalments of the headers, the unpaid ones alone when asked.
+    const auto controlla = [&](bool soloNonPagate) {
+        int righe = 0;
+        double totale = 0;
+        for (const Riga &r : attese(true))
+            if (!soloNonPagate || !std::get<5>(r)) {
+                ++righe;
+                totale += std::get<4>(r);
+            }
+        EXPECT_EQ(FArcPagam->cnp->isChecked(), soloNonPagate);
+        EXPECT_EQ(FArcPagam->TTable.recordCount(), righe);
+        EXPECT_EQ(FArcPagam->pnumero->text(), QString::number(righe));
+        EXPECT_NEAR(altro::numero(FArcPagam->ptotale->text()), totale, 0.005) << FArcPagam->ptotale->text().toStdString();
+    };
+    const auto clic = [&] {
+        QTest::mouseClick(FArcPagam->cnp, Qt::LeftButton, {}, QPoint(4, FArcPagam->cnp->height() / 2));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    controlla(false);
+    ASSERT_EQ(FArcPagam->pnumero->text(), QStringLiteral("8"));
+
+    // ALFA SRL's first instalment of 250 (invoice 11), unpaid, marked paid.
+    dialogs.expectError(QStringLiteral("VENDITE.DBF è stato cambiato da un altro programma"));
+    altro::scriviCelle(vendite, 1, {QStringLiteral("SRATA1=T")});
+    clic();
+    controlla(true);
+    EXPECT_EQ(FArcPagam->pnumero->text(), QStringLiteral("5"));
+
+    // BETA SNC's second instalment of invoice 10/A from 300 to 333.
+    dialogs.expectError(QStringLiteral("VENDITE.DBF è stato cambiato da un altro programma"));
+    altro::scriviCelle(vendite, 0, {QStringLiteral("PRATA2=333")});
+    clic();
+    controlla(false);
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 // Marking an instalment paid in the dialog: the document changes, the list follows, and the

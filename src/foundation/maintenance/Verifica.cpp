@@ -270,7 +270,7 @@ QStringList VerificaArchivi(db::Database &database, const std::function<void(int
 
     database.close();
     try {
-        database.open();
+        database.open(true); // a file left shorter than its header is mended now, as asked
     } catch (const std::exception &e) {
         failures << QString::fromUtf8(e.what());
         return failures;

@@ -1,5 +1,7 @@
 #include "foundation/startup/Finestra.h"
 
+#include "platform/Schermi.h"
+
 #include <QFrame>
 #include <QPointer>
 #include <QWidget>
@@ -37,12 +39,15 @@ bool palmare()
 void imposta(QWidget *finestra, QFrame *pannello, bool palmare)
 {
     stato() = {finestra, pannello, palmare};
+    plat::SegnaPannello(pannello); // its forms are screens of their own
 }
 
 void togli(QWidget *finestra)
 {
-    if (stato().finestra == finestra)
+    if (stato().finestra == finestra) {
         stato() = {};
+        plat::SegnaPannello(nullptr);
+    }
 }
 
 } // namespace Finestra

@@ -12,6 +12,8 @@
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/Riletti.h"
+#include "platform/Schermi.h"
+#include "db/Reader.h"
 #include "platform/Tasti.h"
 #include "sales/editor/AperturaDocumento.h"
 #include "sales/editor/GrigliaRighe.h"
@@ -234,6 +236,8 @@ void TEditorDocumento::OpenDocument()
     Caricamento = 1;
     m_letti.clear();
     m_lettoDocumento = false;
+    if (db::Reader *lettore = plat::LettoreDi(this))
+        lettore->clear(); // what the screen shows from now on is this document
     try {
         apriDocumento();
         // A stored document: its header as read now (its lines were added as they were loaded).

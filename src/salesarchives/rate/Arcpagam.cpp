@@ -179,7 +179,8 @@ TFArcPagam::TFArcPagam(QWidget *parent)
     tot->addWidget(ptotale);
     outer->addLayout(tot);
 
-    plat::RicalcolaSeRiletti(this, {&TTable}, [this] { RecalcTable(); });
+    // The instalments are copied from the documents: a change to those makes the list again.
+    plat::RicalcolaSeRiletti(this, {&TTable}, [this] { Ricostruisci(); });
     connect(bpagam, &QToolButton::clicked, this, &TFArcPagam::bpagamClick);
     connect(g1, &QAbstractItemView::doubleClicked, this, &TFArcPagam::bpagamClick);
     connect(bstampa, &QToolButton::clicked, this, &TFArcPagam::RxSpeedButton2Click);
@@ -411,12 +412,18 @@ void TFArcPagam::bpagamClick()
     dialogo.NumReg = TTable.fieldByName("NUMREG").asInteger();
     dialogo.IsCliente = IsCliente ? 1 : 0;
     dialogo.exec();
-    if (dialogo.Salvato) {
-        Caricamento = true;
-        BuildRate();
-        Caricamento = false;
-        Seleziona();
-    }
+    if (dialogo.Salvato)
+        Ricostruisci();
+}
+
+void TFArcPagam::Ricostruisci()
+{
+    if (Caricamento || !isVisible())
+        return;
+    Caricamento = true;
+    BuildRate();
+    Caricamento = false;
+    Seleziona();
 }
 
 IntestazioneRate TFArcPagam::intestazione() const

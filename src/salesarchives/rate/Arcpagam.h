@@ -38,6 +38,8 @@ class TFArcPagam : public QWidget {
     void FormShow();
     void ResizeColumns(); // "Note" takes what the other columns leave
     void BuildRate();
+    // The list made again from the documents (another program changed them) and shown as chosen.
+    void Ricostruisci();
     void Seleziona();
     void RecalcTable();
     void cordineChange();
