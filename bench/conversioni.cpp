@@ -1,8 +1,8 @@
 // bench_conversioni: what follows orders and money on a copy of the ten-year archive, median of
 // five each:
 //   "Conversione"  a 50-line order confirmation turned into an invoice           (< 30 ms)
-//   "Rate"         the instalment list of every customer over the ten years shown (< 300 ms)
-//   "Acconti"      the down-payment archive of the busiest customer shown         (< 100 ms)
+//   "Rate"         the instalment list of every customer over the ten years, painted (< 300 ms)
+//   "Acconti"      the down-payment archive of the busiest customer, painted      (< 100 ms)
 // Yardsticks in the same run: the engine writing the same 50 lines alone; SQLite computing the
 // same instalment rows and the same down-payment figures from an in-memory copy of the columns.
 // The answers must agree: the converted invoice holds the order's lines and the order is marked,
@@ -227,11 +227,14 @@ void mostraRate()
     g_rate->cdata->setCurrentIndex(int(Periodo::Qualsiasi)); // the ten years
 }
 
+// To the painted list: a screen is opened for what it shows.
 void rate(benchmark::State &state)
 {
     for (auto _ : state) {
         bench::ownersTurn(state);
         mostraRate();
+        if (!bench::untilPainted(g_rate))
+            state.SkipWithError("the instalment list was not painted");
     }
 }
 
@@ -254,6 +257,8 @@ void acconti(benchmark::State &state)
         bench::ownersTurn(state);
         g_acconti->reject(); // "Uscita": the tables close
         g_acconti->show();
+        if (!bench::untilPainted(g_acconti))
+            state.SkipWithError("the down-payment archive was not painted");
     }
 }
 

@@ -4,6 +4,9 @@
 // case's repetitions and the target lines they print.
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
 #include <QString>
 #include <QtGlobal>
 
@@ -60,6 +63,41 @@ inline void turn()
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     QCoreApplication::sendPostedEvents();
+}
+
+// Delivers what an action left to the message loop (its layouts, the repaint it asked for) until
+// `screen` has been painted and a pass of the loop after that paints it no more: the result is on
+// the display then, as the owner sees it. False when no paint came within a second (the action
+// changed nothing to be seen).
+inline bool untilPainted(QWidget *screen)
+{
+    class Paints : public QObject {
+      public:
+        QWidget *screen = nullptr;
+        int n = 0;
+
+      protected:
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && o->isWidgetType() &&
+                (o == screen || screen->isAncestorOf(static_cast<QWidget *>(o))))
+                ++n;
+            return false;
+        }
+    } paints;
+    paints.screen = screen;
+    QCoreApplication::instance()->installEventFilter(&paints);
+    const auto start = std::chrono::steady_clock::now();
+    QTimer wake; // the loop waits for the paint, never past the second
+    wake.start(5);
+    while (paints.n == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (int seen = -1; seen != paints.n;) {
+        seen = paints.n;
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::instance()->removeEventFilter(&paints);
+    return paints.n > 0;
 }
 
 // The same inside a case's loop timed by the library: the turn itself is not timed. For cases of

@@ -99,6 +99,9 @@ void openInvoice(benchmark::State &state)
     for (auto _ : state) {
         bench::ownersTurn(state);
         TFVendPage *p = apri(0, g_numReg);
+        // To the painted invoice: a document is opened for what it shows.
+        if (!bench::untilPainted(p))
+            state.SkipWithError("the invoice was not painted");
         benchmark::DoNotOptimize(p->Totale);
         state.PauseTiming();
         p->BUscitaClick();
@@ -227,7 +230,7 @@ int main(int argc, char **argv)
     }
     if (has("open_invoice_50_lines") && has("yardstick_read_50_lines")) {
         const double s = g_seconds["open_invoice_50_lines"], y = g_seconds["yardstick_read_50_lines"];
-        bench::targetLine("opening a 50-line invoice",
+        bench::targetLine("opening a 50-line invoice, painted",
                           QStringLiteral("%1 (lines alone %2, %3x)")
                               .arg(bench::milliseconds(s, 2), bench::milliseconds(y, 2))
                               .arg(s / y, 0, 'f', 1),

@@ -1,6 +1,8 @@
 // bench_salesarchives: the sales archives on the ten-year archive, median of five each:
-//   "Apertura"   the invoice archive shown: tables, customer list, filter and totals (< 150 ms)
-//   "Filtro"     another customer chosen: filter and totals (< 50 ms, <= 2x SQLite)
+//   "Apertura"   the invoice archive shown: tables, customer list, filter and totals, to the
+//                painted screen (< 50 ms; its repaint alone beside it)
+//   "Filtro"     another customer chosen: filter and totals (< 50 ms, <= 2x SQLite); the same to
+//                the painted list and totals (< 50 ms, <= 2x the same screen repainted alone)
 //   "Riepilogo"  the counter-sale VAT summary over the ten years (<= SQLite GROUP BY)
 //   "Esporta"    the "FT" sheet of the 36,000 invoices written to a file (< 1 s)
 // Each action is timed after a turn of the owner's (a posted event delivered), as a click makes one.
@@ -119,11 +121,14 @@ SommaSql sommaSql(qint64 cliente, qint64 da, qint64 a)
 
 // Every case is timed as the owner drives it: a turn before each action (bench::asTheOwner), so
 // the program looks at its tables' files as it does for a click.
+// To the painted archive: a screen is opened for what it shows.
 void apertura(benchmark::State &state)
 {
     bench::asTheOwner(state, [] {
         g_archivio->BUscitaClick();
         g_archivio->show();
+        if (!bench::untilPainted(g_archivio))
+            g_problems << QStringLiteral("Apertura: the archive was not painted");
     });
 }
 
@@ -138,6 +143,24 @@ void filtro(benchmark::State &state)
     const int righe[2] = {g_archivio->CCliente->findData(g_clienti[0]),
                           g_archivio->CCliente->findData(g_clienti[1])};
     bench::asTheOwner(state, [&] { g_archivio->CCliente->setCurrentIndex(righe[++g_turno % 2]); });
+}
+
+// The same choice to the painted list and totals.
+void filtroDipinto(benchmark::State &state)
+{
+    const int righe[2] = {g_archivio->CCliente->findData(g_clienti[0]),
+                          g_archivio->CCliente->findData(g_clienti[1])};
+    bench::asTheOwner(state, [&] {
+        g_archivio->CCliente->setCurrentIndex(righe[++g_turno % 2]);
+        if (!bench::untilPainted(g_archivio))
+            g_problems << QStringLiteral("Filtro: the list was not painted");
+    });
+}
+
+// The yardstick of the painted filter: the same archive, as it stands, painted again whole.
+void ridipinto(benchmark::State &state)
+{
+    bench::asTheOwner(state, [] { g_archivio->repaint(); });
 }
 
 void filtroSqlite(benchmark::State &state)
@@ -267,6 +290,8 @@ int main(int argc, char **argv)
     bench::addMedianOwnerCase("apertura", apertura);
     bench::addMedianOwnerCase("filtro", filtro);
     bench::addMedianOwnerCase("filtroSqlite", filtroSqlite);
+    bench::addMedianOwnerCase("filtroDipinto", filtroDipinto);
+    bench::addMedianOwnerCase("ridipinto", ridipinto);
     bench::addMedianOwnerCase("riepilogo", riepilogo);
     bench::addMedianOwnerCase("riepilogoSqlite", riepilogoSqlite);
     bench::addMedianOwnerCase("esporta", esporta);
@@ -275,16 +300,24 @@ int main(int argc, char **argv)
 
     std::printf("\nSales archives on the ten-year archive (%d invoices exported), median of five:\n",
                 g_esportate);
+    const double fd = secondi("filtroDipinto"), rd = secondi("ridipinto");
     const double ap = secondi("apertura"), fi = secondi("filtro"), fs = secondi("filtroSqlite"),
                  ri = secondi("riepilogo"), rs = secondi("riepilogoSqlite"), es = secondi("esporta");
-    bench::targetLine("Apertura (invoice archive with totals)", bench::milliseconds(ap, 1), "< 150 ms",
-                      ap >= 0 && ap < 0.150 && g_problems.isEmpty());
+    bench::targetLine("Apertura (invoice archive, painted)",
+                      QStringLiteral("%1 = %2x its repaint alone").arg(bench::milliseconds(ap, 1)).arg(ap / rd, 0, 'f', 1),
+                      "< 50 ms", ap >= 0 && ap < 0.050 && g_problems.isEmpty());
     bench::targetLine("Filtro (customer, totals)", bench::milliseconds(fi, 4), "< 50 ms",
                       fi >= 0 && fi < 0.050);
     bench::targetLine(
         "Filtro against SQLite through an index",
         QStringLiteral("%1x (SQLite %2)").arg(fi / fs, 0, 'f', 2).arg(bench::milliseconds(fs, 4)), "<= 2x",
         fs > 0 && fi / fs <= 2 && g_problems.isEmpty());
+    bench::targetLine("Filtro to the painted list and totals",
+                      QStringLiteral("%1 = %2x the repaint alone (%3)")
+                          .arg(bench::milliseconds(fd, 2))
+                          .arg(fd / rd, 0, 'f', 1)
+                          .arg(bench::milliseconds(rd, 2)),
+                      "< 50 ms, <= 2x", fd >= 0 && rd > 0 && fd < 0.050 && fd / rd <= 2 && g_problems.isEmpty());
     bench::targetLine("Riepilogo IVA, ten years, against GROUP BY",
                       QStringLiteral("%1 = %2x (SQLite %3)")
                           .arg(bench::milliseconds(ri, 1))

@@ -11,7 +11,7 @@
 // time by the program. The start-up runs the real program on an X server of the benchmark's own
 // (Xvfb), timed by the server to the moment the main window is drawn whole.
 //
-//   build-bench/bench/bench_screens [--repetitions N] [--only REGEX] [--list]
+//   build-bench/bench/bench_screens [--repetitions N] [--only REGEX] [--list] [--offscreen]
 //
 // The cases that change the archive (a conversion) run last.
 
@@ -33,6 +33,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +48,11 @@ namespace {
 
 constexpr qint64 kQuietNs = 250'000'000; // nothing but the poll for this long: the program is idle
 constexpr qint64 kGiveUpNs = 120'000'000'000;
+// The hourglass may stay this long after the screen's last paint (the passes of the loop that
+// tell nothing more is to be painted).
+constexpr qint64 kHourglassAfterNs = 50'000'000;
+// Work without the hourglass for longer than this is a freeze the owner is not told of.
+constexpr qint64 kFreezeNs = 50'000'000;
 
 // Opens nothing outside: a page handed to the desktop is only noted.
 class Desktop : public QObject {
@@ -65,12 +71,13 @@ class Driver : public QObject {
         m_poll.setInterval(10);
         QObject::connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
         m_poll.start();
-        m_watch = std::make_unique<FreezeWatch>(m_app.activity(), 300'000'000);
+        m_watch = std::make_unique<FreezeWatch>(m_app.activity(), kFreezeNs);
         if (c.startup) {
             m_start = spawned;
             m_app.watch(c.painted);
             m_watch->start();
             m_step = int(c.before.size());
+            m_phase = Phase::Cold;
             m_timing = true;
             if (const std::optional<int> fine = startProgram()) {
                 emitLine("problem", QStringLiteral("the program ended at start with %1").arg(*fine));
@@ -99,39 +106,38 @@ class Driver : public QObject {
             std::fprintf(stderr, "poll: step %d timing %d running %d painted %d idle %lld ms\n", m_step,
                          int(m_timing), int(m_running), int(m_app.painted()),
                          (now - m_app.lastWork()) / 1000000);
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (t->isVisible())
+                    std::fprintf(stderr, "  top %s %s %dx%d+%d+%d exposed %d\n", t->metaObject()->className(),
+                                 qPrintable(t->objectName()), t->width(), t->height(), t->x(), t->y(),
+                                 int(t->windowHandle() && t->windowHandle()->isExposed()));
         }
         if (m_running)
             return;
         const bool painted = m_case.painted.isEmpty() || (m_app.painted() && findWidget(m_case.painted) &&
                                                           findWidget(m_case.painted)->isVisible());
         if (m_timing && m_case.firstPaint && painted) {
-            m_watch->stop();
-            emitLine("time", QString::number((m_app.firstPaint() - m_start) / 1e9, 'f', 6));
-            emitLine("cpu", QString::number((cpuNs() - m_cpuStart) / 1e9, 'f', 6));
-            readFigures();
-            finish();
+            measured(m_app.firstPaint());
             return;
         }
         if (now - m_app.lastWork() < kQuietNs)
             return;
         if (m_timing) {
-            if (!painted)
-                return;
-            m_watch->stop();
-            emitLine("time", QString::number((m_app.lastWork() - m_start) / 1e9, 'f', 6));
-            emitLine("cpu", QString::number((cpuNs() - m_cpuStart) / 1e9, 'f', 6));
-            readFigures();
-            finish();
+            if (painted)
+                measured(m_app.lastWork());
             return;
         }
         // The next step, run from the event loop so a modal window it opens runs on it.
         const int step = m_step++;
+        const bool warm = m_phase == Phase::Back;
+        const size_t steps = warm ? std::max<size_t>(m_case.back.size(), 1) : m_case.before.size();
         m_running = true;
         // Posted to an object of its own: the driver's events are not the program's work, the
         // owner's click is.
-        QTimer::singleShot(0, &m_actor, [this, step] {
-            const bool last = step == int(m_case.before.size());
+        QTimer::singleShot(0, &m_actor, [this, step, warm, steps] {
+            const bool last = step == int(steps);
             if (last) {
+                m_phase = warm ? Phase::Warm : Phase::Cold;
                 m_app.watch(m_case.painted);
                 m_timing = true;
                 m_watch->start();
@@ -143,18 +149,54 @@ class Driver : public QObject {
             try {
                 if (last)
                     m_case.action(m_rep);
-                else
+                else if (!warm)
                     m_case.before[size_t(step)](m_rep);
+                else if (m_case.back.empty())
+                    pressEscape(m_case.painted);
+                else
+                    m_case.back[size_t(step)](m_rep);
             } catch (const std::exception &e) {
                 emitLine("problem", QString::fromUtf8(e.what()));
                 finish();
             }
         });
     }
-    void readFigures()
+    // The screen is painted (`end`): the times, the hourglass, the figures; then the way back and
+    // the warm opening, or the end.
+    void measured(qint64 end)
     {
+        m_watch->stop();
+        const bool cold = m_phase != Phase::Warm;
+        emitLine(cold ? "time" : "warm", QString::number((end - m_start) / 1e9, 'f', 6));
+        emitLine(cold ? "cpu" : "warm-cpu", QString::number((cpuNs() - m_cpuStart) / 1e9, 'f', 6));
+        // The stretch timed, on the monotonic clock (for a profiler's samples: perf -k mono).
+        emitLine(cold ? "window" : "warm-window", QString::number(m_start / 1e9, 'f', 6), QString::number(end / 1e9, 'f', 6));
         if (m_watch->frozenSeconds() > 0)
             emitLine("frozen", QString::number(m_watch->frozenSeconds(), 'f', 3));
+        // The hourglass: gone once the screen is painted, a few passes of the loop later at most.
+        // A screen timed to its first paint may go on filling under it.
+        if (!m_case.firstPaint && !m_case.startup) {
+            if (plat::BusyCursor::shown())
+                emitLine("problem", QStringLiteral("the hourglass stayed after the screen was painted (%1)")
+                                        .arg(cold ? QStringLiteral("cold") : QStringLiteral("warm")));
+            else if (m_app.lastHourglass() - end > kHourglassAfterNs)
+                emitLine("problem", QStringLiteral("the hourglass stayed %1 ms after the screen was painted (%2)")
+                                        .arg((m_app.lastHourglass() - end) / 1000000)
+                                        .arg(cold ? QStringLiteral("cold") : QStringLiteral("warm")));
+        }
+        if (cold)
+            readFigures();
+        if (cold && m_case.warmTarget > 0 && !m_case.startup) {
+            m_phase = Phase::Back;
+            m_step = 0;
+            m_timing = false;
+            m_waitFrom = monotonicNs();
+            return;
+        }
+        finish();
+    }
+    void readFigures()
+    {
         try {
             for (const auto &[k, v] : m_case.read())
                 emitLine("figure", k, v);
@@ -174,6 +216,8 @@ class Driver : public QObject {
     QTimer m_poll;
     QObject m_actor;
     std::unique_ptr<FreezeWatch> m_watch;
+    enum class Phase { Before, Cold, Back, Warm };
+    Phase m_phase = Phase::Before;
     int m_step = 0;
     bool m_running = false, m_timing = false, m_ready = false;
     bool m_debug = qEnvironmentVariableIsSet("ZEST_BENCH_DEBUG");
@@ -212,17 +256,24 @@ int child(int argc, char **argv, const QString &id, int rep, const QString &fold
 
 struct Run {
     double seconds = -1, frozen = 0, reference = -1, cpu = -1, referenceCpu = -1;
+    double warm = -1, warmCpu = -1; // the second opening in the same session
     double mapped = -1, firstPixels = -1; // on X: the main window mapped, its first pixels drawn
     Figures figures;
     QStringList problems;
 };
 
+// `display` an X server's, or empty for the offscreen platform.
 Run runChild(const QString &program, const QString &id, int rep, const QString &folder,
-             const QString &argument)
+             const QString &argument, const QString &display)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (display.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+    }
     env.insert(QStringLiteral("LANG"), QStringLiteral("it_IT.UTF-8"));
     env.remove(QStringLiteral("LC_ALL"));
     env.insert(QStringLiteral("ZEST_BENCH_SPAWNED"), QString::number(monotonicNs()));
@@ -243,6 +294,10 @@ Run runChild(const QString &program, const QString &id, int rep, const QString &
             r.seconds = f[2].toDouble();
         else if (f[1] == QLatin1String("cpu"))
             r.cpu = f[2].toDouble();
+        else if (f[1] == QLatin1String("warm"))
+            r.warm = f[2].toDouble();
+        else if (f[1] == QLatin1String("warm-cpu"))
+            r.warmCpu = f[2].toDouble();
         else if (f[1] == QLatin1String("reference"))
             r.reference = f[2].toDouble();
         else if (f[1] == QLatin1String("reference-cpu"))
@@ -322,7 +377,7 @@ QString ms(double s)
                        QStringLiteral(" ms");
 }
 
-int parent(const QString &program, int repetitions, const QRegularExpression &only)
+int parent(const QString &program, int repetitions, const QRegularExpression &only, bool offscreen)
 {
     std::vector<Case> cases = allCases();
     std::stable_partition(cases.begin(), cases.end(), [](const Case &c) { return !c.changesData; });
@@ -341,15 +396,22 @@ int parent(const QString &program, int repetitions, const QRegularExpression &on
     int missed = 0, machine = 0, ours = 0;
     std::optional<Xvfb> x;
     QString noX;
+    // The screens on a real display (an X server of the benchmark's own) unless asked otherwise.
+    if (!offscreen && !x.emplace().start(noX))
+        x.reset();
+    const QString display = x && !offscreen ? x->display() : QString();
     std::printf(
-        "\nScreens, cold (a fresh program each time), median of %d, wall-clock time and the main thread's\n"
-        "processor time, each with its target; yardstick SQLite over a copy of the tables. Load average at\n"
-        "the start: %s\n",
-        repetitions, qPrintable(loadAverage()));
+        "\nScreens, cold (a fresh program each time) and warm (the same screen opened again in that\n"
+        "session), median of %d, on %s: wall-clock time and the main thread's processor time, each with\n"
+        "its target; yardstick SQLite over a copy of the tables. Load average at the start: %s\n",
+        repetitions,
+        display.isEmpty() ? "the offscreen platform"
+                          : qPrintable(QStringLiteral("an X server of its own (Xvfb, ") + display + ")"),
+        qPrintable(loadAverage()));
     for (const Case &c : cases) {
         if (!only.match(c.id).hasMatch())
             continue;
-        std::vector<double> times, references, cpus, referenceCpus, mappings, firsts;
+        std::vector<double> times, references, cpus, referenceCpus, mappings, firsts, warms, warmCpus;
         double frozen = 0;
         QStringList problems;
         Figures shown;
@@ -365,7 +427,7 @@ int parent(const QString &program, int repetitions, const QRegularExpression &on
         for (int rep = 0; rep < repetitions; ++rep) {
             Run r;
             if (!c.onX)
-                r = runChild(program, c.id, rep, QDir(folder).absolutePath(), argument);
+                r = runChild(program, c.id, rep, QDir(folder).absolutePath(), argument, display);
             else if (x)
                 r = runOnX(x->display(), folder);
             else
@@ -378,6 +440,10 @@ int parent(const QString &program, int repetitions, const QRegularExpression &on
                 referenceCpus.push_back(r.referenceCpu);
             if (r.cpu >= 0)
                 cpus.push_back(r.cpu);
+            if (r.warm >= 0)
+                warms.push_back(r.warm);
+            if (r.warmCpu >= 0)
+                warmCpus.push_back(r.warmCpu);
             if (r.mapped >= 0)
                 mappings.push_back(r.mapped);
             if (r.firstPixels >= 0)
@@ -419,10 +485,15 @@ int parent(const QString &program, int repetitions, const QRegularExpression &on
             cpuMet = cpu >= 0 && refCpu > 0 && cpu <= refCpu * c.withinReference;
             cpuTargetText = QStringLiteral("<= the print's");
         }
-        const bool met = sound && wallMet && cpuMet;
+        // The second opening in the session, with its own target on both clocks.
+        const double w = median(warms), wcpu = median(warmCpus);
+        const bool warmed = c.warmTarget > 0 && !c.startup;
+        const bool warmWall = !warmed || (w >= 0 && w < c.warmTarget);
+        const bool warmCpu = !warmed || (wcpu >= 0 && wcpu < c.warmTarget);
+        const bool met = sound && wallMet && cpuMet && warmWall && warmCpu;
         missed += !met;
-        ours += !sound || !cpuMet;
-        machine += sound && cpuMet && !wallMet;
+        ours += !sound || !cpuMet || !warmCpu;
+        machine += sound && cpuMet && warmCpu && (!wallMet || !warmWall);
         std::printf("  %-52s cold %9s %-22s %-6s | cpu %9s %-16s %-6s | SQLite %s%s, %s\n",
                     qPrintable(c.screen), qPrintable(ms(t)), qPrintable(c.targetText),
                     wallMet ? "met" : "MISSED", qPrintable(ms(cpu)), qPrintable(cpuTargetText),
@@ -430,6 +501,12 @@ int parent(const QString &program, int repetitions, const QRegularExpression &on
                     yard.empty()     ? "no archive figures on this screen"
                     : diff.isEmpty() ? qPrintable(QStringLiteral("same %1 figures").arg(yard.size()))
                                      : "figures differ");
+        if (warmed)
+            std::printf("  %-52s warm %9s < %-20s %-6s | cpu %9s < %-14s %-6s\n", "", qPrintable(ms(w)),
+                        qPrintable(QStringLiteral("%1 ms").arg(qRound(c.warmTarget * 1000))),
+                        warmWall ? "met" : "MISSED", qPrintable(ms(wcpu)),
+                        qPrintable(QStringLiteral("%1 ms").arg(qRound(c.warmTarget * 1000))),
+                        warmCpu ? "met" : "MISSED");
         if (c.onX)
             std::printf(
                 "      on the X server: window mapped at %s, its first pixels at %s, drawn whole at %s\n",
@@ -459,7 +536,7 @@ int main(int argc, char **argv)
     using namespace bench::screens;
     QString id, folder, argument, onlyPattern = QStringLiteral(".*");
     int rep = 0, repetitions = 5;
-    bool list = false;
+    bool list = false, offscreen = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         const QString next = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
@@ -477,6 +554,8 @@ int main(int argc, char **argv)
             onlyPattern = next, ++i;
         else if (a == QLatin1String("--list"))
             list = true;
+        else if (a == QLatin1String("--offscreen"))
+            offscreen = true;
     }
     if (!id.isEmpty())
         return child(argc, argv, id, rep, folder, argument);
@@ -487,7 +566,8 @@ int main(int argc, char **argv)
         return 0;
     }
     try {
-        return parent(QCoreApplication::applicationFilePath(), repetitions, QRegularExpression(onlyPattern));
+        return parent(QCoreApplication::applicationFilePath(), repetitions, QRegularExpression(onlyPattern),
+                      offscreen);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

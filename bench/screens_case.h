@@ -8,9 +8,11 @@
 
 #include "platform/DBGrid.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/Tasti.h"
 
 #include <QButtonGroup>
 #include <QDate>
+#include <QKeyEvent>
 #include <QString>
 
 #include <sqlite3.h>
@@ -30,8 +32,14 @@ using Figures = std::vector<std::pair<QString, QString>>;
 struct Case {
     QString id;     // its name on the command line
     QString screen; // what the owner sees, printed
-    double target = 0.3;
-    QString targetText = QStringLiteral("< 300 ms");
+    double target = 0.1;
+    QString targetText = QStringLiteral("< 100 ms");
+    // The second opening in the same session (the steps `back` taken first, then the action again):
+    // its wall-clock time, its processor time the same. None when 0.
+    double warmTarget = 0.05;
+    // The way back to where the action started, for the warm opening: each step waited for until
+    // the program is idle. Esc to the screen when empty.
+    std::vector<std::function<void(int rep)>> back;
     // The main thread's processor time may take no more than this: the program's own work, which
     // a busy machine lengthens little, so a line that misses only its wall-clock target says the
     // machine was slow, not the program. The wall-clock target when not set.
@@ -114,6 +122,28 @@ inline void chooseRow(const QString &path, int column, const QString &text)
 inline std::function<void(int)> clickStep(const QString &path)
 {
     return [path](int) { click(path); };
+}
+
+// Esc on the screen, as the owner leaves it: what the screen's keys do with it (plat::EscSchermo),
+// on the screen or the nearest window around it that has keys.
+inline void pressEscape(const QString &path)
+{
+    // Esc closes the innermost open thing first (a cell being typed, a list): pressed again until
+    // the screen is gone, as the owner does.
+    for (int volta = 0; volta < 4; ++volta) {
+        QWidget *schermo = findWidget(path);
+        if (!schermo || !schermo->isVisible())
+            return;
+        bool preso = false;
+        for (QWidget *w = schermo; w && !preso; w = w->parentWidget())
+            preso = plat::EscSchermo(w);
+        if (!preso)
+            throw std::runtime_error(("no keys to leave " + path).toStdString());
+        QCoreApplication::processEvents();
+    }
+    QWidget *schermo = findWidget(path);
+    if (schermo && schermo->isVisible())
+        throw std::runtime_error(("Esc does not leave " + path).toStdString());
 }
 
 // The button `id` of the radio group `group` inside the form at `path`.

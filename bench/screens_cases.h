@@ -185,6 +185,34 @@ inline void addArchives(std::vector<Case> &cases)
     rubrica("agenti", "ARCHIVIO -> AGENTI", "b14", "FAgenti", "AGENTI");
 }
 
+// The screens opened from an archive's row or its buttons: the cards, an invoice by "Modifica",
+// the article's history, the articles under their stock level, the inventory.
+inline void addCardsAndLists(std::vector<Case> &cases)
+{
+    const auto pa = clickStep(QStringLiteral("FMain/pa"));
+    const auto articoli = clickStep(QStringLiteral("FArchivio/b11"));
+    cases.push_back(screenCase(QStringLiteral("storico"),
+                               QStringLiteral("ARTICOLI -> Storico (the first article's history)"),
+                               {pa, articoli}, QStringLiteral("FArcArticoli/BStorico"), QStringLiteral("FStorico")));
+    cases.push_back(screenCase(QStringLiteral("sottoscorta"), QStringLiteral("ARTICOLI -> Sottoscorta"),
+                               {pa, articoli}, QStringLiteral("FArcArticoli/BSottoscorta"),
+                               QStringLiteral("FDettaglio")));
+    cases.push_back(screenCase(QStringLiteral("inventario"), QStringLiteral("ARTICOLI -> Inventario"),
+                               {pa, articoli}, QStringLiteral("FArcArticoli/BInventario"),
+                               QStringLiteral("FInventario")));
+    cases.push_back(screenCase(QStringLiteral("scheda-articolo"),
+                               QStringLiteral("ARTICOLI -> Modifica (the article card)"), {pa, articoli},
+                               QStringLiteral("FArcArticoli/BModifica"), QStringLiteral("Fcartella")));
+    cases.push_back(screenCase(QStringLiteral("scheda-cliente"),
+                               QStringLiteral("CLIENTI -> Modifica (the customer card)"),
+                               {pa, clickStep(QStringLiteral("FArchivio/b12"))},
+                               QStringLiteral("FClienti/RxSpeedButton6"), QStringLiteral("FCliente")));
+    cases.push_back(screenCase(QStringLiteral("fattura-modifica"),
+                               QStringLiteral("FATTURE VENDITA -> Modifica (the invoice shown)"),
+                               {pa, clickStep(QStringLiteral("FArchivio/b21"))},
+                               QStringLiteral("FArcAcqVnd/BModifica"), QStringLiteral("FVendPage")));
+}
+
 inline std::vector<Case> allCases()
 {
     std::vector<Case> cases;
@@ -196,6 +224,8 @@ inline std::vector<Case> allCases()
         c.screen = QStringLiteral("start-up to the main window drawn (X)");
         c.startup = true;
         c.onX = true;
+        c.target = 0.3;
+        c.targetText = QStringLiteral("< 300 ms");
         c.read = [] { return Figures{}; };
         c.yardstick = [](sqlite3 *) { return Figures{}; };
         cases.push_back(c);
@@ -254,6 +284,7 @@ inline std::vector<Case> allCases()
         c.target = 1.0;
         c.targetText = QStringLiteral("< 1 s, >= 5x SQLite");
         c.fasterThan = 5;
+        c.warmTarget = 0; // a choice on the open screen, not an opening
         c.before = {clickStep(QStringLiteral("FMain/pa")), clickStep(QStringLiteral("FArchivio/b11")),
                     clickStep(QStringLiteral("FArcArticoli/BVendite"))};
         c.action = [](int) { chooseIndex(QStringLiteral("FVendite/cdata"), 0); };
@@ -306,6 +337,7 @@ inline std::vector<Case> allCases()
         Case c = cases.back();
         c.id = QStringLiteral("cliente-vendite-qualsiasi");
         c.screen = QStringLiteral("CLIENTI -> Vendite -> < Qualsiasi >, one customer");
+        c.warmTarget = 0; // a choice on the open screen, not an opening
         c.before.push_back(clickStep(QStringLiteral("FClienti/bvendite")));
         c.action = [](int) { chooseIndex(QStringLiteral("FVendite/cdata"), 0); };
         c.painted = QStringLiteral("FVendite/grid");
@@ -382,6 +414,7 @@ inline std::vector<Case> allCases()
         c.id = QStringLiteral("conversione");
         c.screen = QStringLiteral("CONFERME D'ORDINE -> Fattura -> Si, to the open editor");
         c.changesData = true;
+        c.warmTarget = 0; // each run converts the same order once
         c.argument = [](sqlite3 *s) {
             const auto r = rows(
                 s, QStringLiteral("SELECT CAST(o.NUMFAT AS INTEGER) || IFNULL(o.SUFFISSO, '') FROM ORDINICL o"
@@ -418,6 +451,7 @@ inline std::vector<Case> allCases()
     }
     addArchives(cases);
     addPrintsAndEditors(cases);
+    addCardsAndLists(cases);
     return cases;
 }
 

@@ -94,9 +94,12 @@ class DriverApp : public QApplication {
         m_activity.store(start);
         const bool own = ignorable(o, e);
         const bool target = e->type() == QEvent::Paint && !m_painted && isTarget(o);
+        const bool hourglass = plat::BusyCursor::shown();
         const bool r = QApplication::notify(o, e);
         const qint64 end = monotonicNs();
         m_activity.store(end);
+        if (hourglass || plat::BusyCursor::shown())
+            m_lastHourglass = end;
         if (!own) {
             m_lastWork = end;
             if (m_debug) {
@@ -114,6 +117,8 @@ class DriverApp : public QApplication {
 
     // The moment the last event other than the driver's own ended.
     qint64 lastWork() const { return m_lastWork; }
+    // The end of the last event handled with the hourglass up at its start or its end.
+    qint64 lastHourglass() const { return m_lastHourglass; }
     std::atomic<qint64> &activity() { return m_activity; }
 
     // Starts watching paints of `path` (and everything inside it).
@@ -146,7 +151,7 @@ class DriverApp : public QApplication {
         return t && (t == w || t->isAncestorOf(w));
     }
     std::atomic<qint64> m_activity{0};
-    qint64 m_lastWork = 0, m_firstPaint = 0;
+    qint64 m_lastWork = 0, m_firstPaint = 0, m_lastHourglass = 0;
     bool m_debug = qEnvironmentVariableIsSet("ZEST_BENCH_EVENTS");
     int m_debugged = 0;
     QString m_target;

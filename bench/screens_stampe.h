@@ -89,6 +89,7 @@ inline void addPrintsAndEditors(std::vector<Case> &cases)
         c.target = 10;
         c.targetText = QStringLiteral("<= the print's time");
         c.withinReference = 1.0;
+        c.warmTarget = 0; // a print
         c.before = {stampe};
         c.action = [](int) { click(QStringLiteral("FStampe/b2")); };
         c.painted = QStringLiteral("ListPreview/Image");
@@ -128,6 +129,7 @@ inline void addPrintsAndEditors(std::vector<Case> &cases)
         c.screen = QStringLiteral("STAMPE -> Registri IVA Fatture, first print of a session (a year)");
         c.target = 3;
         c.targetText = QStringLiteral("< 3 s");
+        c.warmTarget = 0; // a print
         c.before = {stampe,
                     [](int) { chooseRadio(QStringLiteral("FStampe"), QStringLiteral("racqvnd"), 1); }};
         c.action = [](int) { click(QStringLiteral("FStampe/RxSpeedButton2")); };
@@ -157,6 +159,7 @@ inline void addPrintsAndEditors(std::vector<Case> &cases)
         c.screen = QStringLiteral("STAMPE -> web catalogue of 20,000 articles");
         c.target = 3;
         c.targetText = QStringLiteral("< 3 s");
+        c.warmTarget = 0; // a file written
         c.before = {stampe,
                     [](int) { chooseRadio(QStringLiteral("FStampe"), QStringLiteral("ccatalogo"), 2); }};
         c.action = [](int) { click(QStringLiteral("FStampe/b1")); };
@@ -189,7 +192,8 @@ inline void addPrintsAndEditors(std::vector<Case> &cases)
             {stampe, [](int) { chooseRadio(QStringLiteral("FStampe"), QStringLiteral("ccatalogo"), 1); }},
             QStringLiteral("FStampe/b2"), QStringLiteral("ListPreview/Image"), true);
         c.dialogs = [](plat::ScriptedDialogs &d) {
-            d.expectInput(QStringLiteral("Foto"), QStringLiteral("4"));
+            for (int volta = 0; volta < 2; ++volta) // cold and warm
+                d.expectInput(QStringLiteral("Foto"), QStringLiteral("4"));
         };
         cases.push_back(c);
     }

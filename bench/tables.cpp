@@ -3,7 +3,9 @@
 // leave the cached archive as it was. Every case runs several repetitions and the summary takes
 // the median of them; it compares, within this one run:
 //   scan of four columns vs python3-dbfread reading the same columns of the same file (>= 200x)
-//   scan vs `cat` reading the file (<= 2x, median of several runs of cat)
+//   scan vs `cat` reading the file (<= 1x, median of several runs of cat)
+//   scan vs a plain loop over the same mapped rows parsing the same cells (<= 1.2x)
+//   the owner's first scan after the start, the open and the first walk, vs `cat` (<= 2x)
 //   open with tags (< 1 s), one document's range (< 0.1 ms), appending 50 lines (< 5 ms)
 //   resident memory vs the size of the files opened (< 2x)
 // The yardsticks must have computed what the scan computed (rows, sums, bytes), or the ratio is
@@ -94,6 +96,22 @@ void openLines(benchmark::State &state)
     });
 }
 
+// The four columns of the current row, read straight from it (db::CurrentRow).
+struct ScanColumns {
+    explicit ScanColumns(db::Table &t)
+        : codice(t.fieldByName(QStringLiteral("CODICE"))), quantita(t.fieldByName(QStringLiteral("QUANTITA"))),
+          tipo(t.fieldByName(QStringLiteral("TIPO"))), datareg(t.fieldByName(QStringLiteral("DATAREG")))
+    {
+    }
+    void add(const db::CurrentRow &r, ScanAnswer &a) const
+    {
+        a.sum += r.number(codice) + r.number(quantita);
+        a.chars += r.bytes(tipo).size() + r.bytes(datareg).size();
+        ++a.rows;
+    }
+    db::Field codice, quantita, tipo, datareg;
+};
+
 // Every row in the order of `tag` (record order when empty), reading the stock recount's columns.
 ScanAnswer scan(benchmark::State &state, const QString &tag)
 {
@@ -102,22 +120,96 @@ ScanAnswer scan(benchmark::State &state, const QString &tag)
     db::Table t(&base, kLines, tag);
     t.setReadOnly(true);
     t.open();
-    db::Field codice = t.fieldByName(QStringLiteral("CODICE"));
-    db::Field quantita = t.fieldByName(QStringLiteral("QUANTITA"));
-    db::Field tipo = t.fieldByName(QStringLiteral("TIPO"));
-    db::Field datareg = t.fieldByName(QStringLiteral("DATAREG"));
+    const ScanColumns c(t);
     ScanAnswer a;
     bench::asTheOwner(state, [&] {
         a = ScanAnswer();
-        for (t.first(); !t.eof(); t.next()) {
-            a.sum += codice.asFloat() + quantita.asFloat();
-            a.chars += tipo.asString().size() + datareg.asString().size();
-            ++a.rows;
-        }
+        for (t.first(); !t.eof(); t.next())
+            c.add(t.row(), a);
         benchmark::DoNotOptimize(a);
     });
     state.counters["rows"] = double(a.rows);
     return a;
+}
+
+// The same through a Field per column, each read making the table's checks again.
+void scanByFields(benchmark::State &state)
+{
+    db::Database base(g_scratch);
+    base.open();
+    db::Table t(&base, kLines);
+    t.setReadOnly(true);
+    t.open();
+    const ScanColumns c(t);
+    ScanAnswer a;
+    bench::asTheOwner(state, [&] {
+        a = ScanAnswer();
+        for (t.first(); !t.eof(); t.next()) {
+            a.sum += c.codice.asFloat() + c.quantita.asFloat();
+            a.chars += c.tipo.asString().size() + c.datareg.asString().size();
+            ++a.rows;
+        }
+        benchmark::DoNotOptimize(a);
+    });
+}
+
+// The owner's first scan after the program starts: a fresh connection opens the table (its file
+// read and mapped, nothing built before) and walks it once.
+ScanAnswer g_firstScan;
+void firstScan(benchmark::State &state)
+{
+    bench::asTheOwner(state, [&] {
+        db::Database base(g_scratch);
+        base.open();
+        db::Table t(&base, kLines);
+        t.setReadOnly(true);
+        t.open();
+        const ScanColumns c(t);
+        g_firstScan = ScanAnswer();
+        for (t.first(); !t.eof(); t.next())
+            c.add(t.row(), g_firstScan);
+        benchmark::DoNotOptimize(g_firstScan);
+    });
+}
+
+// The yardstick of the reads: a plain loop over the same rows as the engine maps them, taken one
+// run of rows after another (DbfFile::recordRun) and the same four cells parsed as the engine
+// parses them, with no cursor at all.
+ScanAnswer g_plain;
+void plainLoop(benchmark::State &state)
+{
+    db::Database base(g_scratch);
+    base.open();
+    db::Table t(&base, kLines);
+    t.setReadOnly(true);
+    t.open();
+    const db::DbfFile &file = t.file();
+    const auto def = [&](const char *n) { return file.fields()[size_t(file.fieldIndex(QLatin1String(n)))]; };
+    const db::FieldDef codice = def("CODICE"), quantita = def("QUANTITA"), tipo = def("TIPO"), datareg = def("DATAREG");
+    const size_t length = size_t(file.recordLength());
+    const auto trimmed = [](const char *p, int w) {
+        while (w > 0 && (p[w - 1] == ' ' || p[w - 1] == '\0'))
+            --w;
+        return w;
+    };
+    bench::asTheOwner(state, [&] {
+        ScanAnswer a;
+        const uint32_t rows = file.recordCount();
+        for (uint32_t r = 0; r < rows;) {
+            uint32_t first = 0, count = 0;
+            const char *rec = file.recordRun(r, first, count) + size_t(r - first) * length;
+            for (const uint32_t end = std::min(rows, first + count); r < end; ++r, rec += length) {
+                if (rec[0] == '*')
+                    continue;
+                a.sum += db::numtext::parseCell(rec, codice.offset, codice.width) +
+                         db::numtext::parseCell(rec, quantita.offset, quantita.width);
+                a.chars += trimmed(rec + tipo.offset, tipo.width) + trimmed(rec + datareg.offset, datareg.width);
+                ++a.rows;
+            }
+        }
+        g_plain = a;
+        benchmark::DoNotOptimize(a);
+    });
 }
 
 void scanLines(benchmark::State &state)
@@ -349,6 +441,9 @@ int main(int argc, char **argv)
 
     benchmark::RegisterBenchmark("open_ARCART_V_with_tags", openLines)->Unit(benchmark::kMillisecond)->UseManualTime();
     benchmark::RegisterBenchmark("scan_4_columns_1M_rows", scanLines)->Unit(benchmark::kMillisecond)->UseManualTime();
+    benchmark::RegisterBenchmark("plain_loop_4_columns_1M_rows", plainLoop)->Unit(benchmark::kMillisecond)->UseManualTime();
+    benchmark::RegisterBenchmark("scan_4_columns_1M_rows_fields", scanByFields)->Unit(benchmark::kMillisecond)->UseManualTime();
+    benchmark::RegisterBenchmark("first_scan_after_start", firstScan)->Unit(benchmark::kMillisecond)->UseManualTime();
     benchmark::RegisterBenchmark("scan_4_columns_1M_rows_barcode_order", scanLinesByBarcode)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
@@ -400,9 +495,32 @@ int main(int argc, char **argv)
                  .arg(scan, 0, 'f', 3)
                  .arg(c.seconds, 0, 'f', 3)
                  .arg(scan / c.seconds, 0, 'f', 2),
-             QStringLiteral("<= 2x"), c.seconds > 0 && scan / c.seconds <= 2);
-        line("scan vs cat of the file, the goal", QStringLiteral("%1x cat").arg(scan / c.seconds, 0, 'f', 2),
-             QStringLiteral("< 1x"), c.seconds > 0 && scan / c.seconds < 1);
+             QStringLiteral("<= 1x"), c.seconds > 0 && scan / c.seconds <= 1);
+        if (has("plain_loop_4_columns_1M_rows")) {
+            const double plain = med("plain_loop_4_columns_1M_rows");
+            const bool same = sameAnswer(g_plain, g_scan);
+            std::printf("  plain loop: %ld rows, sum %.17g, %lld characters (%s)\n", g_plain.rows, g_plain.sum,
+                        g_plain.chars, same ? "same answer" : "DIFFERENT ANSWER");
+            line("scan vs a plain loop over the mapped rows",
+                 QStringLiteral("%1 s vs %2 s: %3x").arg(scan, 0, 'f', 3).arg(plain, 0, 'f', 3).arg(scan / plain, 0, 'f', 2),
+                 QStringLiteral("<= 1.2x"), same && scan / plain <= 1.2);
+        }
+        if (has("scan_4_columns_1M_rows_fields"))
+            line("the same scan reading through Field",
+                 QStringLiteral("%1 s: %2x the scan").arg(med("scan_4_columns_1M_rows_fields"), 0, 'f', 3)
+                     .arg(med("scan_4_columns_1M_rows_fields") / scan, 0, 'f', 2),
+                 QStringLiteral("-"), true);
+        if (has("first_scan_after_start")) {
+            const double first = med("first_scan_after_start");
+            const bool same = sameAnswer(g_firstScan, g_scan);
+            line("first scan after start (open, first walk)",
+                 QStringLiteral("%1 s vs cat %2 s: %3x cat%4")
+                     .arg(first, 0, 'f', 3)
+                     .arg(c.seconds, 0, 'f', 3)
+                     .arg(first / c.seconds, 0, 'f', 2)
+                     .arg(same ? QString() : QStringLiteral(", DIFFERENT ANSWER")),
+                 QStringLiteral("<= 2x"), same && c.seconds > 0 && first / c.seconds <= 2);
+        }
         if (archiveCat.seconds > 0)
             std::printf("  (cat of the archive's own copy of the file: %.3f s, %.2fx)\n", archiveCat.seconds,
                         scan / archiveCat.seconds);

@@ -432,6 +432,8 @@ void TFArcArticoli::mostraInPannello(QWidget *form)
         form->setParent(pannello);
     if (pannello)
         form->setGeometry(0, 0, pannello->width(), pannello->height());
+    // The screen reads its tables as it shows: the hourglass until it is painted.
+    const plat::BusyCursor attesa(form);
     form->show();
     form->raise();
 }

@@ -159,6 +159,9 @@ void TFStorico::Apri(int codice, int numCli, bool isVendita, const QString &code
 
 int TFStorico::exec()
 {
+    // The history is gathered before the window shows: the hourglass from the click until it is
+    // painted.
+    plat::BusyCursor::untilPainted(this);
     FormActivate();
     return QDialog::exec();
 }

@@ -9,6 +9,7 @@
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
+#include "platform/BusyCursor.h"
 #include "platform/DBGrid.h"
 #include "platform/DBImage.h"
 #include "platform/DBMemo.h"
@@ -41,6 +42,7 @@ std::function<void(int)> TFArticoli::ApriCartella = [](int Nuovo) {
     if (!Fcartella)
         return;
     Fcartella->Nuovo = Nuovo;
+    plat::BusyCursor::untilPainted(Fcartella); // the card reads its tables as it shows
     Fcartella->exec();
 };
 

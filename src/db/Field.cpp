@@ -62,6 +62,21 @@ QString Table::Impl::text(int index, const char *record) const
     return c.value;
 }
 
+CurrentRow Table::row() const
+{
+    if (!active() || !d->defs)
+        notOpen(d->tableName);
+    // The row's own checks, once: the file's columns and the row's bytes as the table holds them now.
+    return CurrentRow(d->row(), d->columns().data(), this);
+}
+
+QString CurrentRow::text(const Field &column) const
+{
+    if (m_defs[column.index()].type == FieldType::Character)
+        return m_table->d->text(column.index(), m_bytes);
+    return column.asString();
+}
+
 bool Field::isNull() const
 {
     const FieldDef &f = def();

@@ -7,8 +7,10 @@
 #include "Catalogue.h"
 #include "Dbf.h"
 #include "Filter.h"
+#include "NumberText.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -173,6 +175,43 @@ private:
     int m_index = -1;
 };
 
+// The current row of a cursor, its columns read straight from its bytes: the checks a Field makes
+// at every read (the table open, its file as the engine left it, the row still the cursor's) are
+// made once, by Table::row(). Each read gives what the Field of the same column gives. Valid until
+// the cursor moves or the table is written; a walk takes one at each row.
+class CurrentRow {
+public:
+    // As Field::asFloat.
+    double number(const Field &column) const
+    {
+        const FieldDef &f = m_defs[column.index()];
+        if (f.isNumber())
+            return numtext::parseCell(m_bytes, f.offset, f.width);
+        return column.asFloat();
+    }
+    // A C column's bytes without their trailing blanks, in the table's code page (Windows-1252,
+    // one byte a character): what Field::asString decodes. Other kinds: their bytes as stored.
+    QByteArrayView bytes(const Field &column) const
+    {
+        const FieldDef &f = m_defs[column.index()];
+        const char *p = m_bytes + f.offset;
+        int end = f.width;
+        if (f.type == FieldType::Character)
+            while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0'))
+                --end;
+        return {p, end};
+    }
+    // As Field::asString.
+    QString text(const Field &column) const;
+
+private:
+    friend class Table;
+    CurrentRow(const char *bytes, const FieldDef *defs, const Table *table) : m_bytes(bytes), m_defs(defs), m_table(table) {}
+    const char *m_bytes;
+    const FieldDef *m_defs;
+    const Table *m_table;
+};
+
 class Table : public QObject {
     Q_OBJECT
 public:
@@ -224,6 +263,9 @@ public:
     bool hasField(const QString &name) const;
     Field operator[](const QString &name) { return fieldByName(name); }
     Field operator[](const char *name) { return fieldByName(name); }
+    // The current row (the edit buffer while editing), for reading its columns with no check
+    // at each (CurrentRow). DbError when the table is not open.
+    CurrentRow row() const;
 
     // Key search on the active tag (DbError when none). Text keys compare as tags do.
     bool findKey(const QVariant &key);  // exact; stays put and returns false when absent
@@ -293,6 +335,7 @@ protected:
 
 private:
     friend class Field;
+    friend class CurrentRow;
     friend class Database;
     friend class SharedTable;
     void detachFromDatabase(); // database closed under us

@@ -459,9 +459,18 @@ TEST(ChangedBehindChild, Run)
             int n = 0;
             QString at;
             t.setIndexName({});
-            for (t.first(); !t.eof(); t.next(), ++n)
+            const Field descrizion = t["DESCRIZION"];
+            int diversa = -1;
+            for (t.first(); !t.eof(); t.next(), ++n) {
+                // Read straight from the row, as a scan does, and through its Field: the same.
+                const QString dallaRiga = t.row().text(descrizion);
+                if (dallaRiga != descrizion.asString() && diversa < 0)
+                    diversa = n;
                 if (n == kChangedRow)
-                    at = t["DESCRIZION"].asString();
+                    at = dallaRiga;
+            }
+            if (diversa >= 0)
+                at = QStringLiteral("row %1 read differently from the row and its column").arg(diversa + 1);
             std::printf("READ %d rows, row %d: %s\n", n, kChangedRow + 1, qPrintable(at));
         } else if (op == "key") {
             const bool found = t.findKey(code(kChangedRow + 1));

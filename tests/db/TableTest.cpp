@@ -759,6 +759,10 @@ TEST_F(TableTest, AWalkInRecordOrderMeetsEveryLiveRowAsItStands)
         ASSERT_EQ(a.physicalRecNo(), cur);
         ASSERT_EQ(a[QStringLiteral("NUMREG")].asInteger(), model[size_t(cur)]);
         ASSERT_EQ(a[QStringLiteral("QTA")].asFloat(), model[size_t(cur)] / 8.0);
+        // Read straight from the row, as a scan does: the same figures.
+        const CurrentRow row = a.row();
+        ASSERT_EQ(row.number(a[QStringLiteral("NUMREG")]), model[size_t(cur)]);
+        ASSERT_EQ(row.number(a[QStringLiteral("QTA")]), model[size_t(cur)] / 8.0);
         if (steps == 5000)
             QObject::connect(&a, &Table::afterScroll, [&] { ++heard; });
         if (rng() % 40 == 0) {
@@ -798,4 +802,74 @@ TEST_F(TableTest, AWalkInRecordOrderMeetsEveryLiveRowAsItStands)
     EXPECT_GT(model.size(), size_t(40000));
     EXPECT_EQ(heard, moves);
     EXPECT_GT(moves, 25000);
+}
+
+// A row's columns read straight from the row give what each column's Field gives, for every kind
+// of column, blank cells and the edit buffer included; a cursor not open says so.
+TEST_F(TableTest, ARowReadWholeGivesWhatItsFieldsGive)
+{
+    DbfFile::create(dir.filePath(QStringLiteral("TIPI.DBF")),
+                    {col("TESTO", FieldType::Character, 20), col("NUMERO", FieldType::Numeric, 12, 2),
+                     col("VIRGOLA", FieldType::Float, 12, 3), col("FLAG", FieldType::Logical, 1),
+                     col("GIORNO", FieldType::Date, 8), col("CIFRE", FieldType::Character, 8),
+                     col("NOTA", FieldType::Memo)});
+    Table t(&db, QStringLiteral("TIPI"));
+    EXPECT_THROW(t.row(), DbError);
+    t.open();
+    struct Riga {
+        QString testo, cifre;
+        double numero, virgola;
+        bool flag;
+        QDate giorno;
+        QString nota;
+    };
+    const Riga righe[] = {
+        {QStringLiteral("CAFFÈ €"), QStringLiteral("12,5"), -1234.56, 0.125, true, QDate(2026, 3, 10),
+         QStringLiteral("nota")},
+        {QString(), QString(), 0, 0, false, QDate(), QString()},
+        {QStringLiteral("  A"), QStringLiteral("007"), 999999999.99, -3.5, false, QDate(1999, 12, 31), QString()},
+    };
+    for (const Riga &r : righe) {
+        t.append();
+        t["TESTO"].setString(r.testo);
+        t["CIFRE"].setString(r.cifre);
+        if (r.numero != 0)
+            t["NUMERO"].setFloat(r.numero);
+        t["VIRGOLA"].setFloat(r.virgola);
+        t["FLAG"].setBoolean(r.flag);
+        if (r.giorno.isValid())
+            t["GIORNO"].setDate(r.giorno);
+        t["NOTA"].setString(r.nota);
+        t.post();
+    }
+    const QStringList colonne{QStringLiteral("TESTO"),  QStringLiteral("NUMERO"), QStringLiteral("VIRGOLA"),
+                              QStringLiteral("FLAG"),   QStringLiteral("GIORNO"), QStringLiteral("CIFRE"),
+                              QStringLiteral("NOTA")};
+    const auto confronta = [&](const char *dove) {
+        SCOPED_TRACE(dove);
+        const CurrentRow row = t.row();
+        for (const QString &c : colonne) {
+            SCOPED_TRACE(c.toStdString());
+            const Field f = t[c];
+            EXPECT_EQ(row.text(f), f.asString());
+            if (c != QLatin1String("TESTO") && c != QLatin1String("NOTA") && c != QLatin1String("GIORNO"))
+                EXPECT_EQ(row.number(f), f.asFloat());
+        }
+        // A text column's bytes are its text in the tables' code page, without the blanks after it.
+        EXPECT_EQ(row.bytes(t["TESTO"]).toByteArray(), toCodepage(t["TESTO"].asString()));
+    };
+    int n = 0;
+    for (t.first(); !t.eof(); t.next(), ++n)
+        confronta("saved");
+    EXPECT_EQ(n, 3);
+    t.first();
+    EXPECT_EQ(t.row().bytes(t["TESTO"]).toByteArray(), QByteArray("CAFF\xC8 \x80"));
+    t.edit();
+    t["TESTO"].setString(QStringLiteral("IN CORSO"));
+    t["NUMERO"].setFloat(7.25);
+    confronta("being edited");
+    EXPECT_EQ(t.row().number(t["NUMERO"]), 7.25);
+    t.cancel();
+    t.close();
+    EXPECT_THROW(t.row(), DbError);
 }

@@ -178,6 +178,7 @@ void TFClienti::SpeedButton3Click()
     if (!FCliente)
         return;
     FCliente->Nuovo = 1;
+    plat::BusyCursor::untilPainted(FCliente); // the card reads its tables as it shows
     FCliente->exec();
     TTable.refresh();
     RecalcTotals();
@@ -195,6 +196,7 @@ void TFClienti::BModificaClick()
         return;
     }
     FCliente->Nuovo = 0;
+    plat::BusyCursor::untilPainted(FCliente);
     FCliente->exec();
     TTable.refresh();
     RecalcTotals();

@@ -97,6 +97,7 @@ void TFFornitori::SpeedButton3Click()
     if (!FFornitore)
         return;
     FFornitore->Nuovo = true;
+    plat::BusyCursor::untilPainted(FFornitore); // the card reads its tables as it shows
     FFornitore->exec();
     TTable.refresh();
     RecalcTotals();
@@ -108,6 +109,7 @@ void TFFornitori::BModificaClick()
         return;
     FFornitore->Nuovo = false;
     FFornitore->Codice = TTable.fieldByName(QStringLiteral("CODICE")).asInteger();
+    plat::BusyCursor::untilPainted(FFornitore);
     FFornitore->exec();
     TTable.refresh();
     RecalcTotals();

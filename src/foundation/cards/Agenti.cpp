@@ -7,6 +7,7 @@
 #include "foundation/shared/FormParts.h"
 #include "foundation/startup/Lanciatori.h"
 #include "foundation/startup/Finestra.h"
+#include "platform/BusyCursor.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/Tasti.h"
@@ -127,6 +128,7 @@ void TFAgenti::SpeedButton3Click()
     if (!FAgente)
         return;
     FAgente->NumReg.clear();
+    plat::BusyCursor::untilPainted(FAgente); // the card reads its tables as it shows
     FAgente->exec();
     TTable.refresh();
 }
@@ -136,6 +138,7 @@ void TFAgenti::BModificaClick()
     if (!FAgente || !TTable.active() || TTable.isEmpty())
         return;
     FAgente->NumReg = TTable.fieldByName(QStringLiteral("NUMREG")).asString();
+    plat::BusyCursor::untilPainted(FAgente);
     FAgente->exec();
     TTable.refresh();
 }
