@@ -122,7 +122,14 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
     while (!primanota.eof()) {
         const QString chiave = mydata.asString();
         const QString descrizione = descr.asString();
-        const int oltre = descrizioni.extraHeight(canvas, descrizione);
+        int oltre = descrizioni.extraHeight(canvas, descrizione);
+        {
+            // A figure too wide even at 6 points takes further lines too.
+            const FittedColumn *importi = rigaRiassunto(chiave) ? riassunti : movimenti;
+            for (int i = 0; i < 6; ++i)
+                if (const double v = colonne[i].asFloat(); v != 0)
+                    oltre = std::max(oltre, importi[i].extraHeight(canvas, FormatNumero(v, 2)));
+        }
         if (chiave == QLatin1String(MyDataPeriodo)) {
             // The period's totals sit at the foot of the page.
             y = B - h - 10 - oltre;
