@@ -27,8 +27,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFontDatabase>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,6 +35,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -348,7 +348,8 @@ bool TFcartella::FormActivate()
             const int cornice = 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e);
             const QMargins m = e->textMargins();
             // 4: the two pixels a line edit keeps inside its frame on each side.
-            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(massimo) + cornice + m.left() + m.right() + 4 + 2);
+            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(massimo) + cornice + m.left() + m.right() +
+                               4 + 2);
         }
     }
     m_caricamento = true;

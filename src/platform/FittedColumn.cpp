@@ -53,8 +53,9 @@ QStringList brokenLines(const Canvas &canvas, const QString &text, int width, bo
     QStringList pieces;
     int from = 0;
     for (int i = 0; i < text.size(); ++i)
-        if ((figure && text[i] == QLatin1Char(',')) ? false
-                                                    : breaksAfter(text[i]) || (text[i] == QLatin1Char('-') && i > from)) {
+        // A figure keeps its decimals with its whole part.
+        if (!(figure && text[i] == QLatin1Char(',')) &&
+            (breaksAfter(text[i]) || (text[i] == QLatin1Char('-') && i > from))) {
             const int end = text[i] == QLatin1Char('-') ? i : i + 1;
             pieces << text.mid(from, end - from);
             from = end;

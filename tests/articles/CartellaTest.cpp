@@ -1,10 +1,10 @@
 #include "articles/Cartella.h"
-#include "articles/CodiciArticolo.h"
 #include "FormInput.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "TotaliSchermo.h"
 #include "app/Program.h"
+#include "articles/CodiciArticolo.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Routines.h"
 #include "platform/DBCheckBox.h"
@@ -647,7 +647,8 @@ TEST_F(CartellaTest, MillionPricesReadWholeOnASmallScreen)
         Fcartella->Nuovo = 0;
         ASSERT_TRUE(Fcartella->FormActivate());
         edit("DESCRIZION")->setFocus();
-        const QString atteso = prezzo > 2e6 ? QStringLiteral("999.999.999,99") : QStringLiteral("1.234.567,89");
+        const QString atteso =
+            prezzo > 2e6 ? QStringLiteral("999.999.999,99") : QStringLiteral("1.234.567,89");
         for (const char *campo : {"PREZZOACQ", "PRZBASE1", "PRZBASE2", "PRZBASE3"}) {
             plat::DBEdit *e = edit(campo);
             EXPECT_EQ(e->displayText(), atteso) << campo;

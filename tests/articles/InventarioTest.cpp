@@ -281,7 +281,8 @@ TEST_F(InventarioTest, OneAbsurdValueTakesLinesAndNothingGoesBelowSixPoints)
     for (const PdfWord &w : parole)
         if (w.yMin > titolo->yMax && w.xMin >= colonne.back().left - 0.2)
             ultima.push_back(w);
-    std::stable_sort(ultima.begin(), ultima.end(), [](const PdfWord &a, const PdfWord &b) { return a.yMin < b.yMin; });
+    std::stable_sort(ultima.begin(), ultima.end(),
+                     [](const PdfWord &a, const PdfWord &b) { return a.yMin < b.yMin; });
     QString letto;
     for (const PdfWord &w : ultima)
         letto += w.text + QLatin1Char('|');

@@ -137,7 +137,9 @@ TEST(FittedColumn, TheWidestOfManyFiguresDecidesTheSize)
         SCOPED_TRACE(posto);
         FittedColumn cifre(0, stanza + 20);
         for (int i = 0; i < 2000; ++i)
-            cifre.fit(c, i == posto ? largo : QStringLiteral("%1,%2").arg(1000 + i).arg(i % 100, 2, 10, QLatin1Char('0')));
+            cifre.fit(c, i == posto
+                             ? largo
+                             : QStringLiteral("%1,%2").arg(1000 + i).arg(i % 100, 2, 10, QLatin1Char('0')));
         EXPECT_EQ(cifre.points(c), 7);
     }
 }

@@ -3,8 +3,8 @@
 // a list price) and totals that the header cannot hold to the cent (the save stops with one
 // message; the totals boxes show their whole figure). What was stored is read back with dbfread.
 
-#include "OrdineFixture.h"
 #include "GridFit.h"
+#include "OrdineFixture.h"
 #include "TotaliSchermo.h"
 #include "foundation/startup/Config.h"
 #include "platform/DBEdit.h"
@@ -369,7 +369,8 @@ TEST_F(PrezzoCombo, AThousandBillionPiecesShowWholeInTheGrid)
         EXPECT_EQ(g->cellText(0, cQuantita), QStringLiteral("1.000.000.000.000"));
         EXPECT_EQ(g->cellText(0, cImporto), QStringLiteral("5.000.000.000.000,00"));
         for (const int c : {int(cQuantita), int(cPrezzo), int(cImporto)})
-            EXPECT_GE(g->columnWidth(c), g->fontMetrics().horizontalAdvance(g->cellText(0, c)) + plat::cellMargins(g))
+            EXPECT_GE(g->columnWidth(c),
+                      g->fontMetrics().horizontalAdvance(g->cellText(0, c)) + plat::cellMargins(g))
                 << g->cellText(0, c).toStdString();
         EXPECT_LE(FineColonne(g), g->viewport()->width());
     }

@@ -1,6 +1,7 @@
 // The photo catalogue printed to PDF (texts by pdftotext, photos by pdftoppm renderings) and the
 // web catalogue read back with Python's html.parser and PIL.
 
+#include "reports/stampe/Catalogo.h"
 #include "../foundation/Golden.h"
 #include "../platform/PdfColumns.h"
 #include "FileBytes.h"
@@ -9,7 +10,6 @@
 #include "db/Dbf.h"
 #include "foundation/shared/Giacenze.h"
 #include "platform/RecordingCanvas.h"
-#include "reports/stampe/Catalogo.h"
 #include "reports/stampe/CatalogoWeb.h"
 #include "reports/stampe/Stampe.h"
 

@@ -13,8 +13,8 @@
 namespace {
 
 const QString NomeLungo = QStringLiteral("FERRAMENTA E COLORIFICIO DEL CORSO GARIBALDI SRL"); // 48
-const QString Reparto = QStringLiteral("UFFICIO ACQUISTI E AMMINISTRAZIONE MAGAZZINO NORD"); // 50
-const QString CodiceLungo = QStringLiteral("CODFORN00000001");                                 // 15
+const QString Reparto = QStringLiteral("UFFICIO ACQUISTI E AMMINISTRAZIONE MAGAZZINO NORD");  // 50
+const QString CodiceLungo = QStringLiteral("CODFORN00000001");                                // 15
 const QString PrezzoLungo = QStringLiteral("234.567.890,12");
 
 // The page of `pdf` in points, as pdfinfo reads it.
@@ -61,7 +61,8 @@ std::vector<int> bordiColonne(const PageUnits &u, bool anteprima, bool prezzi)
     const int C = u.C;
     std::vector<int> larghezze{3 * C + C / 3, prezzi ? 10 * C : 12 * C, C, 2 * C - C / 3};
     if (prezzi)
-        larghezze.insert(larghezze.end(), {2 * C, C, anteprima ? 2 * C + C / 4 : 2 * C, anteprima ? C - C / 4 : C});
+        larghezze.insert(larghezze.end(),
+                         {2 * C, C, anteprima ? 2 * C + C / 4 : 2 * C, anteprima ? C - C / 4 : C});
     std::vector<int> bordi{prezzi ? u.M : 2 * u.M};
     for (const int w : larghezze)
         bordi.push_back(bordi.back() + w);
@@ -113,7 +114,8 @@ TEST_F(StampaDocumentoIntera, InvoiceWithLongCodeNameAndNineDigitPricePrintsEver
     ASSERT_EQ(pagine.size(), 1u);
     const std::vector<PdfWord> &parole = pagine[0];
     const QString tutto = pageText(parole);
-    for (const QString &intero : {CodiceLungo, QStringLiteral("TRAPANO"), QStringLiteral("CONF."), PrezzoLungo})
+    for (const QString &intero :
+         {CodiceLungo, QStringLiteral("TRAPANO"), QStringLiteral("CONF."), PrezzoLungo})
         EXPECT_TRUE(findWord(parole, intero)) << intero.toStdString() << " in " << tutto.toStdString();
     for (const QString &riga : {NomeLungo, Reparto})
         EXPECT_TRUE(tutto.contains(riga)) << riga.toStdString() << " in " << tutto.toStdString();
@@ -157,7 +159,8 @@ TEST_F(StampaDocumentoIntera, PreviewOfTheSameInvoiceKeepsEveryTextWholeInsideIt
         QString testo;
         int colonna;
     };
-    std::vector<Atteso> attesi{{CodiceLungo, 0}, {QStringLiteral("TRAPANO"), 1}, {QStringLiteral("CONF."), 2}};
+    std::vector<Atteso> attesi{
+        {CodiceLungo, 0}, {QStringLiteral("TRAPANO"), 1}, {QStringLiteral("CONF."), 2}};
     if (prezzi)
         attesi.push_back({PrezzoLungo, 4});
     for (const Atteso &a : attesi) {

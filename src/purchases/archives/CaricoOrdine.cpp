@@ -56,7 +56,7 @@ void controllaCarico(db::Database &db, db::Table &ordine, const QString &tabella
     // The figures of each line as the new document's line table takes them with the editor's
     // decimals: an order stored by another path may hold wider ones, their decimals dropped.
     db::Table destinazione(&db, tabella == QLatin1String("ACQUISTI") ? QStringLiteral("ARCART_A")
-                                                                    : QStringLiteral("ARCART_C"));
+                                                                     : QStringLiteral("ARCART_C"));
     destinazione.setReadOnly(true);
     destinazione.open();
     for (righe.first(); !righe.eof(); righe.next())
@@ -68,7 +68,8 @@ void controllaCarico(db::Database &db, db::Table &ordine, const QString &tabella
             for (const auto &[colonna, cosa] : cifre)
                 c.cifraRiga(QString::fromUtf8(cosa), destinazione.fieldByName(QLatin1String(colonna)).def(),
                             righe.fieldByName(QLatin1String(colonna)).asFloat(),
-                            QLatin1String(colonna) == QLatin1String("QUANTITA") ? DecQta : DecDet, descrizione);
+                            QLatin1String(colonna) == QLatin1String("QUANTITA") ? DecQta : DecDet,
+                            descrizione);
         }
     for (const char *colonna : {"IMPONIBILE", "IMPOSTA", "TOTALE"})
         c.totale(colonna, ordine.fieldByName(colonna).asFloat(), DecTot);

@@ -55,7 +55,8 @@ struct Blocco {
         const int xc = P + 100;
         // Each value whole inside the frame: a smaller type, then further lines that move the
         // rows under it down.
-        const QString valori[] = {CodiceArticolo(t, s.barcode), t.fieldByName(QStringLiteral("DESCRIZION")).asString(),
+        const QString valori[] = {CodiceArticolo(t, s.barcode),
+                                  t.fieldByName(QStringLiteral("DESCRIZION")).asString(),
                                   t.fieldByName(QStringLiteral("CATEGORIA")).asString(),
                                   FormatImporto(true, PrezzoListino(t, s.listino, s.ivati))};
         const int spazio = x0 + W - 10 - (P + V);

@@ -108,7 +108,9 @@ class Pagina {
         const int x1 = BX + 10, x2 = BX + 20;
         // The box's lines are fixed: a long name takes a smaller type, never the paper's edge.
         const int spazio = 10 * u.U + u.M - x2 - 10;
-        const auto riga = [&](int y, const QString &testo) { wholeText(c, x2, y, testo, spazio, false, false); };
+        const auto riga = [&](int y, const QString &testo) {
+            wholeText(c, x2, y, testo, spazio, false, false);
+        };
         const bool ship = spedizione();
         dimensione(c, 6);
         c.textOut(x1, y, ship ? QStringLiteral("DESTINATARIO") : QStringLiteral("SPETT.LE"));
