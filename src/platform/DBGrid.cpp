@@ -318,11 +318,16 @@ void DBGrid::fitColumns()
     // The rows in view, or a screenful before the grid is laid out (a calculated column is
     // measured on these), and the rows of the whole list whose bytes promise the widest texts.
     const int altezza = std::max(1, verticalHeader()->defaultSectionSize());
-    const int prima = std::max(0, rowAt(0));
-    const int righe =
-        std::min(m_model->rowCount() - prima, std::max(viewport()->height(), 30 * altezza) / altezza + 1);
-    if (!m_widestKnown) {
-        m_widest = m_model->widestTexts(8, [this](QByteArrayView b) { return estimate(b); });
+    const int schermata = std::max(viewport()->height(), 30 * altezza) / altezza + 1;
+    // A list no longer than a screenful is measured row by row, with no walk of its own.
+    const bool corta = m_model->rowCount() <= schermata;
+    const int prima = corta ? 0 : std::max(0, rowAt(0));
+    const int righe = std::min(m_model->rowCount() - prima, schermata);
+    if (!m_widestKnown || (!corta && m_widest.empty())) {
+        if (corta)
+            m_widest.clear();
+        else
+            m_widest = m_model->widestTexts(8, [this](QByteArrayView b) { return estimate(b); });
         m_widestKnown = true;
     }
     const std::vector<QStringList> &larghi = m_widest;
