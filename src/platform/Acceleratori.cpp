@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSet>
@@ -376,9 +377,8 @@ struct Voce {
             return qobject_cast<const QAbstractButton *>(l->buddy());
         return w->property("zestOpzioni").toBool();
     }
-    // Which controls a window short of keys serves first: buttons, pages, options, check boxes,
-    // then the captions of fields, and last the title of a box of fields (its fields have their
-    // own captions).
+    // The order in which a window short of keys serves its controls, within what AssegnaAcceleratori
+    // serves together: buttons, options, check boxes; captions of fields, titles of boxes of fields.
     int rango() const
     {
         if (genere == Genere::Scheda)
@@ -648,25 +648,25 @@ void AssegnaAcceleratori(QWidget *schermo, bool daCapo)
                 prese.prendi(c, v[i].vista);
                 lettera.insert(i, c);
             }
-    // The others, in this order: what must show a letter (buttons, pages, options, check boxes),
-    // then the captions; in each, those in use as the screen was made before those it made
-    // disabled or hidden, and those outside the pages (seen with every page) before those on a
-    // page. Whether a control is in view or enabled now does not count: a screen has the same
-    // letters however and whenever it is opened. One none of whose letters is free where it is
-    // seen shows a free key after its text, a letter while there is one.
-    QList<int> gruppi[8];
+    // The others, in this order: what must show a letter (buttons, options, check boxes, then the
+    // pages of tab strips: an editor's pages change with the kind of document, its buttons do not),
+    // then the captions of fields, then the titles of boxes of fields (their fields have their own
+    // captions); in each, those in use as the screen was made before those it made disabled or
+    // hidden, and those outside the pages (seen with every page) before those on a page. Whether a
+    // control is in view or enabled now does not count: a screen has the same letters however and
+    // whenever it is opened. One none of whose letters is free where it is seen shows a free key
+    // after its text, a letter while there is one.
+    QMap<int, QList<int>> gruppi;
     for (int i = 0; i < v.size(); ++i) {
         if (lettera.contains(i))
             continue;
-        gruppi[(v[i].obbligata() ? 0 : 4) + (v[i].aRiposo(schermo) ? 2 : 0) + (v[i].vista.isEmpty() ? 0 : 1)]
-            << i;
+        const int r = v[i].rango();
+        const int fase = !v[i].obbligata() ? (r == 5 ? 3 : 2) : (r == 1 ? 1 : 0);
+        gruppi[fase * 4 + (v[i].aRiposo(schermo) ? 2 : 0) + (v[i].vista.isEmpty() ? 0 : 1)] << i;
     }
     for (QList<int> &g : gruppi) {
         std::stable_sort(g.begin(), g.end(), [&v](int a, int b) { return v[a].rango() < v[b].rango(); });
-        // The titles of boxes of fields only once the captions had theirs.
-        const auto titoli = std::find_if(g.begin(), g.end(), [&v](int i) { return v[i].rango() == 5; });
-        daiLettere(v, QList<int>(g.begin(), titoli), prese, lettera);
-        daiLettere(v, QList<int>(titoli, g.end()), prese, lettera);
+        daiLettere(v, g, prese, lettera);
     }
 
     for (int i = 0; i < v.size(); ++i) {

@@ -55,13 +55,12 @@ bool EscSchermo(QWidget *schermo);
 // Gives each button, check box, option button, tab page and field caption of `schermo` a letter of
 // its own, never one of the main window's own buttons (usable beside every screen): first the
 // letter the screen writes in a control's text, then the letter of a caption many screens share
-// (LettereComuni.h), then the others from their own words: what must show one (buttons, pages,
-// options), then the captions. Whether a control is in view or enabled does not count, so a
-// screen has the same letters however it is opened. A control keeps the letter it was given;
-// `daCapo` hands them all out again (as the screen is first set up). A window with more buttons,
-// pages and options than keys reaches the options of a titled box by the box's letter, and serves
-// buttons, pages and options before check boxes. Done by the screen's keys at each showing and
-// when a control comes into view or is enabled.
+// (LettereComuni.h), then the others from their own words: what must show one (buttons, options,
+// check boxes, then pages), then the captions. Whether a control is in view or enabled does not
+// count, so a screen has the same letters however it is opened. A control keeps the letter it was
+// given; `daCapo` hands them all out again (as the screen is first set up). A window with more
+// buttons, pages and options than keys reaches the options of a titled box by the box's letter.
+// Done by the screen's keys at each showing and when a control comes into view or is enabled.
 void AssegnaAcceleratori(QWidget *schermo, bool daCapo = false);
 
 // The letter Alt presses for a button text ("&Modifica": 'M'); a null character when none.

@@ -149,6 +149,7 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
         g->setRowSelect(true);
         v->addWidget(g, 1);
         auto *b = new QHBoxLayout;
+        b->setSpacing(2); // room for the letters shown after texts ("Nuovo (H)") at 800 wide
         nuovo = bottoneStretto(box, nomeNuovo, testoNuovo);
         elimina = bottoneStretto(box, nomeElimina, QStringLiteral("Elimina"));
         b->addWidget(nuovo);
@@ -174,6 +175,7 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
     auto *gruppi = new QHBoxLayout;
     auto *iva = new QGroupBox(QStringLiteral("Variazione IVA (%)"), this);
     auto *gi = new QGridLayout(iva);
+    gi->setHorizontalSpacing(4);
     CIva = campo(iva, "CIva");
     EIVA = campo(iva, "EIVA");
     ccateg = scelta(iva, "ccateg");
@@ -193,6 +195,7 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
     // Variation.
     auto *var = new QGroupBox(QStringLiteral("Variazioni"), this);
     auto *gv = new QGridLayout(var);
+    gv->setHorizontalSpacing(4);
     EVar = campo(var, "EVar");
     auto radio = [var](const char *nome, const QString &testo) {
         auto *r = new QRadioButton(testo, var);
