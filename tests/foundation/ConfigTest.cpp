@@ -371,17 +371,18 @@ TEST_F(ConfigTest, NoScanAndNoLetterAnswersTheExitQuestion)
     plat::Dialogs *prima = plat::setDialogs(&veri);
     QStringList risposteDate;
     bool apertaDopo = false;
+    // A letter that names a button presses it after a short delay (the press is shown first):
+    // each key is given longer than that to answer.
+    const auto risponde = [](QMessageBox *box) { return QTest::qWaitFor([box] { return !box->isVisible(); }, 1000); };
     const auto sulla = [&](QMessageBox *box) {
         ulong ora = RafficaNelRiquadro(box, QStringLiteral("N8000000100"), 30000000, 5);
-        QCoreApplication::processEvents();
-        if (!box->isVisible())
+        if (risponde(box))
             risposteDate << QStringLiteral("N8000000100");
         for (const QString &l : {QStringLiteral("N"), QStringLiteral("Y")}) {
             ora += 2000;
             if (box->isVisible())
                 TastoAlle(TastiDelRiquadro(box), TastoDi(l[0]), l, ora);
-            QCoreApplication::processEvents();
-            if (!box->isVisible() && risposteDate.isEmpty())
+            if (risponde(box) && risposteDate.isEmpty())
                 risposteDate << l;
         }
         apertaDopo = box->isVisible();
