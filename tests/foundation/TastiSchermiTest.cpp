@@ -147,13 +147,10 @@ struct Segno {
 };
 using Lettere = QMap<QString, Segno>;
 
-Lettere lettureDi(QWidget *finestra)
+// Every caption under `finestra` that can carry a letter: buttons, tabs (with their index), the
+// captions of fields and the titles of boxes.
+template <class F> void PerOgniDidascalia(QWidget *finestra, F segna)
 {
-    Lettere l;
-    const auto segna = [&](const QWidget *w, int i, const QString &testo) {
-        if (const QChar c = plat::Acceleratore(testo); !c.isNull())
-            l.insert(QStringLiteral("%1:%2").arg(quintptr(w)).arg(i), {c, senzaSegno(testo), pagineDi(w)});
-    };
     for (QAbstractButton *b : finestra->findChildren<QAbstractButton *>())
         segna(b, -1, b->text());
     for (QTabBar *t : finestra->findChildren<QTabBar *>())
@@ -164,6 +161,16 @@ Lettere lettureDi(QWidget *finestra)
             segna(e, -1, e->text());
     for (QGroupBox *g : finestra->findChildren<QGroupBox *>())
         segna(g, -1, g->title());
+}
+
+Lettere lettureDi(QWidget *finestra)
+{
+    Lettere l;
+    const auto segna = [&](const QWidget *w, int i, const QString &testo) {
+        if (const QChar c = plat::Acceleratore(testo); !c.isNull())
+            l.insert(QStringLiteral("%1:%2").arg(quintptr(w)).arg(i), {c, senzaSegno(testo), pagineDi(w)});
+    };
+    PerOgniDidascalia(finestra, segna);
     return l;
 }
 
@@ -482,16 +489,7 @@ class TastiSchermi : public ProgrammaFixture {
                 l.insert(nomeDi(w, s) + QLatin1Char('#') + QString::number(i) + QLatin1Char(':') + senzaSegno(testo),
                          c);
         };
-        for (QAbstractButton *b : s->findChildren<QAbstractButton *>())
-            segna(b, -1, b->text());
-        for (QTabBar *t : s->findChildren<QTabBar *>())
-            for (int i = 0; i < t->count(); ++i)
-                segna(t, i, t->tabText(i));
-        for (QLabel *e : s->findChildren<QLabel *>())
-            if (e->buddy())
-                segna(e, -1, e->text());
-        for (QGroupBox *g : s->findChildren<QGroupBox *>())
-            segna(g, -1, g->title());
+        PerOgniDidascalia(s, segna);
         return l;
     }
 
