@@ -201,18 +201,14 @@ void CreaForm()
     passMessages();
     FFornitore = new TFFornitore(FMain);
     Fcartella->SchedaFornitore = [](int &codice, QString &nome) {
-        FFornitore->Nuovo = true;
-        FFornitore->exec();
-        codice = FFornitore->Codice;
-        nome = FFornitore->Nome;
+        FFornitore->Apri(ContoDaAprire::Nuovo());
+        codice = FFornitore->codice();
+        nome = FFornitore->nome();
         return !nome.isEmpty();
     };
     passMessages();
     FArccli = new TFArccli(&FDB->Database, FMain);
-    TFArccli::ApriScheda = [](int nuovo) {
-        FCliente->Nuovo = nuovo;
-        FCliente->exec();
-    };
+    TFArccli::ApriScheda = [](const ContoDaAprire &conto) { FCliente->Apri(conto); };
     passMessages();
     FVendita = new TFVendita(FMain->pm);
     FVendita->hide(); // shown in the work panel by VENDITA

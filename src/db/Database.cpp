@@ -127,11 +127,8 @@ void Database::rollback()
         try {
             if (st->file().changedNoted()) {
                 st->readChangedAgain(); // as another program left it, nothing written
-            } else if (failure || undo.memoWritten || undo.emptied) {
-                st->file().reload();
-                st->reloaded();
             } else {
-                st->undo(undo.rowsBefore, undo.images);
+                st->putBack(undo.rowsBefore, undo.images, failure || undo.memoWritten || undo.emptied);
             }
         } catch (...) {
             if (!failure)

@@ -10,6 +10,23 @@
 
 namespace db {
 
+namespace {
+
+// Runs work(from, step) on up to four threads when there is enough of it (`many`), else on this one.
+template <class Work>
+void spreadOverCores(bool many, const Work &work)
+{
+    const size_t workers = many ? std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())) : 1;
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w)
+        threads.emplace_back(work, w, workers);
+    work(0, workers);
+    for (auto &t : threads)
+        t.join();
+}
+
+} // namespace
+
 void DbfFile::Impl::load(const QString &dbfPath, bool ro, Settle settle)
 {
     loadHeader(dbfPath, ro, settle);
@@ -185,14 +202,7 @@ void DbfFile::Impl::loadRows()
             readFailed = true;
         }
     };
-    const size_t workers =
-        nBlocks >= 8 ? std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())) : 1;
-    std::vector<std::thread> threads;
-    for (size_t w = 1; w < workers; ++w)
-        threads.emplace_back(readBlocks, w, workers);
-    readBlocks(0, workers);
-    for (auto &t : threads)
-        t.join();
+    spreadOverCores(nBlocks >= 8, readBlocks);
     if (readFailed) {
         errno = readErrno;
         fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));
@@ -242,7 +252,9 @@ void DbfFile::Impl::openMemo()
     dbase3Memo = dbase3;
     blockSize = bs;
     const uint64_t blocksInFile = (dbtSize + blockSize - 1) / blockSize;
-    if (nextBlock < 1 || nextBlock < blocksInFile)
+    // A next free block behind the file's end or far past it (a header claiming 4,294,967,295
+    // blocks, which would refuse every new memo) is taken from the file's length.
+    if (nextBlock < 1 || nextBlock < blocksInFile || uint64_t(nextBlock) > blocksInFile + 1)
         nextBlock = uint32_t(std::min<uint64_t>(std::max<uint64_t>(blocksInFile, 1), 0xFFFFFFFFu));
     // Every memo a row points at must lie inside the memo file: a dBASE IV memo with its length.
     for (uint32_t r = 0; r < count; ++r) {
@@ -337,14 +349,7 @@ bool DbfFile::anyDeleted(const QString &dbfPath, bool *repaired)
         }
     };
     // Most of the time goes into the kernel copying pages, which spreads over cores.
-    const size_t workers =
-        pieces >= 64 ? std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())) : 1;
-    std::vector<std::thread> threads;
-    for (size_t w = 1; w < workers; ++w)
-        threads.emplace_back(look, w, workers);
-    look(0, workers);
-    for (auto &t : threads)
-        t.join();
+    spreadOverCores(pieces >= 64, look);
     if (readFailed && !found) {
         errno = readErrno;
         scan.fail(QStringLiteral("errore di lettura (%1)").arg(errnoText()));

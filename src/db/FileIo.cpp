@@ -12,13 +12,25 @@
 
 namespace db {
 
-bool preadAll(int fd, void *buf, size_t n, off_t at)
+namespace {
+
+// A call a signal cut short is made again; anything else is its answer.
+template <class Call>
+ssize_t unlessInterrupted(Call call)
 {
-    auto *p = static_cast<char *>(buf);
+    for (;;) {
+        const ssize_t r = call();
+        if (r >= 0 || errno != EINTR)
+            return r;
+    }
+}
+
+// Calls again for what a short read or write left, until all n bytes went through.
+template <class Byte, class Call>
+bool allBytes(Byte *p, size_t n, off_t at, Call call)
+{
     while (n > 0) {
-        const ssize_t r = ::pread(fd, p, n, at);
-        if (r < 0 && errno == EINTR)
-            continue;
+        const ssize_t r = unlessInterrupted([&] { return call(p, n, at); });
         if (r <= 0)
             return false;
         p += r;
@@ -28,20 +40,18 @@ bool preadAll(int fd, void *buf, size_t n, off_t at)
     return true;
 }
 
+} // namespace
+
+bool preadAll(int fd, void *buf, size_t n, off_t at)
+{
+    return allBytes(static_cast<char *>(buf), n, at,
+                    [fd](char *p, size_t left, off_t pos) { return ::pread(fd, p, left, pos); });
+}
+
 bool pwriteAll(int fd, const void *buf, size_t n, off_t at)
 {
-    auto *p = static_cast<const char *>(buf);
-    while (n > 0) {
-        const ssize_t r = ::pwrite(fd, p, n, at);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= size_t(r);
-        at += r;
-    }
-    return true;
+    return allBytes(static_cast<const char *>(buf), n, at,
+                    [fd](const char *p, size_t left, off_t pos) { return ::pwrite(fd, p, left, pos); });
 }
 
 bool pwritevAll(int fd, std::vector<iovec> pieces, off_t at)
@@ -49,9 +59,7 @@ bool pwritevAll(int fd, std::vector<iovec> pieces, off_t at)
     size_t first = 0;
     while (first < pieces.size()) {
         const int n = int(std::min<size_t>(pieces.size() - first, IOV_MAX));
-        const ssize_t r = ::pwritev(fd, pieces.data() + first, n, at);
-        if (r < 0 && errno == EINTR)
-            continue;
+        const ssize_t r = unlessInterrupted([&] { return ::pwritev(fd, pieces.data() + first, n, at); });
         if (r <= 0)
             return false;
         at += r;

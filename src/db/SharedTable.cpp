@@ -689,6 +689,17 @@ void SharedTable::remove(uint32_t recno)
     writtenOutsideSave(recno);
 }
 
+void SharedTable::putBack(uint32_t rowsBefore, const std::vector<std::pair<uint32_t, QByteArray>> &images,
+                          bool readAgain)
+{
+    if (readAgain) {
+        m_file->reload();
+        reloaded();
+    } else {
+        undo(rowsBefore, images);
+    }
+}
+
 void SharedTable::undo(uint32_t rowsBefore, const std::vector<std::pair<uint32_t, QByteArray>> &images)
 {
     const auto leaveTags = [this](uint32_t r) {

@@ -155,6 +155,9 @@ class SharedTable {
     // After a rollback: rows from `rowsBefore` on are forgotten and each image puts its row back,
     // the tags following row by row.
     void undo(uint32_t rowsBefore, const std::vector<std::pair<uint32_t, QByteArray>> &images);
+    // After a save was taken back: undone in place, or the file read again (`readAgain`: memo
+    // blocks written, or the file not as the undo would leave it).
+    void putBack(uint32_t rowsBefore, const std::vector<std::pair<uint32_t, QByteArray>> &images, bool readAgain);
 
     // A table changed behind the program's back (Dbf.h): the file looked at before what `look`
     // says is about to happen. When it is not as the engine left it, the table is read again (a

@@ -338,14 +338,28 @@ Tag *Table::Impl::readyToSearch(Table &self)
     return tag;
 }
 
+void Table::Impl::atEnd(bool atStart, bool found)
+{
+    if (!found)
+        recno = -1;
+    bof = atStart || !found;
+    eof = !atStart || !found;
+}
+
+bool Table::Impl::steppedOnto(Table &self, bool found)
+{
+    if (!found || (!rowMarked() && walkedPastCut()))
+        return false;
+    bof = eof = false;
+    noteIfReading();
+    emit self.afterScroll();
+    return true;
+}
+
 void Table::first()
 {
     d->readyToMove(*this);
-    const bool found = d->gotoFirst();
-    if (!found)
-        d->recno = -1;
-    d->bof = true;
-    d->eof = !found;
+    d->atEnd(true, d->gotoFirst());
     d->noteIfReading();
     emit afterScroll();
 }
@@ -359,10 +373,7 @@ void Table::last()
         d->st->lookAgain();
         found = d->gotoLast();
     }
-    if (!found)
-        d->recno = -1;
-    d->eof = true;
-    d->bof = !found;
+    d->atEnd(false, found);
     d->noteIfReading();
     emit afterScroll();
 }
@@ -382,13 +393,8 @@ void Table::next()
         d->readyToMove(*this, DbfFile::Look::Walk);
     if (d->recno < 0 && d->eof)
         return;
-    if (d->gotoNext() && (d->rowMarked() || !d->walkedPastCut())) {
-        d->bof = d->eof = false;
-        d->noteIfReading();
-        emit afterScroll();
-    } else {
+    if (!d->steppedOnto(*this, d->gotoNext()))
         d->eof = true;
-    }
 }
 
 void Table::prior()
@@ -397,13 +403,8 @@ void Table::prior()
         d->st->verifyWalk();
     else
         d->readyToMove(*this, DbfFile::Look::Walk);
-    if (d->gotoPrior() && (d->rowMarked() || !d->walkedPastCut())) {
-        d->bof = d->eof = false;
-        d->noteIfReading();
-        emit afterScroll();
-    } else {
+    if (!d->steppedOnto(*this, d->gotoPrior()))
         d->bof = true;
-    }
 }
 
 void Table::connectNotify(const QMetaMethod &signal)
@@ -599,11 +600,7 @@ void Table::findNearest(const QVariant &key)
     if (d->scanTag(p, true)) {
         d->eof = d->bof = false;
     } else {
-        const bool found = d->gotoLast();
-        if (!found)
-            d->recno = -1;
-        d->eof = true;
-        d->bof = !found;
+        d->atEnd(false, d->gotoLast());
     }
     d->noteIfReading();
     emit afterScroll();

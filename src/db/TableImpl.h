@@ -462,6 +462,10 @@ struct Table::Impl {
     // After a walk's move onto a row that no file holds (a file cut short): true when the table,
     // read again, has that row no more.
     bool walkedPastCut();
+    // The cursor after a move to the first or last row: on it when found, past both ends if not.
+    void atEnd(bool atStart, bool found);
+    // After a step: on the row found (told to the listeners) unless none is there to be seen.
+    bool steppedOnto(Table &self, bool found);
     // The row starts as every row of a file does (a mark of live or deleted).
     bool rowMarked() const
     {

@@ -85,12 +85,7 @@ bool undoSave(Database &db, const CommittedSave &save)
         const std::shared_ptr<SharedTable> &st = tables[i];
         const Journal::TableUndo &undo = save.tables[i].undo;
         try {
-            if (undo.memoWritten) {
-                st->file().reload();
-                st->reloaded();
-            } else {
-                st->undo(undo.rowsBefore, undo.images);
-            }
+            st->putBack(undo.rowsBefore, undo.images, undo.memoWritten);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();

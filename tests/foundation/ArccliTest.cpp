@@ -116,14 +116,15 @@ TEST_F(ArccliTest, ChoosingClosesWithTheCodeLeavingDoesNot)
 TEST_F(ArccliTest, CardAndStatistics)
 {
     std::vector<int> schede;
-    TFArccli::ApriScheda = [&](int nuovo) {
-        schede.push_back(nuovo);
-        if (nuovo == 1) {
+    TFArccli::ApriScheda = [&](const ContoDaAprire &conto) {
+        schede.push_back(conto.nuovo ? 1 : 0);
+        if (conto.nuovo) {
             cliente(40, "Nuovo Cliente", "");
         } else {
             db::Table w(&FDB->Database, QStringLiteral("CLIENTE"));
             w.open();
             EXPECT_EQ(w["NOME"].asString(), "Rossi Mario");
+            EXPECT_EQ(conto.codice, 12);
         }
     };
     int vendite = -1;

@@ -55,8 +55,7 @@ class ClienteTest : public StartupFixture {
     // The card as the program shows it, without waiting in its loop.
     bool open(int nuovo)
     {
-        FCliente->Nuovo = nuovo;
-        if (!FCliente->FormActivate())
+        if (!FCliente->Prepara(nuovo == 1 ? ContoDaAprire::Nuovo() : ContoDaAprire::Esistente(0)))
             return false;
         FCliente->show();
         FCliente->activateWindow();

@@ -34,9 +34,7 @@ class FornitoreTest : public StartupFixture {
     }
     bool open(bool nuovo, int codice = 0)
     {
-        FFornitore->Nuovo = nuovo;
-        FFornitore->Codice = codice;
-        if (!FFornitore->FormActivate())
+        if (!FFornitore->Prepara(nuovo ? ContoDaAprire::Nuovo() : ContoDaAprire::Esistente(codice)))
             return false;
         FFornitore->show();
         FFornitore->activateWindow();
@@ -56,9 +54,9 @@ TEST_F(FornitoreTest, NewSupplierTakesTheSharedCounterAndReadsBack)
     SetCounter(FDB->Database, "CLIENTI", 41); // customers took the codes up to 41
     ASSERT_TRUE(open(true));
     EXPECT_EQ(FFornitore->windowTitle(), "Nuovo Fornitore");
-    EXPECT_FALSE(FFornitore->bsalva->isEnabled());
+    EXPECT_FALSE(FFornitore->BSalva->isEnabled());
     type(FFornitore->DbNome, "Distillerie Nardò & C. €");
-    EXPECT_TRUE(FFornitore->bsalva->isEnabled());
+    EXPECT_TRUE(FFornitore->BSalva->isEnabled());
     const int i = FFornitore->dbcitt1->findText("ACCUMOLI");
     ASSERT_GE(i, 0);
     FFornitore->dbcitt1->setCurrentIndex(i);
@@ -69,8 +67,8 @@ TEST_F(FornitoreTest, NewSupplierTakesTheSharedCounterAndReadsBack)
     FFornitore->DBNote->setPlainText("Ritiro il lunedì\nIBAN già comunicato");
     FFornitore->BSalvaClick();
     EXPECT_FALSE(FFornitore->isVisible());
-    EXPECT_EQ(FFornitore->Codice, 42);
-    EXPECT_EQ(FFornitore->Nome, "Distillerie Nardò & C. €");
+    EXPECT_EQ(FFornitore->codice(), 42);
+    EXPECT_EQ(FFornitore->nome(), "Distillerie Nardò & C. €");
     EXPECT_EQ(NextCounter(FDB->Database, "CLIENTI", 0), 43);
 
     const QJsonArray r = readDbf(dir.dati() + "/FORNITOR.DBF");
@@ -90,7 +88,7 @@ TEST_F(FornitoreTest, AnnullaOnANewSupplierLeavesNothing)
     ASSERT_TRUE(open(true));
     type(FFornitore->DbNome, "Mai salvato");
     FFornitore->SpeedButton4Click();
-    EXPECT_TRUE(FFornitore->Nome.isEmpty());
+    EXPECT_TRUE(FFornitore->nome().isEmpty());
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(NextCounter(FDB->Database, "CLIENTI", 0), 1);
 }
@@ -100,21 +98,21 @@ TEST_F(FornitoreTest, ModifyAndMissingCode)
     ASSERT_TRUE(open(true));
     type(FFornitore->DbNome, "Primo");
     FFornitore->BSalvaClick();
-    const int code = FFornitore->Codice;
+    const int code = FFornitore->codice();
 
     ASSERT_TRUE(open(false, code));
     EXPECT_EQ(FFornitore->windowTitle(), "Modifica Fornitore");
-    EXPECT_TRUE(FFornitore->bsalva->isEnabled());
+    EXPECT_TRUE(FFornitore->BSalva->isEnabled());
     EXPECT_EQ(FFornitore->DbNome->text(), "Primo");
     type(FFornitore->DbNome, "Primo Rinominato");
     FFornitore->BSalvaClick();
-    EXPECT_EQ(FFornitore->Codice, code);
-    EXPECT_EQ(FFornitore->Nome, "Primo Rinominato");
+    EXPECT_EQ(FFornitore->codice(), code);
+    EXPECT_EQ(FFornitore->nome(), "Primo Rinominato");
     EXPECT_EQ(rows(), 1);
 
     dialogs.expectError("Fornitore inesistente!");
     EXPECT_FALSE(open(false, 999));
-    EXPECT_TRUE(FFornitore->Nome.isEmpty());
+    EXPECT_TRUE(FFornitore->nome().isEmpty());
 }
 
 TEST_F(FornitoreTest, TownListSwitchedOffAndPostcodeThatDoesNotFit)

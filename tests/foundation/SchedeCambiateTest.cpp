@@ -64,7 +64,7 @@ const Scheda kSchede[] = {
     {"FORNITORE", "FORNITOR", "CODICE", "NOME", "TELEFONO", "b13",
      [] { return static_cast<QWidget *>(FFornitori); }, [] { return FFornitori->g1; },
      [] { return static_cast<QDialog *>(FFornitore); },
-     [] { return static_cast<QWidget *>(FFornitore->bsalva); }, [] { return FFornitore->DbNome; },
+     [] { return static_cast<QWidget *>(FFornitore->BSalva); }, [] { return FFornitore->DbNome; },
      [] { return FFornitore->dbtelefono; }},
     {"AGENTE", "AGENTI", "NUMREG", "AGENTE", "COMMENTO", "b14",
      [] { return static_cast<QWidget *>(FAgenti); }, [] { return FAgenti->g1; },

@@ -177,9 +177,8 @@ void TFClienti::SpeedButton3Click()
 {
     if (!FCliente)
         return;
-    FCliente->Nuovo = 1;
     plat::BusyCursor::untilPainted(FCliente); // the card reads its tables as it shows
-    FCliente->exec();
+    FCliente->Apri(ContoDaAprire::Nuovo());
     TTable.refresh();
     RecalcTotals();
 }
@@ -188,16 +187,16 @@ void TFClienti::BModificaClick()
 {
     if (!TTable.active() || TTable.isEmpty() || !FCliente)
         return;
+    const int codice = TTable.fieldByName(QStringLiteral("CODICE")).asInteger();
     try {
-        ArchiveToWork(FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("CLIENTE"),
-                      TTable.fieldByName(QStringLiteral("CODICE")).asInteger(), QStringLiteral("CODICE"));
+        ArchiveToWork(FDB->Database, QStringLiteral("CLIENTI"), QStringLiteral("CLIENTE"), codice,
+                      QStringLiteral("CODICE"));
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;
     }
-    FCliente->Nuovo = 0;
     plat::BusyCursor::untilPainted(FCliente);
-    FCliente->exec();
+    FCliente->Apri(ContoDaAprire::Esistente(codice));
     TTable.refresh();
     RecalcTotals();
 }

@@ -96,9 +96,8 @@ void TFFornitori::SpeedButton3Click()
 {
     if (!FFornitore)
         return;
-    FFornitore->Nuovo = true;
     plat::BusyCursor::untilPainted(FFornitore); // the card reads its tables as it shows
-    FFornitore->exec();
+    FFornitore->Apri(ContoDaAprire::Nuovo());
     TTable.refresh();
     RecalcTotals();
 }
@@ -107,10 +106,9 @@ void TFFornitori::BModificaClick()
 {
     if (!TTable.active() || TTable.isEmpty() || !FFornitore)
         return;
-    FFornitore->Nuovo = false;
-    FFornitore->Codice = TTable.fieldByName(QStringLiteral("CODICE")).asInteger();
+    const int codice = TTable.fieldByName(QStringLiteral("CODICE")).asInteger();
     plat::BusyCursor::untilPainted(FFornitore);
-    FFornitore->exec();
+    FFornitore->Apri(ContoDaAprire::Esistente(codice));
     TTable.refresh();
     RecalcTotals();
 }

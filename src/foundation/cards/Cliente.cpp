@@ -62,30 +62,22 @@ void compatto(QFormLayout *form)
 } // namespace
 
 TFCliente::TFCliente(QWidget *parent)
-    : QDialog(parent), TTable(&FDB->Database, QStringLiteral("CLIENTE.DBF")),
+    : TSchedaConto(QStringLiteral("Cliente"), QStringLiteral("CLIENTE.DBF"), QString(), parent),
       TZona(&FDB->Database, QStringLiteral("AGENTI.DBF")),
-      TLocalita(&FDB->Database, QStringLiteral("LOCALITA.DBF")),
       TPagamento(&FDB->Database, QStringLiteral("PAGAMENT.DBF"), QStringLiteral("DESCRIZION"))
 {
     setObjectName(QStringLiteral("FCliente"));
     setWindowTitle(QStringLiteral("Modifica Cliente"));
-    setModal(true);
     resize(620, 560);
 
     auto *body = cardFrame(this, QStringLiteral("SCHEDA CLIENTE"), "BSalva", BSalva, RxSpeedButton3);
     auto *bodyLayout = new QVBoxLayout(body);
 
-    auto edit = [this](QWidget *parent, const char *name, const char *column) {
-        auto *e = new plat::DBEdit(QLatin1String(name), parent);
-        e->setDataSource(&TTable, QLatin1String(column));
-        return e;
-    };
-
     auto *top = new QFormLayout;
     compatto(top);
-    DbNome = edit(body, "DbNome", "NOME");
-    dbnome1 = edit(body, "dbnome1", "CLIENT1");
-    DBCodice = edit(body, "DBCodice", "CODICE");
+    DbNome = campo(body, "DbNome", "NOME");
+    dbnome1 = campo(body, "dbnome1", "CLIENT1");
+    DBCodice = campo(body, "DBCodice", "CODICE");
     DBCodice->setReadOnly(true);
     DBCodice->setFocusPolicy(Qt::NoFocus);
     top->addRow(QStringLiteral("Ragione Sociale"), DbNome);
@@ -103,22 +95,20 @@ TFCliente::TFCliente(QWidget *parent)
     PA->setObjectName(QStringLiteral("PA"));
     auto *pa = new QFormLayout(PA);
     compatto(pa);
-    DBIndirizzo = edit(PA, "DBIndirizzo", "ADDRESS");
-    dbcitta = new plat::DBLookupCombo(QStringLiteral("dbcitta"), PA);
-    dbcitta->setDataSource(&TTable, QStringLiteral("CITTA"));
-    dbcitta->setLookup(&TLocalita, QStringLiteral("COMUNE"), QStringLiteral("COMUNE"));
-    dbcitt1 = edit(PA, "dbcitt1", "CITTA");
-    dbprov = edit(PA, "dbprov", "PROV");
+    DBIndirizzo = campo(PA, "DBIndirizzo", "ADDRESS");
+    dbcitta = elencoComuni(PA, "dbcitta");
+    dbcitt1 = campo(PA, "dbcitt1", "CITTA");
+    dbprov = campo(PA, "dbprov", "PROV");
     maiuscolo(dbprov);
-    DBCap = edit(PA, "DBCap", "CAP");
-    dbtelefono = edit(PA, "dbtelefono", "TELEFONO");
-    dbcell = edit(PA, "dbcell", "MOBILE");
-    dbfax = edit(PA, "dbfax", "FAX");
-    dbemail = edit(PA, "dbemail", "EMAIL");
+    DBCap = campo(PA, "DBCap", "CAP");
+    dbtelefono = campo(PA, "dbtelefono", "TELEFONO");
+    dbcell = campo(PA, "dbcell", "MOBILE");
+    dbfax = campo(PA, "dbfax", "FAX");
+    dbemail = campo(PA, "dbemail", "EMAIL");
     DBZona = new plat::DBComboBox(QStringLiteral("DBZona"), PA);
     DBZona->setDataSource(&TTable, QStringLiteral("ZONA"));
-    dbdist1 = edit(PA, "dbdist1", "DESTINAZIO");
-    dbdist2 = edit(PA, "dbdist2", "DESTINAZI1");
+    dbdist1 = campo(PA, "dbdist1", "DESTINAZIO");
+    dbdist2 = campo(PA, "dbdist2", "DESTINAZI1");
     pa->addRow(QStringLiteral("Via/P.zza"), DBIndirizzo);
     RigheCitta(pa, PA, dbcitta, dbcitt1, dbprov, DBCap);
     pa->addRow(QStringLiteral("Telefono"), dbtelefono);
@@ -135,25 +125,23 @@ TFCliente::TFCliente(QWidget *parent)
     PF->setObjectName(QStringLiteral("PF"));
     auto *pf = new QFormLayout(PF);
     compatto(pf);
-    dbpiva = edit(PF, "dbpiva", "PIVACF");
-    dbcodfisc = edit(PF, "dbcodfisc", "CODFISC");
+    dbpiva = campo(PF, "dbpiva", "PIVACF");
+    dbcodfisc = campo(PF, "dbcodfisc", "CODFISC");
     maiuscolo(dbcodfisc);
-    dbbanca = edit(PF, "dbbanca", "BANCA");
-    dbabi = edit(PF, "dbabi", "ABI");
-    dbcab = edit(PF, "dbcab", "CAB");
+    dbbanca = campo(PF, "dbbanca", "BANCA");
+    dbabi = campo(PF, "dbabi", "ABI");
+    dbcab = campo(PF, "dbcab", "CAB");
     dblistino = new plat::DBComboBox(QStringLiteral("dblistino"), PF);
     dblistino->setDataSource(&TTable, QStringLiteral("LISTINO"));
     dblistino->setItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
-    dbsconto = edit(PF, "dbsconto", "SCONTO");
-    dbspesei = edit(PF, "dbspesei", "SPESEI");
-    dbspeset = edit(PF, "dbspeset", "SPESET");
+    dbsconto = campo(PF, "dbsconto", "SCONTO");
+    dbspesei = campo(PF, "dbspesei", "SPESEI");
+    dbspeset = campo(PF, "dbspeset", "SPESET");
     dbisesiva = new plat::DBCheckBox(QStringLiteral("dbisesiva"), QStringLiteral("Cliente IVA Esente "), PF);
     dbisesiva->setDataSource(&TTable, QStringLiteral("ISESIVA"));
-    dbesiva = edit(PF, "dbesiva", "MOTESIVA");
-    DBPagamento = new plat::DBLookupCombo(QStringLiteral("DBPagamento"), PF);
-    DBPagamento->setDataSource(&TTable, QStringLiteral("PAGAMENTO"));
-    DBPagamento->setLookup(&TPagamento, QStringLiteral("DESCRIZION"), QStringLiteral("DESCRIZION"));
-    dbdare = edit(PF, "dbdare", "DARE");
+    dbesiva = campo(PF, "dbesiva", "MOTESIVA");
+    pagamento(PF, TPagamento);
+    dbdare = campo(PF, "dbdare", "DARE");
     pf->addRow(QStringLiteral("Partita Iva"), dbpiva);
     pf->addRow(QStringLiteral("Codice Fiscale"), dbcodfisc);
     pf->addRow(QStringLiteral("Banca"), dbbanca);
@@ -178,13 +166,8 @@ TFCliente::TFCliente(QWidget *parent)
     bodyLayout->addWidget(ts);
 
     bodyLayout->addWidget(new QLabel(QStringLiteral("NOTE"), body));
-    DBNote = new plat::DBMemo(QStringLiteral("DBNote"), body);
-    DBNote->setDataSource(&TTable, QStringLiteral("NOTE"));
-    DBNote->setMaximumHeight(90);
-    DBNote->setMinimumHeight(48);
+    note(body)->setMinimumHeight(48);
     bodyLayout->addWidget(DBNote);
-
-    plat::FocusHighlight::installOnChildren(this, plat::FocusHighlight::CardColor);
 
     // The customer's discount goes to every document made for the customer: refused as they refuse it.
     SorvegliaNumero(dbsconto, QStringLiteral("Sconto %"), [](double v) {
@@ -194,18 +177,11 @@ TFCliente::TFCliente(QWidget *parent)
     SorvegliaNumero(dbspeset, QStringLiteral("Spese trasporto"));
     SorvegliaNumero(dbdare, QStringLiteral("Dare Iniziale"));
 
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             DbNome, dbnome1,   DBIndirizzo, dbcitta,  dbcitt1,  dbprov,    DBCap,     dbtelefono,  dbcell,
+    collega({DbNome, dbnome1,   DBIndirizzo, dbcitta,  dbcitt1,  dbprov,    DBCap,     dbtelefono,  dbcell,
              dbfax,  dbemail,   DBZona,      dbdist1,  dbdist2,  dbpiva,    dbcodfisc, dbbanca,     dbabi,
-             dbcab,  dblistino, dbsconto,    dbspesei, dbspeset, dbisesiva, dbesiva,   DBPagamento, dbdare})
-        w->installEventFilter(this);
-
-    connect(BSalva, &QToolButton::clicked, this, &TFCliente::BSalvaClick);
-    connect(RxSpeedButton3, &QToolButton::clicked, this, &TFCliente::SpeedButton4Click);
-    plat::InstallaTasti(this, {RxSpeedButton3, BSalva, nullptr, {}});
-    connect(DbNome, &QLineEdit::textChanged, this, &TFCliente::DbNomeChange);
+             dbcab,  dblistino, dbsconto,    dbspesei, dbspeset, dbisesiva, dbesiva,   DBPagamento, dbdare},
+            dbcitta, dbcitt1);
     connect(dbisesiva, &QCheckBox::clicked, this, &TFCliente::dbisesivaClick);
-    connect(dbcitta, &QComboBox::activated, this, &TFCliente::dbcittaChange);
     connect(ts, &QTabBar::currentChanged, this, &TFCliente::tsChange);
     tsChange();
 }
@@ -217,71 +193,44 @@ TFCliente::~TFCliente()
     FormClose();
 }
 
-int TFCliente::exec()
+bool TFCliente::leggiConto()
 {
-    if (!FormActivate())
-        return QDialog::Rejected;
-    return QDialog::exec();
-}
+    ts->setCurrentIndex(0);
+    tsChange();
+    TPagamento.close();
+    TPagamento.open();
+    DBPagamento->reloadList();
+    PreparaElencoComuni(TLocalita, dbcitta, dbcitt1);
 
-bool TFCliente::FormActivate()
-{
-    m_setup = true;
-    try {
-        AnnullaInCorso(TTable);
-        TTable.close();
-
-        ts->setCurrentIndex(0);
-        tsChange();
-        TPagamento.close();
-        TPagamento.open();
-        DBPagamento->reloadList();
-        PreparaElencoComuni(TLocalita, dbcitta, dbcitt1);
-
-        QStringList zone{QString()};
-        TZona.close();
-        TZona.open();
-        for (TZona.first(); !TZona.eof(); TZona.next())
-            for (int i = 1; i <= 5; ++i) {
-                const QString z = TZona.fieldByName(QStringLiteral("ZONA%1").arg(i)).asString();
-                if (!z.trimmed().isEmpty())
-                    zone << z;
-            }
-        DBZona->setItems(zone);
-
-        if (Nuovo == 1) {
-            // Shown now; the code is taken for good when the card is saved.
-            m_codice = CodiceLibero(FDB->Database, false);
-            TTable.open();
-            SvuotaLavoro(TTable, QStringLiteral("apertura della scheda cliente N° %1").arg(m_codice));
-            TTable.append();
-            TTable.fieldByName(QStringLiteral("DETING")).setBoolean(false);
-            TTable.fieldByName(QStringLiteral("DESTINAZIO")).setString(QStringLiteral("IDEM"));
-            TTable.fieldByName(QStringLiteral("ISESIVA")).setBoolean(false);
-            TTable.fieldByName(QStringLiteral("LISTINO")).setInteger(1);
-            TTable.fieldByName(QStringLiteral("CODICE")).setInteger(m_codice);
-        } else {
-            TTable.open();
-            TTable.first();
-            if (TTable.isEmpty()) {
-                FormClose();
-                plat::dialogs().error(QStringLiteral("Cliente inesistente!"));
-                return false;
-            }
-            m_codice = TTable.fieldByName(QStringLiteral("CODICE")).asInteger();
-            TTable.edit();
+    QStringList zone{QString()};
+    TZona.close();
+    TZona.open();
+    for (TZona.first(); !TZona.eof(); TZona.next())
+        for (int i = 1; i <= 5; ++i) {
+            const QString z = TZona.fieldByName(QStringLiteral("ZONA%1").arg(i)).asString();
+            if (!z.trimmed().isEmpty())
+                zone << z;
         }
-    } catch (const db::DbError &e) {
-        FormClose();
-        plat::dialogs().error(e.message());
-        return false;
-    }
+    DBZona->setItems(zone);
 
-    setWindowTitle(Nuovo == 1 ? QStringLiteral("Nuovo Cliente") : QStringLiteral("Modifica Cliente"));
-    DbNome->setFocus();
-    BSalva->setEnabled(Nuovo != 1);
-    paintEsiva();
-    m_setup = false;
+    TTable.open();
+    if (nuovo()) {
+        // Shown now; the code is taken for good when the card is saved.
+        m_codice = CodiceLibero(FDB->Database, false);
+        SvuotaLavoro(TTable, QStringLiteral("apertura della scheda cliente N° %1").arg(m_codice));
+        TTable.append();
+        TTable.fieldByName(QStringLiteral("DETING")).setBoolean(false);
+        TTable.fieldByName(QStringLiteral("DESTINAZIO")).setString(QStringLiteral("IDEM"));
+        TTable.fieldByName(QStringLiteral("ISESIVA")).setBoolean(false);
+        TTable.fieldByName(QStringLiteral("LISTINO")).setInteger(1);
+        TTable.fieldByName(QStringLiteral("CODICE")).setInteger(m_codice);
+    } else {
+        TTable.first();
+        if (TTable.isEmpty())
+            return false;
+        m_codice = TTable.fieldByName(QStringLiteral("CODICE")).asInteger();
+        TTable.edit();
+    }
     return true;
 }
 
@@ -292,13 +241,6 @@ void TFCliente::paintEsiva()
     QPalette p = dbesiva->palette();
     p.setColor(QPalette::Base, QApplication::palette().color(on ? QPalette::Base : QPalette::Button));
     dbesiva->setPalette(p);
-}
-
-void TFCliente::DbNomeChange()
-{
-    if (m_setup)
-        return;
-    BSalva->setEnabled(!LTrim(DbNome->text()).isEmpty());
 }
 
 void TFCliente::dbisesivaClick()
@@ -320,39 +262,31 @@ void TFCliente::dbisesivaClick()
     }
 }
 
-void TFCliente::dbcittaChange(int index)
-{
-    if (!m_setup)
-        ScegliLocalita(TLocalita, TTable, index);
-}
-
 void TFCliente::tsChange()
 {
     pagine->setCurrentWidget(ts->currentIndex() == 1 ? PF : PA);
 }
 
-void TFCliente::BSalvaClick()
+bool TFCliente::verifica()
 {
-    if (!TTable.active())
-        return;
-    if (LTrim(DbNome->text()).isEmpty()) {
-        plat::dialogs().error(QStringLiteral("Devi inserire la Ragione Sociale!"));
-        DbNome->setFocus();
-        return;
-    }
     for (plat::DBEdit *e : {dbsconto, dbspesei, dbspeset, dbdare})
         if (!NumeroValido(e)) {
             ts->setCurrentIndex(1);
             e->setFocus();
-            return;
+            return false;
         }
     if (!CheckPartitaIva(dbpiva->text()) &&
         !plat::dialogs().confirm(QStringLiteral("Partita IVA errata!\nSalvare comunque?"),
                                  plat::Answer::No)) {
         ts->setCurrentIndex(1);
         dbpiva->setFocus();
-        return;
+        return false;
     }
+    return true;
+}
+
+bool TFCliente::salvaConto()
+{
     const QVariantList digitati = ValoriRiga(TTable);
     try {
         const plat::BusyCursor busy;
@@ -370,7 +304,7 @@ void TFCliente::BSalvaClick()
             TTable.edit();
         TTable.fieldByName(QStringLiteral("AGENTE")).setString(agente);
         TTable.fieldByName(QStringLiteral("NUMAGE")).setString(numero);
-        if (Nuovo == 1) {
+        if (nuovo()) {
             m_codice = CodiceLibero(FDB->Database);
             TTable.fieldByName(QStringLiteral("CODICE")).setInteger(m_codice);
         }
@@ -381,9 +315,9 @@ void TFCliente::BSalvaClick()
         salva.commit();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
-        if (e.cause() == db::DbError::Cause::Changed && Nuovo != 1) {
+        if (e.cause() == db::DbError::Cause::Changed && !nuovo()) {
             rileggi();
-            return;
+            return false;
         }
         // The save was undone, the work row with it: the card holds what was typed again.
         try {
@@ -399,9 +333,9 @@ void TFCliente::BSalvaClick()
             }
         } catch (const db::DbError &) {
         }
-        return;
+        return false;
     }
-    accept();
+    return true;
 }
 
 void TFCliente::rileggi()
@@ -418,33 +352,16 @@ void TFCliente::rileggi()
     FormActivate();
 }
 
-void TFCliente::SpeedButton4Click()
-{
-    AnnullaInCorso(TTable);
-    reject();
-}
-
 void TFCliente::FormClose()
 {
-    m_setup = true;
     TPagamento.close();
     TZona.close();
-    TLocalita.close();
-    AnnullaInCorso(TTable);
-    TTable.close();
-}
-
-void TFCliente::done(int r)
-{
-    FormClose();
-    QDialog::done(r);
+    TSchedaConto::FormClose();
 }
 
 QWidget *TFCliente::nextField(QObject *f)
 {
     // The last field of a page turns the page.
-    if (f == DBIndirizzo)
-        return UsaElencoComuni() ? static_cast<QWidget *>(dbcitta) : dbcitt1;
     if (f == dbdist2) {
         ts->setCurrentIndex(1);
         return dbpiva;
@@ -478,11 +395,4 @@ QWidget *TFCliente::nextField(QObject *f)
                              {dbspeset, dbisesiva},
                              {dbesiva, dbdare},
                              {DBPagamento, dbdare}});
-}
-
-bool TFCliente::eventFilter(QObject *watched, QEvent *event)
-{
-    if (InvioAlSeguente(event, [&] { return nextField(watched); }))
-        return true;
-    return QDialog::eventFilter(watched, event);
 }

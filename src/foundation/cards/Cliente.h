@@ -1,10 +1,11 @@
 #pragma once
 
 // The customer card "SCHEDA CLIENTE": one customer edited through the one-row work table CLIENTE
-// and copied back into CLIENTI on save. Show it with exec(): the set-up runs once per showing.
+// and copied back into CLIENTI on save. Opened by Apri: a stored customer is the one its archive
+// copied into CLIENTE.
 
-#include "db/Table.h"
 #include "foundation/cards/RoutineSchede.h"
+#include "foundation/cards/SchedaConto.h"
 
 #include <QDialog>
 #include <QString>
@@ -16,65 +17,46 @@ class QToolButton;
 namespace plat {
 class DBCheckBox;
 class DBComboBox;
-class DBEdit;
-class DBLookupCombo;
-class DBMemo;
 } // namespace plat
 
-class TFCliente : public QDialog {
+class TFCliente : public TSchedaConto {
     Q_OBJECT
   public:
     explicit TFCliente(QWidget *parent = nullptr); // FormCreate
     ~TFCliente() override;
 
-    int Nuovo = 1; // 1 new customer, 0 the row already copied into CLIENTE
-
-    int exec() override;
-    bool FormActivate(); // false (after the error box) when there is nothing to edit
-    void BSalvaClick();
-    void SpeedButton4Click(); // Annulla
-    void DbNomeChange();
     void dbisesivaClick();
-    void dbcittaChange(int index);
     void tsChange();
-    void FormClose();
 
-    // The code shown on the card (the next free one for a new customer until it is saved).
-    int codice() const { return m_codice; }
-
-    db::Table TTable;     // CLIENTE
+    // TTable: CLIENTE
     db::Table TZona;      // AGENTI
-    db::Table TLocalita;  // LOCALITA
     db::Table TPagamento; // PAGAMENT
 
-    QToolButton *BSalva, *RxSpeedButton3;
-    plat::DBEdit *DbNome, *dbnome1, *DBCodice;
+    plat::DBEdit *dbnome1;
     QTabBar *ts;
     QWidget *PA, *PF;
     QStackedWidget *pagine;
-    plat::DBEdit *DBIndirizzo, *dbcitt1, *dbprov, *DBCap, *dbtelefono, *dbcell, *dbfax, *dbemail, *dbdist1,
-        *dbdist2;
+    plat::DBEdit *dbcitt1, *dbdist1, *dbdist2;
     plat::DBLookupCombo *dbcitta;
     plat::DBComboBox *DBZona;
-    plat::DBEdit *dbpiva, *dbcodfisc, *dbbanca, *dbabi, *dbcab, *dbsconto, *dbspesei, *dbspeset, *dbesiva,
-        *dbdare;
+    plat::DBEdit *dbsconto, *dbspesei, *dbspeset, *dbesiva, *dbdare;
     plat::DBComboBox *dblistino;
     plat::DBCheckBox *dbisesiva;
-    plat::DBLookupCombo *DBPagamento;
-    plat::DBMemo *DBNote;
 
   protected:
-    void done(int r) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // A stored customer is read from the row its archive copied into CLIENTE.
+    bool leggiConto() override;
+    void mostrato() override { paintEsiva(); }
+    bool verifica() override;
+    bool salvaConto() override;
+    QWidget *nextField(QObject *field) override;
+    void FormClose() override;
 
   private:
     void paintEsiva();
-    QWidget *nextField(QObject *field);
     // After a save refused because another program changed the customer: the card shows it again
     // as the file holds it now (closed, with the message, when it is gone).
     void rileggi();
-    bool m_setup = true;
-    int m_codice = 0;
 };
 
 extern TFCliente *FCliente;

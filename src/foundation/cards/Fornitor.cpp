@@ -23,50 +23,37 @@
 TFFornitore *FFornitore = nullptr;
 
 TFFornitore::TFFornitore(QWidget *parent)
-    : QDialog(parent), TTable(&FDB->Database, QStringLiteral("FORNITOR.DBF"), QStringLiteral("CODICE")),
-      TLocalita(&FDB->Database, QStringLiteral("LOCALITA.DBF"))
+    : TSchedaConto(QStringLiteral("Fornitore"), QStringLiteral("FORNITOR.DBF"), QStringLiteral("CODICE"), parent)
 {
     setObjectName(QStringLiteral("FFornitore"));
     setWindowTitle(QStringLiteral("Fornitore"));
-    setModal(true);
     resize(560, 560);
 
-    auto *body = cardFrame(this, QStringLiteral("SCHEDA FORNITORE"), "bsalva", bsalva, RxSpeedButton3);
+    auto *body = cardFrame(this, QStringLiteral("SCHEDA FORNITORE"), "bsalva", BSalva, RxSpeedButton3);
     auto *form = new QFormLayout(body);
     form->setVerticalSpacing(2); // the card with its notes fits an 800 x 600 screen
 
-    auto edit = [this, body](const char *name, const char *column) {
-        auto *e = new plat::DBEdit(QLatin1String(name), body);
-        e->setDataSource(&TTable, QLatin1String(column));
-        return e;
-    };
-    DbNome = edit("DbNome", "NOME");
-    DBCodice = edit("DBCodice", "CODICE");
+    DbNome = campo(body, "DbNome", "NOME");
+    DBCodice = campo(body, "DBCodice", "CODICE");
     DBCodice->setReadOnly(true);
     DBCodice->setFocusPolicy(Qt::NoFocus);
-    DBIndirizzo = edit("DBIndirizzo", "ADDRESS");
-    dbcitt1 = new plat::DBLookupCombo(QStringLiteral("dbcitt1"), body);
-    dbcitt1->setDataSource(&TTable, QStringLiteral("CITTA"));
-    dbcitt1->setLookup(&TLocalita, QStringLiteral("COMUNE"), QStringLiteral("COMUNE"));
-    DBCitta = edit("DBCitta", "CITTA");
-    dbprov = edit("dbprov", "PROV");
-    DBCap = edit("DBCap", "CAP");
-    dbtelefono = edit("dbtelefono", "TELEFONO");
-    dbcell = edit("dbcell", "MOBILE");
-    dbfax = edit("dbfax", "FAX");
-    dbemail = edit("dbemail", "EMAIL");
-    dbpiva = edit("dbpiva", "PIVACF");
-    dbcodfisc = edit("dbcodfisc", "CODFISC");
-    dbbanca = edit("dbbanca", "BANCA");
-    DBPagamento = new plat::DBLookupCombo(QStringLiteral("DBPagamento"), body);
-    DBPagamento->setDataSource(&TTable, QStringLiteral("PAGAMENTO"));
-    DBPagamento->setLookup(&FDB->TPagamento, QStringLiteral("DESCRIZION"), QStringLiteral("DESCRIZION"));
-    dbabi = edit("dbabi", "ABI");
-    dbcab = edit("dbcab", "CAB");
-    dbavere = edit("dbavere", "AVERE");
-    DBNote = new plat::DBMemo(QStringLiteral("DBNote"), body);
-    DBNote->setDataSource(&TTable, QStringLiteral("NOTE"));
-    DBNote->setMaximumHeight(90);
+    DBIndirizzo = campo(body, "DBIndirizzo", "ADDRESS");
+    dbcitt1 = elencoComuni(body, "dbcitt1");
+    DBCitta = campo(body, "DBCitta", "CITTA");
+    dbprov = campo(body, "dbprov", "PROV");
+    DBCap = campo(body, "DBCap", "CAP");
+    dbtelefono = campo(body, "dbtelefono", "TELEFONO");
+    dbcell = campo(body, "dbcell", "MOBILE");
+    dbfax = campo(body, "dbfax", "FAX");
+    dbemail = campo(body, "dbemail", "EMAIL");
+    dbpiva = campo(body, "dbpiva", "PIVACF");
+    dbcodfisc = campo(body, "dbcodfisc", "CODFISC");
+    dbbanca = campo(body, "dbbanca", "BANCA");
+    pagamento(body, FDB->TPagamento);
+    dbabi = campo(body, "dbabi", "ABI");
+    dbcab = campo(body, "dbcab", "CAB");
+    dbavere = campo(body, "dbavere", "AVERE");
+    note(body);
 
     form->addRow(QStringLiteral("Rag. Sociale"), DbNome);
     form->addRow(QStringLiteral("Codice"), DBCodice);
@@ -85,20 +72,11 @@ TFFornitore::TFFornitore(QWidget *parent)
     form->addRow(QStringLiteral("Avere"), dbavere);
     form->addRow(QStringLiteral("NOTE"), DBNote);
 
-    plat::FocusHighlight::installOnChildren(this, plat::FocusHighlight::CardColor);
     SorvegliaNumero(DBCap, QStringLiteral("C.A.P."));
     SorvegliaNumero(dbavere, QStringLiteral("Avere"));
-
-    for (QWidget *w : std::initializer_list<QWidget *>{DbNome, DBIndirizzo, dbcitt1, DBCitta, dbprov, DBCap,
-                                                       dbtelefono, dbcell, dbfax, dbpiva, dbcodfisc, dbbanca,
-                                                       DBPagamento, dbabi, dbcab, dbemail, dbavere})
-        w->installEventFilter(this);
-
-    connect(bsalva, &QToolButton::clicked, this, &TFFornitore::BSalvaClick);
-    connect(RxSpeedButton3, &QToolButton::clicked, this, &TFFornitore::SpeedButton4Click);
-    plat::InstallaTasti(this, {RxSpeedButton3, bsalva, nullptr, {}});
-    connect(DbNome, &QLineEdit::textChanged, this, &TFFornitore::DbNomeChange);
-    connect(dbcitt1, &QComboBox::activated, this, &TFFornitore::dbcitt1Change);
+    collega({DbNome, DBIndirizzo, dbcitt1, DBCitta, dbprov, DBCap, dbtelefono, dbcell, dbfax, dbpiva, dbcodfisc,
+             dbbanca, DBPagamento, dbabi, dbcab, dbemail, dbavere},
+            dbcitt1, DBCitta);
 }
 
 TFFornitore::~TFFornitore()
@@ -108,82 +86,42 @@ TFFornitore::~TFFornitore()
     FormClose();
 }
 
-int TFFornitore::exec()
+bool TFFornitore::leggiConto()
 {
-    if (!FormActivate())
-        return QDialog::Rejected;
-    return QDialog::exec();
-}
-
-bool TFFornitore::FormActivate()
-{
-    m_setup = true;
-    Nome.clear();
-    try {
-        AnnullaInCorso(TTable);
-        TTable.close();
-        TTable.open();
-        if (Nuovo) {
-            TTable.append();
-        } else {
-            if (!TTable.findKey(Codice)) {
-                FormClose();
-                plat::dialogs().error(QStringLiteral("Fornitore inesistente!"));
-                return false;
-            }
-            TTable.edit();
-            m_letta.clear();
-            TTable.addAsRead(m_letta);
-        }
-        PreparaElencoComuni(TLocalita, dbcitt1, DBCitta);
-        if (!FDB->TPagamento.active())
-            FDB->TPagamento.open();
-        DBPagamento->reloadList();
-    } catch (const db::DbError &e) {
-        FormClose();
-        plat::dialogs().error(e.message());
-        return false;
+    TTable.open();
+    if (nuovo()) {
+        TTable.append();
+    } else {
+        if (!TTable.findKey(codice()))
+            return false;
+        TTable.edit();
+        m_letta.clear();
+        TTable.addAsRead(m_letta);
     }
-    setWindowTitle(Nuovo ? QStringLiteral("Nuovo Fornitore") : QStringLiteral("Modifica Fornitore"));
-    DbNome->setFocus();
-    bsalva->setEnabled(!Nuovo);
-    m_setup = false;
+    PreparaElencoComuni(TLocalita, dbcitt1, DBCitta);
+    if (!FDB->TPagamento.active())
+        FDB->TPagamento.open();
+    DBPagamento->reloadList();
     return true;
 }
 
-void TFFornitore::DbNomeChange()
+bool TFFornitore::verifica()
 {
-    if (m_setup)
-        return;
-    bsalva->setEnabled(!LTrim(DbNome->text()).isEmpty());
-}
-
-void TFFornitore::dbcitt1Change(int index)
-{
-    if (!m_setup)
-        ScegliLocalita(TLocalita, TTable, index);
-}
-
-void TFFornitore::BSalvaClick()
-{
-    if (!TTable.active())
-        return;
-    if (LTrim(DbNome->text()).isEmpty()) {
-        plat::dialogs().error(QStringLiteral("Devi inserire la Ragione Sociale!"));
-        DbNome->setFocus();
-        return;
-    }
     for (plat::DBEdit *e : {DBCap, dbavere})
         if (!NumeroValido(e))
-            return;
+            return false;
+    return true;
+}
+
+bool TFFornitore::salvaConto()
+{
     try {
         db::Transaction salva(FDB->Database, QStringLiteral("scheda fornitore \"%1\"").arg(DbNome->text().trimmed()));
         if (TTable.state() == db::Table::State::Browse)
             TTable.edit();
-        if (Nuovo) {
-            const int codice = CodiceLibero(FDB->Database);
-            Codice = codice;
-            TTable.fieldByName(QStringLiteral("CODICE")).setInteger(codice);
+        if (nuovo()) {
+            m_codice = CodiceLibero(FDB->Database);
+            TTable.fieldByName(QStringLiteral("CODICE")).setInteger(m_codice);
         } else {
             TTable.checkRowAsRead(m_letta);
         }
@@ -192,42 +130,15 @@ void TFFornitore::BSalvaClick()
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         // Changed by another program: the card shows the supplier as the file holds it now.
-        if (e.cause() == db::DbError::Cause::Changed && !Nuovo && !FormActivate())
+        if (e.cause() == db::DbError::Cause::Changed && !nuovo() && !FormActivate())
             reject();
-        return;
+        return false;
     }
-    Nome = DbNome->text();
-    accept();
+    return true;
 }
 
-void TFFornitore::SpeedButton4Click()
+QWidget *TFFornitore::nextField(QObject *f)
 {
-    Nome.clear();
-    AnnullaInCorso(TTable);
-    TTable.close();
-    reject();
-}
-
-void TFFornitore::FormClose()
-{
-    m_setup = true;
-    AnnullaInCorso(TTable);
-    TTable.close();
-    TLocalita.close();
-}
-
-void TFFornitore::done(int r)
-{
-    if (r != QDialog::Accepted)
-        Nome.clear();
-    FormClose();
-    QDialog::done(r);
-}
-
-QWidget *TFFornitore::nextField(QObject *f) const
-{
-    if (f == DBIndirizzo)
-        return UsaElencoComuni() ? static_cast<QWidget *>(dbcitt1) : DBCitta;
     return CampoSeguente(f, {{DbNome, DBIndirizzo},
                              {dbcitt1, dbtelefono},
                              {DBCitta, dbprov},
@@ -244,11 +155,4 @@ QWidget *TFFornitore::nextField(QObject *f) const
                              {dbcab, dbemail},
                              {dbemail, dbavere},
                              {dbavere, DbNome}});
-}
-
-bool TFFornitore::eventFilter(QObject *watched, QEvent *event)
-{
-    if (InvioAlSeguente(event, [&] { return nextField(watched); }))
-        return true;
-    return QDialog::eventFilter(watched, event);
 }

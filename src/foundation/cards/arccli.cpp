@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 TFArccli *FArccli = nullptr;
-std::function<void(int)> TFArccli::ApriScheda;
+std::function<void(const ContoDaAprire &)> TFArccli::ApriScheda;
 std::function<void(int, const QString &)> TFArccli::ApriVendite;
 
 TFArccli::TFArccli(db::Database *db, QWidget *parent)
@@ -187,7 +187,7 @@ void TFArccli::baggiungiClick()
 void TFArccli::RxSpeedButton2Click()
 {
     if (ApriScheda)
-        ApriScheda(1);
+        ApriScheda(ContoDaAprire::Nuovo());
     if (TTable->active())
         TTable->refresh();
 }
@@ -196,15 +196,15 @@ void TFArccli::bmodificaClick()
 {
     if (!TTable->active() || TTable->isEmpty())
         return;
+    const int codice = TTable->fieldByName(QStringLiteral("CODICE")).asInteger();
     try {
-        ArchiveToWork(*m_db, QStringLiteral("CLIENTI"), QStringLiteral("CLIENTE"),
-                      TTable->fieldByName(QStringLiteral("CODICE")).asInteger(), QStringLiteral("CODICE"));
+        ArchiveToWork(*m_db, QStringLiteral("CLIENTI"), QStringLiteral("CLIENTE"), codice, QStringLiteral("CODICE"));
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;
     }
     if (ApriScheda)
-        ApriScheda(0);
+        ApriScheda(ContoDaAprire::Esistente(codice));
     TTable->refresh();
 }
 

@@ -5,6 +5,8 @@
 // the caller then refreshes its view of CLIENTI and, when the code is not empty, fills the
 // customer.
 
+#include "foundation/cards/SchedaConto.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -30,8 +32,8 @@ class TFArccli : public QDialog {
     QString CodiceScelto; // CODICE of the chosen customer; empty when left otherwise
 
     // Set by the units that hold them; unset, the buttons only refresh the list.
-    // The customer card, modal: Nuovo 1 for a new customer, 0 for the row copied into CLIENTE.
-    static std::function<void(int Nuovo)> ApriScheda;
+    // The customer card, modal: a new customer, or the stored one copied into CLIENTE.
+    static std::function<void(const ContoDaAprire &conto)> ApriScheda;
     // The sales statistics of one customer, modal.
     static std::function<void(int Codice, const QString &Nome)> ApriVendite;
 

@@ -8,12 +8,9 @@
 
 MembroArchivio MembroFattureAcquisto()
 {
-    MembroArchivio m;
-    m.nomeForm = QStringLiteral("FArcFatAcq");
-    m.titolo = QStringLiteral("Archivio Fatture Acquisto");
-    m.intestazione = [] { return QStringLiteral("ARCHIVIO FATTURE ACQUISTO"); };
-    m.tabella = QStringLiteral("ACQUISTI");
-    m.tagIniziale = QStringLiteral("MYDATA");
+    MembroArchivio m = NuovoMembro(QStringLiteral("FArcFatAcq"), QStringLiteral("Archivio Fatture Acquisto"),
+                                   QStringLiteral("ARCHIVIO FATTURE ACQUISTO"), QStringLiteral("ACQUISTI"),
+                                   QStringLiteral("MYDATA"));
     m.ordini = {{QStringLiteral("Fornitore"), QStringLiteral("FORNITORE")},
                 {QStringLiteral("Numero Fattura"), QStringLiteral("NUMERO")},
                 {QStringLiteral("Data Fattura"), QStringLiteral("MYDATA")},
@@ -38,15 +35,9 @@ MembroArchivio MembroFattureAcquisto()
     // The supplier's own number: letters and a year as often as not.
     ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"));
     numero.campione = QStringLiteral("AA/0000/00");
-    m.colonne = {id,
-                 ColonnaResto(QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
-                 numero,
-                 carico,
-                 ColonnaResto(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento")),
-                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
-                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
-                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
+    m.colonne = ConImporti({id, ColonnaResto(QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")),
+                            Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")), numero, carico,
+                            ColonnaResto(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento"))});
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
         if (nuovo)

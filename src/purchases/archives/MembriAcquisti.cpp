@@ -3,7 +3,9 @@
 #include "db/Table.h"
 #include "foundation/shared/Esporta.h"
 #include "platform/Clock.h"
+#include "salesarchives/browser/Browser.h"
 #include "salesarchives/export/EsportaFatture.h"
+#include "salesarchives/members/Membri.h"
 
 void FiltroFornitore(MembroArchivio &m, const char *combo)
 {
@@ -13,6 +15,26 @@ void FiltroFornitore(MembroArchivio &m, const char *combo)
     m.nomeComboCliente = QLatin1String(combo);
     m.suggerimentoClear = QStringLiteral("Rimuove il filtro sul fornitore selezionato");
     m.primaColonnaElenco = QStringLiteral("Fornitore");
+}
+
+std::function<void(TFArchivioBrowser &, bool)> ApriAcquisto(void (*nuovo)(TFArchivioBrowser &),
+                                                             void (*apri)(TFArchivioBrowser &, int))
+{
+    return [nuovo, apri](TFArchivioBrowser &a, bool nuovoDocumento) {
+        if (nuovoDocumento)
+            nuovo(a);
+        else
+            apri(a, a.TTable.fieldByName("NUMREG").asInteger());
+    };
+}
+
+std::vector<ColonnaArchivio> ColonneNumerate(const ColonnaArchivio &quarta)
+{
+    std::vector<ColonnaArchivio> c = ConImporti({ColonnaResto(QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")),
+                                                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
+                                                 Colonna(QStringLiteral("NUMFAT"), QStringLiteral("Numero")), quarta});
+    c[2].destra = true;
+    return c;
 }
 
 QStringList RigheExportAcquisti(db::Table &testate, const QString &titolo, const QString &numero)

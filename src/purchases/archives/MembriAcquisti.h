@@ -13,6 +13,12 @@ MembroArchivio MembroResi(); // "RESI A FORNITORE"
 
 // What the purchase members share.
 void FiltroFornitore(MembroArchivio &m, const char *combo); // supplier combo on NUMFOR
+// Opens a new document with `nuovo`, the grid's one (by NUMREG) with `apri`.
+std::function<void(TFArchivioBrowser &, bool)> ApriAcquisto(void (*nuovo)(TFArchivioBrowser &),
+                                                             void (*apri)(TFArchivioBrowser &, int));
+// The columns of the supplier documents numbered by the shop: supplier, date, number (NUMFAT),
+// `quarta`, then the sums.
+std::vector<ColonnaArchivio> ColonneNumerate(const ColonnaArchivio &quarta);
 // The sheet of an archive: title + " - ANNO " + the clock's year, the captions, then per row in
 // view NUMFOR, FORNITORE, the number column, DATAFAT, IMPONIBILE, IMPOSTA, TOTALE, PAGAMENTO.
 QStringList RigheExportAcquisti(db::Table &testate, const QString &titolo, const QString &numero);

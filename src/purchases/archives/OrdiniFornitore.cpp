@@ -6,12 +6,9 @@
 
 MembroArchivio MembroOrdiniFornitore(bool conInventario)
 {
-    MembroArchivio m;
-    m.nomeForm = QStringLiteral("FArcOrdFo");
-    m.titolo = QStringLiteral("Archivio Ordini a Fornitore");
-    m.intestazione = [] { return QStringLiteral("ARCHIVIO ORDINI FORNITORI"); };
-    m.tabella = QStringLiteral("ORDINI");
-    m.tagIniziale = QStringLiteral("NUMFAT");
+    MembroArchivio m = NuovoMembro(QStringLiteral("FArcOrdFo"), QStringLiteral("Archivio Ordini a Fornitore"),
+                                   QStringLiteral("ARCHIVIO ORDINI FORNITORI"), QStringLiteral("ORDINI"),
+                                   QStringLiteral("NUMFAT"));
     m.ordini = {{QStringLiteral("Fornitore"), QStringLiteral("FORNITORE")},
                 {QStringLiteral("Numero Acquisto"), QStringLiteral("NUMFAT")}};
     FiltroFornitore(m, "CCliFor");
@@ -24,21 +21,9 @@ MembroArchivio MembroOrdiniFornitore(bool conInventario)
     evaso.testo = [](db::Table &t) {
         return t.fieldByName("PAGATO").asBoolean() ? QStringLiteral("Si") : QString();
     };
-    m.colonne = {ColonnaResto(QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
-                 Colonna(QStringLiteral("NUMFAT"), QStringLiteral("Numero")),
-                 evaso,
-                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
-                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
-                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
-    m.colonne[2].destra = true;
+    m.colonne = ColonneNumerate(evaso);
 
-    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
-        if (nuovo)
-            nuovoOrdineFornitore(a);
-        else
-            apriOrdineFornitore(a, a.TTable.fieldByName("NUMREG").asInteger());
-    };
+    m.apriEditor = ApriAcquisto(nuovoOrdineFornitore, apriOrdineFornitore);
     m.rilascia = chiudiEditoriAcquisto;
     m.elimina.oggetto = QStringLiteral("il documento");
     m.elimina.righe = {QStringLiteral("ARCART_O")};

@@ -5,12 +5,9 @@
 
 MembroArchivio MembroResi()
 {
-    MembroArchivio m;
-    m.nomeForm = QStringLiteral("FArcResi");
-    m.titolo = QStringLiteral("Archivio Resi a Fornitore");
-    m.intestazione = [] { return QStringLiteral("ARCHIVIO RESI A FORNITORE"); };
-    m.tabella = QStringLiteral("ACQUISTI");
-    m.tagIniziale = QStringLiteral("NUMFAT");
+    MembroArchivio m = NuovoMembro(QStringLiteral("FArcResi"), QStringLiteral("Archivio Resi a Fornitore"),
+                                   QStringLiteral("ARCHIVIO RESI A FORNITORE"), QStringLiteral("ACQUISTI"),
+                                   QStringLiteral("NUMFAT"));
     m.ordini = {{QStringLiteral("Fornitore"), QStringLiteral("FORNITORE")},
                 {QStringLiteral("Numero Acquisto"), QStringLiteral("NUMFAT")}};
     // Purchase invoices live in the same table.
@@ -19,21 +16,9 @@ MembroArchivio MembroResi()
     m.filtro.numero = QStringLiteral("NUMFAT"); // the return number
     m.testoNuovo = QStringLiteral("Nuovo");
 
-    m.colonne = {ColonnaResto(QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
-                 Colonna(QStringLiteral("NUMFAT"), QStringLiteral("Numero")),
-                 ColonnaResto(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento")),
-                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
-                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
-                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
-    m.colonne[2].destra = true;
+    m.colonne = ColonneNumerate(ColonnaResto(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento")));
 
-    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
-        if (nuovo)
-            nuovoReso(a);
-        else
-            apriReso(a, a.TTable.fieldByName("NUMREG").asInteger());
-    };
+    m.apriEditor = ApriAcquisto(nuovoReso, apriReso);
     m.rilascia = chiudiEditoriAcquisto;
     m.elimina.oggetto = QStringLiteral("il documento");
     m.elimina.righe = {QStringLiteral("ARCART_R")};

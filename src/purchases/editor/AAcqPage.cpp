@@ -255,14 +255,13 @@ void TFAAcqPage::bc1Click()
 {
     if (!FFornitore)
         return;
-    FFornitore->Nuovo = true;
-    FFornitore->exec();
+    FFornitore->Apri(ContoDaAprire::Nuovo());
     TClienti.refresh();
     DBCliente->reloadList();
-    if (!FFornitore->Nome.isEmpty()) {
+    if (!FFornitore->nome().isEmpty()) {
         try {
             editTestata();
-            Testata->fieldByName("NUMFOR").setString(QString::number(FFornitore->Codice));
+            Testata->fieldByName("NUMFOR").setString(QString::number(FFornitore->codice()));
         } catch (const db::DbError &e) {
             plat::dialogs().error(e.message());
             return;

@@ -449,7 +449,7 @@ void Giornale(db::Database &database, Costruzione &c, int conto)
     }
 }
 
-void RigaTotali(Costruzione &c, const char *chiave, const QString &descrizione, const double totali[4][2])
+void RigaDeiTotali(Costruzione &c, const char *chiave, const QString &descrizione, const double totali[4][2])
 {
     c.out.append();
     c.descr.setString(descrizione);
@@ -503,8 +503,8 @@ EsitoPrimaNota BuildPrimaNota(db::Database &database, const QString &da, const Q
         for (int conto = 0; conto < 4; ++conto)
             Giornale(database, c, conto);
 
-        RigaTotali(c, MyDataRiporto, QStringLiteral("PARZIALI PRIMA DEL ") + esito.da, esito.riporto);
-        RigaTotali(c, MyDataPeriodo, QStringLiteral("PARZIALI DAL ") + esito.da + QStringLiteral(" AL ") + al,
+        RigaDeiTotali(c, MyDataRiporto, QStringLiteral("PARZIALI PRIMA DEL ") + esito.da, esito.riporto);
+        RigaDeiTotali(c, MyDataPeriodo, QStringLiteral("PARZIALI DAL ") + esito.da + QStringLiteral(" AL ") + al,
                    esito.periodo);
     } catch (...) {
         if (out.state() == db::Table::State::Insert || out.state() == db::Table::State::Edit)

@@ -3,6 +3,7 @@
 #include "db/Table.h"
 #include "foundation/printing/Stampa.h"
 #include "foundation/shared/Routines.h"
+#include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
 #include "platform/FittedColumn.h"
@@ -23,7 +24,51 @@ void centrato(plat::Canvas &c, int W, int y, const QString &t)
     c.textOut(W / 2 - c.textWidth(t) / 2, y, t);
 }
 
+// The company's two lines centred at y (left on the second); the height of the first line.
+int ditta(plat::Canvas &c, int W, int &y, const IntestazioneLista &testa)
+{
+    font(c, 12, true);
+    const int h = c.textHeight(QStringLiteral("X"));
+    centrato(c, W, y, testa.ragione);
+    y += h;
+    font(c, 10, true);
+    centrato(c, W, y, testa.ragion2);
+    return h;
+}
+
+// A new page under its column heads when the row to come would not fit.
+void aCapoSe(plat::Canvas &c, bool piena, int &y, const std::function<void()> &colonne)
+{
+    if (!piena)
+        return;
+    c.newPage();
+    y = 50;
+    colonne();
+}
+
+// Under a row `alto` high: its rule from x0 to x1, and a new page when another row would not fit.
+void fineRiga(plat::Canvas &c, int &y, int alto, int x0, int x1, int h, int B, const std::function<void()> &colonne)
+{
+    y += alto;
+    c.line(x0, y, x1, y);
+    y += 7;
+    aCapoSe(c, y + h >= B, y, colonne);
+}
+
 } // namespace
+
+void StampaLista(const QString &lavoro, IntestazioneLista testa,
+                 const std::function<void(plat::Canvas &, const IntestazioneLista &)> &disegna)
+{
+    const std::optional<plat::PrintDestination> dest = SceltaStampante();
+    if (!dest)
+        return;
+    if (FConfig) {
+        testa.ragione = FConfig->Ragione;
+        testa.ragion2 = FConfig->Ragion2;
+    }
+    EseguiStampa(*dest, 1, lavoro, [&](plat::Canvas &c) { disegna(c, testa); });
+}
 
 void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &testa,
                        const QString &totIncasso, const QString &totUtile, const QString &totQuantita)
@@ -55,12 +100,7 @@ void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &
         descrizioni.fit(c, articolo.asString());
     }
 
-    font(c, 12, true);
-    int h = c.textHeight(QStringLiteral("X"));
-    centrato(c, W, y, testa.ragione);
-    y += h;
-    font(c, 10, true);
-    centrato(c, W, y, testa.ragion2);
+    int h = ditta(c, W, y, testa);
     y += h;
     centrato(c, W, y, testa.titolo);
     font(c, 9, false);
@@ -90,23 +130,12 @@ void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &
         int oltre = descrizioni.extraHeight(c, descrizione);
         for (size_t i = 0; i < t.size(); ++i) // a figure too wide even at 6 points takes lines too
             oltre = std::max(oltre, righe[i].extraHeight(c, t[i]));
-        if (oltre > 0 && y + h + oltre >= B) {
-            c.newPage();
-            y = 50;
-            colonne();
-        }
+        aCapoSe(c, oltre > 0 && y + h + oltre >= B, y, colonne);
         righe[0].left(c, y, t[0]);
         descrizioni.left(c, y, descrizione);
         for (int i = 1; i < 4; ++i)
             righe[i].right(c, y, t[i]);
-        y += h + oltre;
-        c.line(x0, y, x0 + 19 * u, y);
-        y += 7;
-        if (y + h >= B) {
-            c.newPage();
-            y = 50;
-            colonne();
-        }
+        fineRiga(c, y, h + oltre, x0, x0 + 19 * u, h, B, colonne);
     }
     y += h + h / 2;
     c.line(x0, y, x0 + 19 * u, y);
@@ -138,12 +167,7 @@ void StampaCategorie(plat::Canvas &c, const std::vector<RigaCategoria> &righe, c
                 importi[i].fit(c, FormatImporto(false, valori[i]));
         nomi.fit(c, r.nome);
     }
-    font(c, 12, true);
-    int h = c.textHeight(QStringLiteral("X"));
-    centrato(c, W, y, testa.ragione);
-    y += h;
-    font(c, 10, true);
-    centrato(c, W, y, testa.ragion2);
+    int h = ditta(c, W, y, testa);
     y += h + h / 2;
     font(c, 10, false);
     centrato(c, W, y, QStringLiteral("VENDITE per CATEGORIA"));
@@ -177,23 +201,12 @@ void StampaCategorie(plat::Canvas &c, const std::vector<RigaCategoria> &righe, c
                 if (valori[i] != 0)
                     oltre = std::max(oltre, importi[i].extraHeight(c, FormatImporto(false, valori[i])));
         }
-        if (oltre > 0 && y + h + oltre >= B) {
-            c.newPage();
-            y = 50;
-            colonne();
-        }
+        aCapoSe(c, oltre > 0 && y + h + oltre >= B, y, colonne);
         nomi.left(c, y, r.nome);
         const double valori[] = {r.imponibile, r.imposta, r.totale};
         for (int i = 0; i < 3; ++i)
             if (valori[i] != 0)
                 importi[i].right(c, y, FormatImporto(false, valori[i]));
-        y += h + oltre;
-        c.line(x0, y, x0 + 15 * u, y);
-        y += 7;
-        if (y + h >= B) {
-            c.newPage();
-            y = 50;
-            colonne();
-        }
+        fineRiga(c, y, h + oltre, x0, x0 + 15 * u, h, B, colonne);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -16,6 +17,11 @@ class Canvas;
 struct IntestazioneLista {
     QString ragione, ragion2, titolo, periodo;
 };
+
+// A list printed as the statistics screens print: the printer chosen, then one copy drawn under the
+// company's name and the heading given (`titolo`, `periodo`).
+void StampaLista(const QString &lavoro, IntestazioneLista testa,
+                 const std::function<void(plat::Canvas &, const IntestazioneLista &)> &disegna);
 
 // Every row of `t5` (TABLE5 as the grid shows it: order and filter) and the totals' texts.
 void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &testa,

@@ -92,20 +92,13 @@ void TFVendite::RxSpeedButton1Click()
 
 void TFVendite::bstampaClick()
 {
-    const std::optional<plat::PrintDestination> dest = SceltaStampante();
-    if (!dest)
-        return;
     IntestazioneLista testa;
-    if (FConfig) {
-        testa.ragione = FConfig->Ragione;
-        testa.ragion2 = FConfig->Ragion2;
-    }
     testa.titolo = QStringLiteral("VENDITE ");
     if (Codice != 0)
         testa.titolo += QStringLiteral("- cliente: ") + PCliente->text();
     testa.periodo = vista->TestoPeriodo();
-    EseguiStampa(*dest, 1, QStringLiteral("Statistico Vendite"), [&](plat::Canvas &c) {
-        StampaStatistiche(c, vista->TTable5, testa, vista->ltotali->text(), vista->lutile->text(),
+    StampaLista(QStringLiteral("Statistico Vendite"), testa, [&](plat::Canvas &c, const IntestazioneLista &t) {
+        StampaStatistiche(c, vista->TTable5, t, vista->ltotali->text(), vista->lutile->text(),
                           vista->lquantita->text());
     });
 }

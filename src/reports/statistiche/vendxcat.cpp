@@ -134,15 +134,8 @@ void TFVendXCat::Calcola()
 
 void TFVendXCat::RxSpeedButton2Click()
 {
-    const std::optional<plat::PrintDestination> dest = SceltaStampante();
-    if (!dest)
-        return;
     IntestazioneLista testa;
-    if (FConfig) {
-        testa.ragione = FConfig->Ragione;
-        testa.ragion2 = FConfig->Ragion2;
-    }
     testa.periodo = Periodo;
-    EseguiStampa(*dest, 1, QStringLiteral("Vendite per categoria"),
-                 [&](plat::Canvas &c) { StampaCategorie(c, m_righe, testa); });
+    StampaLista(QStringLiteral("Vendite per categoria"), testa,
+                [&](plat::Canvas &c, const IntestazioneLista &t) { StampaCategorie(c, m_righe, t); });
 }

@@ -106,6 +106,25 @@ void CassaDriver::send(const QByteArray &bytes)
         fail(QStringLiteral("Scrittura sulla porta seriale non riuscita!"));
 }
 
+void CassaDriver::openSale(const QByteArray &record)
+{
+    m_seq = 0;
+    sendRecord(record);
+    m_step = 1;
+}
+
+void CassaDriver::sendPending(int next)
+{
+    sendRecord(m_pending);
+    m_step = next;
+}
+
+void CassaDriver::awaitClosing(int replies)
+{
+    if (readReply() && ++m_step >= 10 + replies)
+        finish();
+}
+
 void CassaDriver::finish()
 {
     if (m_state == State::Running)

@@ -72,6 +72,15 @@ class CassaDriver {
     bool readReply();
     // Writes a transmission; a broken line fails the run.
     void send(const QByteArray &bytes);
+    // Writes one record in the family's framing: as it is, unless the family frames it.
+    virtual void sendRecord(const QByteArray &record) { send(record); }
+    // Step 0 of the families that open a sale with a record: the numbering starts again, the record
+    // goes out and step 1 awaits its reply.
+    void openSale(const QByteArray &record);
+    // The record kept back at an earlier step goes out; `next` awaits its reply.
+    void sendPending(int next);
+    // The steps from 10 on, once the closing record is out: the run ends after `replies` replies.
+    void awaitClosing(int replies);
     void finish();
     void fail(const QString &message);
 

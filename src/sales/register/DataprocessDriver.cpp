@@ -15,7 +15,7 @@ QByteArray DataprocessDriver::frame(int seq, const QByteArray &record)
     return STX + digits + record + ascii(QStringLiteral("%1").arg(sum % 100, 2, 10, QLatin1Char('0'))) + ETX;
 }
 
-void DataprocessDriver::sendFrame(const QByteArray &record)
+void DataprocessDriver::sendRecord(const QByteArray &record)
 {
     send(frame(m_seq, record));
     m_seq = (m_seq + 1) % 100;
@@ -31,15 +31,13 @@ void DataprocessDriver::work()
 {
     switch (m_step) {
     case 0:
-        m_seq = 0;
-        sendFrame("V121700");
-        m_step = 1;
+        openSale("V121700");
         break;
     case 1:
         if (!readReply())
             return;
         if (!walk()) {
-            sendFrame("V103600" + ascii(zeroPadded(m_sale.tendered * 100, 9)));
+            sendRecord("V103600" + ascii(zeroPadded(m_sale.tendered * 100, 9)));
             m_step = 10;
         } else {
             const CassaLine &l = line();
@@ -48,7 +46,7 @@ void DataprocessDriver::work()
                 code = "V1003";
             else if (l.quantity != std::trunc(l.quantity))
                 code = "V1005";
-            sendFrame(code + "00" + '1' + QByteArray(39, '0') + text(l.description, 16, true) +
+            sendRecord(code + "00" + '1' + QByteArray(39, '0') + text(l.description, 16, true) +
                       ascii(zeroPadded(l.quantity * 1000, 7)) + '1' + ascii(zeroPadded(l.price * 100, 9)) +
                       ascii(dept2(l.department)));
             if (l.discount > 0) {
@@ -63,17 +61,12 @@ void DataprocessDriver::work()
     case 2:
         if (!readReply())
             return;
-        sendFrame("V102300" + ascii(zeroPadded(line().discount * 100, 4)));
+        sendRecord("V102300" + ascii(zeroPadded(line().discount * 100, 4)));
         m_step = 1;
         nextRow();
         break;
-    case 10:
-        if (readReply())
-            m_step = 11;
-        break;
     default:
-        if (readReply())
-            finish();
+        awaitClosing(2); // the total is answered twice
         break;
     }
 }

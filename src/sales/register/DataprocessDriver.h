@@ -22,9 +22,7 @@ class DataprocessDriver : public CassaDriver {
     void work() override;
     bool framedReplies() const override { return true; }
     void replyRead() override;
-
-  private:
-    void sendFrame(const QByteArray &record);
+    void sendRecord(const QByteArray &record) override;
 };
 
 } // namespace cassa

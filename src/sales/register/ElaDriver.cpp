@@ -20,7 +20,7 @@ QByteArray ElaDriver::frame(const QByteArray &body)
 
 void ElaDriver::start()
 {
-    sendFrame(lengthField("1322"));
+    sendRecord(lengthField("1322"));
     m_step = 2;
 }
 
@@ -61,7 +61,7 @@ bool ElaDriver::elaStep()
             else
                 body += lengthField({});
             body += lengthField("0");
-            sendFrame(body);
+            sendRecord(body);
             if (l.discount != 0) {
                 m_pending = lengthField("1327") +
                             lengthField(ascii(amountText(l.price * l.quantity - l.amount))) +
@@ -70,25 +70,24 @@ bool ElaDriver::elaStep()
             }
             nextRow();
         } else {
-            sendFrame(lengthField("1332"));
+            sendRecord(lengthField("1332"));
             m_step = 10;
         }
         break;
     case 3:
-        sendFrame(m_pending);
-        m_step = 2;
+        sendPending(2);
         break;
     case 10:
-        sendFrame(lengthField("1329") + lengthField(ascii(amountText(m_sale.tendered))) +
+        sendRecord(lengthField("1329") + lengthField(ascii(amountText(m_sale.tendered))) +
                   lengthField("CONTANTI"));
         m_step = 11;
         break;
     case 11:
-        sendFrame(lengthField("1323"));
+        sendRecord(lengthField("1323"));
         m_step = 12;
         break;
     case 12:
-        sendFrame(lengthField("912") + lengthField("1"));
+        sendRecord(lengthField("912") + lengthField("1"));
         m_step = 13;
         break;
     default:

@@ -27,11 +27,11 @@ class ElaDriver : public CassaDriver {
 
   protected:
     void work() override {}
+    void sendRecord(const QByteArray &body) override { send(frame(body)); }
 
   private:
     // ElaStep: false once the run has ended.
     bool elaStep();
-    void sendFrame(const QByteArray &body) { send(frame(body)); }
 };
 
 } // namespace cassa

@@ -6,11 +6,10 @@ namespace cassa {
 
 void KabelDriver::work()
 {
-    const auto sendFrame = [this](const QByteArray &record) { send(STX + record + ETX); };
     switch (m_step) {
     case 0:
         if (!walk()) {
-            sendFrame("=");
+            sendRecord("=");
             m_step = 10;
         } else {
             const CassaLine &l = line();
@@ -19,7 +18,7 @@ void KabelDriver::work()
             if (l.quantity != 1)
                 item = ascii(numberText(l.quantity) + QStringLiteral(" x "));
             item += ascii(wholeText(l.price * 100)) + " \"" + text(l.description, 14, false, "\"") + "\" X";
-            sendFrame(item);
+            sendRecord(item);
             if (l.discount != 0) {
                 m_pending = ascii(QStringLiteral("A ") + numberText(l.discount) + QStringLiteral(" B"));
                 m_pending.replace(',', '.');
@@ -43,14 +42,11 @@ void KabelDriver::work()
             m_step = 0;
         break;
     case 4:
-        if (m_silent > 2) {
-            sendFrame(m_pending);
-            m_step = 1;
-        }
+        if (m_silent > 2)
+            sendPending(1);
         break;
     default:
-        if (readReply())
-            finish();
+        awaitClosing(1);
         break;
     }
 }

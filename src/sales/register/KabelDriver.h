@@ -18,6 +18,7 @@ class KabelDriver : public CassaDriver {
 
   protected:
     void work() override;
+    void sendRecord(const QByteArray &record) override { send(STX + record + ETX); }
 };
 
 } // namespace cassa

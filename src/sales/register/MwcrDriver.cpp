@@ -81,8 +81,7 @@ void MwcrDriver::work()
         nextRow();
         break;
     case 4:
-        sendRecord(m_pending);
-        m_step = 5;
+        sendPending(5);
         break;
     case 5:
         sendItem();

@@ -20,9 +20,9 @@ class MwcrDriver : public CassaDriver {
 
   protected:
     void work() override;
+    void sendRecord(const QByteArray &record) override { send(record + '\r'); }
 
   private:
-    void sendRecord(const QByteArray &record) { send(record + '\r'); }
     void sendItem();
     // After the item: the discount, or the next line.
     void afterItem();

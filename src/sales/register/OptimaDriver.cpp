@@ -19,7 +19,7 @@ QByteArray OptimaDriver::frame(int seq, const QByteArray &record)
     return STX + body + check(body) + ETX;
 }
 
-void OptimaDriver::sendFrame(const QByteArray &record)
+void OptimaDriver::sendRecord(const QByteArray &record)
 {
     send(frame(m_seq, record));
     m_seq = (m_seq + 1) % 100;
@@ -48,11 +48,11 @@ void OptimaDriver::work()
         break;
     case 1:
         if (!walk()) {
-            sendFrame("CC" + ascii(zeroPadded(m_sale.tendered * 100, 11)));
+            sendRecord("CC" + ascii(zeroPadded(m_sale.tendered * 100, 11)));
             m_step = 10;
         } else {
             const CassaLine &l = line();
-            sendFrame(
+            sendRecord(
                 "RS00" +
                 ascii(dept2(l.department) + zeroPadded(l.price * 100, 8) + zeroPadded(l.quantity * 1000, 9)) +
                 text(l.description, 60, true) + (l.quantity == 1 ? "010" : "000"));
@@ -77,7 +77,7 @@ void OptimaDriver::work()
         }
         break;
     case 4:
-        sendFrame("CP" + ascii(zeroPadded(line().discount * 100, 11)));
+        sendRecord("CP" + ascii(zeroPadded(line().discount * 100, 11)));
         m_step = 5;
         break;
     case 6:

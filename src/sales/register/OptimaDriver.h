@@ -25,9 +25,9 @@ class OptimaDriver : public CassaDriver {
   protected:
     void work() override;
     bool framedReplies() const override { return true; }
+    void sendRecord(const QByteArray &record) override;
 
   private:
-    void sendFrame(const QByteArray &record);
     void sendAck();
 };
 

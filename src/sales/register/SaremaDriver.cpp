@@ -8,9 +8,7 @@ void SaremaDriver::work()
 {
     switch (m_step) {
     case 0:
-        m_seq = 0;
-        send("a");
-        m_step = 1;
+        openSale("a");
         break;
     case 1:
         if (!readReply())
@@ -45,12 +43,10 @@ void SaremaDriver::work()
     case 2:
         if (!readReply())
             return;
-        send(m_pending);
-        m_step = 1;
+        sendPending(1);
         break;
     default:
-        if (readReply())
-            finish();
+        awaitClosing(1);
         break;
     }
 }

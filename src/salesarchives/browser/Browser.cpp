@@ -1,5 +1,7 @@
 #include "salesarchives/browser/Browser.h"
 
+#include "salesarchives/browser/SceltaPeriodo.h"
+
 #include "foundation/printing/Stampa.h"
 #include "foundation/shared/Esporta.h"
 #include "foundation/shared/FormParts.h"
@@ -66,13 +68,6 @@ QLabel *pannelloTotali(const char *name, QWidget *parent)
     f.setBold(true);
     p->setFont(f);
     return p;
-}
-
-QLabel *didascalia(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
-    return l;
 }
 
 plat::GridColumn colonnaGriglia(const ColonnaArchivio &c)
@@ -207,25 +202,10 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
         // customer combo no room at 800 pixels.
         auto *box = new QVBoxLayout;
         box->addWidget(didascalia(QStringLiteral("Data"), PFiltri));
-        cdata = new QComboBox(PFiltri);
-        cdata->setObjectName(QStringLiteral("cdata"));
-        cdata->addItems({QStringLiteral("< Qualsiasi >"), QStringLiteral("Anno Corrente"),
-                         QStringLiteral("Mese Corrente"), QStringLiteral("Dal... Al...")});
+        CreaSceltaPeriodo(PFiltri, cdata, PData, dal, al, [this] { Seleziona(); },
+                          plat::Clock::today().toString(QStringLiteral("dd/MM/yyyy")), true);
         box->addWidget(cdata, 0, Qt::AlignLeft);
         connect(cdata, &QComboBox::currentIndexChanged, this, &TFArchivioBrowser::cdataChange);
-        PData = new QWidget(PFiltri);
-        PData->setObjectName(QStringLiteral("PData"));
-        auto *date = new QHBoxLayout(PData);
-        date->setContentsMargins(0, 0, 0, 0);
-        plat::CreaDalAl(PData, dal, al, [this] { Seleziona(); },
-                        plat::Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
-        date->addWidget(didascalia(QStringLiteral("DAL"), PData));
-        date->addWidget(dal);
-        date->addWidget(didascalia(QStringLiteral("AL"), PData));
-        date->addWidget(al);
-        date->addStretch();
-        PData->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        PData->hide();
         box->addWidget(PData, 0, Qt::AlignLeft);
         filtri->addLayout(box);
     }
@@ -416,13 +396,7 @@ Selezione TFArchivioBrowser::selezione() const
         s.cliente = CCliente->currentData().toLongLong();
     if (ENumFat)
         s.numero = ENumFat->text();
-    s.periodo = Periodo(qMax(0, cdata->currentIndex()));
-    s.anno = Anno;
-    s.mese = Mese;
-    if (s.periodo == Periodo::DalAl) {
-        s.dal = MakeMyData(dal->text());
-        s.al = MakeMyData(al->text());
-    }
+    LeggiPeriodo(s, cdata, dal, al, Anno, Mese);
     if (cnum && cnum->currentIndex() > 0)
         s.suffisso = cnum->currentText();
     s.soloNonFatturate = cnp && cnp->isChecked();

@@ -202,29 +202,21 @@ DettaglioBanco *dettaglio(TFArchivioBrowser &a)
 
 MembroArchivio MembroBanco()
 {
-    MembroArchivio m;
-    m.nomeForm = QStringLiteral("FArcBanco");
+    MembroArchivio m = NuovoMembro(QStringLiteral("FArcBanco"), QStringLiteral("Archivio Vendite al Banco"),
+                                   QStringLiteral("ARCHIVIO VENDITE AL BANCO"), QStringLiteral("BANCO"),
+                                   QStringLiteral("NUMANNO"));
     m.nomeGriglia = QStringLiteral("g2");
-    m.titolo = QStringLiteral("Archivio Vendite al Banco");
-    m.intestazione = [] { return QStringLiteral("ARCHIVIO VENDITE AL BANCO"); };
-    m.tabella = QStringLiteral("BANCO");
-    m.tagIniziale = QStringLiteral("NUMANNO");
     m.periodoIniziale = Periodo::MeseCorrente;
     m.tornaAlPrimo = true;
 
-    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"));
-    numero.destra = true;
-    numero.testo = [](db::Table &t) { return TestoNumero(t.fieldByName("NUMERO").asFloat()); };
     ColonnaArchivio pezzi = Colonna(QStringLiteral("PEZZI"), QStringLiteral("N° Pz"));
     pezzi.destra = true;
     pezzi.testo = [](db::Table &t) { return FormatNumero(t.fieldByName("PEZZI").asFloat(), 0); };
     ColonnaArchivio totale = ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"));
     totale.resto = true;
-    ColonnaArchivio utile = ColonnaImporto(QStringLiteral("UTILE"), QStringLiteral("Utile"));
+    ColonnaArchivio utile = ColonnaUtile();
     utile.resto = true;
-    utile.utile = true;
-    m.colonne = {Colonna(QStringLiteral("DATA"), QStringLiteral("Data")), numero, pezzi, totale,
-                 utile};
+    m.colonne = {Colonna(QStringLiteral("DATA"), QStringLiteral("Data")), ColonnaNumeroIntero(), pezzi, totale, utile};
     m.totali = PannelliTotali::TotaleUtile;
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {

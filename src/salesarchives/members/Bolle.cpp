@@ -11,35 +11,18 @@ namespace {
 // "Fattura": a deferred invoice started from the delivery notes, on the archive's own VENDITE.
 void fatturaDifferita(TFArchivioBrowser &a)
 {
-    try {
-        a.TVendita.close();
-        a.TVendita.open();
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-        return;
-    }
-    // The invoice links the notes inside its save: the grid follows once the save is over. The
-    // table stays open while the editor may still read it; the next "Fattura" or "Uscita" closes it.
-    a.TVendita.afterPost = [&a](db::Table &) {
-        if (!a.Caricamento)
-            QTimer::singleShot(0, &a, [&a] { a.aggiorna(); });
-    };
-    ApriSemplice(a, a.TVendita, 1);
+    if (CursoreFatturaDifferita(a, {}, {}))
+        ApriSemplice(a, a.TVendita, 1);
 }
 
 } // namespace
 
 MembroArchivio MembroBolle()
 {
-    MembroArchivio m;
-    m.nomeForm = QStringLiteral("FBolle");
-    m.titolo = QStringLiteral("Archivio Documenti di Trasporto");
-    m.intestazione = [] { return QStringLiteral("ARCHIVIO D.D.T."); };
-    m.tabella = QStringLiteral("BOLLE");
-    m.tagIniziale = QStringLiteral("NUMFAT");
-    m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
-                {QStringLiteral("Numero DDT"), QStringLiteral("NUMFAT")},
-                {QStringLiteral("Data DDT"), QStringLiteral("NUMANNO")}};
+    MembroArchivio m = NuovoMembro(QStringLiteral("FBolle"), QStringLiteral("Archivio Documenti di Trasporto"),
+                                   QStringLiteral("ARCHIVIO D.D.T."), QStringLiteral("BOLLE"), QStringLiteral("NUMFAT"));
+    m.ordini = OrdiniDocumento(QStringLiteral("Cliente"), QStringLiteral("Numero DDT"), QStringLiteral("NUMFAT"),
+                               QStringLiteral("Data DDT"), QStringLiteral("NUMANNO"));
     m.filtro.cliente = QStringLiteral("NUMCLI");
     m.filtro.numero = QStringLiteral("NUMFAT");
     m.filtro.nonFatturate = QStringLiteral("NRIFPERBOL");
@@ -54,13 +37,8 @@ MembroArchivio MembroBolle()
         const QString numdoc = t.fieldByName("NUMDOC").asString();
         return numdoc.isEmpty() ? QString() : numdoc + t.fieldByName("SUFFISSO").asString();
     };
-    m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
-                 ColonnaNumero(),
-                 fattura,
-                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
-                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
-                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
+    m.colonne = ConImporti({ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
+                            Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")), ColonnaNumero(), fattura});
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
         ApriVendPage(a, nuovo ? a.MTable : a.TTable, 1, nuovo ? 1 : 0);

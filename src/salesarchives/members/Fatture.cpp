@@ -10,15 +10,10 @@
 
 MembroArchivio MembroFatture()
 {
-    MembroArchivio m;
-    m.nomeForm = QStringLiteral("FArcAcqVnd");
-    m.titolo = QStringLiteral("Archivio Fatture");
-    m.intestazione = [] { return QStringLiteral("ARCHIVIO FATTURE"); };
-    m.tabella = QStringLiteral("VENDITE");
-    m.tagIniziale = QStringLiteral("NUMFAT");
-    m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
-                {QStringLiteral("Numero Fattura"), QStringLiteral("NUMFAT")},
-                {QStringLiteral("Data Fattura"), QStringLiteral("NUMANNO")}};
+    MembroArchivio m = NuovoMembro(QStringLiteral("FArcAcqVnd"), QStringLiteral("Archivio Fatture"),
+                                   QStringLiteral("ARCHIVIO FATTURE"), QStringLiteral("VENDITE"), QStringLiteral("NUMFAT"));
+    m.ordini = OrdiniDocumento(QStringLiteral("Cliente"), QStringLiteral("Numero Fattura"), QStringLiteral("NUMFAT"),
+                               QStringLiteral("Data Fattura"), QStringLiteral("NUMANNO"));
     m.primoDopoOrdine = true;
     // Credit notes live in the same table.
     m.filtro.fissa = db::Filter::ne(QStringLiteral("TIPO"), QStringLiteral("N"));
@@ -33,17 +28,10 @@ MembroArchivio MembroFatture()
                : tipo == QLatin1String("S") ? QStringLiteral("D")
                                             : QString();
     };
-    ColonnaArchivio utile = ColonnaImporto(QStringLiteral("UTILE"), QStringLiteral("Utile"));
-    utile.utile = true;
-    m.colonne = {id,
-                 ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
-                 ColonnaNumero(),
-                 ColonnaResto(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento")),
-                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
-                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
-                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale")),
-                 utile};
+    m.colonne = ConImporti({id, ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
+                            Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")), ColonnaNumero(),
+                            ColonnaResto(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento"))});
+    m.colonne.push_back(ColonnaUtile());
     m.totali = PannelliTotali::ConUtile;
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {

@@ -1,6 +1,10 @@
 #include "salesarchives/members/Membri.h"
 
+#include "foundation/shared/Routines.h"
+#include "platform/Dialogs.h"
 #include "salesarchives/browser/Browser.h"
+
+#include <QTimer>
 
 ColonnaArchivio Colonna(const QString &campo, const QString &titolo)
 {
@@ -33,6 +37,73 @@ ColonnaArchivio ColonnaNumero(const char *numero)
     c.destra = true;
     c.testo = [numero](db::Table &t) { return NumeroConSuffisso(t, numero); };
     return c;
+}
+
+ColonnaArchivio ColonnaNumeroIntero()
+{
+    ColonnaArchivio c = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"));
+    c.destra = true;
+    c.testo = [](db::Table &t) { return TestoNumero(t.fieldByName("NUMERO").asFloat()); };
+    return c;
+}
+
+ColonnaArchivio ColonnaUtile()
+{
+    ColonnaArchivio c = ColonnaImporto(QStringLiteral("UTILE"), QStringLiteral("Utile"));
+    c.utile = true;
+    return c;
+}
+
+std::vector<ColonnaArchivio> ConImporti(std::vector<ColonnaArchivio> prima)
+{
+    prima.push_back(ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")));
+    prima.push_back(ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")));
+    prima.push_back(ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale")));
+    return prima;
+}
+
+MembroArchivio NuovoMembro(const QString &nomeForm, const QString &titolo, const QString &intestazione,
+                           const QString &tabella, const QString &tagIniziale)
+{
+    MembroArchivio m;
+    nomina(m, nomeForm, titolo, intestazione);
+    m.tabella = tabella;
+    m.tagIniziale = tagIniziale;
+    return m;
+}
+
+void nomina(MembroArchivio &m, const QString &nomeForm, const QString &titolo, const QString &intestazione)
+{
+    m.nomeForm = nomeForm;
+    m.titolo = titolo;
+    m.intestazione = [intestazione] { return intestazione; };
+}
+
+std::vector<VoceOrdine> OrdiniDocumento(const QString &controparte, const QString &numero, const QString &tagNumero,
+                                        const QString &data, const QString &tagData)
+{
+    return {{controparte, controparte.toUpper()}, {numero, tagNumero}, {data, tagData}};
+}
+
+bool CursoreFatturaDifferita(TFArchivioBrowser &a, const QString &tabella, const QString &indice)
+{
+    try {
+        a.TVendita.close();
+        if (!tabella.isEmpty()) {
+            a.TVendita.setTableName(tabella);
+            a.TVendita.setIndexName(indice);
+        }
+        a.TVendita.open();
+    } catch (const db::DbError &e) {
+        plat::dialogs().error(e.message());
+        return false;
+    }
+    a.TVendita.afterPost = [&a](db::Table &) {
+        if (!a.Caricamento)
+            QTimer::singleShot(0, &a, [&a] { a.aggiorna(); });
+    };
+    a.TVendita.afterCancel = nullptr;
+    return true;
 }
 
 void CreaArchiviVendita(QWidget *pm)

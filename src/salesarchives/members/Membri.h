@@ -14,8 +14,25 @@ MembroArchivio MembroRicevute(); // receipts and delivery vouchers
 MembroArchivio MembroPreventivi();    // quotes
 MembroArchivio MembroOrdiniClienti(); // customer order confirmations
 
+// "Fattura" of the delivery-note archives: the browser's second cursor opened (on `tabella` in the
+// order `indice` when a table is named), the grid following each save of the invoice once it is over (the invoice links
+// the notes inside its save). The table stays open while the editor may still read it; the next
+// "Fattura" or "Uscita" closes it. False, after the message, when it cannot be opened.
+bool CursoreFatturaDifferita(TFArchivioBrowser &a, const QString &tabella, const QString &indice);
+
 // Makes the five archives, hidden, in the work panel (once, at start-up).
 void CreaArchiviVendita(QWidget *pm);
+
+// The values every member gives first: its form's name, caption, heading band, header table and
+// first order.
+MembroArchivio NuovoMembro(const QString &nomeForm, const QString &titolo, const QString &intestazione,
+                           const QString &tabella, const QString &tagIniziale);
+// The name, caption and heading band of a member built from a shared one.
+void nomina(MembroArchivio &m, const QString &nomeForm, const QString &titolo, const QString &intestazione);
+// "Ordina per" of a document archive: the counterpart (`controparte`, its column in capitals), the
+// number and the date, each with the tag it orders by.
+std::vector<VoceOrdine> OrdiniDocumento(const QString &controparte, const QString &numero, const QString &tagNumero,
+                                        const QString &data, const QString &tagData);
 
 // Shared column helpers of the members.
 ColonnaArchivio Colonna(const QString &campo, const QString &titolo);
@@ -28,3 +45,9 @@ ColonnaArchivio ColonnaResto(const QString &campo, const QString &titolo); // a 
 MembroArchivio MembroDaEvadere(const QString &tabella, const QString &righe, const QString &numero,
                                const QString &data, int tipo);
 ColonnaArchivio ColonnaNumero(const char *numero = "NUMFAT");
+// NUMERO as a whole number, to the right.
+ColonnaArchivio ColonnaNumeroIntero();
+// The profit, shown with "Visualizza Utile".
+ColonnaArchivio ColonnaUtile();
+// `prima`, then the document's taxable amount, VAT and total.
+std::vector<ColonnaArchivio> ConImporti(std::vector<ColonnaArchivio> prima);

@@ -7,12 +7,9 @@
 
 MembroArchivio MembroNote()
 {
-    MembroArchivio m;
-    m.nomeForm = QStringLiteral("FNoteAccredito");
-    m.titolo = QStringLiteral("Archivio Note d'Accredito");
-    m.intestazione = [] { return QStringLiteral("ARCHIVIO NOTE D'ACCREDITO"); };
-    m.tabella = QStringLiteral("VENDITE");
-    m.tagIniziale = QStringLiteral("NUMFAT");
+    MembroArchivio m = NuovoMembro(QStringLiteral("FNoteAccredito"), QStringLiteral("Archivio Note d'Accredito"),
+                                   QStringLiteral("ARCHIVIO NOTE D'ACCREDITO"), QStringLiteral("VENDITE"),
+                                   QStringLiteral("NUMFAT"));
     m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
                 {QStringLiteral("Numero Fattura"), QStringLiteral("NUMFAT")}};
     m.filtro.fissa = db::Filter::eq(QStringLiteral("TIPO"), QStringLiteral("N"));
@@ -28,13 +25,8 @@ MembroArchivio MembroNote()
             return QString();
         return TestoNumero(colli.asFloat()) + t.fieldByName("SUFFISSO").asString();
     };
-    m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
-                 ColonnaNumero(),
-                 fattura,
-                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
-                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
-                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
+    m.colonne = ConImporti({ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
+                            Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")), ColonnaNumero(), fattura});
 
     // The credit-note editor is modal and lives for the whole run: the archive refreshes when it
     // returns.

@@ -62,9 +62,8 @@ MembroArchivio MembroOrdiniClienti()
     // MYDATA of an order is the key of its delivery date: the period is one of delivery dates.
     MembroArchivio m = MembroDaEvadere(QStringLiteral("ORDINICL"), QStringLiteral("ARCART_L"),
                                        QStringLiteral("Numero Ordine"), QStringLiteral("Data Ordine"), 3);
-    m.nomeForm = QStringLiteral("FArcOrdCl");
-    m.titolo = QStringLiteral("Archivio Conferme d'Ordine");
-    m.intestazione = [] { return QStringLiteral("ARCHIVIO CONFERME D'ORDINE"); };
+    nomina(m, QStringLiteral("FArcOrdCl"), QStringLiteral("Archivio Conferme d'Ordine"),
+           QStringLiteral("ARCHIVIO CONFERME D'ORDINE"));
     m.elimina.oggetto = QStringLiteral("l'Ordine");
 
     m.titoloElenco = QStringLiteral("CONFERME D'ORDINE");

@@ -16,12 +16,8 @@ QString numeroConSuffisso(TFArchivioBrowser &a)
 MembroArchivio MembroDaEvadere(const QString &tabella, const QString &righe, const QString &numero,
                                const QString &data, int tipo)
 {
-    MembroArchivio m;
-    m.tabella = tabella;
-    m.tagIniziale = QStringLiteral("NUMFAT");
-    m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
-                {numero, QStringLiteral("NUMFAT")},
-                {data, QStringLiteral("NUMANNO")}};
+    MembroArchivio m = NuovoMembro({}, {}, {}, tabella, QStringLiteral("NUMFAT"));
+    m.ordini = OrdiniDocumento(QStringLiteral("Cliente"), numero, QStringLiteral("NUMFAT"), data, QStringLiteral("NUMANNO"));
     m.filtro.cliente = QStringLiteral("NUMCLI");
     m.filtro.numero = QStringLiteral("NUMFAT");
     m.filtro.nonEvasi = QStringLiteral("PAGATO");
@@ -33,14 +29,9 @@ MembroArchivio MembroDaEvadere(const QString &tabella, const QString &righe, con
     evaso.testo = [](db::Table &t) {
         return t.fieldByName("PAGATO").asBoolean() ? QStringLiteral("Si") : QString();
     };
-    m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
-                 Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")),
-                 ColonnaNumero(),
-                 Colonna(QStringLiteral("DATAT"), QStringLiteral("Consegna")),
-                 evaso,
-                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
-                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
-                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale"))};
+    m.colonne = ConImporti({ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
+                            Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")), ColonnaNumero(),
+                            Colonna(QStringLiteral("DATAT"), QStringLiteral("Consegna")), evaso});
     m.colonnaElenco = QStringLiteral("Consegna");
     m.campoElenco = QStringLiteral("DATAT");
 
@@ -56,9 +47,7 @@ MembroArchivio MembroPreventivi()
 {
     MembroArchivio m = MembroDaEvadere(QStringLiteral("PREVENTI"), QStringLiteral("ARCART_P"),
                                        QStringLiteral("Numero Preventivo"), QStringLiteral("Data Preventivo"), 2);
-    m.nomeForm = QStringLiteral("FArcPrev");
-    m.titolo = QStringLiteral("Archivio Preventivi");
-    m.intestazione = [] { return QStringLiteral("ARCHIVIO PREVENTIVI"); };
+    nomina(m, QStringLiteral("FArcPrev"), QStringLiteral("Archivio Preventivi"), QStringLiteral("ARCHIVIO PREVENTIVI"));
     m.elimina.oggetto = QStringLiteral("il preventivo");
 
     m.titoloElenco = QStringLiteral("ELENCO PREVENTIVI");

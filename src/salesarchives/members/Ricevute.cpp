@@ -10,35 +10,22 @@
 
 MembroArchivio MembroRicevute()
 {
-    MembroArchivio m;
-    m.nomeForm = QStringLiteral("FRicevute");
-    m.titolo = QStringLiteral("Archivio Ricevute Fiscali");
+    MembroArchivio m = NuovoMembro(QStringLiteral("FRicevute"), QStringLiteral("Archivio Ricevute Fiscali"), {},
+                                   QStringLiteral("RICEVUTE"), QStringLiteral("NUMERO"));
     m.intestazione = [] {
         const bool buoni = FConfig && FConfig->buonicons && FConfig->buonicons->isChecked();
         return buoni ? QStringLiteral("ARCHIVIO BUONI DI CONSEGNA")
                      : QStringLiteral("ARCHIVIO RICEVUTE FISCALI");
     };
-    m.tabella = QStringLiteral("RICEVUTE");
-    m.tagIniziale = QStringLiteral("NUMERO");
-    m.ordini = {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE")},
-                {QStringLiteral("Numero Documento"), QStringLiteral("NUMERO")},
-                {QStringLiteral("Data Emissione"), QStringLiteral("NUMANNO")}};
+    m.ordini = OrdiniDocumento(QStringLiteral("Cliente"), QStringLiteral("Numero Documento"), QStringLiteral("NUMERO"),
+                               QStringLiteral("Data Emissione"), QStringLiteral("NUMANNO"));
     m.primoDopoOrdine = true;
     m.filtro.cliente = QStringLiteral("NUMCLI");
     m.filtro.numero = QStringLiteral("NUMERO");
 
-    ColonnaArchivio numero = Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero"));
-    numero.destra = true;
-    numero.testo = [](db::Table &t) { return TestoNumero(t.fieldByName("NUMERO").asFloat()); };
-    ColonnaArchivio utile = ColonnaImporto(QStringLiteral("UTILE"), QStringLiteral("Utile"));
-    utile.utile = true;
-    m.colonne = {ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
-                 Colonna(QStringLiteral("DATA"), QStringLiteral("Data")),
-                 numero,
-                 ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")),
-                 ColonnaImporto(QStringLiteral("IMPOSTA"), QStringLiteral("IVA")),
-                 ColonnaImporto(QStringLiteral("TOTALE"), QStringLiteral("Totale")),
-                 utile};
+    m.colonne = ConImporti({ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
+                            Colonna(QStringLiteral("DATA"), QStringLiteral("Data")), ColonnaNumeroIntero()});
+    m.colonne.push_back(ColonnaUtile());
     m.totali = PannelliTotali::ConUtile;
 
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {

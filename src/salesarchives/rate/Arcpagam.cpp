@@ -1,5 +1,7 @@
 #include "salesarchives/rate/Arcpagam.h"
 
+#include "salesarchives/browser/SceltaPeriodo.h"
+
 #include "foundation/printing/Stampa.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
@@ -32,13 +34,6 @@
 TFArcPagam *FArcPagam = nullptr;
 
 namespace {
-
-QLabel *didascalia(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
-    return l;
-}
 
 QLabel *pannello(const char *name, QWidget *parent)
 {
@@ -139,24 +134,8 @@ TFArcPagam::TFArcPagam(QWidget *parent)
     cordine->addItems(
         {QStringLiteral("Rag. Sociale"), QStringLiteral("Data Rata"), QStringLiteral("Numero Documento")});
     riga2->addWidget(conDidascalia(QStringLiteral("Ordina per"), cordine, filtri));
-    cdata = new QComboBox;
-    cdata->setObjectName(QStringLiteral("cdata"));
-    cdata->addItems({QStringLiteral("< Qualsiasi >"), QStringLiteral("Anno Corrente"),
-                     QStringLiteral("Mese Corrente"), QStringLiteral("Dal... Al...")});
+    CreaSceltaPeriodo(filtri, cdata, PData, dal, al, [this] { Seleziona(); });
     riga2->addWidget(conDidascalia(QStringLiteral("Data"), cdata, filtri));
-    PData = new QWidget(filtri);
-    PData->setObjectName(QStringLiteral("PData"));
-    {
-        auto *h = new QHBoxLayout(PData);
-        h->setContentsMargins(0, 0, 0, 0);
-        plat::CreaDalAl(PData, dal, al, [this] { Seleziona(); });
-        h->addWidget(didascalia(QStringLiteral("DAL"), PData));
-        h->addWidget(dal);
-        h->addWidget(didascalia(QStringLiteral("AL"), PData));
-        h->addWidget(al);
-    }
-    PData->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    PData->hide();
     riga2->addWidget(PData, 0, Qt::AlignBottom);
     riga2->addStretch();
     outer->addWidget(filtri);
@@ -339,13 +318,7 @@ void TFArcPagam::BuildRate()
 SelezioneRate TFArcPagam::selezione() const
 {
     SelezioneRate s;
-    s.periodo = Periodo(qMax(0, cdata->currentIndex()));
-    s.anno = Anno;
-    s.mese = Mese;
-    if (s.periodo == Periodo::DalAl) {
-        s.dal = MakeMyData(dal->text());
-        s.al = MakeMyData(al->text());
-    }
+    LeggiPeriodo(s, cdata, dal, al, Anno, Mese);
     s.codice = Codice;
     if (CCliente->currentIndex() > 0)
         s.cliente = CCliente->currentData().toLongLong();
