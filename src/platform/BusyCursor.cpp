@@ -56,6 +56,9 @@ void BusyCursor::untilPainted(QWidget *screen)
     su();
     new PaintWatch(
         screen, [](bool) { giu(); }, kQuietPasses);
+    // A paint already drawn before the watch began would leave the hourglass waiting for the
+    // next one, which may come only with the caret's blink.
+    screen->update();
 }
 
 bool BusyCursor::shown()

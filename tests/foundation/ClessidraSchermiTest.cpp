@@ -108,6 +108,21 @@ class ClessidraSchermi : public ProgrammaFixture {
                   {"PREZZO1", QStringLiteral("1.50")},
                   {"IVA", QStringLiteral("22")}});
         riga(QStringLiteral("CLIENTI"), {{"CODICE", "1"}, {"NOME", "ROSSI MARIO"}});
+        riga(QStringLiteral("VENDITE"), {{"NUMREG", "1"},
+                                         {"NUMFAT", "1"},
+                                         {"TIPO", "F"},
+                                         {"NUMCLI", "1"},
+                                         {"CLIENTE", "ROSSI MARIO"},
+                                         {"DATAFAT", "10/02/2026"},
+                                         {"MYDATA", "20260210"},
+                                         {"TOTALE", "1.83"}});
+        riga(QStringLiteral("ARCART_V"), {{"NUMREG", "1"},
+                                          {"CODEDUE", "1"},
+                                          {"DESCRIZION", "ARTICOLO 001"},
+                                          {"QUANTITA", "1"},
+                                          {"PREZZO", "1.50"},
+                                          {"IMPORTO", "1.50"},
+                                          {"IVA", "22"}});
     }
 
     // Passes of the message loop with nothing of the program's left to do: the hourglass, if it is
@@ -200,6 +215,12 @@ TEST_F(ClessidraSchermi, TheHourglassStaysUntilTheNewScreenIsPainted)
          QStringLiteral("FStampe"),
          QStringLiteral("FStampe/BUscita"),
          {}},
+        {"an invoice by Modifica",
+         {QStringLiteral("FMain/pa"), QStringLiteral("FArchivio/b21")},
+         QStringLiteral("FArcAcqVnd/BModifica"),
+         QStringLiteral("FVendPage"),
+         QStringLiteral("FVendPage/BUscita"),
+         {QStringLiteral("FArcAcqVnd/BUscita"), QStringLiteral("FArchivio/RxSpeedButton4")}},
         {"the article card by Modifica",
          {QStringLiteral("FMain/pa"), QStringLiteral("FArchivio/b11")},
          QStringLiteral("FArcArticoli/BModifica"),

@@ -84,3 +84,24 @@ TEST(BusyCursor, StaysUntilTheChangedScreenIsPainted)
     EXPECT_GE(dipinti.n, 1);
     EXPECT_TRUE(suAlDipinto) << "the paint came with the hourglass";
 }
+
+// The screen was painted during the work and nothing changed after: the hourglass must not wait
+// for a paint nothing asks for (on the display it came only with the caret's next blink).
+TEST(BusyCursor, GoesWhenTheScreenWasPaintedDuringTheWork)
+{
+    QLabel schermo(QStringLiteral("fattura"));
+    schermo.resize(300, 200);
+    Dipinti dipinti(&schermo);
+    {
+        const BusyCursor attesa(&schermo);
+        schermo.show();
+        for (int i = 0; i < 50 && dipinti.n == 0; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_GE(dipinti.n, 1);
+    }
+    // Passes of the loop only, no waiting on a clock: a paint the hourglass waits for must have
+    // been asked already.
+    for (int i = 0; i < 20 && clessidra(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(clessidra()) << "the hourglass waited for a paint nothing asked for";
+}

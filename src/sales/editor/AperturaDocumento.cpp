@@ -8,10 +8,13 @@ AperturaDocumento::AperturaDocumento(int &inApertura, db::Table *const &testata,
     if (inApertura)
         return;
     m_segno.emplace(inApertura, 1);
+    // The hourglass already while the queued events paint the editor: it is not ready yet.
+    m_clessidra.emplace(editor);
     for (int i = 0; eventiPrima && i < 3; ++i)
         QCoreApplication::processEvents();
-    if (!testata)
+    if (!testata) {
+        m_clessidra.reset();
         return;
-    m_clessidra.emplace(editor);
+    }
     m_attiva = true;
 }
