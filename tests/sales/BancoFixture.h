@@ -88,11 +88,8 @@ class BancoFixture : public VenditaFixture {
         }
         auto *e = new Editor(&pannello);
         banco = e;
-        e->Testata = testata.get();
-        e->Nuovo = nuovo;
-        e->resize(pannello.size());
         pannello.show();
-        e->show();
+        e->Apri({testata.get(), nuovo != 0});
         return e;
     }
 
