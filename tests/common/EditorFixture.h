@@ -105,8 +105,8 @@ template <class Pagina> class EditorFixture : public StartupFixture {
         editore = new E(&pannello);
         if (imposta)
             imposta(*editore);
+        editore->Apri({tabellaTestata.get(), nuovo != 0, modo}); // set up as the panel shows
         pannello.show();
-        editore->Apri({tabellaTestata.get(), nuovo != 0, modo});
     }
     // Opens the editor on `tabella`: a new document, or the row of `numReg`.
     void apriSu(const QString &tabella, int modo, int nuovo, int numReg)

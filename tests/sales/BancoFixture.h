@@ -88,8 +88,8 @@ class BancoFixture : public VenditaFixture {
         }
         auto *e = new Editor(&pannello);
         banco = e;
+        e->Apri({testata.get(), nuovo != 0}); // set up as the panel shows
         pannello.show();
-        e->Apri({testata.get(), nuovo != 0});
         return e;
     }
 
