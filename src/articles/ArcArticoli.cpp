@@ -1,5 +1,7 @@
 #include "ArcArticoli.h"
 
+#include <algorithm>
+
 #include "Dettaglio.h"
 #include "Etichette.h"
 #include "FiltriArticoli.h"
@@ -250,6 +252,12 @@ void TFArcArticoli::colonne()
         const bool testo = m_vista.set == 3 && i == 2;
         plat::GridColumn p = ColonnaArticoli(QString(), titoli[i], m_larghezze[3 + i], !testo);
         p.titleColor = colori[i];
+        // The stored column the figure is worked out from: its widest texts stand on those rows.
+        const char *fonti[4][3] = {{"PREZZO1", "PREZZO2", "PREZZO3"},
+                                   {"PREZZOACQ", "PREZZO1", "PREZZO2"},
+                                   {"PREZZO1", "CARICO", "UBICAZIONE"},
+                                   {"PREZZOACQ", "PREZZO1", "CARICO"}};
+        p.sizedBy = QLatin1String(fonti[std::clamp(m_vista.set, 1, 4) - 1][i]);
         p.text = [this, i](db::Table &t) {
             if (m_guardia)
                 return QString();

@@ -48,30 +48,38 @@ std::vector<int> ShareColumnWidths(const std::vector<ColumnNeed> &columns, int r
 {
     const size_t n = columns.size();
     std::vector<int> widths(n);
-    int floors = 0, nameNeeds = 0;
+    int floors = 0;
     for (size_t i = 0; i < n; ++i) {
-        const ColumnNeed &c = columns[i];
-        widths[i] = c.floor;
-        floors += c.floor;
-        if (c.name)
-            nameNeeds += std::max(c.need, c.floor) - c.floor;
+        widths[i] = columns[i].floor;
+        floors += columns[i].floor;
     }
     int left = room - floors;
     if (left <= 0)
         return widths; // every column at its floor: the list scrolls
     const auto isName = [&](size_t i) { return columns[i].name; };
     const auto isFigure = [&](size_t i) { return !columns[i].name; };
-    const auto need = [&](size_t i) { return std::max(columns[i].need, columns[i].floor); };
-    if (left < nameNeeds) {
-        // Names short of their needs: the room the floors leave, in proportion to what they lack.
-        shareOut(
-            widths, left, isName, [&](size_t i) { return need(i) - columns[i].floor; }, need);
+    const auto whole = [&](size_t i) { return std::max(columns[i].whole, columns[i].floor); };
+    const auto need = [&](size_t i) { return std::max(columns[i].need, whole(i)); };
+    // Names up to `step` (whole in the smallest type, then in the list's own): when the room left
+    // is short of it, the names share it in proportion to what they lack and the rule ends.
+    const auto names = [&](auto step, auto from) {
+        int lack = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (columns[i].name)
+                lack += step(i) - from(i);
+        if (left < lack) {
+            shareOut(
+                widths, left, isName, [&](size_t i) { return step(i) - from(i); }, step);
+            return false;
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (columns[i].name)
+                widths[i] = step(i);
+        left -= lack;
+        return true;
+    };
+    if (!names(whole, [&](size_t i) { return columns[i].floor; }) || !names(need, whole))
         return widths;
-    }
-    for (size_t i = 0; i < n; ++i)
-        if (columns[i].name)
-            widths[i] = need(i);
-    left -= nameNeeds;
     // The figures up to their needs, then the names by weight.
     left = shareOut(
         widths, left, isFigure, [&](size_t i) { return need(i) - columns[i].floor; }, need);

@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QFont>
 
+#include <algorithm>
+
 #include "FieldLink.h"
 #include "QuietCursor.h"
 #include "TypedNumber.h"
@@ -222,6 +224,62 @@ const CursorModel::Row *CursorModel::row(int r) const
     } catch (const db::DbError &) {
     }
     return kept();
+}
+
+std::vector<QStringList> CursorModel::widestTexts(int count,
+                                                  const std::function<double(QByteArrayView)> &weigh) const
+{
+    std::vector<QStringList> out(m_columns.size());
+    db::Table *rd = reader();
+    if (!rd || count <= 0)
+        return out;
+    // Each stored column's weight on every row, from the row's bytes.
+    std::vector<int> fields(m_columns.size(), -1);
+    std::vector<db::Field> cols;
+    try {
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const QString &campo =
+                m_columns[c].field.isEmpty() ? m_columns[c].sizedBy : m_columns[c].field;
+            if (!campo.isEmpty() && m_columns[c].width > 0) {
+                fields[c] = int(cols.size());
+                cols.push_back(rd->fieldByName(campo));
+            }
+        }
+    } catch (const db::DbError &) {
+        return out;
+    }
+    if (cols.empty())
+        return out;
+    const size_t n = marks();
+    std::vector<std::vector<std::pair<double, int>>> pesi(cols.size());
+    for (auto &p : pesi)
+        p.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        try {
+            rd->gotoBookmark((*m_marks)[i]);
+        } catch (const db::DbError &) {
+            continue; // a row gone since: the next new set of rows leaves it out
+        }
+        const db::CurrentRow riga = rd->row();
+        for (size_t k = 0; k < cols.size(); ++k)
+            pesi[k].emplace_back(weigh(riga.bytes(cols[k])), int(i));
+    }
+    const int current = currentRow();
+    const bool aperta = m_table->state() == State::Edit || m_table->state() == State::Insert;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        if (fields[c] < 0)
+            continue;
+        auto &p = pesi[size_t(fields[c])];
+        const auto fine = p.begin() + std::min<std::ptrdiff_t>(count, std::ptrdiff_t(p.size()));
+        std::partial_sort(p.begin(), fine, p.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (auto it = p.begin(); it != fine; ++it)
+            if (const Row *r = row(it->second))
+                out[c] << r->shown.at(int(c));
+        if (aperta)
+            if (const Row *r = row(current))
+                out[c] << r->shown.at(int(c));
+    }
+    return out;
 }
 
 int CursorModel::rowCount(const QModelIndex &parent) const

@@ -40,6 +40,9 @@ struct GridColumn {
     // owner's words (a VAT rate over 99,99, a discount over 100 %); empty when it does. `riga`
     // counts the grid's rows from 1.
     std::function<QString(db::Table &, int riga, double value)> refuse{};
+    // A calculated column whose widest texts stand on the rows where this stored column's are
+    // (a price worked out from the stored one): the list is sized on those rows too.
+    QString sizedBy{};
 };
 
 struct CellColors {
@@ -74,6 +77,12 @@ class CursorModel : public QAbstractTableModel {
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     // The characters a text column holds; 0 when the column is no text column.
     int textLength(int column) const;
+
+    // By column, the shown texts on the rows of the whole list whose stored bytes `weigh` finds
+    // widest, up to `count` rows each (the row being edited or inserted as well), in one walk: a
+    // column sized on every row without laying out each. Empty for a calculated column with no
+    // `sizedBy`.
+    std::vector<QStringList> widestTexts(int count, const std::function<double(QByteArrayView)> &weigh) const;
 
     void reload(); // everything read again
     // Moves the cursor (not quietly) to model row `row`, posting a row being edited first.

@@ -1,6 +1,7 @@
 #include "DBGrid.h"
 
 #include "ColumnWidths.h"
+#include "db/Dbf.h"
 #include "Tasti.h"
 #include "WholeFigureDelegate.h"
 
@@ -52,6 +53,14 @@ class GridDelegate : public QStyledItemDelegate {
             return;
         option->font = WholeFigureDelegate::fitted(option->font, option->text, room);
         option->fontMetrics = QFontMetrics(option->font);
+    }
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (WholeFigureDelegate::showCutText(event, view, index, m_grid->font(),
+                                             m_grid->columnWidth(index.column()) - cellMargins(m_grid)))
+            return true;
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 
   private:
@@ -188,6 +197,10 @@ DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_mod
     // A rebuilt model has no current cell: the cursor's row becomes current at once (the view
     // handled the reset before, being connected first). The new rows may want other widths.
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::followCursor);
+    const auto nuoveRighe = [this] { m_widestKnown = false; };
+    connect(m_model, &QAbstractItemModel::modelReset, this, nuoveRighe);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, nuoveRighe);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, nuoveRighe);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::fitColumns);
     // Ctrl+Tab leaves the grid from wherever the focus is inside it: the grid, an open cell or a
     // control a form lays over a cell. A shortcut is looked for before the key reaches the focused
@@ -245,9 +258,55 @@ void DBGrid::setColumnNeed(int column, int pixels, int least)
         m_extraNeed[size_t(column)] = {pixels, least};
 }
 
+// Widths are kept by text until the font or the style changes: a new set of rows mostly shows
+// texts measured before (a customer's name on each of its invoices).
 int DBGrid::textWidth(const QString &text) const
 {
-    return text.isEmpty() ? 0 : int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text))) + cellMargins(this);
+    if (text.isEmpty())
+        return 0;
+    if (const auto at = m_fullWidth.constFind(text); at != m_fullWidth.cend())
+        return *at;
+    const int w = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text))) + cellMargins(this);
+    m_fullWidth.insert(text, w);
+    return w;
+}
+
+int DBGrid::smallWidth(const QString &text) const
+{
+    if (text.isEmpty())
+        return 0;
+    if (const auto at = m_smallWidth.constFind(text); at != m_smallWidth.cend())
+        return *at;
+    QFont piccolo = font();
+    piccolo.setPointSizeF(WholeFigureDelegate::SmallestPoints);
+    const int w = int(std::ceil(QFontMetricsF(piccolo).horizontalAdvance(text))) + cellMargins(this);
+    m_smallWidth.insert(text, w);
+    return w;
+}
+
+double DBGrid::estimate(QByteArrayView bytes) const
+{
+    if (!m_advanceKnown) {
+        const QFontMetricsF fm(font());
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            const QString t = db::fromCodepage(&c, 1);
+            m_advance[size_t(b)] = t.isEmpty() ? 0 : fm.horizontalAdvance(t);
+        }
+        m_advanceKnown = true;
+    }
+    double w = 0;
+    for (const char c : bytes)
+        w += m_advance[uchar(c)];
+    return w;
+}
+
+void DBGrid::forgetWidths()
+{
+    m_fullWidth.clear();
+    m_smallWidth.clear();
+    m_advanceKnown = false;
+    m_widestKnown = false;
 }
 
 void DBGrid::fitColumns()
@@ -256,18 +315,22 @@ void DBGrid::fitColumns()
         return;
     m_fitting = true;
     const auto &cols = m_model->columns();
-    // The rows in view, or a screenful before the grid is laid out.
+    // The rows in view, or a screenful before the grid is laid out (a calculated column is
+    // measured on these), and the rows of the whole list whose bytes promise the widest texts.
     const int altezza = std::max(1, verticalHeader()->defaultSectionSize());
-    const int prima = std::max(0, rowAt(0));
-    const int righe =
-        std::min(m_model->rowCount() - prima, std::max(viewport()->height(), 30 * altezza) / altezza + 1);
-    // A text no column may be narrower than: the text in the smallest type a cell takes.
-    QFont piccolo = font();
-    piccolo.setPointSizeF(WholeFigureDelegate::SmallestPoints);
-    const QFontMetricsF fmPiccolo(piccolo);
-    const auto minimo = [&](const QString &t) {
-        return t.isEmpty() ? 0 : int(std::ceil(fmPiccolo.horizontalAdvance(t))) + cellMargins(this);
-    };
+    const int schermata = std::max(viewport()->height(), 30 * altezza) / altezza + 1;
+    // A list no longer than a screenful is measured row by row, with no walk of its own.
+    const bool corta = m_model->rowCount() <= schermata;
+    const int prima = corta ? 0 : std::max(0, rowAt(0));
+    const int righe = std::min(m_model->rowCount() - prima, schermata);
+    if (!m_widestKnown || (!corta && m_widest.empty())) {
+        if (corta)
+            m_widest.clear();
+        else
+            m_widest = m_model->widestTexts(8, [this](QByteArrayView b) { return estimate(b); });
+        m_widestKnown = true;
+    }
+    const std::vector<QStringList> &larghi = m_widest;
     std::vector<ColumnNeed> needs(cols.size());
     for (int c = 0; c < int(cols.size()); ++c) {
         if (isColumnHidden(c))
@@ -284,11 +347,17 @@ void DBGrid::fitColumns()
         // A figure's own width (one the owner left it at and the screen keeps) while the room allows.
         if (!col.name)
             k.need = std::max(k.need, col.width);
-        for (int r = prima; r < prima + righe; ++r) {
-            const QString t = cellText(r, c);
+        // A figure is never narrower than its texts in the smallest type; a name gives way.
+        int &piccolo = col.name ? k.whole : k.floor;
+        const auto misura = [&](const QString &t) {
             k.need = std::max(k.need, textWidth(t));
-            k.floor = std::max(k.floor, minimo(t));
-        }
+            piccolo = std::max(piccolo, smallWidth(t));
+        };
+        for (int r = prima; r < prima + righe; ++r)
+            misura(cellText(r, c));
+        if (size_t(c) < larghi.size())
+            for (const QString &t : larghi[size_t(c)])
+                misura(t);
     }
     // The room inside the frame, beside the row marks and the vertical scroll bar (kept whether
     // it shows or not, so rows coming and going do not move the columns).
@@ -313,8 +382,10 @@ void DBGrid::resizeEvent(QResizeEvent *event)
 void DBGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        forgetWidths();
         fitColumns();
+    }
 }
 
 void DBGrid::setCellColors(std::function<void(db::Table &, int, CellColors &)> colors)

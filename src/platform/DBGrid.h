@@ -5,12 +5,16 @@
 // being edited posts it. Tab leaves the grid from its last cell (Shift+Tab from its first), a list
 // of whole rows at once, and Ctrl+Tab (Ctrl+Shift+Tab) from anywhere in it, an open cell or a
 // control laid over a cell included. A grid with a name column fits its columns to its width by
-// the rule of ColumnWidths.h, again at each new size, new set of rows or font, and draws a text
-// wider than its column in a smaller type.
+// the rule of ColumnWidths.h, on every row of the list (its widest texts found from their bytes),
+// again at each new size, new set of rows or font; it draws a text wider than its column in a
+// smaller type, and one too wide even so ends in "…" and shows whole when pointed at.
 
 #include "CursorModel.h"
 
+#include <QHash>
 #include <QTableView>
+
+#include <array>
 
 namespace plat {
 
@@ -78,6 +82,17 @@ class DBGrid : public QTableView {
     void applyWidths();
     bool atEdge(bool next) const;
     int textWidth(const QString &text) const; // a cell's text with the cell's margins
+    int smallWidth(const QString &text) const; // the same in the smallest type a cell takes
+    // A text's width from its 8-bit bytes, the advances of its letters summed (no layout).
+    double estimate(QByteArrayView bytes) const;
+    void forgetWidths(); // the font or the style changed
+    mutable QHash<QString, int> m_fullWidth, m_smallWidth;
+    mutable std::array<double, 256> m_advance{};
+    mutable bool m_advanceKnown = false;
+    // The widest texts of every row, kept until the rows, their texts or the font change (the
+    // grid fits its columns again at each new size too).
+    std::vector<QStringList> m_widest;
+    bool m_widestKnown = false;
     CursorModel *m_model;
     bool m_fits = false;
     bool m_fitting = false;

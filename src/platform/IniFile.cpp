@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringDecoder>
 
 #include <limits>
 #include <optional>
@@ -17,26 +18,20 @@ namespace plat {
 
 namespace {
 
-// One line of the file as it is on disk (without its line end), with what it means.
+// One line of the file (without its line end), with what it means.
 struct Line {
     enum Kind { Other, Section, Key };
-    QByteArray raw;
+    QString text;
     Kind kind = Other;
     QString name;     // section name or key, trimmed
     QString value;    // Key: trimmed raw value
-    qsizetype eq = 0; // Key: position of '=' in raw
+    qsizetype eq = 0; // Key: position of '=' in text
 };
 
-QString decode(const QByteArray &bytes)
-{
-    return db::fromCodepage(bytes.constData(), static_cast<int>(bytes.size()));
-}
-
-Line classify(const QByteArray &raw)
+Line classify(const QString &text)
 {
     Line l;
-    l.raw = raw;
-    const QString text = decode(raw);
+    l.text = text;
     const QString trimmed = text.trimmed();
     if (trimmed.startsWith(QLatin1Char('['))) {
         qsizetype close = trimmed.indexOf(QLatin1Char(']'));
@@ -48,13 +43,13 @@ Line classify(const QByteArray &raw)
     }
     if (trimmed.startsWith(QLatin1Char(';')))
         return l;
-    const qsizetype eq = raw.indexOf('=');
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
     if (eq < 0)
         return l;
     l.kind = Line::Key;
     l.eq = eq;
-    l.name = decode(raw.left(eq)).trimmed();
-    l.value = decode(raw.mid(eq + 1)).trimmed();
+    l.name = text.left(eq).trimmed();
+    l.value = text.mid(eq + 1).trimmed();
     if (l.name.isEmpty())
         l.kind = Line::Other;
     return l;
@@ -74,69 +69,113 @@ QString onDisk(const QString &path)
     return path;
 }
 
-// The text of a file another editor saved with a byte-order mark (UTF-8, UTF-16 either way round)
-// in the program's own 8-bit code page; nothing when the file is in that code page already.
-std::optional<QByteArray> fromForeignEncoding(const QByteArray &bytes)
+QString fromUtf16(const char *p, qsizetype bytes, bool little)
 {
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(bytes.mid(3));
-    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        const bool little = bytes.at(0) == '\xFF';
-        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + 2;
-        const qsizetype units = (bytes.size() - 2) / 2;
-        QList<char16_t> utf16(units);
-        for (qsizetype i = 0; i < units; ++i)
-            utf16[i] = little ? char16_t(p[2 * i] | (p[2 * i + 1] << 8)) : char16_t((p[2 * i] << 8) | p[2 * i + 1]);
-        text = QString::fromUtf16(utf16.constData(), units);
-    } else {
-        return std::nullopt;
-    }
-    return db::toCodepage(text);
+    QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                           QStringDecoder::Flag::Stateless);
+    return decoder(QByteArrayView(p, bytes - bytes % 2));
 }
 
-// The file's bytes as this process sees them: what an open save has put into it, else the disk,
-// in the program's code page whatever encoding another editor saved it in (`foreign` says which).
-// A missing or unreadable file reads as empty: every key gives its default.
-QByteArray current(const QString &path, bool *foreign = nullptr)
+// UTF-16 without a byte-order mark: a settings file is nearly all Latin letters, whose second
+// (little-endian) or first (big-endian) byte is NUL, while 8-bit text has no NUL at all.
+std::optional<bool> utf16WithoutMark(const QByteArray &bytes)
 {
-    if (foreign)
-        *foreign = false;
+    const qsizetype units = bytes.size() / 2;
+    if (units == 0)
+        return std::nullopt;
+    qsizetype even = 0, odd = 0;
+    for (qsizetype i = 0; i < units * 2; ++i)
+        if (bytes.at(i) == '\0')
+            ++(i % 2 ? odd : even);
+    if (odd * 2 >= units && even * 16 <= units)
+        return true;
+    if (even * 2 >= units && odd * 16 <= units)
+        return false;
+    return std::nullopt;
+}
+
+// UTF-8 without a mark: some byte above 127 and every such byte part of a valid multi-byte run.
+// Windows-1252 text ("citt\xE0 ") almost never is.
+bool validUtf8(const QByteArray &bytes, QString &text)
+{
+    bool high = false;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            high = true;
+            break;
+        }
+    if (!high)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = decoder(bytes);
+    return !decoder.hasError();
+}
+
+// The text of the file in whatever form an editor saved it: UTF-8 or UTF-16 with a byte-order
+// mark, UTF-16 without one (by its NUL bytes), UTF-8 without one (by its valid multi-byte runs),
+// else the program's own Windows-1252.
+QString decode(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return fromUtf16(bytes.constData() + 2, bytes.size() - 2, bytes.at(0) == '\xFF');
+    if (const std::optional<bool> little = utf16WithoutMark(bytes))
+        return fromUtf16(bytes.constData(), bytes.size(), *little);
+    QString text;
+    if (validUtf8(bytes, text))
+        return text;
+    return db::fromCodepage(bytes.constData(), static_cast<int>(bytes.size()));
+}
+
+// What a save writes: Windows-1252 with CR LF, the form the old program reads and writes, whatever
+// form the file was read in. Text that code page cannot hold (a folder name in another script)
+// is never turned into '?': the file is then written in UTF-8 without a mark, which this reader
+// recognises and the old one reads the same wherever the text is plain ASCII.
+QByteArray encode(const QString &text)
+{
+    if (db::outsideCodepage(text).isEmpty())
+        return db::toCodepage(text);
+    return text.toUtf8();
+}
+
+// The file's bytes as this process sees them: what an open save has put into it, else the disk.
+// A missing or unreadable file reads as empty: every key gives its default.
+QByteArray current(const QString &path)
+{
     const QString file = onDisk(path);
     if (const std::optional<QByteArray> staged = db::Journal::staged(file))
         return *staged;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = f.readAll();
-    std::optional<QByteArray> converted = fromForeignEncoding(bytes);
-    if (!converted)
-        return bytes;
-    if (foreign)
-        *foreign = true;
-    return *converted;
+    return f.readAll();
 }
 
+// The lines, ended by CR LF, LF or a CR alone alike.
 std::vector<Line> parse(const QByteArray &all)
 {
     std::vector<Line> lines;
-    if (all.isEmpty())
-        return lines;
-    QList<QByteArray> parts = all.split('\n');
-    if (parts.last().isEmpty())
-        parts.removeLast(); // the line end of the last line
-    lines.reserve(parts.size());
-    for (QByteArray &p : parts) {
-        if (p.endsWith('\r'))
-            p.chop(1);
-        lines.push_back(classify(p));
+    const QString text = decode(all);
+    qsizetype from = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.push_back(classify(text.mid(from, i - from)));
+        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        from = i + 1;
     }
+    if (from < n)
+        lines.push_back(classify(text.mid(from)));
     return lines;
 }
 
-std::vector<Line> load(const QString &path, bool *foreign = nullptr)
+std::vector<Line> load(const QString &path)
 {
-    return parse(current(path, foreign));
+    return parse(current(path));
 }
 
 bool same(const QString &a, const QString &b)
@@ -221,12 +260,12 @@ bool parseInteger(const QString &text, int &out)
 
 QByteArray serialize(const std::vector<Line> &lines)
 {
-    QByteArray out;
+    QString out;
     for (const Line &l : lines) {
-        out += l.raw;
-        out += "\r\n";
+        out += l.text;
+        out += QLatin1String("\r\n");
     }
-    return out;
+    return encode(out);
 }
 
 // One key set in the lines, by the rules of the old writer; false when the lines stay as they were.
@@ -235,12 +274,11 @@ bool put(std::vector<Line> &lines, const QString &section, const QString &key, c
     // A line break inside a value would split it into lines of their own.
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QByteArray bytes = db::toCodepage(clean);
 
     const qsizetype s = findSection(lines, section);
     if (s < 0) {
-        lines.push_back(classify("[" + db::toCodepage(section) + "]"));
-        lines.push_back(classify(db::toCodepage(key) + "=" + bytes));
+        lines.push_back(classify(QLatin1Char('[') + section + QLatin1Char(']')));
+        lines.push_back(classify(key + QLatin1Char('=') + clean));
         return true;
     }
     const qsizetype k = findKey(lines, s, key);
@@ -248,7 +286,7 @@ bool put(std::vector<Line> &lines, const QString &section, const QString &key, c
         Line &l = lines[static_cast<size_t>(k)];
         if (unquote(l.value) == unquote(clean.trimmed()))
             return false; // the value reads the same: its line keeps its bytes ("VisUtile = 1")
-        l = classify(l.raw.left(l.eq + 1) + bytes); // the key keeps its spelling
+        l = classify(l.text.left(l.eq + 1) + clean); // the key keeps its spelling
         return true;
     }
     // A new key goes after the last key of its section (blank lines and comments before the
@@ -261,7 +299,7 @@ bool put(std::vector<Line> &lines, const QString &section, const QString &key, c
         if (l.kind == Line::Key)
             at = i + 1;
     }
-    lines.insert(lines.begin() + at, classify(db::toCodepage(key) + "=" + bytes));
+    lines.insert(lines.begin() + at, classify(key + QLatin1Char('=') + clean));
     return true;
 }
 
@@ -300,6 +338,11 @@ double IniFile::readFloat(const QString &section, const QString &key, double def
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
     return ok ? v : defaultValue;
+}
+
+bool IniFile::exists() const
+{
+    return db::Journal::staged(onDisk(m_path)) || QFileInfo::exists(onDisk(m_path));
 }
 
 bool IniFile::sectionExists(const QString &section) const
@@ -358,15 +401,17 @@ QByteArray IniBatch::bytes() const
 void IniBatch::save(db::Database &db, const QString &label) const
 {
     const QString file = onDisk(m_path);
-    // A file another editor saved in its own encoding is written back whole in the program's.
-    bool changed = false;
-    std::vector<Line> lines = load(file, &changed);
+    const QByteArray before = current(file);
+    std::vector<Line> lines = parse(before);
     for (const Change &c : m_changes)
-        changed = put(lines, c.section, c.key, c.value) || changed;
-    if (!changed)
+        put(lines, c.section, c.key, c.value);
+    // A file another editor saved in another form (encoding, line ends) is written back whole in
+    // the program's, even when no key changed.
+    const QByteArray after = serialize(lines);
+    if (after == before || (after.chopped(qMin<qsizetype>(2, after.size())) == before && !before.isEmpty()))
         return; // every key already reads as asked: the file keeps its bytes
     db::SaveScope scope(db, label);
-    db.replaceFile(file, serialize(lines));
+    db.replaceFile(file, after);
     scope.commit();
 }
 

@@ -4,9 +4,11 @@
 // sections and keys without regard to case, values as raw text, Booleans "1"/"0",
 // a missing file or key gives the caller's default, no key is ever deleted, every
 // other line (comments, unknown keys and sections) is kept byte for byte.
-// The file is 8-bit Windows-1252 text with CR LF line ends. A file another editor saved as UTF-8
-// or UTF-16 with a byte-order mark reads the same, and the next save writes it back whole in
-// Windows-1252.
+// The file is 8-bit Windows-1252 text with CR LF line ends, as the old program wrote it. A file
+// another editor saved in another form reads the same: UTF-8 or UTF-16 with or without a
+// byte-order mark (told apart by their content), lines ended by CR LF, LF or CR alone. A save
+// writes the whole file back in Windows-1252 with CR LF, so that the old program reads it too;
+// only text that code page cannot hold makes it UTF-8 (without a mark), so nothing is lost.
 //
 // Every read goes to the file (or to what a save still open in this process has put into it), so
 // what one routine writes the next one reads. Writes go through IniBatch: many keys, one write of
@@ -37,6 +39,8 @@ public:
     // Either decimal separator is accepted.
     double readFloat(const QString &section, const QString &key, double defaultValue) const;
 
+    // The file is there (empty or unreadable included): a setting it lacks is the owner's to know.
+    bool exists() const;
     bool sectionExists(const QString &section) const;
     bool valueExists(const QString &section, const QString &key) const;
     QStringList sections() const; // in file order, as spelled there

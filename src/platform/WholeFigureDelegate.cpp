@@ -1,7 +1,9 @@
 #include "WholeFigureDelegate.h"
 
+#include <QHelpEvent>
 #include <QStyle>
 #include <QTableView>
+#include <QToolTip>
 
 namespace plat {
 
@@ -33,6 +35,26 @@ void WholeFigureDelegate::initStyleOption(QStyleOptionViewItem *option, const QM
         return;
     option->font = fitted(option->font, option->text, room);
     option->fontMetrics = QFontMetrics(option->font);
+}
+
+bool WholeFigureDelegate::showCutText(QHelpEvent *event, QAbstractItemView *view, const QModelIndex &index,
+                                      const QFont &font, int room)
+{
+    if (!event || event->type() != QEvent::ToolTip || !index.isValid())
+        return false;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty() || QFontMetricsF(fitted(font, text, room)).horizontalAdvance(text) <= room)
+        return false;
+    QToolTip::showText(event->globalPos(), text, view->viewport(), view->visualRect(index));
+    return true;
+}
+
+bool WholeFigureDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
+{
+    if (showCutText(event, view, index, m_view->font(), m_view->columnWidth(index.column()) - cellMargins(m_view)))
+        return true;
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 } // namespace plat

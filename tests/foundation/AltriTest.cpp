@@ -1,5 +1,6 @@
 #include "foundation/maintenance/Altri.h"
 #include "FormInput.h"
+#include "GridFit.h"
 #include "StartupFixture.h"
 #include "articles/Cartella.h"
 #include "foundation/shared/Counters.h"
@@ -367,4 +368,66 @@ TEST_F(AltriTest, ListColumnsFillTheirLists)
         EXPECT_GT(g->columnWidth(0), g->horizontalHeader()->fontMetrics().horizontalAdvance(titolo));
     }
     FAltri->hide();
+}
+
+// The form on a screen of 800 x 600, its lists filled as the owner fills them: with a shop's
+// ordinary names every name reads whole; with names as long as their columns hold the form still
+// fits the screen, every control inside it, and a name cut ends in "…".
+TEST_F(AltriTest, FitsTheScreenWhateverTheNames)
+{
+    // The owner's names, then names of the columns' full width (30, 35 and 50 characters).
+    const auto pieno = [](int n) {
+        QString s;
+        while (s.size() < n)
+            s += QStringLiteral("MANUTENZIONE ");
+        s.truncate(n);
+        return s.trimmed() + QStringLiteral("O");
+    };
+    const struct {
+        const char *caso;
+        QString merce, categoria, pagamento, causale, vettore, fornitore;
+        bool interi;
+    } casi[] = {
+        {"a shop's names", QStringLiteral("SCATOLE"), QStringLiteral("UTENSILI A MANO"),
+         QStringLiteral("RI.BA. 30-60-90 GG D.F.F.M."), QStringLiteral("VENDITA"),
+         QStringLiteral("BARTOLINI S.P.A. CORRIERE ESP"), QStringLiteral("Esposito Giorgio & C. S.a.s."), true},
+        {"names of the columns' full width", pieno(34), pieno(29), pieno(34), pieno(34), pieno(49), pieno(39),
+         false},
+    };
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.caso);
+        const std::pair<void (TFAltri::*)(), QString> voci[] = {
+            {&TFAltri::SpeedButton5Click, k.merce}, {&TFAltri::SpeedButton1Click, k.categoria},
+            {&TFAltri::SpeedButton3Click, k.pagamento}, {&TFAltri::rcausaleClick, k.causale},
+            {&TFAltri::RxSpeedButton1Click, k.vettore}};
+        for (const auto &[gestore, testo] : voci) {
+            dialogs.expect(plat::DialogKind::Input, {}, plat::Answer::Ok, testo);
+            (FAltri->*gestore)();
+        }
+        addSupplier(90, k.fornitore);
+        FAltri->FormActivate();
+        FAltri->resize(800, 600);
+        FAltri->show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_LE(FAltri->width(), 800);
+        EXPECT_LE(FAltri->height(), 600);
+        for (QWidget *w : FAltri->findChildren<QWidget *>()) {
+            if (!w->isVisible() || w->isWindow())
+                continue;
+            const QRect r(w->mapTo(FAltri, QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), FAltri->width() - 1) << w->objectName().toStdString();
+            EXPECT_LE(r.bottom(), FAltri->height() - 1) << w->objectName().toStdString();
+        }
+        for (plat::DBGrid *g : {FAltri->GMerci, FAltri->GCategorie, FAltri->GPagamenti, FAltri->GCausali,
+                                FAltri->GVettori}) {
+            SCOPED_TRACE(g->objectName().toStdString());
+            EXPECT_EQ(g->columnWidth(0), g->viewport()->width());
+            for (int r = 0; r < g->model()->rowCount(); ++r)
+                if (k.interi) {
+                    EXPECT_LE(SpazioCella(g, r, 0), g->columnWidth(0)) << g->cellText(r, 0).toStdString();
+                }
+        }
+        FAltri->hide();
+    }
 }

@@ -1,7 +1,8 @@
 // The program started over the archive a shop brings along, damaged: every table and memo file of a
 // fresh set, each kind of damage, one start in a child process each. A start either goes on or stops
 // with a message naming the file; it never aborts; whatever it writes, the owner is told about.
-// "Dati.ini" with settings out of their range is told at start with the values used.
+// "Dati.ini" with settings out of their range, or without the decimals, is told at start with the
+// values used.
 #include "Children.h"
 #include "FileBytes.h"
 #include "TempFolder.h"
@@ -186,7 +187,8 @@ class AvvioDanneggiatoTest : public ::testing::Test {
         config[QStringLiteral("LOGO")].setBytes(bmp.data());
         config.post();
         base.close();
-        writeAll(fresco.file(QStringLiteral("Dati.ini")), "[GENERALI]\r\nAUTOSAVE=0\r\n");
+        writeAll(fresco.file(QStringLiteral("Dati.ini")),
+                 "[GENERALI]\r\nAUTOSAVE=0\r\n[DECIMALI]\r\nDECDET=2\r\nDECTOT=2\r\nDECQTA=2\r\n");
         // The first start does what any first start does; from then on a start on these files
         // writes nothing.
         const std::vector<Avvio> primo = avvia({fresco.path()});
@@ -362,6 +364,10 @@ TEST_F(AvvioDanneggiatoTest, SettingsOutOfTheirRangeAreToldAtStart)
          {"MARGSUP=0: fuori dai valori ammessi (da 5 a 30), si usa 5", "FREQ=12: fuori dai valori ammessi (da 0 a 6), si usa 3",
           "MARCA=9: fuori dai valori ammessi (da 1 a 7), si usa 1"}},
         {"[DECIMALI]\r\nDECTOT=4\r\nDECDET=5\r\nDECQTA=0\r\n", {}},
+        // Lines ended by a CR alone are lines all the same.
+        {"[DECIMALI]\rDECTOT=3\rDECDET=3\rDECQTA=1\r", {}},
+        {"[GENERALI]\r\nAUTOSAVE=0\r\n",
+         {"[DECIMALI] DECDET manca, si usa 2", "[DECIMALI] DECTOT manca, si usa 2", "[DECIMALI] DECQTA manca, si usa 2"}},
     };
     QStringList cartelle;
     int n = 0;

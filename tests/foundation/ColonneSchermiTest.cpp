@@ -8,6 +8,7 @@
 #include "ProgrammaFixture.h"
 #include "app/Archivio.h"
 #include "articles/ArcArticoli.h"
+#include "articles/Dettaglio.h"
 #include "articles/Inventar.h"
 #include "foundation/accounts/Clienti.h"
 #include "foundation/accounts/Fornitori.h"
@@ -249,6 +250,96 @@ TEST_F(ColonneSchermi, NamesAndFiguresOfEveryListReadWholeAt800)
         }
         clic(w, s.uscita);
     }
+}
+
+// Names as long as their columns hold (customers of 50 characters, descriptions of 100) and
+// nine-digit figures, on one row past the first screenful among ordinary ones: scrolled to the
+// end, every caption and figure reads whole and in view; the names give way, the ordinary ones
+// whole, a long one cut only where even the smallest type cannot hold it.
+class ColonneLunghe : public ColonneSchermi {
+  protected:
+    static QString pieno(int n)
+    {
+        QString s;
+        while (s.size() < n)
+            s += QStringLiteral("LAMPADINA A TESTA SVASATA ");
+        s.truncate(n - 1);
+        return s + QStringLiteral("X");
+    }
+    static constexpr int Lungo = 55;
+    void prima() override
+    {
+        for (int i = 0; i < 60; ++i) {
+            const bool lungo = i == Lungo;
+            const QString codice = QString::number(i + 1);
+            riga(QStringLiteral("CLIENTI"), {{"CODICE", codice},
+                                             {"NOME", lungo ? pieno(50) : QStringLiteral("Rossi Mario")},
+                                             {"DARE", lungo ? "123456789.12" : "12.5"}});
+            riga(QStringLiteral("ARTICOLI"), {{"CODICE", codice},
+                                              {"CODEDUE", QStringLiteral("A%1").arg(55489 + i)},
+                                              {"BARCODE", QStringLiteral("80007905597%1").arg(10 + i)},
+                                              {"DESCRIZION", lungo ? pieno(100) : QStringLiteral("VITE 3X20")},
+                                              {"CATEGORIA", QStringLiteral("FERRAMENTA")},
+                                              {"NUMCAT", "1"},
+                                              {"PREZZOACQ", lungo ? "1706049.5" : "20.9"},
+                                              {"PREZZO1", lungo ? "1706049.5" : "33.44"},
+                                              {"IVA", "22"},
+                                              {"SCORTA", "1000"},
+                                              {"CARICO", lungo ? "170604.5" : "3"}});
+        }
+    }
+
+    void tutto(const char *caso, plat::DBGrid *g, const QStringList &nomi)
+    {
+        SCOPED_TRACE(caso);
+        ASSERT_NE(g, nullptr);
+        ASSERT_TRUE(g->isVisible());
+        QCoreApplication::processEvents();
+        ASSERT_GT(g->model()->rowCount(), Lungo);
+        ASSERT_LT(g->rowAt(g->viewport()->height() - 1), Lungo) << "the long row starts out of view";
+        g->scrollToBottom();
+        QCoreApplication::processEvents();
+        TitoliInteri(g);
+        EXPECT_LE(FineColonne(g), g->viewport()->width());
+        const QWidget *finestra = g->window();
+        EXPECT_LE(g->mapTo(finestra, QPoint(g->width(), 0)).x(), finestra->width());
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            if (g->isColumnHidden(c))
+                continue;
+            const QString titolo = g->model()->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < g->model()->rowCount(); ++r) {
+                const QString testo = g->cellText(r, c);
+                // A long name may end in "…"; everything else reads whole.
+                if (nomi.contains(titolo) && testo.size() > 30)
+                    continue;
+                EXPECT_LE(SpazioCella(g, r, c), g->columnWidth(c))
+                    << titolo.toStdString() << ", row " << r << ": " << testo.toStdString();
+            }
+        }
+    }
+};
+
+TEST_F(ColonneLunghe, LongNamesGiveWayToFiguresOnEveryRow)
+{
+    clic(FMain, "pa");
+    clic(FArchivio, "b12");
+    tutto("the customer archive", FClienti->g1, {QStringLiteral("Ragione Sociale")});
+    clic(FClienti, "RxSpeedButton4");
+
+    clic(FMain, "pa");
+    clic(FArchivio, "b11");
+    ASSERT_NE(FArcArticoli, nullptr);
+    const QStringList articoli = {QStringLiteral("Descrizione"), QStringLiteral("Categoria")};
+    tutto("the article archive", FArcArticoli->gArticoli, articoli);
+    clic(FArcArticoli, "BInventario");
+    ASSERT_NE(FInventario, nullptr);
+    tutto("the inventory", FInventario->gInventario, articoli);
+    clic(FInventario, "BUscita");
+    clic(FArcArticoli, "BSottoscorta");
+    ASSERT_NE(FDettaglio, nullptr);
+    tutto("the articles under their least stock", FDettaglio->gScorta, articoli);
+    clic(FDettaglio, "BUscita");
+    clic(FArcArticoli, "BUscita");
 }
 
 } // namespace

@@ -13,11 +13,13 @@
 #include "db/Dbf.h"
 #include "foundation/startup/Intervalli.h"
 
+#include <functional>
 #include <optional>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -449,60 +451,127 @@ struct FinestraPrincipale {
     FinestraPrincipale &operator=(const FinestraPrincipale &) = delete;
 };
 
-// "Dati.ini" as another editor saved it, UTF-8 or UTF-16 with a byte-order mark, reads as the same
-// settings as in the program's own encoding; "Salva" with nothing changed writes it back whole in
-// that encoding (8-bit, CR LF), every counter kept, as Python's configparser reads it.
+// "Dati.ini" as another editor saved it, in each encoding (with or without a byte-order mark) and
+// with each kind of line end, reads as the same settings as in the program's own form; "Salva" with
+// nothing changed writes it back whole in that form (Windows-1252, CR LF), every section and key
+// kept with its value, as Python's configparser reads it key by key.
 TEST_F(ConfigTest, SettingsSavedByAnotherEditorReadTheSameAndSalvaKeepsEveryCounter)
 {
-    const QString testo = QStringLiteral("[GENERALI]\r\nAUTOSAVE=1\r\nVISUTILE=0\r\n"
-                                         "[DECIMALI]\r\nDECDET=4\r\nDECTOT=3\r\nDECQTA=1\r\n"
-                                         "[FATTURA]\r\nMARGSUP=9\r\nRIBA=12\r\n[ACQUISTI]\r\nNUMERO=7\r\n"
-                                         "[NOTACCREDITO]\r\nNUMERO=5\r\n[PALMARE]\r\nPATH=C:\\Negozio\\Città\\\r\n");
+    const QStringList righe = {"[GENERALI]", "AUTOSAVE=1", "VISUTILE=0", "[DECIMALI]", "DECDET=4", "DECTOT=3",
+                               "DECQTA=1", "[FATTURA]", "MARGSUP=9", "RIBA=12", "[ACQUISTI]", "NUMERO=7",
+                               "[NOTACCREDITO]", "NUMERO=5", "[RESOMERCE]", "NUMERO=3", "[PALMARE]",
+                               "PATH=C:\\Negozio\\Città\\", "ENABLED=0", "[LABELS]", "FACE=Perpetua"};
+    // The settings as Python reads them from a plain UTF-8 copy: what every save must keep.
+    writeAll(dir.file("riferimento.ini"), righe.join('\n').toUtf8() + '\n');
     const struct {
-        const char *forma;
-        QByteArray bytes;
+        const char *nome;
+        std::function<QString(int)> fine; // the line end after line n
+    } fini[] = {
+        {"CR LF", [](int) { return QStringLiteral("\r\n"); }},
+        {"LF", [](int) { return QStringLiteral("\n"); }},
+        {"CR", [](int) { return QStringLiteral("\r"); }},
+        {"CR alone on every third line", [](int n) { return n % 3 == 2 ? QStringLiteral("\r") : QStringLiteral("\r\n"); }},
+    };
+    auto utf16 = [](const QString &t, bool little, bool marca) {
+        const QByteArray b = utf16ConMarca(t, little);
+        return marca ? b : b.mid(2);
+    };
+    const struct {
+        const char *nome;
+        std::function<QByteArray(const QString &)> bytes;
     } forme[] = {
-        {"Windows-1252", db::toCodepage(testo)},
-        {"UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBF") + testo.toUtf8()},
-        {"UTF-16 little-endian with a byte-order mark", utf16ConMarca(testo, true)},
-        {"UTF-16 big-endian with a byte-order mark", utf16ConMarca(testo, false)},
+        {"Windows-1252", [](const QString &t) { return db::toCodepage(t); }},
+        {"UTF-8 with a byte-order mark", [](const QString &t) { return QByteArray("\xEF\xBB\xBF") + t.toUtf8(); }},
+        {"UTF-8 without a byte-order mark", [](const QString &t) { return t.toUtf8(); }},
+        {"UTF-16 little-endian with a byte-order mark", [&](const QString &t) { return utf16(t, true, true); }},
+        {"UTF-16 little-endian without a byte-order mark", [&](const QString &t) { return utf16(t, true, false); }},
+        {"UTF-16 big-endian with a byte-order mark", [&](const QString &t) { return utf16(t, false, true); }},
+        {"UTF-16 big-endian without a byte-order mark", [&](const QString &t) { return utf16(t, false, false); }},
     };
     for (const auto &f : forme) {
-        SCOPED_TRACE(f.forma);
-        writeIni(f.bytes);
-        delete FConfig;
-        FConfig = nullptr;
-        DecDet = DecTot = DecQta = 2;
-        const FinestraPrincipale principale; // reads the decimals and the margin at start
-        EXPECT_EQ(DecDet, 4);
-        EXPECT_EQ(DecTot, 3);
-        EXPECT_EQ(DecQta, 1);
-        EXPECT_EQ(MargSup, 9);
-        makeConfig();
-        EXPECT_TRUE(FConfig->CAutoSave->isChecked());
-        EXPECT_FALSE(FConfig->VisUtile->isChecked());
-        EXPECT_EQ(FConfig->EmargSup->value(), 9);
-        EXPECT_EQ(FConfig->dirpalm->text(), QStringLiteral("C:\\Negozio\\Città\\"));
-        FConfig->FormActivate();
-        FConfig->BSalvaClick();
+        for (const auto &e : fini) {
+            SCOPED_TRACE(std::string(f.nome) + ", " + e.nome);
+            QString testo;
+            for (int n = 0; n < righe.size(); ++n)
+                testo += righe[n] + e.fine(n);
+            writeIni(f.bytes(testo));
+            delete FConfig;
+            FConfig = nullptr;
+            DecDet = DecTot = DecQta = 2;
+            Intervalli::avvisi();
+            {
+                const FinestraPrincipale principale; // reads the decimals and the margin at start
+                EXPECT_EQ(DecDet, 4);
+                EXPECT_EQ(DecTot, 3);
+                EXPECT_EQ(DecQta, 1);
+                EXPECT_EQ(MargSup, 9);
+            }
+            makeConfig();
+            EXPECT_EQ(Intervalli::avvisi(), QStringList()); // nothing found wrong or missing
+            EXPECT_TRUE(FConfig->CAutoSave->isChecked());
+            EXPECT_FALSE(FConfig->VisUtile->isChecked());
+            EXPECT_EQ(FConfig->EmargSup->value(), 9);
+            EXPECT_EQ(FConfig->dirpalm->text(), QStringLiteral("C:\\Negozio\\Città\\"));
+            FConfig->FormActivate();
+            FConfig->BSalvaClick();
 
-        const QByteArray scritto = readAll(dir.file("Dati.ini"));
-        EXPECT_FALSE(scritto.startsWith("\xEF\xBB\xBF") || scritto.startsWith("\xFF\xFE") ||
-                     scritto.startsWith("\xFE\xFF"));
-        EXPECT_FALSE(scritto.contains('\0'));
-        EXPECT_EQ(scritto.count('\n'), scritto.count("\r\n"));
-        const auto r = peers::python(QStringLiteral(R"(
+            const QByteArray scritto = readAll(dir.file("Dati.ini"));
+            EXPECT_FALSE(scritto.startsWith("\xEF\xBB\xBF") || scritto.startsWith("\xFF\xFE") ||
+                         scritto.startsWith("\xFE\xFF"));
+            EXPECT_FALSE(scritto.contains('\0'));
+            EXPECT_EQ(scritto.count('\n'), scritto.count("\r\n"));
+            EXPECT_EQ(scritto.count('\r'), scritto.count("\r\n"));
+            const auto r = peers::python(QStringLiteral(R"(
 import sys, configparser
-c = configparser.ConfigParser(interpolation=None)
-with open(sys.argv[1], encoding='cp1252', newline='') as f:
-    c.read_file(f)
-print(c['FATTURA']['RIBA'], c['ACQUISTI']['NUMERO'], c['NOTACCREDITO']['NUMERO'], c['DECIMALI']['DECDET'],
-      c['DECIMALI']['DECTOT'], c['DECIMALI']['DECQTA'], c['FATTURA']['MARGSUP'], c['GENERALI']['AUTOSAVE'],
-      c['GENERALI']['VISUTILE'], c['PALMARE']['PATH'])
+def leggi(path, encoding):
+    c = configparser.ConfigParser(interpolation=None)
+    with open(path, encoding=encoding, newline='') as f:
+        c.read_file(f)
+    return c
+rif = leggi(sys.argv[2], 'utf-8')
+c = leggi(sys.argv[1], 'cp1252')
+for s in rif.sections():
+    for k, v in rif[s].items():
+        if not c.has_section(s) or c[s].get(k) != v:
+            print('[%s] %s=%r, scritto %r' % (s, k, v, c[s].get(k) if c.has_section(s) else None))
+print('letti', sum(len(rif[s]) for s in rif.sections()), c['PALMARE']['PATH'])
 )"),
-                                     {dir.file("Dati.ini")});
-        EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), QStringLiteral("12 7 5 4 3 1 9 1 0 C:\\Negozio\\Città\\"))
-            << r.err.toStdString();
+                                         {dir.file("Dati.ini"), dir.file("riferimento.ini")});
+            EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), QStringLiteral("letti 13 C:\\Negozio\\Città\\"))
+                << r.err.toStdString();
+        }
+    }
+}
+
+// A setting the decimals of every stored figure come from, missing from a "Dati.ini" that is there
+// (without its section, empty, not text at all), is told at start with the value used; a fresh
+// installation without the file starts on the defaults without a word.
+TEST_F(ConfigTest, MissingDecimalsAreToldNeverTakenInSilence)
+{
+    const QStringList mancano = {"[DECIMALI] DECDET manca, si usa 2", "[DECIMALI] DECTOT manca, si usa 2",
+                                 "[DECIMALI] DECQTA manca, si usa 2"};
+    const struct {
+        const char *caso;
+        std::optional<QByteArray> ini;
+        QStringList detto;
+    } casi[] = {
+        {"no [DECIMALI]", QByteArray("[GENERALI]\r\nAUTOSAVE=1\r\n[ACQUISTI]\r\nNUMERO=7\r\n"), mancano},
+        {"DECTOT alone missing", QByteArray("[DECIMALI]\r\nDECDET=3\r\nDECQTA=1\r\n"),
+         {"[DECIMALI] DECTOT manca, si usa 2"}},
+        {"empty", QByteArray(), mancano},
+        {"binary", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xd8\xff\xe0\0\x10JFIF", 26), mancano},
+        {"all there", QByteArray("[DECIMALI]\r\nDECDET=3\r\nDECTOT=3\r\nDECQTA=1\r\n"), {}},
+        {"no file", std::nullopt, {}},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(dir.file("Dati.ini"));
+        if (c.ini)
+            writeIni(*c.ini);
+        Intervalli::avvisi();
+        { const FinestraPrincipale principale; }
+        EXPECT_EQ(Intervalli::avvisi(), c.detto);
+        EXPECT_EQ(QFileInfo::exists(dir.file("Dati.ini")), c.ini.has_value()); // reading writes nothing
     }
 }
 

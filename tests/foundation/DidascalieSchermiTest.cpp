@@ -10,8 +10,14 @@
 #include "articles/Etichette.h"
 #include "foundation/accounts/Clienti.h"
 #include "foundation/accounts/Fornitori.h"
+#include "platform/DBComboBox.h"
+#include "platform/DBEdit.h"
+#include "platform/DBLookupCombo.h"
+#include "sales/editor/Vendpage.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QToolButton>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -122,6 +128,38 @@ TEST_F(DidascalieSchermi, EveryCaptionReadsWholeAt800)
     ASSERT_NE(FBarcode, nullptr);
     ASSERT_TRUE(FBarcode->isVisible());
     ognePagina(FBarcode, QStringLiteral("the label screen"));
+}
+
+// The quote and the order confirmation show the delivery date: the number strip's controls and
+// the date side by side, none over another, inside the screen, every caption whole.
+TEST_F(DidascalieSchermi, TheNumberStripOfQuotesAndOrdersFitsAt800)
+{
+    for (const char *bottone : {"b32", "b42"}) {
+        SCOPED_TRACE(bottone);
+        clic(FMain, "pv");
+        QWidget *vendita = FMain->findChild<QWidget *>(QStringLiteral("FVendita"));
+        ASSERT_NE(vendita, nullptr);
+        clic(vendita, bottone);
+        ASSERT_NE(FVendPage, nullptr);
+        ASSERT_TRUE(FVendPage->isVisible());
+        ASSERT_TRUE(FVendPage->ldatacons->isVisible());
+        ognePagina(FVendPage, QString::fromLatin1(bottone));
+        const QWidget *striscia[] = {FVendPage->numfat,   FVendPage->dbsuffisso, FVendPage->datafat,
+                                     FVendPage->DBCliente, FVendPage->bclienti,  FVendPage->ldatacons,
+                                     FVendPage->datacons};
+        const QWidget *finestra = FVendPage->window();
+        std::vector<QRect> posti;
+        for (const QWidget *w : striscia) {
+            const QRect r(w->mapTo(finestra, QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), finestra->width() - 1) << w->objectName().toStdString();
+            for (size_t i = 0; i < posti.size(); ++i)
+                EXPECT_FALSE(r.intersects(posti[i]))
+                    << w->objectName().toStdString() << " over " << striscia[i]->objectName().toStdString();
+            posti.push_back(r);
+        }
+        clic(FVendPage, "BUscita");
+        clic(vendita, "BUscita");
+    }
 }
 
 } // namespace

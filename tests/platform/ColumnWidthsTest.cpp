@@ -40,3 +40,29 @@ TEST(ColumnWidths, NamesTakeTheRoomFiguresDoNotNeed)
             EXPECT_GE(l[i], colonne[i].floor) << i;
     }
 }
+
+TEST(ColumnWidths, NamesGiveWayFirstWholeInTheSmallestTypeBeforeTheirOwn)
+{
+    // A code, a name (its caption 40, every text whole from 150 in the smallest type and from 300
+    // in its own), an amount.
+    std::vector<ColumnNeed> colonne = {{false, 50, 60, 1}, {true, 40, 300, 1}, {false, 70, 90, 1}};
+    colonne[1].whole = 150;
+    const struct {
+        const char *caso;
+        int spazio;
+        std::vector<int> larghezze;
+    } casi[] = {
+        // Every need met; the 150 left go to the name.
+        {"room to spare", 600, {60, 450, 90}},
+        // Whole in the smallest type, then the 130 left towards its own type; figures at floors.
+        {"name in a smaller type", 400, {50, 280, 70}},
+        // Not even whole in the smallest type: the name gives way, the figures keep their floors.
+        {"name cut", 200, {50, 80, 70}},
+        // Not even the floors: the list scrolls.
+        {"floors only", 150, {50, 40, 70}},
+    };
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.caso);
+        EXPECT_EQ(ShareColumnWidths(colonne, k.spazio), k.larghezze);
+    }
+}

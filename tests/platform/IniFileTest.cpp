@@ -259,3 +259,39 @@ TEST(IniFile, ByteOrderMarkedFilesReadAsTheProgramsOwnAndAreWrittenBackInIt)
         EXPECT_EQ(readAll(path).toStdString(), kOldFile.toStdString());
     }
 }
+
+// Lines ended by a CR alone are lines: a key of one changes that key alone, and the file is
+// written back with CR LF, every section header and key in its place.
+TEST(IniFile, LinesEndedByACrAloneKeepEveryHeaderAndKey)
+{
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Dati.ini"));
+    writeAll(path, "[PALMARE]\rPATH=C:\\P\\\rENABLED=0\n[ACQUISTI]\rNUMERO=7\r\n[DECIMALI]\rDECDET=3");
+    plat::IniFile ini(path);
+    EXPECT_EQ(ini.readString("PALMARE", "PATH", ""), QStringLiteral("C:\\P\\"));
+    EXPECT_EQ(ini.readInteger("ACQUISTI", "NUMERO", 0), 7);
+    EXPECT_EQ(ini.readInteger("DECIMALI", "DECDET", 2), 3);
+    scrivi(dir, path, [](plat::IniBatch &b) {
+        b.writeString("PALMARE", "PATH", QStringLiteral("C:\\P\\"));
+        b.writeBool("PALMARE", "ENABLED", true);
+    });
+    EXPECT_EQ(readAll(path),
+              QByteArray("[PALMARE]\r\nPATH=C:\\P\\\r\nENABLED=1\r\n[ACQUISTI]\r\nNUMERO=7\r\n[DECIMALI]\r\nDECDET=3\r\n"));
+}
+
+// A save writes Windows-1252, as the old program reads it, unless some text of the file has no
+// place in that code page: then the whole file is UTF-8, read back the same, nothing made '?'.
+TEST(IniFile, TextOutsideTheCodePageMakesTheFileUtf8AndNothingIsLost)
+{
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Dati.ini"));
+    writeAll(path, "[PALMARE]\r\nPATH=C:\\Citt\xe0\\\r\n");
+    const QString cartella = QStringLiteral("/media/Łódź/Città €");
+    scrivi(dir, path, [&](plat::IniBatch &b) { b.writeString("PALMARE", "PATH", cartella); });
+    EXPECT_EQ(readAll(path), QStringLiteral("[PALMARE]\r\nPATH=%1\r\n").arg(cartella).toUtf8());
+    plat::IniFile ini(path);
+    EXPECT_EQ(ini.readString("PALMARE", "PATH", ""), cartella);
+    // Back to text the code page holds: back to Windows-1252.
+    scrivi(dir, path, [&](plat::IniBatch &b) { b.writeString("PALMARE", "PATH", QStringLiteral("C:\\Città €\\")); });
+    EXPECT_EQ(readAll(path), QByteArray("[PALMARE]\r\nPATH=C:\\Citt\xe0 \x80\\\r\n"));
+}

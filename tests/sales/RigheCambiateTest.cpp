@@ -12,9 +12,12 @@
 #include "FileBytes.h"
 #include "SchermoSalvatoFixture.h"
 
+#include "db/Journal.h"
+
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -87,18 +90,39 @@ class RigheCambiateTest : public schermo::SchermoSalvatoTest {
         return f;
     }
 
-    // The document's stored lines, as dbfread reads them, in file order; with their row numbers.
+    // The document's stored lines, as dbfread reads them, in file order; with their record numbers
+    // in the file, rows marked deleted counted (dbfread leaves them out).
     QList<QJsonObject> righeSalvate(const schermo::Editore &e, int numReg, QList<int> *file = nullptr)
     {
         QList<QJsonObject> out;
-        int r = 0;
-        for (const QJsonValue &v : leggi(QLatin1String(e.tabellaRighe))) {
-            if (v.toObject()["NUMREG"].toInt() == numReg) {
+        for (const QJsonValue &v : leggi(QLatin1String(e.tabellaRighe)))
+            if (v.toObject()["NUMREG"].toInt() == numReg)
                 out << v.toObject();
-                if (file)
-                    *file << r;
+        if (file)
+            *file = recordDi(dir.file(QStringLiteral("DATI/%1.DBF").arg(QLatin1String(e.tabellaRighe))), numReg);
+        return out;
+    }
+
+    // The record numbers of the live rows whose NUMREG is `numReg`, read from the file's bytes.
+    static QList<int> recordDi(const QString &dbf, int numReg)
+    {
+        const QByteArray b = readAll(dbf);
+        const auto u16 = [&](int at) { return int(uchar(b[at])) | int(uchar(b[at + 1])) << 8; };
+        const int count = u16(4) | u16(6) << 16, hlen = u16(8), rlen = u16(10);
+        int offset = 1, campo = -1, larghezza = 0;
+        for (int d = 32; d + 32 <= hlen && b[d] != '\x0d'; d += 32) {
+            if (b.mid(d, 11).split('\0').first() == "NUMREG") {
+                campo = offset;
+                larghezza = uchar(b[d + 16]);
             }
-            ++r;
+            offset += uchar(b[d + 16]);
+        }
+        EXPECT_GE(campo, 0);
+        QList<int> out;
+        for (int r = 0; campo >= 0 && r < count; ++r) {
+            const int at = hlen + r * rlen;
+            if (b[at] != '*' && b.mid(at + campo, larghezza).trimmed().toInt() == numReg)
+                out << r;
         }
         return out;
     }
@@ -114,7 +138,7 @@ class RigheCambiateTest : public schermo::SchermoSalvatoTest {
     // "Salva" with the other program's `cambio` run two turns before or in its turn: refused with
     // the message, nothing written. Returns what was said.
     QStringList salvaRifiutato(const schermo::Editore &e, const std::function<void()> &cambio,
-                               bool stessoTurno)
+                               bool stessoTurno, bool nelSalvataggio = false)
     {
         QAbstractButton *salva = figlio<QAbstractButton>(form, e.salva);
         // What is said is read below: a change made before the owner's typing may be told as
@@ -122,8 +146,16 @@ class RigheCambiateTest : public schermo::SchermoSalvatoTest {
         const qsizetype giaDetti = dialogs.texts().size();
         dialogs.setFailureHandler([](const QString &) {});
         std::unique_ptr<altro::PrimaDelRilascio> filtro;
+        bool fatto = false;
         if (stessoTurno)
             filtro = std::make_unique<altro::PrimaDelRilascio>(salva, cambio);
+        else if (nelSalvataggio)
+            db::faults::setMoments([&](const char *m) {
+                if (!fatto && std::strcmp(m, "journal on disk") == 0) {
+                    fatto = true;
+                    cambio();
+                }
+            });
         else
             cambio();
         if (e.righe != Righe::Nessuna)
@@ -133,6 +165,8 @@ class RigheCambiateTest : public schermo::SchermoSalvatoTest {
         QTest::mouseClick(salva, Qt::LeftButton);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        db::faults::setMoments({});
+        EXPECT_TRUE(fatto || !nelSalvataggio) << "the save never reached the journal's flush";
         dialogs.setFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
         return dialogs.texts().mid(giaDetti);
     }
@@ -170,9 +204,18 @@ TEST_P(RigheCambiateTest, ASaveOverLinesAnotherProgramChangedIsRefusedAndTheEdit
     const QString cambiato = QStringLiteral("%1.DBF è stato cambiato da un altro programma: ")
                                  .arg(QLatin1String(conRighe ? e.tabellaRighe : e.testata));
 
-    // Two turns before "Salva", then in its turn.
-    for (const bool stessoTurno : {false, true}) {
-        SCOPED_TRACE(stessoTurno ? "the change in the turn of Salva" : "the change two turns before");
+    // Two turns before "Salva", then in its turn, then inside the save once its journal is on disk
+    // (the last moment before the writes).
+    for (const int momento : {0, 1, 2}) {
+        const bool stessoTurno = momento == 1, nelSalvataggio = momento == 2;
+        if (nelSalvataggio && !conRighe)
+            continue; // the invoice without lines saves in more than one step: not asked here yet
+        // Each change writes a value the cell does not hold yet.
+        const QString quantita = nelSalvataggio ? QStringLiteral("55") : QStringLiteral("77");
+        const QString telefono = nelSalvataggio ? QStringLiteral("0519999") : QStringLiteral("0517777");
+        SCOPED_TRACE(stessoTurno      ? "the change in the turn of Salva"
+                     : nelSalvataggio ? "the change once the journal is on disk"
+                                      : "the change two turns before");
         ASSERT_NE(riapri(e, numReg), nullptr);
         ASSERT_TRUE(form->isVisible());
         QList<int> righeFile;
@@ -188,16 +231,16 @@ TEST_P(RigheCambiateTest, ASaveOverLinesAnotherProgramChangedIsRefusedAndTheEdit
         const std::function<void()> cambio = [&] {
             if (!conRighe && !stessoTurno)
                 altro::scriviCelle(fileTesta, int(leggi(QLatin1String(e.testata)).size()) - 1,
-                                   {QStringLiteral("TELEFONO=0517777")});
+                                   {QStringLiteral("TELEFONO=") + telefono});
             else if (!conRighe)
                 altro::scriviCelle(fileBolle, 0, {QStringLiteral("TELEFONO=0511234")});
             else if (!stessoTurno)
-                altro::scriviCelle(fileRighe, righeFile.first(), {QStringLiteral("QUANTITA=77")});
+                altro::scriviCelle(fileRighe, righeFile.first(), {QStringLiteral("QUANTITA=") + quantita});
             else
                 altro::aggiungiRiga(fileRighe, righeFile.first(), {QStringLiteral("QUANTITA=2")});
         };
         const QByteArray testataPrima = readAll(fileTesta);
-        const QStringList detti = salvaRifiutato(e, cambio, stessoTurno);
+        const QStringList detti = salvaRifiutato(e, cambio, stessoTurno, nelSalvataggio);
         if (HasFatalFailure())
             return;
 
@@ -216,7 +259,7 @@ TEST_P(RigheCambiateTest, ASaveOverLinesAnotherProgramChangedIsRefusedAndTheEdit
                 EXPECT_EQ(ora[i]["DESCRIZION"].toString().toStdString(),
                           prima[i]["DESCRIZION"].toString().toStdString());
                 EXPECT_NEAR(ora[i]["QUANTITA"].toDouble(),
-                            i == 0 && !stessoTurno ? 77 : prima[i]["QUANTITA"].toDouble(), 1e-9);
+                            i == 0 && !stessoTurno ? quantita.toDouble() : prima[i]["QUANTITA"].toDouble(), 1e-9);
             }
             EXPECT_TRUE(readAll(fileTesta) == testataPrima) << "the header was written";
             // The editor shows the lines as the file holds them now.
@@ -230,7 +273,7 @@ TEST_P(RigheCambiateTest, ASaveOverLinesAnotherProgramChangedIsRefusedAndTheEdit
             }
         } else {
             const QJsonObject ora = leggi(QLatin1String(e.testata)).last().toObject();
-            EXPECT_EQ(ora["TELEFONO"].toString().toStdString(), "0517777");
+            EXPECT_EQ(ora["TELEFONO"].toString().toStdString(), telefono.toStdString());
             if (stessoTurno) {
                 EXPECT_TRUE(readAll(fileTesta) == testataPrima) << "the header was written";
                 const QJsonObject bolla = leggi(QStringLiteral("BOLLEACQ")).first().toObject();

@@ -9,7 +9,9 @@
 #include "db/NumberText.h"
 #include "db/Values.h"
 #include "platform/BusyCursor.h"
+#include "platform/ColumnWidths.h"
 #include "platform/DBGrid.h"
+#include "platform/WholeFigureDelegate.h"
 #include "platform/Dialogs.h"
 #include "platform/Tasti.h"
 
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -71,10 +74,14 @@ QLineEdit *campo(QWidget *parent, const char *nome)
     return e;
 }
 
+// A chooser as wide as the form gives it, whatever the names it holds (the form stays inside
+// 800 pixels); its open list is as wide as its longest name.
 QComboBox *scelta(QWidget *parent, const char *nome)
 {
     auto *c = new QComboBox(parent);
     c->setObjectName(QLatin1String(nome));
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(6);
     return c;
 }
 
@@ -148,13 +155,19 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
         g->setReadOnly(true);
         g->setRowSelect(true);
         v->addWidget(g, 1);
-        auto *b = new QHBoxLayout;
+        // The buttons one above the other: a list is no wider than its names need.
+        auto *b = new QVBoxLayout;
         nuovo = bottoneStretto(box, nomeNuovo, testoNuovo);
         elimina = bottoneStretto(box, nomeElimina, QStringLiteral("Elimina"));
         b->addWidget(nuovo);
         b->addWidget(elimina);
         v->addLayout(b);
         liste->addWidget(box);
+        for (QWidget *&posto : m_liste)
+            if (!posto) {
+                posto = box;
+                break;
+            }
         return g;
     };
     GMerci = lista("GMerci", QStringLiteral("Aspetto Merci"), &FDB->TMerce, SpeedButton5, "SpeedButton5",
@@ -169,6 +182,7 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
     GVettori = lista("GVettori", QStringLiteral("Vettori"), &FDB->Tvettori, RxSpeedButton1, "RxSpeedButton1",
                      QStringLiteral("Nuovo"), RxSpeedButton2, "RxSpeedButton2");
     tutto->addLayout(liste, 1);
+    m_rigaListe = liste;
 
     // VAT change.
     auto *gruppi = new QHBoxLayout;
@@ -296,6 +310,55 @@ void TFAltri::FormActivate()
         plat::dialogs().error(e.message());
     }
     caricaScelte();
+    dividiListe();
+}
+
+void TFAltri::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    dividiListe();
+}
+
+void TFAltri::dividiListe()
+{
+    plat::DBGrid *griglie[] = {GMerci, GCategorie, GPagamenti, GCausali, GVettori};
+    if (!m_rigaListe || !m_liste[4])
+        return;
+    QFont piccolo = GMerci->font();
+    piccolo.setPointSizeF(plat::WholeFigureDelegate::SmallestPoints);
+    const QFontMetricsF fm(GMerci->font()), fmPiccolo(piccolo);
+    std::vector<plat::ColumnNeed> needs;
+    for (int i = 0; i < 5; ++i) {
+        plat::DBGrid *g = griglie[i];
+        QWidget *box = m_liste[i];
+        // What a list takes beside its texts: the box's frame and margins, the grid's frame, row
+        // marks and scroll bar, and a cell's margins.
+        const QMargins m = box->layout()->contentsMargins();
+        const int contorno = box->width() - box->contentsRect().width() + m.left() + m.right() +
+                             2 * g->frameWidth() + g->verticalHeader()->width() +
+                             g->verticalScrollBar()->sizeHint().width() + plat::cellMargins(g);
+        plat::ColumnNeed k;
+        k.name = true;
+        k.floor = std::max(box->minimumSizeHint().width(),
+                           contorno + g->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                          g->model()->headerData(0, Qt::Horizontal).toString()));
+        double largo = 0, stretto = 0;
+        for (int r = 0; r < g->model()->rowCount(); ++r) {
+            const QString t = g->cellText(r, 0);
+            largo = std::max(largo, fm.horizontalAdvance(t));
+            stretto = std::max(stretto, fmPiccolo.horizontalAdvance(t));
+        }
+        k.whole = contorno + int(std::ceil(stretto));
+        k.need = contorno + int(std::ceil(largo));
+        needs.push_back(k);
+    }
+    const QMargins fuori = layout()->contentsMargins();
+    const int spazio = width() - fuori.left() - fuori.right() - 4 * m_rigaListe->spacing();
+    const std::vector<int> larghe = plat::ShareColumnWidths(needs, spazio);
+    for (int i = 0; i < 5; ++i) {
+        m_liste[i]->setMinimumWidth(std::min(larghe[size_t(i)], needs[size_t(i)].floor));
+        m_liste[i]->setMaximumWidth(larghe[size_t(i)]);
+    }
 }
 
 void TFAltri::FormClose()
@@ -360,6 +423,7 @@ void TFAltri::nuovaVoce(db::Table &tabella, const QString &titolo, const QString
         salva.commit();
         if (categoria)
             caricaScelte();
+        dividiListe();
     } catch (const db::DbError &e) {
         if (tabella.state() == db::Table::State::Insert)
             tabella.cancel();
@@ -379,6 +443,7 @@ void TFAltri::eliminaVoce(db::Table &tabella, const QString &domanda)
         salva.commit();
         if (tabella.hasField(QStringLiteral("NOME")))
             caricaScelte();
+        dividiListe();
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }

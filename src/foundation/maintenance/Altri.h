@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -67,12 +68,18 @@ class TFAltri : public QDialog {
 
   protected:
     void reject() override;
+    void resizeEvent(QResizeEvent *event) override;
 
   private:
     void nuovaVoce(db::Table &tabella, const QString &titolo, const QString &richiesta);
     void eliminaVoce(db::Table &tabella, const QString &domanda);
     void caricaScelte();
     bool sceltaMancante(QCheckBox *tutti, QComboBox *scelta, const QString &messaggio);
+    // The five lists share the form's width as the columns of a list do: each whole in the
+    // smallest type first, then in its own, by the names it holds now.
+    void dividiListe();
+    QWidget *m_liste[5] = {};
+    QHBoxLayout *m_rigaListe = nullptr;
 };
 
 extern TFAltri *FAltri;

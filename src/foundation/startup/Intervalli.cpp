@@ -7,9 +7,9 @@
 
 namespace Intervalli {
 
-const Intervallo DecDet{"DECIMALI", "DECDET", 2, 5, 2, false};
-const Intervallo DecTot{"DECIMALI", "DECTOT", 2, 5, 2, false};
-const Intervallo DecQta{"DECIMALI", "DECQTA", 0, 3, 2, false};
+const Intervallo DecDet{"DECIMALI", "DECDET", 2, 5, 2, false, true};
+const Intervallo DecTot{"DECIMALI", "DECTOT", 2, 5, 2, false, true};
+const Intervallo DecQta{"DECIMALI", "DECQTA", 0, 3, 2, false, true};
 const Intervallo MargSup{"FATTURA", "MARGSUP", 5, 30, 5, false};
 const Intervallo Seriale{"REGCASSA", "SERIALE", 1, 9, 1, true};
 const Intervallo Marca{"REGCASSA", "MARCA", 1, 7, 1, true};
@@ -23,14 +23,24 @@ QStringList &annotati()
     static QStringList righe;
     return righe;
 }
+
+void annota(const QString &riga)
+{
+    if (!annotati().contains(riga))
+        annotati() << riga;
+}
 } // namespace
 
 int leggi(const plat::IniFile &ini, const Intervallo &i)
 {
     const QString sezione = QLatin1String(i.sezione);
     const QString chiave = QLatin1String(i.chiave);
-    if (!ini.valueExists(sezione, chiave))
+    if (!ini.valueExists(sezione, chiave)) {
+        // A fresh installation has no file yet: its defaults are the program's own.
+        if (i.dettoSeManca && ini.exists())
+            annota(QStringLiteral("[%1] %2 manca, si usa %3").arg(sezione, chiave).arg(i.predefinito));
         return i.predefinito;
+    }
     // Read twice with two different defaults: a value that is no whole number gives each back.
     const int a = ini.readInteger(sezione, chiave, i.minimo - 1);
     const int b = ini.readInteger(sezione, chiave, i.minimo - 2);
@@ -48,8 +58,7 @@ int leggi(const plat::IniFile &ini, const Intervallo &i)
     }
     const QString riga =
         QStringLiteral("[%1] %2=%3: %4, si usa %5").arg(sezione, chiave, scritto, perche).arg(usato);
-    if (!annotati().contains(riga))
-        annotati() << riga;
+    annota(riga);
     return usato;
 }
 
@@ -62,7 +71,7 @@ QString messaggio(const QStringList &avvisi)
 {
     if (avvisi.isEmpty())
         return {};
-    return QStringLiteral("Il file Dati.ini contiene impostazioni non ammesse:\r") + avvisi.join(QLatin1Char('\r')) +
+    return QStringLiteral("Il file Dati.ini contiene impostazioni non ammesse o mancanti:\r") + avvisi.join(QLatin1Char('\r')) +
            QStringLiteral("\rLa configurazione mostra i valori usati; \"Salva\" li scrive nel file.");
 }
 

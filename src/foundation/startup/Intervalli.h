@@ -20,6 +20,9 @@ struct Intervallo {
     int massimo;
     int predefinito;
     bool elenco; // a choice from a list: a value outside it gives the default, not the nearest end
+    // Missing from a file that is there: told, not taken from the default in silence (the
+    // decimals decide every stored figure).
+    bool dettoSeManca = false;
 };
 
 namespace Intervalli {

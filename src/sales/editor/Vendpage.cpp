@@ -84,16 +84,23 @@ TFVendPage::TFVendPage(QWidget *parent)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), numfat));
     DBCliente->setMinimumWidth(140);
     bclienti->setToolTip(QStringLiteral("Archivio Clienti"));
-    ldatacons = new QLabel(QStringLiteral("Data Consegna"), this);
-    striscia->addWidget(ldatacons);
-    datacons = new plat::DBEdit(QStringLiteral("datacons"), this);
+    // The delivery date beside the tabs, whose row has room: on the number strip it left the
+    // customer box too little at 800 pixels.
+    auto *consegna = new QWidget(this);
+    auto *rigaConsegna = new QHBoxLayout(consegna);
+    rigaConsegna->setContentsMargins(0, 0, 2, 2);
+    ldatacons = new QLabel(QStringLiteral("Data Consegna"), consegna);
+    rigaConsegna->addWidget(ldatacons);
+    datacons = new plat::DBEdit(QStringLiteral("datacons"), consegna);
     datacons->setFixedWidth(LarghezzaData(datacons));
     plat::FormaData(datacons);
-    striscia->addWidget(datacons);
+    rigaConsegna->addWidget(datacons);
     col->addLayout(striscia);
 
     TabSet1 = new QTabWidget(this);
     TabSet1->setObjectName(QStringLiteral("TabSet1"));
+    TabSet1->setCornerWidget(consegna, Qt::TopRightCorner);
+    QWidget::setTabOrder(bclienti, datacons);
     plinee = new QWidget(TabSet1);
     pcliente = new QWidget(TabSet1);
     pspedizione = new QWidget(TabSet1);

@@ -1,0 +1,137 @@
+// A list that fits its width, sized on every row it holds: a long name or a nine-digit amount far
+// past the first screenful reads whole as the owner scrolls to it; figures stay in view and whole
+// however long a name is; a name that cannot be whole even in the smallest type ends in "…" and
+// shows whole when pointed at, and only that one.
+
+#include "GridFit.h"
+#include "TempFolder.h"
+#include "db/Dbf.h"
+#include "db/Table.h"
+#include "platform/DBGrid.h"
+#include "platform/WholeFigureDelegate.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+using namespace plat;
+using db::FieldType;
+
+namespace {
+
+const int Righe = 300;
+
+struct Caso {
+    const char *caso;
+    int riga;       // the row holding the long name
+    QString nome;   // that name
+    bool intero;    // whole in the smallest type at the grid's width
+};
+
+class GridWidths : public ::testing::Test {
+  protected:
+    void riempi(const Caso &k)
+    {
+        db::DbfFile::create(tmp.file(QStringLiteral("ELENCO.DBF")),
+                            {{QStringLiteral("CODICE"), FieldType::Character, 6, 0},
+                             {QStringLiteral("NOME"), FieldType::Character, 100, 0},
+                             {QStringLiteral("IMPORTO"), FieldType::Numeric, 15, 2}});
+        base = std::make_unique<db::Database>(tmp.path());
+        base->open();
+        t = std::make_unique<db::Table>(base.get(), QStringLiteral("ELENCO"));
+        t->open();
+        for (int i = 0; i < Righe; ++i) {
+            t->append();
+            t->fieldByName("CODICE").setString(QString::number(i + 1));
+            t->fieldByName("NOME").setString(i == k.riga ? k.nome : QStringLiteral("Rossi Mario"));
+            // A nine-digit amount on the last row only.
+            t->fieldByName("IMPORTO").setFloat(i == Righe - 1 ? 123456789.12 : 12.5);
+            t->post();
+        }
+        t->first();
+    }
+
+    static std::vector<GridColumn> colonne()
+    {
+        GridColumn codice, nome, importo;
+        codice.field = QStringLiteral("CODICE");
+        codice.caption = QStringLiteral("Cod.");
+        codice.width = 40;
+        nome.field = QStringLiteral("NOME");
+        nome.caption = QStringLiteral("Nome");
+        nome.width = 100;
+        nome.name = true;
+        importo.field = QStringLiteral("IMPORTO");
+        importo.caption = QStringLiteral("Importo");
+        importo.width = 50;
+        importo.align = Qt::AlignRight | Qt::AlignVCenter;
+        return {codice, nome, importo};
+    }
+
+    TempFolder tmp;
+    std::unique_ptr<db::Database> base;
+    std::unique_ptr<db::Table> t;
+};
+
+// The text the grid shows as a tooltip on a cell, empty when it shows none.
+QString suggerimento(DBGrid &g, int riga, int colonna)
+{
+    QToolTip::hideText();
+    QCoreApplication::processEvents();
+    const QModelIndex i = g.model()->index(riga, colonna);
+    const QRect r = g.visualRect(i);
+    QHelpEvent e(QEvent::ToolTip, r.center(), g.viewport()->mapToGlobal(r.center()));
+    QStyleOptionViewItem o;
+    o.initFrom(&g);
+    const bool mostrato = g.itemDelegateForIndex(i)->helpEvent(&e, &g, o, i);
+    return mostrato && QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+} // namespace
+
+TEST_F(GridWidths, EveryRowOfTheListReadsWholeAndFiguresStayInView)
+{
+    const QString lampadina = QStringLiteral("LAMPADINA A TESTA SVASATA ALOGENA 12V");
+    QString lunghissimo = QStringLiteral("LAMPADINA A TESTA SVASATA ALOGENA ");
+    while (lunghissimo.size() < 100)
+        lunghissimo += QStringLiteral("ATTACCO GU5.3 ");
+    lunghissimo.truncate(100);
+    const Caso casi[] = {
+        {"a name past the first screenful", 250, lampadina, true},
+        {"a hundred characters", 280, lunghissimo, false},
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.caso);
+        riempi(k);
+        DBGrid g(QStringLiteral("g1"));
+        g.setReadOnly(true);
+        g.setRowSelect(true);
+        g.setDataSource(t.get());
+        g.setColumns(colonne());
+        g.resize(330, 300);
+        g.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(g.model()->rowCount(), Righe);
+        ASSERT_LT(g.rowAt(g.viewport()->height() - 1), k.riga) << "the long name starts out of view";
+        g.scrollToBottom();
+        QCoreApplication::processEvents();
+        // Every column in view, every caption whole.
+        EXPECT_LE(FineColonne(&g), g.viewport()->width());
+        TitoliInteri(&g);
+        for (int r = 0; r < Righe; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const bool tagliato = SpazioCella(&g, r, c) > g.columnWidth(c);
+                const bool atteso = !k.intero && r == k.riga && c == 1;
+                EXPECT_EQ(tagliato, atteso) << r << ", " << c << ": " << g.cellText(r, c).toStdString();
+            }
+        // The cut name shows whole when pointed at; a whole one has no tooltip.
+        EXPECT_EQ(suggerimento(g, k.riga, 1), k.intero ? QString() : k.nome);
+        EXPECT_EQ(suggerimento(g, 0, 1), QString());
+        EXPECT_EQ(g.cellText(Righe - 1, 2), QStringLiteral("123456789,12"));
+        g.hide();
+        t.reset();
+        base.reset();
+        QFile::remove(tmp.file(QStringLiteral("ELENCO.DBF")));
+    }
+}
