@@ -409,11 +409,12 @@ void TFArchivio::SpeedButton12Click()
     } catch (const std::exception &e) {
         failures << QString::fromUtf8(e.what());
     }
-    // The rows whose memo could not be read, now without it: said with the outcome.
-    const QString memo =
-        riparate.isEmpty() ? QString()
-                           : QStringLiteral("\n\nMemo illeggibili tolti (il resto della riga è rimasto):\n") +
-                                 riparate.join(QLatin1Char('\n'));
+    // What was mended (the end of a file put right, rows whose memo could not be read now without
+    // it): said with the outcome.
+    const QString memo = riparate.isEmpty()
+                             ? QString()
+                             : QStringLiteral("\n\nSistemato (il resto delle righe è rimasto):\n") +
+                                   riparate.join(QLatin1Char('\n'));
     if (failures.isEmpty())
         plat::dialogs().message(QStringLiteral("Operazione eseguita con Successo!") + memo);
     else

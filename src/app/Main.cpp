@@ -396,12 +396,9 @@ bool TFMain::occupato()
 
 bool TFMain::ArchivePasswordOk()
 {
-    if (!FConfig || FConfig->Passar.isEmpty())
+    if (!FConfig)
         return true;
-    QString entry;
-    if (!plat::dialogs().password(QStringLiteral("Controllo accesso"), entry))
-        return false;
-    return Passwords::matches(entry, FConfig->Passar) || Passwords::matchesMaster(entry, PathProgramma);
+    return Passwords::ControlloAccesso(FConfig->Passar, QStringLiteral("PASSAR"), PathProgramma);
 }
 
 void TFMain::TimerTimer()

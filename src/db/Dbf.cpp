@@ -363,8 +363,19 @@ void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
     // The memo file stays as it is (block numbers are kept); a table that gains its first memo
     // column gets a fresh one, put in place before the table that refers to it.
     QString newDbt;
+    // A fresh memo file where there was none goes again when the table cannot follow it (a full
+    // disk): no new empty file is left behind a rewrite that did not happen.
+    struct NewMemo {
+        QByteArray path;
+        ~NewMemo()
+        {
+            if (!path.isEmpty())
+                ::unlink(path.constData());
+        }
+    } dropNewMemo;
     if (newBlobs && d->dbtFd < 0 && (d->memoUnusable.isEmpty() || (d->blankBadMemos && d->memoMendable))) {
         newDbt = memoPathFor(d->path);
+        const bool wasThere = QFileInfo::exists(newDbt);
         const QString tmp = newDbt + QStringLiteral(".tmp");
         const int mfd = openOrThrow(tmp, O_WRONLY | O_CREAT | O_TRUNC,
                                     QStringLiteral("impossibile creare il file dei memo"));
@@ -376,6 +387,8 @@ void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
             ::unlink(QFile::encodeName(tmp).constData());
             throw fileError(newDbt, QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
         }
+        if (!wasThere)
+            dropNewMemo.path = QFile::encodeName(newDbt);
     }
     unsigned char version = d->version;
     if (newBlobs && version != 0x83 && version != 0x8B)
@@ -439,6 +452,7 @@ void DbfFile::rewrite(const std::vector<FieldDef> &newFieldsIn, bool pack)
         errno = err;
         d->fail(QStringLiteral("errore di scrittura: riscrittura non riuscita (%1)").arg(errnoText()));
     }
+    dropNewMemo.path.clear(); // the table in place uses it now
     // The new name must survive a power cut as the new bytes do.
     if (!syncFolder(folder))
         d->fail(QStringLiteral("errore di scrittura: cartella non registrata (%1)").arg(errnoText()));

@@ -252,7 +252,9 @@ void DbfFile::Impl::openMemo()
     dbase3Memo = dbase3;
     blockSize = bs;
     const uint64_t blocksInFile = (dbtSize + blockSize - 1) / blockSize;
-    if (nextBlock < 1 || nextBlock < blocksInFile)
+    // A next free block behind the file's end or far past it (a header claiming 4,294,967,295
+    // blocks, which would refuse every new memo) is taken from the file's length.
+    if (nextBlock < 1 || nextBlock < blocksInFile || uint64_t(nextBlock) > blocksInFile + 1)
         nextBlock = uint32_t(std::min<uint64_t>(std::max<uint64_t>(blocksInFile, 1), 0xFFFFFFFFu));
     // Every memo a row points at must lie inside the memo file: a dBASE IV memo with its length.
     for (uint32_t r = 0; r < count; ++r) {

@@ -1,5 +1,6 @@
 #include "Acceleratori.h"
 
+#include "LettereComuni.h"
 #include "Tasti.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSet>
@@ -356,21 +358,15 @@ struct Voce {
         else
             static_cast<QLabel *>(w)->setText(t);
     }
-    // In view, or on a page not shown now.
-    bool inVista(const QWidget *schermo) const
+    // Disabled or hidden as its screen was made (SegnaRiposo), or under a control that was.
+    bool aRiposo(const QWidget *schermo) const
     {
-        for (const QWidget *a = w; a && a != schermo; a = a->parentWidget())
-            if (a->isHidden() && a->testAttribute(Qt::WA_WState_ExplicitShowHide) && !insiemeDi(a))
-                return false;
-        return genere != Genere::Scheda || static_cast<QTabBar *>(w)->isTabVisible(scheda);
-    }
-    bool attiva() const
-    {
-        if (genere == Genere::Scheda)
-            return w->isEnabled() && static_cast<QTabBar *>(w)->isTabEnabled(scheda);
-        if (const auto *l = qobject_cast<QLabel *>(w))
-            return l->isEnabled() && l->buddy()->isEnabled();
-        return w->isEnabled();
+        const auto *l = qobject_cast<const QLabel *>(w);
+        for (const QWidget *x : {w, l ? l->buddy() : nullptr})
+            for (const QWidget *a = x; a && a != schermo; a = a->parentWidget())
+                if (a->property("zestRiposo").toBool())
+                    return true;
+        return false;
     }
     // What must show a letter (a button, a page, options, a check box's caption), not only may.
     bool obbligata() const
@@ -381,13 +377,17 @@ struct Voce {
             return qobject_cast<const QAbstractButton *>(l->buddy());
         return w->property("zestOpzioni").toBool();
     }
-    // Which controls a window short of keys serves first: buttons, pages, options, check boxes.
+    // The order in which a window short of keys serves its controls, within what AssegnaAcceleratori
+    // serves together: buttons, options, check boxes; captions of fields, titles of boxes of fields.
     int rango() const
     {
         if (genere == Genere::Scheda)
             return 1;
-        if (genere == Genere::Didascalia)
-            return w->property("zestOpzioni").toBool() ? 2 : 4;
+        if (genere == Genere::Didascalia) {
+            if (w->property("zestOpzioni").toBool())
+                return 2;
+            return qobject_cast<const QGroupBox *>(w) ? 5 : 4;
+        }
         if (qobject_cast<const QRadioButton *>(w))
             return 3;
         if (qobject_cast<const QCheckBox *>(w))
@@ -573,29 +573,50 @@ QChar Acceleratore(const QString &testo)
     return {};
 }
 
+// The letters of the main window's own buttons (those outside its work panel, "&Info" and
+// "Usci&ta"): they stay usable beside the screens of the panel, and no screen, of the panel or a
+// window of its own, gives them to another control, so that a key means one thing wherever the
+// screen was opened from.
+QList<QChar> lettereDellaFinestraPrincipale(const QWidget *schermo)
+{
+    QList<QChar> l;
+    const QWidget *pannello = PannelloDiLavoro();
+    if (!pannello)
+        return l;
+    const QWidget *principale = pannello->window();
+    for (const QAbstractButton *b : principale->findChildren<QAbstractButton *>()) {
+        if (b->window() != principale || pannello->isAncestorOf(b) || schermo == b ||
+            schermo->isAncestorOf(b) || b->isHidden())
+            continue;
+        QChar c = letteraDi(b->shortcut());
+        if (c.isNull())
+            c = Acceleratore(b->text());
+        if (!c.isNull() && !l.contains(c))
+            l << c;
+    }
+    return l;
+}
+
+void SegnaRiposo(QWidget *schermo)
+{
+    for (QWidget *w : schermo->findChildren<QWidget *>())
+        if (w->testAttribute(Qt::WA_ForceDisabled) ||
+            (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide) && !insiemeDi(w)))
+            w->setProperty("zestRiposo", true);
+}
+
 void AssegnaAcceleratori(QWidget *schermo, bool daCapo)
 {
     if (!schermo)
         return;
     Prese prese;
-    qsizetype fuori = 0;
-    // What stays usable beside the screen: in a window of its own, nothing; in the work panel, the
-    // window's controls outside the panel (the screens and menu buttons of the panel are covered).
-    // They are seen with every control of the screen.
-    if (!schermo->isWindow()) {
-        const QWidget *pannello = schermo->parentWidget();
-        for (const QAbstractButton *b : schermo->window()->findChildren<QAbstractButton *>())
-            if (b->window() == schermo->window() && !(pannello && pannello->isAncestorOf(b)) &&
-                b->isVisible() && b->isEnabled())
-                if (const QChar c = letteraDi(b->shortcut()); !c.isNull() && prese.libera(c, {})) {
-                    prese.prendi(c, {});
-                    ++fuori;
-                }
-    }
+    const QList<QChar> riservate = lettereDellaFinestraPrincipale(schermo);
+    for (const QChar c : riservate)
+        prese.prendi(c, {});
 
     trovaDidascalie(schermo);
     if (daCapo)
-        opzioniPerRiquadro(schermo, kTasti.size() - fuori);
+        opzioniPerRiquadro(schermo, kTasti.size() - riservate.size());
     const QList<Voce> v = voci(schermo);
     QHash<int, QChar> lettera;
     // The letters held are kept, whatever the control's state.
@@ -612,16 +633,36 @@ void AssegnaAcceleratori(QWidget *schermo, bool daCapo)
         prese.prendi(c, v[i].vista);
         lettera.insert(i, c);
     }
-    // The others, in this order: what must show a letter (buttons, pages, options, check boxes),
-    // then the captions; in each, the usable ones before those disabled or hidden, and those
-    // outside the pages (seen with every page) before those on a page. One none of whose letters is
-    // free where it is seen shows a free key after its text.
-    QList<int> gruppi[8];
+    // Then the letter the screen writes in a control's text, then the letter of a caption many
+    // screens share: the same on every screen.
+    // Controls the screen made disabled or hidden come after those in use.
+    for (const bool riposo : {false, true})
+        for (const bool comune : {false, true})
+            for (int i = 0; i < v.size(); ++i) {
+                if (lettera.contains(i) || v[i].aRiposo(schermo) != riposo)
+                    continue;
+                const QString t = v[i].base();
+                const QChar c = comune ? LetteraComune(t) : Acceleratore(t);
+                if (c.isNull() || !prese.libera(c, v[i].vista))
+                    continue;
+                prese.prendi(c, v[i].vista);
+                lettera.insert(i, c);
+            }
+    // The others, in this order: what must show a letter (buttons, options, check boxes, then the
+    // pages of tab strips: an editor's pages change with the kind of document, its buttons do not),
+    // then the captions of fields, then the titles of boxes of fields (their fields have their own
+    // captions); in each, those in use as the screen was made before those it made disabled or
+    // hidden, and those outside the pages (seen with every page) before those on a page. Whether a
+    // control is in view or enabled now does not count: a screen has the same letters however and
+    // whenever it is opened. One none of whose letters is free where it is seen shows a free key
+    // after its text, a letter while there is one.
+    QMap<int, QList<int>> gruppi;
     for (int i = 0; i < v.size(); ++i) {
         if (lettera.contains(i))
             continue;
-        const bool usabile = v[i].inVista(schermo) && v[i].attiva();
-        gruppi[(v[i].obbligata() ? 0 : 4) + (usabile ? 0 : 2) + (v[i].vista.isEmpty() ? 0 : 1)] << i;
+        const int r = v[i].rango();
+        const int fase = !v[i].obbligata() ? (r == 5 ? 3 : 2) : (r == 1 ? 1 : 0);
+        gruppi[fase * 4 + (v[i].aRiposo(schermo) ? 2 : 0) + (v[i].vista.isEmpty() ? 0 : 1)] << i;
     }
     for (QList<int> &g : gruppi) {
         std::stable_sort(g.begin(), g.end(), [&v](int a, int b) { return v[a].rango() < v[b].rango(); });

@@ -13,4 +13,7 @@ namespace plat {
 // The controls whose coming into view or being enabled changes the letters of `schermo`.
 QList<QWidget *> ControlliConLettera(QWidget *schermo);
 
+// The main window's work panel (InstallaPila); null before there is one.
+QWidget *PannelloDiLavoro();
+
 } // namespace plat

@@ -258,6 +258,11 @@ void DBGrid::setColumnNeed(int column, int pixels, int least)
         m_extraNeed[size_t(column)] = {pixels, least};
 }
 
+namespace {
+// The texts whose widths a grid keeps: a few screenfuls of a long list scrolled through.
+constexpr qsizetype KeptWidths = 4096;
+} // namespace
+
 // Widths are kept by text until the font or the style changes: a new set of rows mostly shows
 // texts measured before (a customer's name on each of its invoices).
 int DBGrid::textWidth(const QString &text) const
@@ -266,6 +271,8 @@ int DBGrid::textWidth(const QString &text) const
         return 0;
     if (const auto at = m_fullWidth.constFind(text); at != m_fullWidth.cend())
         return *at;
+    if (m_fullWidth.size() >= KeptWidths)
+        m_fullWidth.clear();
     const int w = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text))) + cellMargins(this);
     m_fullWidth.insert(text, w);
     return w;
@@ -277,6 +284,8 @@ int DBGrid::smallWidth(const QString &text) const
         return 0;
     if (const auto at = m_smallWidth.constFind(text); at != m_smallWidth.cend())
         return *at;
+    if (m_smallWidth.size() >= KeptWidths)
+        m_smallWidth.clear();
     QFont piccolo = font();
     piccolo.setPointSizeF(WholeFigureDelegate::SmallestPoints);
     const int w = int(std::ceil(QFontMetricsF(piccolo).horizontalAdvance(text))) + cellMargins(this);

@@ -365,6 +365,21 @@ QStringList IniFile::sections() const
     return out;
 }
 
+QString IniFile::notSettings(const QByteArray &bytes)
+{
+    const QString text = decode(bytes);
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("è vuoto");
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n') &&
+            c.unicode() != 0x1A) // the old end-of-file mark
+            return QStringLiteral("non è un file di testo");
+    for (const Line &l : parse(bytes))
+        if (l.kind == Line::Section)
+            return {};
+    return QStringLiteral("non contiene alcuna sezione di impostazioni");
+}
+
 IniBatch::IniBatch(QString path) : m_path(std::move(path)) {}
 
 void IniBatch::writeString(const QString &section, const QString &key, const QString &value)

@@ -45,6 +45,10 @@ public:
     bool valueExists(const QString &section, const QString &key) const;
     QStringList sections() const; // in file order, as spelled there
 
+    // Why these bytes are no settings file (Italian, "è vuoto"), in whatever form an editor saved
+    // them; empty when they are one: text with at least one section.
+    static QString notSettings(const QByteArray &bytes);
+
 private:
     QString m_path;
 };

@@ -430,6 +430,7 @@ void InstallaTasti(QWidget *schermo, Tasti tasti)
     if (!schermo || tastiDi(schermo))
         return;
     new TastiSchermo(schermo, std::move(tasti));
+    SegnaRiposo(schermo);
 }
 
 bool EscSchermo(QWidget *schermo)
@@ -438,11 +439,21 @@ bool EscSchermo(QWidget *schermo)
     return t && t->esc();
 }
 
+namespace {
+QPointer<QWidget> g_pannelloPila; // the work panel of the main window
+}
+
 void InstallaPila(QWidget *pannello, const QList<QWidget *> &base)
 {
     if (!pannello || aiutante<Pila>(pannello, "PilaSchermi"))
         return;
     new Pila(pannello, base);
+    g_pannelloPila = pannello;
+}
+
+QWidget *PannelloDiLavoro()
+{
+    return g_pannelloPila;
 }
 
 bool FuocoOltre(QWidget *da, bool avanti)

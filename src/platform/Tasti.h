@@ -10,10 +10,11 @@
 //   (the save then says what is missing and the screen stays), No leaves as the exit does, Cancel
 //   stays (the default, and Esc on the question). The exit button itself ("Annulla") discards;
 // - every button, check box, option button and tab page carries a letter of its own (Alt + the
-//   underlined letter), given as the screen is first shown and kept for the screen's life: one
-//   whose text names none gets a free letter of its text (one after its text when none is free),
-//   and of two that name the same letter the later one gets another; a caption standing before a
-//   field gets a free letter of its text, and Alt with it moves to the field;
+//   underlined letter), given as the screen is first shown and kept for the screen's life: a
+//   caption many screens share has one letter on all of them, another takes a free letter of its
+//   text (one after its text when none is free), and of two that name the same letter the later
+//   one gets another; a caption standing before a field gets a letter too, and Alt with it moves
+//   to the field;
 // - a screen shown inside the main window's work panel takes the focus.
 // Screens shown in the work panel are stacked: the last one shown is on top and takes the keys,
 // the ones under it (and the menu buttons of the panel) take none until it goes.
@@ -42,17 +43,24 @@ struct Tasti {
 // Gives `schermo` its keys. Once per screen, at its creation.
 void InstallaTasti(QWidget *schermo, Tasti tasti);
 
+// Notes which controls of `schermo` its making left disabled or hidden: their letters are given
+// after those of the controls in use, the same whatever state a later opening leaves them in.
+// Done by InstallaTasti; a screen whose making goes on after it (a screen built on another's
+// controls, hiding some) calls it again at the end.
+void SegnaRiposo(QWidget *schermo);
+
 // What Esc does on `schermo` (through its installed keys); false when it has none.
 bool EscSchermo(QWidget *schermo);
 
 // Gives each button, check box, option button, tab page and field caption of `schermo` a letter of
-// its own, avoiding the letters of the buttons of the same window that stay usable while it is
-// shown: first what must show one (buttons, pages, options), the usable ones, then the disabled
-// ones and those not in view, then the captions. A control keeps the letter it was given, enabled
-// or not, shown or not; `daCapo` hands them all out again (as the screen is first set up). A
-// window with more buttons, pages and options than keys reaches the options of a titled box by
-// the box's letter, and serves buttons, pages and options before check boxes. Done by the
-// screen's keys at each showing and when a control comes into view or is enabled.
+// its own, never one of the main window's own buttons (usable beside every screen): first the
+// letter the screen writes in a control's text, then the letter of a caption many screens share
+// (LettereComuni.h), then the others from their own words: what must show one (buttons, options,
+// check boxes, then pages), then the captions. Whether a control is in view or enabled does not
+// count, so a screen has the same letters however it is opened. A control keeps the letter it was
+// given; `daCapo` hands them all out again (as the screen is first set up). A window with more
+// buttons, pages and options than keys reaches the options of a titled box by the box's letter.
+// Done by the screen's keys at each showing and when a control comes into view or is enabled.
 void AssegnaAcceleratori(QWidget *schermo, bool daCapo = false);
 
 // The letter Alt presses for a button text ("&Modifica": 'M'); a null character when none.

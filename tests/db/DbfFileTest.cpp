@@ -670,6 +670,37 @@ TEST(DbfFileLayer, LenientAboutTailAndFindsMemoWhateverItsCase)
     EXPECT_EQ(DbfFile::open(path)->recordCount(), 1u);
 }
 
+// A memo file whose header names a next free block far past its end (4,294,967,295) takes it
+// from the file's length: a new memo goes right after the last one, never "file dei memo pieno".
+TEST(DbfFileLayer, AMemoHeaderPastItsFileTakesTheNextBlockFromTheLength)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CLIENTI.DBF"));
+    DbfFile::create(path, {col("NOME", FieldType::Character, 10), col("NOTE", FieldType::Memo)});
+    uint32_t first = 0;
+    {
+        auto t = DbfFile::open(path);
+        std::vector<char> rec(size_t(t->recordLength()), ' ');
+        first = t->writeBlob("prima nota");
+        cell::setBlockNumber(rec.data(), t->fields()[1], first);
+        t->appendRecord(rec.data());
+    }
+    const QString memo = dir.filePath(QStringLiteral("CLIENTI.DBT"));
+    const qint64 before = QFileInfo(memo).size();
+    {
+        QFile f(memo);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(4, '\xff'));
+    }
+    auto t = DbfFile::open(path);
+    EXPECT_EQ(t->memoDamage(), QString());
+    const uint32_t second = t->writeBlob("seconda nota");
+    EXPECT_GT(second, first);
+    EXPECT_LT(QFileInfo(memo).size(), before + 4096);
+    EXPECT_EQ(t->readBlob(first), QByteArray("prima nota"));
+    EXPECT_EQ(t->readBlob(second), QByteArray("seconda nota"));
+}
+
 TEST(DbfFileLayer, RewriteAddsColumnsAndPacksThroughATemporaryFile)
 {
     QTemporaryDir dir;

@@ -309,6 +309,13 @@ TEST_F(ArchivesMenuTest, EntriesThatAreNotTablesOfTheirNameChangeNothing)
     const QString cut = dir.path() + "AGENTI-cut.DBF";
     writeAll(cut, agenti.left(agenti.size() - 40));
     const QString dati = dir.dati() + "/";
+    // Settings that are no text, and a memo file whose header claims 4,294,967,295 blocks.
+    const QString binario = dir.path() + "binario.ini";
+    writeAll(binario, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xd8\xff\xe0\0\x10JFIF", 26));
+    QByteArray memo = readAll(dati + "CLIENTI.DBT");
+    memo.replace(0, 4, QByteArray(4, '\xff'));
+    const QString memoFalso = dir.path() + "CLIENTI-falso.DBT";
+    writeAll(memoFalso, memo);
 
     // Entries: "name=source file", "name@text" (the text as its bytes), "name->target" (a
     // symbolic link, as `zip -y` stores one).
@@ -352,6 +359,14 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
         {"memo file of another table",
          archive("t7.qvk", {"CLIENTI.DBF=" + dati + "CLIENTI.DBF", "CLIENTI.DBT@short"}), "memo"},
         {"path outside the folder", archive("t8.qvk", {"AGENTI.DBF=" + dati + "AGENTI.DBF", "../x@evil"}), "../x"},
+        {"settings empty", archive("t9.qvk", {"AGENTI.DBF=" + dati + "AGENTI.DBF", "DATI.INI@"}),
+         "\"DATI.INI\" dell'archivio non è un file di impostazioni valido: è vuoto"},
+        {"settings not text", archive("t10.qvk", {"AGENTI.DBF=" + dati + "AGENTI.DBF", "DATI.INI=" + binario}),
+         "\"DATI.INI\" dell'archivio non è un file di impostazioni valido: non è un file di testo"},
+        {"settings without a section", archive("t11.qvk", {"DATI.INI@AUTOSAVE=1\r\n"}), "alcuna sezione"},
+        {"memo header past its file",
+         archive("t12.qvk", {"CLIENTI.DBF=" + dati + "CLIENTI.DBF", "CLIENTI.DBT=" + memoFalso}),
+         "4294967295 blocchi"},
     };
     FDB->Database.open();
     for (const Case &c : cases) {
@@ -369,8 +384,8 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
     }
     // The same tables whole are restored.
     restore(archive("good.qvk", {"AGENTI.DBF=" + dati + "AGENTI.DBF", "CLIENTI.DBF=" + dati + "CLIENTI.DBF",
-                                 "CLIENTI.DBT=" + dati + "CLIENTI.DBT"}),
-            plat::DialogKind::Information, "Estratti 3 Files!");
+                                 "CLIENTI.DBT=" + dati + "CLIENTI.DBT", "DATI.INI@[GENERALI]\r\nAUTOSAVE=0\r\n"}),
+            plat::DialogKind::Information, "Estratti 4 Files!");
     EXPECT_EQ(restarts, 1);
 }
 

@@ -229,6 +229,47 @@ TEST_F(ConfigTest, ProgramPasswordAtStart)
     EXPECT_TRUE(FConfig->ControlloAccesso());
 }
 
+// A program-password cell not in the protected form (stray bytes, plain text) matches no entry: the
+// right password no longer closes the program without a word; the owner is told what is wrong and
+// that the reset password of "Accesso.ini" opens, and with it sets a new password.
+TEST_F(ConfigTest, DamagedPasswordCellIsToldAndTheResetPasswordOpens)
+{
+    QFile f(Passwords::installationFile(PathProgramma));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[ACCESSO]\r\nRESET=" + Passwords::protect("ripristino").toLatin1() + "\r\n");
+    f.close();
+    for (const QString &cella : {QStringLiteral("\x01\x02"), QStringLiteral("segreto")}) {
+        SCOPED_TRACE(cella.toStdString());
+        setConfig({{"PASSWD", cella}});
+        delete FConfig;
+        makeConfig();
+        // The password the owner remembers: told, then the program closes.
+        dialogs.expectWarning("Accesso.ini").expectPassword("Controllo accesso", "segreto").expectError(
+            "Password di ripristino errata!");
+        EXPECT_FALSE(FConfig->ControlloAccesso());
+        const QString detto = dialogs.shown().at(dialogs.shown().size() - 3).text;
+        EXPECT_TRUE(detto.contains("CONFIG.DBF (colonna PASSWD) è danneggiata")) << detto.toStdString();
+        EXPECT_TRUE(detto.contains("chiave RESET")) << detto.toStdString();
+        // The reset password opens.
+        dialogs.expectWarning("Accesso.ini").expectPassword("Controllo accesso", "ripristino");
+        EXPECT_TRUE(FConfig->ControlloAccesso());
+    }
+    // With it a new password is set, and from then on that one opens without a word.
+    FConfig->FormActivate();
+    dialogs.expectPassword("Accesso: Vecchia Password", "ripristino")
+        .expectPassword("Accesso: Nuova Password", "nuova")
+        .expectPassword("Accesso: Conferma Password", "nuova")
+        .expectInformation("La password è stata cambiata!");
+    FConfig->BtnPasswdClick(0);
+    EXPECT_TRUE(Passwords::isProtected(configValue("PASSWD")));
+    delete FConfig;
+    makeConfig();
+    dialogs.expectPassword("Controllo accesso", "nuova");
+    EXPECT_TRUE(FConfig->ControlloAccesso());
+    dialogs.expectPassword("Controllo accesso", "ripristino");
+    EXPECT_FALSE(FConfig->ControlloAccesso());
+}
+
 // A face that is not installed shows as the family the system puts in its place ("Arial" as
 // "Liberation Sans"); saving without choosing another keeps the stored name, choosing another
 // stores that.
@@ -330,17 +371,18 @@ TEST_F(ConfigTest, NoScanAndNoLetterAnswersTheExitQuestion)
     plat::Dialogs *prima = plat::setDialogs(&veri);
     QStringList risposteDate;
     bool apertaDopo = false;
+    // A letter that names a button presses it after a short delay (the press is shown first):
+    // each key is given longer than that to answer.
+    const auto risponde = [](QMessageBox *box) { return QTest::qWaitFor([box] { return !box->isVisible(); }, 1000); };
     const auto sulla = [&](QMessageBox *box) {
         ulong ora = RafficaNelRiquadro(box, QStringLiteral("N8000000100"), 30000000, 5);
-        QCoreApplication::processEvents();
-        if (!box->isVisible())
+        if (risponde(box))
             risposteDate << QStringLiteral("N8000000100");
         for (const QString &l : {QStringLiteral("N"), QStringLiteral("Y")}) {
             ora += 2000;
             if (box->isVisible())
                 TastoAlle(TastiDelRiquadro(box), TastoDi(l[0]), l, ora);
-            QCoreApplication::processEvents();
-            if (!box->isVisible() && risposteDate.isEmpty())
+            if (risponde(box) && risposteDate.isEmpty())
                 risposteDate << l;
         }
         apertaDopo = box->isVisible();

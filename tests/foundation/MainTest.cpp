@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QThread>
+#include <QFile>
 #include <QTimer>
 #include <QToolButton>
 
@@ -175,6 +176,18 @@ TEST_F(MainTest, ArchivePassword)
     EXPECT_FALSE(FMain->ArchivePasswordOk());
     dialogs.expectCancel(plat::DialogKind::Password, "Controllo accesso");
     EXPECT_FALSE(FMain->ArchivePasswordOk());
+    // A damaged cell: the right password cannot match it; the owner is told, the reset opens.
+    QFile f(Passwords::installationFile(PathProgramma));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[ACCESSO]\r\nRESET=" + Passwords::protect("ripristino").toLatin1() + "\r\n");
+    f.close();
+    FConfig->Passar = QStringLiteral("Archivio2026");
+    dialogs.expectWarning("CONFIG.DBF (colonna PASSAR) è danneggiata")
+        .expectPassword("Controllo accesso", "Archivio2026")
+        .expectError("Password di ripristino errata!");
+    EXPECT_FALSE(FMain->ArchivePasswordOk());
+    dialogs.expectWarning("CONFIGURAZIONE → \"Archivi\"").expectPassword("Controllo accesso", "ripristino");
+    EXPECT_TRUE(FMain->ArchivePasswordOk());
 }
 
 TEST_F(MainTest, CompanyLineInStatusBar)

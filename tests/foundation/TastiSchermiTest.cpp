@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 // The pages of a window: controls on two pages of one set (a tab widget's, the stacked pages of a
@@ -74,6 +75,13 @@ using tasti_pagine::pagineDi;
 using tasti_pagine::visteInsieme;
 
 namespace {
+
+// The captions many screens share and the one letter each has on all of them; the main window's
+// own buttons ("&Info", the program's exit "Usci&ta") keep theirs beside every screen.
+const std::pair<const char *, char> kLettereComuni[] = {
+    {"Salva", 'S'},  {"Annulla", 'A'}, {"Stampa", 'P'},    {"Uscita", 'U'},    {"Nuovo", 'N'},
+    {"Nuova", 'N'},  {"Modifica", 'M'}, {"Elimina", 'E'},  {"Cliente", 'C'},   {"Fornitore", 'F'},
+    {"Data", 'D'},   {"Numero", 'R'},  {"Sconto", 'O'},    {"Sconto %", 'O'}};
 
 // The text as written, without its mark and without a letter shown after it ("Elimina (&H)").
 QString senzaSegno(QString t)
@@ -139,13 +147,10 @@ struct Segno {
 };
 using Lettere = QMap<QString, Segno>;
 
-Lettere lettureDi(QWidget *finestra)
+// Every caption under `finestra` that can carry a letter: buttons, tabs (with their index), the
+// captions of fields and the titles of boxes.
+template <class F> void PerOgniDidascalia(QWidget *finestra, F segna)
 {
-    Lettere l;
-    const auto segna = [&](const QWidget *w, int i, const QString &testo) {
-        if (const QChar c = plat::Acceleratore(testo); !c.isNull())
-            l.insert(QStringLiteral("%1:%2").arg(quintptr(w)).arg(i), {c, senzaSegno(testo), pagineDi(w)});
-    };
     for (QAbstractButton *b : finestra->findChildren<QAbstractButton *>())
         segna(b, -1, b->text());
     for (QTabBar *t : finestra->findChildren<QTabBar *>())
@@ -156,6 +161,16 @@ Lettere lettureDi(QWidget *finestra)
             segna(e, -1, e->text());
     for (QGroupBox *g : finestra->findChildren<QGroupBox *>())
         segna(g, -1, g->title());
+}
+
+Lettere lettureDi(QWidget *finestra)
+{
+    Lettere l;
+    const auto segna = [&](const QWidget *w, int i, const QString &testo) {
+        if (const QChar c = plat::Acceleratore(testo); !c.isNull())
+            l.insert(QStringLiteral("%1:%2").arg(quintptr(w)).arg(i), {c, senzaSegno(testo), pagineDi(w)});
+    };
+    PerOgniDidascalia(finestra, segna);
     return l;
 }
 
@@ -188,7 +203,7 @@ QStringList spostate(const Lettere &prima, const Lettere &dopo)
 // that takes the focus, though a key is free where it is seen (a window short of keys gives
 // them to its buttons first). A letter shown after a padded text stands by the text ("Logo (X)",
 // never "Logo     (X)").
-QStringList senzaLettera(QWidget *finestra, const Lettere &l)
+QStringList senzaLettera(QWidget *finestra, const Lettere &l, const QList<QChar> &riservate)
 {
     QStringList out;
     static const QRegularExpression staccata(QStringLiteral("\\s{2,}\\(&[A-Z0-9]\\)"));
@@ -197,7 +212,7 @@ QStringList senzaLettera(QWidget *finestra, const Lettere &l)
             return;
         const Pagine pagine = pagineDi(w);
         for (const QChar c : QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890"))
-            if (std::none_of(l.cbegin(), l.cend(), [&](const Segno &s) {
+            if (!riservate.contains(c) && std::none_of(l.cbegin(), l.cend(), [&](const Segno &s) {
                     return s.lettera == c && visteInsieme(s.pagine, pagine);
                 })) {
                 out << chi + QStringLiteral(" senza lettera, %1 libera").arg(c);
@@ -320,6 +335,11 @@ class TastiSchermi : public ProgrammaFixture {
         QMap<QString, QStringList> perTasto;
         int obbligati = 0;
         QStringList senza;
+        // A window of its own shows none of the main window's own letters either.
+        const QList<QChar> principale = finestra == FMain ? QList<QChar>() : riservate();
+        for (const QChar c : principale)
+            perTasto[QString(c)] << QStringLiteral("la finestra principale");
+        QMap<QString, QList<QChar>> perDidascalia; // the letters each caption of the screen shows
         const auto usabile = [&](const QWidget *w) {
             return w->window() == finestra && w->isVisible() && w->isEnabled() &&
                    !dentroUnaVista(w, finestra) && !w->testAttribute(Qt::WA_TransparentForMouseEvents);
@@ -337,6 +357,18 @@ class TastiSchermi : public ProgrammaFixture {
                 return;
             }
             perTasto[QString(c)] << chi;
+            if (s != FMain && s->isAncestorOf(w)) {
+                // "Nuova" is "Nuovo" where the thing is feminine.
+                const QString d = senzaSegno(testo);
+                perDidascalia[d == QStringLiteral("Nuova") ? QStringLiteral("Nuovo") : d] << c;
+                // The same screen shows the same letters however it was opened.
+                const QString dove = s->objectName() + QLatin1Char('/') + nomeDi(w, s) + QLatin1Char('#') +
+                                     QString::number(indice) + QLatin1Char(':') + senzaSegno(testo);
+                if (const auto a = aperture.constFind(dove); a != aperture.cend() && a->first != c)
+                    errore(chi + QStringLiteral(" mostra %1, %2 aperto da %3").arg(c).arg(a->first).arg(a->second));
+                else if (a == aperture.cend())
+                    aperture.insert(dove, {c, percorso.join(QStringLiteral(" > "))});
+            }
             // The control keeps its letter, and the letter its control, on every visit (a control the
             // program renames, "Versamento" / "Entrata", is one control per text).
             const QString controllo = QStringLiteral("%1:%2").arg(quintptr(w)).arg(indice);
@@ -406,15 +438,117 @@ class TastiSchermi : public ProgrammaFixture {
             segna(g, -1, g->title(), QStringLiteral("riquadro \"%1\"").arg(senzaSegno(g->title())),
                   diOpzioni);
         }
-        // The keys a window short of them could not give (36 letters and digits).
-        if (senza.size() > std::max(0, obbligati - 36))
+        // The keys a window short of them could not give (36 letters and digits, less the main
+        // window's own).
+        if (senza.size() > std::max(0, obbligati - (36 - int(principale.size()))))
             for (const QString &chi : senza)
                 errore(chi + QStringLiteral(" senza lettera"));
         for (auto i = perTasto.cbegin(); i != perTasto.cend(); ++i)
             if (i->size() > 1)
                 errore(i.key() + QStringLiteral(" per ") + i->join(QStringLiteral(", ")));
-        for (const QString &d : senzaLettera(finestra, lettureDi(finestra)))
+        for (const QString &d : senzaLettera(finestra, lettureDi(finestra), riservate()))
             errore(d);
+        // A caption many screens share has its one letter wherever it stands (of two such seen
+        // together, one has it).
+        for (const auto &[testo, attesa] : kLettereComuni)
+            if (const auto i = perDidascalia.constFind(QString::fromUtf8(testo));
+                i != perDidascalia.cend() && !i->contains(QChar::fromLatin1(attesa)) &&
+                !propria(s, QString::fromUtf8(testo))) {
+                QString mostrate;
+                for (const QChar c : *i)
+                    mostrate += c;
+                errore(QStringLiteral("\"%1\" mostra %2, non %3").arg(QString::fromUtf8(testo), mostrate).arg(attesa));
+            }
+    }
+
+    // A screen whose own buttons carry the letter of a shared caption: the journal's "&Entrata"
+    // and "E&limina" beside it.
+    static bool propria(const QWidget *s, const QString &testo)
+    {
+        return s->objectName() == QStringLiteral("FNotaM") && testo == QStringLiteral("Elimina");
+    }
+
+    // The letters of the main window's own buttons, outside its work panel ("Info", the
+    // program's exit): usable beside every screen, so no screen gives them to another control.
+    QList<QChar> riservate() const
+    {
+        QList<QChar> l;
+        for (QAbstractButton *b : FMain->findChildren<QAbstractButton *>())
+            if (b->window() == FMain && !FMain->pm->isAncestorOf(b) && !b->isHidden())
+                if (const QChar c = plat::Acceleratore(b->text()); !c.isNull())
+                    l << c;
+        return l;
+    }
+
+    // The letters the controls of the screen `s` show, by where each stands on it.
+    static QMap<QString, QChar> lettereDelloSchermo(QWidget *s)
+    {
+        QMap<QString, QChar> l;
+        const auto segna = [&](QWidget *w, int i, const QString &testo) {
+            if (const QChar c = plat::Acceleratore(testo); !c.isNull() && w->window() == s->window())
+                l.insert(nomeDi(w, s) + QLatin1Char('#') + QString::number(i) + QLatin1Char(':') + senzaSegno(testo),
+                         c);
+        };
+        PerOgniDidascalia(s, segna);
+        return l;
+    }
+
+    // Alt and the letter of each caption in view move to its own field, the one on the page shown
+    // whatever another page holds with that letter, and type nothing; Alt and a page's letter show
+    // that page.
+    QStringList premiLettere(QWidget *finestra)
+    {
+        QStringList errori;
+        for (QLabel *l : finestra->findChildren<QLabel *>()) {
+            QWidget *campo = l->buddy();
+            const QChar c = plat::Acceleratore(l->text());
+            if (!campo || c.isNull() || qobject_cast<QAbstractButton *>(campo) || !l->isVisible() ||
+                !campo->isVisible() || !campo->isEnabled())
+                continue;
+            auto *e = qobject_cast<QLineEdit *>(campo);
+            const QString prima = e ? e->text() : QString();
+            alt(c);
+            const QWidget *f = QApplication::focusWidget();
+            if (!fuocoIn(campo))
+                errori << QStringLiteral("Alt+%1 di \"%2\" porta a %3")
+                              .arg(c)
+                              .arg(senzaSegno(l->text()))
+                              .arg(f ? f->objectName() : QStringLiteral("nessun campo"));
+            // (a formatted field may show its value in its typing form once entered)
+            if (e && e->text().count(c, Qt::CaseInsensitive) > prima.count(c, Qt::CaseInsensitive))
+                errori << QStringLiteral("Alt+%1 scrive \"%2\"").arg(c).arg(e->text());
+        }
+        for (QTabBar *t : finestra->findChildren<QTabBar *>()) {
+            if (!t->isVisible() || !t->isEnabled())
+                continue;
+            const int mostrata = t->currentIndex();
+            for (int i = 0; i < t->count(); ++i) {
+                if (!t->isTabVisible(i) || !t->isTabEnabled(i))
+                    continue;
+                alt(plat::Acceleratore(t->tabText(i)));
+                if (t->currentIndex() != i)
+                    errori << QStringLiteral("la lettera di \"%1\" mostra \"%2\"")
+                                  .arg(senzaSegno(t->tabText(i)))
+                                  .arg(senzaSegno(t->tabText(t->currentIndex())));
+            }
+            alt(plat::Acceleratore(t->tabText(mostrata)));
+        }
+        return errori;
+    }
+
+    // A control named by where it stands on its screen, the same on every instance of the screen.
+    static QString nomeDi(const QWidget *w, const QWidget *s)
+    {
+        QStringList nomi;
+        for (const QWidget *a = w; a && a != s; a = a->parentWidget()) {
+            // An unnamed one by its place among its parent's children.
+            nomi.prepend(!a->objectName().isEmpty()
+                             ? a->objectName()
+                             : QString::fromLatin1(a->metaObject()->className()) + QLatin1Char('[') +
+                                   QString::number(a->parentWidget() ? a->parentWidget()->children().indexOf(a) : 0) +
+                                   QLatin1Char(']'));
+        }
+        return nomi.join(QLatin1Char('/'));
     }
 
     // What Tab should reach on the screen: every control in view the owner types in, chooses or
@@ -642,6 +776,14 @@ class TastiSchermi : public ProgrammaFixture {
     void visita(QWidget *s)
     {
         percorso << nome(s);
+        // A screen gone is forgotten: another may come at its address.
+        if (!seguiti.contains(s)) {
+            seguiti.insert(s);
+            QObject::connect(s, &QObject::destroyed, &pronti, [this, s] {
+                seguiti.remove(s);
+                storia.removeIf([s](const auto &h) { return h.value().schermo == s; });
+            });
+        }
         ++schermi;
 
         if (qEnvironmentVariableIsSet("ZEST_GIRO"))
@@ -789,6 +931,9 @@ class TastiSchermi : public ProgrammaFixture {
         Pagine pagine; // where it is seen
     };
     QHash<QString, Visto> storia;
+    // The letter of each control of a screen by where it stands, and the way it was first opened.
+    QHash<QString, std::pair<QChar, QString>> aperture;
+    QSet<const QWidget *> seguiti;
     QStringList percorso, errori, visti, lavoriVisti;
     int schermi = 0, elenchi = 0, lavori = 0;
 };
@@ -1060,7 +1205,7 @@ TEST_F(TastiSchermi, LettersStayWithTheirControlsForTheLifeOfTheScreen)
         }
         for (const QString &d : doppie(ora))
             errori << quando + QStringLiteral(": ") + d;
-        for (const QString &d : senzaLettera(finestra, ora))
+        for (const QString &d : senzaLettera(finestra, ora, riservate()))
             errori << quando + QStringLiteral(": ") + d;
         for (const QString &s : spostate(primaLettura, ora))
             errori << quando + QStringLiteral(": ") + s;
@@ -1268,4 +1413,88 @@ TEST_F(TastiSchermi, TheStatementPanelOpensWithTheFocusInDal)
         EXPECT_FALSE(dal->isVisible());
         EXPECT_TRUE(s->isVisible());
     }
+}
+
+// A screen has the same letters however the owner first opens it in a run (from its menu, from an
+// archive's "Nuovo" or "Modifica", from an editor's picker) and when he opens it again: each way is
+// taken first in a fresh run of the program, then a second time. On every opening no control shows
+// a letter of the main window's own buttons, and Alt with the letter of each caption in view moves
+// to its field, with that of a page shows the page.
+TEST_F(TastiSchermi, AScreenHasTheSameLettersHoweverItIsOpened)
+{
+    plat::Clock::Fixed oggi(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+    dialogs.setFailureHandler([](const QString &) {});
+    const QList<QChar> principale = riservate();
+    ASSERT_EQ(principale, (QList<QChar>{QLatin1Char('I'), QLatin1Char('T')}));
+    struct Caso {
+        const char *schermo;
+        std::vector<std::vector<const char *>> vie;
+    };
+    const std::vector<Caso> casi = {
+        {"scheda articolo",
+         {{"pa", "b11", "*BNuovo"}, {"pa", "b11", "*BModifica"}, {"pv", "b22", "*RxSpeedButton3", "*BModifica"},
+          {"pv", "b22", "*RxSpeedButton3", "*BNuovo"}}},
+        {"scheda cliente",
+         {{"pa", "b12", "*RxSpeedButton5"}, {"pa", "b12", "*RxSpeedButton6"},
+          {"pv", "b11", "*bclienti", "*RxSpeedButton6"}}},
+        {"scheda fornitore", {{"pa", "b13", "*RxSpeedButton5"}, {"pa", "b13", "*RxSpeedButton6"}}},
+        {"fattura immediata", {{"pv", "b11"}, {"pa", "b21", "RxSpeedButton5"}}},
+        {"fattura differita", {{"pv", "b21"}}},
+        {"ricevuta fiscale", {{"pv", "b41"}, {"pa", "b24", "RxSpeedButton5"}}},
+        {"fattura acquisto", {{"pa", "b31", "RxSpeedButton5"}}},
+        {"archivio articoli", {{"pa", "b11"}}},
+        {"configurazione", {{"*pconf"}}},
+    };
+    QStringList errori;
+    for (const Caso &caso : casi) {
+        QMap<QString, QChar> prima; // the reading of the first way
+        QString primaVia;
+        for (const auto &via : caso.vie) {
+            // A fresh run of the program, the screen never opened yet.
+            delete FMain;
+            FMain = new TFMain;
+            CreaForm();
+            FMain->resize(800, 600);
+            FMain->show();
+            QStringList passi;
+            for (const char *p : via)
+                passi << QLatin1String(p);
+            for (int volta = 1; volta <= 2; ++volta) {
+                const QString dove = QStringLiteral("%1 (%2, volta %3)")
+                                         .arg(QLatin1String(caso.schermo), passi.join(QLatin1Char(' ')))
+                                         .arg(volta);
+                apriDalMenu(via, [&](QWidget *s) {
+                    const auto *dialogo = qobject_cast<QDialog *>(s);
+                    const std::optional<ChiudiDialogo> chiudi =
+                        dialogo ? std::optional<ChiudiDialogo>(s) : std::nullopt;
+                    if (qEnvironmentVariableIsSet("ZEST_GIRO"))
+                        fprintf(stderr, "%s\n", qPrintable(dove));
+                    QCoreApplication::processEvents();
+                    const QMap<QString, QChar> ora = lettereDelloSchermo(s);
+                    if (ora.isEmpty())
+                        errori << dove + QStringLiteral(": nessuna lettera");
+                    if (prima.isEmpty()) {
+                        prima = ora;
+                        primaVia = dove;
+                    }
+                    for (auto i = ora.cbegin(); i != ora.cend(); ++i) {
+                        if (principale.contains(*i))
+                            errori << dove + QStringLiteral(": %1 mostra %2, della finestra principale")
+                                                 .arg(i.key())
+                                                 .arg(*i);
+                        if (const auto p = prima.constFind(i.key()); p != prima.cend() && *p != *i)
+                            errori << dove + QStringLiteral(": %1 mostra %2, %3 aperto da %4")
+                                                 .arg(i.key())
+                                                 .arg(*i)
+                                                 .arg(*p)
+                                                 .arg(primaVia);
+                    }
+                    if (volta == 1)
+                        for (const QString &e : premiLettere(s->window()))
+                            errori << dove + QStringLiteral(": ") + e;
+                });
+            }
+        }
+    }
+    EXPECT_TRUE(errori.isEmpty()) << errori.join(QLatin1Char('\n')).toStdString();
 }

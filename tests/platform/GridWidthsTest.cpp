@@ -135,3 +135,26 @@ TEST_F(GridWidths, EveryRowOfTheListReadsWholeAndFiguresStayInView)
         QFile::remove(tmp.file(QStringLiteral("ELENCO.DBF")));
     }
 }
+
+// A grid that keeps its own widths (the cash journal's) with a figure column drawn whole in a
+// smaller type: a text too wide even in the smallest type ends in "…" and shows whole when
+// pointed at; one that fits shows no tooltip.
+TEST_F(GridWidths, AFigureCutEvenInTheSmallestTypeShowsWholeWhenPointedAt)
+{
+    riempi({"", 0, QStringLiteral("Rossi Mario"), true});
+    DBGrid g(QStringLiteral("g1"));
+    g.setReadOnly(true);
+    g.setDataSource(t.get());
+    std::vector<GridColumn> c = colonne();
+    c[1].name = false;
+    g.setColumns(c);
+    g.setItemDelegateForColumn(2, new WholeFigureDelegate(&g));
+    g.setColumnWidth(2, 30);
+    g.resize(400, 300);
+    g.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(suggerimento(g, Righe - 1, 2), QStringLiteral("123456789,12"));
+    EXPECT_EQ(suggerimento(g, 0, 2), QString());
+    g.setColumnWidth(2, 200);
+    EXPECT_EQ(suggerimento(g, Righe - 1, 2), QString());
+}

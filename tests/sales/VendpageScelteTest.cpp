@@ -13,10 +13,18 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 
 namespace {
+
+// A caption as the owner reads it: without its letter's mark, nor the letter a screen short of
+// letters puts after it ("Pagamento (&1)").
+QString senzaLettera(QString testo)
+{
+    return testo.remove(QRegularExpression(QStringLiteral(" \\(&.\\)$"))).remove(QLatin1Char('&'));
+}
 
 // The pickers answer at once, as a user choosing would.
 class ClientePicker : public TFArccli {
@@ -68,8 +76,7 @@ TEST_F(VendpageTest, KindsShowTheirTabsAndOrderFollowsTheDeliveryDate)
     EXPECT_FALSE(page->datacons->isHidden());
     apri(1);
     EXPECT_EQ(page->TabSet1->count(), 3);
-    EXPECT_EQ(page->TabSet1->tabText(2).remove(QLatin1Char('&')),
-              QStringLiteral("Spedizione")); // its letter marked
+    EXPECT_EQ(senzaLettera(page->TabSet1->tabText(2)), QStringLiteral("Spedizione")); // its letter marked
 
     apri(3);
     EXPECT_EQ(page->lname->text(), QStringLiteral("CONFERMA D'ORDINE"));
@@ -91,7 +98,7 @@ TEST_F(VendpageTest, InvoiceWithoutShippingItemsHasThreeTabs)
     apri(0);
     EXPECT_EQ(page->lname->text(), QStringLiteral("FATTURA"));
     ASSERT_EQ(page->TabSet1->count(), 3);
-    EXPECT_EQ(page->TabSet1->tabText(2).remove(QLatin1Char('&')), QStringLiteral("Pagamento"));
+    EXPECT_EQ(senzaLettera(page->TabSet1->tabText(2)), QStringLiteral("Pagamento"));
 }
 
 TEST_F(VendpageTest, SuffixProposesItsNumberOnlyOnANewDocument)

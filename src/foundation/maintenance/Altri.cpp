@@ -188,6 +188,7 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
     auto *gruppi = new QHBoxLayout;
     auto *iva = new QGroupBox(QStringLiteral("Variazione IVA (%)"), this);
     auto *gi = new QGridLayout(iva);
+    gi->setHorizontalSpacing(4);
     CIva = campo(iva, "CIva");
     EIVA = campo(iva, "EIVA");
     ccateg = scelta(iva, "ccateg");
@@ -207,6 +208,7 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
     // Variation.
     auto *var = new QGroupBox(QStringLiteral("Variazioni"), this);
     auto *gv = new QGridLayout(var);
+    gv->setHorizontalSpacing(4);
     EVar = campo(var, "EVar");
     auto radio = [var](const char *nome, const QString &testo) {
         auto *r = new QRadioButton(testo, var);

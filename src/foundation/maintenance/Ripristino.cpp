@@ -6,6 +6,7 @@
 #include "db/Journal.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/SchemaUpgrade.h"
+#include "platform/IniFile.h"
 #include "platform/Zip.h"
 
 #include <QDir>
@@ -301,6 +302,39 @@ bool stessoTipo(db::FieldType a, db::FieldType b)
     return gruppo(a) == gruppo(b);
 }
 
+// A memo file's header names the next free block: one past the file's end by more than a block
+// cannot be true (a header claiming 4,294,967,295 blocks of a file of one), and a backup that
+// carries one would refuse every note written after it.
+QString controllaMemo(const QString &dbtPath, bool dbase3)
+{
+    if (dbtPath.isEmpty())
+        return {};
+    QFile memo(dbtPath);
+    if (!memo.open(QIODevice::ReadOnly))
+        return QStringLiteral("impossibile leggere il file dei memo");
+    const QByteArray head = memo.read(24);
+    const quint64 size = quint64(memo.size());
+    if (head.size() < 24)
+        return {}; // told by the table's own check
+    auto le = [&head](int at, int bytes) {
+        quint64 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= quint64(static_cast<unsigned char>(head[at + i])) << (8 * i);
+        return v;
+    };
+    quint64 block = 512;
+    if (!dbase3 && le(20, 2) >= 64 && le(20, 2) % 64 == 0)
+        block = le(20, 2);
+    const quint64 next = le(0, 4);
+    const quint64 blocks = (size + block - 1) / block;
+    if (next > blocks + 1)
+        return QStringLiteral("il file dei memo %1 dichiara %2 blocchi ma ne contiene %3")
+            .arg(QFileInfo(dbtPath).fileName())
+            .arg(next)
+            .arg(blocks);
+    return {};
+}
+
 } // namespace
 
 QString controllaTabella(const QString &dbfPath, const QString &name)
@@ -337,6 +371,8 @@ QString controllaTabella(const QString &dbfPath, const QString &name)
         // A memo the program would read as empty is no backup to put in place of the shop's.
         if (const QString memo = table->memoDamage(); !memo.isEmpty())
             throw db::DbError(memo.section(QLatin1Char('\r'), 0, 0));
+        if (const QString memo = controllaMemo(table->memoPath(), head.at(0) == '\x83'); !memo.isEmpty())
+            return memo;
         const QStringList aggiunte = SchemaUpgrade::addedColumns(def->name);
         for (const db::FieldDef &column : def->fields) {
             const int at = table->fieldIndex(column.name);
@@ -445,6 +481,17 @@ QString esegui(const QString &archivePath, const QStringList &names, int &files,
         progress);
     if (!extracted)
         return extracted.error + rifiuto;
+
+    // The settings: a file that holds none would start the program on every default in silence.
+    if (upper.contains(QStringLiteral("DATI.INI"))) {
+        QFile ini(dirLavoro.filePath(QStringLiteral("DATI.INI")));
+        if (!ini.open(QIODevice::ReadOnly))
+            return QStringLiteral("Impossibile leggere il file \"DATI.INI\" dell'archivio.") + rifiuto;
+        if (const QString why = plat::IniFile::notSettings(ini.readAll()); !why.isEmpty())
+            return QStringLiteral("Il file \"DATI.INI\" dell'archivio non è un file di impostazioni valido: %1.")
+                       .arg(why) +
+                   rifiuto;
+    }
 
     // Every table checked as the table of its name, with its memo file.
     for (const QString &name : upper) {

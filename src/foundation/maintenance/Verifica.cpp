@@ -7,6 +7,9 @@
 #include "db/Dbf.h"
 #include "db/Table.h"
 
+#include <QDir>
+#include <QSet>
+
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -251,10 +254,29 @@ qint64 reseatArticles(db::Database &database, int &removed)
 
 } // namespace
 
+QString TabellaIntegra(db::Database &database, const QString &table)
+{
+    const QString path = database.resolve(table);
+    if (path.isEmpty())
+        return QStringLiteral("%1.DBF: file mancante").arg(table);
+    try {
+        const std::unique_ptr<db::DbfFile> file = db::DbfFile::open(path, true);
+        if (file->beingWritten())
+            return QStringLiteral("%1: il file è più corto di quanto dice la sua intestazione")
+                .arg(QDir::toNativeSeparators(path));
+        if (const QString memo = file->memoDamage(); !memo.isEmpty())
+            return memo.section(QLatin1Char('\r'), 0, 0);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
 QStringList VerificaArchivi(db::Database &database, const std::function<void(int)> &progress,
                             QStringList *mended)
 {
     QStringList failures;
+    QSet<QString> named; // tables a failure already names
     int done = 0;
     auto step = [&] {
         if (progress)
@@ -265,6 +287,7 @@ QStringList VerificaArchivi(db::Database &database, const std::function<void(int
             work();
         } catch (const std::exception &e) {
             failures << what + QStringLiteral(": ") + QString::fromUtf8(e.what());
+            named.insert(what);
         }
     };
 
@@ -275,6 +298,11 @@ QStringList VerificaArchivi(db::Database &database, const std::function<void(int
         failures << QString::fromUtf8(e.what());
         return failures;
     }
+    if (mended)
+        for (const QString &table : database.repairedTables())
+            *mended << QStringLiteral("%1: la fine del file non corrispondeva all'intestazione ed è stata rimessa "
+                                      "in ordine")
+                           .arg(table);
 
     // Memos that cannot be read, mended before any table is packed.
     for (const db::TableDef &t : db::catalogue()) {
@@ -291,10 +319,10 @@ QStringList VerificaArchivi(db::Database &database, const std::function<void(int
     PTable.setExclusive(true);
     for (const char *name : kPacked) {
         PTable.setTableName(QLatin1String(name));
-        if (!PTable.RegenIndexes())
+        if (!PTable.RegenIndexes() || !PTable.Pack()) {
             failures << PTable.lastError();
-        else if (!PTable.Pack())
-            failures << PTable.lastError();
+            named.insert(QLatin1String(name));
+        }
         step();
     }
 
@@ -355,8 +383,19 @@ QStringList VerificaArchivi(db::Database &database, const std::function<void(int
 
     for (const QString &table : touched) {
         PTable.setTableName(table);
-        if (!PTable.Pack())
+        if (!PTable.Pack()) {
             failures << PTable.lastError();
+            named.insert(table);
+        }
+    }
+
+    // Every table of the archive looked at as it is now, not only those packed above: success is
+    // said only when each reads whole.
+    for (const db::TableDef &t : db::catalogue()) {
+        if (named.contains(t.name))
+            continue;
+        if (const QString why = TabellaIntegra(database, t.name); !why.isEmpty())
+            failures << why;
     }
     if (progress)
         progress(100);

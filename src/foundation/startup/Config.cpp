@@ -342,12 +342,7 @@ plat::DBEdit *TFConfig::dbEdit(QWidget *parent, const QString &column)
 
 bool TFConfig::ControlloAccesso()
 {
-    if (Passwd.isEmpty())
-        return true;
-    QString entry;
-    if (!plat::dialogs().password(QStringLiteral("Controllo accesso"), entry))
-        return false;
-    return Passwords::matchesMaster(entry, PathProgramma) || Passwords::matches(entry, Passwd);
+    return Passwords::ControlloAccesso(Passwd, QStringLiteral("PASSWD"), PathProgramma);
 }
 
 void TFConfig::showEvent(QShowEvent *event)

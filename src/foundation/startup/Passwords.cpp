@@ -1,5 +1,6 @@
 #include "foundation/startup/Passwords.h"
 
+#include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 
 #include <sodium.h>
@@ -65,6 +66,35 @@ bool matchesMaster(const QString &entry, const QString &programFolder)
 bool matchesReset(const QString &entry, const QString &programFolder)
 {
     return matchesInstallation(entry, programFolder, QStringLiteral("RESET"));
+}
+
+bool ControlloAccesso(const QString &stored, const QString &colonna, const QString &programFolder)
+{
+    if (stored.isEmpty())
+        return true;
+    const bool programma = colonna == QLatin1String("PASSWD");
+    const bool leggibile = isProtected(stored);
+    if (!leggibile)
+        plat::dialogs().warning(
+            QStringLiteral("La password %1 registrata in CONFIG.DBF (colonna %2) è danneggiata: nessuna password "
+                           "scritta può corrispondere.\r"
+                           "Per entrare scrivere la password di ripristino del file \"Accesso.ini\" accanto al "
+                           "programma (sezione [ACCESSO], chiave RESET), poi impostare una nuova password in "
+                           "CONFIGURAZIONE → \"%3\".\r"
+                           "Se il file non c'è, chi ha installato il programma lo può creare.")
+                .arg(programma ? QStringLiteral("del programma") : QStringLiteral("degli archivi"), colonna,
+                     programma ? QStringLiteral("Accesso") : QStringLiteral("Archivi")));
+    QString entry;
+    if (!plat::dialogs().password(QStringLiteral("Controllo accesso"), entry))
+        return false;
+    if (matchesMaster(entry, programFolder) || (leggibile && matches(entry, stored)))
+        return true;
+    if (leggibile)
+        return false; // a wrong password ends without a word, as it always has
+    if (matchesReset(entry, programFolder))
+        return true;
+    plat::dialogs().error(QStringLiteral("Password di ripristino errata!"));
+    return false;
 }
 
 } // namespace Passwords

@@ -18,4 +18,11 @@ QString installationFile(const QString &programFolder);
 bool matchesMaster(const QString &entry, const QString &programFolder);
 bool matchesReset(const QString &entry, const QString &programFolder);
 
+// The access check ("Controllo accesso") of a stored password, the program's or the archives'
+// (`colonna` PASSWD or PASSAR of CONFIG): true when the entry opens. An empty stored value opens
+// without asking; the installation's master password always opens. A stored value not in the
+// protected form (a damaged cell: stray bytes, plain text) can match no entry: the owner is told
+// what is wrong and how to get in, and the installation's reset password opens then.
+bool ControlloAccesso(const QString &stored, const QString &colonna, const QString &programFolder);
+
 } // namespace Passwords

@@ -114,6 +114,8 @@ QVBoxLayout *BarraRighe(QWidget *pagina, std::initializer_list<QWidget *> casell
     auto *col = new QVBoxLayout(pagina);
     col->setContentsMargins(2, 2, 2, 2);
     auto *barra = new QHBoxLayout;
+    // Tight enough that the boxes and tools of a purchase editor, letters included, stay whole at 800 px.
+    barra->setSpacing(3);
     for (QWidget *w : caselle)
         barra->addWidget(w);
     barra->addStretch();

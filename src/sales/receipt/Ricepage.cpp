@@ -14,6 +14,7 @@
 #include "platform/DBGrid.h"
 #include "platform/DBLookupCombo.h"
 #include "platform/Dialogs.h"
+#include "platform/Tasti.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -47,6 +48,7 @@ TFRicepage::TFRicepage(QWidget *parent)
     testa->insertWidget(dopoData + 2, bc1);
     connect(DBCliente, &QComboBox::activated, this, &TFRicepage::DBClienteChange);
     connect(bc1, &QToolButton::clicked, this, &TFRicepage::bc1Click);
+    plat::SegnaRiposo(this); // the till's controls hidden here take their letters last
 }
 
 TFRicepage::~TFRicepage()
