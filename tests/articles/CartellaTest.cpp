@@ -638,8 +638,7 @@ TEST_F(CartellaTest, MillionPricesReadWholeOnASmallScreen)
             t.post();
         }
         ArchiveToWork(FDB->Database, "ARTICOLI", "ARTICOLO", numero, "CODICE");
-        Fcartella->Nuovo = 0;
-        ASSERT_TRUE(Fcartella->FormActivate());
+        ASSERT_TRUE(Fcartella->Prepara(false));
         edit("DESCRIZION")->setFocus();
         const QString atteso =
             prezzo > 2e6 ? QStringLiteral("999.999.999,99") : QStringLiteral("1.234.567,89");
