@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -158,7 +159,10 @@ TEST_F(PrimaNotaScreen, TotalsRowsAndLargeBalancesAreWholeAtEightHundredPixels)
     for (int c = 0; c < 8; ++c)
         if (c != 1)
             altre += g->columnWidth(c);
-    EXPECT_EQ(g->columnWidth(1), g->width() - 36 - altre);
+    // All the room inside the frame, beside the row marks and the place of the scroll bar.
+    const int spazio = g->width() - 2 * g->frameWidth() - g->verticalHeader()->width() -
+                       g->verticalScrollBar()->sizeHint().width();
+    EXPECT_EQ(g->columnWidth(1), spazio - altre);
 
     form->hide();
     pm.resize(798, 480);
@@ -206,6 +210,75 @@ TEST_F(PrimaNotaScreen, TheSummaryRowsKeepTheirDatesAtEightHundredPixels)
         }
     EXPECT_LE(FineColonne(g), g->viewport()->width());
     TitoliInteri(g);
+}
+
+// A shop's month at 800 x 600, scrolled to its end with the keys: manual entries as long as the
+// journals hold (50 characters) past the first screenful, instalments whose payment, invoice and
+// customer fill the journal's 70 characters, nine-digit balances brought forward and movements.
+// Every caption, date and amount reads whole; every operation reads whole in the room the date
+// and the amounts leave, and one that cannot be whole even in the smallest type ends in "…" and
+// shows whole when pointed at, only where the amounts keep no more than their own texts need.
+TEST_F(PrimaNotaScreen, EveryOperationReadsWholeScrolledToTheEndAtEightHundredPixels)
+{
+    pm.resize(800, 600);
+    manuale(0, QStringLiteral("05/01/2020"), QStringLiteral("Incassi degli anni"), 242504236.27,
+            172001994.63);
+    manuale(1, QStringLiteral("06/01/2020"), QStringLiteral("Banca degli anni"), 312104381.25, 298765432.1);
+    const QString piena = QStringLiteral("Versamento incassi settimana negozio di via Roma 1");
+    ASSERT_EQ(piena.size(), 50);
+    for (int i = 0; i < 45; ++i) {
+        const QString giorno = QStringLiteral("%1/06/2026").arg(1 + i / 4, 2, 10, QLatin1Char('0'));
+        if (i >= 30 && i % 5 == 0)
+            manuale(1, giorno, piena, 0, 1250);
+        else
+            manuale(0, giorno, QStringLiteral("Incasso del giorno"), 12.5 + i, 0);
+    }
+    manuale(1, QStringLiteral("14/06/2026"), QStringLiteral("Giroconto"), 123456789.12, 98765432.1);
+    {
+        db::Table t(&FDB->Database, QStringLiteral("VENDITE"));
+        t.open();
+        for (int n = 0; n < 6; ++n) {
+            t.append();
+            t["NUMREG"].setInteger(9000 + n);
+            t["NUMFAT"].setInteger(3011 + n);
+            t["SUFFISSO"].setString(QStringLiteral("/A"));
+            t["TIPO"].setString(QStringLiteral("F"));
+            t["CLIENTE"].setString(QStringLiteral("Esposito Giorgio & C. S.a.s."));
+            t["PAGAMENTO"].setString(QStringLiteral("RI.BA. 30-60-90 GG D.F.F.M."));
+            t["ISBANCA"].setBoolean(true);
+            t["SRATA1"].setBoolean(true);
+            t["DRATA1"].setDate(QDate(2026, 6, 15));
+            t["PRATA1"].setFloat(1830.4);
+            t.post();
+        }
+    }
+    form->show();
+    QCoreApplication::processEvents();
+    plat::DBGrid *g = form->DBGrid;
+    const int righe = g->model()->rowCount();
+    ASSERT_EQ(righe, 54);
+    const QString rata = g->cellText(righe - 2, 1);
+    ASSERT_TRUE(rata.startsWith(QStringLiteral("RI.BA. 30-60-90 GG D.F.F.M. [1/1] rel. Fatt. N° 301")));
+    ASSERT_EQ(rata.size(), 70) << rata.toStdString();
+    ASSERT_LT(g->rowAt(g->viewport()->height() - 1), 31) << "the long operations start out of view";
+    ASSERT_TRUE(g->hasFocus());
+    QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(g->rowAt(g->viewport()->height() - 1), righe - 1);
+
+    TitoliInteri(g);
+    EXPECT_LE(FineColonne(g), g->viewport()->width());
+    EXPECT_LE(g->mapTo(g->window(), QPoint(g->width(), 0)).x(), g->window()->width());
+    // A date keeps its whole text in the list's own type; an amount no more than its caption and its
+    // texts in the smallest type need.
+    const int tagliate = CelleIntere(g, {1}, {{0, QStringLiteral("00/00/0000")}});
+    // Only the instalments, as long as the journal holds, may be cut.
+    EXPECT_LE(tagliate, 6);
+    for (int r = 0; r < righe; ++r)
+        if (g->cellText(r, 1).size() < 70) {
+            EXPECT_LE(SpazioCella(g, r, 1), g->columnWidth(1)) << g->cellText(r, 1).toStdString();
+        }
+    EXPECT_EQ(g->cellText(righe - 8, 4), QStringLiteral("123.456.789,12"));
 }
 
 TEST_F(PrimaNotaScreen, ManualEntriesAddedChangedAndDeletedAreInTheNextBuild)

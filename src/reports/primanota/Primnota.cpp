@@ -100,6 +100,7 @@ TFPrimaNota::TFPrimaNota(db::Database *database, QWidget *parent)
     data.field = QStringLiteral("DATA");
     data.caption = QStringLiteral("DATA");
     data.width = 80;
+    data.sample = QStringLiteral("00/00/0000");
     data.align = Qt::AlignCenter;
     data.readOnly = true;
     cols.push_back(data);
@@ -108,6 +109,8 @@ TFPrimaNota::TFPrimaNota(db::Database *database, QWidget *parent)
     descr.caption = QStringLiteral("Operazione");
     descr.width = 300;
     descr.readOnly = true;
+    // Sized on every row of the journal: it takes the room the date and the amounts leave.
+    descr.name = true;
     cols.push_back(descr);
     const QColor entrate(240, 240, 255), uscite(255, 224, 224);
     // The captions of money in are white bold on navy, of money out white bold on red.
@@ -166,7 +169,6 @@ void TFPrimaNota::FormShow()
 {
     if (parentWidget())
         setGeometry(0, 0, parentWidget()->width(), parentWidget()->height());
-    larghezzaDescrizione();
     QCoreApplication::processEvents();
     m_occupato = true;
     const QDate oggi = plat::Clock::today();
@@ -174,58 +176,6 @@ void TFPrimaNota::FormShow()
     al->setData(TestoData(oggi));
     m_occupato = false;
     BuildPrimaNota();
-}
-
-void TFPrimaNota::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    larghezzaDescrizione();
-}
-
-void TFPrimaNota::larghezzaDescrizione()
-{
-    // The date and the description keep room before the amounts do: the date whole, the
-    // description at least as wide as the summary rows' texts, which carry the period's dates.
-    // The amounts take their widest figure (the balances brought forward of a shop that has kept
-    // its journal for years run into the hundreds of millions) when there is room; else they share
-    // what is left, never narrower than their captions, and a figure too wide for its column is
-    // drawn in a smaller type. The description takes the rest; a long one is cut (the print shows
-    // it whole).
-    const std::vector<plat::GridColumn> &colonne = DBGrid->cursorModel()->columns();
-    const QFontMetrics fm(DBGrid->font());
-    const int margini = plat::cellMargins(DBGrid);
-    const int righe = DBGrid->model()->rowCount();
-    const auto testo = [&](int riga, int c) {
-        return riga >= 0 && riga < righe ? DBGrid->cellText(riga, c) : QString();
-    };
-    const int data = std::max(colonne[0].width, fm.horizontalAdvance(QStringLiteral("00/00/0000")) + margini);
-    int descrizione = 100;
-    for (const int riga : {0, righe - 1})
-        if (const QString t = testo(riga, 1); t.startsWith(QLatin1String("PARZIALI")))
-            descrizione = std::max(descrizione, fm.horizontalAdvance(t) + margini);
-    std::vector<int> importi, titoli;
-    int somma = 0;
-    for (int c = 2; c < int(colonne.size()); ++c) {
-        titoli.push_back(DBGrid->horizontalHeader()->sectionSizeHint(c));
-        int w = std::max(colonne[size_t(c)].width, titoli.back());
-        for (const int riga : {0, righe - 1})
-            w = std::max(w, fm.horizontalAdvance(testo(riga, c)) + margini);
-        importi.push_back(w);
-        somma += w;
-    }
-    const int spazio = DBGrid->width() - 36 - data;
-    if (somma + descrizione > spazio) {
-        const int parte = std::max(0, spazio - descrizione) / int(importi.size());
-        somma = 0;
-        for (size_t i = 0; i < importi.size(); ++i) {
-            importi[i] = std::max(std::min(importi[i], parte), titoli[i]);
-            somma += importi[i];
-        }
-    }
-    DBGrid->setColumnWidth(0, data);
-    for (size_t i = 0; i < importi.size(); ++i)
-        DBGrid->setColumnWidth(int(i) + 2, importi[i]);
-    DBGrid->setColumnWidth(1, std::max(100, spazio - somma));
 }
 
 void TFPrimaNota::BuildPrimaNota()
@@ -239,7 +189,6 @@ void TFPrimaNota::BuildPrimaNota()
     TPrimaNota.open();
     TPrimaNota.first();
     DBGrid->setDataSource(&TPrimaNota);
-    larghezzaDescrizione();
     if (e.costruita) {
         esito = e;
         if (e.da != da->text())

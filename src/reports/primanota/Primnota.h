@@ -43,7 +43,6 @@ class TFPrimaNota : public QWidget {
 
   protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
   private:
     void mostraSaldi();
@@ -51,7 +50,6 @@ class TFPrimaNota : public QWidget {
     void saldiDelleRighe();
     void giornale(const QString &tabella, const QString &entrata, const QString &uscita,
                   const QString &labelE, const QString &labelU, const QString &titolo);
-    void larghezzaDescrizione();
     db::Database *m_database;
     bool m_occupato = false;
 };
