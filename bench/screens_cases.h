@@ -191,9 +191,36 @@ inline void addCardsAndLists(std::vector<Case> &cases)
 {
     const auto pa = clickStep(QStringLiteral("FMain/pa"));
     const auto articoli = clickStep(QStringLiteral("FArchivio/b11"));
-    cases.push_back(screenCase(QStringLiteral("storico"),
-                               QStringLiteral("ARTICOLI -> Storico (the first article's history)"),
-                               {pa, articoli}, QStringLiteral("FArcArticoli/BStorico"), QStringLiteral("FStorico")));
+    {
+        // The history opens on the sales of this year: its rows and their total quantity, against
+        // SQLite joining the article's lines to their documents of the year.
+        Case c = screenCase(QStringLiteral("storico"),
+                            QStringLiteral("ARTICOLI -> Storico (the first article's history)"), {pa, articoli},
+                            QStringLiteral("FArcArticoli/BStorico"), QStringLiteral("FStorico"));
+        c.read = [] {
+            return Figures{{QStringLiteral("#rows"), QString::number(gridRows(QStringLiteral("FStorico/g1")))},
+                           {QStringLiteral("#quantity"), labelText(QStringLiteral("FStorico/PTotale"))}};
+        };
+        c.yardstick = [](sqlite3 *s) {
+            QStringList parti;
+            const auto parte = [&](const char *righe, const char *testate, const char *segno) {
+                parti << QStringLiteral("SELECT %3 * l.QUANTITA AS q FROM %1 l JOIN %2 h ON h.NUMREG = l.NUMREG"
+                                        " WHERE l.CODICE = (SELECT c FROM art)"
+                                        " AND h.MYDATA BETWEEN '20240101' AND '20241231'")
+                             .arg(QLatin1String(righe), QLatin1String(testate), QLatin1String(segno));
+            };
+            parte("ARCART_B", "BOLLE", "1.0");
+            parte("ARCART_V", "VENDITE", "(CASE WHEN l.TIPO = 'N' THEN -1.0 ELSE 1.0 END)");
+            parte("ARCART_F", "RICEVUTE", "1.0");
+            parte("ARCART_D", "BANCO", "1.0");
+            return one(s,
+                       QStringLiteral("WITH art AS (SELECT CODICE AS c FROM ARTICOLI ORDER BY DESCRIZION, rowid"
+                                      " LIMIT 1) SELECT COUNT(*), TOTAL(q) FROM (%1)")
+                           .arg(parti.join(QStringLiteral(" UNION ALL "))),
+                       {QStringLiteral("#rows"), QStringLiteral("#quantity")});
+        };
+        cases.push_back(c);
+    }
     cases.push_back(screenCase(QStringLiteral("sottoscorta"), QStringLiteral("ARTICOLI -> Sottoscorta"),
                                {pa, articoli}, QStringLiteral("FArcArticoli/BSottoscorta"),
                                QStringLiteral("FDettaglio")));
