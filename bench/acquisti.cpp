@@ -60,9 +60,9 @@ db::Table &testata(const char *tabella)
 TFAAcqPage *nuova()
 {
     TFAAcqPage *p = NuovaFatturaAcquisto(g_pannello, testata("ACQUISTI"));
-    p->Testata->fieldByName("NUMFOR").setString(QString::number(g_fornitore));
+    p->testata()->fieldByName("NUMFOR").setString(QString::number(g_fornitore));
     p->DBClienteChange();
-    p->Testata->fieldByName("NUMERO").setString(QStringLiteral("B/%1").arg(qint64(p->NumFat)));
+    p->testata()->fieldByName("NUMERO").setString(QStringLiteral("B/%1").arg(qint64(p->NumFat)));
     return p;
 }
 
@@ -146,7 +146,7 @@ void sceltaFornitoreDifferita(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         TFASemplice *p = NuovaFatturaDifferitaAcquisto(g_pannello, testata("ACQUISTI"));
-        p->Testata->fieldByName("NUMFOR").setString(QString::number(bench::kFornitoriConBolle[1]));
+        p->testata()->fieldByName("NUMFOR").setString(QString::number(bench::kFornitoriConBolle[1]));
         bench::turn();
         state.ResumeTiming();
         p->DBClienteChange();
@@ -216,7 +216,7 @@ int fatturaLunga()
 int salvaDifferita()
 {
     TFASemplice *p = NuovaFatturaDifferitaAcquisto(g_pannello, testata("ACQUISTI"));
-    p->Testata->fieldByName("NUMFOR").setString(QString::number(g_fornitore));
+    p->testata()->fieldByName("NUMFOR").setString(QString::number(g_fornitore));
     p->DBClienteChange();
     if (p->Libere.size() != bench::kBolleDaFatturare)
         g_problems << QStringLiteral("supplier %1 lists %2 notes to invoice, the archive holds %3")
@@ -227,7 +227,7 @@ int salvaDifferita()
         p->DBGrid1->setCurrentCell(i, 0);
         p->BAddClick();
     }
-    p->Testata->fieldByName("NUMERO").setString(QStringLiteral("FD/200"));
+    p->testata()->fieldByName("NUMERO").setString(QStringLiteral("FD/200"));
     p->BSalvaClick();
     return p->NumReg;
 }

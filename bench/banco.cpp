@@ -40,10 +40,7 @@ TFBanco *apri()
     g_testata = std::make_unique<db::Table>(&FDB->Database, QStringLiteral("BANCO"));
     g_testata->open();
     FBanco = new TFBanco(g_pannello);
-    FBanco->Testata = g_testata.get();
-    FBanco->Nuovo = 1;
-    FBanco->resize(g_pannello->size());
-    FBanco->show();
+    FBanco->Apri({g_testata.get(), true});
     return FBanco;
 }
 

@@ -56,11 +56,7 @@ TFVendPage *apri(int nuovo, int numReg = 0)
         g_testata->findKey(numReg);
     }
     FVendPage = new TFVendPage(g_pannello);
-    FVendPage->Testata = g_testata.get();
-    FVendPage->Modo = 0;
-    FVendPage->Nuovo = nuovo;
-    FVendPage->resize(g_pannello->size());
-    FVendPage->show();
+    FVendPage->Apri({g_testata.get(), bool(nuovo), 0});
     return FVendPage;
 }
 

@@ -42,14 +42,14 @@ void RiempiLanciatori()
         return FAcqPage;
     };
     Lanciatori::ChiudiOrdineSu = [](const std::vector<db::Table *> &tabelle) {
-        if (FAcqPage && std::find(tabelle.begin(), tabelle.end(), FAcqPage->Testata) != tabelle.end()) {
+        if (FAcqPage && std::find(tabelle.begin(), tabelle.end(), FAcqPage->testata()) != tabelle.end()) {
             delete FAcqPage;
             FAcqPage = nullptr;
         }
     };
     Lanciatori::NumeroOrdineProposto = NumeroOrdineProposto;
     Lanciatori::DisegnoOrdine = []() -> std::function<void(const Lanciatori::Pagina &)> {
-        if (!FAcqPage || !FAcqPage->Testata)
+        if (!FAcqPage || !FAcqPage->testata())
             return {};
         return [dati = FAcqPage->DatiStampa(true)](const Lanciatori::Pagina &pagina) { PaintOrdine(dati, pagina); };
     };

@@ -148,14 +148,8 @@ void TFVendita::ApriVendPage(int Modo)
     }
     QWidget *pannello = Finestra::pannello() ? Finestra::pannello() : parentWidget();
     FVendPage = new TFVendPage(pannello);
-    FVendPage->Testata = &TVendita;
-    FVendPage->Modo = Modo;
-    FVendPage->Nuovo = 1;
     attesa.setScreen(FVendPage);
-    if (pannello)
-        FVendPage->setGeometry(0, 0, pannello->width(), pannello->height());
-    FVendPage->show();
-    FVendPage->raise();
+    FVendPage->Apri({&TVendita, true, Modo});
 }
 
 void TFVendita::b11Click()
@@ -196,13 +190,8 @@ void TFVendita::b21Click()
     }
     QWidget *pannello = Finestra::pannello() ? Finestra::pannello() : parentWidget();
     FSemplice = new TFSemplice(pannello);
-    FSemplice->Testata = &TVendita;
-    FSemplice->Nuovo = 1;
     attesa.setScreen(FSemplice);
-    if (pannello)
-        FSemplice->setGeometry(0, 0, pannello->width(), pannello->height());
-    FSemplice->show();
-    FSemplice->raise();
+    FSemplice->Apri({&TVendita, true});
 }
 
 void TFVendita::b12Click()
@@ -232,13 +221,8 @@ template <class Editor> void apriBanco(Editor *&istanza, db::Table &testata, QWi
         return;
     }
     istanza = new Editor(pannello);
-    istanza->Testata = &testata;
-    istanza->Nuovo = 1;
     attesa.setScreen(istanza);
-    if (pannello)
-        istanza->setGeometry(0, 0, pannello->width(), pannello->height());
-    istanza->show();
-    istanza->raise();
+    istanza->Apri({&testata, true});
 }
 
 } // namespace

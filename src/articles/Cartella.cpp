@@ -321,6 +321,18 @@ TFcartella::~TFcartella()
 
 // ---- Set-up -------------------------------------------------------------------------------
 
+int TFcartella::Apri(bool nuovo)
+{
+    Nuovo = nuovo ? 1 : 0;
+    return exec();
+}
+
+bool TFcartella::Prepara(bool nuovo)
+{
+    Nuovo = nuovo ? 1 : 0;
+    return FormActivate();
+}
+
 int TFcartella::exec()
 {
     FormActivate();

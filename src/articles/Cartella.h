@@ -37,8 +37,6 @@ class TFcartella : public QDialog {
     explicit TFcartella(QWidget *parent = nullptr); // FormCreate
     ~TFcartella() override;
 
-    // Set by the caller: 1 new article, 0 the row already copied into ARTICOLO.
-    int Nuovo = 1;
     // The article number being edited or created (for a new one: the number shown until it is
     // saved, then the number it was saved with).
     int Codice = 0;
@@ -50,6 +48,12 @@ class TFcartella : public QDialog {
     // The button "Nuovo Fornitore" stays disabled while no card is set.
     std::function<bool(int &codice, QString &nome)> SchedaFornitore;
 
+    // Opens the card on a new article, or (`nuovo` false) on the row already copied into ARTICOLO,
+    // and waits for it to close.
+    int Apri(bool nuovo);
+    // The same card ready without waiting (the caller shows it): false when no record can be
+    // offered (article numbers exhausted).
+    bool Prepara(bool nuovo);
     int exec() override; // set-up, then the modal loop
     bool FormActivate(); // false when no record can be offered (article numbers exhausted)
     void BSalvaClick();
@@ -83,6 +87,7 @@ class TFcartella : public QDialog {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    int Nuovo = 1; // 1 new article, 0 the row already copied into ARTICOLO
     bool accetta(plat::DBEdit *edit, const QString &colonna, double minimo, double massimo,
                  const QString &nome);
     bool entraInColonna(const QString &colonna, double valore) const;

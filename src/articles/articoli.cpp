@@ -41,9 +41,8 @@ TFArticoli *FArticoli = nullptr;
 std::function<void(int)> TFArticoli::ApriCartella = [](int Nuovo) {
     if (!Fcartella)
         return;
-    Fcartella->Nuovo = Nuovo;
     plat::BusyCursor::untilPainted(Fcartella); // the card reads its tables as it shows
-    Fcartella->exec();
+    Fcartella->Apri(Nuovo == 1);
 };
 
 namespace {

@@ -89,8 +89,7 @@ class CardSave : public StartupFixture {
     // A new card typed in full, its note in the memo file.
     void typeCard(const QString &barcode, const QString &note)
     {
-        Fcartella->Nuovo = 1;
-        ASSERT_TRUE(Fcartella->FormActivate());
+        ASSERT_TRUE(Fcartella->Prepara(true));
         type(edit("BARCODE"), barcode);
         type(edit("DESCRIZION"), QStringLiteral("vite ") + barcode);
         type(edit("PREZZOACQ"), "3,5");

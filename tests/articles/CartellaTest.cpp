@@ -63,8 +63,7 @@ class CartellaTest : public StartupFixture {
     // A new article card with codes filled in, ready to save (a null barcode keeps the card's).
     void newCard(const QString &barcode = QStringLiteral("ABC1"))
     {
-        Fcartella->Nuovo = 1;
-        ASSERT_TRUE(Fcartella->FormActivate());
+        ASSERT_TRUE(Fcartella->Prepara(true));
         if (!barcode.isNull())
             type(edit("BARCODE"), barcode);
         type(edit("DESCRIZION"), QStringLiteral("vite"));
@@ -250,8 +249,7 @@ TEST_F(CartellaTest, SavedNetPriceAndPublicResults)
 TEST_F(CartellaTest, SalvaNeedsDescriptionBarcodeAndCode)
 {
     FConfig->AutoBarCode->setChecked(false);
-    Fcartella->Nuovo = 1;
-    ASSERT_TRUE(Fcartella->FormActivate());
+    ASSERT_TRUE(Fcartella->Prepara(true));
     EXPECT_FALSE(Fcartella->BSalva->isEnabled());
     type(edit("DESCRIZION"), "  vite");
     EXPECT_FALSE(Fcartella->BSalva->isEnabled()) << "no barcode yet";
@@ -351,8 +349,7 @@ for x in sys.argv[1:]:
     // The card gives a new article its code and barcode only when the option is set.
     for (bool automatic : {true, false}) {
         FConfig->AutoBarCode->setChecked(automatic);
-        Fcartella->Nuovo = 1;
-        ASSERT_TRUE(Fcartella->FormActivate());
+        ASSERT_TRUE(Fcartella->Prepara(true));
         EXPECT_EQ(workText("BARCODE"), automatic ? BarcodeAutomatico(1) : QString());
         EXPECT_EQ(workText("CODEDUE"), "0001");
         Fcartella->BAnnullaClick();
@@ -362,9 +359,8 @@ for x in sys.argv[1:]:
 TEST_F(CartellaTest, NumbersEndAt29999)
 {
     SetCounter(FDB->Database, "ARTICOLI", 29999);
-    Fcartella->Nuovo = 1;
     dialogs.expectError("Raggiunto il massimo numero di articoli!");
-    EXPECT_FALSE(Fcartella->FormActivate());
+    EXPECT_FALSE(Fcartella->Prepara(true));
     EXPECT_FALSE(Fcartella->BSalva->isEnabled());
     Fcartella->BSalvaClick();
     Fcartella->BAnnullaClick();
@@ -523,8 +519,7 @@ TEST_F(CartellaTest, ExistingArticleIsEditedWithoutDuplicateChecks)
     addArticle(3, QStringLiteral("A3"), QStringLiteral("333"));
     addArticle(4, QStringLiteral("A4"), QStringLiteral("444"));
     ArchiveToWork(FDB->Database, "ARTICOLI", "ARTICOLO", 3, "CODICE");
-    Fcartella->Nuovo = 0;
-    ASSERT_TRUE(Fcartella->FormActivate());
+    ASSERT_TRUE(Fcartella->Prepara(false));
     EXPECT_EQ(Fcartella->Codice, 3);
     EXPECT_TRUE(Fcartella->BSalva->isEnabled());
     type(edit("BARCODE"), "444");
@@ -543,8 +538,7 @@ TEST_F(CartellaTest, PaddedCodesAreFoundByTheirNumber)
     for (int numero : {27, 28}) {
         SCOPED_TRACE(numero);
         ArchiveToWork(FDB->Database, "ARTICOLI", "ARTICOLO", numero, "CODICE");
-        Fcartella->Nuovo = 0;
-        ASSERT_TRUE(Fcartella->FormActivate());
+        ASSERT_TRUE(Fcartella->Prepara(false));
         EXPECT_EQ(Fcartella->Codice, numero);
         type(edit("DESCRIZION"), QStringLiteral("modificato %1").arg(numero));
         Fcartella->BSalvaClick();
@@ -764,8 +758,7 @@ TEST_F(CartellaTest, ASaleDiscountNoDocumentTakesIsRefusedInTheEditorsWords)
         t.post();
     }
     ArchiveToWork(FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("ARTICOLO"), 1, QStringLiteral("CODICE"));
-    Fcartella->Nuovo = 0;
-    ASSERT_TRUE(Fcartella->FormActivate());
+    ASSERT_TRUE(Fcartella->Prepara(false));
     type(edit("DESCRIZION"), "vite lunga");
     dialogs.expectError(parole.arg(150));
     Fcartella->BSalvaClick();

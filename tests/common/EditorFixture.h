@@ -87,11 +87,12 @@ template <class Pagina> class EditorFixture : public StartupFixture {
         StartupFixture::TearDown();
     }
 
-    // Opens an editor of kind E on `tabella` in `pannello`, its header table kept in `tabellaTestata`:
-    // a new document, or the row of `numReg`. `imposta` sets what the kind reads as it shows.
+    // Opens an editor of kind E (its kind of document `modo`) on `tabella` in `pannello`, its header
+    // table kept in `tabellaTestata`: a new document, or the row of `numReg`. `imposta` runs before
+    // it opens.
     template <class E>
     void apriEditore(E *&editore, std::unique_ptr<db::Table> &tabellaTestata, const QString &tabella,
-                     int nuovo, int numReg, const std::function<void(E &)> &imposta = {})
+                     int nuovo, int numReg, const std::function<void(E &)> &imposta = {}, int modo = 0)
     {
         delete editore;
         editore = nullptr;
@@ -102,18 +103,15 @@ template <class Pagina> class EditorFixture : public StartupFixture {
             ASSERT_TRUE(tabellaTestata->findKey(numReg));
         }
         editore = new E(&pannello);
-        editore->Testata = tabellaTestata.get();
         if (imposta)
             imposta(*editore);
-        editore->Nuovo = nuovo;
-        editore->resize(pannello.size());
+        editore->Apri({tabellaTestata.get(), nuovo != 0, modo}); // set up as the panel shows
         pannello.show();
-        editore->show();
     }
     // Opens the editor on `tabella`: a new document, or the row of `numReg`.
     void apriSu(const QString &tabella, int modo, int nuovo, int numReg)
     {
-        apriEditore<Pagina>(page, testata, tabella, nuovo, numReg, [modo](Pagina &p) { p.Modo = modo; });
+        apriEditore<Pagina>(page, testata, tabella, nuovo, numReg, {}, modo);
     }
 
     void scegliNome(const QString &nome) { scegliNomeSu(page, nome); }

@@ -86,13 +86,12 @@ TEST_F(AgentiTest, NewAgentNumberNeverRepeatsAStoredOne)
         }
         for (int n : c.stored)
             addAgent(QStringLiteral("Agente %1").arg(n), n);
-        FAgente->NumReg.clear();
-        ASSERT_TRUE(FAgente->FormActivate());
+        ASSERT_TRUE(FAgente->Prepara(QString()));
         EXPECT_FALSE(FAgente->BSalva->isEnabled());
         type(FAgente->DBAgente, "Nicolò Àlvarez €");
         type(FAgente->DBZona1, "NORD");
         FAgente->BSalvaClick();
-        EXPECT_EQ(FAgente->NumReg, QString::number(c.expected));
+        EXPECT_EQ(FAgente->numReg(), QString::number(c.expected));
         EXPECT_EQ(iniAgenti(), QString::number(c.expected));
         EXPECT_EQ(agents(), int(c.stored.size()) + 1);
     }
@@ -115,13 +114,12 @@ print(json.dumps([dict(r) for r in DBF(sys.argv[1], encoding='cp1252')]))
 TEST_F(AgentiTest, UnreadableSettingStopsTheSaveAndKeepsTheCardOpen)
 {
     writeIni("[GENERALI]\r\nAGENTI=dodici\r\n");
-    FAgente->NumReg.clear();
-    ASSERT_TRUE(FAgente->FormActivate());
+    ASSERT_TRUE(FAgente->Prepara(QString()));
     type(FAgente->DBAgente, "Rossi");
     dialogs.expectError("'dodici' non è un valore intero valido");
     FAgente->BSalvaClick();
     EXPECT_EQ(agents(), 0);
-    EXPECT_TRUE(FAgente->NumReg.isEmpty());
+    EXPECT_TRUE(FAgente->numReg().isEmpty());
     EXPECT_EQ(FAgente->TAgenti.state(), db::Table::State::Insert);
     EXPECT_EQ(iniAgenti(), "dodici");
     FAgente->SpeedButton4Click();
@@ -132,8 +130,7 @@ TEST_F(AgentiTest, ModifyFindsTheAgentByNumberAndTheNoteTakesThirtyCharacters)
 {
     addAgent("Bianchi", 3);
     addAgent("Verdi", 9);
-    FAgente->NumReg = "9";
-    ASSERT_TRUE(FAgente->FormActivate());
+    ASSERT_TRUE(FAgente->Prepara("9"));
     EXPECT_TRUE(FAgente->BSalva->isEnabled());
     EXPECT_EQ(FAgente->DBAgente->text(), "Verdi");
     FAgente->DBCommento->setFocus();
@@ -146,9 +143,8 @@ TEST_F(AgentiTest, ModifyFindsTheAgentByNumberAndTheNoteTakesThirtyCharacters)
     EXPECT_EQ(t.fieldByName("COMMENTO").asString(), QString(30, QLatin1Char('x')));
     EXPECT_EQ(agents(), 2);
 
-    FAgente->NumReg = "4";
     dialogs.expectError("Agente inesistente!");
-    EXPECT_FALSE(FAgente->FormActivate());
+    EXPECT_FALSE(FAgente->Prepara("4"));
 }
 
 TEST_F(AgentiTest, DeletingAnAgentCustomersUseAsksOncePerCustomer)

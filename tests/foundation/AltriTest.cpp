@@ -289,8 +289,7 @@ TEST_F(AltriTest, RadioAndChooserEnabling)
 TEST_F(AltriTest, NewEntriesShowInTheListsAndTheCardAtOnce)
 {
     Fcartella = new TFcartella;
-    Fcartella->Nuovo = 1;
-    ASSERT_TRUE(Fcartella->FormActivate());
+    ASSERT_TRUE(Fcartella->Prepara(true));
 
     struct Case {
         void (TFAltri::*handler)();

@@ -74,8 +74,8 @@ TEST_F(Menu, EachButtonShowsItsArchiveInTheWorkPanel)
             const auto editor = [&v]() -> TFAAcqPage * { return v.ordiniResi ? FAcqPage : FAAcqPage; };
             ASSERT_NE(editor(), nullptr);
             EXPECT_TRUE(editor()->isVisible());
-            EXPECT_EQ(editor()->Modo, v.modo);
-            EXPECT_EQ(editor()->Nuovo, 1);
+            EXPECT_EQ(editor()->modo(), v.modo);
+            EXPECT_EQ(editor()->nuovo(), true);
             chiudiEditoriAcquisto(*v.archivio);
             EXPECT_EQ(editor(), nullptr);
         }
@@ -105,15 +105,15 @@ TEST_F(Menu, ModifyReachesTheEditorOfTheDocumentsKind)
     archivio->BModificaClick();
     ASSERT_NE(FAAcqPage, nullptr);
     EXPECT_TRUE(FAAcqPage->isVisible());
-    EXPECT_EQ(FAAcqPage->Modo, 0);
-    EXPECT_EQ(FAAcqPage->Nuovo, 0);
+    EXPECT_EQ(FAAcqPage->modo(), 0);
+    EXPECT_EQ(FAAcqPage->nuovo(), false);
     EXPECT_EQ(archivio->TTable.fieldByName("NUMREG").asInteger(), 1);
     chiudiEditoriAcquisto(*archivio);
     scegli(2);
     archivio->BModificaClick();
     ASSERT_NE(FASemplice, nullptr);
     EXPECT_TRUE(FASemplice->isVisible());
-    EXPECT_EQ(FASemplice->Nuovo, 0);
+    EXPECT_EQ(FASemplice->nuovo(), false);
     EXPECT_EQ(archivio->TTable.fieldByName("NUMREG").asInteger(), 2);
     chiudiEditoriAcquisto(*archivio);
     // A return opens in the supplier-order and return editor.
@@ -122,9 +122,9 @@ TEST_F(Menu, ModifyReachesTheEditorOfTheDocumentsKind)
     archivio->BModificaClick();
     ASSERT_NE(FAcqPage, nullptr);
     EXPECT_TRUE(FAcqPage->isVisible());
-    EXPECT_EQ(FAcqPage->Modo, 2);
-    EXPECT_EQ(FAcqPage->Nuovo, 0);
-    EXPECT_EQ(FAcqPage->Testata->fieldByName("NUMREG").asInteger(), 3);
+    EXPECT_EQ(FAcqPage->modo(), 2);
+    EXPECT_EQ(FAcqPage->nuovo(), false);
+    EXPECT_EQ(FAcqPage->testata()->fieldByName("NUMREG").asInteger(), 3);
     chiudiEditoriAcquisto(*archivio);
     EXPECT_EQ(FAcqPage, nullptr);
     EXPECT_EQ(dialogs.pending(), 0);
@@ -142,7 +142,7 @@ TEST_F(Menu, ADeferredInvoiceStartedFromTheNotesShowsItsNumberOnTheNotesItInclud
     EXPECT_EQ(dialogs.pending(), 0);
     ASSERT_NE(FASemplice, nullptr);
     EXPECT_TRUE(FASemplice->isVisible());
-    EXPECT_EQ(FASemplice->Nuovo, 1);
+    EXPECT_EQ(FASemplice->nuovo(), true);
     chiudiEditoriAcquisto(*archivio); // left unsaved: nothing of it stays
     db::Table &testata = archivio->TVendita;
     ASSERT_TRUE(testata.active());

@@ -149,8 +149,8 @@ TEST_F(DifferitaAcquisto, NotesGatheredTotalledAndLinked)
     type(f->dbsconto, QStringLiteral("10"));
     type(f->dbspesei, QStringLiteral("10"));
     EXPECT_EQ(f->LNetto->text(), QStringLiteral("135,00"));
-    EXPECT_DOUBLE_EQ(f->Testata->fieldByName("IMPONIBILE").asFloat(), 145);
-    EXPECT_DOUBLE_EQ(f->Testata->fieldByName("IMPOSTA").asFloat(), 24.5);
+    EXPECT_DOUBLE_EQ(f->testata()->fieldByName("IMPONIBILE").asFloat(), 145);
+    EXPECT_DOUBLE_EQ(f->testata()->fieldByName("IMPOSTA").asFloat(), 24.5);
     EXPECT_DOUBLE_EQ(f->Totale, 169.5);
 
     dialogs.expectError(QStringLiteral("Devi inserire il numero della Fattura!"));

@@ -27,10 +27,7 @@ class OrdineFixture : public AcquistoFixture {
         ordine = nullptr;
         apriEditore<TFAcqPage>(ordine, testata,
                                modo == 2 ? QStringLiteral("ACQUISTI") : QStringLiteral("ORDINI"), nuovo,
-                               numReg, [modo](TFAcqPage &o) {
-                                   FAcqPage = &o;
-                                   o.Modo = modo;
-                               });
+                               numReg, [](TFAcqPage &o) { FAcqPage = &o; }, modo);
         page = ordine;
     }
 

@@ -88,11 +88,8 @@ class BancoFixture : public VenditaFixture {
         }
         auto *e = new Editor(&pannello);
         banco = e;
-        e->Testata = testata.get();
-        e->Nuovo = nuovo;
-        e->resize(pannello.size());
+        e->Apri({testata.get(), nuovo != 0}); // set up as the panel shows
         pannello.show();
-        e->show();
         return e;
     }
 

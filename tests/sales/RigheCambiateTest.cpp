@@ -60,10 +60,7 @@ class RigheCambiateTest : public schermo::SchermoSalvatoTest {
         EXPECT_TRUE(riaperta->findKey(numReg));
         const std::string n = e.nome;
         const auto vendita = [&](TEditorDocumento *editore) -> QWidget * {
-            editore->Testata = riaperta.get();
-            editore->Nuovo = 0;
-            editore->show();
-            editore->raise();
+            editore->Apri({riaperta.get(), false, editore->modo()});
             return editore;
         };
         QWidget *f = nullptr;

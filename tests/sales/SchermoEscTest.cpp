@@ -299,8 +299,7 @@ TEST_P(RigaCambiata, ALineChangedThatKeepsTheTotalsIsAskedAbout)
     // Opened again on the document just stored, as its archive opens it.
     auto *editor = qobject_cast<TEditorDocumento *>(form);
     ASSERT_NE(editor, nullptr);
-    editor->Nuovo = 0;
-    editor->show();
+    editor->Apri({editor->testata(), false, editor->modo()});
     QCoreApplication::processEvents();
     ASSERT_TRUE(form->isVisible());
     ASSERT_EQ(righeNelleCelle().size(), 2);

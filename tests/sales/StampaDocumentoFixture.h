@@ -94,10 +94,10 @@ class StampaDocumentoTest : public VenditaFixture {
             e.next();
         }
         e.first();
-        page->Testata->edit();
-        (*page->Testata)["ANNOTAZ"].setString(QStringLiteral("Consegna al piano terra"));
-        (*page->Testata)["SPESEI"].setFloat(2);
-        (*page->Testata)["SPESET"].setFloat(10);
+        page->testata()->edit();
+        (*page->testata())["ANNOTAZ"].setString(QStringLiteral("Consegna al piano terra"));
+        (*page->testata())["SPESEI"].setFloat(2);
+        (*page->testata())["SPESET"].setFloat(10);
         page->RecalcTable();
     }
 

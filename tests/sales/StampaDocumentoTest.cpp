@@ -231,8 +231,8 @@ TEST_F(StampaDocumentoTest, BankOfTheShopOrOfTheCustomerAndBarcodesAsCodes)
     EXPECT_EQ(largo.pages()[0].find(doc.banca)->font.size, 8);
 
     FConfig->bancapp->setChecked(false);
-    page->Testata->edit();
-    (*page->Testata)["BANCA"].setString(QStringLiteral("Credito del Cliente"));
+    page->testata()->edit();
+    (*page->testata())["BANCA"].setString(QStringLiteral("Credito del Cliente"));
     doc = page->DocumentoDaStampare(stile.pagina);
     EXPECT_EQ(doc.bancaCaption, QStringLiteral("BANCA"));
     EXPECT_EQ(doc.banca, QStringLiteral("Credito del Cliente"));
@@ -247,15 +247,15 @@ TEST_F(StampaDocumentoTest, PrintRefusedByItsChecksOrCancelledWritesAndPrintsNot
     const Case cases[] = {
         {"invalid date",
          [&] {
-             page->Testata->edit();
-             (*page->Testata)["DATAFAT"].setString(QStringLiteral("31/02/20x6"));
+             page->testata()->edit();
+             (*page->testata())["DATAFAT"].setString(QStringLiteral("31/02/20x6"));
              dialogs.expectInformation(QStringLiteral("Data documento non valida!"));
          }},
         {"no number",
          [&] {
              page->numfat->setText(QString());
-             page->Testata->edit();
-             (*page->Testata)["NUMFAT"].clear();
+             page->testata()->edit();
+             (*page->testata())["NUMFAT"].clear();
              dialogs.expectError(QStringLiteral("Devi inserire il Numero!"));
          }},
         {"copies cancelled",

@@ -221,10 +221,7 @@ TEST_F(UscitaTest, AChangedInvoiceLeftUnsavedKeepsWhatWasStored)
     testata->setIndexName(QStringLiteral("NUMREG"));
     ASSERT_TRUE(testata->findKey(1));
     page = new TFVendPage(FMain->pm);
-    page->Testata = testata.get();
-    page->Modo = 0;
-    page->Nuovo = 0;
-    page->show();
+    page->Apri({testata.get(), false, 0});
     primaRigaVuota();
     perBarcode(QStringLiteral("8009999999990"));
     dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Salvare i cambiamenti?"),
@@ -265,7 +262,7 @@ TEST_F(UscitaTest, BackupOnExitWithAnEditorOpen)
     // The program goes on with its tables open again.
     menu("b11");
     ASSERT_NE(FVendPage, nullptr);
-    EXPECT_EQ(FVendPage->Testata->state(), db::Table::State::Insert);
+    EXPECT_EQ(FVendPage->testata()->state(), db::Table::State::Insert);
 }
 
 // "Rientra nel programma" with the backup on exit while an editor holds changes: going back into
@@ -361,7 +358,7 @@ TEST_F(UscitaTest, NothingClosesAnEditorWhileItLoads)
     EXPECT_EQ(FSemplice, nullptr);
     EXPECT_TRUE(FVendPage->TElementi.active());
     EXPECT_TRUE(FVendPage->isVisible());
-    EXPECT_EQ(FVendPage->Testata->state(), db::Table::State::Insert);
+    EXPECT_EQ(FVendPage->testata()->state(), db::Table::State::Insert);
 }
 
 // While the cash register prints a receipt, nothing ends the program or starts another command;

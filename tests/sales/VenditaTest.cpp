@@ -65,7 +65,7 @@ TEST_F(VenditaTest, EachKindOpensAFreshEditorOnItsTable)
                           Case{FVendita->b42, "ORDINICL", "CONFERMA D'ORDINE", 3}}) {
         c.bottone->click();
         ASSERT_NE(FVendPage, nullptr);
-        EXPECT_EQ(FVendPage->Modo, c.modo);
+        EXPECT_EQ(FVendPage->modo(), c.modo);
         EXPECT_EQ(FVendPage->lname->text(), QString::fromUtf8(c.titolo));
         EXPECT_EQ(FVendita->TVendita.tableName().toUpper(), QLatin1String(c.tabella));
         EXPECT_EQ(FVendita->TVendita.state(), db::Table::State::Insert);

@@ -286,14 +286,14 @@ TEST_F(VendpageTest, ParcelsTooManyToStoreStopTheSaveWithOneMessage)
     apri(0);
     scegliCliente(QStringLiteral("ROSSI MARIO"));
     perBarcode(QStringLiteral("8001234567890"));
-    EXPECT_EQ(page->Testata->fieldByName("COLLI").asInteger(), 1);
+    EXPECT_EQ(page->testata()->fieldByName("COLLI").asInteger(), 1);
 
     // A thousand billion pieces: more parcels than the header can hold. Typing goes on without a
     // message at each recalculation, and the parcels never turn negative.
     page->TElementi.first();
     cella(cQuantita, 1e12);
     page->RecalcTable();
-    EXPECT_GE(page->Testata->fieldByName("COLLI").asFloat(), 0);
+    EXPECT_GE(page->testata()->fieldByName("COLLI").asFloat(), 0);
     EXPECT_TRUE(dialogs.shown().empty());
     // Their boxes show them all the same: 1e12 / 6 parcels rounded up, half a kilo a piece; and
     // the totals at 10,00 and 22 %.

@@ -276,7 +276,7 @@ TEST_F(Conversioni, QuoteArchiveConfirmsAnOrderAndHidesItUnderSoloNonEvasi)
     archivio->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
     QCoreApplication::processEvents();
     ASSERT_TRUE(FVendPage && FVendPage->Aperto());
-    EXPECT_EQ(FVendPage->Modo, 3);
+    EXPECT_EQ(FVendPage->modo(), 3);
     EXPECT_EQ(archivio->TTable.recordCount(), 0);
     FVendPage->BSalvaClick();
     QCoreApplication::processEvents();
@@ -290,7 +290,7 @@ TEST_F(Conversioni, QuoteArchiveConfirmsAnOrderAndHidesItUnderSoloNonEvasi)
     archivio->findChild<QToolButton *>(QStringLiteral("bduplica"))->click();
     QCoreApplication::processEvents();
     ASSERT_TRUE(FVendPage && FVendPage->Aperto());
-    EXPECT_EQ(FVendPage->Modo, 2);
+    EXPECT_EQ(FVendPage->modo(), 2);
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Duplicare il preventivo Nr 4"));
 }
 
@@ -440,7 +440,7 @@ TEST_F(Conversioni, SupplierOrderHasTheOrderLinesAtPurchasePrices)
         EXPECT_EQ(dialogs.pending(), 0);
         ASSERT_TRUE(FAcqPage && FAcqPage->isVisible() && FAcqPage->Aperto());
         EXPECT_FALSE(FAcqPage->BUscita->isEnabled());
-        EXPECT_EQ(FAcqPage->Modo, 1);
+        EXPECT_EQ(FAcqPage->modo(), 1);
         EXPECT_EQ(FAcqPage->numfat->text(), QStringLiteral("7"));
         FAcqPage->TElementi.first();
         EXPECT_EQ(FAcqPage->TElementi["DESCRIZION"].asString(), QStringLiteral("CAFFÈ ESPRESSO € 1kg"));

@@ -44,9 +44,9 @@ TEST_F(Editori, InvoicesOpenTheInvoiceEditorOrTheDeferredInvoiceEditor)
     apri(MembroFatture());
     archivio->BNuovo->click();
     ASSERT_NE(FVendPage, nullptr);
-    EXPECT_EQ(FVendPage->Testata, &archivio->MTable);
-    EXPECT_EQ(FVendPage->Modo, 0);
-    EXPECT_EQ(FVendPage->Nuovo, 1);
+    EXPECT_EQ(FVendPage->testata(), &archivio->MTable);
+    EXPECT_EQ(FVendPage->modo(), 0);
+    EXPECT_EQ(FVendPage->nuovo(), true);
     EXPECT_EQ(FVendPage->parentWidget(), &pannello);
     EXPECT_TRUE(FVendPage->isVisible());
     delete FVendPage;
@@ -54,16 +54,16 @@ TEST_F(Editori, InvoicesOpenTheInvoiceEditorOrTheDeferredInvoiceEditor)
     ASSERT_TRUE(archivio->TTable.locate(QStringLiteral("NUMREG"), 1));
     archivio->BModificaClick();
     ASSERT_NE(FVendPage, nullptr);
-    EXPECT_EQ(FVendPage->Testata, &archivio->TTable);
-    EXPECT_EQ(FVendPage->Nuovo, 0);
-    EXPECT_EQ(FVendPage->Modo, 0);
+    EXPECT_EQ(FVendPage->testata(), &archivio->TTable);
+    EXPECT_EQ(FVendPage->nuovo(), false);
+    EXPECT_EQ(FVendPage->modo(), 0);
     delete FVendPage;
 
     ASSERT_TRUE(archivio->TTable.locate(QStringLiteral("NUMREG"), 2));
     archivio->BModificaClick();
     ASSERT_NE(FSemplice, nullptr);
-    EXPECT_EQ(FSemplice->Testata, &archivio->TTable);
-    EXPECT_EQ(FSemplice->Nuovo, 0);
+    EXPECT_EQ(FSemplice->testata(), &archivio->TTable);
+    EXPECT_EQ(FSemplice->nuovo(), false);
 }
 
 TEST_F(Editori, DeliveryNotesOpenTheirEditorAndStartADeferredInvoice)
@@ -71,20 +71,20 @@ TEST_F(Editori, DeliveryNotesOpenTheirEditorAndStartADeferredInvoice)
     apri(MembroBolle());
     archivio->BNuovo->click();
     ASSERT_NE(FVendPage, nullptr);
-    EXPECT_EQ(FVendPage->Modo, 1);
-    EXPECT_EQ(FVendPage->Nuovo, 1);
-    EXPECT_EQ(FVendPage->Testata, &archivio->MTable);
+    EXPECT_EQ(FVendPage->modo(), 1);
+    EXPECT_EQ(FVendPage->nuovo(), true);
+    EXPECT_EQ(FVendPage->testata(), &archivio->MTable);
     delete FVendPage;
     archivio->BModificaClick();
     ASSERT_NE(FVendPage, nullptr);
-    EXPECT_EQ(FVendPage->Modo, 1);
-    EXPECT_EQ(FVendPage->Testata, &archivio->TTable);
+    EXPECT_EQ(FVendPage->modo(), 1);
+    EXPECT_EQ(FVendPage->testata(), &archivio->TTable);
     delete FVendPage;
 
     pulsante("BF")->click();
     ASSERT_NE(FSemplice, nullptr);
-    EXPECT_EQ(FSemplice->Testata, &archivio->TVendita);
-    EXPECT_EQ(FSemplice->Nuovo, 1);
+    EXPECT_EQ(FSemplice->testata(), &archivio->TVendita);
+    EXPECT_EQ(FSemplice->nuovo(), true);
     EXPECT_TRUE(archivio->TVendita.active());
 }
 
@@ -93,15 +93,15 @@ TEST_F(Editori, ReceiptsAndCounterSalesOpenTheirScreens)
     apri(MembroRicevute());
     archivio->BNuovo->click();
     ASSERT_NE(FRicepage, nullptr);
-    EXPECT_EQ(FRicepage->Testata, &archivio->MTable);
-    EXPECT_EQ(FRicepage->Nuovo, 1);
+    EXPECT_EQ(FRicepage->testata(), &archivio->MTable);
+    EXPECT_EQ(FRicepage->nuovo(), true);
     delete FRicepage;
 
     apri(MembroBanco());
     archivio->BNuovo->click();
     ASSERT_NE(FBanco, nullptr);
-    EXPECT_EQ(FBanco->Testata, &archivio->MTable);
-    EXPECT_EQ(FBanco->Nuovo, 1);
+    EXPECT_EQ(FBanco->testata(), &archivio->MTable);
+    EXPECT_EQ(FBanco->nuovo(), true);
 }
 
 TEST_F(Editori, CreditNotesOpenTheModalEditorOnTheirRegistrationNumber)

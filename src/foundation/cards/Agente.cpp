@@ -83,6 +83,18 @@ TFAgente::~TFAgente()
     FormClose();
 }
 
+int TFAgente::Apri(const QString &numReg)
+{
+    NumReg = numReg;
+    return exec();
+}
+
+bool TFAgente::Prepara(const QString &numReg)
+{
+    NumReg = numReg;
+    return FormActivate();
+}
+
 int TFAgente::exec()
 {
     if (!FormActivate())

@@ -28,7 +28,14 @@ class TFAgente : public QDialog {
     explicit TFAgente(QWidget *parent = nullptr); // FormCreate
     ~TFAgente() override;
 
-    QString NumReg; // the agent to modify, as text; empty = a new agent (then its new number)
+    // Opens the card on the agent numbered `numReg` (as text), or on a new agent when it is empty,
+    // and waits for it to close.
+    int Apri(const QString &numReg);
+    // The same card ready without waiting (the caller shows it): false, after the error box, when
+    // the agent to modify is missing.
+    bool Prepara(const QString &numReg);
+    // The agent's number: the one opened, or a new agent's once saved (empty until then).
+    QString numReg() const { return NumReg; }
 
     int exec() override;
     bool FormActivate(); // false (after the error box) when the agent to modify is missing
@@ -46,6 +53,7 @@ class TFAgente : public QDialog {
     void done(int r) override;
 
   private:
+    QString NumReg; // the agent to modify, as text; empty = a new agent (then its new number)
     bool m_setup = true;
     db::RowsAsRead m_letta; // the agent as the card read it
 };

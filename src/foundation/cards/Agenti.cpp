@@ -127,9 +127,8 @@ void TFAgenti::SpeedButton3Click()
 {
     if (!FAgente)
         return;
-    FAgente->NumReg.clear();
     plat::BusyCursor::untilPainted(FAgente); // the card reads its tables as it shows
-    FAgente->exec();
+    FAgente->Apri(QString());
     TTable.refresh();
 }
 
@@ -137,9 +136,9 @@ void TFAgenti::BModificaClick()
 {
     if (!FAgente || !TTable.active() || TTable.isEmpty())
         return;
-    FAgente->NumReg = TTable.fieldByName(QStringLiteral("NUMREG")).asString();
+    const QString numReg = TTable.fieldByName(QStringLiteral("NUMREG")).asString();
     plat::BusyCursor::untilPainted(FAgente);
-    FAgente->exec();
+    FAgente->Apri(numReg);
     TTable.refresh();
 }
 

@@ -8,31 +8,18 @@
 
 namespace {
 
-template <class Editor>
-Editor *nuovoEditor(Editor *&istanza, QWidget *pannello, db::Table &testata, int Nuovo)
+template <class Editor> Editor *apri(Editor *&istanza, QWidget *pannello, const DocumentoDaAprire &documento)
 {
     delete istanza; // the previous editor: its unsaved new row goes with it
     istanza = nullptr;
     istanza = new Editor(pannello);
-    istanza->Testata = &testata;
-    istanza->Nuovo = Nuovo;
-    if (pannello)
-        istanza->setGeometry(0, 0, pannello->width(), pannello->height());
+    istanza->Apri(documento); // the set-up runs here
     return istanza;
-}
-
-template <class Editor> Editor *mostra(Editor *editor)
-{
-    editor->show(); // the set-up runs here
-    editor->raise();
-    return editor;
 }
 
 TFAAcqPage *acquisto(QWidget *pannello, db::Table &testata, int Modo, int Nuovo)
 {
-    TFAAcqPage *e = nuovoEditor(FAAcqPage, pannello, testata, Nuovo);
-    e->Modo = Modo;
-    return mostra(e);
+    return apri(FAAcqPage, pannello, {&testata, Nuovo != 0, Modo});
 }
 
 bool posiziona(db::Table &testata, int NumReg)
@@ -68,12 +55,12 @@ TFAAcqPage *ApriAcquistoPerNumReg(QWidget *pannello, db::Table &testata, int Mod
 
 TFASemplice *NuovaFatturaDifferitaAcquisto(QWidget *pannello, db::Table &testata)
 {
-    return mostra(nuovoEditor(FASemplice, pannello, testata, 1));
+    return apri(FASemplice, pannello, {&testata, true});
 }
 
 TFASemplice *ApriFatturaDifferitaAcquisto(QWidget *pannello, db::Table &testata)
 {
-    return mostra(nuovoEditor(FASemplice, pannello, testata, 0));
+    return apri(FASemplice, pannello, {&testata, false});
 }
 
 TFASemplice *ApriFatturaDifferitaPerNumReg(QWidget *pannello, db::Table &testata, int NumReg)
@@ -85,11 +72,11 @@ TFASemplice *ApriFatturaDifferitaPerNumReg(QWidget *pannello, db::Table &testata
 
 void ChiudiEditoriAcquisto(db::Table &testata)
 {
-    if (FAAcqPage && FAAcqPage->Testata == &testata) {
+    if (FAAcqPage && FAAcqPage->testata() == &testata) {
         delete FAAcqPage;
         FAAcqPage = nullptr;
     }
-    if (FASemplice && FASemplice->Testata == &testata) {
+    if (FASemplice && FASemplice->testata() == &testata) {
         delete FASemplice;
         FASemplice = nullptr;
     }

@@ -494,13 +494,7 @@ TFAcqPage *nuovoEditore(QWidget *pannello, db::Table &testata, int Modo, int Nuo
     delete FAcqPage; // the previous editor: its unsaved new row goes with it
     FAcqPage = nullptr;
     FAcqPage = new TFAcqPage(pannello);
-    FAcqPage->Testata = &testata;
-    FAcqPage->Nuovo = Nuovo;
-    FAcqPage->Modo = Modo;
-    if (pannello)
-        FAcqPage->setGeometry(0, 0, pannello->width(), pannello->height());
-    FAcqPage->show(); // the set-up runs here
-    FAcqPage->raise();
+    FAcqPage->Apri({&testata, Nuovo != 0, Modo}); // the set-up runs here
     return FAcqPage;
 }
 
@@ -522,7 +516,7 @@ TFAcqPage *ApriOrdineReso(QWidget *pannello, db::Table &testata, int Modo, int N
 
 void ChiudiOrdineReso(db::Table &testata)
 {
-    if (FAcqPage && FAcqPage->Testata == &testata) {
+    if (FAcqPage && FAcqPage->testata() == &testata) {
         delete FAcqPage;
         FAcqPage = nullptr;
     }

@@ -206,6 +206,17 @@ bool TEditorDocumento::focusNextPrevChild(bool next)
     return TabStaysInside(this, next) || QWidget::focusNextPrevChild(next);
 }
 
+void TEditorDocumento::Apri(const DocumentoDaAprire &documento)
+{
+    Testata = documento.testata;
+    Nuovo = documento.nuovo ? 1 : 0;
+    Modo = documento.modo;
+    if (QWidget *pannello = parentWidget())
+        setGeometry(0, 0, pannello->width(), pannello->height());
+    show();
+    raise();
+}
+
 void TEditorDocumento::FormShow()
 {
     FitToPanel();

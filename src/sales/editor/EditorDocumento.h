@@ -83,6 +83,15 @@ void TotaliCalcolati(std::initializer_list<plat::DBEdit *> caselle);
 // deferred purchase invoice: its delivery notes stand for its lines, and the core makes no grid).
 enum class RigheEditor { Articoli, Libere, Nessuna };
 
+// What an editor opens on: its header table (`testata`: a row is appended there for a new
+// document, a stored one is its current row), new or stored, and the kind (`modo`, for the editors
+// that keep several kinds of document).
+struct DocumentoDaAprire {
+    db::Table *testata = nullptr;
+    bool nuovo = true;
+    int modo = 0;
+};
+
 class TEditorDocumento : public QWidget {
     Q_OBJECT
   public:
@@ -91,10 +100,11 @@ class TEditorDocumento : public QWidget {
                      RigheEditor righe = RigheEditor::Articoli);
     ~TEditorDocumento() override;
 
-    // Set by the opener before showing.
-    db::Table *Testata = nullptr;
-    int Nuovo = 1;
-    int Modo = 0;
+    // Opens the editor on `documento` over the whole of its panel; the set-up runs as it shows.
+    void Apri(const DocumentoDaAprire &documento);
+    db::Table *testata() const { return Testata; }
+    bool nuovo() const { return Nuovo != 0; }
+    int modo() const { return Modo; }
 
     void FormShow(); // FitToPanel, then OpenDocument
     virtual void FitToPanel();
@@ -138,8 +148,6 @@ class TEditorDocumento : public QWidget {
     double AccontoIniziale = 0;
     bool IsDisponibilita = false; // the stock column and the picker's availability
     int ColonnaInvio = 0;         // the column Enter goes back to on the next row
-    int InMovimento = 0;
-    int PassaTasto = 0;
     QString TabellaRighe;
 
     db::Table TElementi, TArticoli, TCodice, TBarcode, TClienti;
@@ -150,6 +158,11 @@ class TEditorDocumento : public QWidget {
     QLineEdit *LookUpCodice = nullptr;
 
   protected:
+    // What the editor was opened on (Apri).
+    db::Table *Testata = nullptr;
+    int Nuovo = 1;
+    int Modo = 0;
+
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -313,6 +326,8 @@ class TEditorDocumento : public QWidget {
     std::vector<QStringList> m_righeIniziali; // the lines as they were opened
     QToolButton *m_esc = nullptr;             // what Esc presses with nothing open
     int m_inApertura = 0;          // events run while a document loads: nothing may close it then
+    int InMovimento = 0;
+    int PassaTasto = 0;
     EditorRegistry::Registration m_registro;
     // Whether the last recomputation put its totals in the header: a save then stops instead of
     // storing the totals of an earlier state.

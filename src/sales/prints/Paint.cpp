@@ -66,7 +66,7 @@ TFPaint::TFPaint(QWidget *parent) : QDialog(parent)
     TFSend::DisegnaPagine = [this](int modo, const TFSend::PaginaPronta &pronta) -> qint64 {
         if (modo != 0)
             throw std::runtime_error("documento non disponibile per l'invio");
-        if (!FVendPage || !FVendPage->Testata)
+        if (!FVendPage || !FVendPage->testata())
             throw std::runtime_error("nessun documento aperto");
         SuFile = true;
         PaginaSuFile = pronta;
@@ -79,7 +79,7 @@ TFPaint::TFPaint(QWidget *parent) : QDialog(parent)
             }
         } ripristina{this};
         PaintDocumento();
-        return qint64(FVendPage->Testata->fieldByName("NUMFAT").asFloat());
+        return qint64(FVendPage->testata()->fieldByName("NUMFAT").asFloat());
     };
 }
 
@@ -154,7 +154,7 @@ void TFPaint::pagine(const std::function<void(const std::function<void(const QIm
 
 void TFPaint::PaintFattura()
 {
-    if (!FSemplice || !FSemplice->Testata)
+    if (!FSemplice || !FSemplice->testata())
         return;
     const DatiFatturaDifferita dati = FSemplice->DatiStampa();
     pagine([&](const PaginaDisegnata &pagina) { ::PaintFattura(dati, pagina); });
@@ -226,7 +226,7 @@ void TFPaint::attendi()
 void TFPaint::PaintDocumento()
 {
     TFVendPage *editor = FVendPage;
-    if (!editor || !editor->Testata)
+    if (!editor || !editor->testata())
         return;
     const StileDocumento stile = StileDocumento::anteprima();
     plat::ImageCanvas canvas;

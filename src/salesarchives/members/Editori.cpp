@@ -9,28 +9,18 @@
 
 namespace {
 
-template <class Editor> Editor *nuovoEditor(Editor *&istanza, TFArchivioBrowser &archivio, db::Table &testata)
+template <class Editor> void apri(Editor *&istanza, TFArchivioBrowser &archivio, const DocumentoDaAprire &documento)
 {
     delete istanza; // the previous editor: its unsaved new row goes with it
     istanza = nullptr;
-    QWidget *pannello = archivio.pannello();
-    istanza = new Editor(pannello);
-    istanza->Testata = &testata;
-    if (pannello)
-        istanza->setGeometry(0, 0, pannello->width(), pannello->height());
-    return istanza;
-}
-
-template <class Editor> void mostra(Editor *editor)
-{
-    editor->show();
-    editor->raise();
+    istanza = new Editor(archivio.pannello());
+    istanza->Apri(documento);
 }
 
 template <class Editor> void chiudiSu(Editor *&istanza, TFArchivioBrowser &a)
 {
     if (istanza &&
-        (istanza->Testata == &a.TTable || istanza->Testata == &a.MTable || istanza->Testata == &a.TVendita)) {
+        (istanza->testata() == &a.TTable || istanza->testata() == &a.MTable || istanza->testata() == &a.TVendita)) {
         delete istanza;
         istanza = nullptr;
     }
@@ -40,31 +30,22 @@ template <class Editor> void chiudiSu(Editor *&istanza, TFArchivioBrowser &a)
 
 void ApriVendPage(TFArchivioBrowser &archivio, db::Table &testata, int Modo, int Nuovo)
 {
-    TFVendPage *e = nuovoEditor(FVendPage, archivio, testata);
-    e->Modo = Modo;
-    e->Nuovo = Nuovo;
-    mostra(e);
+    apri(FVendPage, archivio, {&testata, Nuovo != 0, Modo});
 }
 
 void ApriSemplice(TFArchivioBrowser &archivio, db::Table &testata, int Nuovo)
 {
-    TFSemplice *e = nuovoEditor(FSemplice, archivio, testata);
-    e->Nuovo = Nuovo;
-    mostra(e);
+    apri(FSemplice, archivio, {&testata, Nuovo != 0});
 }
 
 void ApriBanco(TFArchivioBrowser &archivio, db::Table &testata, int Nuovo)
 {
-    TFBanco *e = nuovoEditor(FBanco, archivio, testata);
-    e->Nuovo = Nuovo;
-    mostra(e);
+    apri(FBanco, archivio, {&testata, Nuovo != 0});
 }
 
 void ApriRicepage(TFArchivioBrowser &archivio, db::Table &testata, int Nuovo)
 {
-    TFRicepage *e = nuovoEditor(FRicepage, archivio, testata);
-    e->Nuovo = Nuovo;
-    mostra(e);
+    apri(FRicepage, archivio, {&testata, Nuovo != 0});
 }
 
 void ChiudiEditori(TFArchivioBrowser &archivio)
