@@ -58,17 +58,21 @@ RigaInventario LeggiRigaInventario(db::Table &t)
     return r;
 }
 
+void TotaliInventario::aggiungi(const RigaInventario &r)
+{
+    carico += r.carico;
+    scarico += r.scarico;
+    giacenza += r.giacenza;
+    if (r.conPrezzo && r.valore > 0)
+        valore += r.valore;
+}
+
 TotaliInventario SommaInventario(db::Table &articoli)
 {
     TotaliInventario s;
     auto t = cursoreArticoli(articoli);
     for (t->first(); !t->eof(); t->next()) {
-        const RigaInventario r = LeggiRigaInventario(*t);
-        s.carico += r.carico;
-        s.scarico += r.scarico;
-        s.giacenza += r.giacenza;
-        if (r.conPrezzo && r.valore > 0)
-            s.valore += r.valore;
+        s.aggiungi(LeggiRigaInventario(*t));
     }
     return s;
 }
@@ -177,11 +181,7 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
     TotaliInventario totali;
     for (t->first(); !t->eof(); t->next()) {
         const RigaInventario r = LeggiRigaInventario(*t);
-        totali.carico += r.carico;
-        totali.scarico += r.scarico;
-        totali.giacenza += r.giacenza;
-        if (r.conPrezzo && r.valore > 0)
-            totali.valore += r.valore;
+        totali.aggiungi(r);
         if (opzioni.soloConDeposito && r.giacenza == 0)
             continue;
         setPrintFont(canvas, 9, false);

@@ -317,6 +317,14 @@ std::optional<plat::PrintDestination> StampanteCorrente()
     return plat::PrintJob::currentOrPdf();
 }
 
+std::optional<plat::PrintDestination> StampanteImpostata()
+{
+    const plat::PrintDestination corrente = plat::PrintJob::current();
+    if (corrente.isValid())
+        return corrente;
+    return SceltaStampante();
+}
+
 bool EseguiStampa(const plat::PrintDestination &destination, int copies, const QString &documentName,
                   const std::function<void(plat::Canvas &)> &drawCopy)
 {

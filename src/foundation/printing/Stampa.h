@@ -146,6 +146,8 @@ std::optional<plat::PrintDestination> SceltaStampante();
 // The current printer without asking; when no printer is installed the user picks a PDF file
 // (Cancel abandons).
 std::optional<plat::PrintDestination> StampanteCorrente();
+// The current printer without asking; the choice of SceltaStampante only when none is set.
+std::optional<plat::PrintDestination> StampanteImpostata();
 
 // Prints `copies` copies, each a job of its own drawn by `drawCopy` (which counts its pages from 1
 // on every call: a PDF file holds the copies on one canvas). A printer that cannot be
