@@ -42,7 +42,8 @@ inline std::vector<TableCopy> tablesToCopy()
         {QStringLiteral("ORDINI"), {}, {}, {}},
         {QStringLiteral("ACCONTI"), {}, {}, {}},
     };
-    for (const char *n : {"ARCART_D", "ARCART_V", "ARCART_B", "ARCART_F", "ARCART_P", "ARCART_L"})
+    for (const char *n : {"ARCART_D", "ARCART_V", "ARCART_B", "ARCART_F", "ARCART_P", "ARCART_L", "ARCART_A",
+                          "ARCART_C", "ARCART_R"})
         t.push_back({QLatin1String(n), righe, {QStringLiteral("DATAREG")}, {QStringLiteral("NUMREG")}});
     return t;
 }
@@ -191,12 +192,69 @@ inline void addCardsAndLists(std::vector<Case> &cases)
 {
     const auto pa = clickStep(QStringLiteral("FMain/pa"));
     const auto articoli = clickStep(QStringLiteral("FArchivio/b11"));
-    cases.push_back(screenCase(QStringLiteral("storico"),
-                               QStringLiteral("ARTICOLI -> Storico (the first article's history)"),
-                               {pa, articoli}, QStringLiteral("FArcArticoli/BStorico"), QStringLiteral("FStorico")));
-    cases.push_back(screenCase(QStringLiteral("sottoscorta"), QStringLiteral("ARTICOLI -> Sottoscorta"),
-                               {pa, articoli}, QStringLiteral("FArcArticoli/BSottoscorta"),
-                               QStringLiteral("FDettaglio")));
+    {
+        // The history opens on the sales of this year: its rows and their total quantity, against
+        // SQLite joining the article's lines to their documents of the year.
+        Case c = screenCase(QStringLiteral("storico"),
+                            QStringLiteral("ARTICOLI -> Storico (the first article's history)"), {pa, articoli},
+                            QStringLiteral("FArcArticoli/BStorico"), QStringLiteral("FStorico"));
+        c.read = [] {
+            return Figures{{QStringLiteral("#rows"), QString::number(gridRows(QStringLiteral("FStorico/g1")))},
+                           {QStringLiteral("#quantity"), labelText(QStringLiteral("FStorico/PTotale"))}};
+        };
+        c.yardstick = [](sqlite3 *s) {
+            QStringList parti;
+            const auto parte = [&](const char *righe, const char *testate, const char *segno) {
+                parti << QStringLiteral("SELECT %3 * l.QUANTITA AS q FROM %1 l JOIN %2 h ON h.NUMREG = l.NUMREG"
+                                        " WHERE l.CODICE = (SELECT c FROM art)"
+                                        " AND h.MYDATA BETWEEN '20240101' AND '20241231'")
+                             .arg(QLatin1String(righe), QLatin1String(testate), QLatin1String(segno));
+            };
+            parte("ARCART_B", "BOLLE", "1.0");
+            parte("ARCART_V", "VENDITE", "(CASE WHEN l.TIPO = 'N' THEN -1.0 ELSE 1.0 END)");
+            parte("ARCART_F", "RICEVUTE", "1.0");
+            parte("ARCART_D", "BANCO", "1.0");
+            return one(s,
+                       QStringLiteral("WITH art AS (SELECT CODICE AS c FROM ARTICOLI ORDER BY DESCRIZION, rowid"
+                                      " LIMIT 1) SELECT COUNT(*), TOTAL(q) FROM (%1)")
+                           .arg(parti.join(QStringLiteral(" UNION ALL "))),
+                       {QStringLiteral("#rows"), QStringLiteral("#quantity")});
+        };
+        cases.push_back(c);
+    }
+    {
+        // The articles whose stock (CARICO, plus the purchase lines, minus the sales lines) is
+        // under their SCORTA, against SQLite summing the same lines.
+        Case c = screenCase(QStringLiteral("sottoscorta"), QStringLiteral("ARTICOLI -> Sottoscorta"), {pa, articoli},
+                            QStringLiteral("FArcArticoli/BSottoscorta"), QStringLiteral("FDettaglio"));
+        c.read = [] {
+            return Figures{
+                {QStringLiteral("#rows"), QString::number(gridRows(QStringLiteral("FDettaglio/gScorta")))}};
+        };
+        c.yardstick = [](sqlite3 *s) {
+            QStringList parti;
+            const auto parte = [&](const char *righe, const char *carico, const char *scarico) {
+                parti << QStringLiteral("SELECT CAST(CODICE AS INTEGER) AS c, %2 AS q1, %3 AS q2 FROM %1"
+                                        " WHERE CODICE = CAST(CODICE AS INTEGER) AND CODICE BETWEEN 0 AND 30000")
+                             .arg(QLatin1String(righe), QLatin1String(carico), QLatin1String(scarico));
+            };
+            parte("ARCART_A", "QUANTITA", "0.0");
+            parte("ARCART_C", "QUANTITA", "0.0");
+            parte("ARCART_R", "-QUANTITA", "0.0");
+            parte("ARCART_D", "0.0", "QUANTITA");
+            parte("ARCART_F", "0.0", "QUANTITA");
+            parte("ARCART_V", "0.0", "(CASE WHEN TIPO = 'N' THEN -QUANTITA ELSE QUANTITA END)");
+            parte("ARCART_B", "0.0", "QUANTITA");
+            return one(s,
+                       QStringLiteral("WITH s AS (SELECT c, TOTAL(q1) AS carichi, TOTAL(q2) AS scarichi FROM (%1)"
+                                      " GROUP BY c) SELECT COUNT(*) FROM ARTICOLI a LEFT JOIN s"
+                                      " ON s.c = CAST(a.CODICE AS INTEGER) WHERE IFNULL(a.CARICO, 0)"
+                                      " + IFNULL(s.carichi, 0) - IFNULL(s.scarichi, 0) < IFNULL(a.SCORTA, 0)")
+                           .arg(parti.join(QStringLiteral(" UNION ALL "))),
+                       {QStringLiteral("#rows")});
+        };
+        cases.push_back(c);
+    }
     cases.push_back(screenCase(QStringLiteral("inventario"), QStringLiteral("ARTICOLI -> Inventario"),
                                {pa, articoli}, QStringLiteral("FArcArticoli/BInventario"),
                                QStringLiteral("FInventario")));

@@ -32,7 +32,7 @@ struct TableCopy {
 };
 
 // The version of the copy's layout: a new one makes the copy again.
-inline constexpr const char *kCopyVersion = "screens-copy 1";
+inline constexpr const char *kCopyVersion = "screens-copy 2";
 
 inline QByteArray dateKey(const QString &d)
 {

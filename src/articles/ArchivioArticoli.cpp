@@ -15,6 +15,9 @@
 
 #include <QLocale>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 double listino(db::Table &t, int n, bool conIva)
@@ -196,24 +199,32 @@ bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
         lettore.open();
         if (!articoli.filter().isEmpty())
             lettore.setFilter(articoli.filter());
+        // Each column found once, not at every row: on 20,000 articles the names cost more than
+        // the values.
+        const db::Field codice = lettore.fieldByName(campo("CODICE")), carico = lettore.fieldByName(campo("CARICO")),
+                        minima = lettore.fieldByName(campo("SCORTA"));
+        db::Field deposito = scorta.fieldByName(campo("DEPOSITO"));
+        std::vector<std::pair<db::Field, db::Field>> copie;
+        for (const char *c : {"CODICE", "NUMFOR", "BARCODE", "CODEDUE", "DESCRIZION", "FORNITORE", "SCORTA",
+                              "IMBALLO", "PREZZOACQ", "MISURA", "IVA"})
+            copie.emplace_back(lettore.fieldByName(campo(c)), scorta.fieldByName(campo(c)));
         for (lettore.first(); !lettore.eof(); lettore.next()) {
-            const QString testo = lettore.fieldByName(campo("CODICE")).asString();
+            const QString testo = codice.asString();
             qint64 n = 0;
             if (!LeggiIntero(testo, n) || n < 0 || n >= AccumSize)
                 throw db::DbError(QStringLiteral("'%1' non è un numero di articolo valido").arg(testo));
-            const double giacenza = lettore.fieldByName(campo("CARICO")).asFloat() + Accum1[n] - Accum2[n];
-            if (!(giacenza < lettore.fieldByName(campo("SCORTA")).asFloat()))
+            const double giacenza = carico.asFloat() + Accum1[n] - Accum2[n];
+            if (!(giacenza < minima.asFloat()))
                 continue;
             scorta.append();
-            for (const char *c : {"CODICE", "NUMFOR", "BARCODE", "CODEDUE", "DESCRIZION", "FORNITORE",
-                                  "SCORTA", "IMBALLO", "PREZZOACQ", "MISURA", "IVA"}) {
-                const QString valore = lettore.fieldByName(campo(c)).asString().trimmed();
+            for (auto &[da, a] : copie) {
+                const QString valore = da.asString().trimmed();
                 if (valore.isEmpty())
-                    scorta.fieldByName(campo(c)).clear();
+                    a.clear();
                 else
-                    scorta.fieldByName(campo(c)).setString(valore);
+                    a.setString(valore);
             }
-            scorta.fieldByName(campo("DEPOSITO")).setFloat(giacenza);
+            deposito.setFloat(giacenza);
             scorta.post();
         }
         salva.commit();

@@ -1,10 +1,18 @@
 #include "StoricoArticolo.h"
 
 #include "Campo.h"
+#include "db/NumberText.h"
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
+#include "foundation/shared/Scansione.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -20,12 +28,129 @@ struct Somme {
     double importo = 0, quantita = 0;
 };
 
+// A row's line as the sums and TABLE1 take it.
+struct Riga {
+    double numReg, quantita, importo, prezzo, sconto;
+    bool nota; // TIPO "N"
+};
+
+void aggiungi(const Fonte &f, const Riga &riga, db::Table &t1, Somme &s)
+{
+    const bool negativa = f.negativa || (f.lettera == QLatin1Char('V') && riga.nota);
+    const double segno = negativa ? -1 : 1;
+    s.importo += segno * riga.importo;
+    s.quantita += segno * riga.quantita;
+    const double netto = riga.prezzo * (1 - riga.sconto / 100);
+    t1.append();
+    t1.fieldByName(campo("NUMREG")).setFloat(riga.numReg);
+    t1.fieldByName(campo("ARCHIVIO")).setString(QString(f.lettera));
+    t1.fieldByName(f.acquisto ? campo("PREZZOA") : campo("PREZZOV")).setFloat(netto);
+    t1.fieldByName(campo("QUANTITA")).setFloat(segno * riga.quantita);
+    t1.post();
+}
+
+// The cell holds `atteso` as the engine's "=" reads it and the whole number its text gives.
+bool uguale(const char *riga, const db::FieldDef &f, qint64 atteso)
+{
+    double v = 0;
+    if (!db::numtext::tryParse(riga + f.offset, f.width, v) || v != double(atteso))
+        return false;
+    if (f.isNumber())
+        return true; // its text is the number written shortest: the same digits
+    qint64 n = 0;
+    return LeggiIntero(db::cell::text(riga, f), n) && n == atteso;
+}
+
+// The article's lines straight from the file, read in blocks side by side (a million lines cost
+// about what reading the file costs), in file order. Nothing when the file is not laid out as
+// the line tables are (the engine's reading then gives what it always gave).
+std::optional<std::vector<Riga>> righeDalFile(db::Database &db, const Fonte &f, const RichiestaStorico &r,
+                                              bool conClienti)
+{
+    Scansione scan(db, QLatin1String(f.tabella));
+    const db::FieldDef *codice = scan.trova("CODICE"), *numCli = scan.trova("NUMCLI"),
+                       *numReg = scan.trova("NUMREG"), *tipo = scan.trova("TIPO"),
+                       *quantita = scan.trova("QUANTITA"), *importo = scan.trova("IMPORTO"),
+                       *prezzo = scan.trova("PREZZO"), *sconto = scan.trova("SCONTO");
+    for (const db::FieldDef *n : {codice, numReg, quantita, importo, prezzo, sconto})
+        if (!n || !n->isNumber())
+            return std::nullopt;
+    if (!tipo || tipo->type != db::FieldType::Character || (conClienti && !numCli))
+        return std::nullopt;
+    const size_t lung = scan.lunghezzaRiga(), perBlocco = scan.righePerBlocco();
+    const size_t blocchi = (size_t(scan.righe()) + perBlocco - 1) / perBlocco;
+    std::vector<std::vector<Riga>> uscite(blocchi);
+    std::atomic<size_t> prossimo{0};
+    std::mutex guasto;
+    std::exception_ptr errore;
+    const auto lavoro = [&] {
+        std::vector<char> buf(perBlocco * lung);
+        for (;;) {
+            const size_t b = prossimo++;
+            if (b >= blocchi)
+                return;
+            const uint32_t prima = uint32_t(b * perBlocco);
+            const size_t quante = std::min<size_t>(perBlocco, scan.righe() - prima);
+            try {
+                scan.leggiRighe(buf.data(), prima, quante);
+                const char *p = buf.data();
+                for (size_t i = 0; i < quante; ++i, p += lung) {
+                    if (*p == '*' || !uguale(p, *codice, r.codice) ||
+                        (conClienti && !uguale(p, *numCli, r.numCli)))
+                        continue;
+                    const auto numero = [p](const db::FieldDef *c) {
+                        return db::numtext::parseCell(p, c->offset, c->width);
+                    };
+                    uscite[b].push_back({numero(numReg), numero(quantita), numero(importo), numero(prezzo),
+                                         numero(sconto), db::cell::text(p, *tipo) == QLatin1String("N")});
+                }
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(guasto);
+                if (!errore)
+                    errore = std::current_exception();
+                prossimo = blocchi;
+                return;
+            }
+        }
+    };
+    const size_t aiutanti =
+        blocchi == 0 ? 0
+                     : std::min<size_t>(
+                           {blocchi - 1, 3, size_t(std::max(1u, std::thread::hardware_concurrency()) - 1)});
+    std::vector<std::thread> fili;
+    for (size_t i = 0; i < aiutanti; ++i)
+        fili.emplace_back(lavoro);
+    lavoro();
+    for (std::thread &t : fili)
+        t.join();
+    if (errore)
+        std::rethrow_exception(errore);
+    std::vector<Riga> out;
+    for (std::vector<Riga> &u : uscite)
+        out.insert(out.end(), u.begin(), u.end());
+    return out;
+}
+
 void raccogli(db::Database &db, const Fonte &f, const RichiestaStorico &r, db::Table &t1, Somme &s)
 {
+    const bool conClienti = r.numCli > 0 && f.lettera != QLatin1Char('D');
+    std::optional<std::vector<Riga>> dalFile;
+    try {
+        dalFile = righeDalFile(db, f, r, conClienti);
+    } catch (const db::DbError &) {
+        // A file cut short, being written, unreadable: the engine's reading says what it is.
+    }
+    if (dalFile) {
+        // In the order of tag NUMREG, as the engine's reading walks them.
+        std::stable_sort(dalFile->begin(), dalFile->end(),
+                         [](const Riga &a, const Riga &b) { return a.numReg < b.numReg; });
+        for (const Riga &riga : *dalFile)
+            aggiungi(f, riga, t1, s);
+        return;
+    }
     db::Table righe(&db, QLatin1String(f.tabella), QStringLiteral("NUMREG"));
     righe.setReadOnly(true);
     righe.open();
-    const bool conClienti = r.numCli > 0 && f.lettera != QLatin1Char('D');
     // The engine picks the article's lines; each is still read back and checked below.
     db::Filter solo = db::Filter::eq(campo("CODICE"), r.codice);
     if (conClienti)
@@ -40,22 +165,13 @@ void raccogli(db::Database &db, const Fonte &f, const RichiestaStorico &r, db::T
             if (!LeggiIntero(righe.fieldByName(campo("NUMCLI")).asString(), cli) || cli != r.numCli)
                 continue;
         }
-        bool negativa = f.negativa;
-        if (f.lettera == QLatin1Char('V') &&
-            righe.fieldByName(campo("TIPO")).asString() == QLatin1String("N"))
-            negativa = true;
-        const double segno = negativa ? -1 : 1;
-        const double quantita = righe.fieldByName(campo("QUANTITA")).asFloat();
-        s.importo += segno * righe.fieldByName(campo("IMPORTO")).asFloat();
-        s.quantita += segno * quantita;
-        const double netto = righe.fieldByName(campo("PREZZO")).asFloat() *
-                             (1 - righe.fieldByName(campo("SCONTO")).asFloat() / 100);
-        t1.append();
-        t1.fieldByName(campo("NUMREG")).setFloat(righe.fieldByName(campo("NUMREG")).asFloat());
-        t1.fieldByName(campo("ARCHIVIO")).setString(QString(f.lettera));
-        t1.fieldByName(f.acquisto ? campo("PREZZOA") : campo("PREZZOV")).setFloat(netto);
-        t1.fieldByName(campo("QUANTITA")).setFloat(segno * quantita);
-        t1.post();
+        aggiungi(f,
+                 {righe.fieldByName(campo("NUMREG")).asFloat(),
+                  righe.fieldByName(campo("QUANTITA")).asFloat(),
+                  righe.fieldByName(campo("IMPORTO")).asFloat(), righe.fieldByName(campo("PREZZO")).asFloat(),
+                  righe.fieldByName(campo("SCONTO")).asFloat(),
+                  righe.fieldByName(campo("TIPO")).asString() == QLatin1String("N")},
+                 t1, s);
     }
 }
 
@@ -73,6 +189,13 @@ QString taglia(db::Table &t, const char *colonna, const QString &testo)
 
 void completa(db::Database &db, const Testata &h, db::Table &t1, db::Table &t2)
 {
+    // A header table none of the lines needs is not opened: on ten years each costs a read of
+    // its file and its order.
+    bool serve = false;
+    for (t1.first(); !serve && !t1.eof(); t1.next())
+        serve = t1.fieldByName(campo("ARCHIVIO")).asString() == QString(h.lettera);
+    if (!serve)
+        return;
     db::Table testate(&db, QLatin1String(h.tabella), QStringLiteral("NUMREG"));
     testate.setReadOnly(true);
     testate.open();

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
@@ -186,10 +187,71 @@ template <class Fabbrica> void somma(const Scansione &scan, Fabbrica fabbrica)
             *c.dove += c.quantita;
 }
 
+// The stock last computed and the files it was computed from, as their names and times said
+// before they were read: while none of them has been written since (a write moves its change
+// time, a copy over it its identity), the same sums come out, and they are copied back instead
+// of reading a million lines again.
+struct Fatte {
+    bool valide = false;
+    bool perAnno = false, conPreventivi = false;
+    int anno = 0;
+    std::vector<QByteArray> file; // path, device, identity, size, times of each table read
+    std::vector<double> accum[3];
+};
+
+Fatte &fatte()
+{
+    static Fatte f;
+    return f;
+}
+
+// What identifies `tabella`'s file now; empty when it cannot be looked at, or when it was written
+// so lately (`adesso`, nanoseconds) that a second write within the same tick of the system's
+// file clock would leave its times as they are.
+QByteArray statoFile(db::Database &db, const QString &tabella, long long adesso)
+{
+    const QString path = db.resolve(tabella);
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    const auto ns = [](const struct timespec &t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; };
+    if (std::max(ns(st.st_mtim), ns(st.st_ctim)) > adesso - 200000000LL)
+        return {};
+    QByteArray out = QFile::encodeName(path);
+    for (const long long v :
+         {(long long)st.st_dev, (long long)st.st_ino, (long long)st.st_size, (long long)st.st_mtim.tv_sec,
+          (long long)st.st_mtim.tv_nsec, (long long)st.st_ctim.tv_sec, (long long)st.st_ctim.tv_nsec})
+        out += '/' + QByteArray::number(v);
+    return out;
+}
+
 } // namespace
 
 void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente)
 {
+    const char *const tabelle[] = {"ARCART_A", "ARCART_C", "ARCART_R", "ARCART_D",
+                                   "ARCART_P", "ARCART_F", "ARCART_V", "ARCART_B"};
+    std::vector<QByteArray> file;
+    bool ogniFile = true;
+    struct timespec ora {};
+    ::clock_gettime(CLOCK_REALTIME, &ora);
+    const long long adesso = (long long)ora.tv_sec * 1000000000LL + ora.tv_nsec;
+    for (const char *t : tabelle) {
+        if (!ConPreventivi && std::strcmp(t, "ARCART_P") == 0)
+            continue;
+        file.push_back(statoFile(db, QLatin1String(t), adesso));
+        ogniFile = ogniFile && !file.back().isEmpty();
+    }
+    Fatte &f = fatte();
+    if (ogniFile && f.valide && f.perAnno == PerAnno && f.conPreventivi == ConPreventivi &&
+        f.anno == AnnoCorrente && f.file == file) {
+        std::copy(f.accum[0].begin(), f.accum[0].end(), std::begin(Accum1));
+        std::copy(f.accum[1].begin(), f.accum[1].end(), std::begin(Accum2));
+        std::copy(f.accum[2].begin(), f.accum[2].end(), std::begin(Accum3));
+        return;
+    }
+    f.valide = false;
+
     std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
     std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
     std::fill(std::begin(Accum3), std::end(Accum3), 0.0);
@@ -239,6 +301,16 @@ void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int Ann
                 return true;
             };
         });
+    }
+    if (ogniFile) {
+        f.perAnno = PerAnno;
+        f.conPreventivi = ConPreventivi;
+        f.anno = AnnoCorrente;
+        f.file = std::move(file);
+        f.accum[0].assign(std::begin(Accum1), std::end(Accum1));
+        f.accum[1].assign(std::begin(Accum2), std::end(Accum2));
+        f.accum[2].assign(std::begin(Accum3), std::end(Accum3));
+        f.valide = true;
     }
 }
 
