@@ -217,10 +217,15 @@ void TFBarcode::colonne()
     const int fisse = LarghezzaBarcode + LarghezzaCodice + LarghezzaCategoria + LarghezzaEtichette;
     std::vector<plat::GridColumn> c;
     c.push_back(colonna("BARCODE", QStringLiteral("Barcode"), LarghezzaBarcode, true));
+    c.back().sample = QStringLiteral("0000000000000"); // an EAN-13 in the grid's own type
     c.push_back(colonna("CODEDUE", QStringLiteral("Codice"), LarghezzaCodice, true));
+    // The description and the category are sized on every article in view and take the room the
+    // codes and the count leave, in these proportions.
     c.push_back(
         colonna("DESCRIZION", QStringLiteral("Descrizione"), std::max(80, g1->width() - fisse - 36), true));
+    c.back().name = true;
     c.push_back(colonna("CATEGORIA", QStringLiteral("Categoria"), LarghezzaCategoria, true));
+    c.back().name = true;
     plat::GridColumn n = colonna("ETICHETTE", QStringLiteral("N° Etichette"), LarghezzaEtichette, false);
     n.align = Qt::AlignRight | Qt::AlignVCenter;
     c.push_back(n);

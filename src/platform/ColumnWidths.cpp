@@ -61,15 +61,17 @@ std::vector<int> ShareColumnWidths(const std::vector<ColumnNeed> &columns, int r
     const auto whole = [&](size_t i) { return std::max(columns[i].whole, columns[i].floor); };
     const auto need = [&](size_t i) { return std::max(columns[i].need, whole(i)); };
     // Names up to `step` (whole in the smallest type, then in the list's own): when the room left
-    // is short of it, the names share it in proportion to what they lack and the rule ends.
-    const auto names = [&](auto step, auto from) {
+    // is short of it, the names share it and the rule ends. Short of the smallest type they share
+    // it evenly, each up to what it lacks, so a name that can be whole is and only one that cannot
+    // is cut; short of their own type, in proportion to what they lack.
+    const auto names = [&](auto step, auto from, bool evenly) {
         int lack = 0;
         for (size_t i = 0; i < n; ++i)
             if (columns[i].name)
                 lack += step(i) - from(i);
         if (left < lack) {
             shareOut(
-                widths, left, isName, [&](size_t i) { return step(i) - from(i); }, step);
+                widths, left, isName, [&](size_t i) { return evenly ? 1 : step(i) - from(i); }, step);
             return false;
         }
         for (size_t i = 0; i < n; ++i)
@@ -78,7 +80,7 @@ std::vector<int> ShareColumnWidths(const std::vector<ColumnNeed> &columns, int r
         left -= lack;
         return true;
     };
-    if (!names(whole, [&](size_t i) { return columns[i].floor; }) || !names(need, whole))
+    if (!names(whole, [&](size_t i) { return columns[i].floor; }, true) || !names(need, whole, false))
         return widths;
     // The figures up to their needs, then the names by weight.
     left = shareOut(

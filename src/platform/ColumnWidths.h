@@ -6,10 +6,12 @@
 // widest text, so figures stay in view and whole. A name (customers, descriptions, payments) then
 // grows to `whole`, every text of the list in the smallest type; then to its need, every text in
 // the list's type; room left lets figures grow to their needs, and what is left after that goes
-// to the names in proportion to their weights. Names short of a step share the room in proportion
-// to what they lack; only when even the floors do not fit does every column keep its floor (the
-// list then scrolls). A text narrower than its column is drawn in a smaller type
-// (WholeFigureDelegate); a name that cannot be whole even in the smallest type ends in "…".
+// to the names in proportion to their weights. Names short of being whole share the room evenly,
+// each up to what it lacks (only a name that cannot be whole is cut); names short of their own
+// type share it in proportion to what they lack. Only when even the floors do not fit does every
+// column keep its floor (the list then scrolls). A text narrower than its column is drawn in a
+// smaller type (WholeFigureDelegate); a name that cannot be whole even in the smallest type ends
+// in "…".
 
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include "articles/Etichette.h"
 #include "../platform/PdfWords.h"
 #include "FormInput.h"
+#include "GridFit.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "articles/EtichetteStampa.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 
@@ -610,6 +612,69 @@ TEST_F(EtichetteTest, EveryCaptionIsWholeAtEightHundredPixels)
         EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
         EXPECT_LE(b->mapTo(form, QPoint(b->width(), 0)).x(), form->width()) << b->text().toStdString();
     }
+}
+
+// The label screen at 800 x 600 over a shop's articles: codes as long as their columns hold and,
+// past the first screenful, descriptions of 100 and 50 characters, a category of 30 and a count
+// of five digits. Scrolled to the end with the keys, every code and count reads whole; the
+// descriptions and categories take the room the codes and counts leave, a text cut only where
+// the codes keep no more than they need (an EAN-13 in the grid's own type), and then whole when
+// pointed at.
+TEST_F(EtichetteTest, EveryArticleReadsWholeScrolledToTheEndAtEightHundredPixels)
+{
+    const auto lunga = [](int n) {
+        QString s;
+        while (s.size() < n)
+            s += QStringLiteral("LAMPADINA ALOGENA A TESTA SVASATA ATTACCO GU5.3 ");
+        s.truncate(n - 1);
+        return s + QStringLiteral("X");
+    };
+    std::vector<Articolo> articoli;
+    for (int i = 0; i < 40; ++i)
+        articoli.push_back({QStringLiteral("A%1").arg(i), QStringLiteral("80000000100%1").arg(10 + i),
+                            QStringLiteral("ANCORA A MURO 8X%1").arg(40 + i), QStringLiteral("2")});
+    articoli.push_back({QStringLiteral("CODICE-LUNGO-A-20-CH"), QStringLiteral("80000000000000000001"), lunga(100),
+                        QStringLiteral("99999")});
+    articoli.push_back({QStringLiteral("CODICE-LUNGO-B-20-CH"), QStringLiteral("80000000000000000002"), lunga(50),
+                        QStringLiteral("12345")});
+    aggiungi(articoli);
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        for (t.first(); !t.eof(); t.next()) {
+            t.edit();
+            t.fieldByName("CATEGORIA")
+                .setString(t.fieldByName("DESCRIZION").asString().size() >= 50
+                               ? QStringLiteral("UTENSILERIA ELETTRICA DA BANCO")
+                               : QStringLiteral("FERRAMENTA"));
+            t.post();
+        }
+    }
+    apri(true);
+    form->resize(796, 540);
+    QCoreApplication::processEvents();
+    plat::DBGrid *g = form->g1;
+    const int righe = g->model()->rowCount();
+    ASSERT_EQ(righe, 42);
+    int lunghe = -1;
+    for (int r = 0; r < righe && lunghe < 0; ++r)
+        if (g->cellText(r, 2).size() >= 50)
+            lunghe = r;
+    ASSERT_GT(lunghe, g->rowAt(g->viewport()->height() - 1)) << "the long descriptions start out of view";
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(g->rowAt(g->viewport()->height() - 1), righe - 1);
+    TitoliInteri(g);
+    EXPECT_LE(FineColonne(g), g->viewport()->width());
+    EXPECT_LE(g->mapTo(form, QPoint(g->width(), 0)).x(), form->width());
+    CelleIntere(g, {2, 3}, {{0, QStringLiteral("0000000000000")}});
+    // The 50 characters and the categories read whole.
+    for (int r = 0; r < righe; ++r)
+        if (g->cellText(r, 2).size() <= 50) {
+            EXPECT_LE(SpazioCella(g, r, 2), g->columnWidth(2)) << g->cellText(r, 2).toStdString();
+            EXPECT_LE(SpazioCella(g, r, 3), g->columnWidth(3)) << g->cellText(r, 3).toStdString();
+        }
 }
 
 } // namespace

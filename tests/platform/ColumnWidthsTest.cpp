@@ -66,3 +66,28 @@ TEST(ColumnWidths, NamesGiveWayFirstWholeInTheSmallestTypeBeforeTheirOwn)
         EXPECT_EQ(ShareColumnWidths(colonne, k.spazio), k.larghezze);
     }
 }
+
+TEST(ColumnWidths, ANameThatCanBeWholeIsWholeBesideOneThatCannot)
+{
+    // A code, a description (its caption 40, whole from 200 in the smallest type), a category
+    // (whole from 80) and an amount.
+    std::vector<ColumnNeed> colonne = {
+        {false, 50, 60, 1}, {true, 40, 300, 3}, {true, 40, 100, 1}, {false, 70, 90, 1}};
+    colonne[1].whole = 200;
+    colonne[2].whole = 80;
+    const struct {
+        const char *caso;
+        int spazio;
+        std::vector<int> larghezze;
+    } casi[] = {
+        // The floors leave 100: the category takes the 40 it lacks and is whole, the description
+        // the 60 left; shared by what they lack it would have been 20 and 80, both cut.
+        {"one name whole", 300, {50, 100, 80, 70}},
+        // The floors leave 60: an even 30 each, both still short.
+        {"both short", 260, {50, 70, 70, 70}},
+    };
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.caso);
+        EXPECT_EQ(ShareColumnWidths(colonne, k.spazio), k.larghezze);
+    }
+}
