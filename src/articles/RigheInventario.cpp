@@ -167,8 +167,9 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
             continue;
         setPrintFont(canvas, 9, false);
         const std::array<QString, 9> v = testi(r);
-        const int oltre =
-            std::max(colonne[1].extraHeight(canvas, v[1]), colonne[2].extraHeight(canvas, v[2]));
+        int oltre = 0; // a figure too wide even at 6 points takes lines too
+        for (size_t c = 0; c < v.size(); ++c)
+            oltre = std::max(oltre, colonne[c].extraHeight(canvas, v[c]));
         if (elenco.primaDellaRiga(y, hRiga, oltre))
             setPrintFont(canvas, 9, false);
         colonne[0].left(canvas, y, v[0]);
