@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -68,6 +69,29 @@ constexpr std::array<const char *, 3> FimTable{"110010011", "101101101", "110101
 // The narrow-wide ladder of Code 39 and Interleaved 2 of 5, widest first.
 constexpr std::array<std::pair<int, int>, 9> Ladder{
     {{24, 9}, {20, 8}, {16, 6}, {13, 5}, {10, 4}, {8, 3}, {6, 2}, {5, 2}, {3, 1}}};
+
+struct Moduli {
+    int wide, narrow;
+};
+
+// The widest step of the ladder at which the symbol fits in `W`: `quiet(w)` narrow modules on
+// each side where the clear zone is kept (`zona`), `simbolo(w, n)` the symbol's own width. At the
+// widest step the modules grow 8:3, `W / scala` each.
+Moduli moduliLadder(int W, bool zona, const std::function<int(int)> &quiet,
+                    const std::function<int(int, int)> &simbolo, int scala)
+{
+    for (const auto &[w, n] : Ladder) {
+        const int q = zona ? quiet(w) : 0;
+        if (W >= n * q + simbolo(w, n)) {
+            if (w == 24) {
+                const int u = std::max(1, W / scala);
+                return {8 * u, 3 * u};
+            }
+            return {w, n};
+        }
+    }
+    return {2, 1};
+}
 
 int digitValue(QChar c)
 {
@@ -375,20 +399,10 @@ void TPrintBarcode::drawCode39(Context &c)
     const int len = int(m_text.size());
     if (c.W < 13 * len + 44)
         return cannotDraw(c);
-    int wide = 2, narrow = 1;
-    for (const auto &[w, n] : Ladder) {
-        const int q = ClearZone ? (w < 4 ? 16 : 20) : 0;
-        if (c.W >= n * q + (3 * w + 7 * n) * (len + 2)) {
-            wide = w;
-            narrow = n;
-            if (w == 24) {
-                const int u = std::max(1, c.W / (145 * len + 290 + (ClearZone ? 0 : 171)));
-                wide = 8 * u;
-                narrow = 3 * u;
-            }
-            break;
-        }
-    }
+    const auto zona = [](int w) { return w < 4 ? 16 : 20; };
+    const auto simbolo = [len](int w, int n) { return (3 * w + 7 * n) * (len + 2); };
+    const Moduli m = moduliLadder(c.W, ClearZone, zona, simbolo, 145 * len + 290 + (ClearZone ? 0 : 171));
+    const int wide = m.wide, narrow = m.narrow;
     const int quiet = (c.W - (3 * wide + 7 * narrow) * (len + 2) + narrow) / (2 * narrow);
     c.element(false, quiet * narrow, c.y0, c.H);
     const QString symbol = QLatin1Char('*') + m_text + QLatin1Char('*');
@@ -421,20 +435,10 @@ void TPrintBarcode::drawInterleaved(Context &c)
     const int len = int(t.size());
     if (c.W < 7 * len + 16)
         return cannotDraw(c);
-    int wide = 2, narrow = 1;
-    for (const auto &[w, n] : Ladder) {
-        const int q = ClearZone ? (w >= 4 ? 21 : w == 3 ? 20 : 12) : 0;
-        if (c.W >= n * q + 8 * n + (2 * w + 3 * n) * len) {
-            wide = w;
-            narrow = n;
-            if (w == 24) {
-                const int u = std::max(1, c.W / (75 * len + 222 + (ClearZone ? 0 : 189)));
-                wide = 8 * u;
-                narrow = 3 * u;
-            }
-            break;
-        }
-    }
+    const auto zona = [](int w) { return w >= 4 ? 21 : (w == 3 ? 20 : 12); };
+    const auto simbolo = [len](int w, int n) { return 8 * n + (2 * w + 3 * n) * len; };
+    const Moduli m = moduliLadder(c.W, ClearZone, zona, simbolo, 75 * len + 222 + (ClearZone ? 0 : 189));
+    const int wide = m.wide, narrow = m.narrow;
     const int quiet = (c.W - ((2 * wide + 3 * narrow) * len + 8 * narrow) + narrow) / (2 * narrow);
     c.element(false, quiet * narrow, c.y0, c.H);
     const int start = c.x;

@@ -2,6 +2,7 @@
 
 #include "Campo.h"
 #include "Cartella.h"
+#include "ElencoColonne.h"
 #include "FiltriArticoli.h"
 #include "GrigliaArticoli.h"
 #include "OrdiniSottoscorta.h"
@@ -9,12 +10,12 @@
 #include "Storico.h"
 #include "articoli.h"
 #include "db/Table.h"
-#include "foundation/startup/Config.h"
-#include "foundation/startup/ConfigGlobals.h"
+#include "foundation/printing/Stampa.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
-#include "foundation/printing/Stampa.h"
+#include "foundation/startup/Config.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "platform/BusyCursor.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
@@ -380,32 +381,14 @@ void TFDettaglio::BOrdinaClick()
 
 void TFDettaglio::Disegna(plat::Canvas &canvas)
 {
-    const int W = canvas.pageWidth() - 100;
-    const int L = 50;
-    const int piede = canvas.pageHeight() * 97 / 100;
-    const int u = W / 23;
-    const int inizio[] = {0, 3, 10, 15, 17, 19, 21, 23};
-    const QString titoli[] = {QStringLiteral("CODICE"),      QStringLiteral("ARTICOLO"),
-                              QStringLiteral("FORNITORE"),   QStringLiteral("GIACENZA"),
-                              QStringLiteral("SCORTA MIN."), QStringLiteral("PREZZO ACQ."),
-                              QStringLiteral("QUANTITA'")};
-    const auto x = [&](int c) { return L + inizio[c] * u; };
-    canvas.setBrushStyle(Qt::NoBrush);
+    ElencoColonne elenco(canvas, {0, 3, 10, 15, 17, 19, 21, 23}, 23,
+                         {QStringLiteral("CODICE"), QStringLiteral("ARTICOLO"), QStringLiteral("FORNITORE"),
+                          QStringLiteral("GIACENZA"), QStringLiteral("SCORTA MIN."),
+                          QStringLiteral("PREZZO ACQ."), QStringLiteral("QUANTITA'")},
+                         70, 1, 10);
+    const int W = elenco.W();
+    const auto x = [&](int c) { return elenco.x(c); };
     const int h12 = textHeightAt(canvas, 12);
-    const int hTitoli = textHeightAt(canvas, 7);
-    int pagina = 1;
-    const auto intestazione = [&](int &y) {
-        setPrintFont(canvas, 7, false);
-        for (int c = 0; c < 7; ++c)
-            centredText(canvas, (x(c) + x(c + 1)) / 2, y, titoli[c]);
-        y += hTitoli + 5;
-        canvas.line(L, y, x(7), y);
-        y += 10;
-        setPrintFont(canvas, 9, false);
-        centredText(canvas, W / 2, piede + hTitoli,
-                    QStringLiteral("- ") + QString::number(pagina) + QStringLiteral(" -"));
-        ++pagina;
-    };
     int y = 70;
     setPrintFont(canvas, 12, true);
     centredText(canvas, W / 2, y, FConfig ? FConfig->Ragione : QString());
@@ -418,7 +401,7 @@ void TFDettaglio::Disegna(plat::Canvas &canvas)
     setPrintFont(canvas, 8, false, true);
     centredText(canvas, W / 2, y, TestoData(plat::Clock::today()));
     y += 2 * h12;
-    intestazione(y);
+    elenco.intestazione(y);
 
     const int hRiga = textHeightAt(canvas, 9);
     db::Table lettore(m_db, QStringLiteral("SSCORTA"), TScorta->indexName());
@@ -455,24 +438,13 @@ void TFDettaglio::Disegna(plat::Canvas &canvas)
         int oltre = 0; // a figure too wide even at 6 points takes lines too
         for (size_t c = 0; c < v.size(); ++c)
             oltre = std::max(oltre, colonne[c].extraHeight(canvas, v[c]));
-        if (oltre > 0 && y + hRiga + oltre >= piede) {
-            canvas.newPage();
-            y = 70;
-            intestazione(y);
+        if (elenco.primaDellaRiga(y, hRiga, oltre))
             setPrintFont(canvas, 9, false);
-        }
         for (size_t c = 0; c < 3; ++c)
             colonne[c].left(canvas, y, v[c]);
         for (size_t c = 3; c < v.size(); ++c)
             colonne[c].right(canvas, y, v[c]);
-        y += hRiga + oltre;
-        canvas.line(L, y, x(7), y);
-        y += 7;
-        if (y + hRiga >= piede) {
-            canvas.newPage();
-            y = 70;
-            intestazione(y);
-        }
+        elenco.dopoLaRiga(y, hRiga, oltre);
     }
 }
 

@@ -1,13 +1,14 @@
 #include "RigheInventario.h"
 
-#include "Campo.h"
 #include "ArchivioArticoli.h"
-#include "foundation/shared/Giacenze.h"
+#include "Campo.h"
+#include "ElencoColonne.h"
 #include "db/Table.h"
-#include "foundation/startup/ConfigGlobals.h"
-#include "foundation/shared/Esporta.h"
-#include "foundation/shared/Routines.h"
 #include "foundation/printing/Stampa.h"
+#include "foundation/shared/Esporta.h"
+#include "foundation/shared/Giacenze.h"
+#include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/FittedColumn.h"
@@ -102,35 +103,15 @@ QStringList RigheExportInventario(db::Table &articoli)
 
 void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaInventario &opzioni)
 {
-    const int W = canvas.pageWidth() - 100;
-    const int L = 50;
-    const int piede = canvas.pageHeight() * 97 / 100;
-    const int u = W / 24;
-    // Column starts in units and widths.
-    const int inizio[] = {0, 3, 11, 12, 14, 16, 18, 20, 22, 24};
-    const QString titoli[] = {
-        QStringLiteral("CODICE"),     QStringLiteral("ARTICOLO"),  QStringLiteral("U.M."),
-        QStringLiteral("GIAC.PREC."), QStringLiteral("CARICO"),    QStringLiteral("SCARICO"),
-        QStringLiteral("GIACENZA"),   QStringLiteral("PREZZO A."), QStringLiteral("VALORE")};
-    const auto x = [&](int colonna) { return L + inizio[colonna] * u; };
-    canvas.setBrushStyle(Qt::NoBrush);
-
+    ElencoColonne elenco(canvas, {0, 3, 11, 12, 14, 16, 18, 20, 22, 24}, 24,
+                         {QStringLiteral("CODICE"), QStringLiteral("ARTICOLO"), QStringLiteral("U.M."),
+                          QStringLiteral("GIAC.PREC."), QStringLiteral("CARICO"), QStringLiteral("SCARICO"),
+                          QStringLiteral("GIACENZA"), QStringLiteral("PREZZO A."), QStringLiteral("VALORE")},
+                         50, 5, 14);
+    const int W = elenco.W();
+    const int L = elenco.L();
+    const auto x = [&](int colonna) { return elenco.x(colonna); };
     const int h12 = textHeightAt(canvas, 12);
-    const int hTitoli = textHeightAt(canvas, 7);
-    int pagina = 1;
-    const auto intestazione = [&](int &y) {
-        setPrintFont(canvas, 7, false);
-        for (int c = 0; c < 9; ++c)
-            centredText(canvas, (x(c) + x(c + 1)) / 2, y, titoli[c]);
-        y += hTitoli + 5;
-        for (int i = 0; i < 5; ++i)
-            canvas.line(L, y + i, x(9), y + i);
-        y += 14;
-        setPrintFont(canvas, 9, false);
-        centredText(canvas, W / 2, piede + hTitoli,
-                    QStringLiteral("- ") + QString::number(pagina) + QStringLiteral(" -"));
-        ++pagina;
-    };
 
     int y = 50;
     setPrintFont(canvas, 12, true);
@@ -145,7 +126,7 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
     setPrintFont(canvas, 10, false);
     centredText(canvas, W / 2, y, TestoData(plat::Clock::today()));
     y += 2 * h12;
-    intestazione(y);
+    elenco.intestazione(y);
 
     setPrintFont(canvas, 9, false);
     const int hRiga = textHeightAt(canvas, 9);
@@ -189,25 +170,14 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
         int oltre = 0; // a figure too wide even at 6 points takes lines too
         for (size_t c = 0; c < v.size(); ++c)
             oltre = std::max(oltre, colonne[c].extraHeight(canvas, v[c]));
-        if (oltre > 0 && y + hRiga + oltre >= piede) {
-            canvas.newPage();
-            y = 50;
-            intestazione(y);
+        if (elenco.primaDellaRiga(y, hRiga, oltre))
             setPrintFont(canvas, 9, false);
-        }
         colonne[0].left(canvas, y, v[0]);
         colonne[1].left(canvas, y, v[1]);
         colonne[2].centred(canvas, y, v[2]);
         for (size_t c = 3; c < v.size(); ++c)
             colonne[c].right(canvas, y, v[c]);
-        y += hRiga + oltre;
-        canvas.line(L, y, x(9), y);
-        y += 7;
-        if (y + hRiga >= piede) {
-            canvas.newPage();
-            y = 50;
-            intestazione(y);
-        }
+        elenco.dopoLaRiga(y, hRiga, oltre);
     }
     y += hRiga * 3 / 2;
     canvas.line(L, y, x(9), y);
