@@ -59,6 +59,8 @@ void TFAAcqPage::colonneGriglia()
     std::vector<plat::GridColumn> c = ColonneRighe(R, 32, 80, barcode);
     c[cQuantita].titleColor = QColor(255, 128, 0);
     c[cImporto].titleColor = Qt::gray;
+    // The description gives way: a quantity or an amount in the thousand billions shows whole.
+    c[cDescrizione].name = true;
     gvendita->setColumns(std::move(c));
 }
 
