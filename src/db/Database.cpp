@@ -70,8 +70,10 @@ void Database::beginTransaction(const QString &label)
         open();
     d->journal = std::make_unique<Journal>(d->folder, label);
     d->inTransaction = true;
-    for (const auto &st : d->tables)
+    for (const auto &st : d->tables) {
+        st->foundAsReadInSave = false;
         d->enlist(st);
+    }
 }
 
 void Database::commit()
@@ -96,9 +98,22 @@ void Database::commit()
     d->journal->commit([this, shopWrites] {
         if (shopWrites)
             Reader::checkSave(*this, *d->journal);
+        // Rows found as read earlier in the save and not written by it: another program's change
+        // since then would go unseen (the tables it writes are looked at again before each write).
+        for (const auto &st : d->enlisted) {
+            DbfFile &file = st->file();
+            if (!st->foundAsReadInSave || d->journal->undoFor(file) || !file.changedBehind(DbfFile::Look::Write))
+                continue;
+            file.noteChangedBehind();
+            throw DbfFile::changedError(file.path(), QStringLiteral("nulla è stato salvato: il programma mostra "
+                                                                    "i dati come sono ora; ripetere il "
+                                                                    "salvataggio."));
+        }
     });
-    for (const auto &st : d->enlisted)
+    for (const auto &st : d->enlisted) {
         st->file().setJournal(nullptr);
+        st->foundAsReadInSave = false;
+    }
     d->enlisted.clear();
     d->journal.reset();
     d->inTransaction = false;
@@ -138,6 +153,8 @@ void Database::rollback()
             if (t->d->st == st)
                 t->refresh();
     }
+    for (const auto &st : d->enlisted)
+        st->foundAsReadInSave = false;
     d->enlisted.clear();
     d->journal.reset();
     d->inTransaction = false;

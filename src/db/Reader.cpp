@@ -151,6 +151,46 @@ void Reader::noteMemo(Held &h, const SharedTable &st, uint32_t recno)
         at->second.memo = heldMemoPrint(st.file(), st.file().record(recno), recno);
 }
 
+void Reader::noteAll(Held &h, const SharedTable &st)
+{
+    const DbfFile &file = st.file();
+    if (h.whole) {
+        noteRow(h, st, 0); // held whole already: taken as it is now when renewing
+        return;
+    }
+    if (!renewing() && st.liveCount() > kRowsHeld) {
+        // A walk would pass the limit and end holding the table whole, as it is now.
+        h.rows.clear();
+        h.whole = true;
+        h.seenSerial = st.serial();
+        h.seenReloads = st.outsideReloads();
+        return;
+    }
+    for (uint32_t recno = 0; recno < file.recordCount(); ++recno)
+        if (!file.isDeleted(recno))
+            noteRow(h, st, recno);
+}
+
+Reader::Stamp Reader::stampOf(const Table &t)
+{
+    const std::shared_ptr<SharedTable> st =
+        t.active() && t.database() ? t.database()->tableAt(t.file().path()) : nullptr;
+    if (!st)
+        return {};
+    return {st->serial(), st->changes(), st->outsideReloads()};
+}
+
+void Reader::noteAllRead(const Table &t)
+{
+    Reader *r = current();
+    if (!r)
+        return;
+    if (!t.active() || !t.database())
+        return;
+    if (const std::shared_ptr<SharedTable> st = t.database()->tableAt(t.file().path()))
+        r->noteAll(r->held(st), *st);
+}
+
 bool Reader::sameAsRead(const Held &h, const SharedTable &st, const Journal *journal) const
 {
     const DbfFile &file = st.file();

@@ -30,6 +30,7 @@ class Database;
 class DbfFile;
 class SharedTable;
 class Journal;
+class Table;
 
 class Reader : public QObject {
     Q_OBJECT
@@ -70,6 +71,18 @@ class Reader : public QObject {
     // is found now (readAgain follows). Failures are told as a read's are, never thrown.
     void lookAtTables();
 
+    // What the rows of an open cursor's table are now: two equal stamps, the same rows. It moves
+    // with every row the program writes, every reading again after another program's change and
+    // a table read afresh from its file. A closed cursor has the empty stamp.
+    struct Stamp {
+        uint64_t serial = 0, changes = 0, reloads = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+    static Stamp stampOf(const Table &t);
+    // Every live row of the cursor's table written down as read by the current reader, as a walk
+    // over all of them would (a list made from them before, shown again as it was).
+    static void noteAllRead(const Table &t);
+
     // Engine side.
     struct Row {
         uint64_t print = 0; // the row's bytes
@@ -94,6 +107,8 @@ class Reader : public QObject {
     // A cursor's move onto `recno` of `st`, and a memo of that row read.
     void noteRow(Held &h, const SharedTable &st, uint32_t recno);
     void noteMemo(Held &h, const SharedTable &st, uint32_t recno);
+    // Every live row of `st` read, as a walk over all of them notes them.
+    void noteAll(Held &h, const SharedTable &st);
 
     // `st` was read again from its file, changed by another program (or read afresh after such a
     // change): every reader whose rows of it are no longer as read is told.

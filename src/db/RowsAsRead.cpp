@@ -79,6 +79,8 @@ void Table::checkRowAsRead(const RowsAsRead &read)
         throw DbfFile::changedError(path,
                                     QStringLiteral("la riga in modifica non è più quella letta: nulla è "
                                                    "stato salvato; il programma la mostra com'è ora."));
+    if (file.inSave())
+        d->st->foundAsReadInSave = true;
 }
 
 void Table::checkViewAsRead(const RowsAsRead &read)
@@ -104,6 +106,8 @@ void Table::checkViewAsRead(const RowsAsRead &read)
         throw DbfFile::changedError(path,
                                     QStringLiteral("le righe del documento non sono più quelle lette: nulla "
                                                    "è stato salvato; il programma le mostra come sono ora."));
+    if (file.inSave())
+        d->st->foundAsReadInSave = true;
 }
 
 } // namespace db

@@ -197,6 +197,9 @@ class SharedTable {
     // Cursors that have the table open.
     std::vector<Table *> cursors;
     bool exclusive = false;
+    // Rows of it found as a screen read them inside the open save (Table::checkRowAsRead,
+    // checkViewAsRead): its file is looked at again once the journal is on disk.
+    bool foundAsReadInSave = false;
 
   private:
     bool tagsHeld() const; // some open cursor has an active tag

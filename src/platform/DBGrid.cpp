@@ -197,7 +197,10 @@ DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_mod
     // A rebuilt model has no current cell: the cursor's row becomes current at once (the view
     // handled the reset before, being connected first). The new rows may want other widths.
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::followCursor);
-    const auto nuoveRighe = [this] { m_widestKnown = false; };
+    const auto nuoveRighe = [this] {
+        m_widestKnown = false;
+        m_rowNeedsCount = -1;
+    };
     connect(m_model, &QAbstractItemModel::modelReset, this, nuoveRighe);
     connect(m_model, &QAbstractItemModel::dataChanged, this, nuoveRighe);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, nuoveRighe);
@@ -230,6 +233,8 @@ void DBGrid::setDataSource(db::Table *table)
 void DBGrid::setColumns(std::vector<GridColumn> columns)
 {
     m_model->setColumns(std::move(columns));
+    m_captions.clear();
+    m_rowNeedsCount = -1;
     const auto &cols = m_model->columns();
     m_fits = std::any_of(cols.begin(), cols.end(), [](const GridColumn &c) { return c.name && c.width > 0; });
     m_extraNeed.assign(cols.size(), {0, 0});
@@ -246,7 +251,7 @@ void DBGrid::applyWidths()
     for (int c = 0; c < int(cols.size()); ++c) {
         setColumnHidden(c, cols[size_t(c)].width == 0);
         if (cols[size_t(c)].width > 0 && !m_fits)
-            setColumnWidth(c, lista ? std::max(cols[size_t(c)].width, captionWidth(horizontalHeader(), c))
+            setColumnWidth(c, lista ? std::max(cols[size_t(c)].width, captionNeed(c))
                                     : cols[size_t(c)].width);
     }
     fitColumns();
@@ -316,6 +321,27 @@ void DBGrid::forgetWidths()
     m_smallWidth.clear();
     m_advanceKnown = false;
     m_widestKnown = false;
+    m_captions.clear();
+    m_rowNeedsCount = -1;
+}
+
+int DBGrid::captionNeed(int column) const
+{
+    const QHeaderView *h = horizontalHeader();
+    if (h->font() != m_captionFont || h->style() != m_captionStyle || h->highlightSections() != m_captionBold) {
+        m_captions.clear();
+        m_captionFont = h->font();
+        m_captionStyle = h->style();
+        m_captionBold = h->highlightSections();
+    }
+    if (m_captions.size() != size_t(m_model->columnCount()))
+        m_captions.assign(size_t(m_model->columnCount()), -1);
+    if (column < 0 || size_t(column) >= m_captions.size())
+        return captionWidth(h, column);
+    int &w = m_captions[size_t(column)];
+    if (w < 0)
+        w = captionWidth(h, column);
+    return w;
 }
 
 void DBGrid::fitColumns()
@@ -340,6 +366,12 @@ void DBGrid::fitColumns()
         m_widestKnown = true;
     }
     const std::vector<QStringList> &larghi = m_widest;
+    // The rows' texts measured once per set of rows in view.
+    if (m_rowNeedsFrom != prima || m_rowNeedsCount != righe || m_rowNeeds.size() != cols.size()) {
+        m_rowNeeds.assign(cols.size(), {-1, -1}); // a column shown later is measured then
+        m_rowNeedsFrom = prima;
+        m_rowNeedsCount = righe;
+    }
     std::vector<ColumnNeed> needs(cols.size());
     for (int c = 0; c < int(cols.size()); ++c) {
         if (isColumnHidden(c))
@@ -349,7 +381,7 @@ void DBGrid::fitColumns()
         k.name = col.name;
         k.weight = std::max(1, col.width);
         // The header makes no section narrower than its least.
-        k.floor = std::max({captionWidth(horizontalHeader(), c), textWidth(col.sample),
+        k.floor = std::max({captionNeed(c), textWidth(col.sample),
                             horizontalHeader()->minimumSectionSize()});
         k.floor = std::max(k.floor, m_extraNeed[size_t(c)].second);
         k.need = std::max(k.floor, m_extraNeed[size_t(c)].first);
@@ -358,15 +390,21 @@ void DBGrid::fitColumns()
             k.need = std::max(k.need, col.width);
         // A figure is never narrower than its texts in the smallest type; a name gives way.
         int &piccolo = col.name ? k.whole : k.floor;
-        const auto misura = [&](const QString &t) {
-            k.need = std::max(k.need, textWidth(t));
-            piccolo = std::max(piccolo, smallWidth(t));
-        };
-        for (int r = prima; r < prima + righe; ++r)
-            misura(cellText(r, c));
-        if (size_t(c) < larghi.size())
-            for (const QString &t : larghi[size_t(c)])
-                misura(t);
+        auto &[pieno, minimo] = m_rowNeeds[size_t(c)];
+        if (pieno < 0) {
+            pieno = minimo = 0;
+            const auto misura = [&](const QString &t) {
+                pieno = std::max(pieno, textWidth(t));
+                minimo = std::max(minimo, smallWidth(t));
+            };
+            for (int r = prima; r < prima + righe; ++r)
+                misura(cellText(r, c));
+            if (size_t(c) < larghi.size())
+                for (const QString &t : larghi[size_t(c)])
+                    misura(t);
+        }
+        k.need = std::max(k.need, pieno);
+        piccolo = std::max(piccolo, minimo);
     }
     // The room inside the frame, beside the row marks and the vertical scroll bar (kept whether
     // it shows or not, so rows coming and going do not move the columns).

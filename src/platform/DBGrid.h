@@ -86,6 +86,16 @@ class DBGrid : public QTableView {
     // A text's width from its 8-bit bytes, the advances of its letters summed (no layout).
     double estimate(QByteArrayView bytes) const;
     void forgetWidths(); // the font or the style changed
+    // A column's caption width (captionWidth), kept until the columns or the header's type change.
+    int captionNeed(int column) const;
+    mutable std::vector<int> m_captions;
+    mutable QFont m_captionFont;
+    mutable const QStyle *m_captionStyle = nullptr;
+    mutable bool m_captionBold = false;
+    // What the rows measured last need by column (full type, smallest type), kept while the same
+    // rows are in view: the list's own totals fit the grid again right after a new set of rows.
+    std::vector<std::pair<int, int>> m_rowNeeds;
+    int m_rowNeedsFrom = -1, m_rowNeedsCount = -1;
     mutable QHash<QString, int> m_fullWidth, m_smallWidth;
     mutable std::array<double, 256> m_advance{};
     mutable bool m_advanceKnown = false;

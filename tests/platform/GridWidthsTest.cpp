@@ -158,3 +158,46 @@ TEST_F(GridWidths, AFigureCutEvenInTheSmallestTypeShowsWholeWhenPointedAt)
     g.setColumnWidth(2, 200);
     EXPECT_EQ(suggerimento(g, Righe - 1, 2), QString());
 }
+
+// Each new set of rows is measured again: a longer name another filter brings in reads whole,
+// in a list no longer than a screenful and in one that scrolls, past its first screenful too.
+TEST_F(GridWidths, ALongerNameAnotherFilterBringsInReadsWhole)
+{
+    const QString lungo = QStringLiteral("LAMPADINA A TESTA SVASATA ALOGENA 12V");
+    riempi({"", 250, lungo, true});
+    DBGrid g(QStringLiteral("g1"));
+    g.setReadOnly(true);
+    g.setRowSelect(true);
+    g.setDataSource(t.get());
+    g.setColumns(colonne());
+    g.resize(330, 300);
+    g.show();
+    const db::Filter soloCorti = db::Filter::eq(QStringLiteral("NOME"), QStringLiteral("Rossi Mario"));
+    const struct {
+        const char *caso;
+        db::Filter filtro; // none: every row
+        int righe;
+    } passi[] = {
+        {"the short names alone", soloCorti, Righe - 1},
+        {"the long name's row alone", db::Filter::eq(QStringLiteral("CODICE"), QStringLiteral("251")), 1},
+        {"the short names again", soloCorti, Righe - 1},
+        {"every row, the long name past the first screenful", {}, Righe},
+    };
+    for (const auto &p : passi) {
+        SCOPED_TRACE(p.caso);
+        if (p.filtro.isEmpty())
+            t->clearFilter();
+        else
+            t->setFilter(p.filtro);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(g.model()->rowCount(), p.righe);
+        bool visto = false;
+        for (int r = 0; r < p.righe; ++r)
+            for (int c = 0; c < 3; ++c) {
+                visto = visto || g.cellText(r, c) == lungo;
+                EXPECT_LE(SpazioCella(&g, r, c), g.columnWidth(c)) << r << ", " << c << ": " << g.cellText(r, c).toStdString();
+            }
+        EXPECT_EQ(visto, p.righe != Righe - 1);
+        EXPECT_LE(FineColonne(&g), g.viewport()->width());
+    }
+}

@@ -208,8 +208,6 @@ TEST_P(RigheCambiateTest, ASaveOverLinesAnotherProgramChangedIsRefusedAndTheEdit
     // (the last moment before the writes).
     for (const int momento : {0, 1, 2}) {
         const bool stessoTurno = momento == 1, nelSalvataggio = momento == 2;
-        if (nelSalvataggio && !conRighe)
-            continue; // the invoice without lines saves in more than one step: not asked here yet
         // Each change writes a value the cell does not hold yet.
         const QString quantita = nelSalvataggio ? QStringLiteral("55") : QStringLiteral("77");
         const QString telefono = nelSalvataggio ? QStringLiteral("0519999") : QStringLiteral("0517777");
@@ -294,7 +292,7 @@ TEST_P(RigheCambiateTest, ASaveOverLinesAnotherProgramChangedIsRefusedAndTheEdit
             controllaSalvato(e, mostrate);
         } else {
             EXPECT_EQ(leggi(QLatin1String(e.testata)).last().toObject()["TELEFONO"].toString().toStdString(),
-                      "0517777");
+                      telefono.toStdString());
             const QJsonObject bolla = leggi(QStringLiteral("BOLLEACQ")).first().toObject();
             EXPECT_EQ(bolla["NRIFPERBOL"].toInt(), numReg);
             if (stessoTurno) {

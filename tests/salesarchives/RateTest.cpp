@@ -11,6 +11,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/DBGrid.h"
 #include "platform/PrintJob.h"
+#include "platform/Schermi.h"
 #include "platform/RecordingCanvas.h"
 #include "salesarchives/rate/Arcpagam.h"
 #include "salesarchives/rate/Gestpag1.h"
@@ -353,6 +354,83 @@ TEST_F(Rate, AnotherProgramsChangeToTheInvoicesIsFollowedByTheOpenList)
     altro::scriviCelle(vendite, 0, {QStringLiteral("PRATA2=333")});
     clic();
     controlla(false);
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// The list closed and shown again: whatever changed the invoices or the list's own table while it
+// was closed shows, and an unchanged list still follows another program's change once it is open.
+TEST_F(Rate, AListShownAgainShowsWhatChangedWhileItWasClosed)
+{
+    const QString vendite = dir.dati() + QStringLiteral("/VENDITE.DBF");
+    const QString tabella3 = dir.dati() + QStringLiteral("/TABLE3.DBF");
+    // A screen of the work panel, as the main window shows it: closing it forgets what it read.
+    plat::SegnaPannello(&pannello);
+    const std::shared_ptr<void> togli(nullptr, [](void *) { plat::SegnaPannello(nullptr); });
+    mostra(true);
+    const auto riapri = [&] {
+        FArcPagam->BUscitaClick();
+        QCoreApplication::processEvents();
+        FArcPagam->show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        FArcPagam->cdata->setCurrentIndex(int(Periodo::Qualsiasi));
+        QCoreApplication::processEvents();
+    };
+    // What the open list shows against the headers as python3-dbfread reads them now.
+    const auto controlla = [&] {
+        EXPECT_EQ(costruite(), attese(true));
+        int righe = 0;
+        double totale = 0;
+        for (const Riga &r : attese(true)) {
+            ++righe;
+            totale += std::get<4>(r);
+        }
+        EXPECT_EQ(FArcPagam->pnumero->text(), QString::number(righe));
+        EXPECT_NEAR(altro::numero(FArcPagam->ptotale->text()), totale, 0.005)
+            << FArcPagam->ptotale->text().toStdString();
+    };
+    const struct {
+        const char *caso;
+        std::function<void()> cambia;
+    } casi[] = {
+        {"nothing changed", [] {}},
+        {"another program marks ALFA's first instalment of invoice 11 paid",
+         [&] { altro::scriviCelle(vendite, 1, {QStringLiteral("SRATA1=T")}); }},
+        {"another program changes the second instalment of invoice 10/A to 333",
+         [&] { altro::scriviCelle(vendite, 0, {QStringLiteral("PRATA2=333")}); }},
+        {"the dialog marks the third instalment of invoice 10/A paid",
+         [&] {
+             PianoRate p = LeggiPianoRate(FDB->Database, true, 1);
+             ASSERT_TRUE(p.trovato);
+             p.saldata[2] = true;
+             SalvaPianoRate(FDB->Database, true, 1, p);
+         }},
+        {"another program blanks a note in the list's own table",
+         [&] { altro::scriviCelle(tabella3, 0, {QStringLiteral("NOTE=ALTERATA")}); }},
+        {"the supplier list made meanwhile", [&] { BuildRate(FDB->Database, false); }},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        c.cambia();
+        riapri();
+        controlla();
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+
+    // Shown again with nothing changed, the list still follows another program's change to the
+    // invoices as the owner goes on.
+    riapri();
+    ASSERT_EQ(FArcPagam->cnp->isChecked(), false);
+    dialogs.expectError(QStringLiteral("VENDITE.DBF è stato cambiato da un altro programma"));
+    altro::scriviCelle(vendite, 2, {QStringLiteral("SRATA2=F")});
+    QTest::mouseClick(FArcPagam->cnp, Qt::LeftButton, {}, QPoint(4, FArcPagam->cnp->height() / 2));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(costruite(), attese(true));
+    int nonPagate = 0;
+    for (const Riga &r : attese(true))
+        nonPagate += std::get<5>(r) ? 0 : 1;
+    EXPECT_EQ(FArcPagam->pnumero->text(), QString::number(nonPagate));
     EXPECT_EQ(dialogs.pending(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "salesarchives/browser/Membro.h"
 
 #include <QFont>
+#include <QHash>
 #include <QWidget>
 
 #include <vector>
@@ -94,6 +95,14 @@ class TFArchivioBrowser : public QWidget {
     // its totals need as they were moves nothing.
     QFont m_fontPannelli;
     int m_cifra = 0; // the widest character of an amount in the panels' font
+    // The widths of the totals met so far in the panels' font and in the smallest, by text: a
+    // filter shown again (another customer, then back) measures none of them again.
+    struct LarghezzaTotale {
+        int pieno = 0, piccolo = 0; // whole pixels, as the panels are sized
+        qreal esatta = 0;           // to the fraction, as the text is laid out
+    };
+    QHash<QString, LarghezzaTotale> m_larghezzeTotali;
+    const LarghezzaTotale &larghezzaTotale(const QString &testo);
     std::vector<int> m_ultime;
     int m_ultimaLarghezza = -1;
     bool m_posando = false; // the columns are being set: the panels are laid once, after

@@ -80,14 +80,12 @@ void TFArchivioBrowser::ResizeColumns()
     const QFont fontePannello = fontePannelli();
     if (fontePannello != m_fontPannelli) {
         m_fontPannelli = fontePannello;
+        m_larghezzeTotali.clear();
         const QFontMetrics fm(fontePannello);
         m_cifra = 0;
         for (const QChar c : QStringLiteral("0123456789.,- \u20AC"))
             m_cifra = qMax(m_cifra, fm.horizontalAdvance(c));
     }
-    const QFontMetrics fmPannello(fontePannello);
-    QFont piccolo = fontePannello;
-    piccolo.setPointSizeF(plat::WholeFigureDelegate::SmallestPoints);
     m_posando = true;
     for (size_t i = 0; i < m.colonne.size(); ++i) {
         const ColonnaArchivio &c = m.colonne[i];
@@ -96,8 +94,9 @@ void TFArchivioBrowser::ResizeColumns()
         int totale = 0, minimo = 0;
         if (const QLabel *p = pannelloDi(c); p && pannelloInUso(p) && !p->text().isEmpty()) {
             const int contorno = 2 * p->margin() + 2 * p->frameWidth() + 2;
-            totale = fmPannello.horizontalAdvance(p->text()) + contorno;
-            minimo = int(std::ceil(QFontMetricsF(piccolo).horizontalAdvance(p->text()))) + contorno;
+            const LarghezzaTotale &misura = larghezzaTotale(p->text());
+            totale = misura.pieno + contorno;
+            minimo = misura.piccolo + contorno;
         }
         g1->setColumnNeed(int(i), totale, minimo);
     }
@@ -127,6 +126,21 @@ void TFArchivioBrowser::ResizeColumns()
     if (ENumFat)
         ENumFat->setFixedWidth(fm.horizontalAdvance(QStringLiteral("000000")) + 16);
     posaPannelli();
+}
+
+const TFArchivioBrowser::LarghezzaTotale &TFArchivioBrowser::larghezzaTotale(const QString &testo)
+{
+    if (const auto nota = m_larghezzeTotali.constFind(testo); nota != m_larghezzeTotali.cend())
+        return *nota;
+    if (m_larghezzeTotali.size() >= 1024)
+        m_larghezzeTotali.clear();
+    QFont piccolo = m_fontPannelli;
+    piccolo.setPointSizeF(plat::WholeFigureDelegate::SmallestPoints);
+    LarghezzaTotale l;
+    l.pieno = QFontMetrics(m_fontPannelli).horizontalAdvance(testo);
+    l.piccolo = int(std::ceil(QFontMetricsF(piccolo).horizontalAdvance(testo)));
+    l.esatta = QFontMetricsF(m_fontPannelli).horizontalAdvance(testo);
+    return *m_larghezzeTotali.insert(testo, l);
 }
 
 bool TFArchivioBrowser::pannelloInUso(const QLabel *p) const
@@ -164,9 +178,10 @@ void TFArchivioBrowser::adattaPannello(QLabel *p, const QFont &fonte)
     // A total wider than its column, which gave way to names and dates, in a smaller type. One no
     // wider than its characters at their widest is known to fit without measuring.
     const int spazio = p->contentsRect().width() - 2 * p->margin();
-    const QFont f = m_cifra > 0 && int(p->text().size()) * m_cifra <= spazio
-                        ? fonte
-                        : plat::WholeFigureDelegate::fitted(fonte, p->text(), spazio);
+    const bool entra = (m_cifra > 0 && int(p->text().size()) * m_cifra <= spazio) ||
+                       (fonte == m_fontPannelli && fonte.pointSizeF() > 0 &&
+                        larghezzaTotale(p->text()).esatta <= spazio);
+    const QFont f = entra ? fonte : plat::WholeFigureDelegate::fitted(fonte, p->text(), spazio);
     if (p->font() != f)
         p->setFont(f);
 }

@@ -1,5 +1,6 @@
 #include "salesarchives/rate/Rate.h"
 
+#include "db/Reader.h"
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
 #include "platform/Canvas.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -41,16 +43,45 @@ QString chiaveScadenza(const QDate &d)
 
 } // namespace
 
+namespace {
+
+// The list last made: from which documents' table as it stood, and TABLE3 as it was left.
+struct ListaFatta {
+    bool IsCliente = true;
+    db::Reader::Stamp documenti, rate;
+    QStringList errori;
+};
+std::optional<ListaFatta> s_fatta;
+
+} // namespace
+
 QStringList BuildRate(db::Database &db, bool IsCliente)
 {
     QStringList errori;
     db::Table rate(&db, QStringLiteral("TABLE3"));
     rate.open();
+    {
+        // Neither the documents nor TABLE3 changed since the list was made from them (each looked
+        // at as a read does): the list stands. The documents count as read for the screen still.
+        db::Table doc(&db, IsCliente ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI"));
+        doc.setReadOnly(true);
+        doc.open();
+        doc.lookAtFile();
+        rate.lookAtFile();
+        if (s_fatta && s_fatta->IsCliente == IsCliente && s_fatta->documenti == db::Reader::stampOf(doc) &&
+            s_fatta->rate == db::Reader::stampOf(rate)) {
+            db::Reader::noteAllRead(doc);
+            return s_fatta->errori;
+        }
+    }
+    s_fatta.reset();
     db::SaveScope salva(db,
                         QStringLiteral("elenco rate")); // the scratch table rewritten in one save
     db::Table doc(&db, IsCliente ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI"));
     doc.setReadOnly(true);
     doc.open();
+    doc.lookAtFile();
+    const db::Reader::Stamp letti = db::Reader::stampOf(doc); // the documents the list is made from
     // Columns looked up once: the list is rebuilt from tens of thousands of documents.
     const db::Field acconti = doc.fieldByName("ISACCONTI"), tipo = doc.fieldByName("TIPO"),
                     nome = doc.fieldByName(IsCliente ? "CLIENTE" : "FORNITORE"),
@@ -157,6 +188,8 @@ QStringList BuildRate(db::Database &db, bool IsCliente)
         riempi();
     }
     salva.commit();
+    if (db::Reader::stampOf(doc) == letti) // not read again meanwhile: the list is theirs
+        s_fatta = ListaFatta{IsCliente, letti, db::Reader::stampOf(rate), errori};
     return errori;
 }
 
