@@ -177,13 +177,9 @@ TFArcArticoli::TFArcArticoli(db::Database *db, QWidget *parent)
     cl->addLayout(ricerca);
 
     gArticoli = GrigliaArticoli(QStringLiteral("gArticoli"), corpo);
-    DBNote = new plat::DBMemo(QStringLiteral("DBNote"), corpo);
-    DBNote->setDataSource(TArticoli, QStringLiteral("NOTE"));
-    DBNote->setReadOnly(true);
-    DBFoto = new plat::DBImage(QStringLiteral("DBFoto"), corpo);
-    DBFoto->setDataSource(TArticoli, QStringLiteral("FOTO"));
-    DBFoto->setReadOnly(true);
-    DBFoto->setFixedSize(140, 140);
+    const NoteFotoArticolo noteFoto = NoteEFotoArticolo(TArticoli, 140, corpo);
+    DBNote = noteFoto.note;
+    DBFoto = noteFoto.foto;
     DBNote->setFixedWidth(140);
     auto *centro = new QHBoxLayout;
     centro->addWidget(gArticoli, 1);

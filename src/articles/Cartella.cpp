@@ -35,6 +35,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -127,10 +129,12 @@ TFcartella::TFcartella(QWidget *parent)
     auto *ga = new QGridLayout(acquisto);
     EPrezzoAcq = edit("PREZZOACQ");
     EScoAcq = edit("SCOACQ");
+    // Captions above their boxes, so the four lists side by side leave each price the room of
+    // its whole figure at 800 x 600.
     ga->addWidget(new QLabel(QStringLiteral("Prezzo"), this), 0, 0);
-    ga->addWidget(EPrezzoAcq, 0, 1);
-    ga->addWidget(new QLabel(QStringLiteral("Sconto %"), this), 1, 0);
-    ga->addWidget(EScoAcq, 1, 1);
+    ga->addWidget(EPrezzoAcq, 1, 0);
+    ga->addWidget(new QLabel(QStringLiteral("Sconto %"), this), 2, 0);
+    ga->addWidget(EScoAcq, 3, 0);
     listini->addWidget(acquisto);
     for (int n = 0; n < 3; ++n) {
         auto *vendita = new QGroupBox(QStringLiteral("LISTINO VENDITA %1").arg(n + 1), this);
@@ -140,10 +144,10 @@ TFcartella::TFcartella(QWidget *parent)
         CIvaInc[n] = new plat::DBCheckBox(testo(kIvaInc[n]), QStringLiteral("IVA inc."), this);
         CIvaInc[n]->setDataSource(&Tarticolo, testo(kIvaInc[n]));
         gv->addWidget(new QLabel(QStringLiteral("Ricarico %"), this), 0, 0);
-        gv->addWidget(ERicarico[n], 0, 1);
-        gv->addWidget(new QLabel(QStringLiteral("Prezzo"), this), 1, 0);
-        gv->addWidget(EPrezzo[n], 1, 1);
-        gv->addWidget(CIvaInc[n], 2, 1);
+        gv->addWidget(ERicarico[n], 1, 0);
+        gv->addWidget(CIvaInc[n], 1, 1);
+        gv->addWidget(new QLabel(QStringLiteral("Prezzo"), this), 2, 0);
+        gv->addWidget(EPrezzo[n], 3, 0, 1, 2);
         listini->addWidget(vendita);
     }
     griglia->addLayout(listini, 1, 0, 1, 2);
@@ -347,6 +351,19 @@ bool TFcartella::inModifica() const
 
 bool TFcartella::FormActivate()
 {
+    // A price reads whole up to the largest its column holds with the price decimals.
+    {
+        const QString massimo = FormatNumero(1e9 - std::pow(10.0, -DecDet), DecDet);
+        for (plat::DBEdit *e : {EPrezzoAcq, EPrezzo[0], EPrezzo[1], EPrezzo[2]}) {
+            QStyleOptionFrame o;
+            o.initFrom(e);
+            const int cornice = 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e);
+            const QMargins m = e->textMargins();
+            // 4: the two pixels a line edit keeps inside its frame on each side.
+            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(massimo) + cornice + m.left() + m.right() +
+                               4 + 2);
+        }
+    }
     m_caricamento = true;
     m_senzaRecord = false;
     Descrizione.clear();

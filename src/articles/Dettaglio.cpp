@@ -452,8 +452,9 @@ void TFDettaglio::Disegna(plat::Canvas &canvas)
     for (lettore.first(); !lettore.eof(); lettore.next()) {
         setPrintFont(canvas, 9, false);
         const std::array<QString, 7> v = testi();
-        const int oltre =
-            std::max(colonne[1].extraHeight(canvas, v[1]), colonne[2].extraHeight(canvas, v[2]));
+        int oltre = 0; // a figure too wide even at 6 points takes lines too
+        for (size_t c = 0; c < v.size(); ++c)
+            oltre = std::max(oltre, colonne[c].extraHeight(canvas, v[c]));
         if (oltre > 0 && y + hRiga + oltre >= piede) {
             canvas.newPage();
             y = 70;

@@ -2,6 +2,8 @@
 
 #include "FiltriArticoli.h"
 #include "platform/DBGrid.h"
+#include "platform/DBImage.h"
+#include "platform/DBMemo.h"
 
 #include <QStyle>
 
@@ -47,4 +49,16 @@ int LarghezzaBarcode(const QWidget *griglia)
     // The cell's text margin on either side, as the item view lays it out, and the grid line.
     const int margine = griglia->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, griglia) + 1;
     return 13 * cifra + 2 * margine + 2;
+}
+
+NoteFotoArticolo NoteEFotoArticolo(db::Table *articoli, int lato, QWidget *parent)
+{
+    auto *note = new plat::DBMemo(QStringLiteral("DBNote"), parent);
+    note->setDataSource(articoli, QStringLiteral("NOTE"));
+    note->setReadOnly(true);
+    auto *foto = new plat::DBImage(QStringLiteral("DBFoto"), parent);
+    foto->setDataSource(articoli, QStringLiteral("FOTO"));
+    foto->setReadOnly(true);
+    foto->setFixedSize(lato, lato);
+    return {note, foto};
 }

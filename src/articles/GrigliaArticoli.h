@@ -12,9 +12,14 @@
 
 class QWidget;
 
+namespace db {
+class Table;
+}
 namespace plat {
 class DBGrid;
-}
+class DBImage;
+class DBMemo;
+} // namespace plat
 
 // A read-only grid with row selection.
 plat::DBGrid *GrigliaArticoli(const QString &nome, QWidget *parent);
@@ -30,3 +35,11 @@ std::vector<plat::GridColumn> ColonneArticolo(int peso = 1, int barcode = 85, in
 
 // The width an EAN-13 needs in the grid's font.
 int LarghezzaBarcode(const QWidget *griglia);
+
+// The notes (NOTE) and the photo (FOTO, `lato` pixels square) of the article `articoli` is on,
+// read-only, shown beside an article list.
+struct NoteFotoArticolo {
+    plat::DBMemo *note;
+    plat::DBImage *foto;
+};
+NoteFotoArticolo NoteEFotoArticolo(db::Table *articoli, int lato, QWidget *parent);

@@ -58,17 +58,21 @@ RigaInventario LeggiRigaInventario(db::Table &t)
     return r;
 }
 
+void TotaliInventario::aggiungi(const RigaInventario &r)
+{
+    carico += r.carico;
+    scarico += r.scarico;
+    giacenza += r.giacenza;
+    if (r.conPrezzo && r.valore > 0)
+        valore += r.valore;
+}
+
 TotaliInventario SommaInventario(db::Table &articoli)
 {
     TotaliInventario s;
     auto t = cursoreArticoli(articoli);
     for (t->first(); !t->eof(); t->next()) {
-        const RigaInventario r = LeggiRigaInventario(*t);
-        s.carico += r.carico;
-        s.scarico += r.scarico;
-        s.giacenza += r.giacenza;
-        if (r.conPrezzo && r.valore > 0)
-            s.valore += r.valore;
+        s.aggiungi(LeggiRigaInventario(*t));
     }
     return s;
 }
@@ -177,17 +181,14 @@ void DisegnaInventario(plat::Canvas &canvas, db::Table &articoli, const StampaIn
     TotaliInventario totali;
     for (t->first(); !t->eof(); t->next()) {
         const RigaInventario r = LeggiRigaInventario(*t);
-        totali.carico += r.carico;
-        totali.scarico += r.scarico;
-        totali.giacenza += r.giacenza;
-        if (r.conPrezzo && r.valore > 0)
-            totali.valore += r.valore;
+        totali.aggiungi(r);
         if (opzioni.soloConDeposito && r.giacenza == 0)
             continue;
         setPrintFont(canvas, 9, false);
         const std::array<QString, 9> v = testi(r);
-        const int oltre =
-            std::max(colonne[1].extraHeight(canvas, v[1]), colonne[2].extraHeight(canvas, v[2]));
+        int oltre = 0; // a figure too wide even at 6 points takes lines too
+        for (size_t c = 0; c < v.size(); ++c)
+            oltre = std::max(oltre, colonne[c].extraHeight(canvas, v[c]));
         if (oltre > 0 && y + hRiga + oltre >= piede) {
             canvas.newPage();
             y = 50;

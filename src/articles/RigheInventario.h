@@ -25,6 +25,8 @@ RigaInventario LeggiRigaInventario(db::Table &t);
 
 struct TotaliInventario {
     double carico = 0, scarico = 0, giacenza = 0, valore = 0;
+    // Counts `r` in: the value only where the row has one above 0.
+    void aggiungi(const RigaInventario &r);
 };
 
 // Over the rows in view of `articoli` (read through a cursor of its own, so `articoli` stays put).

@@ -2,6 +2,7 @@
 
 #include "ArchivioArticoli.h"
 #include "Campo.h"
+#include "GrigliaArticoli.h"
 #include "StoricoArticolo.h"
 #include "db/Table.h"
 #include "foundation/printing/Stampa.h"
@@ -168,29 +169,19 @@ int TFStorico::exec()
 
 void TFStorico::colonne(bool vendite)
 {
-    const auto colonna = [](const QString &campo, const QString &titolo, int larghezza, bool destra = false) {
-        plat::GridColumn c;
-        c.field = campo;
-        c.caption = titolo;
-        c.width = larghezza;
-        c.readOnly = true;
-        if (destra)
-            c.align = Qt::AlignRight | Qt::AlignVCenter;
-        return c;
-    };
     std::vector<plat::GridColumn> c;
-    c.push_back(colonna(QStringLiteral("CLIENTE"),
-                        vendite ? QStringLiteral("Cliente") : QStringLiteral("Fornitore"), 230));
-    c.push_back(colonna(QStringLiteral("TIPO"), QStringLiteral("TD"), 30));
-    c.push_back(colonna(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), 70));
-    c.push_back(colonna(QStringLiteral("DATA"), QStringLiteral("DATA"), 82));
-    plat::GridColumn q = colonna(QStringLiteral("QUANTITA"), QStringLiteral("QUANTITA"), 70, true);
+    c.push_back(ColonnaArticoli(QStringLiteral("CLIENTE"),
+                                vendite ? QStringLiteral("Cliente") : QStringLiteral("Fornitore"), 230));
+    c.push_back(ColonnaArticoli(QStringLiteral("TIPO"), QStringLiteral("TD"), 30));
+    c.push_back(ColonnaArticoli(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), 70));
+    c.push_back(ColonnaArticoli(QStringLiteral("DATA"), QStringLiteral("DATA"), 82));
+    plat::GridColumn q = ColonnaArticoli(QStringLiteral("QUANTITA"), QStringLiteral("QUANTITA"), 70, true);
     q.text = [](db::Table &t) { return FormatoQuantita(t.fieldByName(campo("QUANTITA")).asFloat(), 2); };
     c.push_back(q);
     for (const auto &[nome, titolo, lato] :
          {std::tuple{"PREZZOV", "Prezzo Ven.", true}, std::tuple{"PREZZOA", "Prezzo Acq.", false}}) {
         plat::GridColumn p =
-            colonna(QLatin1String(nome), QString::fromUtf8(titolo), lato == vendite ? 75 : 0, true);
+            ColonnaArticoli(QLatin1String(nome), QString::fromUtf8(titolo), lato == vendite ? 75 : 0, true);
         const QString n = QLatin1String(nome);
         p.text = [n](db::Table &t) { return FormatNumero(t.fieldByName(n).asFloat(), DecDet); };
         c.push_back(p);

@@ -1,14 +1,15 @@
 #include "articoli.h"
 
 #include "Cartella.h"
-#include "foundation/shared/Giacenze.h"
+#include "GrigliaArticoli.h"
 #include "RicercaArticoli.h"
 #include "SchedaLavoro.h"
 #include "db/Table.h"
-#include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/FormParts.h"
+#include "foundation/shared/Giacenze.h"
 #include "foundation/shared/Routines.h"
+#include "foundation/startup/ConfigGlobals.h"
 #include "platform/BusyCursor.h"
 #include "platform/DBGrid.h"
 #include "platform/DBImage.h"
@@ -158,13 +159,9 @@ TFArticoli::TFArticoli(db::Database *db, QWidget *parent)
             c.foreground = Qt::red;
     });
 
-    DBNote = new plat::DBMemo(QStringLiteral("DBNote"), this);
-    DBNote->setDataSource(TArticoli, QStringLiteral("NOTE"));
-    DBNote->setReadOnly(true);
-    DBFoto = new plat::DBImage(QStringLiteral("DBFoto"), this);
-    DBFoto->setDataSource(TArticoli, QStringLiteral("FOTO"));
-    DBFoto->setReadOnly(true);
-    DBFoto->setFixedSize(120, 120);
+    const NoteFotoArticolo noteFoto = NoteEFotoArticolo(TArticoli, 120, this);
+    DBNote = noteFoto.note;
+    DBFoto = noteFoto.foto;
 
     auto *ricerca = new QHBoxLayout;
     ricerca->addWidget(pannello(QStringLiteral("Codice"), this));

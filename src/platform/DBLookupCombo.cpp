@@ -1,6 +1,5 @@
 #include "DBLookupCombo.h"
 
-#include "FocusHighlight.h"
 #include "QuietCursor.h"
 
 #include <QAbstractItemView>
@@ -8,18 +7,7 @@
 
 namespace plat {
 
-DBLookupCombo::DBLookupCombo(const QString &name, QWidget *parent)
-    : QComboBox(parent), m_link(this, [this] { refresh(); })
-{
-    setObjectName(name);
-    FocusHighlight::install(this, FocusHighlight::EditColor);
-    connect(this, &QComboBox::activated, this, &DBLookupCombo::chosen);
-}
-
-void DBLookupCombo::setDataSource(db::Table *table, const QString &field)
-{
-    m_link.setDataSource(table, field);
-}
+DBLookupCombo::DBLookupCombo(const QString &name, QWidget *parent) : DBComboBase(name, parent) {}
 
 void DBLookupCombo::setLookup(db::Table *list, const QString &keyField, const QString &listField)
 {
@@ -48,12 +36,12 @@ void DBLookupCombo::load()
     m_dirty = false;
     m_loading = true;
     clear();
-    m_keys.clear();
+    m_valori.clear();
     if (m_list && m_list->active() && m_list->state() == db::Table::State::Browse) {
         const QuietCursor quiet(m_list.data());
         try {
             for (m_list->first(); !m_list->eof(); m_list->next()) {
-                m_keys << m_list->fieldByName(m_keyField).asString();
+                m_valori << m_list->fieldByName(m_keyField).asString();
                 addItem(m_list->fieldByName(m_listField).asString());
             }
         } catch (const db::DbError &) {
@@ -115,12 +103,7 @@ void DBLookupCombo::cerca(const QString &testo)
     m_loading = true;
     setCurrentIndex(-1);
     m_loading = false;
-    try {
-        if (!m_link.write([](db::Field &f) { f.clear(); }))
-            refresh();
-    } catch (const db::DbError &) {
-        refresh();
-    }
+    scrivi([](db::Field &f) { f.clear(); });
 }
 
 void DBLookupCombo::keyPressEvent(QKeyEvent *e)
@@ -168,41 +151,17 @@ bool DBLookupCombo::eventFilter(QObject *watched, QEvent *event)
 QString DBLookupCombo::currentKey() const
 {
     const int i = currentIndex();
-    return i >= 0 && i < m_keys.size() ? m_keys.at(i) : QString();
-}
-
-void DBLookupCombo::setReadOnly(bool on)
-{
-    m_link.setReadOnly(on);
-    setEnabled(!on);
+    return i >= 0 && i < m_valori.size() ? m_valori.at(i) : QString();
 }
 
 void DBLookupCombo::refresh()
 {
     if (m_dirty)
         load();
-    QString value;
-    if (m_link.readable()) {
-        try {
-            value = m_link.field().asString();
-        } catch (const db::DbError &) {
-        }
-    }
+    const QString value = valore();
     m_loading = true;
-    setCurrentIndex(value.isEmpty() ? -1 : int(m_keys.indexOf(value)));
+    setCurrentIndex(value.isEmpty() ? -1 : int(m_valori.indexOf(value)));
     m_loading = false;
-}
-
-void DBLookupCombo::chosen(int index)
-{
-    if (m_loading || index < 0 || index >= m_keys.size())
-        return;
-    try {
-        if (!m_link.write([&](db::Field &f) { f.setString(m_keys.at(index)); }))
-            refresh();
-    } catch (const db::DbError &) {
-        refresh();
-    }
 }
 
 } // namespace plat

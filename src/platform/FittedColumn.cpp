@@ -45,7 +45,7 @@ void textOnBaseline(Canvas &canvas, int x, int y, const QString &text, int point
     canvas.setFontSize(was);
 }
 
-QStringList brokenLines(const Canvas &canvas, const QString &text, int width)
+QStringList brokenLines(const Canvas &canvas, const QString &text, int width, bool figure)
 {
     if (canvas.textWidth(text) <= width)
         return {text};
@@ -53,7 +53,9 @@ QStringList brokenLines(const Canvas &canvas, const QString &text, int width)
     QStringList pieces;
     int from = 0;
     for (int i = 0; i < text.size(); ++i)
-        if (breaksAfter(text[i]) || (text[i] == QLatin1Char('-') && i > from)) {
+        // A figure keeps its decimals with its whole part.
+        if (!(figure && text[i] == QLatin1Char(',')) &&
+            (breaksAfter(text[i]) || (text[i] == QLatin1Char('-') && i > from))) {
             const int end = text[i] == QLatin1Char('-') ? i : i + 1;
             pieces << text.mid(from, end - from);
             from = end;
@@ -89,30 +91,113 @@ QStringList brokenLines(const Canvas &canvas, const QString &text, int width)
     return out;
 }
 
-void FittedColumn::fit(Canvas &canvas, const QString &text)
+namespace {
+
+// A text whose estimate is below this share of the widest one's cannot be the widest.
+constexpr double KeptShare = 0.85;
+// Texts kept as candidates at most, the widest first.
+constexpr size_t KeptCandidates = 64;
+
+} // namespace
+
+int FittedColumn::estimate(Canvas &canvas, const QString &text)
 {
-    const int was = canvas.font().size;
-    if (m_points < was)
-        canvas.setFontSize(m_points);
-    int points = pointsToFit(canvas, text, room());
-    if (m_kind == Kind::Text)
-        points = std::max(points, std::min(canvas.font().size, SmallestTextPoints));
-    m_points = points;
-    canvas.setFontSize(was);
+    // Advances in sixteenths of a pixel, from sixteen of the character in a row: whole pixels
+    // alone would add up to several percent on a page of screen resolution.
+    int w = 0;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 256) {
+            int &a = m_advance[u];
+            if (a == 0)
+                a = canvas.textWidth(QString(16, ch)) + 1; // + 1: 0 is "not measured yet"
+            w += a - 1;
+        } else {
+            w += canvas.textWidth(QString(16, ch));
+        }
+    }
+    return w / 16;
 }
 
-int FittedColumn::points(const Canvas &canvas) const
+void FittedColumn::fit(Canvas &canvas, const QString &text)
 {
+    const CanvasFont f = canvas.font();
+    if (!m_hasFont || !(f == m_font)) {
+        settle(canvas);
+        m_font = f;
+        m_hasFont = true;
+        m_widest = 0;
+        m_advance.fill(0);
+    }
+    // The column is never larger than the type it is fitted in.
+    m_points = std::min(m_points, f.size);
+    if (text.isEmpty())
+        return;
+    const int e = estimate(canvas, text);
+    // Fits at the fit font with room to spare for what the sum of advances leaves out (rounding,
+    // kerning): nothing to measure.
+    if (e <= room() * 97 / 100)
+        return;
+    // Too wide even at 6 points, with room for the estimate's error: a figure takes further lines
+    // at the column's size, a text takes the column to 6 points.
+    const int atSmallest = f.size > SmallestTextPoints ? room() * f.size / SmallestTextPoints : room();
+    if (f.size > SmallestTextPoints && e > atSmallest * 11 / 10) {
+        m_tooWide = true;
+        return;
+    }
+    // Only a text near the widest can decide the column's size.
+    const auto kept = [this, atSmallest] { return int(std::min(m_widest, atSmallest) * KeptShare); };
+    if (e < kept())
+        return;
+    m_candidates.push_back({e, text});
+    if (e > m_widest) {
+        m_widest = e;
+        const int below = kept();
+        std::erase_if(m_candidates, [below](const Candidate &c) { return c.estimate < below; });
+    }
+    if (m_candidates.size() > 2 * KeptCandidates) {
+        std::stable_sort(m_candidates.begin(), m_candidates.end(),
+                         [](const Candidate &a, const Candidate &b) { return a.estimate > b.estimate; });
+        m_candidates.resize(KeptCandidates);
+    }
+}
+
+void FittedColumn::settle(Canvas &canvas) const
+{
+    if (!m_hasFont || (m_candidates.empty() && !m_tooWide))
+        return;
+    const CanvasFont was = canvas.font();
+    canvas.setFont(m_font);
+    const int floor = std::min(m_font.size, SmallestTextPoints);
+    int p = std::min(m_points, m_font.size);
+    if (m_kind == Kind::Text && m_tooWide)
+        p = std::min(p, floor);
+    for (const Candidate &c : m_candidates) {
+        canvas.setFontSize(p);
+        const int q = pointsToFit(canvas, c.text, room());
+        if (q >= floor)
+            p = std::min(p, q);
+        else if (m_kind == Kind::Text)
+            p = std::min(p, floor);
+        // A figure that needs less than 6 points takes further lines instead.
+    }
+    m_points = p;
+    m_candidates.clear();
+    m_tooWide = false;
+    canvas.setFont(was);
+}
+
+int FittedColumn::points(Canvas &canvas) const
+{
+    settle(canvas);
     return std::min(canvas.font().size, m_points);
 }
 
 QStringList FittedColumn::lines(Canvas &canvas, const QString &text) const
 {
-    if (m_kind == Kind::Figure)
-        return {text};
     const int was = canvas.font().size;
     canvas.setFontSize(points(canvas));
-    QStringList out = brokenLines(canvas, text, room());
+    QStringList out = brokenLines(canvas, text, room(), m_kind == Kind::Figure);
     canvas.setFontSize(was);
     return out;
 }

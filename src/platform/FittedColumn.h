@@ -1,17 +1,28 @@
 #pragma once
 
 // The one rule of a printed column: every text whole, one type size per column, one baseline per
-// row. Every text of a column takes one size: the largest, no larger than the row's type, at which
-// each of them fits between the column's insets; a text in a smaller type stands on the row's
-// baseline, so the row still reads as one line. A figure (an amount, a date, a number, a code)
-// goes down to 4 points and is never broken; a text (a name, an address, an e-mail, a note) goes
-// down to 6 points, and one still too wide at its column's size takes further lines under the
-// first, broken at a blank, after a mark (@ . / ,) or before a dash, inside a word only when the
-// word alone is wider than the column: it never loses a character. A print measures a column's
-// texts first (fit), then draws them (right, left, centred), its row as tall as its lines need.
+// row, nothing below 6 points. Every text of a column takes one size: the largest, no larger than
+// the row's type, at which each of them fits between the column's insets, but no smaller than 6
+// points; a text in a smaller type stands on the row's baseline, so the row still reads as one
+// line. A figure (an amount, a date, a number, a code) that would need less than 6 points leaves
+// the column's size alone and takes further lines at it, broken after a group separator; a text
+// (a name, an address, an e-mail, a note) takes the column down to 6 points, and one still too
+// wide takes further lines under the first, broken at a blank, after a mark (@ . / ,) or before a
+// dash, inside a word only when the word alone is wider than the column: nothing loses a
+// character. A print measures a column's texts first (fit), then draws them (right, left,
+// centred), its row as tall as its lines need.
+//
+// Fitting a column does not lay out every text: each is first sized from the advances of its
+// characters, and only those that may be the widest of the column are measured whole, when the
+// column's size is first asked for.
 
 #include <QString>
 #include <QStringList>
+
+#include "Canvas.h"
+
+#include <array>
+#include <vector>
 
 namespace plat {
 
@@ -27,8 +38,9 @@ void textOnBaseline(Canvas &canvas, int x, int y, const QString &text, int point
 
 // `text` as lines no wider than `width` in the canvas's current font: the text itself when it
 // fits, else broken at blanks and after marks, inside a word only where the word alone is too
-// wide. Nothing but the blanks at a break is left out.
-QStringList brokenLines(const Canvas &canvas, const QString &text, int width);
+// wide. Nothing but the blanks at a break is left out. A `figure` breaks after its group
+// separators, never between its whole part and its decimals.
+QStringList brokenLines(const Canvas &canvas, const QString &text, int width, bool figure = false);
 
 class FittedColumn {
   public:
@@ -43,13 +55,12 @@ class FittedColumn {
     }
 
     // Makes the column's size one at which `text` fits too, measured in the canvas's current font
-    // (its size is the largest the column takes), a text column no smaller than 6 points.
+    // (its size is the largest the column takes), no smaller than 6 points.
     void fit(Canvas &canvas, const QString &text);
     // The size a text of the column takes on a row of the canvas's current type.
-    int points(const Canvas &canvas) const;
+    int points(Canvas &canvas) const;
 
-    // The lines `text` takes at the column's size on a row of the canvas's current type: one for
-    // a figure.
+    // The lines `text` takes at the column's size on a row of the canvas's current type.
     QStringList lines(Canvas &canvas, const QString &text) const;
     // How far below its row's first line `text` reaches with its further lines: 0 for one line.
     int extraHeight(Canvas &canvas, const QString &text) const;
@@ -67,12 +78,26 @@ class FittedColumn {
     Kind kind() const { return m_kind; }
 
   private:
+    struct Candidate {
+        int estimate;
+        QString text;
+    };
     int width(Canvas &canvas, const QString &text) const;
+    // The width of `text` in the fit font as the sum of its characters' advances.
+    int estimate(Canvas &canvas, const QString &text);
+    // The column's size from the texts kept as candidates for the widest.
+    void settle(Canvas &canvas) const;
     // Every line of `text`, each at the x `place` gives for its width.
     template <class Place> void draw(Canvas &canvas, int y, const QString &text, Place place) const;
     int m_left = 0, m_right = 0, m_inset = 10;
     Kind m_kind = Kind::Figure;
-    int m_points = Unfitted;
+    mutable int m_points = Unfitted;
+    mutable std::vector<Candidate> m_candidates;
+    mutable bool m_tooWide = false; // a text that needs less than 6 points was fitted
+    int m_widest = 0;               // the largest estimate among the texts fitted
+    bool m_hasFont = false;
+    CanvasFont m_font; // the font the texts are fitted in
+    std::array<int, 256> m_advance{};
 };
 
 } // namespace plat

@@ -1,9 +1,10 @@
 #include "articles/Cartella.h"
-#include "articles/CodiciArticolo.h"
 #include "FormInput.h"
 #include "Peers.h"
 #include "StartupFixture.h"
+#include "TotaliSchermo.h"
 #include "app/Program.h"
+#include "articles/CodiciArticolo.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Routines.h"
 #include "platform/DBCheckBox.h"
@@ -615,6 +616,42 @@ TEST_F(CartellaTest, NewSupplierAndClearedPhoto)
     t.first();
     EXPECT_EQ(t.fieldByName("FORNITORE").asString(), "Forniture D'Amico");
     EXPECT_EQ(t.fieldByName("NUMFOR").asString(), "1");
+}
+
+// A price of a million and more on the card opened at 800 x 600: each price box shows its whole
+// figure, its first digit as well as its last; so does the widest price the column holds.
+TEST_F(CartellaTest, MillionPricesReadWholeOnASmallScreen)
+{
+    Fcartella->resize(800, 600);
+    Fcartella->show();
+    int numero = 3;
+    for (const double prezzo : {1234567.89, 999999999.99}) {
+        SCOPED_TRACE(prezzo);
+        addArticle(numero, QStringLiteral("A%1").arg(numero), QString::number(numero * 111));
+        {
+            db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+            t.open();
+            ASSERT_TRUE(t.findKey(QString::number(numero)));
+            t.edit();
+            for (const char *campo : {"PREZZOACQ", "PRZBASE1", "PRZBASE2", "PRZBASE3"})
+                t.fieldByName(QLatin1String(campo)).setFloat(prezzo);
+            t.post();
+        }
+        ArchiveToWork(FDB->Database, "ARTICOLI", "ARTICOLO", numero, "CODICE");
+        ASSERT_TRUE(Fcartella->Prepara(false));
+        edit("DESCRIZION")->setFocus();
+        const QString atteso =
+            prezzo > 2e6 ? QStringLiteral("999.999.999,99") : QStringLiteral("1.234.567,89");
+        for (const char *campo : {"PREZZOACQ", "PRZBASE1", "PRZBASE2", "PRZBASE3"}) {
+            plat::DBEdit *e = edit(campo);
+            EXPECT_EQ(e->displayText(), atteso) << campo;
+            e->setCursorPosition(int(e->text().size())); // the last digit in view
+            EXPECT_TRUE(TotaleIntero(e)) << campo << " shows " << e->displayText().toStdString();
+        }
+        ++numero;
+    }
+    EXPECT_LE(Fcartella->minimumSizeHint().width(), 800);
+    EXPECT_LE(Fcartella->minimumSizeHint().height(), 600);
 }
 
 // The card with its Salva and Annulla buttons fits the 800 x 600 screen the shop may have.

@@ -2,6 +2,7 @@
 // the export read back with Python's csv, the print to PDF read back with pdftotext.
 
 #include "../foundation/Golden.h"
+#include "../platform/PdfColumns.h"
 #include "Peers.h"
 #include "StartupFixture.h"
 #include "articles/Inventar.h"
@@ -238,4 +239,56 @@ TEST_F(InventarioTest, LargeTotalsDoNotRunIntoEachOther)
             ultima = r.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     EXPECT_TRUE(ultima.contains(QStringLiteral("-33.166,00"))) << ultima.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(ultima.contains(QStringLiteral("33.166,00"))) << ultima.join(QLatin1Char('|')).toStdString();
+}
+
+// One absurd stock value among ordinary ones: its figure takes a second line instead of shrinking
+// the whole "VALORE" column, nothing is printed below 6 points (a word's box is about 1.11 times
+// its size) and no figure runs into its neighbour's column or over another word.
+TEST_F(InventarioTest, OneAbsurdValueTakesLinesAndNothingGoesBelowSixPoints)
+{
+    articolo(QStringLiteral("1"), QStringLiteral("CAFFE MOKA"), 10, 4.5);
+    articolo(QStringLiteral("2"), QStringLiteral("ZUCCHERO"), 20, 2);
+    articolo(QStringLiteral("3"), QStringLiteral("ERRORE DI CARICO"), 5000000, 900000000);
+    inventario->FormShow();
+    const QString pdf = dir.file(QStringLiteral("inventario.pdf"));
+    plat::PrintJob::setCurrent(plat::PrintDestination::pdf(pdf));
+    dialogs.expect(plat::DialogKind::ConfirmCancel, QStringLiteral("Solo articoli con deposito?"),
+                   plat::Answer::No);
+    inventario->BStampaClick();
+    const auto pagine = pdfWords(pdf);
+    ASSERT_EQ(pagine.size(), 1u);
+    const std::vector<PdfWord> &parole = pagine[0];
+    for (const PdfWord &w : parole)
+        EXPECT_GE(w.yMax - w.yMin, 6 * 1.11 - 0.1) << w.text.toStdString() << " is below 6 points";
+    for (const QString &e : overlappingWords(parole))
+        ADD_FAILURE() << e.toStdString();
+    const PdfWord *normale = findWord(parole, QStringLiteral("45,00"));
+    const PdfWord *nome = findWord(parole, QStringLiteral("MOKA"));
+    ASSERT_TRUE(normale && nome);
+    EXPECT_NEAR(normale->yMax - normale->yMin, nome->yMax - nome->yMin, 0.05);
+
+    // The columns as the layout places them: 24 units across the page less 100 pixels.
+    const int pagina = plat::PrintJob::pageSize(plat::PrintDestination::pdf(pdf), false).width();
+    const int u = (pagina - 100) / 24;
+    std::vector<int> bordi;
+    for (const int inizio : {0, 3, 11, 12, 14, 16, 18, 20, 22, 24})
+        bordi.push_back(50 + inizio * u);
+    const PdfWord *titolo = findWord(parole, QStringLiteral("VALORE"));
+    ASSERT_TRUE(titolo);
+    // The absurd value whole, on lines of its own column, read top to bottom.
+    const std::vector<PdfColumn> colonne = pdfColumns(bordi, pdfLeftMargin(pdf, pagina));
+    std::vector<PdfWord> ultima;
+    for (const PdfWord &w : parole)
+        if (w.yMin > titolo->yMax && w.xMin >= colonne.back().left - 0.2)
+            ultima.push_back(w);
+    std::stable_sort(ultima.begin(), ultima.end(),
+                     [](const PdfWord &a, const PdfWord &b) { return a.yMin < b.yMin; });
+    QString letto;
+    for (const PdfWord &w : ultima)
+        letto += w.text + QLatin1Char('|');
+    EXPECT_GE(letto.count(QLatin1Char('|')), 5) << letto.toStdString(); // two values, two lines, a total
+    EXPECT_TRUE(letto.remove(QLatin1Char('|')).contains(QStringLiteral("45,004.500.000.000.000.000,0040,00")))
+        << letto.toStdString();
+    for (const QString &e : wordsOutOfTheirColumns(parole, colonne, titolo->yMax, 1e9))
+        ADD_FAILURE() << e.toStdString();
 }

@@ -87,9 +87,59 @@ TEST(FittedColumn, ATextColumnTakesOneSizeDownToSixPointsThenMoreLines)
         }
     }
     EXPECT_EQ(letto.remove(QLatin1Char(' ')), QString(lungo).remove(QLatin1Char(' ')));
-    // A figure column is never broken: its size goes on down.
+}
+
+// A figure column takes one smaller size, never below 6 points, for the figures that fit at one;
+// a figure that would need less leaves the column's size alone and takes further lines at it,
+// broken after its group separators, each line whole inside the column.
+TEST(FittedColumn, AFigureThatWouldNeedLessThanSixPointsTakesLinesAndLeavesTheColumnAlone)
+{
+    RecordingCanvas c;
+    c.setFont(CanvasFont{QStringLiteral("Arial"), 9, false, false, false, Qt::black});
+    const QString solito = QStringLiteral("45,00"), largo = QStringLiteral("123.456,78"),
+                  assurdo = QStringLiteral("4.500.000.000.000.000,00");
+    c.setFontSize(8);
+    const int stanza = c.textWidth(largo); // the wide figure fits at 8 points
+    c.setFontSize(9);
     FittedColumn cifre(0, stanza + 20);
-    cifre.fit(c, lungo);
-    EXPECT_LT(cifre.points(c), 6);
-    EXPECT_EQ(cifre.lines(c, lungo).size(), 1);
+    for (const QString &t : {solito, assurdo, largo, solito})
+        cifre.fit(c, t);
+    EXPECT_EQ(cifre.points(c), 8);
+    EXPECT_EQ(cifre.lines(c, solito), QStringList{solito});
+    EXPECT_EQ(cifre.lines(c, largo), QStringList{largo});
+    const QStringList righe = cifre.lines(c, assurdo);
+    EXPECT_GE(righe.size(), 2);
+    EXPECT_EQ(righe.join(QString()), assurdo);
+    EXPECT_GT(cifre.extraHeight(c, assurdo), 0);
+    cifre.right(c, 0, assurdo);
+    for (const RecordedText &t : c.pages()[0].texts) {
+        EXPECT_EQ(t.font.size, 8) << t.text.toStdString();
+        EXPECT_GE(t.x, 10) << t.text.toStdString();
+        EXPECT_LE(t.x + t.width, stanza + 10) << t.text.toStdString();
+    }
+    // Alone, the absurd figure keeps the row's size.
+    FittedColumn sola(0, stanza + 20);
+    sola.fit(c, assurdo);
+    EXPECT_EQ(sola.points(c), 9);
+}
+
+// Many figures, each sized from its characters and only the widest measured whole: the column
+// takes the size the widest one needs, wherever it stands among them.
+TEST(FittedColumn, TheWidestOfManyFiguresDecidesTheSize)
+{
+    RecordingCanvas c;
+    c.setFont(CanvasFont{QStringLiteral("Arial"), 10, false, false, false, Qt::black});
+    const QString largo = QStringLiteral("8.888.888,88");
+    c.setFontSize(7);
+    const int stanza = c.textWidth(largo);
+    c.setFontSize(10);
+    for (int posto : {0, 500, 1999}) {
+        SCOPED_TRACE(posto);
+        FittedColumn cifre(0, stanza + 20);
+        for (int i = 0; i < 2000; ++i)
+            cifre.fit(c, i == posto
+                             ? largo
+                             : QStringLiteral("%1,%2").arg(1000 + i).arg(i % 100, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(cifre.points(c), 7);
+    }
 }

@@ -178,9 +178,28 @@ TEST_F(ListReportTest, WideFiguresStayWholeInsideTheirColumn)
     const auto pages = pdfWords(pdf);
     ASSERT_EQ(pages.size(), 1u);
     const auto &words = pages[0];
-    for (const char *figure : {"101.987.654,31", "104.987.654,34", "9.876.543.210,98"})
+    for (const char *figure : {"101.987.654,31", "104.987.654,34"})
         EXPECT_TRUE(findWord(words, QString::fromLatin1(figure)))
             << figure << " in " << pageText(words).toStdString();
+    // The ten-digit total would need less than 6 points: whole on lines of its own, read from the
+    // totals' line down, none of them below 6 points (a word's box is about 1.11 times its size).
+    {
+        const PdfWord *caption = findWord(words, QStringLiteral("TOTALI"));
+        ASSERT_TRUE(caption);
+        std::vector<PdfWord> total;
+        for (const PdfWord &w : words)
+            if (w.yMin >= caption->yMin - 0.5 && w.text != QLatin1String("TOTALI") &&
+                w.text != QLatin1String("Pag.") && w.text != QLatin1String("1"))
+                total.push_back(w);
+        std::stable_sort(total.begin(), total.end(),
+                         [](const PdfWord &a, const PdfWord &b) { return a.yMin < b.yMin; });
+        QString read;
+        for (const PdfWord &w : total) {
+            read += w.text;
+            EXPECT_GE(w.yMax - w.yMin, 6 * 1.11 - 0.1) << w.text.toStdString();
+        }
+        EXPECT_EQ(read, QStringLiteral("9.876.543.210,98")) << pageText(words).toStdString();
+    }
 
     // The columns: 10 mm margins, a band of 1200 units across the rest of the page.
     const int page = PrintJob::pageSize(PrintDestination::pdf(pdf), false).width();

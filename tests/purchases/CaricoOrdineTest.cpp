@@ -364,6 +364,15 @@ TEST_F(Carico, AnOrderThePurchaseEditorsWouldRefuseIsNotLoaded)
          QStringLiteral("Il documento non è stato salvato: i totali calcolati dalle righe non entrano "
                         "nell'archivio. Correggere le quantità.\rTabella ACQUISTI: il totale "
                         "20.898.600.000.000,00 non entra nella colonna TOTALE (15,5) con 2 decimali")},
+        // A line's amount and price kept the same way, the header's totals within their columns.
+        {"line amount with its decimals dropped", TipoCarico::Ddt, 10,
+         [&](bool g) { poni("ARCART_O", 10, 4, "IMPORTO", g ? 20898600000000.0 : 2.0); },
+         QStringLiteral("Il documento non è stato salvato: L'importo della riga 3 (TRASPORTO) è "
+                        "20.898.600.000.000,00, ma l'archivio tiene cifre fino a 999.999.999.999,99.")},
+        {"line price with its decimals dropped", TipoCarico::Fattura, 10,
+         [&](bool g) { poni("ARCART_O", 10, 1, "PREZZO", g ? 1000000000000.0 : 10.0); },
+         QStringLiteral("Il documento non è stato salvato: il prezzo della riga 1 (VITI) è "
+                        "1.000.000.000.000,00, ma l'archivio tiene cifre fino a 999.999.999.999,99.")},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.come);

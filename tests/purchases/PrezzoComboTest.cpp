@@ -3,11 +3,13 @@
 // a list price) and totals that the header cannot hold to the cent (the save stops with one
 // message; the totals boxes show their whole figure). What was stored is read back with dbfread.
 
+#include "GridFit.h"
 #include "OrdineFixture.h"
 #include "TotaliSchermo.h"
 #include "foundation/startup/Config.h"
 #include "platform/DBEdit.h"
 #include "platform/PrintJob.h"
+#include "platform/WholeFigureDelegate.h"
 #include "sales/editor/GrigliaRighe.h"
 
 #include <QApplication>
@@ -347,4 +349,29 @@ TEST_F(PrezzoCombo, DiscountOutsideZeroToHundredIsRefused)
         }
     }
     plat::PrintJob::setCurrent(plat::PrintDestination{});
+}
+
+// A thousand billion pieces typed into the order's grid at 800 x 600: the quantity and the line's
+// amount show whole in the list's type (the description gives way), as in every purchase editor.
+TEST_F(PrezzoCombo, AThousandBillionPiecesShowWholeInTheGrid)
+{
+    for (const Editore e : {Editore::Ordine, Editore::Fattura}) {
+        SCOPED_TRACE(nome(e));
+        apriEditore(e);
+        pannello.resize(800, 600);
+        page->resize(800, 600);
+        olioFinoAlPrezzo(QStringLiteral("1.000.000.000.000"));
+        digitaPrezzo(QStringLiteral("5"));
+        invio();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        plat::DBGrid *g = page->gvendita;
+        EXPECT_EQ(g->cellText(0, cQuantita), QStringLiteral("1.000.000.000.000"));
+        EXPECT_EQ(g->cellText(0, cImporto), QStringLiteral("5.000.000.000.000,00"));
+        for (const int c : {int(cQuantita), int(cPrezzo), int(cImporto)})
+            EXPECT_GE(g->columnWidth(c),
+                      g->fontMetrics().horizontalAdvance(g->cellText(0, c)) + plat::cellMargins(g))
+                << g->cellText(0, c).toStdString();
+        EXPECT_LE(FineColonne(g), g->viewport()->width());
+    }
 }

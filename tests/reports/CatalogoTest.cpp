@@ -1,14 +1,15 @@
 // The photo catalogue printed to PDF (texts by pdftotext, photos by pdftoppm renderings) and the
 // web catalogue read back with Python's html.parser and PIL.
 
+#include "reports/stampe/Catalogo.h"
 #include "../foundation/Golden.h"
+#include "../platform/PdfColumns.h"
 #include "FileBytes.h"
 #include "PageText.h"
 #include "StampeFixture.h"
 #include "db/Dbf.h"
 #include "foundation/shared/Giacenze.h"
 #include "platform/RecordingCanvas.h"
-#include "reports/stampe/Catalogo.h"
 #include "reports/stampe/CatalogoWeb.h"
 #include "reports/stampe/Stampe.h"
 
@@ -154,6 +155,47 @@ TEST_F(CatalogoTest, FourAndEightPhotosAPage)
         }
         for (const char *c : {"rosso", "blu", "verde"})
             EXPECT_GT(colori[c], 20) << c << " " << n;
+    }
+}
+
+// A description of the column's full hundred characters and a long category stay inside their
+// article's frame and the page, every word printed, none over another, at 4 and 8 photos a page.
+TEST_F(CatalogoTest, LongDescriptionsStayWholeInsideTheirFrame)
+{
+    const QString lunga = QStringLiteral("CHIAVE COMBINATA CROMO VANADIO DA 7 MM CON CRICCHETTO REVERSIBILE "
+                                         "E SNODO PER OFFICINA PROFESSIONALE"); // 100
+    ASSERT_EQ(lunga.size(), 100);
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+        t.open();
+        ASSERT_TRUE(t.findKey(QStringLiteral("3")));
+        t.edit();
+        t.fieldByName(QStringLiteral("DESCRIZION")).setString(lunga);
+        t.post();
+    }
+    for (int n : {4, 8}) {
+        SCOPED_TRACE(n);
+        SceltaArticoli s;
+        const DittaStampe d = ditta();
+        const QString file = pdf(QStringLiteral("lunghe%1").arg(n), [&](plat::Canvas &c) {
+            return DisegnaCatalogo(c, FDB->Database, s, d, QDate(2026, 12, 15), n);
+        });
+        const int larghezza = plat::PrintJob::pageSize(plat::PrintDestination::pdf(file), false).width();
+        const double margine = pdfLeftMargin(file, larghezza);
+        // The frame runs from 50 pixels to 50 pixels before the page's printable width.
+        const double destra = margine + (larghezza - 50) * 72.0 / 600;
+        QStringList parole;
+        for (const auto &p : pdfWords(file)) {
+            for (const PdfWord &w : p) {
+                parole << w.text;
+                EXPECT_LE(w.xMax, destra + 0.2) << w.text.toStdString();
+            }
+            for (const QString &e : overlappingWords(p))
+                ADD_FAILURE() << e.toStdString();
+        }
+        for (const QString &w : lunga.split(QLatin1Char(' ')))
+            EXPECT_TRUE(parole.contains(w)) << w.toStdString();
+        EXPECT_TRUE(parole.contains(QStringLiteral("interni,"))) << parole.join(' ').toStdString();
     }
 }
 

@@ -619,6 +619,45 @@ TEST_F(IvaRegistri, EveryTextOfAPortraitRegisterStaysInsideItsColumn)
     }
 }
 
+// A portrait register of nine-digit amounts: nothing printed below 6 points (a word's box is about
+// 1.11 times its size), an amount too wide for its column at 6 points on lines of its own there,
+// no word across a column's rule or over another.
+TEST_F(IvaRegistri, NineDigitAmountsOfAPortraitRegisterStayAtSixPointsOrMore)
+{
+    for (int i = 0; i < 3; ++i) {
+        const QString data = QStringLiteral("%1/03/2026").arg(1 + i, 2, 10, QLatin1Char('0'));
+        const int n = testata(QStringLiteral("VENDITE"), {{"TIPO", "F"},
+                                                          {"NUMFAT", 10 + i},
+                                                          {"CLIENTE", "Rossi"},
+                                                          {"PIVACF", "01234567890"},
+                                                          {"DATAFAT", data},
+                                                          {"MYDATA", chiave(data)},
+                                                          {"SPESEI", 123456789.12},
+                                                          {"IMPOSPE", 22},
+                                                          {"TOTALE", 987654321.98}});
+        riga(QStringLiteral("ARCART_V"), n, 876543210.99, 10);
+        riga(QStringLiteral("ARCART_V"), n, 765432109.87, 4);
+    }
+    const QString pdf = stampaDalMenu(false);
+    const auto pagine = pdfWords(pdf);
+    ASSERT_GE(pagine.size(), 1u);
+    std::vector<PdfRule> regole = pdfVerticalRules(pdf, 1, 8);
+    ASSERT_GE(regole.size(), 2u);
+    const double testa = regole.front().yTop;
+    for (PdfRule &r : regole)
+        r.yBottom = 1e9;
+    std::vector<PdfWord> corpo;
+    for (const PdfWord &w : pagine[0]) {
+        EXPECT_GE(w.yMax - w.yMin, 6 * 1.11 - 0.1) << w.text.toStdString() << " is below 6 points";
+        if (w.yMin >= testa && w.text != QLatin1String("-"))
+            corpo.push_back(w);
+    }
+    for (const QString &e : wordsAcrossRules(corpo, regole))
+        ADD_FAILURE() << e.toStdString();
+    for (const QString &e : overlappingWords(pagine[0]))
+        ADD_FAILURE() << e.toStdString();
+}
+
 } // namespace
 
 namespace {

@@ -554,6 +554,39 @@ TEST_F(PrimaNotaScreen, NineDigitSummariesLeaveTheDescriptionItsSixUnits)
     }
 }
 
+// A period whose cash takings reach a thousand million: no figure goes below 6 points or onto a
+// second line; its column takes the room it needs from the description, which stays whole.
+TEST_F(PrimaNotaScreen, TenDigitTotalsTakeTheirRoomFromTheDescription)
+{
+    manuale(0, QStringLiteral("05/06/2026"), QStringLiteral("Incasso della cessione del ramo d'azienda"),
+            999999999.99, 0);
+    manuale(0, QStringLiteral("06/06/2026"), QStringLiteral("Incasso del saldo della cessione"), 888888888.88,
+            0);
+    manuale(1, QStringLiteral("07/06/2026"), QStringLiteral("Versamento"), 777777777.77, 0);
+    form->show();
+    const QString pdf = stampa();
+    const auto pagine = pdfWords(pdf);
+    ASSERT_EQ(pagine.size(), 1u);
+    const std::vector<PdfWord> &parole = pagine[0];
+    const std::vector<PdfRule> regole = pdfVerticalRules(pdf, 1, 100);
+    ASSERT_EQ(regole.size(), 9u);
+    // 999.999.999,99 + 888.888.888,88, the period's cash takings, on one line.
+    for (const char *cifra : {"1.888.888.888,87", "999.999.999,99", "888.888.888,88", "777.777.777,77"})
+        EXPECT_TRUE(findWord(parole, QString::fromLatin1(cifra))) << cifra << "\n"
+                                                                  << pageText(parole).toStdString();
+    for (const PdfWord &w : parole)
+        EXPECT_GE(w.yMax - w.yMin, 6 * 1.11 - 0.1) << w.text.toStdString() << " is below 6 points";
+    const double u = regole[1].x - regole[0].x;
+    EXPECT_LT(regole[2].x - regole[1].x, 6 * u - 1);
+    EXPECT_GE(regole[2].x - regole[1].x, 3 * u);
+    EXPECT_TRUE(pageText(parole).contains(QStringLiteral("Incasso della cessione del ramo d'azienda")))
+        << pageText(parole).toStdString();
+    for (const QString &e : wordsAcrossRules(parole, regole))
+        ADD_FAILURE() << e.toStdString();
+    for (const QString &e : overlappingWords(parole))
+        ADD_FAILURE() << e.toStdString();
+}
+
 TEST_F(PrimaNotaScreen, ALongJournalRepeatsItsHeadingAndEndsWithTheTotalsAtTheFoot)
 {
     for (int i = 1; i <= 150; ++i)

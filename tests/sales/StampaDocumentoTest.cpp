@@ -224,11 +224,23 @@ TEST_F(StampaDocumentoTest, BankOfTheShopOrOfTheCustomerAndBarcodesAsCodes)
     ASSERT_TRUE(banca);
     EXPECT_EQ(banca->font.size, 10);
     // Wider than six tenths of the page at 10 pt: printed at 8 pt.
-    doc.banca += QString(60, QLatin1Char('X'));
+    const QString conto = doc.banca;
+    doc.banca = conto + QString(20, QLatin1Char('X'));
     plat::RecordingCanvas largo;
     DisegnaDocumento(largo, stile, doc);
     ASSERT_TRUE(largo.pages()[0].find(doc.banca));
     EXPECT_EQ(largo.pages()[0].find(doc.banca)->font.size, 8);
+    // Too wide even at 8 pt: a smaller type, whole inside its box (six tenths of the page from
+    // the margin, 10 pixels in).
+    doc.banca = conto + QString(60, QLatin1Char('X'));
+    plat::RecordingCanvas larghissimo;
+    DisegnaDocumento(larghissimo, stile, doc);
+    const plat::RecordedText *tutta = larghissimo.pages()[0].find(doc.banca);
+    ASSERT_TRUE(tutta);
+    EXPECT_LT(tutta->font.size, 8);
+    const PageUnits u = pageUnits(larghissimo, stile.pagina);
+    EXPECT_GE(tutta->x, u.M + 10);
+    EXPECT_LE(tutta->x + tutta->width, 6 * u.U + u.M - 10);
 
     FConfig->bancapp->setChecked(false);
     page->testata()->edit();

@@ -150,7 +150,10 @@ void DisegnaElencoConti(plat::Canvas &canvas, const ElencoConti &e)
         totDare += r.dare;
         totAvere += r.avere;
         h = canvas.textHeight(QStringLiteral("X"));
-        const int oltre = std::max(nome.extraHeight(canvas, r.nome), colonna.extraHeight(canvas, r.colonna));
+        int oltre = std::max(nome.extraHeight(canvas, r.nome), colonna.extraHeight(canvas, r.colonna));
+        const std::array<QString, 3> cifre = testi(r.dare, r.avere);
+        for (int i = 0; i < 3; ++i)
+            oltre = std::max(oltre, righe[i].extraHeight(canvas, cifre[size_t(i)]));
         if (oltre > 0 && y + h + oltre >= fondo) {
             canvas.newPage();
             y = 70;

@@ -267,14 +267,10 @@ void TFClienti::BCliForClick(int tag)
         return;
     }
     // The turnover goes to the current printer without asking.
-    plat::PrintDestination dest = plat::PrintJob::current();
-    if (!dest.isValid()) {
-        const std::optional<plat::PrintDestination> scelta = SceltaStampante();
-        if (!scelta)
-            return;
-        dest = *scelta;
-    }
-    EseguiStampa(dest, 1, QStringLiteral("Fatturato cliente"),
+    const std::optional<plat::PrintDestination> dest = StampanteImpostata();
+    if (!dest)
+        return;
+    EseguiStampa(*dest, 1, QStringLiteral("Fatturato cliente"),
                  [this](plat::Canvas &c) { disegnaFatturato(c); });
     btncancelClick();
 }

@@ -266,16 +266,12 @@ void TFLabels::bstampaClick()
     if (clabel->isChecked()) {
         plat::dialogs().printerSetup();
         QCoreApplication::processEvents();
-        plat::PrintDestination dest = plat::PrintJob::current();
-        if (!dest.isValid()) {
-            const std::optional<plat::PrintDestination> scelta = SceltaStampante();
-            if (!scelta)
-                return;
-            dest = *scelta;
-        }
+        const std::optional<plat::PrintDestination> dest = StampanteImpostata();
+        if (!dest)
+            return;
         PanelGrid->setEnabled(false);
         const int dimensione = ndim->value();
-        EseguiStampa(dest, 1, QStringLiteral("Etichette clienti"),
+        EseguiStampa(*dest, 1, QStringLiteral("Etichette clienti"),
                      [&](plat::Canvas &c) { DisegnaEtichettatrice(c, dimensione, lista); });
         PanelGrid->setEnabled(true);
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The agent card "Cartella Agente": creates and modifies one row of AGENTI in place. The caller
-// sets NumReg (empty for a new agent) and shows it with exec().
+// The agent card "Cartella Agente": creates and modifies one row of AGENTI in place, opened on a
+// new agent or a stored one by one call.
 
 #include "db/Table.h"
 

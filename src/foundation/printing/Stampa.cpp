@@ -4,6 +4,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/startup/Data.h"
 #include "platform/Dialogs.h"
+#include "platform/FittedColumn.h"
 #include "platform/IniFile.h"
 #include "platform/Pictures.h"
 
@@ -161,6 +162,59 @@ void rightText(plat::Canvas &canvas, int right, int y, const QString &text, int 
     canvas.textOut(right - canvas.textWidth(text) - inset, y, text);
 }
 
+namespace {
+
+constexpr int SmallestPrintedPoints = 6;
+
+struct Fitted {
+    int points;
+    QStringList lines;
+};
+
+Fitted fitted(plat::Canvas &canvas, const QString &text, int room, bool moreLines)
+{
+    const int was = canvas.font().size;
+    if (canvas.textWidth(text) <= room)
+        return {was, {text}};
+    const QString t = text.trimmed();
+    int points = plat::pointsToFit(canvas, t, room);
+    if (points >= SmallestPrintedPoints || points >= was || !moreLines)
+        return {points, {t}};
+    canvas.setFontSize(SmallestPrintedPoints);
+    Fitted f{SmallestPrintedPoints, plat::brokenLines(canvas, t, room)};
+    canvas.setFontSize(was);
+    return f;
+}
+
+} // namespace
+
+int wholeText(plat::Canvas &canvas, int x, int y, const QString &text, int room, bool right, bool moreLines)
+{
+    const Fitted f = fitted(canvas, text, room, moreLines);
+    const int was = canvas.font().size;
+    canvas.setFontSize(f.points);
+    const int step = canvas.textHeight(X);
+    std::vector<int> widths;
+    for (const QString &line : f.lines)
+        widths.push_back(canvas.textWidth(line));
+    canvas.setFontSize(was);
+    for (int i = 0; i < int(f.lines.size()); ++i)
+        plat::textOnBaseline(canvas, right ? x - widths[size_t(i)] : x, y + i * step, f.lines[i], f.points);
+    return (int(f.lines.size()) - 1) * step;
+}
+
+int wholeTextExtra(plat::Canvas &canvas, const QString &text, int room, bool moreLines)
+{
+    const Fitted f = fitted(canvas, text, room, moreLines);
+    if (f.lines.size() <= 1)
+        return 0;
+    const int was = canvas.font().size;
+    canvas.setFontSize(f.points);
+    const int step = canvas.textHeight(X);
+    canvas.setFontSize(was);
+    return (int(f.lines.size()) - 1) * step;
+}
+
 int Intestazione(plat::Canvas &canvas, const PageStyle &style, const CompanyHeader &header, int top)
 {
     canvas.setFontName(Carattere);
@@ -242,7 +296,8 @@ void fieldBox(plat::Canvas &canvas, const PageStyle &style, int left, int right,
     canvas.textOut(left + 10, y, caption.toUpper());
     if (!value.isEmpty()) {
         setSize(canvas, 10);
-        rightText(canvas, right, y + th - 5, value);
+        // A long value in a smaller type, never over the box's edge and caption.
+        wholeText(canvas, right - 10, y + th - 5, value, right - left - 20, true, false);
     }
 }
 
@@ -315,6 +370,14 @@ std::optional<plat::PrintDestination> SceltaStampante()
 std::optional<plat::PrintDestination> StampanteCorrente()
 {
     return plat::PrintJob::currentOrPdf();
+}
+
+std::optional<plat::PrintDestination> StampanteImpostata()
+{
+    const plat::PrintDestination corrente = plat::PrintJob::current();
+    if (corrente.isValid())
+        return corrente;
+    return SceltaStampante();
 }
 
 bool EseguiStampa(const plat::PrintDestination &destination, int copies, const QString &documentName,

@@ -115,6 +115,16 @@ AltezzePiede altezzePiede(plat::Canvas &canvas);
 // Text centred on x = centre, and right-aligned `inset` pixels left of `right`, both at y.
 void centredText(plat::Canvas &canvas, int centre, int y, const QString &text);
 void rightText(plat::Canvas &canvas, int right, int y, const QString &text, int inset = 10);
+// `text` whole within `room` pixels, its first line at y: in the canvas's type when it fits; else,
+// blanks at its ends left out, in a smaller type down to 6 points standing on the same baseline;
+// else at 6 points on further lines under the first (broken at blanks and marks, inside a word only
+// where the word alone is too wide) or, without `moreLines`, in the type at which it fits. Starting
+// at x, or ending at x with `right`. The canvas keeps its font; returns how far the further lines
+// reach below the first (0 for one line).
+int wholeText(plat::Canvas &canvas, int x, int y, const QString &text, int room, bool right,
+              bool moreLines = true);
+// The height wholeText's further lines take, without drawing.
+int wholeTextExtra(plat::Canvas &canvas, const QString &text, int room, bool moreLines = true);
 // The boxes of the boxed page. Each leaves the canvas font as it found it.
 //
 // A heading or footer field box at row y: rounded box from (left, y - 5) to (right, y + 2 TH),
@@ -146,6 +156,8 @@ std::optional<plat::PrintDestination> SceltaStampante();
 // The current printer without asking; when no printer is installed the user picks a PDF file
 // (Cancel abandons).
 std::optional<plat::PrintDestination> StampanteCorrente();
+// The current printer without asking; the choice of SceltaStampante only when none is set.
+std::optional<plat::PrintDestination> StampanteImpostata();
 
 // Prints `copies` copies, each a job of its own drawn by `drawCopy` (which counts its pages from 1
 // on every call: a PDF file holds the copies on one canvas). A printer that cannot be

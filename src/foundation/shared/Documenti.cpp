@@ -200,6 +200,25 @@ QString IvaRigaFuoriIntervallo(double iva, int riga, const QString &descrizione)
              FormatNumero(kIvaMassima, 2));
 }
 
+QString CifraRigaNonEntra(const QString &cosa, const db::FieldDef &d, double valore, int decimali, int riga,
+                          const QString &descrizione)
+{
+    if (!d.isNumber())
+        return {};
+    const int dec = std::clamp(std::min(decimali, d.decimals), 0, 15);
+    const QString testo = std::isfinite(valore) ? QString::number(valore, 'f', dec) : QString();
+    if (!testo.isEmpty() && testo.size() <= int(d.width))
+        return {};
+    const int intere = std::max(1, int(d.width) - (dec > 0 ? dec + 1 : 0));
+    const QString massimo = FormatNumero(std::pow(10.0, intere) - std::pow(10.0, -dec), dec);
+    const QString descr = descrizione.trimmed();
+    return QStringLiteral("%1 della riga %2%3 è %4, ma l'archivio tiene cifre fino a %5.")
+        .arg(cosa)
+        .arg(riga)
+        .arg(descr.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(descr),
+             testo.isEmpty() ? QStringLiteral("?") : FormatNumero(valore, dec), massimo);
+}
+
 bool RigaConContenuto(const QString &descrizione, double codice, const QString &codedue,
                       const QString &barcode)
 {
@@ -225,6 +244,13 @@ void ControlloDocumento::riga(double sconto, const QString &descrizione, bool co
         m_sconto = ScontoRigaFuoriIntervallo(sconto, m_righe, descrizione);
 }
 
+void ControlloDocumento::cifraRiga(const QString &cosa, const db::FieldDef &colonna, double valore,
+                                   int decimali, const QString &descrizione)
+{
+    if (m_cifre.isEmpty())
+        m_cifre = CifraRigaNonEntra(cosa, colonna, valore, decimali, m_righe, descrizione);
+}
+
 void ControlloDocumento::totale(const char *colonna, double valore, int decimali)
 {
     if (!m_totali.isEmpty())
@@ -239,6 +265,8 @@ QString ControlloDocumento::motivo() const
 {
     if (!m_sconto.isEmpty())
         return DocumentoNonSalvato(m_sconto);
+    if (!m_cifre.isEmpty())
+        return DocumentoNonSalvato(m_cifre);
     if (!m_totali.isEmpty())
         return TotaliNonEntrano(m_totali);
     return {};

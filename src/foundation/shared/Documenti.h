@@ -57,6 +57,11 @@ constexpr double kIvaMassima = 99.99;
 // Why line `riga` (described as `descrizione`) cannot take a VAT rate of `iva` %: a rate runs from
 // 0 to kIvaMassima. Empty when it can.
 QString IvaRigaFuoriIntervallo(double iva, int riga, const QString &descrizione);
+// Why line `riga` (described as `descrizione`) cannot take `valore` as its `cosa` ("L'importo") in
+// the line table's column `colonna` with `decimali` decimals (the column's own when fewer), as a
+// sentence with the largest figure it takes. Empty when it can.
+QString CifraRigaNonEntra(const QString &cosa, const db::FieldDef &colonna, double valore, int decimali,
+                          int riga, const QString &descrizione);
 // A row of a line table is a line of its document (shown, checked, printed) when it has a
 // description or a code: article number, user code or barcode.
 bool RigaConContenuto(const QString &descrizione, double codice, const QString &codedue,
@@ -80,6 +85,9 @@ class ControlloDocumento {
     void scontoTestata(double sconto);
     // The next line of the document; only a line with contents (RigaConContenuto) is checked.
     void riga(double sconto, const QString &descrizione, bool conContenuto = true);
+    // A figure of that line (CifraRigaNonEntra): `cosa` as the owner calls it ("L'importo").
+    void cifraRiga(const QString &cosa, const db::FieldDef &colonna, double valore, int decimali,
+                   const QString &descrizione);
     void totale(const char *colonna, double valore, int decimali);
     // Why the editor would not store it (DocumentoNonSalvato, TotaliNonEntrano); empty: it would.
     QString motivo() const;
@@ -91,6 +99,7 @@ class ControlloDocumento {
     QString m_testata;
     int m_righe = 0;
     QString m_sconto;
+    QString m_cifre;
     QString m_totali;
 };
 // Inside a document's save, before its header is posted: a header the editor read (not a new

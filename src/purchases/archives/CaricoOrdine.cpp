@@ -53,9 +53,24 @@ void controllaCarico(db::Database &db, db::Table &ordine, const QString &tabella
     righe.open();
     const int numReg = ordine["NUMREG"].asInteger();
     righe.setRange(numReg, numReg);
+    // The figures of each line as the new document's line table takes them with the editor's
+    // decimals: an order stored by another path may hold wider ones, their decimals dropped.
+    db::Table destinazione(&db, tabella == QLatin1String("ACQUISTI") ? QStringLiteral("ARCART_A")
+                                                                     : QStringLiteral("ARCART_C"));
+    destinazione.setReadOnly(true);
+    destinazione.open();
     for (righe.first(); !righe.eof(); righe.next())
-        if (copiata(righe))
-            c.riga(righe["SCONTO"].asFloat(), righe["DESCRIZION"].asString());
+        if (copiata(righe)) {
+            const QString descrizione = righe["DESCRIZION"].asString();
+            c.riga(righe["SCONTO"].asFloat(), descrizione);
+            const std::pair<const char *, const char *> cifre[] = {
+                {"QUANTITA", "La quantità"}, {"PREZZO", "Il prezzo"}, {"IMPORTO", "L'importo"}};
+            for (const auto &[colonna, cosa] : cifre)
+                c.cifraRiga(QString::fromUtf8(cosa), destinazione.fieldByName(QLatin1String(colonna)).def(),
+                            righe.fieldByName(QLatin1String(colonna)).asFloat(),
+                            QLatin1String(colonna) == QLatin1String("QUANTITA") ? DecQta : DecDet,
+                            descrizione);
+        }
     for (const char *colonna : {"IMPONIBILE", "IMPOSTA", "TOTALE"})
         c.totale(colonna, ordine.fieldByName(colonna).asFloat(), DecTot);
     c.rifiuta();

@@ -3,7 +3,7 @@
 // The deferred purchase invoice editor: the supplier's delivery notes not yet invoiced, the ones
 // gathered into this invoice, totals from their lines with head discount and sundry costs, and
 // the payment page. It stores a header in ACQUISTI (TIPO "S") and the links of its notes; it has
-// no lines of its own. Embedded in the work panel; the opener sets Testata and Nuovo and shows it.
+// no lines of its own. Embedded in the work panel; it opens by Apri (header table, new or stored).
 
 #include "purchases/deferred/DifferitaAcquisto.h"
 #include "sales/editor/EditorDocumento.h"

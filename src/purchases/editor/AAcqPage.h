@@ -1,8 +1,8 @@
 #pragma once
 
 // The purchase invoice (Modo 0, ACQUISTI / ARCART_A) and supplier delivery-note (Modo 1,
-// BOLLEACQ / ARCART_C) editor. Embedded in the main window's work panel; the opener sets Testata,
-// Nuovo and Modo and shows it (see AprireAcquisto.h), and the set-up runs when it shows.
+// BOLLEACQ / ARCART_C) editor. Embedded in the main window's work panel; it opens by Apri
+// (header table, new or stored, Modo; see AprireAcquisto.h), and the set-up runs when it shows.
 //
 // The line grid works as the sales editor's (the same overlays, padding and line rules); the
 // payment page is the sales editors' payment panel on the purchase header, whose instalment

@@ -452,7 +452,10 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
     intestazione();
     for (const RigaRegistro &r : registro.righe) {
         const std::array<QString, 15> t = testiRiga(r);
-        const int oltre = col[0].usata ? righe[0].extraHeight(canvas, t[0]) : 0;
+        int oltre = 0; // a name, or a figure too wide even at 6 points, takes further lines
+        for (size_t i = 0; i < col.size(); ++i)
+            if (col[i].usata && !t[i].isEmpty())
+                oltre = std::max(oltre, righe[i].extraHeight(canvas, t[i]));
         if (oltre > 0 && y + h + oltre >= B - 5) {
             canvas.newPage();
             y = 150;

@@ -225,7 +225,9 @@ void DisegnaMeseIva(plat::Canvas &canvas, const MeseIva &mese)
         if (righe) {
             for (t->first(); !t->eof(); t->next()) {
                 const std::array<QString, 7> v = testi();
-                const int oltre = d.sezione != Sezione::Banco ? righeCol[0].extraHeight(canvas, v[0]) : 0;
+                int oltre = 0; // a name, or a figure too wide even at 6 points, takes further lines
+                for (size_t k = d.sezione != Sezione::Banco ? 0 : 1; k < v.size(); ++k)
+                    oltre = std::max(oltre, righeCol[k].extraHeight(canvas, v[k]));
                 if (oltre > 0 && y + h + oltre >= B) {
                     canvas.newPage();
                     y = 70;

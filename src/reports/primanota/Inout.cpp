@@ -85,13 +85,30 @@ void TFInOut::showEvent(QShowEvent *event)
 void TFInOut::FormActivate()
 {
     setWindowTitle(QString());
-    if (Nuovo != 0) {
+    if (m_nuovo) {
         EDescrizione->clear();
         EData->setText(TestoData(plat::Clock::today()));
         EImporto->setText(QStringLiteral("0"));
     }
     EDescrizioneChange();
     EData->setFocus();
+}
+
+std::optional<MovimentoManuale> TFInOut::Apri(const QString &titolo,
+                                              const std::optional<MovimentoManuale> &esistente)
+{
+    m_nuovo = !esistente;
+    Panel->setText(titolo);
+    if (esistente) {
+        EData->setText(esistente->data);
+        EDescrizione->setText(esistente->descrizione);
+        setImporto(esistente->importo);
+    }
+    exec();
+    // "Annulla" empties the description: then nothing is stored.
+    if (EDescrizione->text().isEmpty())
+        return std::nullopt;
+    return MovimentoManuale{EData->text(), EDescrizione->text(), importo()};
 }
 
 double TFInOut::importo() const

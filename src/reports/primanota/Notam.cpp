@@ -37,6 +37,16 @@ void salva(db::Table &t, const std::function<void()> &scrivi)
     }
 }
 
+// The movement into the row being appended or edited, then posted.
+void scriviMovimento(db::Table &t, const MovimentoManuale &m, const char *colonna)
+{
+    t["DATA"].setString(m.data);
+    t["MYDATA"].setString(MakeMyData(m.data));
+    t["DESCRIZION"].setString(m.descrizione);
+    t[colonna].setFloat(m.importo);
+    t.post();
+}
+
 } // namespace
 
 TFNotaM::TFNotaM(db::Database *database, QWidget *parent) : QDialog(parent), TBanca(database)
@@ -145,22 +155,13 @@ void TFNotaM::dalChange()
 
 void TFNotaM::nuova(bool entrata)
 {
-    FInOut->Nuovo = 1;
-    FInOut->Panel->setText(entrata ? QStringLiteral("Nuova Entrata") : QStringLiteral("Nuova Uscita"));
-    FInOut->exec();
-    const QString descrizione = FInOut->EDescrizione->text();
-    if (!descrizione.isEmpty()) {
-        const QString data = FInOut->EData->text();
-        const QString myData = MakeMyData(data);
+    const auto movimento =
+        FInOut->Apri(entrata ? QStringLiteral("Nuova Entrata") : QStringLiteral("Nuova Uscita"));
+    if (movimento)
         salva(TBanca, [&] {
             TBanca.append();
-            TBanca["DATA"].setString(data);
-            TBanca["MYDATA"].setString(myData);
-            TBanca["DESCRIZION"].setString(descrizione);
-            TBanca[entrata ? "IMPORTOI" : "IMPORTOU"].setFloat(FInOut->importo());
-            TBanca.post();
+            scriviMovimento(TBanca, *movimento, entrata ? "IMPORTOI" : "IMPORTOU");
         });
-    }
     FormActivate();
     TBanca.first();
 }
@@ -180,32 +181,22 @@ void TFNotaM::RxSpeedButton1Click()
     if (!TBanca.active() || TBanca.isEmpty())
         return;
     const db::Bookmark riga = TBanca.bookmark();
-    FInOut->EData->setText(TBanca["DATA"].asString());
-    FInOut->EDescrizione->setText(TBanca["DESCRIZION"].asString());
     // A row whose in amount is 0 is taken for an out row.
     const bool entrata = TBanca["IMPORTOI"].asFloat() != 0;
     const char *colonna = entrata ? "IMPORTOI" : "IMPORTOU";
-    FInOut->Panel->setText(entrata ? QStringLiteral("Modifica Entrata") : QStringLiteral("Modifica Uscita"));
-    FInOut->setImporto(TBanca[colonna].asFloat());
-    FInOut->Nuovo = 0;
+    const MovimentoManuale salvato{TBanca["DATA"].asString(), TBanca["DESCRIZION"].asString(),
+                                   TBanca[colonna].asFloat()};
     db::RowsAsRead letta; // written back only while the file still holds it so
     TBanca.addAsRead(letta);
-    FInOut->exec();
-    const QString descrizione = FInOut->EDescrizione->text();
-    if (!descrizione.isEmpty()) {
-        const QString data = FInOut->EData->text();
-        const QString myData = MakeMyData(data);
+    const auto movimento = FInOut->Apri(
+        entrata ? QStringLiteral("Modifica Entrata") : QStringLiteral("Modifica Uscita"), salvato);
+    if (movimento)
         salva(TBanca, [&] {
             TBanca.gotoBookmark(riga);
             TBanca.checkRowAsRead(letta);
             TBanca.edit();
-            TBanca["DATA"].setString(data);
-            TBanca["MYDATA"].setString(myData);
-            TBanca["DESCRIZION"].setString(descrizione);
-            TBanca[colonna].setFloat(FInOut->importo());
-            TBanca.post();
+            scriviMovimento(TBanca, *movimento, colonna);
         });
-    }
     FormActivate();
     TBanca.first();
 }

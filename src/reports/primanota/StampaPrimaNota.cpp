@@ -79,7 +79,7 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
     // Thirteen units: the date one, the description six, each amount one.
     for (int i = 0; i < 9; ++i)
         p.x[i] = L + (i < 2 ? i : i + 5) * u;
-    const int *x = p.x;
+    int *x = p.x;
 
     db::Field data = primanota.fieldByName("DATA"), descr = primanota.fieldByName("DESCRIZION"),
               mydata = primanota.fieldByName("MYDATA");
@@ -93,19 +93,70 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
     // A figure ends 10 pixels inside its column's right edge and may start 3 pixels inside its left.
     // The descriptions whole as well: in one smaller type where one is too wide, on a second line
     // where one is still too wide, ending 10 pixels before the amounts.
-    FittedColumn date(x[0], x[1], 5), movimenti[6], riassunti[6];
-    FittedColumn descrizioni(x[1], x[2], 10, FittedColumn::Kind::Text);
-    for (int i = 0; i < 6; ++i)
-        movimenti[i] = riassunti[i] = FittedColumn(x[2 + i] - 7, x[3 + i]);
-    canvas.setFontSize(8);
-    canvas.setBold(false);
-    for (primanota.first(); !primanota.eof(); primanota.next()) {
-        date.fit(canvas, data.asString());
-        descrizioni.fit(canvas, descr.asString());
-        FittedColumn *importi = rigaRiassunto(mydata.asString()) ? riassunti : movimenti;
+    // An amount column whose widest figure would not fit even at 6 points takes the room it needs
+    // from the description, as long as the description keeps half of its six units; only then do
+    // such figures take a second line.
+    FittedColumn date, movimenti[6], riassunti[6], descrizioni;
+    const auto colonneDaX = [&] {
+        date = FittedColumn(x[0], x[1], 5);
+        descrizioni = FittedColumn(x[1], x[2], 10, FittedColumn::Kind::Text);
         for (int i = 0; i < 6; ++i)
-            if (const double v = colonne[i].asFloat(); v != 0)
-                importi[i].fit(canvas, FormatNumero(v, 2));
+            movimenti[i] = riassunti[i] = FittedColumn(x[2 + i] - 7, x[3 + i]);
+    };
+    // Each column's widest figures, found from their characters: those of the largest weight, a
+    // few of them, as a pair of ones set closer ("11") makes one of them narrower than the others.
+    QStringList larghe[6];
+    int pesi[6] = {};
+    const auto adatta = [&](bool cercaLarghe) {
+        canvas.setFontSize(8);
+        canvas.setBold(false);
+        for (primanota.first(); !primanota.eof(); primanota.next()) {
+            date.fit(canvas, data.asString());
+            descrizioni.fit(canvas, descr.asString());
+            FittedColumn *importi = rigaRiassunto(mydata.asString()) ? riassunti : movimenti;
+            for (int i = 0; i < 6; ++i)
+                if (const double v = colonne[i].asFloat(); v != 0) {
+                    const QString t = FormatNumero(v, 2);
+                    importi[i].fit(canvas, t);
+                    if (cercaLarghe) {
+                        // A digit is about twice as wide as a separator, the sign a little wider.
+                        int peso = 0;
+                        for (const QChar ch : t)
+                            peso += ch.isDigit() ? 20 : ch == QLatin1Char('-') ? 12 : 10;
+                        if (peso > pesi[i]) {
+                            pesi[i] = peso;
+                            larghe[i] = {t};
+                        } else if (peso == pesi[i] && larghe[i].size() < 32 && !larghe[i].contains(t)) {
+                            larghe[i] << t;
+                        }
+                    }
+                }
+        }
+    };
+    colonneDaX();
+    adatta(true);
+    {
+        canvas.setFontSize(6);
+        int extra[6] = {}, tutto = 0;
+        for (int i = 0; i < 6; ++i) {
+            // A figure starts 3 pixels inside its column and ends 10 pixels before its right edge.
+            int serve = 0;
+            for (const QString &t : larghe[i])
+                serve = std::max(serve, canvas.textWidth(t) + 13);
+            extra[i] = std::max(0, serve - (x[3 + i] - x[2 + i]));
+            tutto += extra[i];
+        }
+        canvas.setFontSize(8);
+        if (tutto > 0 && tutto <= 3 * u) {
+            int spostamento = tutto;
+            x[2] -= spostamento;
+            for (int i = 0; i < 6; ++i) {
+                spostamento -= extra[i];
+                x[3 + i] -= spostamento;
+            }
+            colonneDaX();
+            adatta(false);
+        }
     }
 
     int y = 70;
@@ -122,7 +173,14 @@ void DisegnaPrimaNota(plat::Canvas &canvas, db::Table &primanota, const TestiPri
     while (!primanota.eof()) {
         const QString chiave = mydata.asString();
         const QString descrizione = descr.asString();
-        const int oltre = descrizioni.extraHeight(canvas, descrizione);
+        int oltre = descrizioni.extraHeight(canvas, descrizione);
+        {
+            // A figure too wide even at 6 points takes further lines too.
+            const FittedColumn *importi = rigaRiassunto(chiave) ? riassunti : movimenti;
+            for (int i = 0; i < 6; ++i)
+                if (const double v = colonne[i].asFloat(); v != 0)
+                    oltre = std::max(oltre, importi[i].extraHeight(canvas, FormatNumero(v, 2)));
+        }
         if (chiave == QLatin1String(MyDataPeriodo)) {
             // The period's totals sit at the foot of the page.
             y = B - h - 10 - oltre;

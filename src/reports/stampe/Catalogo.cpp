@@ -1,5 +1,6 @@
 #include "reports/stampe/Catalogo.h"
 
+#include "foundation/printing/Stampa.h"
 #include "foundation/shared/Routines.h"
 #include "platform/Canvas.h"
 #include "platform/ListReport.h"
@@ -52,15 +53,28 @@ struct Blocco {
         font(10, false);
         const int V = c.textWidth(QStringLiteral("Descrizione")) + 200;
         const int xc = P + 100;
-        c.textOut(xc, y + h, QStringLiteral("Codice:"));
-        c.textOut(xc, y + 2 * h, QStringLiteral("Descrizione"));
-        c.textOut(xc, y + 3 * h, QStringLiteral("Categoria "));
-        c.textOut(xc, y + 4 * h, QStringLiteral("Prezzo (€) "));
+        // Each value whole inside the frame: a smaller type, then further lines that move the
+        // rows under it down.
+        const QString valori[] = {CodiceArticolo(t, s.barcode),
+                                  t.fieldByName(QStringLiteral("DESCRIZION")).asString(),
+                                  t.fieldByName(QStringLiteral("CATEGORIA")).asString(),
+                                  FormatImporto(true, PrezzoListino(t, s.listino, s.ivati))};
+        const int spazio = x0 + W - 10 - (P + V);
+        int righe[4];
+        int oltre = 0;
         font(12, true);
-        c.textOut(P + V, y + h, CodiceArticolo(t, s.barcode));
-        c.textOut(P + V, y + 2 * h, t.fieldByName(QStringLiteral("DESCRIZION")).asString());
-        c.textOut(P + V, y + 3 * h, t.fieldByName(QStringLiteral("CATEGORIA")).asString());
-        c.textOut(P + V, y + 4 * h, FormatImporto(true, PrezzoListino(t, s.listino, s.ivati)));
+        for (int i = 0; i < 4; ++i) {
+            righe[i] = y + (i + 1) * h + oltre;
+            oltre += wholeTextExtra(c, valori[i], spazio);
+        }
+        font(10, false);
+        c.textOut(xc, righe[0], QStringLiteral("Codice:"));
+        c.textOut(xc, righe[1], QStringLiteral("Descrizione"));
+        c.textOut(xc, righe[2], QStringLiteral("Categoria "));
+        c.textOut(xc, righe[3], QStringLiteral("Prezzo (€) "));
+        font(12, true);
+        for (int i = 0; i < 4; ++i)
+            wholeText(c, P + V, righe[i], valori[i], spazio, false);
         y += H + h / 2;
     }
 };

@@ -182,7 +182,12 @@ void StampaProvvigioni(plat::Canvas &canvas, db::Database &db, const StatementPr
         canvas.setFontSize(10);
         canvas.setItalic(false);
         h = canvas.textHeight(QStringLiteral("X"));
-        const int oltre = clienti.extraHeight(canvas, d.cliente);
+        int oltre = clienti.extraHeight(canvas, d.cliente);
+        {
+            const std::array<QString, 4> t = testi(d);
+            for (int i = 0; i < 4; ++i) // a figure too wide even at 6 points takes lines too
+                oltre = std::max(oltre, colonne[i].extraHeight(canvas, t[size_t(i)]));
+        }
         if (oltre > 0 && p.y + h + oltre >= p.B - 5) {
             canvas.newPage();
             p.y = 30;

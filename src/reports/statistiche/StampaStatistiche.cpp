@@ -127,7 +127,9 @@ void StampaStatistiche(plat::Canvas &c, db::Table &t5, const IntestazioneLista &
         const std::array<QString, 4> t = testi();
         h = c.textHeight(QStringLiteral("X"));
         const QString descrizione = articolo.asString();
-        const int oltre = descrizioni.extraHeight(c, descrizione);
+        int oltre = descrizioni.extraHeight(c, descrizione);
+        for (size_t i = 0; i < t.size(); ++i) // a figure too wide even at 6 points takes lines too
+            oltre = std::max(oltre, righe[i].extraHeight(c, t[i]));
         aCapoSe(c, oltre > 0 && y + h + oltre >= B, y, colonne);
         righe[0].left(c, y, t[0]);
         descrizioni.left(c, y, descrizione);
@@ -192,7 +194,13 @@ void StampaCategorie(plat::Canvas &c, const std::vector<RigaCategoria> &righe, c
     for (const RigaCategoria &r : righe) {
         font(c, 9, false);
         h = c.textHeight(QStringLiteral("X"));
-        const int oltre = nomi.extraHeight(c, r.nome);
+        int oltre = nomi.extraHeight(c, r.nome);
+        {
+            const double valori[] = {r.imponibile, r.imposta, r.totale};
+            for (int i = 0; i < 3; ++i) // a figure too wide even at 6 points takes lines too
+                if (valori[i] != 0)
+                    oltre = std::max(oltre, importi[i].extraHeight(c, FormatImporto(false, valori[i])));
+        }
         aCapoSe(c, oltre > 0 && y + h + oltre >= B, y, colonne);
         nomi.left(c, y, r.nome);
         const double valori[] = {r.imponibile, r.imposta, r.totale};

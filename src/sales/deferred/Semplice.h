@@ -2,7 +2,7 @@
 
 // The deferred invoice editor: a customer's delivery notes not yet billed gathered into one
 // invoice, with up to 50 extra lines, discount, expenses and payment terms. Embedded in the main
-// window's work panel; the caller sets Testata and Nuovo and shows it.
+// window's work panel; it opens by Apri (header table, new or stored).
 
 #include "db/Table.h"
 #include "sales/deferred/FatturaDifferita.h"

@@ -794,6 +794,11 @@ bool TEditorDocumento::LookUpCodiceInvio()
     nascondiOverlay();
     if (!rigaAmmessa())
         return false;
+    return aggiungiCodice(testo);
+}
+
+bool TEditorDocumento::aggiungiCodice(const QString &testo)
+{
     if (!TrovaBarcode(TBarcode, testo, LookUpCodice))
         return false;
     aggiungiArticolo(TBarcode, 1, cBarcode, true);

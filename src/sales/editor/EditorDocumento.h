@@ -129,7 +129,7 @@ class TEditorDocumento : public QWidget {
     void LookupScelto(int codice);      // a description chosen
     void LookCodedueScelto(int codice); // a user code chosen
     // Enter in the barcode box; false when the article typed could not be added (said).
-    virtual bool LookUpCodiceInvio();
+    bool LookUpCodiceInvio();
     void bArticoliClick();              // the article picker
     void AddPicked(int codice);         // the picker's choice
     void bEliminaClick();               // the current row deleted
@@ -169,6 +169,9 @@ class TEditorDocumento : public QWidget {
     bool focusNextPrevChild(bool next) override;
 
     // Hooks.
+    // The code typed in the barcode box (`testo`, not empty) added as a line, once the row may
+    // take it: false when it could not be (said).
+    virtual bool aggiungiCodice(const QString &testo);
     // The kind's screen and header set up and the document loaded (Caricamento is set); a table
     // error closes the editor.
     virtual void apriDocumento() = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The sales document editor: one form for the immediate invoice (Modo 0), the delivery note (1),
-// the quote (2) and the order confirmation (3). Embedded in the main window's work panel; the
-// caller sets Testata, Nuovo and Modo and shows it, and everything else happens when it shows.
+// the quote (2) and the order confirmation (3). Embedded in the main window's work panel; it
+// opens by Apri (header table, new or stored, Modo), and everything else happens when it shows.
 //
 // The cascades the old data controls made by themselves (customer -> payment term ->
 // instalments, "Abbuono" -> discount -> totals, down payment -> payment term) are explicit calls

@@ -178,6 +178,8 @@ void TFPaint::PaintOrdine()
 
 void TFPaint::bsuccClick()
 {
+    // Gone at once: a second click before the next page is up would otherwise be taken for it.
+    bsucc->hide();
     InAttesa = false;
     if (m_attesa)
         m_attesa->quit();

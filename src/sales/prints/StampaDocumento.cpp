@@ -106,19 +106,23 @@ class Pagina {
         const int fondo = offerta ? u.Y0 + 7 * thBox : y + 9 * thBox;
         c.roundRect(BX, y - 5, 10 * u.U + u.M, fondo, st.boxCorner, st.boxCorner);
         const int x1 = BX + 10, x2 = BX + 20;
+        // The box's lines are fixed: a long name takes a smaller type, never the paper's edge.
+        const int spazio = 10 * u.U + u.M - x2 - 10;
+        const auto riga = [&](int y, const QString &testo) {
+            wholeText(c, x2, y, testo, spazio, false, false);
+        };
         const bool ship = spedizione();
         dimensione(c, 6);
         c.textOut(x1, y, ship ? QStringLiteral("DESTINATARIO") : QStringLiteral("SPETT.LE"));
         y += TH;
         dimensione(c, 10);
-        c.textOut(x2, y, d.cliente);
+        riga(y, d.cliente);
         y += TH;
-        c.textOut(x2, y, d.client1);
+        riga(y, d.client1);
         y += TH + s.passoIndirizzo;
-        c.textOut(x2, y, d.address);
+        riga(y, d.address);
         y += TH;
-        c.textOut(x2, y,
-                  d.cap + QStringLiteral(" - ") + d.citta + QStringLiteral(" (") + d.prov + QLatin1Char(')'));
+        riga(y, d.cap + QStringLiteral(" - ") + d.citta + QStringLiteral(" (") + d.prov + QLatin1Char(')'));
         y += TH / 3 + TH;
         if (ship) {
             dimensione(c, 6);
@@ -127,17 +131,17 @@ class Pagina {
         }
         y += TH;
         if (ship)
-            c.textOut(x2, y, d.destinazio);
+            riga(y, d.destinazio);
         y += TH;
         if (ship)
-            c.textOut(x2, y, d.destinazi1);
+            riga(y, d.destinazi1);
         if (offerta) {
             QString tel = d.telefono.isEmpty() ? QString() : QStringLiteral("TEL ") + d.telefono;
             if (!d.fax.isEmpty())
                 tel += QStringLiteral(" - FAX ") + d.fax;
             if (!tel.isEmpty()) {
                 dimensione(c, 8);
-                c.textOut(x2, y - 2 * TH, tel);
+                riga(y - 2 * TH, tel);
                 dimensione(c, 10);
             }
         }
@@ -178,7 +182,7 @@ class Pagina {
             if (c.textWidth(d.banca) > 6 * U)
                 dimensione(c, 8);
             if (!d.banca.isEmpty())
-                rightText(c, 6 * U + M, y + TH - 5, d.banca);
+                wholeText(c, 6 * U + M - 10, y + TH - 5, d.banca, 6 * U - 20, true, false);
             dimensione(c, 10);
             fieldBox(c, st, 6 * U + M, 10 * U + M, y, QStringLiteral("CONDIZIONI DI PAGAMENTO"), d.pagamento);
             inizio = yH + 6 * TH + s.inizioFattura;
@@ -189,15 +193,16 @@ class Pagina {
     }
 
     // The unit of measure at its usual indent, drawn further left when a wide unit ("ORE" on
-    // the screen page) would otherwise reach the column's right rule, and shortened only when
-    // the whole column cannot hold it.
-    void testoMisura(int x, int larghezza, int y, QString testo)
+    // the screen page) would otherwise reach the column's right rule, and in a smaller type when
+    // the whole column cannot hold it. Returns how far its further lines reach.
+    int testoMisura(int x, int larghezza, int y, const QString &testo)
     {
         const int spazio = larghezza - 2;
-        while (!testo.isEmpty() && c.textWidth(testo) > spazio)
-            testo.chop(1);
+        if (c.textWidth(testo) > spazio)
+            return wholeText(c, x + 1, y, testo, spazio, false);
         const int rientro = std::min(s.rientroMisura, std::max(1, (larghezza - c.textWidth(testo)) / 2));
         c.textOut(x + rientro, y, testo);
+        return 0;
     }
 
     // Horizontal lines at every y from `da` for `spessore` pixels.
@@ -251,28 +256,33 @@ class Pagina {
         const int dxImporto = dxSconto + k.importo;
         const int dxIva = dxImporto + k.iva;
         const int inset = st.columnValueInset;
+        // Every text whole inside its column: a smaller type, then further lines that make the row
+        // taller; a figure never crosses into its neighbour.
+        const auto cifra = [&](int destra, int larghezza, const QString &testo) {
+            return wholeText(c, destra - inset, yr, testo, larghezza - 2 * inset, true);
+        };
         while (riga < d.righe.size()) {
             const RigaStampa &r = d.righe[riga];
-            c.textOut(k.x0 + 5, yr, r.codice);
+            int oltre = wholeText(c, k.x0 + 5, yr, r.codice, k.codice - 10, false);
             const QStringList pezzi = SpezzaDescrizione(c, r.descrizione, k.descrizione - st.wrapInset);
             for (int n = 0; n < pezzi.size(); ++n)
                 if (!pezzi[n].isEmpty())
                     c.textOut(xDescr + 5, yr + n * th9, pezzi[n]);
-            testoMisura(xMisura, k.misura, yr, r.misura);
+            oltre = std::max(oltre, testoMisura(xMisura, k.misura, yr, r.misura));
             if (r.quantita != 0)
-                rightText(c, dxQta, yr, FormatQuantita(r.quantita), inset);
+                oltre = std::max(oltre, cifra(dxQta, k.quantita, FormatQuantita(r.quantita)));
             if (d.prezzi) {
                 if (r.prezzo != 0)
-                    rightText(c, dxPrezzo, yr, FormatImporto(true, r.prezzo), inset);
+                    oltre = std::max(oltre, cifra(dxPrezzo, k.prezzo, FormatImporto(true, r.prezzo)));
                 if (r.sconto != 0)
-                    rightText(c, dxSconto, yr, TestoSemplice(r.sconto), inset);
+                    oltre = std::max(oltre, cifra(dxSconto, k.sconto, TestoSemplice(r.sconto)));
                 if (r.importo && *r.importo != 0)
-                    rightText(c, dxImporto, yr, FormatImporto(true, *r.importo), inset);
+                    oltre = std::max(oltre, cifra(dxImporto, k.importo, FormatImporto(true, *r.importo)));
                 if (r.iva != 0)
-                    rightText(c, dxIva, yr, TestoSemplice(r.iva), inset);
+                    oltre = std::max(oltre, cifra(dxIva, k.iva, TestoSemplice(r.iva)));
             }
             totaleMerce += r.importo.value_or(0);
-            yr += th9 * int(pezzi.size());
+            yr += std::max(th9 * int(pezzi.size()), th9 + oltre);
             ++riga;
             if (yr + 2 * th9 > yL && riga < d.righe.size())
                 break;

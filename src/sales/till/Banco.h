@@ -2,8 +2,8 @@
 
 // The till: the counter sale "VENDITA AL BANCO". Articles are rung up by barcode, user code,
 // description or the picker at VAT-inclusive prices; the sale is saved, printed as a slip or
-// handed to the fiscal register. The caller sets Testata (the BANCO table) and Nuovo and shows
-// the form; it sets itself up when shown. A document kind over the editor core: what is the
+// handed to the fiscal register. It opens by Apri (the BANCO table, new or stored); it sets
+// itself up when shown. A document kind over the editor core: what is the
 // till's own is the register run, the price list and category filter, the shop's own codes and
 // the stock column. The receipt editor is built on this form and changes what differs through
 // the virtual routines.
@@ -42,7 +42,6 @@ class TFBanco : public TEditorDocumento {
     void CPrezzoChange();
     void ccategorieChange();
     void bclearClick();
-    bool LookUpCodiceInvio() override; // Enter in the barcode box: the shop's own codes first
     // Leaving the program: asks before anything typed is dropped, then saves or cancels. True
     // once the editor is closed.
     bool Lascia();
@@ -72,6 +71,8 @@ class TFBanco : public TEditorDocumento {
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The shop's own codes first, then a price label or a barcode.
+    bool aggiungiCodice(const QString &testo) override;
 
     void apriDocumento() override;
     void documentoPronto() override;

@@ -154,14 +154,8 @@ bool TFBanco::codiceSpeciale(const QString &codice)
     return true;
 }
 
-bool TFBanco::LookUpCodiceInvio()
+bool TFBanco::aggiungiCodice(const QString &testo)
 {
-    const QString testo = LookUpCodice->text().trimmed();
-    if (testo.isEmpty())
-        return true;
-    nascondiOverlay();
-    if (!rigaAmmessa())
-        return false;
     if (codiceSpeciale(testo))
         return true;
     const std::optional<CodicePrezzo> etichetta =

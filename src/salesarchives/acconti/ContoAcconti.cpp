@@ -237,7 +237,13 @@ void DisegnaMovimenti(plat::Canvas &c, db::Database &db, const IntestazioneMovim
         c.line(x0, y, x0 + 17 * u, y);
         y += 7;
         const QString nome = m.fieldByName("CLIENTE").asString();
-        const int oltre = descrizione.extraHeight(c, nome);
+        int oltre = descrizione.extraHeight(c, nome);
+        {
+            const std::array<QString, 5> t = riga(false);
+            for (int i = 0; i < 5; ++i) // a figure too wide even at 6 points takes lines too
+                if (!t[size_t(i)].isEmpty())
+                    oltre = std::max(oltre, colonne[i].extraHeight(c, t[size_t(i)]));
+        }
         if (oltre > 0 && y + h + oltre >= B - 5) {
             c.newPage();
             y = 150;

@@ -357,8 +357,10 @@ void DisegnaRate(plat::Canvas &c, db::Table &rate, const IntestazioneRate &intes
     double totale = 0;
     for (rate.first(); !rate.eof(); rate.next()) {
         const std::array<QString, 5> t = testi();
-        const int oltre =
+        int oltre =
             std::max(nomi.extraHeight(c, nome.asString()), annotazioni.extraHeight(c, note.asString()));
+        for (int i = 0; i < 5; ++i)
+            oltre = std::max(oltre, colonne[i].extraHeight(c, t[size_t(i)]));
         if (oltre > 0 && y + h + oltre >= B) {
             c.newPage();
             y = 70;
