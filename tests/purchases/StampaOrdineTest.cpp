@@ -183,7 +183,9 @@ TEST_F(StampaOrdine, PreviewShowsEveryPageAndLeavesTheOrderOpen)
     std::vector<bool> visibile;
     QTimer utente;
     QObject::connect(&utente, &QTimer::timeout, FPaint, [&] {
-        if (!FPaint->bsucc->isVisible())
+        // Once per page: after the click the preview stops waiting, though the button stays shown
+        // until the waiting loop has ended.
+        if (!FPaint->bsucc->isVisible() || !FPaint->InAttesa)
             return;
         visibile.push_back(true);
         FPaint->bsucc->click();

@@ -41,6 +41,7 @@ std::vector<plat::GridColumn> ColonneRighe(int W, int misura, int quantita, int 
         c[size_t(i)].width = larghezza;
     };
     def(cBarcode, "BARCODE", QStringLiteral("Barcode"), barcode);
+    c[cBarcode].sample = QStringLiteral("0000000000000"); // an EAN-13 in the grid's own type
     def(cCodedue, "CODEDUE", QStringLiteral("Codice"), 3 * u);
     def(cDescrizione, "DESCRIZION", QStringLiteral("Descrizione"), W - 9 * u);
     def(cMisura, "MISURA", QStringLiteral("U.M."), misura);

@@ -76,6 +76,8 @@ void TFVendPage::colonneGriglia()
     const int W = std::max(190, gvendita->width() - bordi - barcode - um - 60 - 36 - 28 - stock);
     std::vector<plat::GridColumn> c = ColonneRighe(W, um, 60, barcode);
     c[cBarcode].color = QColor(255, 255, 225);
+    // Sized on every line: the description takes the room the codes and figures leave.
+    c[cDescrizione].name = true;
     if (IsIvato) {
         c[cPrezzo].caption = QStringLiteral("Prezzo Iva inc.");
         c[cImporto].caption = QStringLiteral("Importo Iva inc.");
