@@ -7,12 +7,8 @@
 #include "foundation/shared/Scansione.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -77,56 +73,17 @@ std::optional<std::vector<Riga>> righeDalFile(db::Database &db, const Fonte &f, 
             return std::nullopt;
     if (!tipo || tipo->type != db::FieldType::Character || (conClienti && !numCli))
         return std::nullopt;
-    const size_t lung = scan.lunghezzaRiga(), perBlocco = scan.righePerBlocco();
-    const size_t blocchi = (size_t(scan.righe()) + perBlocco - 1) / perBlocco;
-    std::vector<std::vector<Riga>> uscite(blocchi);
-    std::atomic<size_t> prossimo{0};
-    std::mutex guasto;
-    std::exception_ptr errore;
-    const auto lavoro = [&] {
-        std::vector<char> buf(perBlocco * lung);
-        for (;;) {
-            const size_t b = prossimo++;
-            if (b >= blocchi)
+    const auto blocchi = scan.perBlocchi<Riga>([&] {
+        return [&](const char *p, std::vector<Riga> &blocco) {
+            if (!uguale(p, *codice, r.codice) || (conClienti && !uguale(p, *numCli, r.numCli)))
                 return;
-            const uint32_t prima = uint32_t(b * perBlocco);
-            const size_t quante = std::min<size_t>(perBlocco, scan.righe() - prima);
-            try {
-                scan.leggiRighe(buf.data(), prima, quante);
-                const char *p = buf.data();
-                for (size_t i = 0; i < quante; ++i, p += lung) {
-                    if (*p == '*' || !uguale(p, *codice, r.codice) ||
-                        (conClienti && !uguale(p, *numCli, r.numCli)))
-                        continue;
-                    const auto numero = [p](const db::FieldDef *c) {
-                        return db::numtext::parseCell(p, c->offset, c->width);
-                    };
-                    uscite[b].push_back({numero(numReg), numero(quantita), numero(importo), numero(prezzo),
-                                         numero(sconto), db::cell::text(p, *tipo) == QLatin1String("N")});
-                }
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(guasto);
-                if (!errore)
-                    errore = std::current_exception();
-                prossimo = blocchi;
-                return;
-            }
-        }
-    };
-    const size_t aiutanti =
-        blocchi == 0 ? 0
-                     : std::min<size_t>(
-                           {blocchi - 1, 3, size_t(std::max(1u, std::thread::hardware_concurrency()) - 1)});
-    std::vector<std::thread> fili;
-    for (size_t i = 0; i < aiutanti; ++i)
-        fili.emplace_back(lavoro);
-    lavoro();
-    for (std::thread &t : fili)
-        t.join();
-    if (errore)
-        std::rethrow_exception(errore);
+            const auto numero = [p](const db::FieldDef *c) { return db::numtext::parseCell(p, c->offset, c->width); };
+            blocco.push_back({numero(numReg), numero(quantita), numero(importo), numero(prezzo), numero(sconto),
+                              db::cell::text(p, *tipo) == QLatin1String("N")});
+        };
+    });
     std::vector<Riga> out;
-    for (std::vector<Riga> &u : uscite)
+    for (const std::vector<Riga> &u : blocchi)
         out.insert(out.end(), u.begin(), u.end());
     return out;
 }

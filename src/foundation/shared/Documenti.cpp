@@ -140,17 +140,22 @@ QString DopoDuePunti(const QString &frase)
     return frase[0].toLower() + frase.mid(1);
 }
 
+// Whether `valore`, written with the decimals the column keeps of `decimali` (`dec`), fits the
+// column's width.
+static bool CifraEntra(const db::FieldDef &d, double valore, int decimali, int &dec)
+{
+    dec = std::clamp(std::min(decimali, d.decimals), 0, 15);
+    return std::isfinite(valore) && QString::number(valore, 'f', dec).size() <= int(d.width);
+}
+
 QString TotaleNonEntra(const QString &tabella, const db::FieldDef &d, double valore, int decimali)
 {
-    if (!d.isNumber())
-        return {};
     // A total keeps the cents it shows.
-    const int dec = std::clamp(std::min(decimali, d.decimals), 0, 15);
-    const QString testo = std::isfinite(valore) ? QString::number(valore, 'f', dec) : QString();
-    if (!testo.isEmpty() && testo.size() <= int(d.width))
+    int dec = 0;
+    if (!d.isNumber() || CifraEntra(d, valore, decimali, dec))
         return {};
     return QStringLiteral("Tabella %1: il totale %2 non entra nella colonna %3 (%4,%5) con %6 decimali")
-        .arg(tabella, testo.isEmpty() ? QStringLiteral("?") : FormatNumero(valore, dec), d.name)
+        .arg(tabella, std::isfinite(valore) ? FormatNumero(valore, dec) : QStringLiteral("?"), d.name)
         .arg(d.width)
         .arg(d.decimals)
         .arg(dec);
@@ -203,11 +208,8 @@ QString IvaRigaFuoriIntervallo(double iva, int riga, const QString &descrizione)
 QString CifraRigaNonEntra(const QString &cosa, const db::FieldDef &d, double valore, int decimali, int riga,
                           const QString &descrizione)
 {
-    if (!d.isNumber())
-        return {};
-    const int dec = std::clamp(std::min(decimali, d.decimals), 0, 15);
-    const QString testo = std::isfinite(valore) ? QString::number(valore, 'f', dec) : QString();
-    if (!testo.isEmpty() && testo.size() <= int(d.width))
+    int dec = 0;
+    if (!d.isNumber() || CifraEntra(d, valore, decimali, dec))
         return {};
     const int intere = std::max(1, int(d.width) - (dec > 0 ? dec + 1 : 0));
     const QString massimo = FormatNumero(std::pow(10.0, intere) - std::pow(10.0, -dec), dec);
@@ -216,7 +218,7 @@ QString CifraRigaNonEntra(const QString &cosa, const db::FieldDef &d, double val
         .arg(cosa)
         .arg(riga)
         .arg(descr.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(descr),
-             testo.isEmpty() ? QStringLiteral("?") : FormatNumero(valore, dec), massimo);
+             std::isfinite(valore) ? FormatNumero(valore, dec) : QStringLiteral("?"), massimo);
 }
 
 bool RigaConContenuto(const QString &descrizione, double codice, const QString &codedue,

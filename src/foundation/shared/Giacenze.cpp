@@ -12,16 +12,12 @@
 #include <QFile>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <exception>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -137,52 +133,14 @@ struct Contributo {
 // `fabbrica` makes one row decoder per thread: bool(const char *riga, Contributo &).
 template <class Fabbrica> void somma(const Scansione &scan, Fabbrica fabbrica)
 {
-    const size_t perBlocco = scan.righePerBlocco();
-    const size_t blocchi = (size_t(scan.righe()) + perBlocco - 1) / perBlocco;
-    if (blocchi == 0)
-        return;
-    std::vector<std::vector<Contributo>> uscite(blocchi);
-    std::atomic<size_t> prossimo{0};
-    std::mutex guasto;
-    std::exception_ptr errore;
-    const auto lavoro = [&] {
-        auto decodifica = fabbrica();
-        std::vector<char> buf(perBlocco * scan.lunghezzaRiga());
-        for (;;) {
-            const size_t b = prossimo++;
-            if (b >= blocchi)
-                return;
-            const uint32_t prima = uint32_t(b * perBlocco);
-            const size_t quante = std::min<size_t>(perBlocco, scan.righe() - prima);
-            try {
-                scan.leggiRighe(buf.data(), prima, quante);
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(guasto);
-                if (!errore)
-                    errore = std::current_exception();
-                prossimo = blocchi;
-                return;
-            }
-            std::vector<Contributo> &out = uscite[b];
-            out.reserve(quante);
-            const char *p = buf.data();
+    const auto blocchi = scan.perBlocchi<Contributo>([&fabbrica] {
+        return [decodifica = fabbrica()](const char *riga, std::vector<Contributo> &blocco) mutable {
             Contributo c{};
-            for (size_t i = 0; i < quante; ++i, p += scan.lunghezzaRiga())
-                if (*p != '*' && decodifica(p, c))
-                    out.push_back(c);
-        }
-    };
-    const size_t aiutanti =
-        std::min<size_t>({blocchi - 1, 3, size_t(std::max(1u, std::thread::hardware_concurrency()) - 1)});
-    std::vector<std::thread> fili;
-    for (size_t i = 0; i < aiutanti; ++i)
-        fili.emplace_back(lavoro);
-    lavoro();
-    for (std::thread &t : fili)
-        t.join();
-    if (errore)
-        std::rethrow_exception(errore);
-    for (const std::vector<Contributo> &blocco : uscite)
+            if (decodifica(riga, c))
+                blocco.push_back(c);
+        };
+    });
+    for (const std::vector<Contributo> &blocco : blocchi)
         for (const Contributo &c : blocco)
             *c.dove += c.quantita;
 }

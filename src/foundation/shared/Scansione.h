@@ -13,10 +13,14 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <exception>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -94,6 +98,58 @@ class Scansione {
     void leggiRighe(char *dove, uint32_t prima, size_t quante) const
     {
         leggi(dove, quante * size_t(m_lungRiga), off_t(m_lungIntestazione) + off_t(prima) * m_lungRiga);
+    }
+
+    // Reads the blocks on a few threads (the copy from the page cache and the number parsing are
+    // most of the work) and hands each live row to a decoder made once per thread by `fabbrica`:
+    // void(const char *riga, std::vector<T> &blocco). The blocks come back in file order, so a
+    // caller walking them sees the rows as one pass from the first to the last. The first error
+    // of any thread stops the others and is thrown here.
+    template <class T, class Fabbrica> std::vector<std::vector<T>> perBlocchi(Fabbrica fabbrica) const
+    {
+        const size_t perBlocco = righePerBlocco(), lung = lunghezzaRiga();
+        const size_t blocchi = (size_t(m_righe) + perBlocco - 1) / perBlocco;
+        std::vector<std::vector<T>> uscite(blocchi);
+        if (blocchi == 0)
+            return uscite;
+        std::atomic<size_t> prossimo{0};
+        std::mutex guasto;
+        std::exception_ptr errore;
+        const auto lavoro = [&] {
+            auto decodifica = fabbrica();
+            std::vector<char> buf(perBlocco * lung);
+            for (;;) {
+                const size_t b = prossimo++;
+                if (b >= blocchi)
+                    return;
+                const uint32_t prima = uint32_t(b * perBlocco);
+                const size_t quante = std::min<size_t>(perBlocco, m_righe - prima);
+                try {
+                    leggiRighe(buf.data(), prima, quante);
+                    const char *p = buf.data();
+                    for (size_t i = 0; i < quante; ++i, p += lung)
+                        if (*p != '*')
+                            decodifica(p, uscite[b]);
+                } catch (...) {
+                    const std::lock_guard<std::mutex> lock(guasto);
+                    if (!errore)
+                        errore = std::current_exception();
+                    prossimo = blocchi;
+                    return;
+                }
+            }
+        };
+        const size_t aiutanti =
+            std::min<size_t>({blocchi - 1, 3, size_t(std::max(1u, std::thread::hardware_concurrency()) - 1)});
+        std::vector<std::thread> fili;
+        for (size_t i = 0; i < aiutanti; ++i)
+            fili.emplace_back(lavoro);
+        lavoro();
+        for (std::thread &t : fili)
+            t.join();
+        if (errore)
+            std::rethrow_exception(errore);
+        return uscite;
     }
 
   private:
