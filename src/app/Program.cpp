@@ -121,6 +121,7 @@ std::optional<int> startProgram()
         return 1;
     }
 
+    Intervalli::scriviNelFileNuovo();
     // The start-up forms, in their fixed order, each after one pass of the message queue.
     passMessages();
     FMain = new TFMain;

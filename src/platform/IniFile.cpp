@@ -413,11 +413,34 @@ QByteArray IniBatch::bytes() const
     return serialize(lines);
 }
 
+namespace {
+std::vector<std::pair<QString, std::vector<IniBatch::Change>>> &newFileKeys()
+{
+    static std::vector<std::pair<QString, std::vector<IniBatch::Change>>> keys;
+    return keys;
+}
+} // namespace
+
+void IniBatch::setNewFileKeys(const QString &fileName, std::vector<Change> keys)
+{
+    for (auto &k : newFileKeys())
+        if (k.first.compare(fileName, Qt::CaseInsensitive) == 0) {
+            k.second = std::move(keys);
+            return;
+        }
+    newFileKeys().emplace_back(fileName, std::move(keys));
+}
+
 void IniBatch::save(db::Database &db, const QString &label) const
 {
     const QString file = onDisk(m_path);
     const QByteArray before = current(file);
     std::vector<Line> lines = parse(before);
+    if (!IniFile(m_path).exists())
+        for (const auto &k : newFileKeys())
+            if (k.first.compare(QFileInfo(m_path).fileName(), Qt::CaseInsensitive) == 0)
+                for (const Change &c : k.second)
+                    put(lines, c.section, c.key, c.value);
     for (const Change &c : m_changes)
         put(lines, c.section, c.key, c.value);
     // A file another editor saved in another form (encoding, line ends) is written back whole in

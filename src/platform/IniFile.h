@@ -75,10 +75,15 @@ public:
     // as before (and a larger save that was open fails as a whole).
     void save(db::Database &db, const QString &label = {}) const;
 
-private:
     struct Change {
         QString section, key, value;
     };
+    // The keys a batch writes first into the file named `fileName` (any case) when it creates it:
+    // the settings the program uses while there is no file, so that the file made for one setting
+    // holds them too and is never read later as one that lost them.
+    static void setNewFileKeys(const QString &fileName, std::vector<Change> keys);
+
+private:
     QString m_path;
     std::vector<Change> m_changes;
 };

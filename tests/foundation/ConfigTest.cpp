@@ -617,6 +617,30 @@ TEST_F(ConfigTest, MissingDecimalsAreToldNeverTakenInSilence)
     }
 }
 
+// A fresh installation where the program keeps its first setting (a list's view, a counter)
+// gets a "Dati.ini" holding the decimals it was using: the next start has nothing to tell.
+TEST_F(ConfigTest, AFileTheProgramCreatesHoldsTheDecimalsItUsed)
+{
+    QFile::remove(dir.file("Dati.ini"));
+    Intervalli::scriviNelFileNuovo();
+    plat::IniBatch vista(dir.file("Dati.ini"));
+    vista.writeBool(QStringLiteral("GENERALI"), QStringLiteral("VIEWCONIVA"), true);
+    vista.save(FDB->Database);
+    EXPECT_EQ(readAll(dir.file("Dati.ini")),
+              QByteArray("[DECIMALI]\r\nDECDET=2\r\nDECTOT=2\r\nDECQTA=2\r\n[GENERALI]\r\nVIEWCONIVA=1\r\n"));
+    Intervalli::avvisi();
+    { const FinestraPrincipale principale; }
+    EXPECT_EQ(Intervalli::avvisi(), QStringList());
+    EXPECT_EQ(DecDet, 2);
+
+    // A file that is there keeps its own: a later batch adds nothing it did not ask for.
+    writeIni("[GENERALI]\r\nAUTOSAVE=1\r\n");
+    plat::IniBatch altra(dir.file("Dati.ini"));
+    altra.writeBool(QStringLiteral("GENERALI"), QStringLiteral("VIEWCONIVA"), false);
+    altra.save(FDB->Database);
+    EXPECT_EQ(readAll(dir.file("Dati.ini")), QByteArray("[GENERALI]\r\nAUTOSAVE=1\r\nVIEWCONIVA=0\r\n"));
+}
+
 // The configuration offers each setting's range; a value read from the file outside it (or no
 // number at all) is used as the screen shows it, noted once for the start's message, and "Salva"
 // writes the value used.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace Intervalli {
 
@@ -60,6 +61,16 @@ int leggi(const plat::IniFile &ini, const Intervallo &i)
         QStringLiteral("[%1] %2=%3: %4, si usa %5").arg(sezione, chiave, scritto, perche).arg(usato);
     annota(riga);
     return usato;
+}
+
+void scriviNelFileNuovo()
+{
+    std::vector<plat::IniBatch::Change> chiavi;
+    for (const Intervallo *i : {&DecDet, &DecTot, &DecQta, &MargSup, &Seriale, &Marca, &Speed, &Frequenza,
+                                &ListinoPalmare})
+        if (i->dettoSeManca)
+            chiavi.push_back({QLatin1String(i->sezione), QLatin1String(i->chiave), QString::number(i->predefinito)});
+    plat::IniBatch::setNewFileKeys(QStringLiteral("Dati.ini"), std::move(chiavi));
 }
 
 QStringList avvisi()

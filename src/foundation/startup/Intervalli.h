@@ -46,4 +46,8 @@ QStringList avvisi();
 // The message for the owner that tells them (empty when there is nothing to tell).
 QString messaggio(const QStringList &avvisi);
 
+// The settings told when missing are written, at the values used, into a "Dati.ini" the program
+// creates to keep any other setting: the file it made is never taken later for one that lost them.
+void scriviNelFileNuovo();
+
 } // namespace Intervalli
