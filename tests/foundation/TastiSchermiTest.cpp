@@ -495,8 +495,9 @@ class TastiSchermi : public ProgrammaFixture {
 
     // Alt and the letter of each caption in view move to its own field, the one on the page shown
     // whatever another page holds with that letter, and type nothing; Alt and a page's letter show
-    // that page.
-    QStringList premiLettere(QWidget *finestra)
+    // that page. `stretto`: a field's value stays exactly as it was, and a disabled tab strip in
+    // view is pressed too.
+    QStringList premiLettere(QWidget *finestra, bool stretto = false)
     {
         QStringList errori;
         for (QLabel *l : finestra->findChildren<QLabel *>()) {
@@ -515,11 +516,12 @@ class TastiSchermi : public ProgrammaFixture {
                               .arg(senzaSegno(l->text()))
                               .arg(f ? f->objectName() : QStringLiteral("nessun campo"));
             // (a formatted field may show its value in its typing form once entered)
-            if (e && e->text().count(c, Qt::CaseInsensitive) > prima.count(c, Qt::CaseInsensitive))
+            if (e && (stretto ? e->text() != prima
+                              : e->text().count(c, Qt::CaseInsensitive) > prima.count(c, Qt::CaseInsensitive)))
                 errori << QStringLiteral("Alt+%1 scrive \"%2\"").arg(c).arg(e->text());
         }
         for (QTabBar *t : finestra->findChildren<QTabBar *>()) {
-            if (!t->isVisible() || !t->isEnabled())
+            if (!t->isVisible() || (!stretto && !t->isEnabled()))
                 continue;
             const int mostrata = t->currentIndex();
             for (int i = 0; i < t->count(); ++i) {
@@ -1219,43 +1221,10 @@ TEST_F(TastiSchermi, LettersStayWithTheirControlsForTheLifeOfTheScreen)
                 return l.lettera;
         return QChar();
     };
-    // Alt and the letter of each caption in view move to its own field, the one on the page shown
-    // whatever another page holds with that letter, and type nothing; Alt and a page's letter show
-    // that page.
+    // Each letter in view pressed, no value touched at all.
     const auto premi = [&](QWidget *finestra, const QString &quando) {
-        for (QLabel *l : finestra->findChildren<QLabel *>()) {
-            QWidget *campo = l->buddy();
-            const QChar c = plat::Acceleratore(l->text());
-            if (!campo || c.isNull() || qobject_cast<QAbstractButton *>(campo) || !l->isVisible() ||
-                !campo->isVisible() || !campo->isEnabled())
-                continue;
-            auto *e = qobject_cast<QLineEdit *>(campo);
-            const QString prima = e ? e->text() : QString();
-            alt(c);
-            const QWidget *f = QApplication::focusWidget();
-            if (!fuocoIn(campo))
-                errori << quando + QStringLiteral(": Alt+%1 di \"%2\" porta a %3")
-                                       .arg(c)
-                                       .arg(senzaSegno(l->text()))
-                                       .arg(f ? f->objectName() : QStringLiteral("nessun campo"));
-            if (e && e->text() != prima)
-                errori << quando + QStringLiteral(": Alt+%1 scrive \"%2\"").arg(c).arg(e->text());
-        }
-        for (QTabBar *t : finestra->findChildren<QTabBar *>()) {
-            if (!t->isVisible())
-                continue;
-            const int mostrata = t->currentIndex();
-            for (int i = 0; i < t->count(); ++i) {
-                if (!t->isTabVisible(i) || !t->isTabEnabled(i))
-                    continue;
-                alt(plat::Acceleratore(t->tabText(i)));
-                if (t->currentIndex() != i)
-                    errori << quando + QStringLiteral(": la lettera di \"%1\" mostra \"%2\"")
-                                           .arg(senzaSegno(t->tabText(i)))
-                                           .arg(senzaSegno(t->tabText(t->currentIndex())));
-            }
-            alt(plat::Acceleratore(t->tabText(mostrata)));
-        }
+        for (const QString &e : premiLettere(finestra, true))
+            errori << quando + QStringLiteral(": ") + e;
     };
 
     // The new article card: "Salva" comes into use as the code, barcode and description are typed.
