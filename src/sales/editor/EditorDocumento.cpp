@@ -410,9 +410,17 @@ bool TEditorDocumento::suffissoCambiato(const std::function<void()> &dopo)
 void TEditorDocumento::preparaRighe()
 {
     // A new document's blank rows are written with the emptying.
-    m_lettore =
-        PreparaRighe(TElementi, {&TClienti, &TArticoli, &TCodice, &TBarcode}, Nuovo != 0 ? kRigheVuote : 0);
+    m_lettore = PreparaRighe(TElementi, {&TClienti}, Nuovo != 0 ? kRigheVuote : 0);
+    for (db::Table *t : {&TArticoli, &TCodice, &TBarcode})
+        t->close(); // opened afresh when first needed, so they see what other screens wrote meanwhile
     m_listePronte = false;
+}
+
+void TEditorDocumento::articoliAperti()
+{
+    for (db::Table *t : {&TArticoli, &TCodice, &TBarcode})
+        if (!t->active())
+            t->open();
 }
 
 void TEditorDocumento::righePronte()
@@ -762,6 +770,7 @@ void TEditorDocumento::piazzaOverlay()
     if (m_righe != RigheEditor::Articoli || m_manuale->isChecked() || InMovimento || !TElementi.active())
         return;
     const QWidget *mostrato = overlay().piazza([this] {
+        articoliAperti();
         CaricaOverlay(m_listePronte, Lookup, TArticoli, m_codiciDescr, LookCodedue, TCodice, m_codiciCodedue);
     });
     if (mostrato == Lookup || mostrato == LookCodedue)
@@ -776,6 +785,7 @@ void TEditorDocumento::LookupScelto(int codice)
     if (!rigaAmmessa())
         return;
     // Codes may be stored padded ("000017"): found by value.
+    articoliAperti();
     if (codice != 0 && TrovaCodice(TArticoli, QStringLiteral("CODICE"), codice))
         aggiungiArticolo(TArticoli, 1, cDescrizione, false);
 }
@@ -787,6 +797,7 @@ void TEditorDocumento::LookCodedueScelto(int codice)
     nascondiOverlay();
     if (!rigaAmmessa())
         return;
+    articoliAperti();
     if (codice != 0 && TrovaCodice(TCodice, QStringLiteral("CODICE"), codice))
         aggiungiArticolo(TCodice, 1, cCodedue, false);
 }
@@ -804,6 +815,7 @@ bool TEditorDocumento::LookUpCodiceInvio()
 
 bool TEditorDocumento::aggiungiCodice(const QString &testo)
 {
+    articoliAperti();
     if (!TrovaBarcode(TBarcode, testo, LookUpCodice))
         return false;
     aggiungiArticolo(TBarcode, 1, cBarcode, true);
