@@ -168,7 +168,9 @@ class Driver : public QObject {
         m_watch->stop();
         const bool cold = m_phase != Phase::Warm;
         emitLine(cold ? "time" : "warm", QString::number((end - m_start) / 1e9, 'f', 6));
-        emitLine(cold ? "cpu" : "warm-cpu", QString::number((cpuNs() - m_cpuStart) / 1e9, 'f', 6));
+        const qint64 cpuEnd = end == m_app.firstPaint() ? m_app.firstPaintCpu() : m_app.lastWorkCpu();
+        emitLine(cold ? "cpu" : "warm-cpu",
+                 QString::number((std::max(cpuEnd, m_cpuStart) - m_cpuStart) / 1e9, 'f', 6));
         // The stretch timed, on the monotonic clock (for a profiler's samples: perf -k mono).
         emitLine(cold ? "window" : "warm-window", QString::number(m_start / 1e9, 'f', 6), QString::number(end / 1e9, 'f', 6));
         if (m_watch->frozenSeconds() > 0)

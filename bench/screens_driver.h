@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -102,6 +104,8 @@ class DriverApp : public QApplication {
             m_lastHourglass = end;
         if (!own) {
             m_lastWork = end;
+            if (QThread::currentThread() == thread())
+                m_lastWorkCpu = cpuNs();
             if (m_debug) {
                 ++m_debugged;
                 std::fprintf(stderr, "%lld event %d to %s %s\n", end / 1000000, int(e->type()),
@@ -111,12 +115,17 @@ class DriverApp : public QApplication {
         if (target) {
             m_painted = true;
             m_firstPaint = end;
+            m_firstPaintCpu = cpuNs();
         }
         return r;
     }
 
     // The moment the last event other than the driver's own ended.
     qint64 lastWork() const { return m_lastWork; }
+    // The main thread's processor time at those two moments: the driver's own polls while it
+    // waits for a quiet spell are not the program's.
+    qint64 lastWorkCpu() const { return m_lastWorkCpu; }
+    qint64 firstPaintCpu() const { return m_firstPaintCpu; }
     // The end of the last event handled with the hourglass up at its start or its end.
     qint64 lastHourglass() const { return m_lastHourglass; }
     std::atomic<qint64> &activity() { return m_activity; }
@@ -125,6 +134,7 @@ class DriverApp : public QApplication {
     void watch(const QString &path)
     {
         m_target = path;
+        m_targetWidget = nullptr;
         m_painted = false;
     }
     bool painted() const { return m_painted; }
@@ -147,11 +157,18 @@ class DriverApp : public QApplication {
         auto *w = qobject_cast<QWidget *>(o);
         if (!w || m_target.isEmpty())
             return false;
-        QWidget *t = findWidget(m_target);
+        // Looked for once it is shown: a walk over every widget at each paint was measured too.
+        QWidget *t = m_targetWidget && m_targetWidget->isVisible() ? m_targetWidget.data() : nullptr;
+        if (!t) {
+            t = findWidget(m_target);
+            if (t && t->isVisible())
+                m_targetWidget = t;
+        }
         return t && (t == w || t->isAncestorOf(w));
     }
     std::atomic<qint64> m_activity{0};
-    qint64 m_lastWork = 0, m_firstPaint = 0, m_lastHourglass = 0;
+    qint64 m_lastWork = 0, m_firstPaint = 0, m_lastHourglass = 0, m_lastWorkCpu = 0, m_firstPaintCpu = 0;
+    mutable QPointer<QWidget> m_targetWidget;
     bool m_debug = qEnvironmentVariableIsSet("ZEST_BENCH_EVENTS");
     int m_debugged = 0;
     QString m_target;

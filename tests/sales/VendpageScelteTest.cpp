@@ -202,6 +202,45 @@ TEST_F(VendpageTest, CategoryFilterNarrowsTheArticleLists)
     EXPECT_FALSE(page->bRimuoviCategoria->isEnabled());
 }
 
+// The category chosen before any article is looked at: the lists and the barcode follow it.
+TEST_F(VendpageTest, CategoryChosenFirstNarrowsTheListsOfTheNewDocument)
+{
+    {
+        db::Table c(&FDB->Database, QStringLiteral("CATEGOR"));
+        c.open();
+        c.append();
+        c["NOME"].setString(QStringLiteral("FERRAMENTA"));
+        c["NUMREG"].setInteger(3);
+        c.post();
+        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+        a.open();
+        for (const char *codice : {"1", "2"}) {
+            ASSERT_TRUE(a.findKey(QLatin1String(codice)));
+            a.edit();
+            a["NUMCAT"].setInteger(3);
+            a.post();
+        }
+    }
+    for (int volta = 0; volta < 2; ++volta) { // the first document of the editor and the next
+        apri(0);
+        const int i = page->cbcategoria->findText(QStringLiteral("FERRAMENTA"));
+        ASSERT_GE(i, 0);
+        page->cbcategoria->setCurrentIndex(i);
+        emit page->cbcategoria->activated(i);
+        page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cDescrizione));
+        EXPECT_EQ(page->Lookup->count(), 2) << volta;
+        EXPECT_EQ(page->Lookup->findText(QStringLiteral("COLLA VINILICA")), -1) << volta;
+        EXPECT_EQ(page->LookCodedue->count(), 2) << volta;
+        scegliCliente(QStringLiteral("ROSSI MARIO"));
+        perBarcode(QStringLiteral("8001234567890"));
+        page->TElementi.first();
+        EXPECT_EQ(page->TElementi.fieldByName("DESCRIZION").asString(), QStringLiteral("VITE 10 MM"))
+            << volta;
+        page->bRimuoviCategoria->click();
+        EXPECT_EQ(page->Lookup->count(), 4) << volta;
+    }
+}
+
 TEST_F(VendpageTest, PickersChooseTheCustomerAndTheArticles)
 {
     ClientePicker clienti(&FDB->Database);

@@ -274,6 +274,7 @@ void TFAAcqPage::bc1Click()
 void TFAAcqPage::cforClick()
 {
     const bool filtro = cfor->isChecked() && !Testata->fieldByName("NUMFOR").asString().trimmed().isEmpty();
+    articoliAperti();
     for (db::Table *t : {&TArticoli, &TCodice}) {
         if (filtro)
             t->setFilter(db::Filter::eq(QStringLiteral("NUMFOR"),

@@ -44,6 +44,9 @@
 
 namespace {
 
+// The blank rows a document's line grid offers.
+constexpr int kRigheVuote = 250;
+
 // The down payment of the payment page; none on an editor without one.
 double accontoDi(const TPagamentoPanel *pagamento)
 {
@@ -406,13 +409,23 @@ bool TEditorDocumento::suffissoCambiato(const std::function<void()> &dopo)
 
 void TEditorDocumento::preparaRighe()
 {
-    m_lettore = PreparaRighe(TElementi, {&TClienti, &TArticoli, &TCodice, &TBarcode});
+    // A new document's blank rows are written with the emptying.
+    m_lettore = PreparaRighe(TElementi, {&TClienti}, Nuovo != 0 ? kRigheVuote : 0);
+    for (db::Table *t : {&TArticoli, &TCodice, &TBarcode})
+        t->close(); // opened afresh when first needed, so they see what other screens wrote meanwhile
     m_listePronte = false;
+}
+
+void TEditorDocumento::articoliAperti()
+{
+    for (db::Table *t : {&TArticoli, &TCodice, &TBarcode})
+        if (!t->active())
+            t->open();
 }
 
 void TEditorDocumento::righePronte()
 {
-    PadElementi(TElementi, 250);
+    PadElementi(TElementi, kRigheVuote);
     TElementi.first();
     m_manuale->setChecked(false);
     m_manuale->show();
@@ -757,6 +770,7 @@ void TEditorDocumento::piazzaOverlay()
     if (m_righe != RigheEditor::Articoli || m_manuale->isChecked() || InMovimento || !TElementi.active())
         return;
     const QWidget *mostrato = overlay().piazza([this] {
+        articoliAperti();
         CaricaOverlay(m_listePronte, Lookup, TArticoli, m_codiciDescr, LookCodedue, TCodice, m_codiciCodedue);
     });
     if (mostrato == Lookup || mostrato == LookCodedue)
@@ -771,6 +785,7 @@ void TEditorDocumento::LookupScelto(int codice)
     if (!rigaAmmessa())
         return;
     // Codes may be stored padded ("000017"): found by value.
+    articoliAperti();
     if (codice != 0 && TrovaCodice(TArticoli, QStringLiteral("CODICE"), codice))
         aggiungiArticolo(TArticoli, 1, cDescrizione, false);
 }
@@ -782,6 +797,7 @@ void TEditorDocumento::LookCodedueScelto(int codice)
     nascondiOverlay();
     if (!rigaAmmessa())
         return;
+    articoliAperti();
     if (codice != 0 && TrovaCodice(TCodice, QStringLiteral("CODICE"), codice))
         aggiungiArticolo(TCodice, 1, cCodedue, false);
 }
@@ -799,6 +815,7 @@ bool TEditorDocumento::LookUpCodiceInvio()
 
 bool TEditorDocumento::aggiungiCodice(const QString &testo)
 {
+    articoliAperti();
     if (!TrovaBarcode(TBarcode, testo, LookUpCodice))
         return false;
     aggiungiArticolo(TBarcode, 1, cBarcode, true);

@@ -228,6 +228,9 @@ class TEditorDocumento : public QWidget {
     void totaliSeguonoRighe(std::initializer_list<db::Table *> cursori);
     // The lines' cursors opened on an empty ELEMENTI, the lists to be filled again.
     void preparaRighe();
+    // The article cursors, opened at their first use after the document opened: most documents'
+    // first picture needs none of them.
+    void articoliAperti();
     // The lines padded for typing, the first one current, the manual box cleared and shown.
     void righePronte();
     // What the exit compares with: the total, the down payment, the header and the lines as

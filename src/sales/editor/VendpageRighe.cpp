@@ -115,6 +115,7 @@ void TFVendPage::ShowListino()
 
 void TFVendPage::caricaLookup()
 {
+    articoliAperti();
     CaricaOverlay(m_listePronte, Lookup, TArticoli, m_codiciDescr, LookCodedue, TCodice, m_codiciCodedue);
 }
 
@@ -197,6 +198,7 @@ void TFVendPage::bStoricoClick()
 void TFVendPage::cbcategoriaChange()
 {
     const int numcat = cbcategoria->currentData().toInt();
+    articoliAperti();
     for (db::Table *t : {&TArticoli, &TCodice}) {
         if (numcat > 0)
             t->setFilter(db::Filter::eq(QStringLiteral("NUMCAT"), numcat));

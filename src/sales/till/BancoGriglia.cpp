@@ -121,6 +121,7 @@ void TFBanco::caricaCategorie()
 void TFBanco::ccategorieChange()
 {
     const int numcat = ccategorie->currentData().toInt();
+    articoliAperti();
     for (db::Table *t : {&TArticoli, &TCodice}) {
         if (!t->active())
             continue;
@@ -160,6 +161,7 @@ bool TFBanco::aggiungiCodice(const QString &testo)
         return true;
     const std::optional<CodicePrezzo> etichetta =
         codiciNegozio() ? LeggiCodicePrezzo(testo) : std::optional<CodicePrezzo>();
+    articoliAperti();
     if (!TrovaBarcode(TBarcode, etichetta ? etichetta->barcode : testo, LookUpCodice))
         return false;
     const QScopedValueRollback<std::optional<double>> prezzo(
