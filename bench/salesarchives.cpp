@@ -137,12 +137,19 @@ void scegliCliente(qint64 codice)
     g_archivio->CCliente->setCurrentIndex(g_archivio->CCliente->findData(codice));
 }
 
+// The row of the customer list the owner picks next: the customer not shown now, so every action
+// changes what the screen shows (a case run before may have left either one chosen).
+int altroCliente(const int righe[2])
+{
+    return g_archivio->CCliente->currentIndex() == righe[0] ? righe[1] : righe[0];
+}
+
 void filtro(benchmark::State &state)
 {
     // The user picks a row of the list: the rows of the two customers are found before the timing.
     const int righe[2] = {g_archivio->CCliente->findData(g_clienti[0]),
                           g_archivio->CCliente->findData(g_clienti[1])};
-    bench::asTheOwner(state, [&] { g_archivio->CCliente->setCurrentIndex(righe[++g_turno % 2]); });
+    bench::asTheOwner(state, [&] { g_archivio->CCliente->setCurrentIndex(altroCliente(righe)); });
 }
 
 // The same choice to the painted list and totals.
@@ -151,7 +158,7 @@ void filtroDipinto(benchmark::State &state)
     const int righe[2] = {g_archivio->CCliente->findData(g_clienti[0]),
                           g_archivio->CCliente->findData(g_clienti[1])};
     bench::asTheOwner(state, [&] {
-        g_archivio->CCliente->setCurrentIndex(righe[++g_turno % 2]);
+        g_archivio->CCliente->setCurrentIndex(altroCliente(righe));
         if (!bench::untilPainted(g_archivio))
             g_problems << QStringLiteral("Filtro: the list was not painted");
     });
@@ -233,6 +240,10 @@ int main(int argc, char **argv)
     g_archivio = new TFArchivioBrowser(MembroFatture(), g_pannello);
     g_archivio->setGeometry(0, 0, 1000, 640);
     g_archivio->show();
+    // On the display before any case, as the owner has it: a window never painted is not exposed,
+    // and its changes would cost no paint between two actions whatever cases the filter picks.
+    if (!bench::untilPainted(g_archivio))
+        g_problems << QStringLiteral("the archive was not painted at its opening");
     {
         // The two customers with the most invoices.
         std::map<qint64, int> conta;
