@@ -1,7 +1,8 @@
 // bench_salesarchives: the sales archives on the ten-year archive, median of five each:
 //   "Apertura"   the invoice archive shown: tables, customer list, filter and totals, to the
 //                painted screen (< 50 ms; its repaint alone beside it)
-//   "Filtro"     another customer chosen: filter and totals (< 50 ms, <= 2x SQLite); the same to
+//   "Filtro"     another customer chosen: filter and totals (< 50 ms, <= 2x SQLite, timed after an
+//                empty turn and after the same paint the filter's turn makes); the same to
 //                the painted list and totals (< 50 ms, <= 2x the same screen repainted alone)
 //   "Riepilogo"  the counter-sale VAT summary over the ten years (<= SQLite GROUP BY)
 //   "Esporta"    the "FT" sheet of the 36,000 invoices written to a file (< 1 s)
@@ -176,6 +177,22 @@ void filtroSqlite(benchmark::State &state)
                       [] { benchmark::DoNotOptimize(sommaSql(g_clienti[++g_turno % 2], 20240101, 20241231)); });
 }
 
+// The same query after the turn the filter gets: the owner's last choice painted first. The
+// filter's turn paints the list it changed, which leaves the caches cold for the next action;
+// a query timed after an empty turn finds them warm.
+void filtroSqliteDopoDipinto(benchmark::State &state)
+{
+    for (auto _ : state) {
+        g_archivio->update();
+        if (!bench::untilPainted(g_archivio))
+            g_problems << QStringLiteral("SQLite after the paint: the list was not painted");
+        bench::turn();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(sommaSql(g_clienti[++g_turno % 2], 20240101, 20241231));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 void riepilogo(benchmark::State &state)
 {
     bench::asTheOwner(state, [] {
@@ -301,6 +318,7 @@ int main(int argc, char **argv)
     bench::addMedianOwnerCase("apertura", apertura);
     bench::addMedianOwnerCase("filtro", filtro);
     bench::addMedianOwnerCase("filtroSqlite", filtroSqlite);
+    bench::addMedianOwnerCase("filtroSqliteDopoDipinto", filtroSqliteDopoDipinto);
     bench::addMedianOwnerCase("filtroDipinto", filtroDipinto);
     bench::addMedianOwnerCase("ridipinto", ridipinto);
     bench::addMedianOwnerCase("riepilogo", riepilogo);
@@ -319,10 +337,15 @@ int main(int argc, char **argv)
                       "< 50 ms", ap >= 0 && ap < 0.050 && g_problems.isEmpty());
     bench::targetLine("Filtro (customer, totals)", bench::milliseconds(fi, 4), "< 50 ms",
                       fi >= 0 && fi < 0.050);
+    const double fp = secondi("filtroSqliteDopoDipinto");
     bench::targetLine(
         "Filtro against SQLite through an index",
         QStringLiteral("%1x (SQLite %2)").arg(fi / fs, 0, 'f', 2).arg(bench::milliseconds(fs, 4)), "<= 2x",
         fs > 0 && fi / fs <= 2 && g_problems.isEmpty());
+    bench::targetLine(
+        "Filtro against SQLite after the same paint",
+        QStringLiteral("%1x (SQLite %2)").arg(fi / fp, 0, 'f', 2).arg(bench::milliseconds(fp, 4)), "<= 2x",
+        fp > 0 && fi / fp <= 2 && g_problems.isEmpty());
     bench::targetLine("Filtro to the painted list and totals",
                       QStringLiteral("%1 = %2x the repaint alone (%3)")
                           .arg(bench::milliseconds(fd, 2))
