@@ -78,7 +78,12 @@ PercorsoArticoli::PercorsoArticoli(db::Database &db, const SceltaArticoli &scelt
     };
     std::vector<Riga> righe;
     righe.reserve(size_t(m_t.recordCount()));
+    // One supplier's or category's list holds its articles only.
+    const QString chiave =
+        scelta.ordine == SceltaArticoli::Fornitore ? QStringLiteral("NUMFOR") : QStringLiteral("NUMCAT");
     for (m_t.first(); !m_t.eof(); m_t.next()) {
+        if (scelta.unoSolo() && TestoChiave(m_t, chiave) != scelta.scelto)
+            continue;
         Riga r{m_t.physicalRecNo(), {}};
         const char *dati = file.record(uint32_t(r.posizione));
         for (const db::FieldDef &f : colonne)
@@ -135,23 +140,43 @@ QString PercorsoArticoli::nomeGruppo()
         .asString();
 }
 
-double PrezzoAcquistoNetto(db::Table &t, bool ivati)
+double PrezzoAcquistoNetto(double prezzo, double sconto, double iva, bool ivati)
 {
-    double p = t.fieldByName(QStringLiteral("PREZZOACQ")).asFloat() *
-               (1 - t.fieldByName(QStringLiteral("SCOACQ")).asFloat() * 0.01);
+    double p = prezzo * (1 - sconto * 0.01);
     if (ivati)
-        p *= 1 + t.fieldByName(QStringLiteral("IVA")).asFloat() * 0.01;
+        p *= 1 + iva * 0.01;
     return p;
 }
 
+double PrezzoAcquistoNetto(db::Table &t, bool ivati)
+{
+    return PrezzoAcquistoNetto(t.fieldByName(QStringLiteral("PREZZOACQ")).asFloat(),
+                               t.fieldByName(QStringLiteral("SCOACQ")).asFloat(),
+                               t.fieldByName(QStringLiteral("IVA")).asFloat(), ivati);
+}
+
+double PrezzoListino(double prezzo, double sconto, double iva, bool ivati)
+{
+    double p = prezzo;
+    if (ivati)
+        p *= (1 - sconto * 0.01) * (1 + iva * 0.01);
+    return p;
+}
+
+namespace {
+
+QString ColonnaListino(int listino)
+{
+    return QStringLiteral("PREZZO%1").arg(listino >= 1 && listino <= 3 ? listino : 1);
+}
+
+} // namespace
+
 double PrezzoListino(db::Table &t, int listino, bool ivati)
 {
-    const int n = listino >= 1 && listino <= 3 ? listino : 1;
-    double p = t.fieldByName(QStringLiteral("PREZZO%1").arg(n)).asFloat();
-    if (ivati)
-        p *= (1 - t.fieldByName(QStringLiteral("SCONTO")).asFloat() * 0.01) *
-             (1 + t.fieldByName(QStringLiteral("IVA")).asFloat() * 0.01);
-    return p;
+    return PrezzoListino(t.fieldByName(ColonnaListino(listino)).asFloat(),
+                         t.fieldByName(QStringLiteral("SCONTO")).asFloat(),
+                         t.fieldByName(QStringLiteral("IVA")).asFloat(), ivati);
 }
 
 QString CodiceArticolo(db::Table &t, bool barcode)
@@ -166,6 +191,81 @@ enum Colonna { Cod, Des, Um, Acq, Lis, Iva, Sco, Rep };
 QString Testo(db::Table &t, const char *colonna)
 {
     return t.fieldByName(QLatin1String(colonna)).asString();
+}
+
+} // namespace
+
+namespace {
+
+// The bytes of a character column as its text shows them: without the trailing blanks.
+QByteArrayView Bytes(const char *record, const db::FieldDef &f)
+{
+    const char *b = record + f.offset;
+    int n = f.width;
+    while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\0'))
+        --n;
+    return {b, n};
+}
+
+// Every column's type from the texts of every article of the list. A text stored as it is printed
+// is sized from its bytes, without moving the cursor; a column whose stored width cannot
+// overflow it, whatever its characters, is not looked at; the prices are read by bookmark.
+// Columns of another kind go through the row's own texts (`riga`).
+template <class Riga>
+void MisuraColonne(plat::ListPage &p, PercorsoArticoli &articoli, const SceltaArticoli &s, const Riga &riga)
+{
+    db::Table &t = articoli.riga();
+    const std::vector<db::FieldDef> &campi = t.file().fields();
+    const auto campo = [&](const QString &nome) { return campi[size_t(t.fieldByName(nome).index())]; };
+    struct Testo {
+        int colonna;
+        db::FieldDef f;
+    };
+    std::vector<Testo> testi;
+    std::vector<int> altre; // columns read through the cursor
+    const std::pair<int, QString> colonne[] = {
+        {Cod, s.barcode ? QStringLiteral("BARCODE") : QStringLiteral("CODEDUE")},
+        {Des, QStringLiteral("DESCRIZION")},
+        {Um, QStringLiteral("MISURA")},
+        {Iva, QStringLiteral("IVA")},
+        {Sco, QStringLiteral("SCONTO")},
+        {Rep, QStringLiteral("UBICAZIONE")}};
+    for (const auto &[colonna, nome] : colonne) {
+        const db::FieldDef f = campo(nome);
+        // A number's text may gain a leading 0 and a decimal comma over its stored width.
+        if (p.holdsAny(size_t(colonna), f.isNumber() ? f.width + 2 : f.width))
+            continue;
+        if (f.type == db::FieldType::Character)
+            testi.push_back({colonna, f});
+        else
+            altre.push_back(colonna);
+    }
+    const db::Field acquisto = t.fieldByName(QStringLiteral("PREZZOACQ")),
+                    scontoAcquisto = t.fieldByName(QStringLiteral("SCOACQ")),
+                    prezzo = t.fieldByName(ColonnaListino(s.listino)),
+                    sconto = t.fieldByName(QStringLiteral("SCONTO")), iva = t.fieldByName(QStringLiteral("IVA"));
+    const db::DbfFile &file = t.file();
+    for (const db::Bookmark b : articoli.righe()) {
+        const char *record = file.record(uint32_t(b));
+        for (const Testo &c : testi) {
+            const QByteArrayView testo = Bytes(record, c.f);
+            p.fit(size_t(c.colonna), std::span(&testo, 1));
+        }
+        const double aliquota = iva.asFloatAt(b);
+        if (s.acquisto)
+            p.fit(Acq, FormatImporto(true, PrezzoAcquistoNetto(acquisto.asFloatAt(b), scontoAcquisto.asFloatAt(b),
+                                                               aliquota, s.ivati)));
+        p.fit(Lis, FormatImporto(true, PrezzoListino(prezzo.asFloatAt(b), sconto.asFloatAt(b), aliquota, s.ivati)));
+    }
+    if (altre.empty())
+        return;
+    articoli.daCapo();
+    while (articoli.avanti())
+        riga(t, [&p, &altre](int colonna, const QString &testo) {
+            if (std::find(altre.begin(), altre.end(), colonna) != altre.end())
+                p.fit(size_t(colonna), testo);
+        });
+    articoli.daCapo();
 }
 
 } // namespace
@@ -194,9 +294,7 @@ int DisegnaListino(plat::Canvas &c, db::Database &db, const SceltaArticoli &s, c
         cella(Rep, Testo(t, "UBICAZIONE"));
     };
     PercorsoArticoli articoli(db, s);
-    while (articoli.avanti())
-        riga(articoli.riga(), [&p](int colonna, const QString &testo) { p.fit(size_t(colonna), testo); });
-    articoli.daCapo();
+    MisuraColonne(p, articoli, s, riga);
     p.titleBlock(ditta.ragione, ditta.ragion2, oggi);
     if (s.unoSolo()) {
         p.y += p.h; // under the date line, not over it
