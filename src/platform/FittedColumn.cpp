@@ -95,6 +95,13 @@ QStringList brokenLines(const Canvas &canvas, const QString &text, int width, bo
 
 namespace {
 
+// A character of the code page a text can hold: not a control character nor one of the five
+// bytes the code page leaves undefined.
+bool Printable(int b)
+{
+    return b >= 0x20 && b != 0x7F && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D;
+}
+
 // A text whose estimate is below this share of the widest one's cannot be the widest.
 constexpr double KeptShare = 0.85;
 // Texts kept as candidates at most, the widest first.
@@ -191,8 +198,10 @@ void FittedColumn::fit(Canvas &canvas, std::span<const QByteArrayView> pieces)
     useFont(canvas);
     int w = 0;
     for (const QByteArrayView piece : pieces)
-        for (const char b : piece)
-            w += byteAdvance(canvas, static_cast<unsigned char>(b));
+        for (const char b : piece) {
+            const int a = m_byteAdvance[static_cast<unsigned char>(b)];
+            w += a != 0 ? a - 1 : byteAdvance(canvas, static_cast<unsigned char>(b));
+        }
     if (w == 0)
         return;
     consider(w / 16, [pieces] {
@@ -207,8 +216,9 @@ bool FittedColumn::holdsAny(Canvas &canvas, int characters)
 {
     useFont(canvas);
     if (m_widestAdvance == 0)
-        for (int b = 0; b < 256; ++b)
-            m_widestAdvance = std::max(m_widestAdvance, byteAdvance(canvas, static_cast<unsigned char>(b)));
+        for (int b = 0x20; b < 256; ++b)
+            if (Printable(b))
+                m_widestAdvance = std::max(m_widestAdvance, byteAdvance(canvas, static_cast<unsigned char>(b)));
     return qint64(characters) * m_widestAdvance / 16 <= room() * 97 / 100;
 }
 

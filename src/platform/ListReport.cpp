@@ -155,6 +155,11 @@ bool ListPage::holdsAny(size_t column, int characters)
     return any;
 }
 
+FittedColumn *ListPage::fitted(size_t column)
+{
+    return column < m_cols.size() && m_cols[column].used ? &m_fitted[column] : nullptr;
+}
+
 void ListPage::cell(size_t column, const QString &value, bool right)
 {
     if (column < m_cols.size() && m_cols[column].used)

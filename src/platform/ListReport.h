@@ -96,6 +96,10 @@ class ListPage {
     // True when any text of at most `characters` characters fits the column in the body font, so
     // its texts need no fitting (a column not printed holds any).
     bool holdsAny(size_t column, int characters);
+    // For a pass that fits many texts: the column, to be fitted with the canvas in the body font
+    // (bodyFont()); none for a column not printed.
+    FittedColumn *fitted(size_t column);
+    void bodyFont() { font(m_body); }
     // A text of the row at column x + 10.
     void text(size_t column, const QString &value);
     // A text of the row ending 10 pixels before the column's right edge.

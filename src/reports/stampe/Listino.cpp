@@ -6,6 +6,7 @@
 #include "platform/ListReport.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -72,29 +73,42 @@ PercorsoArticoli::PercorsoArticoli(db::Database &db, const SceltaArticoli &scelt
     std::vector<db::FieldDef> colonne;
     for (const QString &c : ColonneOrdine(scelta.ordine, perBarcode))
         colonne.push_back(file.fields()[size_t(m_t.fieldByName(c).index())]);
+    // Each row with the first 16 bytes of its first key as two numbers, compared first: rows
+    // whose keys differ there are put in order without reading their keys from the table.
     struct Riga {
+        std::array<quint64, 2> prefisso;
+        size_t chiavi; // its keys in `chiavi`, from here
         db::Bookmark posizione;
-        std::vector<Chiave> chiavi;
     };
+    const size_t k = colonne.size();
     std::vector<Riga> righe;
+    std::vector<Chiave> chiavi;
     righe.reserve(size_t(m_t.recordCount()));
+    chiavi.reserve(size_t(m_t.recordCount()) * k);
     // One supplier's or category's list holds its articles only.
     const QString chiave =
         scelta.ordine == SceltaArticoli::Fornitore ? QStringLiteral("NUMFOR") : QStringLiteral("NUMCAT");
     for (m_t.first(); !m_t.eof(); m_t.next()) {
         if (scelta.unoSolo() && TestoChiave(m_t, chiave) != scelta.scelto)
             continue;
-        Riga r{m_t.physicalRecNo(), {}};
+        Riga r{{0, 0}, chiavi.size(), m_t.physicalRecNo()};
         const char *dati = file.record(uint32_t(r.posizione));
         for (const db::FieldDef &f : colonne)
-            r.chiavi.emplace_back(dati, f);
-        righe.push_back(std::move(r));
+            chiavi.emplace_back(dati, f);
+        // Bytes past the text's end read as 0: a text that is the start of another comes first,
+        // and one with a 0 of its own ties here and is compared whole.
+        const Chiave &prima = chiavi[r.chiavi];
+        for (int i = 0; prima.testo && i < std::min(prima.lunghezza, 16); ++i)
+            r.prefisso[size_t(i / 8)] |= quint64(static_cast<unsigned char>(prima.testo[i])) << (56 - 8 * (i % 8));
+        righe.push_back(r);
     }
     std::sort(righe.begin(), righe.end(),
               [](const Riga &a, const Riga &b) { return a.posizione < b.posizione; });
-    std::stable_sort(righe.begin(), righe.end(), [](const Riga &a, const Riga &b) {
-        for (size_t i = 0; i < a.chiavi.size(); ++i)
-            if (const int c = a.chiavi[i].confronta(b.chiavi[i]))
+    std::stable_sort(righe.begin(), righe.end(), [&chiavi, k](const Riga &a, const Riga &b) {
+        if (a.prefisso != b.prefisso)
+            return a.prefisso < b.prefisso;
+        for (size_t i = 0; i < k; ++i)
+            if (const int c = chiavi[a.chiavi + i].confronta(chiavi[b.chiavi + i]))
                 return c < 0;
         return false;
     });
@@ -244,19 +258,31 @@ void MisuraColonne(plat::ListPage &p, PercorsoArticoli &articoli, const SceltaAr
                     scontoAcquisto = t.fieldByName(QStringLiteral("SCOACQ")),
                     prezzo = t.fieldByName(ColonnaListino(s.listino)),
                     sconto = t.fieldByName(QStringLiteral("SCONTO")), iva = t.fieldByName(QStringLiteral("IVA"));
+    plat::Canvas &c = p.canvas();
+    const plat::CanvasFont era = c.font();
+    p.bodyFont();
+    plat::FittedColumn *const colonnaAcquisto = p.fitted(Acq), *const colonnaListino = p.fitted(Lis);
+    ImportiInByte importo;
     const db::DbfFile &file = t.file();
     for (const db::Bookmark b : articoli.righe()) {
         const char *record = file.record(uint32_t(b));
-        for (const Testo &c : testi) {
-            const QByteArrayView testo = Bytes(record, c.f);
-            p.fit(size_t(c.colonna), std::span(&testo, 1));
+        for (const Testo &k : testi) {
+            const QByteArrayView testo = Bytes(record, k.f);
+            p.fitted(size_t(k.colonna))->fit(c, std::span(&testo, 1));
         }
         const double aliquota = iva.asFloatAt(b);
-        if (s.acquisto)
-            p.fit(Acq, FormatImporto(true, PrezzoAcquistoNetto(acquisto.asFloatAt(b), scontoAcquisto.asFloatAt(b),
-                                                               aliquota, s.ivati)));
-        p.fit(Lis, FormatImporto(true, PrezzoListino(prezzo.asFloatAt(b), sconto.asFloatAt(b), aliquota, s.ivati)));
+        if (colonnaAcquisto) {
+            const QByteArrayView testo = importo(
+                true, PrezzoAcquistoNetto(acquisto.asFloatAt(b), scontoAcquisto.asFloatAt(b), aliquota, s.ivati));
+            colonnaAcquisto->fit(c, std::span(&testo, 1));
+        }
+        if (colonnaListino) {
+            const QByteArrayView testo =
+                importo(true, PrezzoListino(prezzo.asFloatAt(b), sconto.asFloatAt(b), aliquota, s.ivati));
+            colonnaListino->fit(c, std::span(&testo, 1));
+        }
     }
+    c.setFont(era);
     if (altre.empty())
         return;
     articoli.daCapo();
