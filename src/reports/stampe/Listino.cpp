@@ -5,6 +5,8 @@
 #include "platform/Canvas.h"
 #include "platform/ListReport.h"
 
+#include "db/NumberText.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -254,10 +256,19 @@ void MisuraColonne(plat::ListPage &p, PercorsoArticoli &articoli, const SceltaAr
         else
             altre.push_back(colonna);
     }
-    const db::Field acquisto = t.fieldByName(QStringLiteral("PREZZOACQ")),
-                    scontoAcquisto = t.fieldByName(QStringLiteral("SCOACQ")),
-                    prezzo = t.fieldByName(ColonnaListino(s.listino)),
-                    sconto = t.fieldByName(QStringLiteral("SCONTO")), iva = t.fieldByName(QStringLiteral("IVA"));
+    // A number column's value straight from the record, as Field::asFloat reads it; a column of
+    // another kind through its field.
+    struct Numero {
+        db::Field campo;
+        db::FieldDef f;
+    };
+    const auto numero = [&](const QString &nome) { return Numero{t.fieldByName(nome), campo(nome)}; };
+    const auto valore = [](const Numero &n, const char *record, db::Bookmark b) {
+        return n.f.isNumber() ? db::numtext::parseCell(record, n.f.offset, n.f.width) : n.campo.asFloatAt(b);
+    };
+    const Numero acquisto = numero(QStringLiteral("PREZZOACQ")), scontoAcquisto = numero(QStringLiteral("SCOACQ")),
+                 prezzo = numero(ColonnaListino(s.listino)), sconto = numero(QStringLiteral("SCONTO")),
+                 iva = numero(QStringLiteral("IVA"));
     plat::Canvas &c = p.canvas();
     const plat::CanvasFont era = c.font();
     p.bodyFont();
@@ -270,15 +281,16 @@ void MisuraColonne(plat::ListPage &p, PercorsoArticoli &articoli, const SceltaAr
             const QByteArrayView testo = Bytes(record, k.f);
             p.fitted(size_t(k.colonna))->fit(c, std::span(&testo, 1));
         }
-        const double aliquota = iva.asFloatAt(b);
+        const double aliquota = valore(iva, record, b);
         if (colonnaAcquisto) {
             const QByteArrayView testo = importo(
-                true, PrezzoAcquistoNetto(acquisto.asFloatAt(b), scontoAcquisto.asFloatAt(b), aliquota, s.ivati));
+                true, PrezzoAcquistoNetto(valore(acquisto, record, b), valore(scontoAcquisto, record, b),
+                                          aliquota, s.ivati));
             colonnaAcquisto->fit(c, std::span(&testo, 1));
         }
         if (colonnaListino) {
             const QByteArrayView testo =
-                importo(true, PrezzoListino(prezzo.asFloatAt(b), sconto.asFloatAt(b), aliquota, s.ivati));
+                importo(true, PrezzoListino(valore(prezzo, record, b), valore(sconto, record, b), aliquota, s.ivati));
             colonnaListino->fit(c, std::span(&testo, 1));
         }
     }
