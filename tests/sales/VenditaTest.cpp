@@ -1,9 +1,13 @@
 #include "app/Vendita.h"
 #include "VenditaFixture.h"
 
+#include "db/Journal.h"
+
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -85,4 +89,64 @@ TEST_F(VenditaTest, EachKindOpensAFreshEditorOnItsTable)
     page->BSalvaClick();
     page = nullptr;
     EXPECT_EQ(leggi(QStringLiteral("VENDITE")).size(), 1);
+}
+
+namespace {
+
+// The text of the new document's number when any part of the editor is first painted.
+class PrimoDisegno : public QObject {
+  public:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (!dipinto && e->type() == QEvent::Paint && FVendPage && o->isWidgetType() &&
+            (o == FVendPage || FVendPage->isAncestorOf(static_cast<QWidget *>(o)))) {
+            dipinto = true;
+            numero = FVendPage->numfat->text();
+        }
+        return false;
+    }
+    bool dipinto = false;
+    QString numero;
+};
+
+} // namespace
+
+TEST_F(VenditaTest, EveryEditorIsFirstPaintedWithItsDocumentLoaded)
+{
+    FVendita->show();
+    for (QToolButton *b : {FVendita->b11, FVendita->b31, FVendita->b32, FVendita->b42}) {
+        PrimoDisegno primo;
+        qApp->installEventFilter(&primo);
+        b->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return primo.dipinto; }, 5000)) << b->objectName().toStdString();
+        qApp->removeEventFilter(&primo);
+        ASSERT_NE(FVendPage, nullptr);
+        // Never an empty editor first: the owner sees the number it proposes from the first picture.
+        EXPECT_EQ(primo.numero, QStringLiteral("1")) << b->objectName().toStdString();
+        EXPECT_EQ(FVendPage->numfat->text(), QStringLiteral("1"));
+    }
+}
+
+TEST_F(VenditaTest, ANewDocumentsLinesAreMadeReadyInOneSave)
+{
+    FVendita->show();
+    for (QToolButton *b : {FVendita->b11, FVendita->b31}) {
+        int salvataggi = 0;
+        db::faults::setMoments([&](const char *m) {
+            if (std::strcmp(m, "journal on disk") == 0)
+                ++salvataggi;
+        });
+        b->click();
+        db::faults::setMoments({});
+        ASSERT_NE(FVendPage, nullptr);
+        // The work table emptied and given its blank rows by one flush of the disk, not two.
+        EXPECT_EQ(salvataggi, 1) << b->objectName().toStdString();
+        const QJsonArray righe = leggi(QStringLiteral("ELEMENTI"));
+        EXPECT_EQ(righe.size(), 250);
+        int descritte = 0;
+        for (const auto &r : righe)
+            descritte +=
+                r.toObject().value(QStringLiteral("DESCRIZION")).toString().trimmed().isEmpty() ? 0 : 1;
+        EXPECT_EQ(descritte, 0);
+    }
 }

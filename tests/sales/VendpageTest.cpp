@@ -323,7 +323,8 @@ TEST_F(VendpageTest, ParcelsTooManyToStoreStopTheSaveWithOneMessage)
 
 // How every editor makes its lines ready as it opens (sales/editor/GrigliaRighe.h, whose column
 // names this file's fixture has as well).
-std::unique_ptr<db::Table> PreparaRighe(db::Table &righe, std::initializer_list<db::Table *> cursori);
+std::unique_ptr<db::Table> PreparaRighe(db::Table &righe, std::initializer_list<db::Table *> cursori,
+                                        int vuote = 0);
 
 // Opening an editor empties its lines in a save of its own; were the program ended in it, the next
 // start would name it to the owner by what the owner did.

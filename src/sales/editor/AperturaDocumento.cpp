@@ -1,6 +1,7 @@
 #include "sales/editor/AperturaDocumento.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 AperturaDocumento::AperturaDocumento(int &inApertura, db::Table *const &testata, QWidget *editor,
                                      bool eventiPrima)
@@ -8,10 +9,16 @@ AperturaDocumento::AperturaDocumento(int &inApertura, db::Table *const &testata,
     if (inApertura)
         return;
     m_segno.emplace(inApertura, 1);
-    // The hourglass already while the queued events paint the editor: it is not ready yet.
+    // The hourglass already while the queued events run: the editor is not ready yet.
     m_clessidra.emplace(editor);
-    for (int i = 0; eventiPrima && i < 3; ++i)
-        QCoreApplication::processEvents();
+    if (eventiPrima) {
+        // The editor is painted once, loaded: not first empty while the queued events run.
+        const bool dipinge = editor->updatesEnabled();
+        editor->setUpdatesEnabled(false);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        editor->setUpdatesEnabled(dipinge);
+    }
     if (!testata) {
         m_clessidra.reset();
         return;

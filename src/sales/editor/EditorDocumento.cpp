@@ -44,6 +44,9 @@
 
 namespace {
 
+// The blank rows a document's line grid offers.
+constexpr int kRigheVuote = 250;
+
 // The down payment of the payment page; none on an editor without one.
 double accontoDi(const TPagamentoPanel *pagamento)
 {
@@ -406,13 +409,15 @@ bool TEditorDocumento::suffissoCambiato(const std::function<void()> &dopo)
 
 void TEditorDocumento::preparaRighe()
 {
-    m_lettore = PreparaRighe(TElementi, {&TClienti, &TArticoli, &TCodice, &TBarcode});
+    // A new document's blank rows are written with the emptying.
+    m_lettore =
+        PreparaRighe(TElementi, {&TClienti, &TArticoli, &TCodice, &TBarcode}, Nuovo != 0 ? kRigheVuote : 0);
     m_listePronte = false;
 }
 
 void TEditorDocumento::righePronte()
 {
-    PadElementi(TElementi, 250);
+    PadElementi(TElementi, kRigheVuote);
     TElementi.first();
     m_manuale->setChecked(false);
     m_manuale->show();

@@ -515,11 +515,19 @@ bool EliminaRiga(db::Table &righe)
     return true;
 }
 
-std::unique_ptr<db::Table> PreparaRighe(db::Table &righe, std::initializer_list<db::Table *> cursori)
+std::unique_ptr<db::Table> PreparaRighe(db::Table &righe, std::initializer_list<db::Table *> cursori,
+                                        int vuote)
 {
     righe.close();
     righe.open();
-    SvuotaLavoro(righe, QStringLiteral("apertura del documento"));
+    {
+        // One save: the work table is written and flushed once, not emptied and then filled.
+        db::SaveScope salva(*righe.database(), QStringLiteral("apertura del documento"));
+        SvuotaLavoro(righe, QStringLiteral("apertura del documento"));
+        if (vuote > 0)
+            PadElementi(righe, vuote);
+        salva.commit();
+    }
     for (db::Table *t : cursori) {
         t->close();
         t->open();

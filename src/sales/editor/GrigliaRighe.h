@@ -171,10 +171,11 @@ bool RigaConDescrizione(db::Table &righe);
 // error is shown. False when there was no such row.
 bool EliminaRiga(db::Table &righe);
 
-// The work table ELEMENTI (`righe`) emptied for the next document and `cursori` opened afresh, so
-// that they see what other screens wrote meanwhile; returns a second cursor on ELEMENTI, for
-// reading the lines without moving the grid's.
-std::unique_ptr<db::Table> PreparaRighe(db::Table &righe, std::initializer_list<db::Table *> cursori);
+// The work table ELEMENTI (`righe`) emptied for the next document (and given `vuote` blank rows in
+// the same save) and `cursori` opened afresh, so that they see what other screens wrote meanwhile;
+// returns a second cursor on ELEMENTI, for reading the lines without moving the grid's.
+std::unique_ptr<db::Table> PreparaRighe(db::Table &righe, std::initializer_list<db::Table *> cursori,
+                                        int vuote = 0);
 
 // The row's place after an article was added: the grid focused on column `colonna` of the current
 // row of `righe`.
