@@ -72,8 +72,7 @@ QToolButton *bottone(QWidget *parent, const char *name, const QString &text, con
 } // namespace
 
 TFArcArticoli::TFArcArticoli(db::Database *db, QWidget *parent)
-    : QWidget(parent),
-      TArticoli(new db::Table(db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"), this)), m_db(db)
+    : QWidget(parent), TArticoli(ArticoliPerDescrizione(db, this)), m_db(db)
 {
     setObjectName(QStringLiteral("FArcArticoli"));
     setWindowTitle(QStringLiteral("Archivio Articoli"));

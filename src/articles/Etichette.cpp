@@ -145,12 +145,8 @@ TFBarcode::TFBarcode(db::Database *db, QWidget *parent)
     cordine->addItems({QStringLiteral("Codice"), QStringLiteral("Barcode"), QStringLiteral("Descrizione")});
     BtnCancel = toolButton(pcerca, "BtnCancel", QStringLiteral("Azzera"));
     BtnCancel->setToolTip(QStringLiteral("Cancella tutte le quantità inserite"));
-    sl->addWidget(new QLabel(QStringLiteral("Filtro Fornitore"), pcerca), 0, 0);
-    sl->addWidget(cfornitore, 0, 1);
-    sl->addWidget(bclearF, 0, 2);
-    sl->addWidget(new QLabel(QStringLiteral("Filtro Categoria"), pcerca), 0, 3);
-    sl->addWidget(ccategorie, 0, 4);
-    sl->addWidget(bclearC, 0, 5);
+    SceltaInGriglia(sl, 0, 0, QStringLiteral("Filtro Fornitore"), cfornitore, bclearF);
+    SceltaInGriglia(sl, 0, 3, QStringLiteral("Filtro Categoria"), ccategorie, bclearC);
     sl->addWidget(new QLabel(QStringLiteral("Ordina per"), pcerca), 0, 6);
     sl->addWidget(cordine, 0, 7);
     sl->setColumnStretch(8, 1);

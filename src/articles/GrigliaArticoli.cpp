@@ -9,6 +9,11 @@
 
 #include <algorithm>
 
+db::Table *ArticoliPerDescrizione(db::Database *db, QObject *parent)
+{
+    return new db::Table(db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"), parent);
+}
+
 plat::DBGrid *GrigliaArticoli(const QString &nome, QWidget *parent)
 {
     auto *g = new plat::DBGrid(nome, parent);

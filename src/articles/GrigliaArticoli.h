@@ -10,9 +10,11 @@
 
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace db {
+class Database;
 class Table;
 }
 namespace plat {
@@ -20,6 +22,9 @@ class DBGrid;
 class DBImage;
 class DBMemo;
 } // namespace plat
+
+// The article table the lists show, in order of description, owned by `parent`.
+db::Table *ArticoliPerDescrizione(db::Database *db, QObject *parent);
 
 // A read-only grid with row selection.
 plat::DBGrid *GrigliaArticoli(const QString &nome, QWidget *parent);

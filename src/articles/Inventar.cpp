@@ -56,8 +56,7 @@ QString quantita(bool c, double v)
 } // namespace
 
 TFInventario::TFInventario(db::Database *db, QWidget *parent)
-    : QWidget(parent),
-      TArticoli(new db::Table(db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"), this)), m_db(db)
+    : QWidget(parent), TArticoli(ArticoliPerDescrizione(db, this)), m_db(db)
 {
     setObjectName(QStringLiteral("FInventario"));
     setWindowTitle(QStringLiteral("Inventario"));

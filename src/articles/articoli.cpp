@@ -84,8 +84,7 @@ bool numeroArticolo(db::Table &t, qint64 &n)
 } // namespace
 
 TFArticoli::TFArticoli(db::Database *db, QWidget *parent)
-    : QDialog(parent),
-      TArticoli(new db::Table(db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"), this)), m_db(db)
+    : QDialog(parent), TArticoli(ArticoliPerDescrizione(db, this)), m_db(db)
 {
     setObjectName(QStringLiteral("FArticoli"));
     setWindowTitle(QStringLiteral("Archivio Articoli"));

@@ -11,29 +11,57 @@ DBLookupCombo::DBLookupCombo(const QString &name, QWidget *parent) : DBComboBase
 
 void DBLookupCombo::setLookup(db::Table *list, const QString &keyField, const QString &listField)
 {
-    if (m_list)
-        disconnect(m_list, nullptr, this, nullptr);
-    m_list = list;
-    m_keyField = keyField;
-    m_listField = listField;
-    if (m_list)
-        connect(m_list, &db::Table::stateChanged, this, [this] {
-            if (m_list && m_list->state() != db::Table::State::Edit &&
-                m_list->state() != db::Table::State::Insert)
-                m_dirty = true;
-        });
+    if (m_list != list || m_keyField != keyField || m_listField != listField || !list) {
+        if (m_list)
+            disconnect(m_list, nullptr, this, nullptr);
+        m_list = list;
+        m_keyField = keyField;
+        m_listField = listField;
+        m_letta = false;
+        load(); // nothing of another list stays
+        if (m_list)
+            // Another program's rows, found by any read of the table: the list and the text shown
+            // follow them.
+            connect(m_list, &db::Table::readAgain, this, [this] { refresh(); });
+    }
     reloadList();
 }
 
 void DBLookupCombo::reloadList()
 {
-    m_dirty = true;
-    refresh();
+    if (!aggiorna(true) && m_letta && m_list && m_list->active())
+        // The list stands as read before: its rows count as read now, as reading them again would.
+        db::Reader::noteAllRead(*m_list);
+    mostra();
+}
+
+bool DBLookupCombo::superata() const
+{
+    if (!m_list || !m_list->active())
+        return false; // nothing to read now: the list stays as it was
+    return !m_letta || db::Reader::stampOf(*m_list) != m_stamp || m_list->indexName() != m_ordine;
+}
+
+bool DBLookupCombo::aggiorna(bool guarda)
+{
+    if (!m_list || !m_list->active())
+        return false;
+    if (guarda) {
+        try {
+            m_list->lookAtFile();
+        } catch (const db::DbError &) {
+        }
+    }
+    if (!superata() || m_list->state() != db::Table::State::Browse)
+        return false;
+    load();
+    mostra();
+    return true;
 }
 
 void DBLookupCombo::load()
 {
-    m_dirty = false;
+    m_letta = false;
     m_loading = true;
     clear();
     m_valori.clear();
@@ -44,6 +72,9 @@ void DBLookupCombo::load()
                 m_valori << m_list->fieldByName(m_keyField).asString();
                 addItem(m_list->fieldByName(m_listField).asString());
             }
+            m_letta = true;
+            m_stamp = db::Reader::stampOf(*m_list);
+            m_ordine = m_list->indexName();
         } catch (const db::DbError &) {
         }
     }
@@ -52,10 +83,7 @@ void DBLookupCombo::load()
 
 void DBLookupCombo::showPopup()
 {
-    if (m_dirty) {
-        load();
-        refresh();
-    }
+    aggiorna(true);
     view()->removeEventFilter(this);
     view()->installEventFilter(this);
     QComboBox::showPopup();
@@ -83,8 +111,7 @@ int DBLookupCombo::trova(const QString &testo) const
 
 void DBLookupCombo::cerca(const QString &testo)
 {
-    if (m_dirty)
-        load();
+    aggiorna(true);
     m_cercato = testo;
     const int i = testo.isEmpty() ? currentIndex() : trova(testo);
     if (view()->isVisible()) {
@@ -156,8 +183,12 @@ QString DBLookupCombo::currentKey() const
 
 void DBLookupCombo::refresh()
 {
-    if (m_dirty)
-        load();
+    aggiorna(true);
+    mostra();
+}
+
+void DBLookupCombo::mostra()
+{
     const QString value = valore();
     m_loading = true;
     setCurrentIndex(value.isEmpty() ? -1 : int(m_valori.indexOf(value)));

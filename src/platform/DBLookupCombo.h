@@ -4,6 +4,7 @@
 // cursor's rows by one column and writes the chosen row's key.
 
 #include "DBComboBase.h"
+#include "db/Reader.h"
 
 #include <QPointer>
 
@@ -14,9 +15,12 @@ class DBLookupCombo : public DBComboBase {
   public:
     explicit DBLookupCombo(const QString &name, QWidget *parent = nullptr);
 
-    // The list: rows of `list` in its order, shown by `listField`, identified by `keyField`.
+    // The list: rows of `list` in its order, shown by `listField`, identified by `keyField`. The
+    // list is read again only when the table's rows or the cursor's order changed since it was
+    // read (by this program or another): the typed search, the open list and the text shown
+    // always name the rows the table holds now.
     void setLookup(db::Table *list, const QString &keyField, const QString &listField);
-    void reloadList(); // after the list's rows changed
+    void reloadList(); // after the list's rows may have changed
     QString currentKey() const;
     void refresh() override;
 
@@ -32,13 +36,23 @@ class DBLookupCombo : public DBComboBase {
 
   private:
     void load();
+    // The list read again when it is no longer what the table holds; `guarda`: the table's file
+    // looked at first, as a read does (another program's rows are found at the owner's key).
+    // True when it read the list again.
+    bool aggiorna(bool guarda);
+    // The row the column names chosen in the box.
+    void mostra();
+    bool superata() const;
     // The row whose text begins with `testo` (case aside); -1 when none does.
     int trova(const QString &testo) const;
     // `testo` typed on: the box (or its open list) moves to the row it names.
     void cerca(const QString &testo);
     QPointer<db::Table> m_list;
     QString m_keyField, m_listField;
-    bool m_dirty = true;
+    // What the list was read from: the table's rows as they stood, in which order.
+    bool m_letta = false;
+    db::Reader::Stamp m_stamp;
+    QString m_ordine;
     QString m_cercato; // what was typed since the box was entered
 };
 

@@ -1,6 +1,7 @@
 // Data-aware controls bound to a cursor: typing edits the row, moving the cursor refreshes every
 // control, cancel puts the shown values back, the grid follows the cursor.
 
+#include "AltroProgramma.h"
 #include "GridFit.h"
 #include "Peers.h"
 #include "TempFolder.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -643,4 +645,95 @@ TEST_F(DataControls, TabAndCtrlTabLeaveGridsAndMemos)
     EXPECT_EQ(QApplication::focusWidget(), grid);
     EXPECT_EQ(note->toPlainText(), testo);
     EXPECT_FALSE(t->fieldByName(QStringLiteral("NOTE")).asString().contains(QLatin1Char('\t')));
+}
+
+// The supplier list of a bound lookup box, the box made and shown once: rows added, renamed or
+// taken away after it was made, by another cursor of the program or by another program, and the
+// list cursor closed and opened again as an editor does at each opening. The name typed, the open
+// list and the text shown name the rows the table holds now.
+TEST_F(DataControls, ALookupBoxFollowsTheRowsItsTableHoldsNow)
+{
+    enum class Chi { Programma, AltroProgramma };
+    struct Caso {
+        const char *nome;
+        Chi chi;
+        bool riapri;        // the list cursor closed and opened again, the lookup set again
+        const char *cambio; // "add": a row 3 "Gamma"; "rename": row 2 "Beta" becomes "Gamma"
+        double codice;      // the code "Gam" names then
+    };
+    const Caso casi[] = {
+        {"added by another cursor", Chi::Programma, false, "add", 3},
+        {"added by another cursor, the list opened again", Chi::Programma, true, "add", 3},
+        {"renamed by another cursor", Chi::Programma, false, "rename", 2},
+        {"added by another program", Chi::AltroProgramma, false, "add", 3},
+        {"added by another program, the list opened again", Chi::AltroProgramma, true, "add", 3},
+        {"renamed by another program", Chi::AltroProgramma, false, "rename", 2},
+    };
+    const QString dbf = tmp.file(QStringLiteral("FORNITOR.DBF"));
+    bool primo = true;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (!std::exchange(primo, false)) { // fresh tables for each case
+            for (const QString &file : QDir(tmp.path()).entryList(QDir::Files))
+                QFile::remove(tmp.file(file));
+            SetUp();
+        }
+        auto f = bind();
+        f->w.show();
+        t->next(); // Bullone, of supplier 2
+        ASSERT_EQ(f->forn->currentText(), QStringLiteral("Beta"));
+        const bool rinomina = QLatin1String(c.cambio) == QLatin1String("rename");
+        if (c.chi == Chi::Programma) {
+            db::Table altro(base.get(), QStringLiteral("FORNITOR"));
+            altro.open();
+            if (rinomina) {
+                altro.last();
+                altro.edit();
+            } else {
+                altro.append();
+                altro.fieldByName(QStringLiteral("CODICE")).setInteger(3);
+            }
+            altro.fieldByName(QStringLiteral("NOME")).setString(QStringLiteral("Gamma"));
+            altro.post();
+        } else if (rinomina) {
+            altro::scrivi(dbf, altro::Scrittura{{{1, {{QStringLiteral("NOME"), QStringLiteral("'Gamma'")}}}}});
+        } else {
+            altro::scrivi(dbf, altro::Scrittura{{},
+                                                0,
+                                                1,
+                                                {{QStringLiteral("CODICE"), QStringLiteral("3")},
+                                                 {QStringLiteral("NOME"), QStringLiteral("'Gamma'")}}});
+        }
+        if (c.riapri) {
+            fornit->close();
+            fornit->open();
+            f->forn->setLookup(fornit.get(), QStringLiteral("CODICE"), QStringLiteral("NOME"));
+        }
+        QCoreApplication::processEvents();
+        const QStringList attese = rinomina ? QStringList{QStringLiteral("Alfa"), QStringLiteral("Gamma")}
+                                            : QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta"),
+                                                          QStringLiteral("Gamma")};
+        // The text shown, the open list, and the name typed.
+        if (rinomina) {
+            t->first();
+            t->next();
+            EXPECT_EQ(f->forn->currentText(), QStringLiteral("Gamma"));
+        }
+        QTest::keyClick(f->forn, Qt::Key_Down, Qt::AltModifier); // the list opened
+        QStringList elenco;
+        for (int i = 0; i < f->forn->count(); ++i)
+            elenco << f->forn->itemText(i);
+        f->forn->hidePopup();
+        EXPECT_EQ(elenco, attese);
+        f->forn->setFocus();
+        focus(f->forn, true);
+        type(f->forn, QStringLiteral("Gam"));
+        EXPECT_EQ(f->forn->currentText(), QStringLiteral("Gamma"));
+        EXPECT_EQ(t->fieldByName(QStringLiteral("FORNITORE")).asFloat(), c.codice);
+        t->cancel();
+        f.reset();
+        t.reset();
+        fornit.reset();
+        base.reset();
+    }
 }

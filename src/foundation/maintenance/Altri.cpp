@@ -243,12 +243,8 @@ TFAltri::TFAltri(QWidget *parent) : QDialog(parent), TArticoli(&FDB->Database, Q
         gv->addWidget(b, r++, 0, 1, 2);
     gv->addWidget(rr1, 1, 2);
     gv->addWidget(rr2, 2, 2);
-    gv->addWidget(new QLabel(QStringLiteral("Fornitore"), var), 3, 2);
-    gv->addWidget(CFornitore, 3, 3);
-    gv->addWidget(tuttif, 3, 4);
-    gv->addWidget(new QLabel(QStringLiteral("Categoria"), var), 4, 2);
-    gv->addWidget(ccategoria, 4, 3);
-    gv->addWidget(tuttic, 4, 4);
+    SceltaInGriglia(gv, 3, 2, QStringLiteral("Fornitore"), CFornitore, tuttif);
+    SceltaInGriglia(gv, 4, 2, QStringLiteral("Categoria"), ccategoria, tuttic);
     gv->addWidget(Bvariazioni, 6, 4);
     gruppi->addWidget(var, 1);
     tutto->addLayout(gruppi);

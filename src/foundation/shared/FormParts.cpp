@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,6 +46,14 @@ void PulsantiInRiga(QWidget *parent, QLayout *riga, std::initializer_list<Pulsan
             p.dove->setToolTip(p.suggerimento);
         riga->addWidget(p.dove);
     }
+}
+
+void SceltaInGriglia(QGridLayout *griglia, int riga, int colonna, const QString &didascalia, QWidget *scelta,
+                     QWidget *accanto)
+{
+    griglia->addWidget(new QLabel(didascalia, scelta->parentWidget()), riga, colonna);
+    griglia->addWidget(scelta, riga, colonna + 1);
+    griglia->addWidget(accanto, riga, colonna + 2);
 }
 
 QWidget *backgroundPicture(const QString &name, QWidget *parent)

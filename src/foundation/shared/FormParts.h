@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 class QEvent;
+class QGridLayout;
 class QLabel;
 class QLayout;
 class QToolButton;
@@ -32,6 +33,11 @@ struct PulsanteRiga {
 };
 // Makes the buttons on `parent` in the order given (the Tab order) and adds them to `riga`.
 void PulsantiInRiga(QWidget *parent, QLayout *riga, std::initializer_list<PulsanteRiga> pulsanti);
+
+// A captioned choice on row `riga` of `griglia` from column `colonna`: the caption, `scelta` and
+// `accanto` (its clear button or its "Tutti").
+void SceltaInGriglia(QGridLayout *griglia, int riga, int colonna, const QString &didascalia, QWidget *scelta,
+                     QWidget *accanto);
 
 // A panel named `name` with "bkgd.BMP" as its own background (its children keep theirs).
 QWidget *backgroundPicture(const QString &name, QWidget *parent);
