@@ -15,6 +15,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -208,17 +209,32 @@ bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
         for (const char *c : {"CODICE", "NUMFOR", "BARCODE", "CODEDUE", "DESCRIZION", "FORNITORE", "SCORTA",
                               "IMBALLO", "PREZZOACQ", "MISURA", "IVA"})
             copie.emplace_back(lettore.fieldByName(campo(c)), scorta.fieldByName(campo(c)));
+        // A figure goes across as its value (the text of a number read back gives that value),
+        // without writing it out and reading it again.
+        std::vector<bool> numeri;
+        for (const auto &[da, a] : copie)
+            numeri.push_back(da.def().isNumber() && a.def().isNumber());
         for (lettore.first(); !lettore.eof(); lettore.next()) {
-            const QString testo = codice.asString();
+            const db::CurrentRow riga = lettore.row();
+            const QString testo = riga.text(codice);
             qint64 n = 0;
             if (!LeggiIntero(testo, n) || n < 0 || n >= AccumSize)
                 throw db::DbError(QStringLiteral("'%1' non è un numero di articolo valido").arg(testo));
-            const double giacenza = carico.asFloat() + Accum1[n] - Accum2[n];
-            if (!(giacenza < minima.asFloat()))
+            const double giacenza = riga.number(carico) + Accum1[n] - Accum2[n];
+            if (!(giacenza < riga.number(minima)))
                 continue;
             scorta.append();
-            for (auto &[da, a] : copie) {
-                const QString valore = da.asString().trimmed();
+            for (size_t k = 0; k < copie.size(); ++k) {
+                auto &[da, a] = copie[k];
+                if (numeri[k]) {
+                    const QByteArrayView b = riga.bytes(da);
+                    if (std::all_of(b.begin(), b.end(), [](char c) { return c == ' ' || c == '\0'; }))
+                        a.clear();
+                    else
+                        a.setFloat(riga.number(da));
+                    continue;
+                }
+                const QString valore = riga.text(da).trimmed();
                 if (valore.isEmpty())
                     a.clear();
                 else

@@ -3,11 +3,13 @@
 #include "Campo.h"
 #include "db/NumberText.h"
 #include "db/Table.h"
+#include "foundation/shared/Giacenze.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/shared/Scansione.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -88,12 +90,40 @@ std::optional<std::vector<Riga>> righeDalFile(db::Database &db, const Fonte &f, 
     return out;
 }
 
+// The lines of the article last read from each line file, with the file as it was looked at
+// before the reading: the same history opened again while nobody has written the file since is
+// not read from a million lines again.
+struct Letti {
+    QByteArray file;
+    qint64 codice = 0, numCli = 0;
+    bool conClienti = false;
+    std::vector<Riga> righe;
+};
+
+std::optional<std::vector<Riga>> righeRicordate(db::Database &db, const Fonte &f, const RichiestaStorico &r,
+                                                bool conClienti)
+{
+    static std::map<QString, Letti> letti;
+    const QString tabella = QLatin1String(f.tabella);
+    const QByteArray file = ImprontaTabella(db, tabella);
+    if (!file.isEmpty())
+        if (const auto at = letti.find(tabella); at != letti.end() && at->second.file == file &&
+                                                 at->second.codice == r.codice && at->second.numCli == r.numCli &&
+                                                 at->second.conClienti == conClienti)
+            return at->second.righe;
+    letti.erase(tabella);
+    std::optional<std::vector<Riga>> righe = righeDalFile(db, f, r, conClienti);
+    if (righe && !file.isEmpty())
+        letti[tabella] = Letti{file, r.codice, r.numCli, conClienti, *righe};
+    return righe;
+}
+
 void raccogli(db::Database &db, const Fonte &f, const RichiestaStorico &r, db::Table &t1, Somme &s)
 {
     const bool conClienti = r.numCli > 0 && f.lettera != QLatin1Char('D');
     std::optional<std::vector<Riga>> dalFile;
     try {
-        dalFile = righeDalFile(db, f, r, conClienti);
+        dalFile = righeRicordate(db, f, r, conClienti);
     } catch (const db::DbError &) {
         // A file cut short, being written, unreadable: the engine's reading says what it is.
     }

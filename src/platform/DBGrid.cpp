@@ -48,9 +48,12 @@ class GridDelegate : public QStyledItemDelegate {
         QStyledItemDelegate::initStyleOption(option, index);
         if (option->text.isEmpty())
             return;
-        const int room = m_grid->columnWidth(index.column()) - cellMargins(m_grid);
-        if (QFontMetricsF(option->font).horizontalAdvance(option->text) <= room)
+        // In the grid's own type the width measured when the columns were fitted is kept.
+        if (option->font == m_grid->font() ? m_grid->wholeIn(option->text, index.column())
+                                           : QFontMetricsF(option->font).horizontalAdvance(option->text) <=
+                                                 m_grid->columnWidth(index.column()) - cellMargins(m_grid))
             return;
+        const int room = m_grid->columnWidth(index.column()) - cellMargins(m_grid);
         option->font = WholeFigureDelegate::fitted(option->font, option->text, room);
         option->fontMetrics = QFontMetrics(option->font);
     }
@@ -283,6 +286,11 @@ int DBGrid::textWidth(const QString &text) const
     return w;
 }
 
+bool DBGrid::wholeIn(const QString &text, int column) const
+{
+    return textWidth(text) <= columnWidth(column);
+}
+
 int DBGrid::smallWidth(const QString &text) const
 {
     if (text.isEmpty())
@@ -301,12 +309,22 @@ int DBGrid::smallWidth(const QString &text) const
 double DBGrid::estimate(QByteArrayView bytes) const
 {
     if (!m_advanceKnown) {
-        const QFontMetricsF fm(font());
-        for (int b = 0; b < 256; ++b) {
-            const char c = char(b);
-            const QString t = db::fromCodepage(&c, 1);
-            m_advance[size_t(b)] = t.isEmpty() ? 0 : fm.horizontalAdvance(t);
+        // One table per type for every grid of the session: a letter's advance alone, without
+        // shaping a text for each (the widest texts found so are then measured whole).
+        static QHash<QString, std::array<double, 256>> tabelle;
+        const QString chiave = font().key();
+        auto at = tabelle.constFind(chiave);
+        if (at == tabelle.cend()) {
+            const QFontMetricsF fm(font());
+            std::array<double, 256> a{};
+            for (int b = 0; b < 256; ++b) {
+                const char c = char(b);
+                const QString t = db::fromCodepage(&c, 1);
+                a[size_t(b)] = t.isEmpty() ? 0 : t.size() == 1 ? fm.horizontalAdvance(t.at(0)) : fm.horizontalAdvance(t);
+            }
+            at = tabelle.insert(chiave, a);
         }
+        m_advance = *at;
         m_advanceKnown = true;
     }
     double w = 0;

@@ -34,6 +34,9 @@ class DBGrid : public QTableView {
     // The shown text of a cell (tests and readers of the grid).
     QString cellText(int row, int column) const;
 
+    // Whether `text` in the grid's type is whole in `column` as it is wide now.
+    bool wholeIn(const QString &text, int column) const;
+
     // Whether the columns fit the width (some column is a name).
     bool fitsWidth() const { return m_fits; }
     // A column at least `pixels` wide while the room allows and never narrower than `least` while

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QThread>
 
 namespace {
 
@@ -234,6 +235,34 @@ TEST_F(StoricoTest, OneCounterpartAndQuotes)
     mostra(0, true);
     EXPECT_TRUE(righe().contains(QStringLiteral("PIERO|P|6|03/05/2026|5|10,00")));
     EXPECT_NEAR(storico->PrezzoMedioVen, 116.0 / 12.5, 1e-9);
+}
+
+// Opened again, the history shows what was written since, and another article its own lines.
+// The files are left a quarter of a second first: a file written later than that is read again
+// whatever its times say.
+TEST_F(StoricoTest, OpenedAgainShowsTheLinesWrittenSince)
+{
+    QThread::msleep(250);
+    mostra(0, true);
+    ASSERT_EQ(righe().size(), 5);
+    mostra(0, true);
+    EXPECT_EQ(righe().size(), 5);
+    EXPECT_EQ(storico->PTotale->text(), "6,50");
+
+    linea("ARCART_V", 10, 7, 2, 10, 0, 20, "100", QStringLiteral("F"));
+    QThread::msleep(250);
+    mostra(0, true);
+    EXPECT_EQ(righe().join('\n').toStdString(), "ANNA|RF|77|01/05/2026|2|9,00\n"
+                                                "LUIGI|B|4|02/03/2026|1,5|8,00\n"
+                                                "MARIO|F|12/A|15/05/2026|3|8,55\n"
+                                                "MARIO|F|12/A|15/05/2026|2|9,50\n"
+                                                "MARIO|N|2|16/04/2026|-1|10,00\n"
+                                                "VENDITA AL BANCO|V|3|20/05/2026|1|11,00");
+    EXPECT_EQ(storico->PTotale->text(), "8,50");
+
+    storico->Apri(8, 0, true, QStringLiteral("0008"), QStringLiteral("ZUCCHERO"));
+    storico->FormActivate();
+    EXPECT_EQ(righe().join('\n').toStdString(), "MARIO|F|12/A|15/05/2026|9|0,95");
 }
 
 TEST_F(StoricoTest, AnArticleWithoutLines)

@@ -185,6 +185,13 @@ QByteArray statoFile(db::Database &db, const QString &tabella, long long adesso)
 
 } // namespace
 
+QByteArray ImprontaTabella(db::Database &db, const QString &tabella)
+{
+    struct timespec ora {};
+    ::clock_gettime(CLOCK_REALTIME, &ora);
+    return statoFile(db, tabella, (long long)ora.tv_sec * 1000000000LL + ora.tv_nsec);
+}
+
 void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente)
 {
     const char *const tabelle[] = {"ARCART_A", "ARCART_C", "ARCART_R", "ARCART_D",

@@ -9,6 +9,7 @@
 // The tables are read straight from their files in large blocks, without the cursors' in-memory
 // copy and tags: a pass over a million lines costs little more than reading the files.
 
+#include <QByteArray>
 #include <QString>
 
 namespace db {
@@ -32,3 +33,8 @@ void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int Ann
 // VENDITE or ACQUISTI, ACCONTI and, for customers, RICEVUTE. Accum3 is left as it is. Codes
 // 0..29999 only. Throws db::DbError as CalcolaGiacenze.
 void CalcolaSaldi(db::Database &db, bool IsCliente);
+
+// What identifies `tabella`'s file now (path, identity, size, times): while it is the same, nobody
+// has written the file since. Empty when the file cannot be looked at, or was written so lately
+// that a second write in the same tick of the file clock would leave its times as they are.
+QByteArray ImprontaTabella(db::Database &db, const QString &tabella);
