@@ -1,7 +1,8 @@
 // bench_salesarchives: the sales archives on the ten-year archive, median of five each:
 //   "Apertura"   the invoice archive shown: tables, customer list, filter and totals, to the
 //                painted screen (< 50 ms; its repaint alone beside it)
-//   "Filtro"     another customer chosen: filter and totals (< 50 ms, <= 2x SQLite); the same to
+//   "Filtro"     another customer chosen: filter and totals (< 50 ms, <= 2x SQLite, timed after an
+//                empty turn and after the same paint the filter's turn makes); the same to
 //                the painted list and totals (< 50 ms, <= 2x the same screen repainted alone)
 //   "Riepilogo"  the counter-sale VAT summary over the ten years (<= SQLite GROUP BY)
 //   "Esporta"    the "FT" sheet of the 36,000 invoices written to a file (< 1 s)
@@ -137,12 +138,19 @@ void scegliCliente(qint64 codice)
     g_archivio->CCliente->setCurrentIndex(g_archivio->CCliente->findData(codice));
 }
 
+// The row of the customer list the owner picks next: the customer not shown now, so every action
+// changes what the screen shows (a case run before may have left either one chosen).
+int altroCliente(const int righe[2])
+{
+    return g_archivio->CCliente->currentIndex() == righe[0] ? righe[1] : righe[0];
+}
+
 void filtro(benchmark::State &state)
 {
     // The user picks a row of the list: the rows of the two customers are found before the timing.
     const int righe[2] = {g_archivio->CCliente->findData(g_clienti[0]),
                           g_archivio->CCliente->findData(g_clienti[1])};
-    bench::asTheOwner(state, [&] { g_archivio->CCliente->setCurrentIndex(righe[++g_turno % 2]); });
+    bench::asTheOwner(state, [&] { g_archivio->CCliente->setCurrentIndex(altroCliente(righe)); });
 }
 
 // The same choice to the painted list and totals.
@@ -151,7 +159,7 @@ void filtroDipinto(benchmark::State &state)
     const int righe[2] = {g_archivio->CCliente->findData(g_clienti[0]),
                           g_archivio->CCliente->findData(g_clienti[1])};
     bench::asTheOwner(state, [&] {
-        g_archivio->CCliente->setCurrentIndex(righe[++g_turno % 2]);
+        g_archivio->CCliente->setCurrentIndex(altroCliente(righe));
         if (!bench::untilPainted(g_archivio))
             g_problems << QStringLiteral("Filtro: the list was not painted");
     });
@@ -167,6 +175,22 @@ void filtroSqlite(benchmark::State &state)
 {
     bench::asTheOwner(state,
                       [] { benchmark::DoNotOptimize(sommaSql(g_clienti[++g_turno % 2], 20240101, 20241231)); });
+}
+
+// The same query after the turn the filter gets: the owner's last choice painted first. The
+// filter's turn paints the list it changed, which leaves the caches cold for the next action;
+// a query timed after an empty turn finds them warm.
+void filtroSqliteDopoDipinto(benchmark::State &state)
+{
+    for (auto _ : state) {
+        g_archivio->update();
+        if (!bench::untilPainted(g_archivio))
+            g_problems << QStringLiteral("SQLite after the paint: the list was not painted");
+        bench::turn();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(sommaSql(g_clienti[++g_turno % 2], 20240101, 20241231));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
 }
 
 void riepilogo(benchmark::State &state)
@@ -233,6 +257,10 @@ int main(int argc, char **argv)
     g_archivio = new TFArchivioBrowser(MembroFatture(), g_pannello);
     g_archivio->setGeometry(0, 0, 1000, 640);
     g_archivio->show();
+    // On the display before any case, as the owner has it: a window never painted is not exposed,
+    // and its changes would cost no paint between two actions whatever cases the filter picks.
+    if (!bench::untilPainted(g_archivio))
+        g_problems << QStringLiteral("the archive was not painted at its opening");
     {
         // The two customers with the most invoices.
         std::map<qint64, int> conta;
@@ -290,6 +318,7 @@ int main(int argc, char **argv)
     bench::addMedianOwnerCase("apertura", apertura);
     bench::addMedianOwnerCase("filtro", filtro);
     bench::addMedianOwnerCase("filtroSqlite", filtroSqlite);
+    bench::addMedianOwnerCase("filtroSqliteDopoDipinto", filtroSqliteDopoDipinto);
     bench::addMedianOwnerCase("filtroDipinto", filtroDipinto);
     bench::addMedianOwnerCase("ridipinto", ridipinto);
     bench::addMedianOwnerCase("riepilogo", riepilogo);
@@ -308,10 +337,15 @@ int main(int argc, char **argv)
                       "< 50 ms", ap >= 0 && ap < 0.050 && g_problems.isEmpty());
     bench::targetLine("Filtro (customer, totals)", bench::milliseconds(fi, 4), "< 50 ms",
                       fi >= 0 && fi < 0.050);
+    const double fp = secondi("filtroSqliteDopoDipinto");
     bench::targetLine(
         "Filtro against SQLite through an index",
         QStringLiteral("%1x (SQLite %2)").arg(fi / fs, 0, 'f', 2).arg(bench::milliseconds(fs, 4)), "<= 2x",
         fs > 0 && fi / fs <= 2 && g_problems.isEmpty());
+    bench::targetLine(
+        "Filtro against SQLite after the same paint",
+        QStringLiteral("%1x (SQLite %2)").arg(fi / fp, 0, 'f', 2).arg(bench::milliseconds(fp, 4)), "<= 2x",
+        fp > 0 && fi / fp <= 2 && g_problems.isEmpty());
     bench::targetLine("Filtro to the painted list and totals",
                       QStringLiteral("%1 = %2x the repaint alone (%3)")
                           .arg(bench::milliseconds(fd, 2))

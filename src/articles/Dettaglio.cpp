@@ -74,14 +74,13 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     tutto->setContentsMargins(0, 0, 0, 0);
     tutto->addWidget(headerBand(QStringLiteral("SOTTO SCORTA"), this));
     auto *barra = new QHBoxLayout;
-    BOrdina = bottone(this, "BOrdina", QStringLiteral("Ordina"),
-                      QStringLiteral("Genera gli ordini per i fornitori in accordo alle quantità inserite"));
-    BStorico = bottone(this, "BStorico", QStringLiteral("Storico"));
-    BModifica = bottone(this, "BModifica", QStringLiteral("Modifica"));
-    BStampa = bottone(this, "BStampa", QStringLiteral("Stampa"));
-    BUscita = bottone(this, "BUscita", QStringLiteral("Uscita"));
-    for (QToolButton *b : {BOrdina, BStorico, BModifica, BStampa})
-        barra->addWidget(b);
+    PulsantiInRiga(this, barra,
+                   {{BOrdina, "BOrdina", QStringLiteral("Ordina"),
+                     QStringLiteral("Genera gli ordini per i fornitori in accordo alle quantità inserite")},
+                    {BStorico, "BStorico", QStringLiteral("Storico")},
+                    {BModifica, "BModifica", QStringLiteral("Modifica")},
+                    {BStampa, "BStampa", QStringLiteral("Stampa")}});
+    BUscita = toolButton(this, "BUscita", QStringLiteral("Uscita"));
     barra->addStretch();
     barra->addWidget(BUscita);
     tutto->addLayout(barra);

@@ -48,31 +48,14 @@ FieldDef B(const char *name)
     return {QString::fromLatin1(name), FieldType::Binary, 10, 0, 0};
 }
 
-FieldDef amount(const char *name)
-{
-    return N(name, 15, 5);
-}
-FieldDef qty(const char *name)
-{
-    return N(name, 15, 3);
-}
-FieldDef key(const char *name)
-{
-    return N(name, 10, 0);
-}
-FieldDef pct(const char *name)
-{
-    return N(name, 7, 2);
-}
-FieldDef vat(const char *name)
-{
-    return N(name, 5, 2);
-}
+// A numeric kind the header above names: `amount("PREZZO")` is N(15,5).
+struct Numerico {
+    int width, decimals;
+    FieldDef operator()(const char *name) const { return N(name, width, decimals); }
+};
+constexpr Numerico amount{15, 5}, qty{15, 3}, key{10, 0}, pct{7, 2}, vat{5, 2};
 // A VAT rate kept as a whole percent (the company defaults, the under-stock list).
-FieldDef rate(const char *name)
-{
-    return N(name, 3, 0);
-}
+constexpr Numerico rate{3, 0};
 
 TagDef tag(const char *column, bool descending = false)
 {

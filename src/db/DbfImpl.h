@@ -121,6 +121,22 @@ inline std::vector<unsigned char> buildHeader(const std::vector<FieldDef> &field
     return h;
 }
 
+// The width the format gives a kind whatever a definition says; 0 for C, N and F.
+inline int fixedWidth(FieldType t)
+{
+    switch (t) {
+    case FieldType::Logical:
+        return 1;
+    case FieldType::Date:
+        return 8;
+    case FieldType::Memo:
+    case FieldType::Binary:
+        return 10;
+    default:
+        return 0;
+    }
+}
+
 inline std::vector<FieldDef> normalised(std::vector<FieldDef> fields, const QString &path)
 {
     int offset = 1;
@@ -132,30 +148,12 @@ inline std::vector<FieldDef> normalised(std::vector<FieldDef> fields, const QStr
         if (seen.contains(f.name))
             throw fileError(path, QStringLiteral("colonna \"%1\" ripetuta").arg(f.name));
         seen.insert(f.name);
-        switch (f.type) {
-        case FieldType::Logical:
-            f.width = 1;
+        if (const int fissa = fixedWidth(f.type))
+            f.width = fissa;
+        if (!f.isNumber())
             f.decimals = 0;
-            break;
-        case FieldType::Date:
-            f.width = 8;
-            f.decimals = 0;
-            break;
-        case FieldType::Memo:
-        case FieldType::Binary:
-            f.width = 10;
-            f.decimals = 0;
-            break;
-        case FieldType::Character:
-            f.decimals = 0;
-            break;
-        case FieldType::Numeric:
-        case FieldType::Float:
-            if (f.decimals < 0 || (f.decimals > 0 && f.decimals > f.width - 2))
-                throw fileError(path,
-                                QStringLiteral("decimali non validi per la colonna \"%1\"").arg(f.name));
-            break;
-        }
+        else if (f.decimals < 0 || (f.decimals > 0 && f.decimals > f.width - 2))
+            throw fileError(path, QStringLiteral("decimali non validi per la colonna \"%1\"").arg(f.name));
         if (f.width < 1 || f.width > 254)
             throw fileError(path, QStringLiteral("larghezza non valida per la colonna \"%1\"").arg(f.name));
         f.offset = offset;

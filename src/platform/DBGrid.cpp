@@ -373,6 +373,8 @@ void DBGrid::fitColumns()
         m_rowNeedsCount = righe;
     }
     std::vector<ColumnNeed> needs(cols.size());
+    // The header's least section comes from its style and font metrics each time it is asked.
+    const int sezioneMinima = horizontalHeader()->minimumSectionSize();
     for (int c = 0; c < int(cols.size()); ++c) {
         if (isColumnHidden(c))
             continue;
@@ -381,8 +383,7 @@ void DBGrid::fitColumns()
         k.name = col.name;
         k.weight = std::max(1, col.width);
         // The header makes no section narrower than its least.
-        k.floor = std::max({captionNeed(c), textWidth(col.sample),
-                            horizontalHeader()->minimumSectionSize()});
+        k.floor = std::max({captionNeed(c), textWidth(col.sample), sezioneMinima});
         k.floor = std::max(k.floor, m_extraNeed[size_t(c)].second);
         k.need = std::max(k.floor, m_extraNeed[size_t(c)].first);
         // A figure's own width (one the owner left it at and the screen keeps) while the room allows.

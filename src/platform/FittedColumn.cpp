@@ -2,6 +2,8 @@
 
 #include "Canvas.h"
 
+#include "db/Dbf.h"
+
 #include <algorithm>
 
 namespace plat {
@@ -93,6 +95,13 @@ QStringList brokenLines(const Canvas &canvas, const QString &text, int width, bo
 
 namespace {
 
+// A character of the code page a text can hold: not a control character nor one of the five
+// bytes the code page leaves undefined.
+bool Printable(int b)
+{
+    return b >= 0x20 && b != 0x7F && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D;
+}
+
 // A text whose estimate is below this share of the widest one's cannot be the widest.
 constexpr double KeptShare = 0.85;
 // Texts kept as candidates at most, the widest first.
@@ -119,7 +128,7 @@ int FittedColumn::estimate(Canvas &canvas, const QString &text)
     return w / 16;
 }
 
-void FittedColumn::fit(Canvas &canvas, const QString &text)
+void FittedColumn::useFont(Canvas &canvas)
 {
     const CanvasFont f = canvas.font();
     if (!m_hasFont || !(f == m_font)) {
@@ -127,21 +136,35 @@ void FittedColumn::fit(Canvas &canvas, const QString &text)
         m_font = f;
         m_hasFont = true;
         m_widest = 0;
+        m_widestAdvance = 0;
         m_advance.fill(0);
+        m_byteAdvance.fill(0);
     }
     // The column is never larger than the type it is fitted in.
     m_points = std::min(m_points, f.size);
-    if (text.isEmpty())
-        return;
-    const int e = estimate(canvas, text);
+}
+
+int FittedColumn::byteAdvance(Canvas &canvas, unsigned char byte)
+{
+    int &a = m_byteAdvance[byte];
+    if (a == 0) {
+        const char b = char(byte);
+        a = canvas.textWidth(db::fromCodepage(&b, 1).repeated(16)) + 1;
+    }
+    return a - 1;
+}
+
+template <class Text> void FittedColumn::consider(int e, Text text)
+{
     // Fits at the fit font with room to spare for what the sum of advances leaves out (rounding,
     // kerning): nothing to measure.
     if (e <= room() * 97 / 100)
         return;
     // Too wide even at 6 points, with room for the estimate's error: a figure takes further lines
     // at the column's size, a text takes the column to 6 points.
-    const int atSmallest = f.size > SmallestTextPoints ? room() * f.size / SmallestTextPoints : room();
-    if (f.size > SmallestTextPoints && e > atSmallest * 11 / 10) {
+    const int size = m_font.size;
+    const int atSmallest = size > SmallestTextPoints ? room() * size / SmallestTextPoints : room();
+    if (size > SmallestTextPoints && e > atSmallest * 11 / 10) {
         m_tooWide = true;
         return;
     }
@@ -149,7 +172,7 @@ void FittedColumn::fit(Canvas &canvas, const QString &text)
     const auto kept = [this, atSmallest] { return int(std::min(m_widest, atSmallest) * KeptShare); };
     if (e < kept())
         return;
-    m_candidates.push_back({e, text});
+    m_candidates.push_back({e, text()});
     if (e > m_widest) {
         m_widest = e;
         const int below = kept();
@@ -160,6 +183,43 @@ void FittedColumn::fit(Canvas &canvas, const QString &text)
                          [](const Candidate &a, const Candidate &b) { return a.estimate > b.estimate; });
         m_candidates.resize(KeptCandidates);
     }
+}
+
+void FittedColumn::fit(Canvas &canvas, const QString &text)
+{
+    useFont(canvas);
+    if (text.isEmpty())
+        return;
+    consider(estimate(canvas, text), [&text] { return text; });
+}
+
+void FittedColumn::fit(Canvas &canvas, std::span<const QByteArrayView> pieces)
+{
+    useFont(canvas);
+    int w = 0;
+    for (const QByteArrayView piece : pieces)
+        for (const char b : piece) {
+            const int a = m_byteAdvance[static_cast<unsigned char>(b)];
+            w += a != 0 ? a - 1 : byteAdvance(canvas, static_cast<unsigned char>(b));
+        }
+    if (w == 0)
+        return;
+    consider(w / 16, [pieces] {
+        QByteArray bytes;
+        for (const QByteArrayView piece : pieces)
+            bytes += piece;
+        return db::fromCodepage(bytes.constData(), int(bytes.size()));
+    });
+}
+
+bool FittedColumn::holdsAny(Canvas &canvas, int characters)
+{
+    useFont(canvas);
+    if (m_widestAdvance == 0)
+        for (int b = 0x20; b < 256; ++b)
+            if (Printable(b))
+                m_widestAdvance = std::max(m_widestAdvance, byteAdvance(canvas, static_cast<unsigned char>(b)));
+    return qint64(characters) * m_widestAdvance / 16 <= room() * 97 / 100;
 }
 
 void FittedColumn::settle(Canvas &canvas) const

@@ -14,14 +14,18 @@
 //
 // Fitting a column does not lay out every text: each is first sized from the advances of its
 // characters, and only those that may be the widest of the column are measured whole, when the
-// column's size is first asked for.
+// column's size is first asked for. A text may come as the bytes of its pieces in the tables' code
+// page: it is then sized from its bytes and decoded only when it may be the widest, and a column
+// whose texts are all short enough to fit whatever their characters need not see them at all.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include "Canvas.h"
 
 #include <array>
+#include <span>
 #include <vector>
 
 namespace plat {
@@ -57,6 +61,12 @@ class FittedColumn {
     // Makes the column's size one at which `text` fits too, measured in the canvas's current font
     // (its size is the largest the column takes), no smaller than 6 points.
     void fit(Canvas &canvas, const QString &text);
+    // As fit() for the text made of these pieces, one after the other, each given as its bytes in
+    // the tables' code page (Windows-1252).
+    void fit(Canvas &canvas, std::span<const QByteArrayView> pieces);
+    // True when any text of at most `characters` characters of the code page fits the column in the
+    // canvas's current font, whichever characters they are: such texts need no fitting.
+    bool holdsAny(Canvas &canvas, int characters);
     // The size a text of the column takes on a row of the canvas's current type.
     int points(Canvas &canvas) const;
 
@@ -83,8 +93,15 @@ class FittedColumn {
         QString text;
     };
     int width(Canvas &canvas, const QString &text) const;
+    // The canvas's font becomes the one the texts are fitted in (the texts fitted in another one
+    // settled first).
+    void useFont(Canvas &canvas);
     // The width of `text` in the fit font as the sum of its characters' advances.
     int estimate(Canvas &canvas, const QString &text);
+    // The advance of the code page's character `byte`, in sixteenths of a pixel.
+    int byteAdvance(Canvas &canvas, unsigned char byte);
+    // A text of estimated width `e` is taken into account; `text` gives it when it must be kept.
+    template <class Text> void consider(int e, Text text);
     // The column's size from the texts kept as candidates for the widest.
     void settle(Canvas &canvas) const;
     // Every line of `text`, each at the x `place` gives for its width.
@@ -97,7 +114,9 @@ class FittedColumn {
     int m_widest = 0;               // the largest estimate among the texts fitted
     bool m_hasFont = false;
     CanvasFont m_font; // the font the texts are fitted in
-    std::array<int, 256> m_advance{};
+    std::array<int, 256> m_advance{};     // by character, in sixteenths of a pixel + 1; 0: not measured
+    std::array<int, 256> m_byteAdvance{}; // the same by code-page byte
+    int m_widestAdvance = 0;              // the largest of the code page's, once measured
 };
 
 } // namespace plat

@@ -134,6 +134,32 @@ void ListPage::fit(size_t column, const QString &value)
     m_c.setFont(was);
 }
 
+void ListPage::fit(size_t column, std::span<const QByteArrayView> pieces)
+{
+    if (column >= m_cols.size() || !m_cols[column].used)
+        return;
+    const CanvasFont was = m_c.font();
+    font(m_body);
+    m_fitted[column].fit(m_c, pieces);
+    m_c.setFont(was);
+}
+
+bool ListPage::holdsAny(size_t column, int characters)
+{
+    if (column >= m_cols.size() || !m_cols[column].used)
+        return true;
+    const CanvasFont was = m_c.font();
+    font(m_body);
+    const bool any = m_fitted[column].holdsAny(m_c, characters);
+    m_c.setFont(was);
+    return any;
+}
+
+FittedColumn *ListPage::fitted(size_t column)
+{
+    return column < m_cols.size() && m_cols[column].used ? &m_fitted[column] : nullptr;
+}
+
 void ListPage::cell(size_t column, const QString &value, bool right)
 {
     if (column < m_cols.size() && m_cols[column].used)

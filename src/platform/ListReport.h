@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QWidget;
@@ -90,6 +91,15 @@ class ListPage {
     void heading();
     // Makes the column's type one at which `value` fits too, in the body font.
     void fit(size_t column, const QString &value);
+    // The same for the text made of these pieces, each as its bytes in the tables' code page.
+    void fit(size_t column, std::span<const QByteArrayView> pieces);
+    // True when any text of at most `characters` characters fits the column in the body font, so
+    // its texts need no fitting (a column not printed holds any).
+    bool holdsAny(size_t column, int characters);
+    // For a pass that fits many texts: the column, to be fitted with the canvas in the body font
+    // (bodyFont()); none for a column not printed.
+    FittedColumn *fitted(size_t column);
+    void bodyFont() { font(m_body); }
     // A text of the row at column x + 10.
     void text(size_t column, const QString &value);
     // A text of the row ending 10 pixels before the column's right edge.

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 const QString kMsg = QStringLiteral("Data documento non valida!\rusare il formato: GG/MM/AAAA");
@@ -63,7 +65,14 @@ TEST_F(RoutinesTest, FormatImportoUsesDetailOrTotalDecimals)
         DecDet = c.decDet;
         DecTot = c.decTot;
         EXPECT_EQ(FormatImporto(c.dettaglio, c.valore), QString::fromUtf8(c.atteso)) << c.valore;
+        // The same text as the bytes a pass over many amounts sizes a printed column from.
+        ImportiInByte importi;
+        EXPECT_EQ(importi(c.dettaglio, c.valore).toByteArray(), QByteArray(c.atteso)) << c.valore;
     }
+    // A value with no figures to write: the text FormatImporto gives.
+    ImportiInByte importi;
+    for (const double v : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+        EXPECT_EQ(QString::fromLatin1(importi(true, v)), FormatImporto(true, v)) << v;
 }
 
 TEST_F(RoutinesTest, DecFormatFlagRunsOppositeToFormatImporto)

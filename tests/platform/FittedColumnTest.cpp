@@ -6,6 +6,8 @@
 #include "platform/FittedColumn.h"
 #include "platform/RecordingCanvas.h"
 
+#include "db/Dbf.h"
+
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -141,5 +143,73 @@ TEST(FittedColumn, TheWidestOfManyFiguresDecidesTheSize)
                              ? largo
                              : QStringLiteral("%1,%2").arg(1000 + i).arg(i % 100, 2, 10, QLatin1Char('0')));
         EXPECT_EQ(cifre.points(c), 7);
+    }
+}
+
+// A text given as the bytes of its pieces in the tables' code page takes the column to the size
+// the same characters take, the code page's own letters (€, dashes, quotes, ellipsis, accented
+// letters) included, wherever the widest stands.
+TEST(FittedColumn, ATextGivenAsItsCodePageBytesTakesTheSizeOfItsCharacters)
+{
+    RecordingCanvas c;
+    c.setFont(CanvasFont{QStringLiteral("Arial"), 9, false, false, false, Qt::black});
+    const QByteArray corto = "Vite 4x40";
+    const std::vector<QByteArray> larghi = {
+        "\x80\x80\x80\x80 \x97\x97\x97\x97 \x85\x85\x85\x85", // € — …
+        "\x93\x94\x91\x92\x96\x8C\x9C\x8A\x9A\x9F\x8E\x9E\x89\x99\x99\x99", // “ ” ‘ ’ – Œ œ Š š Ÿ Ž ž ‰ ™
+        "Perch\xE9 l'\xE0\xE8\xEC\xF2\xF9 \xC6\xC6\xC6\xC6\xC6", // accented letters, Æ
+    };
+    for (const QByteArray &largo : larghi) {
+        SCOPED_TRACE(largo.toStdString());
+        const QString testo = db::fromCodepage(largo.constData(), int(largo.size()));
+        c.setFontSize(7);
+        const int stanza = c.textWidth(testo); // the wide text fits at 7 points, not at 8
+        c.setFontSize(9);
+        for (int posto : {0, 50, 99}) {
+            FittedColumn caratteri(0, stanza + 20, 10, FittedColumn::Kind::Text),
+                byte(0, stanza + 20, 10, FittedColumn::Kind::Text);
+            for (int i = 0; i < 100; ++i) {
+                const QByteArray t = i == posto ? largo : corto + QByteArray::number(i);
+                caratteri.fit(c, db::fromCodepage(t.constData(), int(t.size())));
+                // In two pieces, as a name and its second line are.
+                const QByteArrayView pezzi[] = {QByteArrayView(t).first(t.size() / 2),
+                                                QByteArrayView(t).sliced(t.size() / 2)};
+                byte.fit(c, pezzi);
+            }
+            EXPECT_EQ(caratteri.points(c), 7);
+            EXPECT_EQ(byte.points(c), 7) << posto;
+        }
+    }
+}
+
+// A column holds any text up to a number of characters only when the widest character of the
+// code page, that many times, fits in it.
+TEST(FittedColumn, AColumnHoldsAnyTextOnlyWhenTheWidestCharactersFit)
+{
+    RecordingCanvas c;
+    c.setFont(CanvasFont{QStringLiteral("Arial"), 9, false, false, false, Qt::black});
+    // The widest character of the code page (no control character, none of the five bytes it
+    // leaves undefined), measured by the canvas.
+    QString largo;
+    int massimo = 0;
+    for (int b = 0x20; b < 256; ++b) {
+        if (b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+            continue;
+        const char ch = char(b);
+        const QString s = db::fromCodepage(&ch, 1);
+        if (c.textWidth(s.repeated(16)) > massimo) {
+            massimo = c.textWidth(s.repeated(16));
+            largo = s;
+        }
+    }
+    for (const int n : {2, 5, 13, 40}) {
+        SCOPED_TRACE(n);
+        const int serve = c.textWidth(largo.repeated(n));
+        FittedColumn giusta(0, serve * 100 / 97 + 22), stretta(0, serve + 20 - 1);
+        EXPECT_TRUE(giusta.holdsAny(c, n));
+        EXPECT_FALSE(stretta.holdsAny(c, n));
+        // Held: n of the widest character are whole at the row's type.
+        giusta.fit(c, largo.repeated(n));
+        EXPECT_EQ(giusta.points(c), 9);
     }
 }

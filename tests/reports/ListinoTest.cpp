@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 class ListinoTest : public StampeFixture {
@@ -254,6 +256,82 @@ TEST_F(ListinoTest, PagesTurnAtTheLimitAndRestartAt150)
                 EXPECT_LT(t.y + t.height, B);
             }
         }
+    }
+}
+
+// Many articles, the widest description written with the code page's own letters (quotes,
+// dashes, €, Œ, the ellipsis) and the widest prices among ordinary ones, in one category's list:
+// each column takes the largest type, up to the row's, at which every text of it is whole, and
+// every text is drawn whole at it.
+TEST_F(ListinoTest, EachColumnTakesTheLargestTypeItsWidestTextIsWholeIn)
+{
+    const QString larga = QString::fromUtf8("LAMPADA “ŒUVRE” — 230 V … € 12 ‰ – ‘SÌ’ ÆØÅ GRANDE");
+    for (int i = 0; i < 150; ++i)
+        aggiungi("ARTICOLI",
+                 {{"CODICE", QString::number(100 + i)},
+                  {"CODEDUE", QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0'))},
+                  {"DESCRIZION", i == 77 ? larga : QStringLiteral("Vite %1 mm").arg(i)},
+                  {"PREZZOACQ", i == 120 ? QStringLiteral("-98765432.1") : QString::number(i % 9 + 1)},
+                  {"PREZZO1", i == 33 ? QStringLiteral("9876543.21") : QString::number(i + 10)},
+                  {"NUMCAT", "5"},
+                  {"CATEGORIA", "Lampade"}});
+    SceltaArticoli s;
+    s.ordine = SceltaArticoli::Categoria;
+    s.tutti = false;
+    s.scelto = QStringLiteral("5");
+    s.nomeScelto = QStringLiteral("Lampade");
+    s.acquisto = s.iva = s.sconto = s.reparto = true; // every column: narrower ones
+    plat::RecordingCanvas rec;
+    const int pagine = DisegnaListino(rec, FDB->Database, s, ditta(), QDate(2026, 12, 15));
+    // Each column's caption box on the first page, and the texts under it on every page.
+    const auto colonna = [&](const QString &titolo) {
+        const plat::RecordedText *t = rec.pages()[0].find(titolo);
+        EXPECT_TRUE(t);
+        for (const plat::RecordedShape &r : rec.pages()[0].shapes)
+            if (t && r.kind == plat::RecordedShape::Kind::Rectangle && r.rect.left() <= t->x &&
+                t->x < r.rect.right())
+                return r.rect;
+        return QRect();
+    };
+    const struct {
+        const char *titolo;
+        QString largo;
+        std::function<bool(const QString &)> suo;
+    } casi[] = {
+        {"Descrizione", larga,
+         [&](const QString &t) { return t == larga || t.startsWith(QStringLiteral("Vite ")); }},
+        {"Prz. Acquisto", QStringLiteral("-98.765.432,10"),
+         [](const QString &t) { return t.contains(QLatin1Char(',')); }},
+        {"Prz Listino", QStringLiteral("9.876.543,21"),
+         [](const QString &t) { return t.contains(QLatin1Char(',')); }},
+    };
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.titolo);
+        const QRect box = colonna(QString::fromUtf8(k.titolo));
+        ASSERT_FALSE(box.isNull());
+        const int stanza = box.width() - 20;
+        // The size expected: the largest from the row's 9 points at which the widest is whole.
+        int atteso = 9;
+        rec.setFont(plat::CanvasFont{ditta().carattere, atteso, false, false, false, Qt::black});
+        while (atteso > 6 && rec.textWidth(k.largo) > stanza)
+            rec.setFontSize(--atteso);
+        ASSERT_LT(atteso, 9) << "the widest text should not fit at the row's type";
+        int visti = 0;
+        bool largoVisto = false;
+        for (int p = 0; p < pagine; ++p)
+            for (const plat::RecordedText &t : rec.pages()[size_t(p)].texts) {
+                if (t.y <= rec.pages()[0].find(QString::fromUtf8(k.titolo))->y + 5 && p == 0)
+                    continue; // the caption and what is above it
+                if (t.x < box.left() || t.x >= box.right() || !k.suo(t.text))
+                    continue;
+                ++visti;
+                largoVisto = largoVisto || t.text == k.largo;
+                EXPECT_EQ(t.font.size, atteso) << t.text.toStdString();
+                EXPECT_GE(t.x, box.left() + 10) << t.text.toStdString();
+                EXPECT_LE(t.x + t.width, box.right() - 10 + 1) << t.text.toStdString();
+            }
+        EXPECT_EQ(visti, 150);
+        EXPECT_TRUE(largoVisto);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/startup/Lanciatori.h"
 #include "foundation/startup/Finestra.h"
 #include "platform/DBEdit.h"
+#include "platform/ColonnaGriglia.h"
 #include "platform/DBGrid.h"
 #include "platform/FlowLayout.h"
 #include "platform/DBMemo.h"
@@ -88,12 +89,8 @@ TArchivioConti::TArchivioConti(const Modello &modello, QWidget *parent)
     g1->setReadOnly(true);
     g1->setRowSelect(true);
     std::vector<plat::GridColumn> colonne;
-    plat::GridColumn codice;
-    codice.field = QStringLiteral("CODICE");
-    codice.caption = QStringLiteral("Codice");
-    codice.width = 60;
-    codice.titleColor = Qt::gray;
-    colonne.push_back(codice);
+    colonne.push_back(plat::ColonnaGriglia(QStringLiteral("CODICE"), QStringLiteral("Codice"), 60));
+    colonne.back().titleColor = Qt::gray;
     plat::GridColumn nome;
     nome.field = QStringLiteral("NOME");
     nome.caption = QStringLiteral("Ragione Sociale");

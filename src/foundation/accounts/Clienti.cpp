@@ -86,12 +86,11 @@ TFClienti::TFClienti(QWidget *parent)
     m_dettaglio->addWidget(esente, m_riga++, 1);
     aggiungiNote();
     auto *cerche = new QHBoxLayout;
-    bcerca = bottone(m_destra, "bcerca", QStringLiteral("P.IVA"));
-    RxSpeedButton2 = bottone(m_destra, "RxSpeedButton2", QStringLiteral("Tel."));
-    b2 = bottone(m_destra, "b2", QStringLiteral("Cell."));
-    b3 = bottone(m_destra, "b3", QStringLiteral("Fax"));
-    for (QToolButton *b : {bcerca, RxSpeedButton2, b2, b3})
-        cerche->addWidget(b);
+    PulsantiInRiga(m_destra, cerche,
+                   {{bcerca, "bcerca", QStringLiteral("P.IVA")},
+                    {RxSpeedButton2, "RxSpeedButton2", QStringLiteral("Tel.")},
+                    {b2, "b2", QStringLiteral("Cell.")},
+                    {b3, "b3", QStringLiteral("Fax")}});
     m_dettaglio->addLayout(cerche, m_riga++, 0, 1, 2);
 
     RxSpeedButton1 = bottone(PnFatturato, "RxSpeedButton1", QStringLiteral("Stampa"));

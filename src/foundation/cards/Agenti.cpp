@@ -41,13 +41,12 @@ TFAgenti::TFAgenti(QWidget *parent)
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(8, 4, 8, 4);
-    RxSpeedButton5 = toolButton(this, "RxSpeedButton5", QStringLiteral("Nuovo"));
-    RxSpeedButton6 = toolButton(this, "RxSpeedButton6", QStringLiteral("Modifica"));
-    RxSpeedButton7 = toolButton(this, "RxSpeedButton7", QStringLiteral("Elimina"));
-    RxSpeedButton1 = toolButton(this, "RxSpeedButton1", QStringLiteral("Provvigioni"));
+    PulsantiInRiga(this, bar,
+                   {{RxSpeedButton5, "RxSpeedButton5", QStringLiteral("Nuovo")},
+                    {RxSpeedButton6, "RxSpeedButton6", QStringLiteral("Modifica")},
+                    {RxSpeedButton7, "RxSpeedButton7", QStringLiteral("Elimina")},
+                    {RxSpeedButton1, "RxSpeedButton1", QStringLiteral("Provvigioni")}});
     RxSpeedButton2 = toolButton(this, "RxSpeedButton2", QStringLiteral("Uscita"));
-    for (QToolButton *b : {RxSpeedButton5, RxSpeedButton6, RxSpeedButton7, RxSpeedButton1})
-        bar->addWidget(b);
     bar->addStretch();
     bar->addWidget(RxSpeedButton2);
     outer->addLayout(bar);

@@ -37,15 +37,9 @@ TFFornitore::TFFornitore(QWidget *parent)
     DBCodice = campo(body, "DBCodice", "CODICE");
     DBCodice->setReadOnly(true);
     DBCodice->setFocusPolicy(Qt::NoFocus);
-    DBIndirizzo = campo(body, "DBIndirizzo", "ADDRESS");
-    dbcitt1 = elencoComuni(body, "dbcitt1");
-    DBCitta = campo(body, "DBCitta", "CITTA");
-    dbprov = campo(body, "dbprov", "PROV");
-    DBCap = campo(body, "DBCap", "CAP");
-    dbtelefono = campo(body, "dbtelefono", "TELEFONO");
-    dbcell = campo(body, "dbcell", "MOBILE");
-    dbfax = campo(body, "dbfax", "FAX");
-    dbemail = campo(body, "dbemail", "EMAIL");
+    form->addRow(QStringLiteral("Rag. Sociale"), DbNome);
+    form->addRow(QStringLiteral("Codice"), DBCodice);
+    indirizzo(body, form, QStringLiteral("Indirizzo"), "dbcitt1", dbcitt1, "DBCitta", DBCitta);
     dbpiva = campo(body, "dbpiva", "PIVACF");
     dbcodfisc = campo(body, "dbcodfisc", "CODFISC");
     dbbanca = campo(body, "dbbanca", "BANCA");
@@ -55,14 +49,6 @@ TFFornitore::TFFornitore(QWidget *parent)
     dbavere = campo(body, "dbavere", "AVERE");
     note(body);
 
-    form->addRow(QStringLiteral("Rag. Sociale"), DbNome);
-    form->addRow(QStringLiteral("Codice"), DBCodice);
-    form->addRow(QStringLiteral("Indirizzo"), DBIndirizzo);
-    RigheCitta(form, body, dbcitt1, DBCitta, dbprov, DBCap);
-    form->addRow(QStringLiteral("Telefono"), dbtelefono);
-    form->addRow(QStringLiteral("Cellulare"), dbcell);
-    form->addRow(QStringLiteral("Fax"), dbfax);
-    form->addRow(QStringLiteral("E-Mail"), dbemail);
     form->addRow(QStringLiteral("Partita IVA"), dbpiva);
     form->addRow(QStringLiteral("Codice Fiscale"), dbcodfisc);
     form->addRow(QStringLiteral("Banca"), dbbanca);

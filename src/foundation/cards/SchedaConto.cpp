@@ -10,7 +10,10 @@
 #include "platform/FocusHighlight.h"
 #include "platform/Tasti.h"
 
+#include <QFormLayout>
 #include <QToolButton>
+
+#include <tuple>
 
 TSchedaConto::TSchedaConto(const QString &chi, const QString &tabella, const QString &tag, QWidget *parent)
     : QDialog(parent), TTable(&FDB->Database, tabella, tag), TLocalita(&FDB->Database, QStringLiteral("LOCALITA.DBF")),
@@ -32,6 +35,27 @@ plat::DBLookupCombo *TSchedaConto::elencoComuni(QWidget *parent, const char *nam
     c->setDataSource(&TTable, QStringLiteral("CITTA"));
     c->setLookup(&TLocalita, QStringLiteral("COMUNE"), QStringLiteral("COMUNE"));
     return c;
+}
+
+void TSchedaConto::indirizzo(QWidget *parent, QFormLayout *form, const QString &via, const char *nomeElenco,
+                             plat::DBLookupCombo *&elenco, const char *nomeCitta, plat::DBEdit *&citta)
+{
+    DBIndirizzo = campo(parent, "DBIndirizzo", "ADDRESS");
+    elenco = elencoComuni(parent, nomeElenco);
+    citta = campo(parent, nomeCitta, "CITTA");
+    dbprov = campo(parent, "dbprov", "PROV");
+    DBCap = campo(parent, "DBCap", "CAP");
+    form->addRow(via, DBIndirizzo);
+    RigheCitta(form, parent, elenco, citta, dbprov, DBCap);
+    const std::initializer_list<std::tuple<plat::DBEdit *&, const char *, const char *, QString>> contatti = {
+        {dbtelefono, "dbtelefono", "TELEFONO", QStringLiteral("Telefono")},
+        {dbcell, "dbcell", "MOBILE", QStringLiteral("Cellulare")},
+        {dbfax, "dbfax", "FAX", QStringLiteral("Fax")},
+        {dbemail, "dbemail", "EMAIL", QStringLiteral("E-Mail")}};
+    for (const auto &[dove, nome, colonna, didascalia] : contatti) {
+        dove = campo(parent, nome, colonna);
+        form->addRow(didascalia, dove);
+    }
 }
 
 plat::DBLookupCombo *TSchedaConto::pagamento(QWidget *parent, db::Table &pagamenti)

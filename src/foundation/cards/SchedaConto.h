@@ -13,6 +13,7 @@
 
 #include <initializer_list>
 
+class QFormLayout;
 class QToolButton;
 
 namespace plat {
@@ -69,6 +70,11 @@ class TSchedaConto : public QDialog {
     plat::DBEdit *campo(QWidget *parent, const char *name, const char *column);
     // The town list (`name`) over LOCALITA, writing CITTA.
     plat::DBLookupCombo *elencoComuni(QWidget *parent, const char *name);
+    // The address and contact entries both cards show, made on `parent` in the order Enter walks
+    // them and put on `form`: the street (captioned `via`), the town from the list (`nomeElenco`)
+    // or typed (`nomeCitta`), province, postcode, telephone, mobile, fax and e-mail.
+    void indirizzo(QWidget *parent, QFormLayout *form, const QString &via, const char *nomeElenco,
+                   plat::DBLookupCombo *&elenco, const char *nomeCitta, plat::DBEdit *&citta);
     // The payment chosen from `pagamenti` (PAGAMENT by description).
     plat::DBLookupCombo *pagamento(QWidget *parent, db::Table &pagamenti);
     plat::DBMemo *note(QWidget *parent);

@@ -5,6 +5,7 @@
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
 #include "db/Table.h"
+#include "platform/ColonnaGriglia.h"
 #include "platform/DBGrid.h"
 #include "platform/DBMemo.h"
 #include "platform/Dialogs.h"
@@ -49,17 +50,11 @@ TFArccli::TFArccli(db::Database *db, QWidget *parent)
     g1->setReadOnly(true);
     g1->setRowSelect(true);
     g1->setDataSource(TTable);
-    std::vector<plat::GridColumn> colonne(3);
-    colonne[0].field = QStringLiteral("CODICE");
-    colonne[0].caption = QStringLiteral("Codice");
-    colonne[0].width = 70;
+    std::vector<plat::GridColumn> colonne{
+        plat::ColonnaGriglia(QStringLiteral("CODICE"), QStringLiteral("Codice"), 70),
+        plat::ColonnaGriglia(QStringLiteral("NOME"), QStringLiteral("Ragione Sociale/Nominativo"), 300),
+        plat::ColonnaGriglia(QStringLiteral("PIVACF"), QStringLiteral("Partita IVA/Cod. Fisc."), 150)};
     colonne[0].align = Qt::AlignRight | Qt::AlignVCenter;
-    colonne[1].field = QStringLiteral("NOME");
-    colonne[1].caption = QStringLiteral("Ragione Sociale/Nominativo");
-    colonne[1].width = 300;
-    colonne[2].field = QStringLiteral("PIVACF");
-    colonne[2].caption = QStringLiteral("Partita IVA/Cod. Fisc.");
-    colonne[2].width = 150;
     g1->setColumns(colonne);
     DBNote = new plat::DBMemo(QStringLiteral("DBNote"), this);
     DBNote->setDataSource(TTable, QStringLiteral("NOTE"));

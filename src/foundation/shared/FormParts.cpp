@@ -37,6 +37,16 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
     return b;
 }
 
+void PulsantiInRiga(QWidget *parent, QLayout *riga, std::initializer_list<PulsanteRiga> pulsanti)
+{
+    for (const PulsanteRiga &p : pulsanti) {
+        p.dove = toolButton(parent, p.nome, p.testo);
+        if (!p.suggerimento.isEmpty())
+            p.dove->setToolTip(p.suggerimento);
+        riga->addWidget(p.dove);
+    }
+}
+
 QWidget *backgroundPicture(const QString &name, QWidget *parent)
 {
     auto *body = new QWidget(parent);

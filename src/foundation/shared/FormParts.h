@@ -5,8 +5,11 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class QEvent;
 class QLabel;
+class QLayout;
 class QToolButton;
 class QWidget;
 
@@ -19,6 +22,16 @@ QLabel *headerBand(const QString &title, QWidget *parent);
 
 // A tool button showing only its text.
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text);
+
+// One button of a row: the member that keeps it, its object name, caption and tooltip.
+struct PulsanteRiga {
+    QToolButton *&dove;
+    const char *nome;
+    QString testo;
+    QString suggerimento = {};
+};
+// Makes the buttons on `parent` in the order given (the Tab order) and adds them to `riga`.
+void PulsantiInRiga(QWidget *parent, QLayout *riga, std::initializer_list<PulsanteRiga> pulsanti);
 
 // A panel named `name` with "bkgd.BMP" as its own background (its children keep theirs).
 QWidget *backgroundPicture(const QString &name, QWidget *parent);

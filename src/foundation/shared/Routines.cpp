@@ -1,5 +1,6 @@
 #include "foundation/shared/Routines.h"
 
+#include "db/Dbf.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -103,39 +104,120 @@ double Arrotonda(double valore, int decimali)
     return letto == 0 ? 0.0 : letto; // no negative zero
 }
 
-QString FormatNumero(double valore, int decimali, bool migliaia)
-{
-    const std::string testo = fisso(valore, decimali);
-    if (testo.empty())
-        return QString::number(valore);
-    std::string_view t(testo);
+namespace {
+
+// The pieces of a number's text: its sign, its whole digits and its decimals, from `testo`
+// (fisso's); false for a value fisso cannot write.
+struct PezziNumero {
     bool negativo = false;
+    std::string_view intera, decimali;
+};
+
+bool Pezzi(const std::string &testo, PezziNumero &p)
+{
+    if (testo.empty())
+        return false;
+    std::string_view t(testo);
+    p.negativo = false;
     if (t[0] == '-') {
-        negativo = true;
+        p.negativo = true;
         t.remove_prefix(1);
     }
     if (t.find_first_not_of("0.") == std::string_view::npos)
-        negativo = false;
+        p.negativo = false;
     const auto punto = t.find('.');
-    const std::string_view intera = t.substr(0, punto);
-    const std::string_view decimali_ = punto == std::string_view::npos ? std::string_view() : t.substr(punto + 1);
+    p.intera = t.substr(0, punto);
+    p.decimali = punto == std::string_view::npos ? std::string_view() : t.substr(punto + 1);
+    return true;
+}
+
+void Aggiungi(QString &out, char c)
+{
+    out += QLatin1Char(c);
+}
+void Aggiungi(QString &out, const QString &s)
+{
+    out += s;
+}
+void Aggiungi(std::string &out, char c)
+{
+    out += c;
+}
+void Aggiungi(std::string &out, std::string_view s)
+{
+    out += s;
+}
+
+// The text of the pieces with the marks given: `meno`, the digits with `gruppo` before each
+// group of three when `migliaia` (and more than three), `virgola` and the decimals.
+template <class Testo, class Segno>
+void Scrivi(const PezziNumero &p, bool migliaia, const Segno &meno, const Segno &gruppo, const Segno &virgola,
+            Testo &out)
+{
+    if (p.negativo)
+        Aggiungi(out, meno);
+    const bool gruppi = migliaia && p.intera.size() > 3;
+    for (size_t i = 0; i < p.intera.size(); ++i) {
+        if (gruppi && i > 0 && (p.intera.size() - i) % 3 == 0)
+            Aggiungi(out, gruppo);
+        Aggiungi(out, p.intera[i]);
+    }
+    if (!p.decimali.empty()) {
+        Aggiungi(out, virgola);
+        for (const char c : p.decimali)
+            Aggiungi(out, c);
+    }
+}
+
+// A mark of the locale as one byte of the tables' code page; 0 when it is not one.
+char Byte(const QString &segno)
+{
+    if (segno.size() != 1)
+        return 0;
+    const char16_t c = segno[0].unicode();
+    // Where the code page and Latin-1 agree.
+    return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF) ? char(c) : 0;
+}
+
+} // namespace
+
+QString FormatNumero(double valore, int decimali, bool migliaia)
+{
+    const std::string testo = fisso(valore, decimali);
+    PezziNumero p;
+    if (!Pezzi(testo, p))
+        return QString::number(valore);
     const QLocale loc;
-    const QString gruppo = migliaia && intera.size() > 3 ? loc.groupSeparator() : QString();
     QString out;
     // Built in one piece: the totals under every archive are written at each filter.
-    out.reserve(qsizetype(testo.size() + intera.size() / 3 * size_t(gruppo.size()) + 2));
-    if (negativo)
-        out += loc.negativeSign();
-    for (size_t i = 0; i < intera.size(); ++i) {
-        if (!gruppo.isEmpty() && i > 0 && (intera.size() - i) % 3 == 0)
-            out += gruppo;
-        out += QLatin1Char(intera[i]);
-    }
-    if (!decimali_.empty()) {
-        out += loc.decimalPoint();
-        out += QLatin1String(decimali_.data(), qsizetype(decimali_.size()));
-    }
+    out.reserve(qsizetype(testo.size() + p.intera.size() / 3 + 2));
+    const QString gruppo = migliaia ? loc.groupSeparator() : QString();
+    Scrivi(p, migliaia && !gruppo.isEmpty(), loc.negativeSign(), gruppo, loc.decimalPoint(), out);
     return out;
+}
+
+ImportiInByte::ImportiInByte()
+{
+    const QLocale loc;
+    m_meno = Byte(loc.negativeSign());
+    m_gruppo = Byte(loc.groupSeparator());
+    m_virgola = Byte(loc.decimalPoint());
+    // A locale without a group separator writes none.
+    m_valido = m_meno && m_virgola && (m_gruppo || loc.groupSeparator().isEmpty());
+}
+
+QByteArrayView ImportiInByte::operator()(bool dettaglio, double valore)
+{
+    m_testo.clear();
+    PezziNumero p;
+    const std::string testo = fisso(valore, dettaglio ? DecDet : DecTot);
+    if (!m_valido || !Pezzi(testo, p)) {
+        m_testo = db::toCodepage(FormatImporto(dettaglio, valore)).toStdString();
+        return m_testo;
+    }
+    const std::string_view meno(&m_meno, 1), gruppo(&m_gruppo, m_gruppo ? 1 : 0), virgola(&m_virgola, 1);
+    Scrivi(p, m_gruppo != 0, meno, gruppo, virgola, m_testo);
+    return m_testo;
 }
 
 QString TestoNumero(double valore)

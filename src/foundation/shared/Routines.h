@@ -7,8 +7,11 @@
 // Number texts use the separators of QLocale(), which the program sets to Italian whatever the
 // machine's regional settings ("1.234,56"). Keys and codes never go through the locale: see TestoNumero.
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
+
+#include <string>
 
 // The one rounding of the program: the value written with `decimali` decimals in fixed notation
 // and read back. Line amounts use DecDet, totals DecTot.
@@ -29,6 +32,18 @@ bool LeggiIntero(const QString &testo, qint64 &valore);
 
 // Amount text: DecDet decimals when Dettaglio, else DecTot; thousands separators; no padding.
 QString FormatImporto(bool Dettaglio, double Valore);
+// FormatImporto's texts as bytes of the tables' code page, for a pass over many amounts: the
+// locale's marks are read once and no text is allocated. Each text is valid until the next.
+class ImportiInByte {
+  public:
+    ImportiInByte();
+    QByteArrayView operator()(bool dettaglio, double valore);
+
+  private:
+    char m_meno = 0, m_gruppo = 0, m_virgola = 0;
+    bool m_valido = false;
+    std::string m_testo;
+};
 // Display format of money fields: ",0." followed by DecTot zeros when Totali != 0, by DecDet
 // zeros when it is 0 (the flag runs the other way from FormatImporto's).
 QString DecFormat(int Totali);

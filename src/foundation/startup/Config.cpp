@@ -92,12 +92,11 @@ TFConfig::TFConfig(QWidget *parent)
     outer->addWidget(headerBand(QStringLiteral("CONFIGURAZIONE"), this));
 
     auto *bar = new QHBoxLayout;
-    BSalva = toolButton(this, "BSalva", QStringLiteral("Salva"));
-    RxSpeedButton3 = toolButton(this, "RxSpeedButton3", QStringLiteral("Annulla"));
-    BtnPasswd = toolButton(this, "BtnPasswd", QStringLiteral("Accesso"));
-    RxSpeedButton1 = toolButton(this, "RxSpeedButton1", QStringLiteral("Archivi"));
-    for (QToolButton *b : {BSalva, RxSpeedButton3, BtnPasswd, RxSpeedButton1})
-        bar->addWidget(b);
+    PulsantiInRiga(this, bar,
+                   {{BSalva, "BSalva", QStringLiteral("Salva")},
+                    {RxSpeedButton3, "RxSpeedButton3", QStringLiteral("Annulla")},
+                    {BtnPasswd, "BtnPasswd", QStringLiteral("Accesso")},
+                    {RxSpeedButton1, "RxSpeedButton1", QStringLiteral("Archivi")}});
     bar->addStretch();
     outer->addLayout(bar);
 

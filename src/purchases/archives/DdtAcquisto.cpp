@@ -41,18 +41,9 @@ MembroArchivio MembroDdtAcquisto()
     m.colonne = ConImporti({ColonnaResto(QStringLiteral("FORNITORE"), QStringLiteral("Fornitore")),
                             Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")), numero, fattura});
 
-    m.apriEditor = ApriAcquisto(nuovaBollaFornitore, apriBollaFornitore);
-    m.rilascia = chiudiEditoriAcquisto;
-    m.elimina.oggetto = QStringLiteral("il DDT");
-    m.elimina.righe = {QStringLiteral("ARCART_C")};
-    m.elimina.rifiutaSeFatturata = true;
-
-    // The list prints the load number and, in place of the payment, the invoice that includes
-    // the note.
-    m.titoloElenco = QStringLiteral("ELENCO DDT ACQUISTO");
-    m.campoNumeroElenco = QStringLiteral("NUMFAT");
-    m.colonnaElenco = QStringLiteral("N° Fattura");
-    m.campoElenco = QStringLiteral("NUMDOC");
-    m.pulsanti = {{"BF", QStringLiteral("Fattura"), QStringLiteral("Fattura Differita"), fatturaDifferita}};
+    Documenti(m, ApriAcquisto(nuovaBollaFornitore, apriBollaFornitore), chiudiEditoriAcquisto,
+              QStringLiteral("il DDT"), {QStringLiteral("ARCART_C")});
+    DocumentiDiTrasporto(m, QStringLiteral("ELENCO DDT ACQUISTO"), fatturaDifferita);
+    m.campoNumeroElenco = QStringLiteral("NUMFAT"); // the load number
     return m;
 }

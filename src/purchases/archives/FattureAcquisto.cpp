@@ -54,12 +54,8 @@ MembroArchivio MembroFattureAcquisto()
     m.elimina.tipoConBolle = QStringLiteral("S");
     m.elimina.tabellaBolle = QStringLiteral("BOLLEACQ");
 
-    m.titoloElenco = QStringLiteral("FATTURE ACQUISTO");
-    m.campoNumeroElenco = QStringLiteral("NUMERO");
-    m.prefissoExport = QStringLiteral("CA");
-    m.righeExport = [](db::Table &t) {
-        return RigheExportAcquisti(t, QStringLiteral("ELENCO FATTURE ACQUISTO"), QStringLiteral("NUMERO"));
-    };
+    ElencoAcquisti(m, QStringLiteral("FATTURE ACQUISTO"), QStringLiteral("NUMERO"), QStringLiteral("CA"),
+                   QStringLiteral("ELENCO FATTURE ACQUISTO"));
 
     // The suppliers' instalments, the purchases chart and the suppliers' down payments.
     m.pulsanti = {

@@ -64,3 +64,13 @@ QStringList RigheExportAcquisti(db::Table &testate, const QString &titolo, const
     }
     return righe;
 }
+
+void ElencoAcquisti(MembroArchivio &m, const QString &titolo, const QString &numero, const QString &prefisso,
+                    const QString &titoloExport)
+{
+    m.titoloElenco = titolo;
+    m.campoNumeroElenco = numero;
+    m.prefissoExport = prefisso;
+    const QString foglio = titoloExport.isEmpty() ? titolo : titoloExport;
+    m.righeExport = [foglio, numero](db::Table &t) { return RigheExportAcquisti(t, foglio, numero); };
+}

@@ -22,3 +22,7 @@ std::vector<ColonnaArchivio> ColonneNumerate(const ColonnaArchivio &quarta);
 // The sheet of an archive: title + " - ANNO " + the clock's year, the captions, then per row in
 // view NUMFOR, FORNITORE, the number column, DATAFAT, IMPONIBILE, IMPOSTA, TOTALE, PAGAMENTO.
 QStringList RigheExportAcquisti(db::Table &testate, const QString &titolo, const QString &numero);
+// The list (`titolo`, numbered by `numero`) and the export sheet (files from `prefisso`, titled
+// `titoloExport`, the list's title when empty) of a purchase archive.
+void ElencoAcquisti(MembroArchivio &m, const QString &titolo, const QString &numero, const QString &prefisso,
+                    const QString &titoloExport = {});

@@ -13,27 +13,10 @@ MembroArchivio MembroOrdiniFornitore(bool conInventario)
                 {QStringLiteral("Numero Acquisto"), QStringLiteral("NUMFAT")}};
     FiltroFornitore(m, "CCliFor");
     m.filtro.numero = QStringLiteral("NUMFAT");
-    m.filtro.nonEvasi = QStringLiteral("PAGATO");
-    m.testoNonFatturate = QStringLiteral("Solo non evasi");
-    m.testoNuovo = QStringLiteral("Nuovo");
-
-    ColonnaArchivio evaso = Colonna(QStringLiteral("cPAGATO"), QStringLiteral("Evaso"));
-    evaso.testo = [](db::Table &t) {
-        return t.fieldByName("PAGATO").asBoolean() ? QStringLiteral("Si") : QString();
-    };
-    m.colonne = ColonneNumerate(evaso);
-
-    m.apriEditor = ApriAcquisto(nuovoOrdineFornitore, apriOrdineFornitore);
-    m.rilascia = chiudiEditoriAcquisto;
-    m.elimina.oggetto = QStringLiteral("il documento");
-    m.elimina.righe = {QStringLiteral("ARCART_O")};
-
-    m.titoloElenco = QStringLiteral("ELENCO ORDINI");
-    m.campoNumeroElenco = QStringLiteral("NUMFAT");
-    m.prefissoExport = QStringLiteral("OR");
-    m.righeExport = [](db::Table &t) {
-        return RigheExportAcquisti(t, QStringLiteral("ELENCO ORDINI"), QStringLiteral("NUMFAT"));
-    };
+    m.colonne = ColonneNumerate(NonEvasi(m, QStringLiteral("cPAGATO")));
+    Documenti(m, ApriAcquisto(nuovoOrdineFornitore, apriOrdineFornitore), chiudiEditoriAcquisto,
+              QStringLiteral("il documento"), {QStringLiteral("ARCART_O")});
+    ElencoAcquisti(m, QStringLiteral("ELENCO ORDINI"), QStringLiteral("NUMFAT"), QStringLiteral("OR"));
 
     m.pulsanti = {{"RxSpeedButton1", QStringLiteral("DDT"),
                    QStringLiteral("Carica l'Ordine in Magazzino come DDT di acquisto"),

@@ -18,16 +18,8 @@ MembroArchivio MembroResi()
 
     m.colonne = ColonneNumerate(ColonnaResto(QStringLiteral("PAGAMENTO"), QStringLiteral("Pagamento")));
 
-    m.apriEditor = ApriAcquisto(nuovoReso, apriReso);
-    m.rilascia = chiudiEditoriAcquisto;
-    m.elimina.oggetto = QStringLiteral("il documento");
-    m.elimina.righe = {QStringLiteral("ARCART_R")};
-
-    m.titoloElenco = QStringLiteral("ELENCO RESI");
-    m.campoNumeroElenco = QStringLiteral("NUMFAT");
-    m.prefissoExport = QStringLiteral("RE");
-    m.righeExport = [](db::Table &t) {
-        return RigheExportAcquisti(t, QStringLiteral("ELENCO RESI"), QStringLiteral("NUMFAT"));
-    };
+    Documenti(m, ApriAcquisto(nuovoReso, apriReso), chiudiEditoriAcquisto, QStringLiteral("il documento"),
+              {QStringLiteral("ARCART_R")});
+    ElencoAcquisti(m, QStringLiteral("ELENCO RESI"), QStringLiteral("NUMFAT"), QStringLiteral("RE"));
     return m;
 }

@@ -172,24 +172,26 @@ void TFScadIva::CalcoloAnnuale()
     for (db::Table *q : {&QAcquisti, &QVendite, &QRicevute, &QBanco})
         if (!q->active())
             q->open();
+    // The invoices of both sides: the counterpart (`campo`, `titolo`, `larghezza`), kind, date,
+    // number and amounts.
+    const auto fatture = [](const char *campo, const QString &titolo, int larghezza) {
+        return std::vector<plat::GridColumn>{colonna(campo, titolo, larghezza),
+                                             colonna("TIPO", QStringLiteral("TD"), 30),
+                                             colonna("DATAFAT", QStringLiteral("Data"), 80),
+                                             colonna("NUMFAT", QStringLiteral("Numero"), 60),
+                                             colonna("IMPONIBILE", QStringLiteral("Imponibile"), 90, DecTot),
+                                             colonna("IMPOSTA", QStringLiteral("Imposta"), 90, DecTot),
+                                             colonna("TOTALE", QStringLiteral("Totale"), 90, 2)};
+    };
     gAcquisti->setDataSource(&QAcquisti);
-    gAcquisti->setColumns(
-        // Narrower than the other tabs' name: the purchases carry two columns more, and at 800
-        // pixels the supplier's own number stays in view.
-        {colonna("FORNITORE", QStringLiteral("Fornitore"), 160), colonna("TIPO", QStringLiteral("TD"), 30),
-         colonna("DATAFAT", QStringLiteral("Data"), 80), colonna("NUMFAT", QStringLiteral("Numero"), 60),
-         colonna("IMPONIBILE", QStringLiteral("Imponibile"), 90, DecTot),
-         colonna("IMPOSTA", QStringLiteral("Imposta"), 90, DecTot),
-         colonna("TOTALE", QStringLiteral("Totale"), 90, 2),
-         siNo(colonna("ISCONTAB", QStringLiteral("ISCONTAB"), 60)),
-         colonna("NUMERO", QStringLiteral("NUMERO"), 80)});
+    // Narrower than the other tabs' name: the purchases carry two columns more, and at 800 pixels
+    // the supplier's own number stays in view.
+    std::vector<plat::GridColumn> acquisti = fatture("FORNITORE", QStringLiteral("Fornitore"), 160);
+    acquisti.push_back(siNo(colonna("ISCONTAB", QStringLiteral("ISCONTAB"), 60)));
+    acquisti.push_back(colonna("NUMERO", QStringLiteral("NUMERO"), 80));
+    gAcquisti->setColumns(std::move(acquisti));
     gVendite->setDataSource(&QVendite);
-    gVendite->setColumns(
-        {colonna("CLIENTE", QStringLiteral("Cliente"), 220), colonna("TIPO", QStringLiteral("TD"), 30),
-         colonna("DATAFAT", QStringLiteral("Data"), 80), colonna("NUMFAT", QStringLiteral("Numero"), 60),
-         colonna("IMPONIBILE", QStringLiteral("Imponibile"), 90, DecTot),
-         colonna("IMPOSTA", QStringLiteral("Imposta"), 90, DecTot),
-         colonna("TOTALE", QStringLiteral("Totale"), 90, 2)});
+    gVendite->setColumns(fatture("CLIENTE", QStringLiteral("Cliente"), 220));
     gRicevute->setDataSource(&QRicevute);
     gRicevute->setColumns(
         {colonna("CLIENTE", QStringLiteral("Cliente"), 220), colonna("DATA", QStringLiteral("Data"), 80),

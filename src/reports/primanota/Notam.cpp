@@ -4,6 +4,7 @@
 #include "foundation/shared/FormParts.h"
 #include "foundation/shared/Routines.h"
 #include "platform/CampoData.h"
+#include "platform/ColonnaGriglia.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/Tasti.h"
@@ -63,14 +64,13 @@ TFNotaM::TFNotaM(db::Database *database, QWidget *parent) : QDialog(parent), TBa
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(8, 2, 8, 2);
-    be = toolButton(this, "SpeedButton3", QStringLiteral("&Entrata"));
-    bu = toolButton(this, "BModifica", QStringLiteral("Us&cita"));
-    bmodifica = toolButton(this, "RxSpeedButton1", QStringLiteral("&Modifica"));
     // "&Modifica" has Alt+M: Elimina takes its own letter.
-    belimina = toolButton(this, "SpeedButton4", QStringLiteral("E&limina"));
+    PulsantiInRiga(this, bar,
+                   {{be, "SpeedButton3", QStringLiteral("&Entrata")},
+                    {bu, "BModifica", QStringLiteral("Us&cita")},
+                    {bmodifica, "RxSpeedButton1", QStringLiteral("&Modifica")},
+                    {belimina, "SpeedButton4", QStringLiteral("E&limina")}});
     buscita = toolButton(this, "BUscita", QStringLiteral("&Uscita"));
-    for (QToolButton *b : {be, bu, bmodifica, belimina})
-        bar->addWidget(b);
     bar->addSpacing(20);
     bar->addWidget(new QLabel(QStringLiteral("DAL"), this));
     dal = new plat::CampoData("dal", this);
@@ -118,24 +118,16 @@ void TFNotaM::FormActivate()
     TBanca.setTableName(Tabella);
     TBanca.setIndexName(QStringLiteral("MYDATA"));
     TBanca.open();
-    std::vector<plat::GridColumn> cols(4);
-    cols[0].field = QStringLiteral("DESCRIZION");
-    cols[0].caption = QStringLiteral("Operazione");
-    cols[0].width = 420;
-    cols[1].field = QStringLiteral("DATA");
-    cols[1].caption = QStringLiteral("Data");
-    cols[1].width = 90;
+    std::vector<plat::GridColumn> cols{
+        plat::ColonnaGriglia(QStringLiteral("DESCRIZION"), QStringLiteral("Operazione"), 420),
+        plat::ColonnaGriglia(QStringLiteral("DATA"), QStringLiteral("Data"), 90),
+        plat::ColonnaGriglia(QStringLiteral("IMPORTOI"), captionEntrate, 110),
+        plat::ColonnaGriglia(QStringLiteral("IMPORTOU"), captionUscite, 110)};
     cols[1].align = Qt::AlignCenter;
-    cols[2].field = QStringLiteral("IMPORTOI");
-    cols[2].caption = captionEntrate;
     cols[2].text = [](db::Table &t) { return importo(t, "IMPORTOI"); };
-    cols[3].field = QStringLiteral("IMPORTOU");
-    cols[3].caption = captionUscite;
     cols[3].text = [](db::Table &t) { return importo(t, "IMPORTOU"); };
-    for (int i = 2; i < 4; ++i) {
-        cols[i].width = 110;
+    for (int i = 2; i < 4; ++i)
         cols[i].align = Qt::AlignRight | Qt::AlignVCenter;
-    }
     for (auto &c : cols)
         c.readOnly = true;
     RxGrid->setDataSource(&TBanca);

@@ -10,6 +10,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/CampoData.h"
 #include "platform/Clock.h"
+#include "platform/ColonnaGriglia.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/Riletti.h"
@@ -96,18 +97,12 @@ TFPrimaNota::TFPrimaNota(db::Database *database, QWidget *parent)
     DBGrid->setReadOnly(true);
     DBGrid->setRowSelect(true);
     std::vector<plat::GridColumn> cols;
-    plat::GridColumn data;
-    data.field = QStringLiteral("DATA");
-    data.caption = QStringLiteral("DATA");
-    data.width = 80;
+    plat::GridColumn data = plat::ColonnaGriglia(QStringLiteral("DATA"), QStringLiteral("DATA"), 80);
     data.sample = QStringLiteral("00/00/0000");
     data.align = Qt::AlignCenter;
     data.readOnly = true;
     cols.push_back(data);
-    plat::GridColumn descr;
-    descr.field = QStringLiteral("DESCRIZION");
-    descr.caption = QStringLiteral("Operazione");
-    descr.width = 300;
+    plat::GridColumn descr = plat::ColonnaGriglia(QStringLiteral("DESCRIZION"), QStringLiteral("Operazione"), 300);
     descr.readOnly = true;
     // Sized on every row of the journal: it takes the room the date and the amounts leave.
     descr.name = true;

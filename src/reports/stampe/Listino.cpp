@@ -5,7 +5,10 @@
 #include "platform/Canvas.h"
 #include "platform/ListReport.h"
 
+#include "db/NumberText.h"
+
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -72,24 +75,42 @@ PercorsoArticoli::PercorsoArticoli(db::Database &db, const SceltaArticoli &scelt
     std::vector<db::FieldDef> colonne;
     for (const QString &c : ColonneOrdine(scelta.ordine, perBarcode))
         colonne.push_back(file.fields()[size_t(m_t.fieldByName(c).index())]);
+    // Each row with the first 16 bytes of its first key as two numbers, compared first: rows
+    // whose keys differ there are put in order without reading their keys from the table.
     struct Riga {
+        std::array<quint64, 2> prefisso;
+        size_t chiavi; // its keys in `chiavi`, from here
         db::Bookmark posizione;
-        std::vector<Chiave> chiavi;
     };
+    const size_t k = colonne.size();
     std::vector<Riga> righe;
+    std::vector<Chiave> chiavi;
     righe.reserve(size_t(m_t.recordCount()));
+    chiavi.reserve(size_t(m_t.recordCount()) * k);
+    // One supplier's or category's list holds its articles only.
+    const QString chiave =
+        scelta.ordine == SceltaArticoli::Fornitore ? QStringLiteral("NUMFOR") : QStringLiteral("NUMCAT");
     for (m_t.first(); !m_t.eof(); m_t.next()) {
-        Riga r{m_t.physicalRecNo(), {}};
+        if (scelta.unoSolo() && TestoChiave(m_t, chiave) != scelta.scelto)
+            continue;
+        Riga r{{0, 0}, chiavi.size(), m_t.physicalRecNo()};
         const char *dati = file.record(uint32_t(r.posizione));
         for (const db::FieldDef &f : colonne)
-            r.chiavi.emplace_back(dati, f);
-        righe.push_back(std::move(r));
+            chiavi.emplace_back(dati, f);
+        // Bytes past the text's end read as 0: a text that is the start of another comes first,
+        // and one with a 0 of its own ties here and is compared whole.
+        const Chiave &prima = chiavi[r.chiavi];
+        for (int i = 0; prima.testo && i < std::min(prima.lunghezza, 16); ++i)
+            r.prefisso[size_t(i / 8)] |= quint64(static_cast<unsigned char>(prima.testo[i])) << (56 - 8 * (i % 8));
+        righe.push_back(r);
     }
     std::sort(righe.begin(), righe.end(),
               [](const Riga &a, const Riga &b) { return a.posizione < b.posizione; });
-    std::stable_sort(righe.begin(), righe.end(), [](const Riga &a, const Riga &b) {
-        for (size_t i = 0; i < a.chiavi.size(); ++i)
-            if (const int c = a.chiavi[i].confronta(b.chiavi[i]))
+    std::stable_sort(righe.begin(), righe.end(), [&chiavi, k](const Riga &a, const Riga &b) {
+        if (a.prefisso != b.prefisso)
+            return a.prefisso < b.prefisso;
+        for (size_t i = 0; i < k; ++i)
+            if (const int c = chiavi[a.chiavi + i].confronta(chiavi[b.chiavi + i]))
                 return c < 0;
         return false;
     });
@@ -135,23 +156,43 @@ QString PercorsoArticoli::nomeGruppo()
         .asString();
 }
 
-double PrezzoAcquistoNetto(db::Table &t, bool ivati)
+double PrezzoAcquistoNetto(double prezzo, double sconto, double iva, bool ivati)
 {
-    double p = t.fieldByName(QStringLiteral("PREZZOACQ")).asFloat() *
-               (1 - t.fieldByName(QStringLiteral("SCOACQ")).asFloat() * 0.01);
+    double p = prezzo * (1 - sconto * 0.01);
     if (ivati)
-        p *= 1 + t.fieldByName(QStringLiteral("IVA")).asFloat() * 0.01;
+        p *= 1 + iva * 0.01;
     return p;
 }
 
+double PrezzoAcquistoNetto(db::Table &t, bool ivati)
+{
+    return PrezzoAcquistoNetto(t.fieldByName(QStringLiteral("PREZZOACQ")).asFloat(),
+                               t.fieldByName(QStringLiteral("SCOACQ")).asFloat(),
+                               t.fieldByName(QStringLiteral("IVA")).asFloat(), ivati);
+}
+
+double PrezzoListino(double prezzo, double sconto, double iva, bool ivati)
+{
+    double p = prezzo;
+    if (ivati)
+        p *= (1 - sconto * 0.01) * (1 + iva * 0.01);
+    return p;
+}
+
+namespace {
+
+QString ColonnaListino(int listino)
+{
+    return QStringLiteral("PREZZO%1").arg(listino >= 1 && listino <= 3 ? listino : 1);
+}
+
+} // namespace
+
 double PrezzoListino(db::Table &t, int listino, bool ivati)
 {
-    const int n = listino >= 1 && listino <= 3 ? listino : 1;
-    double p = t.fieldByName(QStringLiteral("PREZZO%1").arg(n)).asFloat();
-    if (ivati)
-        p *= (1 - t.fieldByName(QStringLiteral("SCONTO")).asFloat() * 0.01) *
-             (1 + t.fieldByName(QStringLiteral("IVA")).asFloat() * 0.01);
-    return p;
+    return PrezzoListino(t.fieldByName(ColonnaListino(listino)).asFloat(),
+                         t.fieldByName(QStringLiteral("SCONTO")).asFloat(),
+                         t.fieldByName(QStringLiteral("IVA")).asFloat(), ivati);
 }
 
 QString CodiceArticolo(db::Table &t, bool barcode)
@@ -166,6 +207,103 @@ enum Colonna { Cod, Des, Um, Acq, Lis, Iva, Sco, Rep };
 QString Testo(db::Table &t, const char *colonna)
 {
     return t.fieldByName(QLatin1String(colonna)).asString();
+}
+
+} // namespace
+
+namespace {
+
+// The bytes of a character column as its text shows them: without the trailing blanks.
+QByteArrayView Bytes(const char *record, const db::FieldDef &f)
+{
+    const char *b = record + f.offset;
+    int n = f.width;
+    while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\0'))
+        --n;
+    return {b, n};
+}
+
+// Every column's type from the texts of every article of the list. A text stored as it is printed
+// is sized from its bytes, without moving the cursor; a column whose stored width cannot
+// overflow it, whatever its characters, is not looked at; the prices are read by bookmark.
+// Columns of another kind go through the row's own texts (`riga`).
+template <class Riga>
+void MisuraColonne(plat::ListPage &p, PercorsoArticoli &articoli, const SceltaArticoli &s, const Riga &riga)
+{
+    db::Table &t = articoli.riga();
+    const std::vector<db::FieldDef> &campi = t.file().fields();
+    const auto campo = [&](const QString &nome) { return campi[size_t(t.fieldByName(nome).index())]; };
+    struct Testo {
+        int colonna;
+        db::FieldDef f;
+    };
+    std::vector<Testo> testi;
+    std::vector<int> altre; // columns read through the cursor
+    const std::pair<int, QString> colonne[] = {
+        {Cod, s.barcode ? QStringLiteral("BARCODE") : QStringLiteral("CODEDUE")},
+        {Des, QStringLiteral("DESCRIZION")},
+        {Um, QStringLiteral("MISURA")},
+        {Iva, QStringLiteral("IVA")},
+        {Sco, QStringLiteral("SCONTO")},
+        {Rep, QStringLiteral("UBICAZIONE")}};
+    for (const auto &[colonna, nome] : colonne) {
+        const db::FieldDef f = campo(nome);
+        // A number's text may gain a leading 0 and a decimal comma over its stored width.
+        if (p.holdsAny(size_t(colonna), f.isNumber() ? f.width + 2 : f.width))
+            continue;
+        if (f.type == db::FieldType::Character)
+            testi.push_back({colonna, f});
+        else
+            altre.push_back(colonna);
+    }
+    // A number column's value straight from the record, as Field::asFloat reads it; a column of
+    // another kind through its field.
+    struct Numero {
+        db::Field campo;
+        db::FieldDef f;
+    };
+    const auto numero = [&](const QString &nome) { return Numero{t.fieldByName(nome), campo(nome)}; };
+    const auto valore = [](const Numero &n, const char *record, db::Bookmark b) {
+        return n.f.isNumber() ? db::numtext::parseCell(record, n.f.offset, n.f.width) : n.campo.asFloatAt(b);
+    };
+    const Numero acquisto = numero(QStringLiteral("PREZZOACQ")), scontoAcquisto = numero(QStringLiteral("SCOACQ")),
+                 prezzo = numero(ColonnaListino(s.listino)), sconto = numero(QStringLiteral("SCONTO")),
+                 iva = numero(QStringLiteral("IVA"));
+    plat::Canvas &c = p.canvas();
+    const plat::CanvasFont era = c.font();
+    p.bodyFont();
+    plat::FittedColumn *const colonnaAcquisto = p.fitted(Acq), *const colonnaListino = p.fitted(Lis);
+    ImportiInByte importo;
+    const db::DbfFile &file = t.file();
+    for (const db::Bookmark b : articoli.righe()) {
+        const char *record = file.record(uint32_t(b));
+        for (const Testo &k : testi) {
+            const QByteArrayView testo = Bytes(record, k.f);
+            p.fitted(size_t(k.colonna))->fit(c, std::span(&testo, 1));
+        }
+        const double aliquota = valore(iva, record, b);
+        if (colonnaAcquisto) {
+            const QByteArrayView testo = importo(
+                true, PrezzoAcquistoNetto(valore(acquisto, record, b), valore(scontoAcquisto, record, b),
+                                          aliquota, s.ivati));
+            colonnaAcquisto->fit(c, std::span(&testo, 1));
+        }
+        if (colonnaListino) {
+            const QByteArrayView testo =
+                importo(true, PrezzoListino(valore(prezzo, record, b), valore(sconto, record, b), aliquota, s.ivati));
+            colonnaListino->fit(c, std::span(&testo, 1));
+        }
+    }
+    c.setFont(era);
+    if (altre.empty())
+        return;
+    articoli.daCapo();
+    while (articoli.avanti())
+        riga(t, [&p, &altre](int colonna, const QString &testo) {
+            if (std::find(altre.begin(), altre.end(), colonna) != altre.end())
+                p.fit(size_t(colonna), testo);
+        });
+    articoli.daCapo();
 }
 
 } // namespace
@@ -194,9 +332,7 @@ int DisegnaListino(plat::Canvas &c, db::Database &db, const SceltaArticoli &s, c
         cella(Rep, Testo(t, "UBICAZIONE"));
     };
     PercorsoArticoli articoli(db, s);
-    while (articoli.avanti())
-        riga(articoli.riga(), [&p](int colonna, const QString &testo) { p.fit(size_t(colonna), testo); });
-    articoli.daCapo();
+    MisuraColonne(p, articoli, s, riga);
     p.titleBlock(ditta.ragione, ditta.ragion2, oggi);
     if (s.unoSolo()) {
         p.y += p.h; // under the date line, not over it

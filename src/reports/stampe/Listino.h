@@ -28,6 +28,8 @@ class PercorsoArticoli {
     // The walk again from its first article, in the same order.
     void daCapo();
     db::Table &riga() { return m_t; }
+    // The rows of the list, in its order, as bookmarks of riga(); the walk stays where it is.
+    const std::vector<db::Bookmark> &righe() const { return m_righe; }
     // A group line goes before this article: "Fornitore: "/"Categoria: " + nomeGruppo().
     bool nuovoGruppo() const { return m_nuovoGruppo; }
     QString nomeGruppo();
@@ -43,8 +45,10 @@ class PercorsoArticoli {
 
 // The purchase price less its discount, with VAT when `ivati`.
 double PrezzoAcquistoNetto(db::Table &t, bool ivati);
+double PrezzoAcquistoNetto(double prezzo, double sconto, double iva, bool ivati);
 // The price of list 1..3, discounted and with VAT when `ivati`.
 double PrezzoListino(db::Table &t, int listino, bool ivati);
+double PrezzoListino(double prezzo, double sconto, double iva, bool ivati);
 // The code column: CODEDUE, or BARCODE with `barcode`.
 QString CodiceArticolo(db::Table &t, bool barcode);
 

@@ -7,7 +7,11 @@
 #include "platform/Canvas.h"
 #include "platform/ListReport.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <functional>
+#include <span>
 
 namespace {
 
@@ -41,6 +45,96 @@ QString Banca(db::Table &t)
 QString Titolo(bool fornitori)
 {
     return fornitori ? QStringLiteral("ARCHIVIO FORNITORI") : QStringLiteral("ARCHIVIO CLIENTI");
+}
+
+// A piece of a printed text: a character column's bytes, or a text of its own.
+struct Pezzo {
+    const char *colonna; // or
+    const char *testo;
+    bool spazi = false; // the column's blanks cut on both sides
+};
+
+// The bytes of a column's text as the row holds them.
+QByteArrayView Bytes(const db::CurrentRow &r, const db::Field &f, bool spazi)
+{
+    QByteArrayView b = r.bytes(f);
+    if (spazi) {
+        // As QString::trimmed on the code page's characters.
+        const auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '\xA0'; };
+        while (!b.isEmpty() && spazio(b.front()))
+            b = b.sliced(1);
+        while (!b.isEmpty() && spazio(b.back()))
+            b.chop(1);
+    }
+    return b;
+}
+
+// Every column's type from the texts of every row. A text made of character columns and texts of
+// its own is sized from its bytes; a column whose stored widths cannot overflow it, whatever their
+// characters, is not looked at; any other column through the row's own text (`riga`).
+template <class Riga>
+void MisuraRubrica(plat::ListPage &p, db::Table &t, const SceltaRubrica &s, const Riga &riga, int colonne)
+{
+    const std::vector<std::vector<Pezzo>> pezzi = {
+        s.fornitori ? std::vector<Pezzo>{{"NOME", nullptr}}
+                    : std::vector<Pezzo>{{"NOME", nullptr}, {nullptr, " "}, {"CLIENT1", nullptr}},
+        {{"ADDRESS", nullptr}},
+        s.fornitori ? std::vector<Pezzo>{} // the postal code as a figure, made whole
+                    : std::vector<Pezzo>{{"CAP", nullptr, true},
+                                         {nullptr, " - "},
+                                         {"CITTA", nullptr},
+                                         {nullptr, " ("},
+                                         {"PROV", nullptr},
+                                         {nullptr, ")"}},
+        {{"TELEFONO", nullptr}, {nullptr, " - "}, {"MOBILE", nullptr}, {nullptr, " - "}, {"FAX", nullptr}},
+        {{"EMAIL", nullptr}},
+        {{"PIVACF", nullptr}},
+        {{"PAGAMENTO", nullptr}},
+        {{"BANCA", nullptr}, {nullptr, "/"}, {"ABI", nullptr}, {nullptr, "/"}, {"CAB", nullptr}},
+    };
+    struct Colonna {
+        int colonna;
+        std::vector<Pezzo> pezzi;
+        std::vector<db::Field> campi; // of the pieces that are columns, in order
+    };
+    std::vector<Colonna> perByte;
+    std::vector<int> altre;
+    for (int c = 0; c < colonne; ++c) {
+        Colonna k{c, pezzi[size_t(c)], {}};
+        bool byte = !k.pezzi.empty();
+        int caratteri = 0;
+        for (const Pezzo &z : k.pezzi) {
+            if (!z.colonna) {
+                caratteri += int(std::strlen(z.testo));
+                continue;
+            }
+            const db::Field f = t.fieldByName(QLatin1String(z.colonna));
+            byte = byte && f.type() == db::FieldType::Character;
+            caratteri += f.def().width;
+            k.campi.push_back(f);
+        }
+        if (byte && p.holdsAny(size_t(c), caratteri))
+            continue;
+        if (byte)
+            perByte.push_back(std::move(k));
+        else
+            altre.push_back(c);
+    }
+    for (t.first(); !t.eof(); t.next()) {
+        const db::CurrentRow r = t.row();
+        for (const Colonna &k : perByte) {
+            std::array<QByteArrayView, 8> testo;
+            size_t n = 0, campo = 0;
+            for (const Pezzo &z : k.pezzi)
+                testo[n++] = z.colonna ? Bytes(r, k.campi[campo++], z.spazi) : QByteArrayView(z.testo);
+            p.fit(size_t(k.colonna), std::span(testo.data(), n));
+        }
+        if (!altre.empty())
+            riga([&p, &altre](int colonna, const QString &testo) {
+                if (std::find(altre.begin(), altre.end(), colonna) != altre.end())
+                    p.fit(size_t(colonna), testo);
+            });
+    }
 }
 
 } // namespace
@@ -88,8 +182,7 @@ int DisegnaRubrica(plat::Canvas &c, db::Table &t, const SceltaRubrica &s, const 
         cella(Pag, Testo(t, "PAGAMENTO"));
         cella(Ban, Banca(t));
     };
-    for (t.first(); !t.eof(); t.next())
-        riga([&p](int colonna, const QString &testo) { p.fit(size_t(colonna), testo); });
+    MisuraRubrica(p, t, s, riga, Ban + 1);
     p.titleBlock(ditta.ragione, ditta.ragion2, oggi);
     p.y += p.h / 2 + p.h;
     p.centred(Titolo(s.fornitori));

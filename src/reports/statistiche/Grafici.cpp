@@ -146,51 +146,71 @@ void cornice(plat::Canvas &c, int W, int H)
     c.rectangle(0, 0, W, H);
 }
 
+// The frame and the two axes, `m` pixels in from the left and the bottom, the upright one from
+// `cima`, the level one to `fine` pixels short of the right edge; then the grey pen of the grid.
+// The step between the ten grid lines.
+int assi(plat::Canvas &c, int W, int H, int m, int cima, int fine)
+{
+    cornice(c, W, H);
+    c.line(m, cima, m, H - m);
+    c.line(m, H - m, W - fine, H - m);
+    c.setPen({Grigio, 1});
+    return (H - 2 * m) / 10;
+}
+
+// The ten grid lines, each with its figure: `massimo` on the top one, `unita` less on each below.
+void griglia(plat::Canvas &c, int W, int m, int step, long long massimo, long long unita)
+{
+    const int half = c.textHeight(QStringLiteral("X")) / 2;
+    for (int i = 9; i >= 0; --i) {
+        const int y = m + i * step;
+        c.line(m - 5, y, W - m, y);
+        const QString et = QString::number(massimo - i * unita);
+        c.textOut(m - 7 - c.textWidth(et), y - half, et);
+    }
+}
+
+// The `n` upright lines with their labels; `valore` draws column k (from 1) at `x`, `col` wide.
+template <class Valore> void colonne(plat::Canvas &c, int W, int H, int m, int n, Valore valore)
+{
+    const int col = (W - 2 * m) / n;
+    for (int k = 1; k <= n; ++k) {
+        const int x = m + k * col;
+        c.line(x, m, x, H - m + 5);
+        etichettaColonna(c, n, k, x, H - m + 7);
+        valore(k, x, col);
+    }
+}
+
 } // namespace
 
 void DisegnaIstogramma(plat::Canvas &c, const Valori &v, const TestiIstogramma &t)
 {
     const int W = c.pageWidth(), H = c.pageHeight();
-    const int n = int(v.valori.size());
     c.setPen({Qt::black, 1});
     c.setBrush({Qt::white});
     c.roundRect(0, 0, W, H, 5, 5);
-    cornice(c, W, H);
-    c.line(50, 36, 50, H - 50);
-    c.line(50, H - 50, W - 30, H - 50);
-    c.setPen({Grigio, 1});
-    const int step = (H - 100) / 10;
-    const int half = c.textHeight(QStringLiteral("X")) / 2;
+    const int step = assi(c, W, H, 50, 36, 30);
     long long top = std::llround(v.massimo);
     if (double(top) < v.massimo)
         ++top;
-    const long long unit = top / 10;
     c.textOut(50 - c.textWidth(t.legenda) / 2, 10, t.legenda);
     c.textOut(W - c.textWidth(t.titolo) - 20, 5, t.titolo);
     c.textOut(W - c.textWidth(t.periodo) - 20, c.textHeight(QStringLiteral("X")) + 5, t.periodo);
-    for (int i = 9; i >= 0; --i) {
-        const int y = 50 + i * step;
-        c.line(45, y, W - 50, y);
-        const QString et = QString::number(top - i * unit);
-        c.textOut(43 - c.textWidth(et), y - half, et);
-    }
-    const int col = (W - 100) / n;
-    for (int k = 1; k <= n; ++k) {
-        const int x = 50 + k * col;
-        c.line(x, 50, x, H - 45);
-        etichettaColonna(c, n, k, x, H - 43);
+    griglia(c, W, 50, step, top, top / 10);
+    colonne(c, W, H, 50, int(v.valori.size()), [&](int k, int x, int col) {
         const double valore = v.valori[size_t(k - 1)];
-        if (valore > 0) {
-            const int b = int(std::lround(valore * 10 * step / v.massimo));
-            if (b <= 0)
-                continue; // too small to show at this scale
-            c.setPen({Qt::black, 1});
-            c.setBrush({ColoriGrafico[k % 12]});
-            c.rectangle(x - col / 2, H - 50 - b, x + col / 2 + 1, H - 50);
-            c.setPen({Grigio, 1});
-            c.setBrush({Qt::white});
-        }
-    }
+        if (valore <= 0)
+            return;
+        const int b = int(std::lround(valore * 10 * step / v.massimo));
+        if (b <= 0)
+            return; // too small to show at this scale
+        c.setPen({Qt::black, 1});
+        c.setBrush({ColoriGrafico[k % 12]});
+        c.rectangle(x - col / 2, H - 50 - b, x + col / 2 + 1, H - 50);
+        c.setPen({Grigio, 1});
+        c.setBrush({Qt::white});
+    });
 }
 
 QImage ImmagineIstogramma(const Valori &v, const TestiIstogramma &t)
@@ -286,30 +306,14 @@ QSize misuraGrafico(int n)
 void DisegnaGrafico(plat::Canvas &c, const ValoriArticolo &v, bool barre)
 {
     const int W = c.pageWidth(), H = c.pageHeight();
-    const int n = int(v.valori.size());
-    cornice(c, W, H);
-    c.line(40, 41, 40, H - 40);
-    c.line(40, H - 40, W - 40, H - 40);
-    c.setPen({Grigio, 1});
-    const int step = (H - 80) / 10;
-    const int half = c.textHeight(QStringLiteral("X")) / 2;
-    const long long unit = v.massimo / 10;
-    for (int i = 9; i >= 0; --i) {
-        const int y = 40 + i * step;
-        c.line(35, y, W - 40, y);
-        const QString et = QString::number(v.massimo - i * unit);
-        c.textOut(33 - c.textWidth(et), y - half, et);
-    }
-    const int col = (W - 80) / n;
+    const int step = assi(c, W, H, 40, 41, 40);
+    griglia(c, W, 40, step, v.massimo, v.massimo / 10);
     bool primo = true;
     int px = 0, py = 0;
-    for (int k = 1; k <= n; ++k) {
-        const int x = 40 + k * col;
-        c.line(x, 40, x, H - 35);
-        etichettaColonna(c, n, k, x, H - 33);
+    colonne(c, W, H, 40, int(v.valori.size()), [&](int k, int x, int col) {
         const long long valore = v.valori[size_t(k - 1)];
         if (valore <= 0)
-            continue;
+            return;
         const int yk = int(std::lround(H - 40 - double(valore) * 10 * step / double(v.massimo)));
         if (barre) {
             c.setPen({Qt::black, 1});
@@ -327,7 +331,7 @@ void DisegnaGrafico(plat::Canvas &c, const ValoriArticolo &v, bool barre)
         py = yk;
         c.setPen({Grigio, 1});
         c.setBrush({Qt::white});
-    }
+    });
 }
 
 QImage ImmagineGrafico(const ValoriArticolo &v, bool barre)

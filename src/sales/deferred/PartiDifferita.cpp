@@ -26,15 +26,6 @@ void allineaDestra(std::vector<plat::GridColumn> &c, size_t da)
 
 } // namespace
 
-plat::GridColumn ColonnaGriglia(const QString &campo, const QString &titolo, int larghezza)
-{
-    plat::GridColumn c;
-    c.field = campo;
-    c.caption = titolo;
-    c.width = larghezza;
-    return c;
-}
-
 std::vector<plat::GridColumn> ColonneBolleDaFatturare()
 {
     std::vector<plat::GridColumn> c(3);

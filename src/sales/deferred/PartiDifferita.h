@@ -4,7 +4,7 @@
 // well: a grid column, the columns of the invoice's grids, the work lines read as the screen
 // holds them, the totals written into the header, and the head and lines of the printed page.
 
-#include "platform/CursorModel.h"
+#include "platform/ColonnaGriglia.h"
 
 #include <functional>
 #include <initializer_list>
@@ -19,8 +19,7 @@ class TotaliTestata;
 struct RigaStampata;
 struct TestataStampa;
 
-// A grid column on a stored field, left aligned.
-plat::GridColumn ColonnaGriglia(const QString &campo, const QString &titolo, int larghezza);
+using plat::ColonnaGriglia;
 
 // The deferred invoice's grids: the customer's notes still to bill, the lines of the note under
 // the cursor, the notes gathered into the invoice, and the extra lines with their amount.

@@ -219,12 +219,7 @@ MembroArchivio MembroBanco()
     m.colonne = {Colonna(QStringLiteral("DATA"), QStringLiteral("Data")), ColonnaNumeroIntero(), pezzi, totale, utile};
     m.totali = PannelliTotali::TotaleUtile;
 
-    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
-        ApriBanco(a, nuovo ? a.MTable : a.TTable, nuovo ? 1 : 0);
-    };
-    m.rilascia = ChiudiEditori;
-    m.elimina.oggetto = QStringLiteral("la vendita");
-    m.elimina.righe = {QStringLiteral("ARCART_D")};
+    Documenti(m, ApriCon(ApriBanco), ChiudiEditori, QStringLiteral("la vendita"), {QStringLiteral("ARCART_D")});
     m.pulsanti = {{"RxSpeedButton4",
                    QStringLiteral("Riep. IVA"),
                    {},

@@ -40,17 +40,9 @@ MembroArchivio MembroBolle()
     m.colonne = ConImporti({ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
                             Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")), ColonnaNumero(), fattura});
 
-    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
-        ApriVendPage(a, nuovo ? a.MTable : a.TTable, 1, nuovo ? 1 : 0);
-    };
-    m.rilascia = ChiudiEditori;
-    m.elimina.oggetto = QStringLiteral("il DDT");
-    m.elimina.righe = {QStringLiteral("ARCART_B")};
-    m.elimina.rifiutaSeFatturata = true;
-
-    m.titoloElenco = QStringLiteral("ELENCO D.D.T. VENDITA");
-    m.colonnaElenco = QStringLiteral("N° Fattura");
-    m.campoElenco = QStringLiteral("NUMDOC");
-    m.pulsanti = {{"BF", QStringLiteral("Fattura"), QStringLiteral("Fattura Differita"), fatturaDifferita}};
+    Documenti(
+        m, [](TFArchivioBrowser &a, bool nuovo) { ApriVendPage(a, nuovo ? a.MTable : a.TTable, 1, nuovo ? 1 : 0); },
+        ChiudiEditori, QStringLiteral("il DDT"), {QStringLiteral("ARCART_B")});
+    DocumentiDiTrasporto(m, QStringLiteral("ELENCO D.D.T. VENDITA"), fatturaDifferita);
     return m;
 }

@@ -56,3 +56,8 @@ void ChiudiEditori(TFArchivioBrowser &archivio)
     chiudiSu(FBanco, archivio);
     Lanciatori::ChiudiOrdineSu({&archivio.TTable, &archivio.MTable, &archivio.TVendita});
 }
+
+std::function<void(TFArchivioBrowser &, bool nuovo)> ApriCon(void (*apri)(TFArchivioBrowser &, db::Table &, int))
+{
+    return [apri](TFArchivioBrowser &a, bool nuovo) { apri(a, nuovo ? a.MTable : a.TTable, nuovo ? 1 : 0); };
+}

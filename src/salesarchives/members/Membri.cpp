@@ -54,6 +54,36 @@ ColonnaArchivio ColonnaUtile()
     return c;
 }
 
+ColonnaArchivio NonEvasi(MembroArchivio &m, const QString &nome)
+{
+    m.filtro.nonEvasi = QStringLiteral("PAGATO");
+    m.testoNonFatturate = QStringLiteral("Solo non evasi");
+    m.testoNuovo = QStringLiteral("Nuovo");
+    ColonnaArchivio evaso = Colonna(nome, QStringLiteral("Evaso"));
+    evaso.testo = [](db::Table &t) {
+        return t.fieldByName("PAGATO").asBoolean() ? QStringLiteral("Si") : QString();
+    };
+    return evaso;
+}
+
+void Documenti(MembroArchivio &m, std::function<void(TFArchivioBrowser &, bool nuovo)> apri,
+               std::function<void(TFArchivioBrowser &)> rilascia, const QString &oggetto, const QStringList &righe)
+{
+    m.apriEditor = std::move(apri);
+    m.rilascia = std::move(rilascia);
+    m.elimina.oggetto = oggetto;
+    m.elimina.righe = righe;
+}
+
+void DocumentiDiTrasporto(MembroArchivio &m, const QString &titolo, std::function<void(TFArchivioBrowser &)> fattura)
+{
+    m.elimina.rifiutaSeFatturata = true;
+    m.titoloElenco = titolo;
+    m.colonnaElenco = QStringLiteral("N° Fattura");
+    m.campoElenco = QStringLiteral("NUMDOC");
+    m.pulsanti = {{"BF", QStringLiteral("Fattura"), QStringLiteral("Fattura Differita"), std::move(fattura)}};
+}
+
 std::vector<ColonnaArchivio> ConImporti(std::vector<ColonnaArchivio> prima)
 {
     prima.push_back(ColonnaImporto(QStringLiteral("IMPONIBILE"), QStringLiteral("Imponibile")));

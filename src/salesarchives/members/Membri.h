@@ -45,6 +45,18 @@ ColonnaArchivio ColonnaResto(const QString &campo, const QString &titolo); // a 
 MembroArchivio MembroDaEvadere(const QString &tabella, const QString &righe, const QString &numero,
                                const QString &data, int tipo);
 ColonnaArchivio ColonnaNumero(const char *numero = "NUMFAT");
+// "Solo non evasi" on PAGATO with "Nuovo" for a new document, and the column `nome` "Evaso":
+// "Si" once the document was converted or loaded.
+ColonnaArchivio NonEvasi(MembroArchivio &m, const QString &nome);
+// How a member's documents are opened and deleted: `apri` opens a new one or the grid's,
+// `rilascia` closes the editors before the tables go, a deletion names `oggetto` in its question
+// and empties `righe` of the document's lines.
+void Documenti(MembroArchivio &m, std::function<void(TFArchivioBrowser &, bool nuovo)> apri,
+               std::function<void(TFArchivioBrowser &)> rilascia, const QString &oggetto, const QStringList &righe);
+// The delivery-note archives: a note already invoiced is not deleted, the list (`titolo`) prints
+// the invoice that includes a note in place of the payment, and "Fattura" starts a deferred
+// invoice through `fattura`.
+void DocumentiDiTrasporto(MembroArchivio &m, const QString &titolo, std::function<void(TFArchivioBrowser &)> fattura);
 // NUMERO as a whole number, to the right.
 ColonnaArchivio ColonnaNumeroIntero();
 // The profit, shown with "Visualizza Utile".

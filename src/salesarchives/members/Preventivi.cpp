@@ -20,18 +20,10 @@ MembroArchivio MembroDaEvadere(const QString &tabella, const QString &righe, con
     m.ordini = OrdiniDocumento(QStringLiteral("Cliente"), numero, QStringLiteral("NUMFAT"), data, QStringLiteral("NUMANNO"));
     m.filtro.cliente = QStringLiteral("NUMCLI");
     m.filtro.numero = QStringLiteral("NUMFAT");
-    m.filtro.nonEvasi = QStringLiteral("PAGATO");
-    m.testoNonFatturate = QStringLiteral("Solo non evasi");
-    m.testoNuovo = QStringLiteral("Nuovo");
-
-    // "Evaso": "Si" on a quote or an order already converted.
-    ColonnaArchivio evaso = Colonna(QStringLiteral("PAGATO"), QStringLiteral("Evaso"));
-    evaso.testo = [](db::Table &t) {
-        return t.fieldByName("PAGATO").asBoolean() ? QStringLiteral("Si") : QString();
-    };
     m.colonne = ConImporti({ColonnaResto(QStringLiteral("CLIENTE"), QStringLiteral("Cliente")),
                             Colonna(QStringLiteral("DATAFAT"), QStringLiteral("Data")), ColonnaNumero(),
-                            Colonna(QStringLiteral("DATAT"), QStringLiteral("Consegna")), evaso});
+                            Colonna(QStringLiteral("DATAT"), QStringLiteral("Consegna")),
+                            NonEvasi(m, QStringLiteral("PAGATO"))});
     m.colonnaElenco = QStringLiteral("Consegna");
     m.campoElenco = QStringLiteral("DATAT");
 

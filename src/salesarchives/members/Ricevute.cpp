@@ -28,12 +28,8 @@ MembroArchivio MembroRicevute()
     m.colonne.push_back(ColonnaUtile());
     m.totali = PannelliTotali::ConUtile;
 
-    m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
-        ApriRicepage(a, nuovo ? a.MTable : a.TTable, nuovo ? 1 : 0);
-    };
-    m.rilascia = ChiudiEditori;
-    m.elimina.oggetto = QStringLiteral("la Ricevuta Fiscale");
-    m.elimina.righe = {QStringLiteral("ARCART_F")};
+    Documenti(m, ApriCon(ApriRicepage), ChiudiEditori, QStringLiteral("la Ricevuta Fiscale"),
+              {QStringLiteral("ARCART_F")});
     m.pulsanti = {
         {"BArcRidi", QStringLiteral("Acconti"), {}, [](TFArchivioBrowser &) { MostraAcconti(true, 0); }}};
     return m;

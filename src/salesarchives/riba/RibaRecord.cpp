@@ -77,89 +77,80 @@ RibaFlusso::RibaFlusso(Creditore creditore, QDate creazione)
 {
 }
 
-QByteArray RibaFlusso::nuovo(const char *tipo, bool conNumero)
+QByteArray RibaFlusso::nuovo(const char *tipo, bool conNumero,
+                             std::initializer_list<std::pair<int, QByteArray>> campi)
 {
     QByteArray r(LunghezzaRecord, ' ');
     Metti(r, 1, QByteArray(tipo));
     if (conNumero)
         Metti(r, 4, Numero(m_disposizioni, 7));
+    for (const auto &[posizione, valore] : campi)
+        Metti(r, posizione, valore);
     ++m_record;
     return r;
 }
 
 QByteArray RibaFlusso::RibaTesta()
 {
-    QByteArray r = nuovo(" IB", false);
-    Metti(r, 4, Testo(m_creditore.sia, 5));
-    Metti(r, 9, Testo(m_creditore.abi, 5));
-    Metti(r, 14, m_data);
-    Metti(r, 20, Testo(m_creditore.ragione, 20));
-    Metti(r, 114, "E");
-    return r;
+    return nuovo(" IB", false,
+                 {{4, Testo(m_creditore.sia, 5)},
+                  {9, Testo(m_creditore.abi, 5)},
+                  {14, m_data},
+                  {20, Testo(m_creditore.ragione, 20)},
+                  {114, "E"}});
 }
 
 QByteArray RibaFlusso::RibaDisposizione(const Disposizione &d)
 {
     ++m_disposizioni;
-    QByteArray r = nuovo(" 14", true);
-    Metti(r, 11, m_data);
-    Metti(r, 23, d.scadenza.toString(QStringLiteral("ddMMyy")).toLatin1());
-    Metti(r, 29, "30000");
-    Metti(r, 34, Numero(d.centesimi, 13));
-    Metti(r, 47, "-");
-    Metti(r, 48, Testo(m_creditore.abi, 5));
-    Metti(r, 53, Testo(m_creditore.cab, 5));
-    Metti(r, 70, Cifre(d.abi, 5));
-    Metti(r, 75, Cifre(d.cab, 5));
-    Metti(r, 92, Testo(m_creditore.sia, 5));
-    Metti(r, 97, "4");
-    Metti(r, 98, Cifre(d.codiceDebitore, 16));
-    Metti(r, 120, "E");
+    const QByteArray r = nuovo(" 14", true,
+                               {{11, m_data},
+                                {23, d.scadenza.toString(QStringLiteral("ddMMyy")).toLatin1()},
+                                {29, "30000"},
+                                {34, Numero(d.centesimi, 13)},
+                                {47, "-"},
+                                {48, Testo(m_creditore.abi, 5)},
+                                {53, Testo(m_creditore.cab, 5)},
+                                {70, Cifre(d.abi, 5)},
+                                {75, Cifre(d.cab, 5)},
+                                {92, Testo(m_creditore.sia, 5)},
+                                {97, "4"},
+                                {98, Cifre(d.codiceDebitore, 16)},
+                                {120, "E"}});
     m_totale += d.centesimi;
     return r;
 }
 
 QByteArray RibaFlusso::RibaCreditore()
 {
-    QByteArray r = nuovo(" 20", true);
-    Metti(r, 11, Testo(m_creditore.ragione, 24));
-    Metti(r, 35, Testo(m_creditore.ragion2, 24));
-    Metti(r, 59, Testo(m_creditore.address, 24));
-    Metti(r, 83, Testo(m_creditore.citta, 24));
-    return r;
+    return nuovo(" 20", true,
+                 {{11, Testo(m_creditore.ragione, 24)},
+                  {35, Testo(m_creditore.ragion2, 24)},
+                  {59, Testo(m_creditore.address, 24)},
+                  {83, Testo(m_creditore.citta, 24)}});
 }
 
 QByteArray RibaFlusso::RibaDebitore(const Disposizione &d)
 {
-    QByteArray r = nuovo(" 30", true);
-    Metti(r, 11, Testo(d.cliente, 30));
-    Metti(r, 71, Testo(d.pivacf, 16));
-    return r;
+    return nuovo(" 30", true, {{11, Testo(d.cliente, 30)}, {71, Testo(d.pivacf, 16)}});
 }
 
 QByteArray RibaFlusso::RibaIndirizzo(const Disposizione &d)
 {
-    QByteArray r = nuovo(" 40", true);
-    Metti(r, 11, Testo(d.indirizzo, 30));
-    Metti(r, 41, Testo(d.cap, 5));
-    Metti(r, 46, Testo(d.citta + QStringLiteral(" (") + d.prov + QLatin1Char(')'), 25));
-    return r;
+    return nuovo(" 40", true,
+                 {{11, Testo(d.indirizzo, 30)},
+                  {41, Testo(d.cap, 5)},
+                  {46, Testo(d.citta + QStringLiteral(" (") + d.prov + QLatin1Char(')'), 25)}});
 }
 
 QByteArray RibaFlusso::RibaRiferimento(const Disposizione &d)
 {
-    QByteArray r = nuovo(" 50", true);
-    Metti(r, 11, Testo(d.riferimento, 40));
-    Metti(r, 101, Testo(m_creditore.codiceFiscale, 16));
-    return r;
+    return nuovo(" 50", true, {{11, Testo(d.riferimento, 40)}, {101, Testo(m_creditore.codiceFiscale, 16)}});
 }
 
 QByteArray RibaFlusso::RibaNumero(const Disposizione &d)
 {
-    QByteArray r = nuovo(" 51", true);
-    Metti(r, 11, Numero(d.numeroRicevuta, 10));
-    Metti(r, 21, Testo(m_creditore.ragione, 20));
-    return r;
+    return nuovo(" 51", true, {{11, Numero(d.numeroRicevuta, 10)}, {21, Testo(m_creditore.ragione, 20)}});
 }
 
 QByteArray RibaFlusso::RibaChiusura()

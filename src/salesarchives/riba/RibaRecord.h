@@ -9,6 +9,9 @@
 #include <QDate>
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
+
 namespace riba {
 
 constexpr int LunghezzaRecord = 120;
@@ -65,7 +68,9 @@ class RibaFlusso {
     qint64 totaleCentesimi() const { return m_totale; }
 
   private:
-    QByteArray nuovo(const char *tipo, bool conNumero);
+    // A record of `tipo` with each field put at its position (counted from 1).
+    QByteArray nuovo(const char *tipo, bool conNumero,
+                     std::initializer_list<std::pair<int, QByteArray>> campi = {});
     Creditore m_creditore;
     QByteArray m_data; // ddmmyy
     int m_record = 0;
