@@ -422,6 +422,29 @@ TEST_F(NotaAccreditoTest, PaidByDownPaymentHidesSettledAndBank)
     EXPECT_FALSE(h["SRATA1"].toBool()); // paid by down payment: not settled
 }
 
+// A new note's two work lists, left full by the note before, are emptied by one flush of the disk.
+TEST_F(NotaAccreditoTest, ANewNotesListsAreEmptiedInOneSave)
+{
+    fattura();
+    notaSuFattura();
+    ASSERT_GT(nota->TNota.recordCount() + nota->TElementi.recordCount(), 0);
+    delete nota;
+    nota = new TFNotaAccredito;
+    FNotaAccredito = nota;
+    nota->NumReg = 0;
+    int salvataggi = 0;
+    db::faults::setMoments([&](const char *m) {
+        if (std::strcmp(m, "journal on disk") == 0)
+            ++salvataggi;
+    });
+    ASSERT_TRUE(nota->FormActivate());
+    db::faults::setMoments({});
+    EXPECT_EQ(salvataggi, 1);
+    EXPECT_EQ(leggi(QStringLiteral("ELEMENTI")).size(), 0);
+    EXPECT_EQ(nota->TNota.recordCount(), 0);
+    EXPECT_EQ(nota->TElementi.recordCount(), 0);
+}
+
 // On an 800 x 600 screen the note's number fields hold a whole number and every caption is whole.
 TEST_F(NotaAccreditoTest, NumberFieldsKeepTheirRoomOnASmallScreen)
 {

@@ -294,8 +294,13 @@ void TFNotaAccredito::apriDocumento()
         t->close();
         t->open();
     }
-    SvuotaLavoro(TElementi, QStringLiteral("apertura della nota di accredito"));
-    SvuotaLavoro(TNota, QStringLiteral("apertura della nota di accredito"));
+    {
+        // Both lists emptied in one save: the disk is flushed once for them.
+        db::SaveScope salva(FDB->Database, QStringLiteral("apertura della nota di accredito"));
+        SvuotaLavoro(TElementi, QStringLiteral("apertura della nota di accredito"));
+        SvuotaLavoro(TNota, QStringLiteral("apertura della nota di accredito"));
+        salva.commit();
+    }
     for (QWidget *w : std::initializer_list<QWidget *>{numfat, datafat, enumfat, dbsuffisso})
         w->setEnabled(NotaNuova);
     LegaTestata({numfat, dbsuffisso, datafat, DBCliente}, &TVendita, &TClienti);
