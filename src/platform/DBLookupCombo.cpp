@@ -3,11 +3,50 @@
 #include "QuietCursor.h"
 
 #include <QAbstractItemView>
+#include <QHash>
 #include <QKeyEvent>
+#include <QStringListModel>
 
 namespace plat {
 
-DBLookupCombo::DBLookupCombo(const QString &name, QWidget *parent) : DBComboBase(name, parent) {}
+struct DBLookupCombo::Lista {
+    QString chiave; // the table's file, the two columns, the order
+    db::Reader::Stamp stamp;
+    QStringList valori;
+    std::unique_ptr<QStringListModel> testi;
+};
+
+namespace {
+
+// The lists read last, one for each table, columns and order: a box made afresh shows the list
+// another box read while the table stands as it was then.
+QHash<QString, std::shared_ptr<const DBLookupCombo::Lista>> &letture()
+{
+    static QHash<QString, std::shared_ptr<const DBLookupCombo::Lista>> l;
+    return l;
+}
+
+// What a box shows with no list: never freed, as a box may hold it to its end.
+QStringListModel *nessuna()
+{
+    static QStringListModel *m = new QStringListModel;
+    return m;
+}
+
+} // namespace
+
+DBLookupCombo::DBLookupCombo(const QString &name, QWidget *parent) : DBComboBase(name, parent)
+{
+    setModel(nessuna());
+}
+
+DBLookupCombo::~DBLookupCombo()
+{
+    // The shared list outlives the box only when no other box or reading holds it: the box lets
+    // go of it first.
+    m_loading = true;
+    setModel(nessuna());
+}
 
 void DBLookupCombo::setLookup(db::Table *list, const QString &keyField, const QString &listField)
 {
@@ -17,7 +56,7 @@ void DBLookupCombo::setLookup(db::Table *list, const QString &keyField, const QS
         m_list = list;
         m_keyField = keyField;
         m_listField = listField;
-        m_letta = false;
+        m_lista.reset();
         load(); // nothing of another list stays
         if (m_list)
             // Another program's rows, found by any read of the table: the list and the text shown
@@ -29,7 +68,7 @@ void DBLookupCombo::setLookup(db::Table *list, const QString &keyField, const QS
 
 void DBLookupCombo::reloadList()
 {
-    if (!aggiorna(true) && m_letta && m_list && m_list->active())
+    if (!aggiorna(true) && m_lista && m_list && m_list->active())
         // The list stands as read before: its rows count as read now, as reading them again would.
         db::Reader::noteAllRead(*m_list);
     mostra();
@@ -39,7 +78,7 @@ bool DBLookupCombo::superata() const
 {
     if (!m_list || !m_list->active())
         return false; // nothing to read now: the list stays as it was
-    return !m_letta || db::Reader::stampOf(*m_list) != m_stamp || m_list->indexName() != m_ordine;
+    return !m_lista || db::Reader::stampOf(*m_list) != m_lista->stamp || chiave() != m_lista->chiave;
 }
 
 bool DBLookupCombo::aggiorna(bool guarda)
@@ -59,25 +98,50 @@ bool DBLookupCombo::aggiorna(bool guarda)
     return true;
 }
 
+QString DBLookupCombo::chiave() const
+{
+    return m_list ? m_list->file().path() + QLatin1Char('\n') + m_keyField + QLatin1Char('\n') + m_listField +
+                        QLatin1Char('\n') + m_list->indexName()
+                  : QString();
+}
+
 void DBLookupCombo::load()
 {
-    m_letta = false;
-    m_loading = true;
-    clear();
-    m_valori.clear();
+    std::shared_ptr<const Lista> lista;
     if (m_list && m_list->active() && m_list->state() == db::Table::State::Browse) {
-        const QuietCursor quiet(m_list.data());
-        try {
-            for (m_list->first(); !m_list->eof(); m_list->next()) {
-                m_valori << m_list->fieldByName(m_keyField).asString();
-                addItem(m_list->fieldByName(m_listField).asString());
+        const QString k = chiave();
+        auto &letta = letture()[k];
+        if (letta && letta->stamp == db::Reader::stampOf(*m_list)) {
+            // Read before as the table stands now: its rows count as read, as a walk would note.
+            db::Reader::noteAllRead(*m_list);
+            lista = letta;
+        } else {
+            auto nuova = std::make_shared<Lista>();
+            nuova->chiave = k;
+            QStringList testi;
+            const QuietCursor quiet(m_list.data());
+            try {
+                for (m_list->first(); !m_list->eof(); m_list->next()) {
+                    nuova->valori << m_list->fieldByName(m_keyField).asString();
+                    testi << m_list->fieldByName(m_listField).asString();
+                }
+                nuova->stamp = db::Reader::stampOf(*m_list);
+                nuova->testi = std::make_unique<QStringListModel>(testi);
+                lista = nuova;
+                letta = lista;
+            } catch (const db::DbError &) {
             }
-            m_letta = true;
-            m_stamp = db::Reader::stampOf(*m_list);
-            m_ordine = m_list->indexName();
-        } catch (const db::DbError &) {
         }
+        if (!letta)
+            letture().remove(k);
+        if (letture().size() > 64) // lists of tables no box shows any more
+            for (auto i = letture().begin(); i != letture().end();)
+                i = i.value().use_count() == 1 ? letture().erase(i) : std::next(i);
     }
+    m_loading = true;
+    setModel(lista ? lista->testi.get() : nessuna());
+    m_valori = lista ? lista->valori : QStringList();
+    m_lista = std::move(lista);
     m_loading = false;
 }
 

@@ -8,17 +8,21 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace plat {
 
 class DBLookupCombo : public DBComboBase {
     Q_OBJECT
   public:
     explicit DBLookupCombo(const QString &name, QWidget *parent = nullptr);
+    ~DBLookupCombo() override;
 
     // The list: rows of `list` in its order, shown by `listField`, identified by `keyField`. The
     // list is read again only when the table's rows or the cursor's order changed since it was
     // read (by this program or another): the typed search, the open list and the text shown
-    // always name the rows the table holds now.
+    // always name the rows the table holds now. Boxes of the same column of the same table in the
+    // same order share one list (an editor made again at each opening reads it once).
     void setLookup(db::Table *list, const QString &keyField, const QString &listField);
     void reloadList(); // after the list's rows may have changed
     QString currentKey() const;
@@ -34,6 +38,9 @@ class DBLookupCombo : public DBComboBase {
     void focusInEvent(QFocusEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+  public:
+    struct Lista;
+
   private:
     void load();
     // The list read again when it is no longer what the table holds; `guarda`: the table's file
@@ -43,16 +50,15 @@ class DBLookupCombo : public DBComboBase {
     // The row the column names chosen in the box.
     void mostra();
     bool superata() const;
+    QString chiave() const; // the table's file, the columns and the order the list is read by
     // The row whose text begins with `testo` (case aside); -1 when none does.
     int trova(const QString &testo) const;
     // `testo` typed on: the box (or its open list) moves to the row it names.
     void cerca(const QString &testo);
     QPointer<db::Table> m_list;
     QString m_keyField, m_listField;
-    // What the list was read from: the table's rows as they stood, in which order.
-    bool m_letta = false;
-    db::Reader::Stamp m_stamp;
-    QString m_ordine;
+    // The list shown, and what it was read from: the table's rows as they stood, in which order.
+    std::shared_ptr<const Lista> m_lista;
     QString m_cercato; // what was typed since the box was entered
 };
 
