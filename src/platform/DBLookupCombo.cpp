@@ -163,6 +163,24 @@ bool digitato(const QKeyEvent *k)
            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+// Shift, Ctrl, Alt, AltGr, Meta or a lock key alone: pressed on the way to a letter (capitals
+// are typed with Shift held), so what was typed so far stands.
+bool soloModificatore(const QKeyEvent *k)
+{
+    switch (k->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 int DBLookupCombo::trova(const QString &testo) const
@@ -210,7 +228,8 @@ void DBLookupCombo::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
-    m_cercato.clear(); // an arrow or Alt+Down: the choice is made another way
+    if (!soloModificatore(e))
+        m_cercato.clear(); // an arrow or Alt+Down: the choice is made another way
     QComboBox::keyPressEvent(e);
 }
 

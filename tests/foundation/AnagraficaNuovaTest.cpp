@@ -156,6 +156,56 @@ TEST_P(AnagraficaNuova, APartyAnotherProgramAddsIsFoundByTyping)
     salvatoPer(nome);
 }
 
+// The shop's first customer, added through the invoice's own "Clienti" button while the invoice is
+// open ("Nuovo", the name, "Salva", then "Uscita" without choosing): typing its name in capitals,
+// Shift held for each letter, finds it at once.
+class PrimoCliente : public ProgrammaAlleNove {};
+
+TEST_F(PrimoCliente, AddedFromTheInvoiceIsFoundByTypingAtOnce)
+{
+    const QString nome = QStringLiteral("FERRAMENTA ROSSI");
+    apriDalMenu({"pv", "b11"}, [&](QWidget *form) {
+        auto *parte = form->findChild<plat::DBLookupCombo *>(QStringLiteral("DBCliente"));
+        auto *archivio = form->findChild<QAbstractButton *>(QStringLiteral("bclienti"));
+        ASSERT_NE(parte, nullptr);
+        ASSERT_NE(archivio, nullptr);
+        conDialogo(
+            [&](QWidget *elenco) {
+                conDialogo(
+                    [&](QWidget *scheda) {
+                        auto *campo = scheda->findChild<QLineEdit *>(QStringLiteral("DbNome"));
+                        ASSERT_NE(campo, nullptr);
+                        campo->setFocus(Qt::TabFocusReason);
+                        QCoreApplication::processEvents();
+                        QTest::keyClicks(campo, nome);
+                        auto *salva = scheda->findChild<QAbstractButton *>(QStringLiteral("BSalva"));
+                        ASSERT_NE(salva, nullptr);
+                        QTest::mouseClick(salva, Qt::LeftButton);
+                    },
+                    [&] { QTest::mouseClick(elenco->findChild<QAbstractButton *>(QStringLiteral("RxSpeedButton5")), Qt::LeftButton); });
+                QCoreApplication::processEvents();
+                QTest::mouseClick(elenco->findChild<QAbstractButton *>(QStringLiteral("RxSpeedButton4")), Qt::LeftButton);
+            },
+            [&] { QTest::mouseClick(archivio, Qt::LeftButton); });
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(FMain);
+        parte->setFocus(Qt::ShortcutFocusReason);
+        QCoreApplication::processEvents();
+        const int intervallo = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(1);
+        // As a keyboard types capitals: Shift goes down before each letter and up after it.
+        for (const QChar c : QStringLiteral("FERR")) {
+            QTest::keyPress(QApplication::focusWidget(), Qt::Key_Shift);
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1(), Qt::ShiftModifier);
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift, Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+        }
+        QApplication::setKeyboardInputInterval(intervallo);
+        EXPECT_EQ(parte->currentText(), nome);
+        EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(OgniEditore, AnagraficaNuova, ::testing::ValuesIn(kEditori),
                          [](const ::testing::TestParamInfo<Editore> &i) { return std::string(i.param.nome); });
 
