@@ -169,24 +169,32 @@ TEST_F(VendpageTest, LowStockIsDrawnInRed)
     EXPECT_NE(m->data(m->index(1, 9), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
 }
 
+namespace {
+
+// Category 3 "FERRAMENTA", given to articles 1 and 2 of the four.
+void DueArticoliInFerramenta()
+{
+    db::Table c(&FDB->Database, QStringLiteral("CATEGOR"));
+    c.open();
+    c.append();
+    c["NOME"].setString(QStringLiteral("FERRAMENTA"));
+    c["NUMREG"].setInteger(3);
+    c.post();
+    db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
+    a.open();
+    for (const char *codice : {"1", "2"}) {
+        ASSERT_TRUE(a.findKey(QLatin1String(codice)));
+        a.edit();
+        a["NUMCAT"].setInteger(3);
+        a.post();
+    }
+}
+
+} // namespace
+
 TEST_F(VendpageTest, CategoryFilterNarrowsTheArticleLists)
 {
-    {
-        db::Table c(&FDB->Database, QStringLiteral("CATEGOR"));
-        c.open();
-        c.append();
-        c["NOME"].setString(QStringLiteral("FERRAMENTA"));
-        c["NUMREG"].setInteger(3);
-        c.post();
-        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
-        a.open();
-        for (const char *codice : {"1", "2"}) {
-            ASSERT_TRUE(a.findKey(QLatin1String(codice)));
-            a.edit();
-            a["NUMCAT"].setInteger(3);
-            a.post();
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(DueArticoliInFerramenta());
     apri(0);
     page->gvendita->setCurrentIndex(page->gvendita->model()->index(0, cDescrizione));
     EXPECT_EQ(page->Lookup->count(), 4);
@@ -205,22 +213,7 @@ TEST_F(VendpageTest, CategoryFilterNarrowsTheArticleLists)
 // The category chosen before any article is looked at: the lists and the barcode follow it.
 TEST_F(VendpageTest, CategoryChosenFirstNarrowsTheListsOfTheNewDocument)
 {
-    {
-        db::Table c(&FDB->Database, QStringLiteral("CATEGOR"));
-        c.open();
-        c.append();
-        c["NOME"].setString(QStringLiteral("FERRAMENTA"));
-        c["NUMREG"].setInteger(3);
-        c.post();
-        db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODICE"));
-        a.open();
-        for (const char *codice : {"1", "2"}) {
-            ASSERT_TRUE(a.findKey(QLatin1String(codice)));
-            a.edit();
-            a["NUMCAT"].setInteger(3);
-            a.post();
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(DueArticoliInFerramenta());
     for (int volta = 0; volta < 2; ++volta) { // the first document of the editor and the next
         apri(0);
         const int i = page->cbcategoria->findText(QStringLiteral("FERRAMENTA"));
