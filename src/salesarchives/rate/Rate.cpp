@@ -2,6 +2,7 @@
 
 #include "db/Reader.h"
 #include "db/Table.h"
+#include "foundation/printing/Stampa.h"
 #include "foundation/shared/Routines.h"
 #include "platform/Canvas.h"
 #include "platform/FittedColumn.h"
@@ -313,12 +314,7 @@ void DisegnaRate(plat::Canvas &c, db::Table &rate, const IntestazioneRate &intes
     c.setBold(true);
     c.setItalic(false);
     int h = c.textHeight(QStringLiteral("X"));
-    int y = 100;
-    centrato(y, intestazione.ragione);
-    y += h;
-    c.setFontSize(10);
-    centrato(y, intestazione.ragion2);
-    y += h;
+    int y = RigheDitta(c, W / 2, 100, intestazione.ragione, intestazione.ragion2);
     centrato(y, intestazione.titolo);
     y += 2 * h;
     if (!intestazione.agente.isEmpty()) {
