@@ -170,6 +170,23 @@ void sommaTabella(db::Database &db, const QString &nome, bool tutti, bool conCli
     }
 }
 
+// A text column holding a code of a few plain digits (the usual text), read from its bytes;
+// false for anything else, which is read as text.
+bool cifre(const db::CurrentRow &riga, const db::Field &colonna, qint64 &valore)
+{
+    if (colonna.type() != db::FieldType::Character)
+        return false;
+    QByteArrayView b = riga.bytes(colonna);
+    while (!b.isEmpty() && b.front() == ' ')
+        b = b.sliced(1);
+    if (b.isEmpty() || b.size() > 15 || !std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    valore = 0;
+    for (const char c : b)
+        valore = valore * 10 + (c - '0');
+    return true;
+}
+
 // A float cell from an article's column: blank when it is blank or its text is no number.
 void copiaNumero(db::Field f, const db::Field &da, const db::CurrentRow &riga)
 {
@@ -181,15 +198,7 @@ void copiaNumero(db::Field f, const db::Field &da, const db::CurrentRow &riga)
         f.setFloat(da.asFloat());
         return;
     }
-    // A code of a few digits (the usual text) is read from its bytes; anything else as text.
-    QByteArrayView b = riga.bytes(da);
-    while (!b.isEmpty() && b.front() == ' ')
-        b = b.sliced(1);
-    if (!b.isEmpty() && b.size() <= 15 &&
-        std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        qint64 v = 0;
-        for (const char c : b)
-            v = v * 10 + (c - '0');
+    if (qint64 v = 0; cifre(riga, da, v)) {
         f.setFloat(double(v));
         return;
     }
@@ -237,13 +246,13 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
                     incasso = t5.fieldByName("INCASSO"), utile = t5.fieldByName("UTILE"),
                     numcat = t5.fieldByName("NUMCAT"), numfor = t5.fieldByName("NUMFOR"), iva = t5.fieldByName("IVA");
     for (art.first(); !art.eof(); art.next()) {
+        const db::CurrentRow riga = art.row();
         qint64 n = 0;
-        if (!LeggiIntero(aCodice.asString(), n) || n < 0 || n >= 30000)
+        if (!cifre(riga, aCodice, n) && !LeggiIntero(aCodice.asString(), n))
             continue;
-        if (somme.quantita[size_t(n)] == 0)
+        if (n < 0 || n >= 30000 || somme.quantita[size_t(n)] == 0)
             continue;
         const double aliquota = aIva.asFloat();
-        const db::CurrentRow riga = art.row();
         t5.append();
         barcode.setString(aBarcode.asString());
         codedue.setString(aCodedue.asString());
