@@ -81,6 +81,8 @@ class DBGrid : public QTableView {
 
   private:
     void followCursor();
+    bool currentQuietly(const QModelIndex &target); // false: the view must be told
+    int m_ownListeners = 0; // what listens to the selection of the grid itself
     void rowChosen(const QModelIndex &current, const QModelIndex &previous);
     void applyWidths();
     bool atEdge(bool next) const;
