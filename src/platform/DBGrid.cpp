@@ -675,6 +675,22 @@ void DBGrid::followCursor()
     m_syncing = false;
 }
 
+QEvent::Type DBGrid::layoutEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool DBGrid::event(QEvent *event)
+{
+    if (event->type() == layoutEvent()) {
+        m_layoutAsked = false;
+        executeDelayedItemsLayout();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
 bool DBGrid::currentQuietly(const QModelIndex &target)
 {
     // The view, told of a new current cell, lays the rebuilt grid out at once to find the cell's
@@ -694,6 +710,12 @@ bool DBGrid::currentQuietly(const QModelIndex &target)
         selectionModel()->setCurrentIndex(target, selectionCommand(target, nullptr));
     }
     m_column = target.column();
+    // The layout the view would have done now comes first in the next turn, before the paint, so
+    // the list is painted once and laid out.
+    if (!m_layoutAsked) {
+        m_layoutAsked = true;
+        QCoreApplication::postEvent(this, new QEvent(layoutEvent()), Qt::HighEventPriority);
+    }
     setAttribute(Qt::WA_InputMethodEnabled, bool(target.flags() & Qt::ItemIsEditable));
     viewport()->update();
     verticalHeader()->viewport()->update();
