@@ -4,6 +4,7 @@
 #include "foundation/shared/Routines.h"
 #include "reports/statistiche/RigheFile.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <memory>
@@ -170,7 +171,7 @@ void sommaTabella(db::Database &db, const QString &nome, bool tutti, bool conCli
 }
 
 // A float cell from an article's column: blank when it is blank or its text is no number.
-void copiaNumero(db::Field f, const db::Field &da)
+void copiaNumero(db::Field f, const db::Field &da, const db::CurrentRow &riga)
 {
     if (da.isNull()) {
         f.clear();
@@ -178,6 +179,18 @@ void copiaNumero(db::Field f, const db::Field &da)
     }
     if (da.type() != db::FieldType::Character) {
         f.setFloat(da.asFloat());
+        return;
+    }
+    // A code of a few digits (the usual text) is read from its bytes; anything else as text.
+    QByteArrayView b = riga.bytes(da);
+    while (!b.isEmpty() && b.front() == ' ')
+        b = b.sliced(1);
+    if (!b.isEmpty() && b.size() <= 15 &&
+        std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        qint64 v = 0;
+        for (const char c : b)
+            v = v * 10 + (c - '0');
+        f.setFloat(double(v));
         return;
     }
     bool ok = false;
@@ -230,6 +243,7 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
         if (somme.quantita[size_t(n)] == 0)
             continue;
         const double aliquota = aIva.asFloat();
+        const db::CurrentRow riga = art.row();
         t5.append();
         barcode.setString(aBarcode.asString());
         codedue.setString(aCodedue.asString());
@@ -237,9 +251,9 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
         quantita.setFloat(somme.quantita[size_t(n)]);
         incasso.setFloat(somme.importo[size_t(n)] + somme.importo[size_t(n)] * aliquota * 0.01);
         utile.setFloat(somme.utile[size_t(n)]);
-        copiaNumero(numcat, aNumcat);
-        copiaNumero(numfor, aNumfor);
-        copiaNumero(iva, aIva);
+        copiaNumero(numcat, aNumcat, riga);
+        copiaNumero(numfor, aNumfor, riga);
+        copiaNumero(iva, aIva, riga);
         t5.post();
     }
     tx.commit();
