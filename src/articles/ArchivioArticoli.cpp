@@ -234,6 +234,21 @@ bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
                         a.setFloat(riga.number(da));
                     continue;
                 }
+                // A code of digits alone going to a figure column (the supplier's) has that
+                // value in any locale: it goes across as the value, without reading the text.
+                if (a.def().isNumber()) {
+                    QByteArrayView b = riga.bytes(da);
+                    while (!b.isEmpty() && b.front() == ' ')
+                        b = b.sliced(1);
+                    if (!b.isEmpty() && b.size() <= 15 &&
+                        std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                        qint64 n = 0;
+                        for (const char c : b)
+                            n = n * 10 + (c - '0');
+                        a.setFloat(double(n));
+                        continue;
+                    }
+                }
                 const QString valore = riga.text(da).trimmed();
                 if (valore.isEmpty())
                     a.clear();

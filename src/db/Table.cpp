@@ -480,6 +480,13 @@ std::shared_ptr<const std::vector<Bookmark>> Table::rowsInView() const
     return d->viewRows();
 }
 
+std::pair<uint64_t, uint64_t> Table::rowsStamp() const
+{
+    if (!active())
+        return {0, 0};
+    return {d->st->serial(), d->st->changes()};
+}
+
 int Table::recNo() const
 {
     if (!active() || d->recno < 0 || d->state == State::Insert)

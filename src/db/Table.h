@@ -253,6 +253,9 @@ public:
     // moving the cursor. The list is kept until the view or a row changes, so the readers of one
     // view (a grid and the totals under it) share one walk.
     std::shared_ptr<const std::vector<Bookmark>> rowsInView() const;
+    // The same while no row of the table changes and the table is not read afresh: what was
+    // worked out from the rows' bytes still holds. {0, 0} when the table is not open.
+    std::pair<uint64_t, uint64_t> rowsStamp() const;
     int recNo() const;       // 1-based position in view; 0 when none
     qint64 physicalRecNo() const; // record number in the file; -1 when none
 

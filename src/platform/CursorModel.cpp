@@ -53,6 +53,7 @@ void CursorModel::setColumns(std::vector<GridColumn> columns)
     beginResetModel();
     m_columns = std::move(columns);
     m_cache.clear();
+    m_widest.reset();
     endResetModel();
 }
 
@@ -250,54 +251,72 @@ QString CursorModel::storedText(int r, size_t c) const
     }
 }
 
-std::vector<QStringList> CursorModel::widestTexts(int count,
-                                                  const std::function<double(QByteArrayView)> &weigh) const
+std::vector<QStringList> CursorModel::widestTexts(int count, const std::array<double, 256> &advance) const
 {
     std::vector<QStringList> out(m_columns.size());
     db::Table *rd = reader();
     if (!rd || count <= 0)
         return out;
-    // Each stored column's weight on every row, from the row's bytes.
-    std::vector<int> fields(m_columns.size(), -1);
-    std::vector<db::Field> cols;
-    try {
-        for (size_t c = 0; c < m_columns.size(); ++c) {
-            const QString &campo =
-                m_columns[c].field.isEmpty() ? m_columns[c].sizedBy : m_columns[c].field;
-            if (!campo.isEmpty() && m_columns[c].width > 0) {
-                fields[c] = int(cols.size());
-                cols.push_back(rd->fieldByName(campo));
+    // The rows chosen last stand while the list holds the same rows with the same bytes.
+    const std::pair<uint64_t, uint64_t> stamp = rd->rowsStamp();
+    const bool same = m_widest && m_widest->stamp == stamp && m_widest->count == count &&
+                      m_widest->advance == advance &&
+                      (m_widest->marks == m_marks || (m_widest->marks && m_marks && *m_widest->marks == *m_marks));
+    if (!same) {
+        Widest w{m_marks, stamp, advance, count, std::vector<std::vector<int>>(m_columns.size()),
+                 std::vector<bool>(m_columns.size(), false)};
+        // Each stored column's weight on every row, from the row's bytes.
+        std::vector<int> fields(m_columns.size(), -1);
+        std::vector<db::Field> cols;
+        try {
+            for (size_t c = 0; c < m_columns.size(); ++c) {
+                const QString &campo =
+                    m_columns[c].field.isEmpty() ? m_columns[c].sizedBy : m_columns[c].field;
+                if (!campo.isEmpty() && m_columns[c].width > 0) {
+                    fields[c] = int(cols.size());
+                    cols.push_back(rd->fieldByName(campo));
+                }
+            }
+        } catch (const db::DbError &) {
+            return out;
+        }
+        const size_t n = marks();
+        std::vector<std::vector<std::pair<double, int>>> pesi(cols.size());
+        for (auto &p : pesi)
+            p.reserve(n);
+        for (size_t i = 0; i < (cols.empty() ? 0 : n); ++i) {
+            try {
+                rd->gotoBookmark((*m_marks)[i]);
+            } catch (const db::DbError &) {
+                continue; // a row gone since: the next new set of rows leaves it out
+            }
+            const db::CurrentRow riga = rd->row();
+            for (size_t k = 0; k < cols.size(); ++k) {
+                double peso = 0;
+                for (const char b : riga.bytes(cols[k]))
+                    peso += advance[uchar(b)];
+                pesi[k].emplace_back(peso, int(i));
             }
         }
-    } catch (const db::DbError &) {
-        return out;
-    }
-    if (cols.empty())
-        return out;
-    const size_t n = marks();
-    std::vector<std::vector<std::pair<double, int>>> pesi(cols.size());
-    for (auto &p : pesi)
-        p.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        try {
-            rd->gotoBookmark((*m_marks)[i]);
-        } catch (const db::DbError &) {
-            continue; // a row gone since: the next new set of rows leaves it out
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            if (fields[c] < 0)
+                continue;
+            w.sized[c] = true;
+            auto &p = pesi[size_t(fields[c])];
+            const auto fine = p.begin() + std::min<std::ptrdiff_t>(count, std::ptrdiff_t(p.size()));
+            std::partial_sort(p.begin(), fine, p.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+            for (auto it = p.begin(); it != fine; ++it)
+                w.rows[c].push_back(it->second);
         }
-        const db::CurrentRow riga = rd->row();
-        for (size_t k = 0; k < cols.size(); ++k)
-            pesi[k].emplace_back(weigh(riga.bytes(cols[k])), int(i));
+        m_widest = std::move(w);
     }
     const int current = currentRow();
     const bool aperta = m_table->state() == State::Edit || m_table->state() == State::Insert;
-    for (size_t c = 0; c < m_columns.size(); ++c) {
-        if (fields[c] < 0)
+    for (size_t c = 0; c < m_columns.size() && c < m_widest->rows.size(); ++c) {
+        if (!m_widest->sized[c])
             continue;
-        auto &p = pesi[size_t(fields[c])];
-        const auto fine = p.begin() + std::min<std::ptrdiff_t>(count, std::ptrdiff_t(p.size()));
-        std::partial_sort(p.begin(), fine, p.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-        for (auto it = p.begin(); it != fine; ++it)
-            if (const Row *r = row(it->second))
+        for (const int i : m_widest->rows[c])
+            if (const Row *r = row(i))
                 out[c] << r->shown.at(int(c));
         if (aperta)
             if (const Row *r = row(current))

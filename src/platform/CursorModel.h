@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -82,7 +83,9 @@ class CursorModel : public QAbstractTableModel {
     // widest, up to `count` rows each (the row being edited or inserted as well), in one walk: a
     // column sized on every row without laying out each. Empty for a calculated column with no
     // `sizedBy`.
-    std::vector<QStringList> widestTexts(int count, const std::function<double(QByteArrayView)> &weigh) const;
+    // `advance` gives each byte's width: the rows are chosen again only when it, the rows or
+    // their bytes changed since the last call.
+    std::vector<QStringList> widestTexts(int count, const std::array<double, 256> &advance) const;
 
     void reload(); // everything read again
     // Moves the cursor (not quietly) to model row `row`, posting a row being edited first.
@@ -119,6 +122,16 @@ class CursorModel : public QAbstractTableModel {
     int m_rows = 0;
     db::Table::State m_state = db::Table::State::Inactive;
     QString m_order; // the tag the rows were collected in
+    // The rows widestTexts chose by column, with what they were chosen on.
+    struct Widest {
+        std::shared_ptr<const std::vector<db::Bookmark>> marks;
+        std::pair<uint64_t, uint64_t> stamp;
+        std::array<double, 256> advance{};
+        int count = 0;
+        std::vector<std::vector<int>> rows;
+        std::vector<bool> sized; // a stored column (or one sized by one)
+    };
+    mutable std::optional<Widest> m_widest;
     bool m_readOnly = false;
 };
 

@@ -238,6 +238,12 @@ DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_mod
     connect(m_model, &QAbstractItemModel::dataChanged, this, nuoveRighe);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, nuoveRighe);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::fitColumns);
+    // The same rows read again (one changed, perhaps by another cursor): fitted again. A change
+    // of the row being typed in alone leaves the columns as they are.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        if (from.row() == 0 && to.row() == m_model->rowCount() - 1 && to.row() > 0)
+            fitColumns();
+    });
     // Ctrl+Tab leaves the grid from wherever the focus is inside it: the grid, an open cell or a
     // control a form lays over a cell. A shortcut is looked for before the key reaches the focused
     // control, whose own handling of Tab (a cell editor's moves to the next cell) it overrides.
@@ -336,7 +342,7 @@ int DBGrid::smallWidth(const QString &text) const
     return w;
 }
 
-double DBGrid::estimate(QByteArrayView bytes) const
+const std::array<double, 256> &DBGrid::advances() const
 {
     if (!m_advanceKnown) {
         // One table per type for every grid of the session: a letter's advance alone, without
@@ -357,10 +363,7 @@ double DBGrid::estimate(QByteArrayView bytes) const
         m_advance = *at;
         m_advanceKnown = true;
     }
-    double w = 0;
-    for (const char c : bytes)
-        w += m_advance[uchar(c)];
-    return w;
+    return m_advance;
 }
 
 void DBGrid::forgetWidths()
@@ -410,7 +413,7 @@ void DBGrid::fitColumns()
         if (corta)
             m_widest.clear();
         else
-            m_widest = m_model->widestTexts(8, [this](QByteArrayView b) { return estimate(b); });
+            m_widest = m_model->widestTexts(8, advances());
         m_widestKnown = true;
     }
     const std::vector<QStringList> &larghi = m_widest;

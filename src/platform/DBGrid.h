@@ -91,8 +91,9 @@ class DBGrid : public QTableView {
     bool atEdge(bool next) const;
     int textWidth(const QString &text) const; // a cell's text with the cell's margins
     int smallWidth(const QString &text) const; // the same in the smallest type a cell takes
-    // A text's width from its 8-bit bytes, the advances of its letters summed (no layout).
-    double estimate(QByteArrayView bytes) const;
+    // Each 8-bit byte's width in the grid's type: a text's width is found from its bytes, the
+    // advances of its letters summed (no layout).
+    const std::array<double, 256> &advances() const;
     void forgetWidths(); // the font or the style changed
     // A column's caption width (captionWidth), kept until the columns or the header's type change.
     int captionNeed(int column) const;

@@ -242,7 +242,8 @@ TEST_F(DettaglioTest, FillTakesTheFilteredArticlesUnderTheirMinimum)
         double carico, scorta;
     };
     for (const Art &x : {Art{"1", "CAFFE", "5", 2, 5}, Art{"2", "CACAO", "", 10, 5},
-                         Art{"3", "CANNELLA", "", 1, 4}, Art{"4", "ZUCCHERO", "5", 0, 3}}) {
+                         Art{"3", "CANNELLA", "", 1, 4}, Art{"4", "ZUCCHERO", "5", 0, 3},
+                         Art{"5", "CAMOMILLA", "0012", 0, 2}, Art{"6", "CARDAMOMO", "  7", 0, 2}}) {
         a.append();
         a["CODICE"].setString(QLatin1String(x.codice));
         a["DESCRIZION"].setString(QLatin1String(x.descr));
@@ -266,7 +267,8 @@ TEST_F(DettaglioTest, FillTakesTheFilteredArticlesUnderTheirMinimum)
         righe << s["DESCRIZION"].asString() + QLatin1Char(' ') + s["DEPOSITO"].asString() + QLatin1Char(' ') +
                      (s["NUMFOR"].isNull() ? QStringLiteral("-") : s["NUMFOR"].asString()) +
                      QLatin1Char(' ') + (s["ORDINE"].isNull() ? QStringLiteral("-") : s["ORDINE"].asString());
-    EXPECT_EQ(righe.join(" | ").toStdString(), "CACAO 4 - - | CAFFE 2 5 - | CANNELLA 1 - -");
+    EXPECT_EQ(righe.join(" | ").toStdString(),
+              "CACAO 4 - - | CAFFE 2 5 - | CAMOMILLA 0 12 - | CANNELLA 1 - - | CARDAMOMO 0 7 -");
 }
 
 TEST_F(DettaglioTest, PrintOfTheRowsInView)

@@ -201,3 +201,52 @@ TEST_F(GridWidths, ALongerNameAnotherFilterBringsInReadsWhole)
         EXPECT_LE(FineColonne(&g), g.viewport()->width());
     }
 }
+
+// The widest rows found on a list stand only while its rows hold the same bytes: an amount made
+// longer far past the first screenful, by another cursor, reads whole when the same rows come
+// back (a filter taken off); the same rows unchanged keep their widths.
+TEST_F(GridWidths, ARowMadeLongerOnTheSameRowsIsMeasuredAgain)
+{
+    riempi({"", 0, QStringLiteral("Rossi Mario"), true});
+    t->last(); // short amounts on every row
+    t->edit();
+    t->fieldByName("IMPORTO").setFloat(12.5);
+    t->post();
+    t->first();
+    DBGrid g(QStringLiteral("g1"));
+    g.setReadOnly(true);
+    g.setRowSelect(true);
+    g.setDataSource(t.get());
+    g.setColumns(colonne());
+    g.resize(330, 300);
+    g.show();
+    const db::Filter tutte = db::Filter::gt(QStringLiteral("IMPORTO"), 0);
+    t->setFilter(tutte);
+    QCoreApplication::processEvents();
+    const int prima = g.columnWidth(2);
+    // The same rows again, unchanged: the same widths.
+    t->clearFilter();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.columnWidth(2), prima);
+    t->setFilter(tutte);
+    QCoreApplication::processEvents();
+    const QString lungo = QStringLiteral("LAMPADINA A TESTA SVASATA ALOGENA 12V");
+    {
+        db::Table altro(base.get(), QStringLiteral("ELENCO"));
+        altro.open();
+        ASSERT_TRUE(altro.locate(QStringLiteral("CODICE"), QStringLiteral("201")));
+        altro.edit();
+        altro.fieldByName("IMPORTO").setFloat(987654321012.5);
+        altro.fieldByName("NOME").setString(lungo);
+        altro.post();
+    }
+    t->clearFilter();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(g.model()->rowCount(), Righe);
+    ASSERT_EQ(g.cellText(200, 2), QStringLiteral("987654321012,5"));
+    EXPECT_GT(g.columnWidth(2), prima);
+    for (const int c : {0, 2})
+        EXPECT_LE(SpazioCella(&g, 200, c), g.columnWidth(c)) << c << ": " << g.cellText(200, c).toStdString();
+    EXPECT_EQ(g.cellText(200, 1), lungo);
+    EXPECT_LE(FineColonne(&g), g.viewport()->width());
+}

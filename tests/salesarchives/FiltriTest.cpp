@@ -252,4 +252,48 @@ TEST_F(ArchiviFixture, LargeTotalsShowWholeAtEightHundredPixels)
     EXPECT_EQ(archivio->pt->text(), FormatImporto(false, 0));
 }
 
+// The customer box is as wide as its widest name, as a box fitted to its names is, whichever of
+// many names is widest: one of wide letters, one of many narrow letters, one with accents.
+TEST_F(ArchiviFixture, TheCustomerBoxIsAsWideAsItsWidestName)
+{
+    const QString larghi = QStringLiteral("MWMWMWMW MWMWMW SRL");
+    const QString lunghi = QStringLiteral("iliilliiliil illi ilii lilli iii ll");
+    const QString accenti = QStringLiteral("ÀÈÉÌÒÙ ÀÈÉÌÒÙ € SNC");
+    struct Caso {
+        const char *caso;
+        QString nome;
+    } casi[] = {{"wide letters", larghi}, {"many narrow letters", lunghi}, {"accents", accenti}};
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.caso);
+        {
+            db::Table t(&FDB->Database, QStringLiteral("CLIENTI"));
+            t.open();
+            for (int i = 0; i < 60; ++i) {
+                t.append();
+                t["CODICE"].setInteger(100 + i);
+                t["NOME"].setString(i == 37 ? k.nome : QStringLiteral("CLIENTE NUMERO %1").arg(i));
+                t.post();
+            }
+        }
+        apri(MembroFatture());
+        QComboBox *box = archivio->CCliente;
+        QComboBox atteso(box->parentWidget());
+        atteso.setFont(box->font());
+        for (int i = 0; i < box->count(); ++i)
+            atteso.addItem(box->itemText(i));
+        atteso.show();
+        ASSERT_GE(box->findText(k.nome), 0);
+        EXPECT_EQ(box->sizeHint(), atteso.sizeHint());
+        EXPECT_EQ(box->minimumSizeHint(), atteso.minimumSizeHint());
+        EXPECT_GE(box->width(), box->minimumSizeHint().width());
+        db::Table t(&FDB->Database, QStringLiteral("CLIENTI"));
+        t.open();
+        for (t.first(); !t.eof();)
+            if (t["CODICE"].asInteger() >= 100)
+                t.deleteRecord();
+            else
+                t.next();
+    }
+}
+
 } // namespace

@@ -32,7 +32,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QStyleOptionComboBox>
+#include <QtMath>
+
+#include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <vector>
 
 TFArchivioBrowser *FArcAcqVnd = nullptr;
 TFArchivioBrowser *FNoteAccredito = nullptr;
@@ -69,6 +75,69 @@ QLabel *pannelloTotali(const char *name, QWidget *parent)
     p->setFont(f);
     return p;
 }
+
+// The customer box: as wide as its widest name, as any box fitted to its names, found without
+// laying out every one of the thousands of names (their letters' advances summed find the widest
+// few, and only those are measured). Worked out at the first showing, as such a box does.
+class ComboNomi : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    QSize sizeHint() const override { return misura(); }
+    QSize minimumSizeHint() const override { return misura(); }
+
+  protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (!m_mostrata) {
+            m_mostrata = true;
+            m_misura = QSize();
+            updateGeometry();
+        }
+        QComboBox::showEvent(event);
+    }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_misura = QSize();
+        QComboBox::changeEvent(event);
+    }
+
+  private:
+    QSize misura() const
+    {
+        if (m_misura.isValid())
+            return m_misura;
+        const QFontMetrics fm = fontMetrics();
+        QSize sh;
+        if (count() == 0) {
+            sh.setWidth(7 * fm.horizontalAdvance(u'x'));
+        } else {
+            std::array<double, 256> avanzo{};
+            for (int b = 0; b < 256; ++b)
+                avanzo[size_t(b)] = fm.horizontalAdvance(QChar(b));
+            std::vector<std::pair<double, int>> pesi;
+            pesi.reserve(size_t(count()));
+            for (int i = 0; i < count(); ++i) {
+                const QString t = itemText(i);
+                double w = 0;
+                for (const QChar c : t)
+                    w += c.unicode() < 256 ? avanzo[c.unicode()] : fm.horizontalAdvance(c);
+                pesi.emplace_back(w, i);
+            }
+            const auto fine = pesi.begin() + std::min<std::ptrdiff_t>(8, std::ptrdiff_t(pesi.size()));
+            std::partial_sort(pesi.begin(), fine, pesi.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+            for (auto it = pesi.begin(); it != fine; ++it)
+                sh.setWidth(std::max(sh.width(), fm.boundingRect(itemText(it->second)).width()));
+        }
+        sh.setHeight(std::max(qCeil(QFontMetricsF(fm).height()), 14) + 2);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        m_misura = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, sh, this);
+        return m_misura;
+    }
+    mutable QSize m_misura;
+    bool m_mostrata = false;
+};
 
 plat::GridColumn colonnaGriglia(const ColonnaArchivio &c)
 {
@@ -154,7 +223,7 @@ TFArchivioBrowser::TFArchivioBrowser(MembroArchivio membro, QWidget *parent)
         auto *box = new QVBoxLayout;
         box->addWidget(didascalia(m.didascaliaCliente, PFiltri));
         auto *riga = new QHBoxLayout;
-        CCliente = new QComboBox(PFiltri);
+        CCliente = new ComboNomi(PFiltri);
         CCliente->setObjectName(m.nomeComboCliente);
         CCliente->installEventFilter(this);
         bclear = pulsante(PFiltri, "bclear", QStringLiteral("X"), m.suggerimentoClear);
