@@ -164,6 +164,35 @@ uint32_t DbfFile::appendRecord(const char *data)
     return recno;
 }
 
+void DbfFile::appendScratchRows(const char *rows, uint32_t count)
+{
+    d->checkWritable();
+    d->refuseInTransaction();
+    if (count == 0)
+        return;
+    if (count > kMaxRecords - d->count)
+        d->fail(QStringLiteral("troppe righe"));
+    const size_t len = size_t(d->recordLength);
+    static char fineFile = 0x1A;
+    faults::point();
+    if (!pwritevAll(d->fd, {{const_cast<char *>(rows), len * count}, {&fineFile, 1}},
+                    off_t(d->headerLength) + off_t(d->count) * off_t(len)))
+        d->fail(QStringLiteral("errore di scrittura (%1)").arg(errnoText()));
+    uint32_t deleted = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t recno = d->count;
+        const char *row = rows + size_t(i) * len;
+        d->makeRoom(recno);
+        d->putRow(recno, row);
+        deleted += row[0] == '*';
+        ++d->count;
+    }
+    d->countDeleted(int(deleted));
+    faults::point();
+    d->writeHeaderCount();
+    d->remember();
+}
+
 void DbfFile::setDeleted(uint32_t recno, bool deleted)
 {
     d->checkWritable();

@@ -201,6 +201,11 @@ public:
     // file follows at the commit).
     void writeRecord(uint32_t recno, const char *data);
     uint32_t appendRecord(const char *data); // returns the new record number
+    // `count` rows laid side by side appended in one write, then the count; nothing is flushed,
+    // neither they nor memos written before them. Only for a scratch table of the program's own
+    // in a folder of its own (a query's result), which no one needs after a power cut: the shop's
+    // tables go through appendRecord or a save. Refused inside a save.
+    void appendScratchRows(const char *rows, uint32_t count);
     void setDeleted(uint32_t recno, bool deleted);
     void truncate(); // zero rows (empty table); memo file reset (inside a transaction: see below)
 

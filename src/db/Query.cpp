@@ -291,21 +291,25 @@ void Query::Impl::open(const sql::Statement &s, Table &result)
         const std::vector<FieldDef> &fields = out->fields();
         // Cell by cell: the new file lays its columns out afresh, whatever padding the old one had.
         const std::vector<FieldDef> &from = file.fields();
-        QByteArray buffer(out->recordLength(), ' ');
+        // The result is the program's own scratch, gone with the query: written in one go and
+        // never flushed.
+        const size_t len = size_t(out->recordLength());
+        std::vector<char> buffer(len * rows.size(), ' ');
+        char *at = buffer.data();
         for (const uint32_t r : rows) {
             const char *row = file.record(r);
             for (size_t i = 0; i < fields.size(); ++i) {
                 const FieldDef &f = fields[i];
                 if (f.isBlob()) {
                     const uint32_t block = cell::blockNumber(row, from[i]);
-                    cell::setBlockNumber(buffer.data(), f, block ? out->writeBlob(file.readBlob(block)) : 0);
+                    cell::setBlockNumber(at, f, block ? out->writeBlob(file.readBlob(block)) : 0);
                 } else {
-                    std::memcpy(buffer.data() + f.offset, row + from[i].offset, size_t(f.width));
+                    std::memcpy(at + f.offset, row + from[i].offset, size_t(f.width));
                 }
             }
-            out->appendRecord(buffer.constData());
+            at += len;
         }
-        out->flush();
+        out->appendScratchRows(buffer.data(), uint32_t(rows.size()));
     }
     src.close();
 

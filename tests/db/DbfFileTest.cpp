@@ -253,6 +253,39 @@ TEST_F(DbfRoundTrip, OurTablesReadBackInBothReaders)
     }
 }
 
+// A scratch table written in one go (a query's result) is a table like any other to the readers:
+// its rows after one already there, with their memos, the count in the header.
+TEST_F(DbfRoundTrip, ScratchRowsWrittenInOneGoReadBack)
+{
+    const QString path = file(QStringLiteral("RISULTATO.DBF"));
+    DbfFile::create(path, allKinds(true));
+    QJsonArray forDbfread;
+    {
+        auto t = DbfFile::open(path);
+        std::vector<char> rec;
+        const std::vector<Row> rows = sampleRows();
+        fill(*t, rows[3], rec);
+        t->appendRecord(rec.data());
+        forDbfread.append(expected(rows[3], true, true));
+        std::vector<char> all;
+        for (const Row &r : rows) {
+            fill(*t, r, rec);
+            all.insert(all.end(), rec.begin(), rec.end());
+            forDbfread.append(expected(r, true, true));
+        }
+        t->appendScratchRows(all.data(), uint32_t(rows.size()));
+        EXPECT_EQ(t->recordCount(), 5u);
+        EXPECT_EQ(cell::text(t->record(4), t->fields()[0]), rows[3].code);
+    }
+    check(kDbfread, path, forDbfread);
+    // The count as the header holds it (bytes 4-7), which other readers go by.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(8);
+    ASSERT_EQ(head.size(), 8);
+    EXPECT_EQ(uint8_t(head[4]) | uint8_t(head[5]) << 8 | uint8_t(head[6]) << 16 | uint8_t(head[7]) << 24, 5);
+}
+
 TEST_F(DbfRoundTrip, ReadsDbase3TablesWrittenByPythonDbf)
 {
     const QString path = file(QStringLiteral("Clienti.dbf"));

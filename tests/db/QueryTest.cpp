@@ -3,6 +3,7 @@
 
 #include "Peers.h"
 #include "TempFolder.h"
+#include "TracciaFlush.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -618,4 +619,56 @@ TEST_F(QueryRun, OrderBy)
         EXPECT_EQ(orphan.recordCount(), 5);
     }
     EXPECT_FALSE(orphan.active());
+}
+
+// A query's result is the program's scratch in a folder of its own, gone with the query: nothing
+// of it is flushed to the disk (a flush waits on a busy disk before the owner sees the rows),
+// and it still holds every row, in order, with its memo texts.
+TEST(QueryRisultato, NothingOfTheResultIsFlushed)
+{
+    QTemporaryDir d;
+    ASSERT_TRUE(QDir().mkpath(d.filePath(QStringLiteral("tmp"))));
+    const Traccia t = tracciaFiglio(QStringLiteral("QueryRisultatoChild.Run"),
+                                    {{QStringLiteral("ZEST_FIGLIO_CARTELLA"), d.path()},
+                                     {QStringLiteral("TMPDIR"), d.filePath(QStringLiteral("tmp"))}});
+    ASSERT_TRUE(t.errore.isEmpty()) << t.errore.toStdString();
+    const QString scratch = percorsoReale(d.filePath(QStringLiteral("tmp"))) + QLatin1Char('/');
+    for (const Traccia::Evento &e : t.eventi)
+        EXPECT_FALSE(e.tipo == Traccia::Evento::Flush && e.da.startsWith(scratch))
+            << "flushed: " << e.da.toStdString();
+    EXPECT_EQ(QString::fromUtf8(readAll(d.filePath(QStringLiteral("risultato.txt")))),
+              QStringLiteral("Bianchi/seconda nota|Rossi/prima nota|Verdi/"));
+}
+
+TEST(QueryRisultatoChild, Run)
+{
+    const QString program = cartellaFiglio();
+    if (program.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the test that traces it";
+    const QString dati = program + QStringLiteral("/DATI");
+    ASSERT_TRUE(QDir().mkpath(dati));
+    db::DbfFile::create(dati + QStringLiteral("/CLIENTI.DBF"), {col("NOME", 'C', 10), col("NOTE", 'M', 10)});
+    db::Database base(dati);
+    base.open();
+    {
+        db::Table t(&base, QStringLiteral("CLIENTI"));
+        t.open();
+        const std::pair<const char *, const char *> rows[] = {
+            {"Verdi", ""}, {"Rossi", "prima nota"}, {"Bianchi", "seconda nota"}};
+        for (const auto &[nome, nota] : rows) {
+            t.append();
+            t.fieldByName(QStringLiteral("NOME")).setValue(QString::fromUtf8(nome));
+            t.fieldByName(QStringLiteral("NOTE")).setValue(QString::fromUtf8(nota));
+            t.post();
+        }
+    }
+    db::Query q(&base);
+    q.add(QStringLiteral("SELECT * FROM CLIENTI ORDER BY NOME"));
+    db::Table result;
+    q.open(result);
+    QStringList out;
+    for (result.first(); !result.eof(); result.next())
+        out << result.fieldByName(QStringLiteral("NOME")).asString() + QLatin1Char('/') +
+                   result.fieldByName(QStringLiteral("NOTE")).asString();
+    writeAll(program + QStringLiteral("/risultato.txt"), out.join(QLatin1Char('|')).toUtf8());
 }

@@ -156,6 +156,71 @@ TEST_F(ListinoTest, OrderIsTheQueryOrder)
     }
 }
 
+// A list longer than the rows put in order before its first page: every row still in the query's
+// order, walked again from the start as well as after part of a walk.
+TEST_F(ListinoTest, LongListKeepsTheQueryOrderPastItsFirstPages)
+{
+    const char *const fornitori[] = {"Colori Blu", "Utensili Verdi", "", "Ébene"};
+    const char *const categorie[] = {"Utensili", "Vernici", "Giardino", ""};
+    for (int i = 0; i < 700; ++i) {
+        const int j = i * 389 % 700; // the record order far from any of the orders
+        aggiungi(QStringLiteral("ARTICOLI"),
+                 {{"CODICE", QString::number(1000 + i)},
+                  {"CODEDUE", QStringLiteral("C%1").arg(j % 90)},
+                  {"BARCODE", QStringLiteral("800%1").arg(j % 70)},
+                  // A long common start and many equal texts.
+                  {"DESCRIZION", QStringLiteral("LAMPADINA A TESTA SVASATA %1").arg(j % 37)},
+                  {"FORNITORE", QString::fromUtf8(fornitori[j % 4])},
+                  {"CATEGORIA", QString::fromUtf8(categorie[j % 3])}});
+    }
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"));
+        t.open();
+        for (const char *codice : {"1003", "1500"}) {
+            ASSERT_TRUE(t.locate(QStringLiteral("CODICE"), QString::fromLatin1(codice)));
+            t.deleteRecord();
+        }
+    }
+    const struct {
+        SceltaArticoli::Ordine ordine;
+        bool perBarcode;
+        const char *righe;
+    } casi[] = {
+        {SceltaArticoli::Descrizione, false, "Order by Articoli.DESCRIZION"},
+        {SceltaArticoli::Codice, false, "Order by Articoli.CODEDUE"},
+        {SceltaArticoli::Codice, true, "Order by Articoli.BARCODE"},
+        {SceltaArticoli::Fornitore, false, "Order by Articoli.FORNITORE, Articoli.DESCRIZION"},
+        {SceltaArticoli::Categoria, false, "Order by Articoli.CATEGORIA, Articoli.DESCRIZION"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.righe);
+        db::Query q(&FDB->Database);
+        q.add(QStringLiteral("Select * from Articoli"));
+        q.add(QLatin1String(c.righe));
+        db::Table risultato(&FDB->Database);
+        q.open(risultato);
+        QStringList atteso;
+        for (risultato.first(); !risultato.eof(); risultato.next())
+            atteso << risultato.fieldByName("CODICE").asString();
+        ASSERT_EQ(atteso.size(), 703);
+        SceltaArticoli s;
+        s.ordine = c.ordine;
+        PercorsoArticoli p(FDB->Database, s, c.perBarcode);
+        const auto cammina = [&p](int quanti) {
+            QStringList visti;
+            while (visti.size() < quanti && p.avanti())
+                visti << p.riga().fieldByName("CODICE").asString();
+            return visti;
+        };
+        EXPECT_EQ(cammina(100), atteso.mid(0, 100));
+        p.daCapo();
+        EXPECT_EQ(cammina(1000), atteso);
+        p.daCapo();
+        EXPECT_EQ(cammina(1000), atteso);
+        EXPECT_EQ(int(p.righe().size()), 703);
+    }
+}
+
 TEST_F(ListinoTest, Prices)
 {
     db::Table t(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("CODEDUE"));
@@ -331,6 +396,63 @@ TEST_F(ListinoTest, EachColumnTakesTheLargestTypeItsWidestTextIsWholeIn)
                 EXPECT_LE(t.x + t.width, box.right() - 10 + 1) << t.text.toStdString();
             }
         EXPECT_EQ(visti, 150);
+        EXPECT_TRUE(largoVisto);
+    }
+}
+
+// With VAT the prices printed are those after discount and VAT: the price columns take the type
+// at which the widest of those is whole, however short the prices as stored.
+TEST_F(ListinoTest, WithVatThePriceColumnsAreSizedOnThePricesPrinted)
+{
+    for (int i = 0; i < 200; ++i)
+        aggiungi("ARTICOLI",
+                 {{"CODICE", QString::number(100 + i)},
+                  {"CODEDUE", QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0'))},
+                  {"DESCRIZION", QStringLiteral("Vite %1 mm").arg(i)},
+                  {"PREZZOACQ", i == 60 ? QStringLiteral("90000000") : QString::number(i % 9 + 1)},
+                  {"SCOACQ", i == 60 ? QStringLiteral("-10") : QStringLiteral("0")},
+                  {"PREZZO1", i == 150 ? QStringLiteral("9000000") : QString::number(i + 10)},
+                  {"SCONTO", i == 150 ? QStringLiteral("-10") : QStringLiteral("0")},
+                  {"IVA", "22"}});
+    SceltaArticoli s;
+    s.ivati = true;
+    s.acquisto = s.iva = s.sconto = s.reparto = true; // every column: narrower ones
+    plat::RecordingCanvas rec;
+    const int pagine = DisegnaListino(rec, FDB->Database, s, ditta(), QDate(2026, 12, 15));
+    const struct {
+        const char *titolo;
+        QString largo; // 90,000,000 + 10% + 22% VAT; 9,000,000 + 10% + 22% VAT
+    } casi[] = {{"Prz. Acquisto", QStringLiteral("120.780.000,00")},
+                {"Prz Listino", QStringLiteral("12.078.000,00")}};
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.titolo);
+        const plat::RecordedText *titolo = rec.pages()[0].find(QString::fromUtf8(k.titolo));
+        ASSERT_TRUE(titolo);
+        QRect box;
+        for (const plat::RecordedShape &r : rec.pages()[0].shapes)
+            if (r.kind == plat::RecordedShape::Kind::Rectangle && r.rect.left() <= titolo->x &&
+                titolo->x < r.rect.right())
+                box = r.rect;
+        ASSERT_FALSE(box.isNull());
+        int atteso = 9;
+        rec.setFont(plat::CanvasFont{ditta().carattere, atteso, false, false, false, Qt::black});
+        while (atteso > 6 && rec.textWidth(k.largo) > box.width() - 20)
+            rec.setFontSize(--atteso);
+        ASSERT_LT(atteso, 9) << "the widest price should not fit at the row's type";
+        int visti = 0;
+        bool largoVisto = false;
+        for (int p = 0; p < pagine; ++p)
+            for (const plat::RecordedText &t : rec.pages()[size_t(p)].texts) {
+                if ((p == 0 && t.y <= titolo->y + 5) || t.x < box.left() || t.x >= box.right() ||
+                    !t.text.contains(QLatin1Char(',')))
+                    continue;
+                ++visti;
+                largoVisto = largoVisto || t.text == k.largo;
+                EXPECT_EQ(t.font.size, atteso) << t.text.toStdString();
+                EXPECT_GE(t.x, box.left() + 10) << t.text.toStdString();
+                EXPECT_LE(t.x + t.width, box.right() - 10 + 1) << t.text.toStdString();
+            }
+        EXPECT_GE(visti, 200);
         EXPECT_TRUE(largoVisto);
     }
 }

@@ -401,8 +401,11 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
     // after the first), a name still too wide on a second line.
     canvas.setFontSize(puntiDopo);
     canvas.setBold(false);
+    // Each row's texts made once, for the sizing and for the printing.
+    std::vector<std::array<QString, 15>> testi;
+    testi.reserve(registro.righe.size());
     for (const RigaRegistro &r : registro.righe) {
-        const std::array<QString, 15> t = testiRiga(r);
+        const std::array<QString, 15> &t = testi.emplace_back(testiRiga(r));
         for (size_t i = 0; i < col.size(); ++i)
             if (col[i].usata && !t[i].isEmpty())
                 righe[i].fit(canvas, t[i]);
@@ -450,8 +453,7 @@ void DisegnaRegistroIva(plat::Canvas &canvas, const Registro &registro, const Op
         h = canvas.textHeight(QStringLiteral("X"));
     };
     intestazione();
-    for (const RigaRegistro &r : registro.righe) {
-        const std::array<QString, 15> t = testiRiga(r);
+    for (const std::array<QString, 15> &t : testi) {
         int oltre = 0; // a name, or a figure too wide even at 6 points, takes further lines
         for (size_t i = 0; i < col.size(); ++i)
             if (col[i].usata && !t[i].isEmpty())

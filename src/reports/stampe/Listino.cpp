@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -31,43 +34,78 @@ QStringList ColonneOrdine(SceltaArticoli::Ordine ordine, bool perBarcode)
 }
 
 // A sort key of one row: numbers by value, text as its code-page bytes with trailing blanks
-// ignored (unsigned, as memcmp compares them), as the engine's ORDER BY compares them.
+// ignored (unsigned, as memcmp compares them), as the engine's ORDER BY compares them. The bytes
+// are kept in a buffer of their own (`testi`): the walk outlives the events of the first pages.
 struct Chiave {
-    const char *testo = nullptr;
-    int lunghezza = 0;
     double numero = 0;
+    size_t da = 0;
+    int lunghezza = -1; // -1: a number
 
-    Chiave(const char *riga, const db::FieldDef &f)
+    Chiave(const char *riga, const db::FieldDef &f, std::string &testi)
     {
         if (f.isNumber()) {
             numero = db::cell::number(riga, f);
         } else if (f.type == db::FieldType::Logical) {
             numero = db::cell::logical(riga, f) ? 1 : 0;
         } else {
-            testo = riga + f.offset;
+            const char *testo = riga + f.offset;
             lunghezza = f.width;
             while (lunghezza > 0 && (testo[lunghezza - 1] == ' ' || testo[lunghezza - 1] == '\0'))
                 --lunghezza;
+            da = testi.size();
+            testi.append(testo, size_t(lunghezza));
         }
     }
-    int confronta(const Chiave &b) const
+    int confronta(const Chiave &b, const std::string &testi) const
     {
-        if (!testo)
+        if (lunghezza < 0)
             return numero < b.numero ? -1 : (numero > b.numero ? 1 : 0);
-        const int c = std::memcmp(testo, b.testo, size_t(std::min(lunghezza, b.lunghezza)));
+        const int c =
+            std::memcmp(testi.data() + da, testi.data() + b.da, size_t(std::min(lunghezza, b.lunghezza)));
         if (c != 0)
             return c;
         return lunghezza < b.lunghezza ? -1 : (lunghezza > b.lunghezza ? 1 : 0);
     }
 };
 
+// Rows put in their place before the walk starts: the first pages' and some more.
+constexpr size_t PrimeRighe = 256;
+
 } // namespace
+
+// Each row with the first 16 bytes of its first key as two numbers, compared first: rows whose
+// keys differ there are put in order without comparing their keys whole. Ties keep record order.
+struct PercorsoArticoli::Ordine {
+    struct Riga {
+        std::array<quint64, 2> prefisso;
+        size_t chiavi; // its keys in `chiavi`, from here
+        db::Bookmark posizione;
+    };
+    size_t k = 0;
+    std::vector<Riga> righe; // those from `pronte` on are not in order yet
+    std::vector<Chiave> chiavi;
+    std::string testi;
+    size_t pronte = 0;
+
+    bool prima(const Riga &a, const Riga &b) const
+    {
+        if (a.prefisso != b.prefisso)
+            return a.prefisso < b.prefisso;
+        for (size_t i = 0; i < k; ++i)
+            if (const int c = chiavi[a.chiavi + i].confronta(chiavi[b.chiavi + i], testi))
+                return c < 0;
+        return a.posizione < b.posizione;
+    }
+};
+
+PercorsoArticoli::~PercorsoArticoli() = default;
 
 // The rows are put in order in memory and visited through their bookmarks: the same order as the
 // query of the order line (ties in record order), without copying the table (photos included)
-// into a result file first.
+// into a result file first. Only the first rows are sorted before the walk starts; the others
+// are set apart from them (each comes after every one of them) and sorted when reached.
 PercorsoArticoli::PercorsoArticoli(db::Database &db, const SceltaArticoli &scelta, bool perBarcode)
-    : m_s(scelta), m_t(&db, QStringLiteral("ARTICOLI"))
+    : m_s(scelta), m_t(&db, QStringLiteral("ARTICOLI")), m_ordine(std::make_unique<Ordine>())
 {
     m_t.setReadOnly(true);
     m_t.open();
@@ -75,49 +113,55 @@ PercorsoArticoli::PercorsoArticoli(db::Database &db, const SceltaArticoli &scelt
     std::vector<db::FieldDef> colonne;
     for (const QString &c : ColonneOrdine(scelta.ordine, perBarcode))
         colonne.push_back(file.fields()[size_t(m_t.fieldByName(c).index())]);
-    // Each row with the first 16 bytes of its first key as two numbers, compared first: rows
-    // whose keys differ there are put in order without reading their keys from the table.
-    struct Riga {
-        std::array<quint64, 2> prefisso;
-        size_t chiavi; // its keys in `chiavi`, from here
-        db::Bookmark posizione;
-    };
-    const size_t k = colonne.size();
-    std::vector<Riga> righe;
-    std::vector<Chiave> chiavi;
-    righe.reserve(size_t(m_t.recordCount()));
-    chiavi.reserve(size_t(m_t.recordCount()) * k);
+    Ordine &o = *m_ordine;
+    o.k = colonne.size();
+    const size_t n = size_t(m_t.recordCount());
+    o.righe.reserve(n);
+    o.chiavi.reserve(n * o.k);
+    m_tutte.reserve(n);
     // One supplier's or category's list holds its articles only.
     const QString chiave =
         scelta.ordine == SceltaArticoli::Fornitore ? QStringLiteral("NUMFOR") : QStringLiteral("NUMCAT");
     for (m_t.first(); !m_t.eof(); m_t.next()) {
         if (scelta.unoSolo() && TestoChiave(m_t, chiave) != scelta.scelto)
             continue;
-        Riga r{{0, 0}, chiavi.size(), m_t.physicalRecNo()};
+        Ordine::Riga r{{0, 0}, o.chiavi.size(), m_t.physicalRecNo()};
         const char *dati = file.record(uint32_t(r.posizione));
         for (const db::FieldDef &f : colonne)
-            chiavi.emplace_back(dati, f);
+            o.chiavi.emplace_back(dati, f, o.testi);
         // Bytes past the text's end read as 0: a text that is the start of another comes first,
         // and one with a 0 of its own ties here and is compared whole.
-        const Chiave &prima = chiavi[r.chiavi];
-        for (int i = 0; prima.testo && i < std::min(prima.lunghezza, 16); ++i)
-            r.prefisso[size_t(i / 8)] |= quint64(static_cast<unsigned char>(prima.testo[i])) << (56 - 8 * (i % 8));
-        righe.push_back(r);
+        const Chiave &prima = o.chiavi[r.chiavi];
+        const char *testo = o.testi.data() + prima.da;
+        for (int i = 0; i < std::min(prima.lunghezza, 16); ++i)
+            r.prefisso[size_t(i / 8)] |= quint64(static_cast<unsigned char>(testo[i])) << (56 - 8 * (i % 8));
+        o.righe.push_back(r);
+        m_tutte.push_back(r.posizione);
     }
-    std::sort(righe.begin(), righe.end(),
-              [](const Riga &a, const Riga &b) { return a.posizione < b.posizione; });
-    std::stable_sort(righe.begin(), righe.end(), [&chiavi, k](const Riga &a, const Riga &b) {
-        if (a.prefisso != b.prefisso)
-            return a.prefisso < b.prefisso;
-        for (size_t i = 0; i < k; ++i)
-            if (const int c = chiavi[a.chiavi + i].confronta(chiavi[b.chiavi + i]))
-                return c < 0;
-        return false;
-    });
-    m_righe.reserve(righe.size());
-    for (const Riga &r : righe)
-        m_righe.push_back(r.posizione);
+    ordinaFinoA(PrimeRighe);
     daCapo();
+}
+
+void PercorsoArticoli::ordinaFinoA(size_t n)
+{
+    if (!m_ordine)
+        return;
+    Ordine &o = *m_ordine;
+    const auto prima = [&o](const Ordine::Riga &a, const Ordine::Riga &b) { return o.prima(a, b); };
+    const auto da = o.righe.begin() + std::ptrdiff_t(o.pronte);
+    if (n >= o.righe.size()) {
+        std::sort(da, o.righe.end(), prima);
+        n = o.righe.size();
+    } else if (n > o.pronte) {
+        const auto a = o.righe.begin() + std::ptrdiff_t(n);
+        std::nth_element(da, a, o.righe.end(), prima);
+        std::sort(da, a, prima);
+    }
+    o.pronte = std::max(o.pronte, n);
+    for (size_t i = m_righe.size(); i < o.pronte; ++i)
+        m_righe.push_back(o.righe[i].posizione);
+    if (o.pronte == o.righe.size())
+        m_ordine.reset();
 }
 
 bool PercorsoArticoli::avanti()
@@ -125,7 +169,13 @@ bool PercorsoArticoli::avanti()
     m_nuovoGruppo = false;
     const QString colonna =
         m_s.ordine == SceltaArticoli::Fornitore ? QStringLiteral("NUMFOR") : QStringLiteral("NUMCAT");
-    while (m_prossima < m_righe.size()) {
+    for (;;) {
+        if (m_prossima == m_righe.size()) {
+            if (!m_ordine)
+                return false;
+            ordinaFinoA(std::numeric_limits<size_t>::max());
+            continue;
+        }
         m_t.gotoBookmark(m_righe[m_prossima++]);
         if (!m_s.raggruppa())
             return true;
@@ -138,7 +188,6 @@ bool PercorsoArticoli::avanti()
         }
         return true;
     }
-    return false;
 }
 
 void PercorsoArticoli::daCapo()
@@ -274,24 +323,53 @@ void MisuraColonne(plat::ListPage &p, PercorsoArticoli &articoli, const SceltaAr
     p.bodyFont();
     plat::FittedColumn *const colonnaAcquisto = p.fitted(Acq), *const colonnaListino = p.fitted(Lis);
     ImportiInByte importo;
+    // Texts no longer than a column holds whatever their characters need no sizing: a text
+    // column's that short, an amount below the first whose text could be longer.
+    const auto caratteri = [&p](int colonna) {
+        int n = 0;
+        while (n < 1000 && p.holdsAny(size_t(colonna), n + 1))
+            ++n;
+        return n;
+    };
+    const auto sotto = [&importo](int caratteri) {
+        double limite = 0;
+        for (double cifre = 9; cifre < 1e15 && int(importo(true, -cifre).size()) <= caratteri;
+             cifre = cifre * 10 + 9)
+            limite = cifre;
+        return limite;
+    };
+    std::vector<int> corti;
+    for (const Testo &k : testi)
+        corti.push_back(caratteri(k.colonna));
+    const double acquistoSotto = colonnaAcquisto ? sotto(caratteri(Acq)) : 0,
+                 listinoSotto = colonnaListino ? sotto(caratteri(Lis)) : 0;
+    p.bodyFont();
     const db::DbfFile &file = t.file();
     for (const db::Bookmark b : articoli.righe()) {
         const char *record = file.record(uint32_t(b));
-        for (const Testo &k : testi) {
-            const QByteArrayView testo = Bytes(record, k.f);
-            p.fitted(size_t(k.colonna))->fit(c, std::span(&testo, 1));
+        for (size_t i = 0; i < testi.size(); ++i) {
+            const QByteArrayView testo = Bytes(record, testi[i].f);
+            if (testo.size() > corti[i])
+                p.fitted(size_t(testi[i].colonna))->fit(c, std::span(&testo, 1));
         }
-        const double aliquota = valore(iva, record, b);
+        // Without VAT the price of a list is the price as it is stored, the purchase price less
+        // its discount: the other columns are read only when they count.
+        const double aliquota = s.ivati ? valore(iva, record, b) : 0;
         if (colonnaAcquisto) {
-            const QByteArrayView testo = importo(
-                true, PrezzoAcquistoNetto(valore(acquisto, record, b), valore(scontoAcquisto, record, b),
-                                          aliquota, s.ivati));
-            colonnaAcquisto->fit(c, std::span(&testo, 1));
+            const double v = PrezzoAcquistoNetto(valore(acquisto, record, b),
+                                                 valore(scontoAcquisto, record, b), aliquota, s.ivati);
+            if (!(std::fabs(v) < acquistoSotto)) {
+                const QByteArrayView testo = importo(true, v);
+                colonnaAcquisto->fit(c, std::span(&testo, 1));
+            }
         }
         if (colonnaListino) {
-            const QByteArrayView testo =
-                importo(true, PrezzoListino(valore(prezzo, record, b), valore(sconto, record, b), aliquota, s.ivati));
-            colonnaListino->fit(c, std::span(&testo, 1));
+            const double v = PrezzoListino(valore(prezzo, record, b), s.ivati ? valore(sconto, record, b) : 0,
+                                           aliquota, s.ivati);
+            if (!(std::fabs(v) < listinoSotto)) {
+                const QByteArrayView testo = importo(true, v);
+                colonnaListino->fit(c, std::span(&testo, 1));
+            }
         }
     }
     c.setFont(era);
