@@ -200,9 +200,8 @@ void TFVendita::b12Click()
         return;
     if (!FNotaAccredito)
         FNotaAccredito = new TFNotaAccredito(this);
-    FNotaAccredito->NumReg = 0;
     plat::BusyCursor::untilPainted(FNotaAccredito);
-    FNotaAccredito->exec();
+    FNotaAccredito->exec(0);
 }
 
 namespace {

@@ -377,25 +377,12 @@ void TFArcArticoli::Notifica()
 
 void TFArcArticoli::BNuovoClick()
 {
-    if (TFArticoli::ApriCartella)
-        TFArticoli::ApriCartella(1);
-    if (TArticoli->active())
-        TArticoli->refresh();
+    NuovoArticolo(*TArticoli);
 }
 
 void TFArcArticoli::BModificaClick()
 {
-    if (vuoto())
-        return;
-    try {
-        CopiaInSchedaLavoro(m_db, *TArticoli);
-    } catch (const db::DbError &e) {
-        plat::dialogs().error(e.message());
-        return;
-    }
-    if (TFArticoli::ApriCartella)
-        TFArticoli::ApriCartella(0);
-    TArticoli->refresh();
+    ModificaArticolo(m_db, *TArticoli);
 }
 
 void TFArcArticoli::BEliminaClick()

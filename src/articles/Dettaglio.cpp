@@ -56,8 +56,8 @@ QToolButton *bottone(QWidget *parent, const char *name, const QString &text, con
 } // namespace
 
 TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
-    : QWidget(parent),
-      TScorta(new db::Table(db, QStringLiteral("SSCORTA"), QStringLiteral("DESCRIZION"), this)), m_db(db)
+    : TListaArticoli(db, parent),
+      TScorta(new db::Table(db, QStringLiteral("SSCORTA"), QStringLiteral("DESCRIZION"), this))
 {
     setObjectName(QStringLiteral("FDettaglio"));
     setWindowTitle(QStringLiteral("Elenco Articoli in Sotto scorta"));
@@ -94,6 +94,7 @@ TFDettaglio::TFDettaglio(db::Database *db, QWidget *parent)
     cFornitore = new QComboBox(fornBox);
     cFornitore->setObjectName(QStringLiteral("cFornitore"));
     cFornitore->installEventFilter(this);
+    m_filtri = {cFornitore};
     BRimuoviFornitore = bottone(fornBox, "BRimuoviFornitore", QStringLiteral("X"),
                                 QStringLiteral("Rimuove il filtro sul cliente selezionato"));
     BRimuoviFornitore->setEnabled(false);
@@ -171,19 +172,6 @@ TFDettaglio::~TFDettaglio()
     Chiamante = nullptr;
     TScorta->afterPost = nullptr;
     TScorta->close();
-}
-
-void TFDettaglio::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    FormShow();
-}
-
-void TFDettaglio::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (Chiamante)
-        Chiamante();
 }
 
 void TFDettaglio::FormShow()
@@ -462,11 +450,4 @@ void TFDettaglio::BUscitaClick()
     gScorta->setDataSource(nullptr);
     TScorta->close();
     hide();
-}
-
-bool TFDettaglio::eventFilter(QObject *watched, QEvent *event)
-{
-    if (SvuotaComboConBackspace(watched, event, {cFornitore}))
-        return true;
-    return QWidget::eventFilter(watched, event);
 }

@@ -4,9 +4,7 @@
 // articles the archive found below their minimum (SSCORTA), where the owner types what to order
 // and writes one order per supplier in one step. Hiding it tells the opener.
 
-#include <QWidget>
-
-#include <functional>
+#include "ListaArticoli.h"
 
 namespace db {
 class Database;
@@ -22,15 +20,13 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
-class TFDettaglio : public QWidget {
+class TFDettaglio : public TListaArticoli {
     Q_OBJECT
   public:
     explicit TFDettaglio(db::Database *db, QWidget *parent = nullptr); // FormCreate
     ~TFDettaglio() override;
 
-    std::function<void()> Chiamante; // told when the list is hidden
-
-    void FormShow();
+    void FormShow() override;
     void ECercaChange(); // the filter, then the total
     void Totale();
     void BAzzeraClick();
@@ -41,23 +37,11 @@ class TFDettaglio : public QWidget {
     void BUscitaClick();
     void Disegna(plat::Canvas &canvas);
 
-    QLineEdit *EBarcode, *ECodice, *ECerca;
-    QComboBox *cFornitore;
-    QToolButton *BRimuoviFornitore;
     QCheckBox *chkordinati;
     QLabel *PTotale;
     QToolButton *BAzzera, *BOrdina, *BStorico, *BModifica, *BStampa, *BUscita;
     plat::DBGrid *gScorta;
     db::Table *TScorta;
-
-  protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-  private:
-    db::Database *m_db;
-    bool m_guardia = true;
 };
 
 extern TFDettaglio *FDettaglio;

@@ -56,7 +56,7 @@ QString quantita(bool c, double v)
 } // namespace
 
 TFInventario::TFInventario(db::Database *db, QWidget *parent)
-    : QWidget(parent), TArticoli(ArticoliPerDescrizione(db, this)), m_db(db)
+    : TListaArticoli(db, parent), TArticoli(ArticoliPerDescrizione(db, this))
 {
     setObjectName(QStringLiteral("FInventario"));
     setWindowTitle(QStringLiteral("Inventario"));
@@ -87,6 +87,7 @@ TFInventario::TFInventario(db::Database *db, QWidget *parent)
 
     const auto [fornBox, catBox] =
         GruppiFornitoreCategoria(corpo, this, cFornitore, BRimuoviFornitore, cCategoria, BRimuoviCategoria);
+    m_filtri = {cFornitore, cCategoria};
     QGroupBox *ordinaBox = GruppoOrdinaPer(corpo, rCodice, rBarcode, rDescrizione);
     auto *opzioni = new QHBoxLayout;
     opzioni->addWidget(ordinaBox);
@@ -152,19 +153,6 @@ TFInventario::~TFInventario()
     TArticoli->close();
 }
 
-void TFInventario::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    FormShow();
-}
-
-void TFInventario::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (Chiamante)
-        Chiamante();
-}
-
 void TFInventario::FormShow()
 {
     m_guardia = true;
@@ -225,13 +213,6 @@ void TFInventario::ordina()
         return;
     OrdinaArticoli(*TArticoli, rCodice, rBarcode);
     gInventario->cursorModel()->reload();
-}
-
-bool TFInventario::eventFilter(QObject *watched, QEvent *event)
-{
-    if (SvuotaComboConBackspace(watched, event, {cFornitore, cCategoria}))
-        return true;
-    return QWidget::eventFilter(watched, event);
 }
 
 void TFInventario::Disegna(plat::Canvas &canvas, bool soloConDeposito)

@@ -7,9 +7,7 @@
 
 #include "foundation/shared/Giacenze.h"
 
-#include <QWidget>
-
-#include <functional>
+#include "ListaArticoli.h"
 
 namespace db {
 class Database;
@@ -25,7 +23,7 @@ class QLineEdit;
 class QRadioButton;
 class QToolButton;
 
-class TFInventario : public QWidget {
+class TFInventario : public TListaArticoli {
     Q_OBJECT
   public:
     explicit TFInventario(db::Database *db, QWidget *parent = nullptr);
@@ -42,11 +40,9 @@ class TFInventario : public QWidget {
     double GetAccum1(int index) const { return Accum1[index]; }
     double GetAccum2(int index) const { return Accum2[index]; }
 
-    // Told when the screen is hidden: the year split it leaves in the stock arrays is not the
-    // stock the opener shows.
-    std::function<void()> Chiamante;
-
-    void FormShow();
+    // Chiamante is told when the screen is hidden: the year split it leaves in the stock arrays is
+    // not the stock the opener shows.
+    void FormShow() override;
     void ECercaChange(); // the filter, then the totals
     void Totali();
     void BStampaClick();
@@ -55,24 +51,16 @@ class TFInventario : public QWidget {
     // The print of the rows in view.
     void Disegna(plat::Canvas &canvas, bool soloConDeposito);
 
-    QLineEdit *EBarcode, *ECodice, *ECerca;
-    QComboBox *cFornitore, *cCategoria;
-    QToolButton *BRimuoviFornitore, *BRimuoviCategoria;
+    QComboBox *cCategoria;
+    QToolButton *BRimuoviCategoria;
     QRadioButton *rCodice, *rBarcode, *rDescrizione;
     QLabel *PAnno, *TCarico, *TScarico, *TGiacenza, *TValore;
     QToolButton *BStampa, *BEsporta, *BUscita;
     plat::DBGrid *gInventario;
     db::Table *TArticoli;
 
-  protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
   private:
     void ordina();
-    db::Database *m_db;
-    bool m_guardia = true;
 };
 
 extern TFInventario *FInventario;

@@ -441,27 +441,37 @@ void TFArticoli::BAggiungiClick()
         Chiamante(CodiceScelto);
 }
 
-void TFArticoli::BNuovoClick()
+void NuovoArticolo(db::Table &articoli)
 {
-    if (ApriCartella)
-        ApriCartella(1);
-    if (TArticoli->active())
-        TArticoli->refresh();
+    if (TFArticoli::ApriCartella)
+        TFArticoli::ApriCartella(1);
+    if (articoli.active())
+        articoli.refresh();
 }
 
-void TFArticoli::BModificaClick()
+void ModificaArticolo(db::Database *db, db::Table &articoli)
 {
-    if (!TArticoli->active() || TArticoli->isEmpty())
+    if (!articoli.active() || articoli.isEmpty())
         return;
     try {
-        CopiaInSchedaLavoro(m_db, *TArticoli);
+        CopiaInSchedaLavoro(db, articoli);
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return;
     }
-    if (ApriCartella)
-        ApriCartella(0);
-    TArticoli->refresh();
+    if (TFArticoli::ApriCartella)
+        TFArticoli::ApriCartella(0);
+    articoli.refresh();
+}
+
+void TFArticoli::BNuovoClick()
+{
+    NuovoArticolo(*TArticoli);
+}
+
+void TFArticoli::BModificaClick()
+{
+    ModificaArticolo(m_db, *TArticoli);
 }
 
 void TFArticoli::BUscitaClick()

@@ -98,3 +98,10 @@ class TFArticoli : public QDialog {
 };
 
 extern TFArticoli *FArticoli;
+
+// "Nuovo" of the article archive and the picker: the card opened for a new article, then the list
+// reread.
+void NuovoArticolo(db::Table &articoli);
+// Their "Modifica": the article under the cursor copied into the work card (a table error shown,
+// no card opened) and its card opened, then the list reread; nothing on an empty list.
+void ModificaArticolo(db::Database *db, db::Table &articoli);

@@ -169,7 +169,9 @@ CursorModel::Row CursorModel::readRow(db::Table &source) const
         const GridColumn &col = m_columns[c];
         QString raw, shown;
         try {
-            if (!col.field.isEmpty())
+            // A column shown through its own text keeps its stored text unread until an editor
+            // asks for it (a number read twice otherwise, at every new set of rows).
+            if (!col.field.isEmpty() && !col.text)
                 raw = source.fieldByName(col.field).asString();
             shown = col.text ? col.text(source) : raw;
         } catch (const db::DbError &) {
@@ -224,6 +226,28 @@ const CursorModel::Row *CursorModel::row(int r) const
     } catch (const db::DbError &) {
     }
     return kept();
+}
+
+QString CursorModel::storedText(int r, size_t c) const
+{
+    const QString &campo = m_columns[c].field;
+    try {
+        if (r == currentRow())
+            return m_table->fieldByName(campo).asString();
+        if (r < 0 || r >= int(marks()))
+            return {};
+        if (db::Table *rd = reader()) {
+            rd->gotoBookmark((*m_marks)[size_t(r)]);
+            return rd->fieldByName(campo).asString();
+        }
+        if (m_table->state() != State::Browse)
+            return {};
+        const QuietCursor quiet(m_table.data());
+        m_table->gotoBookmark((*m_marks)[size_t(r)]);
+        return m_table->fieldByName(campo).asString();
+    } catch (const db::DbError &) {
+        return {};
+    }
 }
 
 std::vector<QStringList> CursorModel::widestTexts(int count,
@@ -310,7 +334,7 @@ QVariant CursorModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return r->shown.at(int(c));
     case Qt::EditRole:
-        return r->raw.at(int(c));
+        return m_columns[c].text && !m_columns[c].field.isEmpty() ? storedText(index.row(), c) : r->raw.at(int(c));
     case Qt::BackgroundRole:
         return r->colors[c].background.isValid() ? QVariant(r->colors[c].background) : QVariant();
     case Qt::ForegroundRole:

@@ -99,6 +99,7 @@ class CursorModel : public QAbstractTableModel {
         std::vector<CellColors> colors;
     };
     Row readRow(db::Table &source) const;
+    QString storedText(int row, size_t column) const; // a column's stored text, read now
     db::Table *reader() const;
     const Row *row(int r) const;
     void scrolled();

@@ -5,6 +5,7 @@
 #include "Tasti.h"
 #include "WholeFigureDelegate.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -160,6 +162,28 @@ class GridHeader : public QHeaderView {
     mutable QSize m_blankSize;
 };
 
+// The grid's selection, which tells how many listen to its moves: the grid's own (the view, its
+// headers and the grid) or someone else too (a form following the current cell).
+class GridSelection : public QItemSelectionModel {
+  public:
+    using QItemSelectionModel::QItemSelectionModel;
+    int listeners() const { return m_listeners; }
+
+  protected:
+    void connectNotify(const QMetaMethod &signal) override { m_listeners += moves(signal); }
+    void disconnectNotify(const QMetaMethod &signal) override { m_listeners -= moves(signal); }
+
+  private:
+    static int moves(const QMetaMethod &signal)
+    {
+        return signal == QMetaMethod::fromSignal(&QItemSelectionModel::currentChanged) ||
+               signal == QMetaMethod::fromSignal(&QItemSelectionModel::currentRowChanged) ||
+               signal == QMetaMethod::fromSignal(&QItemSelectionModel::currentColumnChanged) ||
+               signal == QMetaMethod::fromSignal(&QItemSelectionModel::selectionChanged);
+    }
+    int m_listeners = 0;
+};
+
 // What the header needs to show a column's caption whole; a highlighted caption is drawn bold.
 int captionWidth(const QHeaderView *h, int column)
 {
@@ -189,6 +213,11 @@ DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_mod
     rows->setBlankSections(true); // the model gives the row sections no text
     setVerticalHeader(rows);
     setModel(m_model);
+    {
+        QItemSelectionModel *made = selectionModel();
+        setSelectionModel(new GridSelection(m_model, this));
+        delete made;
+    }
     setItemDelegate(new GridDelegate(m_model, this));
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setFixedWidth(12);
@@ -196,6 +225,7 @@ DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_mod
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DBGrid::rowChosen);
+    m_ownListeners = static_cast<GridSelection *>(selectionModel())->listeners();
     connect(m_model, &CursorModel::writeFailed, this, &DBGrid::writeFailed);
     // A rebuilt model has no current cell: the cursor's row becomes current at once (the view
     // handled the reset before, being connected first). The new rows may want other widths.
@@ -637,9 +667,60 @@ void DBGrid::followCursor()
     const int c = currentIndex().isValid() ? currentIndex().column() : m_column;
     if (currentIndex().row() == r)
         return;
+    const QModelIndex target = m_model->index(r, std::max(0, c));
+    if (currentQuietly(target))
+        return;
     m_syncing = true;
-    setCurrentIndex(m_model->index(r, std::max(0, c)));
+    setCurrentIndex(target);
     m_syncing = false;
+}
+
+QEvent::Type DBGrid::layoutEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool DBGrid::event(QEvent *event)
+{
+    if (event->type() == layoutEvent()) {
+        m_layoutAsked = false;
+        executeDelayedItemsLayout();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+bool DBGrid::currentQuietly(const QModelIndex &target)
+{
+    // The view, told of a new current cell, lays the rebuilt grid out at once to find the cell's
+    // place (and its headers theirs), work its next paint does anyway. The first row of a grid
+    // scrolled to its top needs no scrolling: it becomes current and selected without the
+    // signals, and the grid and its headers are painted again (no column to scroll to either:
+    // the first, or every column in view). Only where nobody else follows the current cell, no
+    // cell is being edited and no assistive technology listens.
+    const auto *sel = dynamic_cast<const GridSelection *>(selectionModel());
+    if (!sel || sel->listeners() != m_ownListeners || !isVisible() || state() != NoState ||
+        (editTriggers() & CurrentChanged) || QAccessible::isActive() || target.row() != 0 ||
+        verticalScrollBar()->value() != 0 || horizontalScrollBar()->value() != 0 ||
+        (target.column() != 0 && horizontalScrollBar()->maximum() != 0))
+        return false;
+    {
+        const QSignalBlocker quiet(selectionModel());
+        selectionModel()->setCurrentIndex(target, selectionCommand(target, nullptr));
+    }
+    m_column = target.column();
+    // The layout the view would have done now comes first in the next turn, before the paint, so
+    // the list is painted once and laid out.
+    if (!m_layoutAsked) {
+        m_layoutAsked = true;
+        QCoreApplication::postEvent(this, new QEvent(layoutEvent()), Qt::HighEventPriority);
+    }
+    setAttribute(Qt::WA_InputMethodEnabled, bool(target.flags() & Qt::ItemIsEditable));
+    viewport()->update();
+    verticalHeader()->viewport()->update();
+    horizontalHeader()->viewport()->update();
+    return true;
 }
 
 void DBGrid::rowChosen(const QModelIndex &current, const QModelIndex &previous)

@@ -63,6 +63,7 @@ class DBGrid : public QTableView {
     void leave(bool next);
 
   protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
@@ -81,6 +82,10 @@ class DBGrid : public QTableView {
 
   private:
     void followCursor();
+    bool currentQuietly(const QModelIndex &target); // false: the view must be told
+    int m_ownListeners = 0; // what listens to the selection of the grid itself
+    static QEvent::Type layoutEvent();
+    bool m_layoutAsked = false;
     void rowChosen(const QModelIndex &current, const QModelIndex &previous);
     void applyWidths();
     bool atEdge(bool next) const;

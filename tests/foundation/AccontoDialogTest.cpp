@@ -57,11 +57,7 @@ class AccontoDialogTest : public ::testing::Test {
 
 TEST_F(AccontoDialogTest, NewPaymentNeedsAnAmountBeforeSaving)
 {
-    form->NumReg = 0;
-    form->Cliente = "Bianchi Mario";
-    form->NumCli = "41";
-    form->IsCliente = true;
-    ASSERT_TRUE(form->FormActivate());
+    ASSERT_TRUE(form->FormActivate({0, "Bianchi Mario", "41", true}));
     EXPECT_EQ(w<QLineEdit>("ECommento")->text(), "Contanti");
     EXPECT_EQ(w<QLineEdit>("EData")->text(), "10/03/2024");
     EXPECT_FALSE(w<plat::DBCheckBox>("CBanca")->isChecked());
@@ -76,7 +72,7 @@ TEST_F(AccontoDialogTest, NewPaymentNeedsAnAmountBeforeSaving)
     digita("ECommento", "Caparra");
     w<QPushButton>("BSalva")->click();
     EXPECT_TRUE(form->Salvato);
-    EXPECT_EQ(form->NumReg, 1);
+    EXPECT_EQ(form->numReg(), 1);
 
     double importo = 0;
     QString commento;
@@ -96,8 +92,7 @@ TEST_F(AccontoDialogTest, NewPaymentNeedsAnAmountBeforeSaving)
 
 TEST_F(AccontoDialogTest, AnnullaStoresNothing)
 {
-    form->IsCliente = false;
-    ASSERT_TRUE(form->FormActivate());
+    ASSERT_TRUE(form->FormActivate({0, {}, {}, false}));
     EXPECT_EQ(w<plat::DBCheckBox>("CBanca")->text(), "Prelievo dalla banca");
     digita("EAcconto", "10");
     w<QPushButton>("BUscita")->click();
@@ -109,8 +104,7 @@ TEST_F(AccontoDialogTest, EditingAPaymentUpdatesItsRow)
 {
     const int n = SaveAcconto(base, 0, 7, 80, "Verdi", "Contanti", "01/03/2024", true, false);
     SaveAcconto(base, 0, 8, 90, "Neri", "Contanti", "02/03/2024", true, false);
-    form->NumReg = n;
-    ASSERT_TRUE(form->FormActivate());
+    ASSERT_TRUE(form->FormActivate({n, {}, {}, true}));
     EXPECT_EQ(w<QLineEdit>("EData")->text(), "01/03/2024");
     cancella("EAcconto");
     digita("EAcconto", "85");
@@ -132,9 +126,8 @@ TEST_F(AccontoDialogTest, EditingAPaymentUpdatesItsRow)
 TEST_F(AccontoDialogTest, MissingPaymentIsReportedAndNothingEdited)
 {
     SaveAcconto(base, 0, 7, 80, "Verdi", "Contanti", "01/03/2024", true, false);
-    form->NumReg = 5;
     dialoghi.expectError("Acconto N° 5 non trovato");
-    EXPECT_EQ(form->exec(), QDialog::Rejected);
+    EXPECT_EQ(form->Apri({5, {}, {}, true}), QDialog::Rejected);
     EXPECT_FALSE(form->Salvato);
     EXPECT_FALSE(form->isVisible());
     form->BSalvaClick(); // nothing open, nothing written
@@ -148,7 +141,7 @@ TEST_F(AccontoDialogTest, MissingPaymentIsReportedAndNothingEdited)
 
 TEST_F(AccontoDialogTest, EnterMovesBetweenTheFields)
 {
-    ASSERT_TRUE(form->FormActivate());
+    ASSERT_TRUE(form->FormActivate({}));
     form->show();
     QApplication::setActiveWindow(form.get());
     w<QLineEdit>("ECommento")->setFocus();

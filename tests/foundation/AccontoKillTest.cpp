@@ -22,11 +22,7 @@ namespace {
 // The dialog as "Nuovo" of a customer's down payments shows it, the amount typed.
 void apri(TFAcconto &form)
 {
-    form.NumReg = 0;
-    form.Cliente = QStringLiteral("Bianchi Mario");
-    form.NumCli = QStringLiteral("41");
-    form.IsCliente = true;
-    ASSERT_TRUE(form.FormActivate());
+    ASSERT_TRUE(form.FormActivate({0, QStringLiteral("Bianchi Mario"), QStringLiteral("41"), true}));
     QLineEdit *importo = form.findChild<QLineEdit *>(QStringLiteral("EAcconto"));
     ASSERT_NE(importo, nullptr);
     pressKeys(importo, QStringLiteral("150,5"));
@@ -134,7 +130,7 @@ TEST_F(AccontoKill, AFailureAtAnyStepKeepsTheDialogOpenToSaveAgain)
         db::faults::disarm();
         EXPECT_EQ(dialoghi.pending(), 0);
         EXPECT_FALSE(form.Salvato);
-        EXPECT_EQ(form.NumReg, 0);
+        EXPECT_EQ(form.numReg(), 0);
         EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("EAcconto"))->text(), QStringLiteral("150,5"));
         EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("ECommento"))->text(),
                   QStringLiteral("Contanti"));
@@ -142,7 +138,7 @@ TEST_F(AccontoKill, AFailureAtAnyStepKeepsTheDialogOpenToSaveAgain)
         // Saved again: the same row, with the number the failed save did not take.
         salva(form);
         EXPECT_TRUE(form.Salvato);
-        EXPECT_EQ(form.NumReg, 2);
+        EXPECT_EQ(form.numReg(), 2);
         EXPECT_EQ(stato(programma), righeDopo);
     }
 }

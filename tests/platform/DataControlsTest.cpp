@@ -411,6 +411,54 @@ TEST_F(DataControls, GridShowsCalculatedColumnsAndFollowsTheCursor)
     EXPECT_EQ(f->nome->text(), QStringLiteral("Vite"));
 }
 
+// A list on the screen, the cursor on its last row, then a new filter: the cursor's first row is
+// current and selected at once, Down moves on from it, a form following the current cell is told
+// of it, and a column shown through its own text still gives an editor its stored text.
+TEST_F(DataControls, AShownListFollowsTheCursorIntoANewFilter)
+{
+    add(QStringLiteral("Chiodo"), 0.1, false, {}, QDate(2026, 5, 3), QStringLiteral("CO"), 1, {});
+    for (const bool segue : {false, true}) {
+        SCOPED_TRACE(segue ? "a form follows the current cell" : "the list alone");
+        t->clearFilter();
+        DBGrid grid(QStringLiteral("g1"));
+        grid.setReadOnly(true);
+        grid.setRowSelect(true);
+        grid.setDataSource(t.get());
+        GridColumn nome, prezzo;
+        nome.field = QStringLiteral("NOME");
+        nome.caption = QStringLiteral("Articolo");
+        nome.width = 120;
+        prezzo.field = QStringLiteral("PREZZO");
+        prezzo.caption = QStringLiteral("Prezzo");
+        prezzo.text = [](db::Table &r) { return QStringLiteral("EUR ") + r.fieldByName(QStringLiteral("PREZZO")).asString(); };
+        grid.setColumns({nome, prezzo});
+        std::vector<int> detti;
+        if (segue)
+            QObject::connect(grid.selectionModel(), &QItemSelectionModel::currentChanged, &grid,
+                             [&detti](const QModelIndex &c) { detti.push_back(c.row()); });
+        grid.resize(300, 200);
+        grid.show();
+        QCoreApplication::processEvents();
+        t->last();
+        ASSERT_EQ(grid.currentIndex().row(), 2);
+        detti.clear();
+        t->setFilter(db::Filter::ne(QStringLiteral("NOME"), QStringLiteral("Vite")));
+        ASSERT_EQ(grid.model()->rowCount(), 2);
+        EXPECT_EQ(grid.currentIndex().row(), 0);
+        EXPECT_TRUE(grid.selectionModel()->isRowSelected(0, {}));
+        EXPECT_FALSE(grid.selectionModel()->isRowSelected(1, {}));
+        EXPECT_EQ(detti, segue ? std::vector<int>{0} : std::vector<int>{});
+        EXPECT_EQ(grid.cellText(1, 1), QStringLiteral("EUR 0,1"));
+        EXPECT_EQ(grid.model()->index(1, 1).data(Qt::EditRole).toString(), QStringLiteral("0,1"));
+        QCoreApplication::processEvents();
+        QTest::keyClick(&grid, Qt::Key_Down);
+        EXPECT_EQ(t->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Chiodo"));
+        EXPECT_EQ(grid.currentIndex().row(), 1);
+        EXPECT_TRUE(grid.selectionModel()->isRowSelected(1, {}));
+        grid.hide();
+    }
+}
+
 // Another program writes a price into the row the grid shows as current; a click on that same row
 // looks at the file, as a click on any other row does, and the grid shows what the file holds.
 TEST_F(DataControls, AClickOnTheRowAlreadyCurrentShowsWhatTheFileHoldsNow)

@@ -1,5 +1,6 @@
 // "Stam&pa" of the till: the slip to PDF read back by pdftotext, then the save.
 #include "BancoFixture.h"
+#include "foundation/printing/Stampa.h"
 #include "platform/Canvas.h"
 #include "sales/till/Bolletta.h"
 

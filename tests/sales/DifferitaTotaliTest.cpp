@@ -59,7 +59,7 @@ print(json.dumps(out))
 
 struct Caso {
     SpeseTestata t;
-    std::vector<RigaMerceDifferita> merce;
+    std::vector<RigaTotali> merce;
     struct Voce {
         double quantita, prezzo, sconto, iva;
     };
@@ -116,8 +116,8 @@ TEST(DifferitaTotali, AgreeWithAnIndependentComputation)
         QJsonObject o{{"decDet", c.decDet},         {"decTot", c.decTot},           {"sconto", c.t.sconto},
                       {"spesei", c.t.speseIncasso}, {"speset", c.t.speseTrasporto}, {"impospe", c.t.impoSpe}};
         QJsonArray merce, voci;
-        for (const RigaMerceDifferita &g : c.merce)
-            merce.append(QJsonObject{{"importo", g.importo},
+        for (const RigaTotali &g : c.merce)
+            merce.append(QJsonObject{{"importo", g.importo.value_or(0)},
                                      {"iva", g.iva},
                                      {"provvigio", g.provvigio},
                                      {"prezzoacq", g.prezzoAcq},

@@ -62,8 +62,7 @@ class NotaAccreditoTest : public VenditaFixture {
     {
         nota = new TFNotaAccredito;
         FNotaAccredito = nota;
-        nota->NumReg = 0;
-        nota->FormActivate();
+        nota->FormActivate(0);
         type(nota->enumfat, QStringLiteral("1"));
         ASSERT_EQ(nota->TNota.recordCount(), 2);
         EXPECT_EQ(nota->TVendita["CLIENTE"].asString(), QStringLiteral("ROSSI MARIO"));
@@ -97,8 +96,7 @@ class NotaAccreditoTest : public VenditaFixture {
     {
         nota = new TFNotaAccredito;
         FNotaAccredito = nota;
-        nota->NumReg = 0;
-        ASSERT_TRUE(nota->FormActivate());
+        ASSERT_TRUE(nota->FormActivate(0));
         nota->show();
         QApplication::setActiveWindow(nota);
         QTest::keyClicks(nota->enumfat, fattura);
@@ -191,8 +189,7 @@ TEST_F(NotaAccreditoTest, StoredPositiveAgainstTheInvoiceAndTheStockComesBack)
 
     // Opened again: its lines and free line come back.
     const int numReg = nota->NumReg;
-    nota->NumReg = numReg;
-    nota->FormActivate();
+    nota->FormActivate(numReg);
     EXPECT_EQ(nota->TElementi.recordCount(), 2);
     EXPECT_EQ(nota->des[0]->text(), QStringLiteral("RIMBORSO TRASPORTO"));
     EXPECT_EQ(nota->prz[0]->text(), QStringLiteral("2,50")); // as it was typed, decimals kept
@@ -431,13 +428,12 @@ TEST_F(NotaAccreditoTest, ANewNotesListsAreEmptiedInOneSave)
     delete nota;
     nota = new TFNotaAccredito;
     FNotaAccredito = nota;
-    nota->NumReg = 0;
     int salvataggi = 0;
     db::faults::setMoments([&](const char *m) {
         if (std::strcmp(m, "journal on disk") == 0)
             ++salvataggi;
     });
-    ASSERT_TRUE(nota->FormActivate());
+    ASSERT_TRUE(nota->FormActivate(0));
     db::faults::setMoments({});
     EXPECT_EQ(salvataggi, 1);
     EXPECT_EQ(leggi(QStringLiteral("ELEMENTI")).size(), 0);
@@ -450,8 +446,7 @@ TEST_F(NotaAccreditoTest, NumberFieldsKeepTheirRoomOnASmallScreen)
 {
     nota = new TFNotaAccredito;
     FNotaAccredito = nota;
-    nota->NumReg = 0;
-    nota->FormActivate();
+    nota->FormActivate(0);
     nota->resize(800, 600);
     nota->show();
     QCoreApplication::processEvents();

@@ -73,8 +73,7 @@ class RigheCambiateTest : public schermo::SchermoSalvatoTest {
         else if (n == "Banco")
             f = vendita(FBanco);
         else if (n == "NotaAccredito") {
-            nota->NumReg = numReg;
-            nota->FormActivate();
+            nota->FormActivate(numReg);
             nota->show();
             QApplication::setActiveWindow(nota);
             f = nota;

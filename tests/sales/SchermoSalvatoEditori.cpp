@@ -98,8 +98,7 @@ const Editore kEditori[] = {
          fatturaDaRendere(t);
          t.nota = new TFNotaAccredito(FMain);
          FNotaAccredito = t.nota;
-         t.nota->NumReg = 0;
-         t.nota->FormActivate();
+         t.nota->FormActivate(0);
          t.nota->show();
          QApplication::setActiveWindow(t.nota);
          t.form = t.nota;

@@ -443,9 +443,7 @@ TEST_F(Rate, TheDialogMarksAnInstalmentPaidAndTheBalanceFollows)
     mostra(true);
     ASSERT_TRUE(FArcPagam->TTable.locate(QStringLiteral("NUMRATA"), QStringLiteral("2/3")));
     TFGestPag1 dialogo;
-    dialogo.NumReg = FArcPagam->TTable.fieldByName("NUMREG").asInteger();
-    dialogo.IsCliente = 1;
-    dialogo.FormActivate();
+    dialogo.FormActivate(FArcPagam->TTable.fieldByName("NUMREG").asInteger(), true);
     EXPECT_TRUE(dialogo.pannelli[2]->isVisibleTo(&dialogo));
     EXPECT_FALSE(dialogo.pannelli[3]->isVisibleTo(&dialogo));
     EXPECT_FALSE(dialogo.i[0]->isEnabled());
@@ -482,8 +480,7 @@ TEST_F(Rate, APlanFromThePaymentTermOnlyTakesPaidFlagsAndNotes)
         t.post();
     }
     TFGestPag1 dialogo;
-    dialogo.NumReg = 1;
-    dialogo.FormActivate();
+    dialogo.FormActivate(1, true);
     EXPECT_FALSE(dialogo.d[0]->isEnabled());
     EXPECT_FALSE(dialogo.i[1]->isEnabled());
     EXPECT_TRUE(dialogo.s[2]->isEnabled());

@@ -94,14 +94,9 @@ void DisegnaElencoConti(plat::Canvas &canvas, const ElencoConti &e)
         canvas.textOut(W / 2 - canvas.textWidth(testo) / 2, y, testo);
     };
 
-    int y = 70;
     int pagina = 1;
     int h = imposta(12, true, false);
-    centrato(y, e.ragione);
-    y += h;
-    imposta(10, true, false);
-    centrato(y, e.ragion2);
-    y += h;
+    int y = RigheDitta(canvas, W / 2, 70, e.ragione, e.ragion2);
     imposta(10, false, false);
     y += h;
     centrato(y, e.titolo);

@@ -137,11 +137,7 @@ void DisegnaFatturato(plat::Canvas &canvas, db::Database &db, const QString &cod
     const QString chiaveAl = MakeMyData(al);
     Pagine p(canvas);
     p.h = p.imposta(12, true, false);
-    p.centrato(p.y, ragione);
-    p.y += p.h;
-    p.imposta(10, true, false);
-    p.centrato(p.y, ragion2);
-    p.y += p.h;
+    p.y = RigheDitta(canvas, p.W / 2, p.y, ragione, ragion2);
     p.centrato(p.y, QStringLiteral("Fatturato cliente: ") + nome);
     p.imposta(9, false, true);
     p.y += p.h;

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 
+#include <algorithm>
 #include <exception>
 
 QString RigaIntestazione;
@@ -81,6 +82,16 @@ PageUnits pageUnits(const plat::Canvas &canvas, const PageStyle &style)
     return u;
 }
 
+void LeggiDitta(DatiDitta &d, db::Table &config)
+{
+    const auto testo = [&](const char *colonna) { return config.fieldByName(colonna).asString(); };
+    d.ragione = testo("RAGIONE");
+    d.ragion2 = testo("RAGION2");
+    d.piva = testo("PIVA");
+    d.address = testo("ADDRESS");
+    d.citta = testo("CITTA");
+}
+
 CompanyHeader companyHeader(TFConfig *config, const PageStyle &style)
 {
     CompanyHeader h;
@@ -94,11 +105,7 @@ CompanyHeader companyHeader(TFConfig *config, const PageStyle &style)
     if (!t.isEmpty()) {
         h.isLogo = t.fieldByName(QStringLiteral("ISLOGO")).asBoolean();
         h.logo = plat::Pictures::fromBytes(t.fieldByName(QStringLiteral("LOGO")).asBytes());
-        h.ragione = t.fieldByName(QStringLiteral("RAGIONE")).asString();
-        h.ragion2 = t.fieldByName(QStringLiteral("RAGION2")).asString();
-        h.piva = t.fieldByName(QStringLiteral("PIVA")).asString();
-        h.address = t.fieldByName(QStringLiteral("ADDRESS")).asString();
-        h.citta = t.fieldByName(QStringLiteral("CITTA")).asString();
+        LeggiDitta(h, t);
     }
     if (style.headerFromLoadedFields) {
         h.ragione = config->Ragione;
@@ -160,6 +167,42 @@ void centredText(plat::Canvas &canvas, int centre, int y, const QString &text)
 void rightText(plat::Canvas &canvas, int right, int y, const QString &text, int inset)
 {
     canvas.textOut(right - canvas.textWidth(text) - inset, y, text);
+}
+
+int RigheDitta(plat::Canvas &canvas, int centre, int y, const QString &ragione, const QString &ragion2)
+{
+    canvas.setFontSize(12);
+    canvas.setBold(true);
+    const int passo = canvas.textHeight(X);
+    centredText(canvas, centre, y, ragione);
+    canvas.setFontSize(10);
+    centredText(canvas, centre, y + passo, ragion2);
+    return y + 2 * passo;
+}
+
+QStringList TagliaDescrizione(const plat::Canvas &canvas, const QString &testo, int larghezza)
+{
+    QStringList pezzi;
+    QString resto = testo;
+    while (!resto.isEmpty()) {
+        int k = int(resto.size());
+        while (k > 1 && canvas.textWidth(resto.left(k)) >= larghezza)
+            --k;
+        pezzi << resto.left(k);
+        resto = resto.mid(k);
+    }
+    return pezzi;
+}
+
+int StampaCelleArticolo(plat::Canvas &canvas, const CelleArticolo &x, int y, int passo, const QString &codice,
+                        const QString &descrizione, const QString &misura)
+{
+    canvas.textOut(x.codice, y, codice);
+    const QStringList pezzi = TagliaDescrizione(canvas, descrizione, x.larghezza);
+    for (int k = 0; k < pezzi.size(); ++k)
+        canvas.textOut(x.descrizione, y + k * passo, pezzi[k]);
+    canvas.textOut(x.misura, y, misura);
+    return std::max<int>(1, int(pezzi.size()));
 }
 
 namespace {

@@ -14,11 +14,15 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
 
 class TFConfig;
+namespace db {
+class Table;
+}
 
 // The values in which the printed page and the preview's page image (776 x 1150) differ. A layout
 // reads every margin, corner, offset and caption that is not the same on both from here.
@@ -81,10 +85,16 @@ struct PageUnits {
 };
 PageUnits pageUnits(const plat::Canvas &canvas, const PageStyle &style);
 
-// What the company header shows.
-struct CompanyHeader {
-    bool isLogo = false;
+// The company's name lines, VAT number, address and city as the prints show them.
+struct DatiDitta {
     QString ragione, ragion2, piva, address, citta;
+};
+// Those of the current row of the CONFIG table.
+void LeggiDitta(DatiDitta &d, db::Table &config);
+
+// What the company header shows.
+struct CompanyHeader : DatiDitta {
+    bool isLogo = false;
     QString rigaPIva, rigaCfRea, rigaTelFax, rigaWeb; // built by the configuration loader
     QImage logo;                                      // null when there is none
 };
@@ -115,6 +125,22 @@ AltezzePiede altezzePiede(plat::Canvas &canvas);
 // Text centred on x = centre, and right-aligned `inset` pixels left of `right`, both at y.
 void centredText(plat::Canvas &canvas, int centre, int y, const QString &text);
 void rightText(plat::Canvas &canvas, int right, int y, const QString &text, int inset = 10);
+// The company's two name lines centred on `centre` from y, bold, the first at 12 points and the
+// second at 10, a 12-point line apart; returns the y below them. The canvas is left at 10 points.
+int RigheDitta(plat::Canvas &canvas, int centre, int y, const QString &ragione, const QString &ragion2);
+// The description cut into pieces, each the longest beginning of what is left that is narrower
+// than `larghezza` in the canvas font; every piece holds at least one character, so a column
+// narrower than one letter still ends.
+QStringList TagliaDescrizione(const plat::Canvas &canvas, const QString &testo, int larghezza);
+// Where the first cells of a printed document line stand: the code, the description with the
+// room its pieces are cut to, and the unit of measure.
+struct CelleArticolo {
+    int codice = 0, descrizione = 0, larghezza = 0, misura = 0;
+};
+// A printed line's code, description (one piece under the other, `passo` apart) and unit from y;
+// returns how many rows the line takes, at least one.
+int StampaCelleArticolo(plat::Canvas &canvas, const CelleArticolo &x, int y, int passo, const QString &codice,
+                        const QString &descrizione, const QString &misura);
 // `text` whole within `room` pixels, its first line at y: in the canvas's type when it fits; else,
 // blanks at its ends left out, in a smaller type down to 6 points standing on the same baseline;
 // else at 6 points on further lines under the first (broken at blanks and marks, inside a word only

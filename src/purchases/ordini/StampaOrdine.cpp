@@ -182,11 +182,9 @@ int DisegnaOrdine(plat::Canvas &c, const OrdineStampa &doc, bool anteprima)
         const int cImporto = reso ? 5 : 6, cSconto = reso ? 6 : 5;
         while (riga < doc.righe.size()) {
             const RigaAcquistoStampa &r = doc.righe[riga];
-            c.textOut(codiceX, y, r.codice);
-            const QStringList parti = PezziDiTesto(c, r.descrizione, larg[1] - 20);
-            for (int k = 0; k < parti.size(); ++k)
-                c.textOut(x[1] + m.rientro, y + k * hr, parti[k]);
-            c.textOut(x[2] + m.rientro, y, r.misura);
+            const int righe = StampaCelleArticolo(
+                c, {codiceX, x[1] + m.rientro, larg[1] - 20, x[2] + m.rientro}, y, hr, r.codice, r.descrizione,
+                r.misura);
             if (r.quantita != 0)
                 rightText(c, x[4], y,
                           anteprima ? FormatQuantita(r.quantita).trimmed()
@@ -202,7 +200,7 @@ int DisegnaOrdine(plat::Canvas &c, const OrdineStampa &doc, bool anteprima)
                 if (!r.iva.isEmpty() && r.iva != QLatin1String("0"))
                     rightText(c, x[8], y, r.iva, m.inset);
             }
-            y += hr * int(parti.size());
+            y += hr * righe;
             ++riga;
             if (riga < doc.righe.size() && y + 2 * hr > limite)
                 break;

@@ -19,23 +19,6 @@ void box(plat::Canvas &c, int left, int right, int top, int bottom, const QStrin
 
 } // namespace
 
-// The longest beginnings of the text narrower than `larghezza`, cut at any character.
-QStringList PezziDiTesto(plat::Canvas &c, const QString &testo, int larghezza)
-{
-    QStringList out;
-    QString resto = testo;
-    while (!resto.isEmpty()) {
-        int n = 1;
-        while (n < resto.size() && c.textWidth(resto.left(n + 1)) < larghezza)
-            ++n;
-        out << resto.left(n);
-        resto = resto.mid(n);
-    }
-    if (out.isEmpty())
-        out << QString();
-    return out;
-}
-
 QString QuantitaAcquisto(double q)
 {
     const double intera = std::trunc(std::fabs(q));
@@ -121,11 +104,8 @@ int DisegnaAcquisto(plat::Canvas &c, const DocumentoAcquistoStampa &doc)
         const double R = PH * 0.92;
         while (riga < doc.righe.size()) {
             const RigaAcquistoStampa &r = doc.righe[riga];
-            c.textOut(XM + 5, y, r.codice);
-            const QStringList parti = PezziDiTesto(c, r.descrizione, larg[1] - 20);
-            for (int k = 0; k < parti.size(); ++k)
-                c.textOut(sinistra[1] + 5, y + k * h9, parti[k]);
-            c.textOut(sinistra[2] + 5, y, r.misura);
+            const int righe = StampaCelleArticolo(c, {XM + 5, sinistra[1] + 5, larg[1] - 20, sinistra[2] + 5}, y,
+                                                  h9, r.codice, r.descrizione, r.misura);
             if (r.quantita != 0)
                 rightText(c, sinistra[4], y, QuantitaAcquisto(r.quantita).trimmed());
             if (doc.prezzi) {
@@ -138,7 +118,7 @@ int DisegnaAcquisto(plat::Canvas &c, const DocumentoAcquistoStampa &doc)
                 if (!r.iva.isEmpty() && r.iva != QLatin1String("0"))
                     rightText(c, sinistra[8], y, r.iva);
             }
-            y += h9 * int(parti.size());
+            y += h9 * righe;
             ++riga;
             if (y + 2 * h9 > R && riga < doc.righe.size())
                 break;

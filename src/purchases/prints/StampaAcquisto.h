@@ -34,9 +34,5 @@ struct DocumentoAcquistoStampa {
 // Quantity as printed: none when whole, two decimals otherwise (judged on the absolute value).
 QString QuantitaAcquisto(double quantita);
 
-// The longest beginnings of the text narrower than `larghezza`, cut at any character (a long
-// description printed on several lines).
-QStringList PezziDiTesto(plat::Canvas &c, const QString &testo, int larghezza);
-
 // Draws every page from page 1; returns the number of pages.
 int DisegnaAcquisto(plat::Canvas &canvas, const DocumentoAcquistoStampa &doc);

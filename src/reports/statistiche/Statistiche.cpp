@@ -4,6 +4,7 @@
 #include "foundation/shared/Routines.h"
 #include "reports/statistiche/RigheFile.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <memory>
@@ -169,8 +170,25 @@ void sommaTabella(db::Database &db, const QString &nome, bool tutti, bool conCli
     }
 }
 
+// A text column holding a code of a few plain digits (the usual text), read from its bytes;
+// false for anything else, which is read as text.
+bool cifre(const db::CurrentRow &riga, const db::Field &colonna, qint64 &valore)
+{
+    if (colonna.type() != db::FieldType::Character)
+        return false;
+    QByteArrayView b = riga.bytes(colonna);
+    while (!b.isEmpty() && b.front() == ' ')
+        b = b.sliced(1);
+    if (b.isEmpty() || b.size() > 15 || !std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    valore = 0;
+    for (const char c : b)
+        valore = valore * 10 + (c - '0');
+    return true;
+}
+
 // A float cell from an article's column: blank when it is blank or its text is no number.
-void copiaNumero(db::Field f, const db::Field &da)
+void copiaNumero(db::Field f, const db::Field &da, const db::CurrentRow &riga)
 {
     if (da.isNull()) {
         f.clear();
@@ -178,6 +196,10 @@ void copiaNumero(db::Field f, const db::Field &da)
     }
     if (da.type() != db::FieldType::Character) {
         f.setFloat(da.asFloat());
+        return;
+    }
+    if (qint64 v = 0; cifre(riga, da, v)) {
+        f.setFloat(double(v));
         return;
     }
     bool ok = false;
@@ -224,10 +246,11 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
                     incasso = t5.fieldByName("INCASSO"), utile = t5.fieldByName("UTILE"),
                     numcat = t5.fieldByName("NUMCAT"), numfor = t5.fieldByName("NUMFOR"), iva = t5.fieldByName("IVA");
     for (art.first(); !art.eof(); art.next()) {
+        const db::CurrentRow riga = art.row();
         qint64 n = 0;
-        if (!LeggiIntero(aCodice.asString(), n) || n < 0 || n >= 30000)
+        if (!cifre(riga, aCodice, n) && !LeggiIntero(aCodice.asString(), n))
             continue;
-        if (somme.quantita[size_t(n)] == 0)
+        if (n < 0 || n >= 30000 || somme.quantita[size_t(n)] == 0)
             continue;
         const double aliquota = aIva.asFloat();
         t5.append();
@@ -237,9 +260,9 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
         quantita.setFloat(somme.quantita[size_t(n)]);
         incasso.setFloat(somme.importo[size_t(n)] + somme.importo[size_t(n)] * aliquota * 0.01);
         utile.setFloat(somme.utile[size_t(n)]);
-        copiaNumero(numcat, aNumcat);
-        copiaNumero(numfor, aNumfor);
-        copiaNumero(iva, aIva);
+        copiaNumero(numcat, aNumcat, riga);
+        copiaNumero(numfor, aNumfor, riga);
+        copiaNumero(iva, aIva, riga);
         t5.post();
     }
     tx.commit();

@@ -216,10 +216,10 @@ TFNotaAccredito::~TFNotaAccredito()
         FNotaAccredito = nullptr;
 }
 
-int TFNotaAccredito::exec()
+int TFNotaAccredito::exec(int numReg)
 {
     m_risultato = 1;
-    if (!FormActivate())
+    if (!FormActivate(numReg))
         return 0;
     setWindowModality(Qt::ApplicationModal);
     show();
@@ -270,8 +270,9 @@ void TFNotaAccredito::closeEvent(QCloseEvent *event)
         QWidget::closeEvent(event);
 }
 
-bool TFNotaAccredito::FormActivate()
+bool TFNotaAccredito::FormActivate(int numReg)
 {
+    NumReg = numReg;
     OpenDocument();
     return Aperto();
 }

@@ -2,7 +2,7 @@
 
 // The credit-note editor: a note against an invoice of this year, the lines taken back from it
 // ("Articoli in restituzione") with their quantities corrected, and two free lines. Made once and
-// shown modally with NumReg set (0 for a new note).
+// shown modally by exec(numReg) (0 for a new note).
 
 #include "db/Table.h"
 #include "sales/creditnote/NotaAccreditoRoutines.h"
@@ -22,7 +22,8 @@ class TFNotaAccredito : public TEditorDocumento {
     explicit TFNotaAccredito(QWidget *parent = nullptr); // FormCreate
     ~TFNotaAccredito() override;
 
-    bool FormActivate(); // false when the note could not be prepared
+    // Prepared on the note stored as `numReg` (0: a new note); false when it could not be.
+    bool FormActivate(int numReg);
     void ENumFatChange();
     void DBClienteChange();
     void dbsuffissoChange();
@@ -36,8 +37,9 @@ class TFNotaAccredito : public TEditorDocumento {
     void BUscitaClick() override;
     void SpeedButton3Click();
     void bantepClick();
-    // Loaded, then shown modally until it closes; what done() was given, else 1.
-    int exec();
+    // Loaded on `numReg` (0: a new note), then shown modally until it closes; what done() was
+    // given, else 1.
+    int exec(int numReg);
     // Closed from outside, dropping what is pending as "Annulla" without a print does.
     void done(int risultato);
 

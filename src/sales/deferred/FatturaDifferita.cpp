@@ -36,16 +36,16 @@ QList<BollaInFattura> BolleDellaFattura(db::Database &db, int NumReg, db::RowsAs
     return out;
 }
 
-std::vector<RigaMerceDifferita> RigheMerce(db::Database &db, const QList<BollaInFattura> &bolle)
+std::vector<RigaTotali> RigheMerce(db::Database &db, const QList<BollaInFattura> &bolle)
 {
-    std::vector<RigaMerceDifferita> out;
+    std::vector<RigaTotali> out;
     db::Table t(&db, QStringLiteral("ARCART_B"), QStringLiteral("NUMREG"));
     t.open();
     for (const BollaInFattura &b : bolle) {
         t.setRange(b.numReg, b.numReg);
         for (; !t.eof(); t.next())
             out.push_back({t["IMPORTO"].asFloat(), t["IVA"].asFloat(), t["PROVVIGIO"].asFloat(),
-                           t["PREZZOACQ"].asFloat(), t["QUANTITA"].asFloat()});
+                           t["PREZZOACQ"].asFloat(), t["QUANTITA"].asFloat(), 0, 0});
     }
     return out;
 }
@@ -64,15 +64,15 @@ void SommaIva::chiudi(TotaliRighe &t, int decTot) const
     t.totale = t.imponibile + t.imposta;
 }
 
-TotaliDifferita CalcolaFatturaDifferita(const SpeseTestata &t, const std::vector<RigaMerceDifferita> &merce,
+TotaliDifferita CalcolaFatturaDifferita(const SpeseTestata &t, const std::vector<RigaTotali> &merce,
                                         const std::vector<VoceDifferita> &voci, int decDet, int decTot)
 {
     const double spese = t.speseIncasso + t.speseTrasporto;
     const double fattore = 1 - t.sconto * 0.01;
     double comm = 0, net = 0, marg = 0;
     SommaIva somma{spese, t.impoSpe * 0.01 * spese};
-    for (const RigaMerceDifferita &r : merce) {
-        const double a = Arrotonda(r.importo, decDet) * fattore;
+    for (const RigaTotali &r : merce) {
+        const double a = Arrotonda(r.importo.value_or(0), decDet) * fattore;
         net += a;
         comm += a * r.provvigio * 0.01;
         somma.aggiungi(a, r.iva);
@@ -93,7 +93,7 @@ TotaliDifferita CalcolaFatturaDifferita(const SpeseTestata &t, const std::vector
     return out;
 }
 
-void RiepilogoIvaDifferita(const SpeseTestata &t, const std::vector<RigaMerceDifferita> &merce,
+void RiepilogoIvaDifferita(const SpeseTestata &t, const std::vector<RigaTotali> &merce,
                            const std::vector<VoceDifferita> &voci)
 {
     AzzeraIva();
@@ -104,8 +104,8 @@ void RiepilogoIvaDifferita(const SpeseTestata &t, const std::vector<RigaMerceDif
         IvaImposta[1] = spese * t.impoSpe * 0.01;
     }
     const double fattore = 1 - t.sconto * 0.01;
-    for (const RigaMerceDifferita &r : merce)
-        AddIva(r.importo * fattore, r.iva);
+    for (const RigaTotali &r : merce)
+        AddIva(r.importo.value_or(0) * fattore, r.iva);
     for (const VoceDifferita &v : voci)
         AddIva(v.importo.value_or(0) * fattore, v.iva);
 }

@@ -33,15 +33,6 @@ struct BollaInFattura {
     QString data; // DATAFAT of the note, "dd/mm/yyyy"
 };
 
-// A stored goods line as the totals read it.
-struct RigaMerceDifferita {
-    double importo = 0;
-    double iva = 0;
-    double provvigio = 0;
-    double prezzoAcq = 0;
-    double quantita = 0;
-};
-
 // An extra line: its computed amount (empty without quantity) and rate.
 struct VoceDifferita {
     std::optional<double> importo;
@@ -85,19 +76,20 @@ db::Filter FiltroBolleDaFatturare(int numCli, const std::optional<QString> &suff
 // given, gets their rows as read (the save relinks them only while they are still so).
 QList<BollaInFattura> BolleDellaFattura(db::Database &db, int NumReg, db::RowsAsRead *letti = nullptr);
 
-// The goods lines of the notes, notes in the given order, lines in stored order.
-std::vector<RigaMerceDifferita> RigheMerce(db::Database &db, const QList<BollaInFattura> &bolle);
+// The goods lines of the notes, notes in the given order, lines in stored order; each has its
+// stored amount.
+std::vector<RigaTotali> RigheMerce(db::Database &db, const QList<BollaInFattura> &bolle);
 
 // The amount of an extra line: (1 - SCONTO%) x (QUANTITA x PREZZO) rounded to decDet; empty when
 // the quantity is 0.
 std::optional<double> ImportoVoce(double quantita, double prezzo, double sconto, int decDet);
 
-TotaliDifferita CalcolaFatturaDifferita(const SpeseTestata &t, const std::vector<RigaMerceDifferita> &merce,
+TotaliDifferita CalcolaFatturaDifferita(const SpeseTestata &t, const std::vector<RigaTotali> &merce,
                                         const std::vector<VoceDifferita> &voci, int decDet, int decTot);
 
 // The VAT summary into the slots of Iva.h: the expenses first on slot 1, then the goods lines
 // (their stored amount unrounded) and the extra lines, each after the head discount.
-void RiepilogoIvaDifferita(const SpeseTestata &t, const std::vector<RigaMerceDifferita> &merce,
+void RiepilogoIvaDifferita(const SpeseTestata &t, const std::vector<RigaTotali> &merce,
                            const std::vector<VoceDifferita> &voci);
 
 // Everything the save writes besides the head row's own fields.

@@ -2,6 +2,8 @@
 
 #include "db/Table.h"
 
+#include <utility>
+
 double ValoreTestata(db::Table &testata, const char *colonna)
 {
     try {
@@ -19,17 +21,20 @@ void LeggiSpese(SpeseTestata &s, db::Table &testata)
     s.impoSpe = ValoreTestata(testata, "IMPOSPE");
 }
 
+void LeggiDestinatario(DestinatarioStampa &d, db::Table &testata)
+{
+    using D = DestinatarioStampa;
+    static const std::pair<QString D::*, const char *> colonne[] = {
+        {&D::client1, "CLIENT1"}, {&D::address, "ADDRESS"}, {&D::cap, "CAP"},         {&D::citta, "CITTA"},
+        {&D::prov, "PROV"},       {&D::pivacf, "PIVACF"},   {&D::codfisc, "CODFISC"}, {&D::agente, "AGENTE"}};
+    for (const auto &[campo, colonna] : colonne)
+        d.*campo = testata.fieldByName(colonna).asString();
+}
+
 void LeggiTestataStampa(TestataStampa &t, db::Table &testata)
 {
+    LeggiDestinatario(t, testata);
     const auto s = [&](const char *c) { return testata.fieldByName(c).asString(); };
-    t.client1 = s("CLIENT1");
-    t.address = s("ADDRESS");
-    t.cap = s("CAP");
-    t.citta = s("CITTA");
-    t.prov = s("PROV");
-    t.pivacf = s("PIVACF");
-    t.codfisc = s("CODFISC");
-    t.agente = s("AGENTE");
     t.esiva = s("ESIVA");
     t.sconto = s("SCONTO");
     t.imponibile = ValoreTestata(testata, "IMPONIBILE");

@@ -8,6 +8,7 @@
 #include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/RigheDocumento.h"
 #include "sales/editor/TestataDocumento.h"
+#include "sales/editor/TestataLetta.h"
 #include "sales/prints/StampaDocumento.h"
 #include "foundation/startup/Config.h"
 #include "foundation/startup/ConfigGlobals.h"
@@ -72,11 +73,7 @@ DocumentoStampa TFVendPage::DocumentoDaStampare(const PageStyle &stile)
     d.infoInFatt = FConfig ? FConfig->InfoInFatt : QString();
 
     d.cliente = DBCliente->currentText();
-    d.client1 = testo("CLIENT1");
-    d.address = testo("ADDRESS");
-    d.cap = testo("CAP");
-    d.citta = testo("CITTA");
-    d.prov = testo("PROV");
+    LeggiDestinatario(d, t);
     d.destinazio = testo("DESTINAZIO");
     d.destinazi1 = testo("DESTINAZI1");
     if (posizionaCliente()) {
@@ -87,9 +84,6 @@ DocumentoStampa TFVendPage::DocumentoDaStampare(const PageStyle &stile)
     d.data = datafat->text();
     d.datat = testo("DATAT");
     d.pagamento = testo("PAGAMENTO");
-    d.pivacf = testo("PIVACF");
-    d.codfisc = testo("CODFISC");
-    d.agente = testo("AGENTE");
     if (spuntato(&TFConfig::bancapp)) {
         d.bancaCaption = QStringLiteral("BANCA D'APPOGGIO");
         d.banca = FConfig->Banca;

@@ -108,15 +108,23 @@ void TFAcconto::DeleteAcconti(int numCli)
     ::DeleteAcconti(*m_db, numCli);
 }
 
-int TFAcconto::exec()
+int TFAcconto::Apri(const AccontoDaAprire &documento)
 {
-    if (!FormActivate())
+    if (!FormActivate(documento))
         return QDialog::Rejected;
     return QDialog::exec();
 }
 
-bool TFAcconto::FormActivate()
+int TFAcconto::exec()
 {
+    return Apri(m_aperto);
+}
+
+bool TFAcconto::FormActivate(const AccontoDaAprire &documento)
+{
+    m_aperto = documento;
+    NumReg = documento.numReg;
+    const bool IsCliente = documento.isCliente;
     m_banca->setText(IsCliente ? QStringLiteral("Versamento in banca")
                                : QStringLiteral("Prelievo dalla banca"));
     Salvato = false;
@@ -131,8 +139,8 @@ bool TFAcconto::FormActivate()
         m_data->setText(m_acconti->fieldByName(QStringLiteral("DATA")).asString());
     } else {
         m_acconti->append();
-        m_acconti->fieldByName(QStringLiteral("NUMCLI")).setString(NumCli);
-        m_acconti->fieldByName(QStringLiteral("CLIENTE")).setString(Cliente);
+        m_acconti->fieldByName(QStringLiteral("NUMCLI")).setString(documento.numCli);
+        m_acconti->fieldByName(QStringLiteral("CLIENTE")).setString(documento.cliente);
         m_acconti->fieldByName(QStringLiteral("COMMENTO")).setString(QStringLiteral("Contanti"));
         m_acconti->fieldByName(QStringLiteral("ISCLIENTE")).setBoolean(IsCliente);
         m_acconti->fieldByName(QStringLiteral("ISBANCA")).setBoolean(false);

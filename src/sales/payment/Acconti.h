@@ -1,7 +1,7 @@
 #pragma once
 
 // The down-payment dialog "Acconto" and the down-payment routines other forms call on it.
-// Show it with exec(): the set-up runs once per showing, and a payment to edit that is no longer
+// Open it with Apri(what to open): the set-up runs once per showing, and a payment to edit that is no longer
 // in ACCONTI is reported without the dialog opening, so no other row is ever edited in its place.
 
 #include <QDialog>
@@ -19,17 +19,23 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// What the dialog opens on: the payment stored as `numReg`, or (0) a new one of the counterpart
+// named here.
+struct AccontoDaAprire {
+    int numReg = 0;
+    QString cliente; // counterpart name written into a new row
+    QString numCli;  // counterpart code written into a new row
+    bool isCliente = true;
+};
+
 class TFAcconto : public QDialog {
     Q_OBJECT
   public:
     explicit TFAcconto(db::Database *db, QWidget *parent = nullptr);
     ~TFAcconto() override;
 
-    // Set by the caller before showing.
-    int NumReg = 0;  // row to edit; 0 = new row
-    QString Cliente; // counterpart name written into a new row
-    QString NumCli;  // counterpart code written into a new row
-    bool IsCliente = true;
+    // The payment's number: the one opened, or the one a new payment was stored under.
+    int numReg() const { return NumReg; }
     // Read after the dialog closes.
     bool Salvato = false;
     // Left by LoadAcconto.
@@ -42,9 +48,12 @@ class TFAcconto : public QDialog {
                     const QString &Data, bool IsCliente, bool IsBanca);
     void DeleteAcconti(int NumCli);
 
-    int exec() override;
+    // Set up on `documento`, then shown modally (Rejected, after the error box, when the row to
+    // edit is missing).
+    int Apri(const AccontoDaAprire &documento);
+    int exec() override; // on what was last opened
     // The set-up of each showing; false (after the error box) when the row to edit is missing.
-    bool FormActivate();
+    bool FormActivate(const AccontoDaAprire &documento);
     void BSalvaClick();
     void BUscitaClick();
 
@@ -54,6 +63,9 @@ class TFAcconto : public QDialog {
 
   private:
     void aggiornaSalva();
+
+    AccontoDaAprire m_aperto;
+    int NumReg = 0; // row edited; 0 = new row until it is stored
     void chiudiTabella();
 
     db::Database *m_db;

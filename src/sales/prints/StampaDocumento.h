@@ -6,6 +6,7 @@
 // is a StileDocumento, not a second copy of the layout.
 
 #include "foundation/printing/Stampa.h"
+#include "sales/prints/TestataStampa.h"
 
 #include <QString>
 
@@ -75,7 +76,7 @@ struct RigaStampa {
 };
 
 // Everything a page reads of the open document, taken once before drawing.
-struct DocumentoStampa {
+struct DocumentoStampa : DestinatarioStampa {
     int modo = 0;            // 0 invoice, 1 delivery note, 2 quote, 3 order confirmation
     bool vocisped = false;   // invoice without shipping items
     bool ivato = false;      // prices include VAT
@@ -85,9 +86,9 @@ struct DocumentoStampa {
     QString infoInFatt;
 
     // Recipient and heading.
-    QString cliente, client1, address, cap, citta, prov, destinazio, destinazi1;
+    QString cliente, destinazio, destinazi1;
     QString telefono, fax;
-    QString numero, data, datat, pagamento, pivacf, codfisc, agente;
+    QString numero, data, datat, pagamento;
     QString bancaCaption, banca; // the bank box of an invoice
 
     // Footer.

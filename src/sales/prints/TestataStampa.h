@@ -4,10 +4,15 @@
 
 #include <array>
 
+// The customer's lines of a document page as every sales print reads them from the header row.
+struct DestinatarioStampa {
+    QString client1, address, cap, citta, prov, pivacf, codfisc, agente;
+};
+
 // The head of a document page as both prints read it.
-struct TestataStampa {
-    QString cliente, client1, address, cap, citta, prov;
-    QString numero, suffisso, data, pivacf, codfisc, agente;
+struct TestataStampa : DestinatarioStampa {
+    QString cliente;
+    QString numero, suffisso, data;
     QString banca, pagamento, annotaz, esiva;
     QString sconto; // the head discount as text
     double speseIncasso = 0, speseTrasporto = 0, impoSpe = 0;

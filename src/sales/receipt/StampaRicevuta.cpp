@@ -116,11 +116,8 @@ void DisegnaRicevuta(plat::Canvas &c, TFConfig *config, const DatiRicevuta &d)
         bool piena = false;
         while (riga < d.righe.size() && !piena) {
             const RigaStampata &r = d.righe[riga];
-            c.textOut(M + 5, y, r.codice);
-            const QStringList pezzi = TagliaDescrizione(c, r.descrizione, larghezze[1] - 20);
-            for (int k = 0; k < pezzi.size(); ++k)
-                c.textOut(destre[0] + 5, y + k * TH9, pezzi[k]);
-            c.textOut(destre[1] + 5, y, r.misura);
+            const int righe = StampaCelleArticolo(c, {M + 5, destre[0] + 5, larghezze[1] - 20, destre[1] + 5}, y,
+                                                  TH9, r.codice, r.descrizione, r.misura);
             if (r.quantita != 0)
                 rightText(c, destre[3], y, FormatQuantita(r.quantita));
             if (r.prezzo != 0)
@@ -129,7 +126,7 @@ void DisegnaRicevuta(plat::Canvas &c, TFConfig *config, const DatiRicevuta &d)
                 rightText(c, destre[5], y, TestoNumero(r.sconto));
             if (r.importo != 0)
                 rightText(c, destre[6], y, FormatImporto(true, r.importo));
-            y += TH9 * std::max<int>(1, int(pezzi.size()));
+            y += TH9 * righe;
             ++riga;
             if (y + 2 * TH9 > yL && riga < d.righe.size())
                 piena = true;

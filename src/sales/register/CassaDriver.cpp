@@ -22,7 +22,10 @@ CassaDriver::State CassaDriver::tick()
 {
     if (m_state != State::Running)
         return m_state;
-    work();
+    if (closingReplies() > 0 && m_step >= 10)
+        awaitClosing(closingReplies());
+    else
+        work();
     if (m_state != State::Running)
         return m_state;
     if (m_silent > silentLimit()) {

@@ -62,6 +62,9 @@ class CassaDriver {
   protected:
     // The work of the current step.
     virtual void work() = 0;
+    // For the families that only count the replies to the closing record from step 10 on: how many
+    // end the run; those steps are then not the driver's work. 0 for the others.
+    virtual int closingReplies() const { return 0; }
     // Called with each reply just read (Dataprocess answers it).
     virtual void replyRead() {}
     // True for the families whose replies are framed (see above).
@@ -79,8 +82,6 @@ class CassaDriver {
     void openSale(const QByteArray &record);
     // The record kept back at an earlier step goes out; `next` awaits its reply.
     void sendPending(int next);
-    // The steps from 10 on, once the closing record is out: the run ends after `replies` replies.
-    void awaitClosing(int replies);
     void finish();
     void fail(const QString &message);
 
@@ -105,6 +106,8 @@ class CassaDriver {
     int m_lastQueued = 0;
 
   private:
+    // The steps from 10 on, once the closing record is out: the run ends after `replies` replies.
+    void awaitClosing(int replies);
     // The framed families' reading: true with m_reply set to the next whole reply.
     bool takeFramedReply();
     // Moves the whole replies at the front of m_unread to m_replies.

@@ -65,9 +65,6 @@ void DataprocessDriver::work()
         m_step = 1;
         nextRow();
         break;
-    default:
-        awaitClosing(2); // the total is answered twice
-        break;
     }
 }
 

@@ -20,6 +20,7 @@ class DataprocessDriver : public CassaDriver {
 
   protected:
     void work() override;
+    int closingReplies() const override { return 2; } // the total is answered twice
     bool framedReplies() const override { return true; }
     void replyRead() override;
     void sendRecord(const QByteArray &record) override;

@@ -45,9 +45,6 @@ void KabelDriver::work()
         if (m_silent > 2)
             sendPending(1);
         break;
-    default:
-        awaitClosing(1);
-        break;
     }
 }
 

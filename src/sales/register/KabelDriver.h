@@ -18,6 +18,7 @@ class KabelDriver : public CassaDriver {
 
   protected:
     void work() override;
+    int closingReplies() const override { return 1; }
     void sendRecord(const QByteArray &record) override { send(STX + record + ETX); }
 };
 

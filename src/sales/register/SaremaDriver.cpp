@@ -45,9 +45,6 @@ void SaremaDriver::work()
             return;
         sendPending(1);
         break;
-    default:
-        awaitClosing(1);
-        break;
     }
 }
 

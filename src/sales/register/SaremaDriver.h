@@ -17,6 +17,7 @@ class SaremaDriver : public CassaDriver {
 
   protected:
     void work() override;
+    int closingReplies() const override { return 1; }
 };
 
 } // namespace cassa

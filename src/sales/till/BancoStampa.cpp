@@ -20,14 +20,9 @@ DatiBolletta datiBolletta(const GrigliaDocumento &righe, db::Table &testata, boo
     db::Table config(&FDB->Database, QStringLiteral("CONFIG"));
     config.open();
     config.first();
-    const auto testo = [&](const char *c) { return config.fieldByName(c).asString(); };
-    d.ragione = testo("RAGIONE");
-    d.ragion2 = testo("RAGION2");
-    d.address = testo("ADDRESS");
-    d.citta = testo("CITTA");
-    d.piva = testo("PIVA");
-    d.tel = testo("TEL");
-    d.fax = testo("FAX");
+    LeggiDitta(d, config);
+    d.tel = config.fieldByName("TEL").asString();
+    d.fax = config.fieldByName("FAX").asString();
     d.data = testata.fieldByName("DATA").asString();
     d.totale = testata.fieldByName("TOTALE").asFloat();
     const int ultima = righe.righe->recordCount();

@@ -5,20 +5,6 @@
 #include "foundation/printing/Stampa.h"
 #include "platform/Canvas.h"
 
-QStringList TagliaDescrizione(const plat::Canvas &canvas, const QString &testo, int larghezza)
-{
-    QStringList pezzi;
-    QString resto = testo;
-    while (!resto.isEmpty()) {
-        int k = int(resto.size());
-        while (k > 1 && canvas.textWidth(resto.left(k)) >= larghezza)
-            --k;
-        pezzi << resto.left(k);
-        resto = resto.mid(k);
-    }
-    return pezzi;
-}
-
 namespace {
 
 void font(plat::Canvas &c, int punti, bool grassetto = false)
@@ -105,17 +91,14 @@ void DisegnaBolletta(plat::Canvas &c, const DatiBolletta &d)
     y = intestazioneColonne(c, fineBlocco + 5, x0, U);
     int h8 = c.textHeight(QStringLiteral("X"));
     for (const RigaStampata &r : d.righe) {
-        c.textOut(x0 + 5, y, r.codice);
-        const QStringList pezzi = TagliaDescrizione(c, r.descrizione, 9 * U - 20);
-        for (int k = 0; k < pezzi.size(); ++k)
-            c.textOut(x0 + 3 * U + 5, y + k * h8, pezzi[k]);
-        c.textOut(x0 + 12 * U + 5, y, r.misura);
+        const int righe = StampaCelleArticolo(c, {x0 + 5, x0 + 3 * U + 5, 9 * U - 20, x0 + 12 * U + 5}, y, h8,
+                                              r.codice, r.descrizione, r.misura);
         rightText(c, x0 + 15 * U, y, FormatQuantita(r.quantita));
         rightText(c, x0 + 17 * U, y, FormatImporto(true, r.prezzo));
         if (r.sconto != 0)
             rightText(c, x0 + 18 * U, y, TestoNumero(r.sconto));
         rightText(c, x0 + 20 * U, y, FormatImporto(true, r.importo));
-        y += h8 * std::max<int>(1, int(pezzi.size()));
+        y += h8 * righe;
         if (y + 2 * h8 > 0.85 * PH && r.altreRighe) {
             c.newPage();
             y = intestazioneColonne(c, 100, x0, U);

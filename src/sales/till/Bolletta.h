@@ -4,6 +4,7 @@
 // with the date and room for the fiscal receipt number, the lines and the total. Drawn from plain
 // values so the page can be checked without the form.
 
+#include "foundation/printing/Stampa.h"
 #include "sales/prints/RigaStampata.h"
 
 #include <QString>
@@ -15,17 +16,12 @@ namespace plat {
 class Canvas;
 }
 
-struct DatiBolletta {
-    QString ragione, ragion2, address, citta, piva, tel, fax;
+struct DatiBolletta : DatiDitta {
+    QString tel, fax;
     QString data;
     double totale = 0;
     std::vector<RigaStampata> righe;
 };
-
-// The description cut into pieces, each the longest beginning of what is left that is narrower
-// than `larghezza` in the canvas font; every piece holds at least one character, so a column
-// narrower than one letter still ends.
-QStringList TagliaDescrizione(const plat::Canvas &canvas, const QString &testo, int larghezza);
 
 // Draws the slip from the top of the current page, breaking pages as the lines need.
 void DisegnaBolletta(plat::Canvas &canvas, const DatiBolletta &dati);

@@ -325,11 +325,7 @@ void TFArcRidi::SpeedButton2Click()
     if (codice < 0)
         return;
     TFAcconto dialogo(&FDB->Database, this);
-    dialogo.NumReg = 0;
-    dialogo.Cliente = nomeScelto();
-    dialogo.NumCli = QString::number(codice);
-    dialogo.IsCliente = IsCliente;
-    dialogo.exec();
+    dialogo.Apri({0, nomeScelto(), QString::number(codice), IsCliente});
     TAcconti.refresh();
     RecalcTable();
 }
@@ -339,9 +335,7 @@ void TFArcRidi::SpeedButton6Click()
     if (!TAcconti.active() || TAcconti.isEmpty())
         return;
     TFAcconto dialogo(&FDB->Database, this);
-    dialogo.NumReg = TAcconti.fieldByName("NUMREG").asInteger();
-    dialogo.IsCliente = IsCliente;
-    dialogo.exec();
+    dialogo.Apri({TAcconti.fieldByName("NUMREG").asInteger(), {}, {}, IsCliente});
     TAcconti.refresh();
     RecalcTable();
 }

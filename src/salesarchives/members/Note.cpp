@@ -34,9 +34,8 @@ MembroArchivio MembroNote()
     m.apriEditor = [](TFArchivioBrowser &a, bool nuovo) {
         if (!FNotaAccredito)
             FNotaAccredito = new TFNotaAccredito(a.window());
-        FNotaAccredito->NumReg = nuovo ? 0 : a.TTable.fieldByName("NUMREG").asInteger();
         plat::BusyCursor::untilPainted(FNotaAccredito);
-        FNotaAccredito->exec();
+        FNotaAccredito->exec(nuovo ? 0 : a.TTable.fieldByName("NUMREG").asInteger());
     };
     m.elimina.oggetto = QStringLiteral("la Nota d'accredito");
     m.elimina.righe = {QStringLiteral("ARCART_V"), QStringLiteral("ARCART_S")};

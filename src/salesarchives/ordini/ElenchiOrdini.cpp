@@ -1,6 +1,7 @@
 #include "salesarchives/ordini/ElenchiOrdini.h"
 
 #include "db/Table.h"
+#include "foundation/printing/Stampa.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"
@@ -25,12 +26,7 @@ struct Pagina {
         c.setFontSize(12);
         c.setBold(true);
         riga = c.textHeight(QStringLiteral("X"));
-        int y = 70;
-        centrato(y, h.ragione);
-        y += riga;
-        c.setFontSize(10);
-        centrato(y, h.ragion2);
-        y += riga;
+        int y = RigheDitta(c, W / 2, 70, h.ragione, h.ragion2);
         c.setBold(false);
         y += riga;
         centrato(y, titolo);

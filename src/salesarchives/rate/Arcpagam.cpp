@@ -382,9 +382,7 @@ void TFArcPagam::bpagamClick()
     if (!TTable.active() || TTable.isEmpty())
         return;
     TFGestPag1 dialogo(this);
-    dialogo.NumReg = TTable.fieldByName("NUMREG").asInteger();
-    dialogo.IsCliente = IsCliente ? 1 : 0;
-    dialogo.exec();
+    dialogo.Apri(TTable.fieldByName("NUMREG").asInteger(), IsCliente);
     if (dialogo.Salvato)
         Ricostruisci();
 }

@@ -88,14 +88,28 @@ void TFGestPag1::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        FormActivate();
+        carica();
 }
 
-void TFGestPag1::FormActivate()
+int TFGestPag1::Apri(int numReg, bool cliente)
+{
+    NumReg = numReg;
+    IsCliente = cliente;
+    return exec();
+}
+
+void TFGestPag1::FormActivate(int numReg, bool cliente)
+{
+    NumReg = numReg;
+    IsCliente = cliente;
+    carica();
+}
+
+void TFGestPag1::carica()
 {
     m_caricamento = true;
     Salvato = 0;
-    const bool cliente = IsCliente != 0;
+    const bool cliente = IsCliente;
     try {
         m_piano = LeggiPianoRate(FDB->Database, cliente, NumReg);
     } catch (const db::DbError &e) {
@@ -165,7 +179,7 @@ void TFGestPag1::BSalvaClick()
     }
     m_caricamento = true;
     try {
-        SalvaPianoRate(FDB->Database, IsCliente != 0, NumReg, p);
+        SalvaPianoRate(FDB->Database, IsCliente, NumReg, p);
     } catch (const db::DbError &e) {
         m_caricamento = false;
         plat::dialogs().error(e.message());

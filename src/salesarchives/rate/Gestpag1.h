@@ -19,11 +19,14 @@ class TFGestPag1 : public QDialog {
   public:
     explicit TFGestPag1(QWidget *parent = nullptr);
 
-    int NumReg = 0;
-    int IsCliente = 1;
+    // The instalments of the document stored as `numReg` (a sale when `cliente`, else a
+    // purchase), shown modally.
+    int Apri(int numReg, bool cliente);
+    // Loads that document, as each showing does.
+    void FormActivate(int numReg, bool cliente);
+
     int Salvato = 0;
 
-    void FormActivate(); // loads the document
     void i2Change();     // an amount typed: the first takes what the others leave
     void BSalvaClick();
     void BtnCloseClick();
@@ -38,6 +41,10 @@ class TFGestPag1 : public QDialog {
     void showEvent(QShowEvent *event) override;
 
   private:
+    void carica(); // loads the document given
+
+    int NumReg = 0;
+    bool IsCliente = true;
     PianoRate m_piano;
     bool m_caricamento = false;
 };

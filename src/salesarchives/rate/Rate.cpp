@@ -2,6 +2,7 @@
 
 #include "db/Reader.h"
 #include "db/Table.h"
+#include "foundation/printing/Stampa.h"
 #include "foundation/shared/Routines.h"
 #include "platform/Canvas.h"
 #include "platform/FittedColumn.h"
@@ -137,7 +138,12 @@ QStringList BuildRate(db::Database &db, bool IsCliente)
                 if (k > 0 && attive[k])
                     ++n;
             }
-            QString numero;
+            // What every instalment of the document shares, read once for the document.
+            QString numero, numeroScritto, testoNome, testoData;
+            double valoreCodice = 0, valoreAgente = 0, valoreNumReg = 0;
+            QString testoCodice;
+            bool codiceNumero = false;
+            bool letto = false;
             for (int k = 0; k < 4; ++k) {
                 if (!attive[k])
                     continue;
@@ -153,21 +159,33 @@ QStringList BuildRate(db::Database &db, bool IsCliente)
                         << QStringLiteral("Errore Data Rata N°%1\r in Fattura N°%2").arg(k + 1).arg(numero);
                     continue;
                 }
+                if (!letto) {
+                    letto = true;
+                    testoNome = nome.asString();
+                    // The code is a number: stored as one, without reading the text back as a number.
+                    testoCodice = codice.asString();
+                    qint64 numeroCodice = 0;
+                    codiceNumero = LeggiIntero(testoCodice, numeroCodice);
+                    valoreCodice = double(numeroCodice);
+                    if (IsCliente)
+                        valoreAgente = agente.asFloat();
+                    valoreNumReg = numReg.asFloat();
+                    numeroScritto = numero.left(10);
+                    testoData = dataFat.asString();
+                }
                 nuovaRiga();
-                rNome.setString(nome.asString());
-                // The code is a number: stored as one, without reading the text back as a number.
-                const QString testoCodice = codice.asString();
-                qint64 numeroCodice = 0;
-                if (LeggiIntero(testoCodice, numeroCodice))
-                    rDitta.setFloat(double(numeroCodice));
+                rNome.setString(testoNome);
+                if (codiceNumero)
+                    rDitta.setFloat(valoreCodice);
                 else
                     rDitta.setString(testoCodice);
                 if (IsCliente)
-                    rAgente.setFloat(agente.asFloat());
-                rNumReg.setFloat(numReg.asFloat());
-                rNumero.setString(numero.left(10));
-                rData.setString(dataFat.asString());
-                rNumRata.setString(QStringLiteral("%1/%2").arg(k + 1).arg(n));
+                    rAgente.setFloat(valoreAgente);
+                rNumReg.setFloat(valoreNumReg);
+                rNumero.setString(numeroScritto);
+                rData.setString(testoData);
+                const QChar numeroRata[3] = {QChar(u'1' + k), QChar(u'/'), QChar(u'0' + n)};
+                rNumRata.setString(QString(numeroRata, 3));
                 rRData.setDate(scadenza);
                 const double importo = prata[k].asFloat();
                 rPData.setFloat(negativo ? -importo : importo);
@@ -296,12 +314,7 @@ void DisegnaRate(plat::Canvas &c, db::Table &rate, const IntestazioneRate &intes
     c.setBold(true);
     c.setItalic(false);
     int h = c.textHeight(QStringLiteral("X"));
-    int y = 100;
-    centrato(y, intestazione.ragione);
-    y += h;
-    c.setFontSize(10);
-    centrato(y, intestazione.ragion2);
-    y += h;
+    int y = RigheDitta(c, W / 2, 100, intestazione.ragione, intestazione.ragion2);
     centrato(y, intestazione.titolo);
     y += 2 * h;
     if (!intestazione.agente.isEmpty()) {
