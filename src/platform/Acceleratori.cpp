@@ -524,12 +524,14 @@ void daiLettere(const QList<Voce> &v, const QList<int> &indici, Prese &prese, QH
 }
 
 // A window with more controls that must show a letter, seen together on one of its pages, than
-// keys: the option buttons of each titled box give their letters up to the box's title.
-void opzioniPerRiquadro(QWidget *schermo, qsizetype liberi)
+// keys: the option buttons of each titled box give their letters up to the box's title. Returns
+// the screen's controls as they then stand.
+QList<Voce> opzioniPerRiquadro(QWidget *schermo, qsizetype liberi)
 {
     for (QGroupBox *g : schermo->findChildren<QGroupBox *>())
         g->setProperty("zestOpzioni", QVariant());
-    QList<Voce> v = voci(schermo);
+    const QList<Voce> tutte = voci(schermo);
+    QList<Voce> v = tutte;
     v.removeIf([](const Voce &voce) { return !voce.obbligata(); });
     qsizetype obbligate = 0;
     for (const Voce &voce : v)
@@ -537,7 +539,7 @@ void opzioniPerRiquadro(QWidget *schermo, qsizetype liberi)
                                  return insieme(voce.vista, altra.vista);
                              }));
     if (obbligate <= liberi)
-        return;
+        return tutte; // nothing moved: the controls are those just read
     for (QGroupBox *g : schermo->findChildren<QGroupBox *>()) {
         if (!delloSchermo(g, schermo) || g->isCheckable() || lettere(g->title()).isEmpty())
             continue;
@@ -555,6 +557,27 @@ void opzioniPerRiquadro(QWidget *schermo, qsizetype liberi)
             opzione.mostra(opzione.base(), QChar());
         }
     }
+    return voci(schermo);
+}
+
+// The controls of `v` whose coming into view or being enabled changes the letters, and the fields
+// their captions name.
+QList<QWidget *> controlliDi(const QList<Voce> &v)
+{
+    QList<QWidget *> w;
+    QSet<const QWidget *> visti;
+    const auto aggiungi = [&](QWidget *x) {
+        if (!visti.contains(x)) {
+            visti.insert(x);
+            w << x;
+        }
+    };
+    for (const Voce &voce : v) {
+        aggiungi(voce.w);
+        if (const auto *l = qobject_cast<QLabel *>(voce.w))
+            aggiungi(l->buddy());
+    }
+    return w;
 }
 
 } // namespace
@@ -607,17 +630,21 @@ void SegnaRiposo(QWidget *schermo)
 
 void AssegnaAcceleratori(QWidget *schermo, bool daCapo)
 {
+    AssegnaLettere(schermo, daCapo);
+}
+
+QList<QWidget *> AssegnaLettere(QWidget *schermo, bool daCapo)
+{
     if (!schermo)
-        return;
+        return {};
     Prese prese;
     const QList<QChar> riservate = lettereDellaFinestraPrincipale(schermo);
     for (const QChar c : riservate)
         prese.prendi(c, {});
 
     trovaDidascalie(schermo);
-    if (daCapo)
-        opzioniPerRiquadro(schermo, kTasti.size() - riservate.size());
-    const QList<Voce> v = voci(schermo);
+    const QList<Voce> v =
+        daCapo ? opzioniPerRiquadro(schermo, kTasti.size() - riservate.size()) : voci(schermo);
     QHash<int, QChar> lettera;
     // The letters held are kept, whatever the control's state.
     for (int i = 0; i < v.size(); ++i) {
@@ -674,18 +701,7 @@ void AssegnaAcceleratori(QWidget *schermo, bool daCapo)
         v[i].tieni(c);
         v[i].mostra(v[i].base(), c);
     }
-}
-
-QList<QWidget *> ControlliConLettera(QWidget *schermo)
-{
-    QList<QWidget *> w;
-    for (const Voce &voce : voci(schermo)) {
-        if (!w.contains(voce.w))
-            w << voce.w;
-        if (const auto *l = qobject_cast<QLabel *>(voce.w); l && !w.contains(l->buddy()))
-            w << l->buddy();
-    }
-    return w;
+    return controlliDi(v);
 }
 
 } // namespace plat

@@ -10,8 +10,9 @@ class QWidget;
 
 namespace plat {
 
-// The controls whose coming into view or being enabled changes the letters of `schermo`.
-QList<QWidget *> ControlliConLettera(QWidget *schermo);
+// AssegnaAcceleratori (Tasti.h), giving the controls whose coming into view or being enabled
+// changes the letters of `schermo`, read in the same walk of the screen.
+QList<QWidget *> AssegnaLettere(QWidget *schermo, bool daCapo);
 
 // The main window's work panel (InstallaPila); null before there is one.
 QWidget *PannelloDiLavoro();

@@ -86,7 +86,8 @@ bool cambiata(const Istantanea &prima, const Istantanea &ora)
 
 class TastiSchermo : public QObject {
   public:
-    TastiSchermo(QWidget *schermo, Tasti tasti) : QObject(schermo), m_schermo(schermo), m_tasti(std::move(tasti))
+    TastiSchermo(QWidget *schermo, Tasti tasti)
+        : QObject(schermo), m_schermo(schermo), m_tasti(std::move(tasti))
     {
         setObjectName(QStringLiteral("TastiSchermo"));
         schermo->installEventFilter(this);
@@ -186,8 +187,7 @@ class TastiSchermo : public QObject {
   private:
     void assegna(bool daCapo = false)
     {
-        AssegnaAcceleratori(m_schermo, daCapo);
-        for (QWidget *w : ControlliConLettera(m_schermo))
+        for (QWidget *w : AssegnaLettere(m_schermo, daCapo))
             w->installEventFilter(this);
     }
 
