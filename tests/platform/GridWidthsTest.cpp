@@ -69,6 +69,17 @@ class GridWidths : public ::testing::Test {
         return {codice, nome, importo};
     }
 
+    // The list as a screen shows it: whole rows chosen, on the table, 330 x 300.
+    void mostra(DBGrid &g)
+    {
+        g.setReadOnly(true);
+        g.setRowSelect(true);
+        g.setDataSource(t.get());
+        g.setColumns(colonne());
+        g.resize(330, 300);
+        g.show();
+    }
+
     TempFolder tmp;
     std::unique_ptr<db::Database> base;
     std::unique_ptr<db::Table> t;
@@ -105,12 +116,7 @@ TEST_F(GridWidths, EveryRowOfTheListReadsWholeAndFiguresStayInView)
         SCOPED_TRACE(k.caso);
         riempi(k);
         DBGrid g(QStringLiteral("g1"));
-        g.setReadOnly(true);
-        g.setRowSelect(true);
-        g.setDataSource(t.get());
-        g.setColumns(colonne());
-        g.resize(330, 300);
-        g.show();
+        mostra(g);
         QCoreApplication::processEvents();
         ASSERT_EQ(g.model()->rowCount(), Righe);
         ASSERT_LT(g.rowAt(g.viewport()->height() - 1), k.riga) << "the long name starts out of view";
@@ -166,12 +172,7 @@ TEST_F(GridWidths, ALongerNameAnotherFilterBringsInReadsWhole)
     const QString lungo = QStringLiteral("LAMPADINA A TESTA SVASATA ALOGENA 12V");
     riempi({"", 250, lungo, true});
     DBGrid g(QStringLiteral("g1"));
-    g.setReadOnly(true);
-    g.setRowSelect(true);
-    g.setDataSource(t.get());
-    g.setColumns(colonne());
-    g.resize(330, 300);
-    g.show();
+    mostra(g);
     const db::Filter soloCorti = db::Filter::eq(QStringLiteral("NOME"), QStringLiteral("Rossi Mario"));
     const struct {
         const char *caso;
@@ -214,12 +215,7 @@ TEST_F(GridWidths, ARowMadeLongerOnTheSameRowsIsMeasuredAgain)
     t->post();
     t->first();
     DBGrid g(QStringLiteral("g1"));
-    g.setReadOnly(true);
-    g.setRowSelect(true);
-    g.setDataSource(t.get());
-    g.setColumns(colonne());
-    g.resize(330, 300);
-    g.show();
+    mostra(g);
     const db::Filter tutte = db::Filter::gt(QStringLiteral("IMPORTO"), 0);
     t->setFilter(tutte);
     QCoreApplication::processEvents();

@@ -22,6 +22,34 @@
 
 namespace {
 
+// The list's orders, each with the query that orders the articles the same way.
+struct OrdineListino {
+    SceltaArticoli::Ordine ordine;
+    bool perBarcode;
+    const char *righe;
+};
+const OrdineListino OrdiniListino[] = {
+    {SceltaArticoli::Descrizione, false, "Order by Articoli.DESCRIZION"},
+    {SceltaArticoli::Codice, false, "Order by Articoli.CODEDUE"},
+    {SceltaArticoli::Codice, true, "Order by Articoli.BARCODE"},
+    {SceltaArticoli::Fornitore, false, "Order by Articoli.FORNITORE, Articoli.DESCRIZION"},
+    {SceltaArticoli::Categoria, false, "Order by Articoli.CATEGORIA, Articoli.DESCRIZION"},
+};
+
+// The article codes in the order the engine's own query gives them.
+QStringList CodiciDellaQuery(const char *ordine)
+{
+    db::Query q(&FDB->Database);
+    q.add(QStringLiteral("Select * from Articoli"));
+    q.add(QLatin1String(ordine));
+    db::Table risultato(&FDB->Database);
+    q.open(risultato);
+    QStringList codici;
+    for (risultato.first(); !risultato.eof(); risultato.next())
+        codici << risultato.fieldByName("CODICE").asString();
+    return codici;
+}
+
 class ListinoTest : public StampeFixture {
   protected:
     void SetUp() override
@@ -124,26 +152,8 @@ TEST_F(ListinoTest, OrderIsTheQueryOrder)
         ASSERT_TRUE(t.locate(QStringLiteral("CODICE"), QStringLiteral("11")));
         t.deleteRecord();
     }
-    const struct {
-        SceltaArticoli::Ordine ordine;
-        bool perBarcode;
-        const char *righe;
-    } casi[] = {
-        {SceltaArticoli::Descrizione, false, "Order by Articoli.DESCRIZION"},
-        {SceltaArticoli::Codice, false, "Order by Articoli.CODEDUE"},
-        {SceltaArticoli::Codice, true, "Order by Articoli.BARCODE"},
-        {SceltaArticoli::Fornitore, false, "Order by Articoli.FORNITORE, Articoli.DESCRIZION"},
-        {SceltaArticoli::Categoria, false, "Order by Articoli.CATEGORIA, Articoli.DESCRIZION"},
-    };
-    for (const auto &c : casi) {
-        db::Query q(&FDB->Database);
-        q.add(QStringLiteral("Select * from Articoli"));
-        q.add(QLatin1String(c.righe));
-        db::Table risultato(&FDB->Database);
-        q.open(risultato);
-        QStringList atteso;
-        for (risultato.first(); !risultato.eof(); risultato.next())
-            atteso << risultato.fieldByName("CODICE").asString();
+    for (const OrdineListino &c : OrdiniListino) {
+        const QStringList atteso = CodiciDellaQuery(c.righe);
         SceltaArticoli s;
         s.ordine = c.ordine;
         PercorsoArticoli p(FDB->Database, s, c.perBarcode);
@@ -181,27 +191,9 @@ TEST_F(ListinoTest, LongListKeepsTheQueryOrderPastItsFirstPages)
             t.deleteRecord();
         }
     }
-    const struct {
-        SceltaArticoli::Ordine ordine;
-        bool perBarcode;
-        const char *righe;
-    } casi[] = {
-        {SceltaArticoli::Descrizione, false, "Order by Articoli.DESCRIZION"},
-        {SceltaArticoli::Codice, false, "Order by Articoli.CODEDUE"},
-        {SceltaArticoli::Codice, true, "Order by Articoli.BARCODE"},
-        {SceltaArticoli::Fornitore, false, "Order by Articoli.FORNITORE, Articoli.DESCRIZION"},
-        {SceltaArticoli::Categoria, false, "Order by Articoli.CATEGORIA, Articoli.DESCRIZION"},
-    };
-    for (const auto &c : casi) {
+    for (const OrdineListino &c : OrdiniListino) {
         SCOPED_TRACE(c.righe);
-        db::Query q(&FDB->Database);
-        q.add(QStringLiteral("Select * from Articoli"));
-        q.add(QLatin1String(c.righe));
-        db::Table risultato(&FDB->Database);
-        q.open(risultato);
-        QStringList atteso;
-        for (risultato.first(); !risultato.eof(); risultato.next())
-            atteso << risultato.fieldByName("CODICE").asString();
+        const QStringList atteso = CodiciDellaQuery(c.righe);
         ASSERT_EQ(atteso.size(), 703);
         SceltaArticoli s;
         s.ordine = c.ordine;
