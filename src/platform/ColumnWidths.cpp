@@ -90,4 +90,14 @@ std::vector<int> ShareColumnWidths(const std::vector<ColumnNeed> &columns, int r
     return widths;
 }
 
+std::vector<int> PiuPesanti(std::vector<std::pair<double, int>> &pesi, int count)
+{
+    const auto fine = pesi.begin() + std::min<std::ptrdiff_t>(count, std::ptrdiff_t(pesi.size()));
+    std::partial_sort(pesi.begin(), fine, pesi.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<int> posizioni;
+    for (auto it = pesi.begin(); it != fine; ++it)
+        posizioni.push_back(it->second);
+    return posizioni;
+}
+
 } // namespace plat

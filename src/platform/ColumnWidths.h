@@ -13,6 +13,7 @@
 // smaller type (WholeFigureDelegate); a name that cannot be whole even in the smallest type ends
 // in "…".
 
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -27,5 +28,9 @@ struct ColumnNeed {
 
 // The widths of `columns` sharing `room` pixels by the rule above.
 std::vector<int> ShareColumnWidths(const std::vector<ColumnNeed> &columns, int room);
+
+// Texts weighed by their letters' advances summed (weight, position): the positions of the
+// `count` heaviest, heaviest first, the only ones worth laying out to find the widest.
+std::vector<int> PiuPesanti(std::vector<std::pair<double, int>> &pesi, int count);
 
 } // namespace plat

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ColumnWidths.h"
 #include "FieldLink.h"
 #include "QuietCursor.h"
 #include "TypedNumber.h"
@@ -302,11 +303,7 @@ std::vector<QStringList> CursorModel::widestTexts(int count, const std::array<do
             if (fields[c] < 0)
                 continue;
             w.sized[c] = true;
-            auto &p = pesi[size_t(fields[c])];
-            const auto fine = p.begin() + std::min<std::ptrdiff_t>(count, std::ptrdiff_t(p.size()));
-            std::partial_sort(p.begin(), fine, p.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-            for (auto it = p.begin(); it != fine; ++it)
-                w.rows[c].push_back(it->second);
+            w.rows[c] = PiuPesanti(pesi[size_t(fields[c])], count);
         }
         m_widest = std::move(w);
     }

@@ -12,6 +12,7 @@
 #include "foundation/startup/Finestra.h"
 #include "platform/BusyCursor.h"
 #include "platform/CampoData.h"
+#include "platform/ColumnWidths.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
@@ -124,10 +125,8 @@ class ComboNomi : public QComboBox {
                     w += c.unicode() < 256 ? avanzo[c.unicode()] : fm.horizontalAdvance(c);
                 pesi.emplace_back(w, i);
             }
-            const auto fine = pesi.begin() + std::min<std::ptrdiff_t>(8, std::ptrdiff_t(pesi.size()));
-            std::partial_sort(pesi.begin(), fine, pesi.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-            for (auto it = pesi.begin(); it != fine; ++it)
-                sh.setWidth(std::max(sh.width(), fm.boundingRect(itemText(it->second)).width()));
+            for (const int i : plat::PiuPesanti(pesi, 8))
+                sh.setWidth(std::max(sh.width(), fm.boundingRect(itemText(i)).width()));
         }
         sh.setHeight(std::max(qCeil(QFontMetricsF(fm).height()), 14) + 2);
         QStyleOptionComboBox opt;
