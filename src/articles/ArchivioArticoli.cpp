@@ -5,6 +5,7 @@
 #include "CodiciArticolo.h"
 #include "foundation/shared/Giacenze.h"
 #include "SchedaLavoro.h"
+#include "db/Reader.h"
 #include "db/Table.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
@@ -13,9 +14,11 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
+#include <QDate>
 #include <QLocale>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -187,19 +190,60 @@ bool ArticoloConCarichi(db::Database &db, const QString &barcode)
     return righe.findKey(barcode);
 }
 
+namespace {
+
+// What the last fill of SSCORTA was made from and what it left: while the articles, the stock,
+// the filter and order of the rows taken and SSCORTA itself are all as they were (each table
+// looked at as a read does, so another program's write counts), a fill would write the same
+// bytes again, and it is not made.
+struct SottoscortaFatta {
+    db::Reader::Stamp articoli, scorta;
+    db::Filter filtro; // held, so the same filter is the same object
+    QString ordine;
+    QDate giorno; // the file's header carries the day of its last write
+    std::vector<double> accum1, accum2;
+};
+std::optional<SottoscortaFatta> s_sottoscorta;
+
+bool stessaGiacenza(const SottoscortaFatta &f)
+{
+    return std::equal(f.accum1.begin(), f.accum1.end(), std::begin(Accum1), std::end(Accum1)) &&
+           std::equal(f.accum2.begin(), f.accum2.end(), std::begin(Accum2), std::end(Accum2));
+}
+
+} // namespace
+
 bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
 {
     const db::Bookmark qui = articoli.bookmark();
     try {
         db::Table scorta(&db, QStringLiteral("SSCORTA"));
         scorta.open();
-        // The work table emptied and filled in one save.
-        db::SaveScope salva(db, QStringLiteral("articoli sotto scorta"));
-        scorta.emptyTable();
         db::Table lettore(&db, QStringLiteral("ARTICOLI"), articoli.indexName());
+        lettore.setReadOnly(true);
         lettore.open();
         if (!articoli.filter().isEmpty())
             lettore.setFilter(articoli.filter());
+        lettore.lookAtFile();
+        scorta.lookAtFile();
+        const SottoscortaFatta *f = s_sottoscorta ? &*s_sottoscorta : nullptr;
+        if (f && f->articoli == db::Reader::stampOf(lettore) && f->scorta == db::Reader::stampOf(scorta) &&
+            f->filtro.root() == articoli.filter().root() && f->ordine == articoli.indexName() &&
+            f->giorno == QDate::currentDate() && stessaGiacenza(*f)) {
+            // The articles the list is made from count as read by the screen, as the walk would
+            // have read them.
+            if (lettore.filter().isEmpty())
+                db::Reader::noteAllRead(lettore);
+            else
+                for (lettore.first(); !lettore.eof(); lettore.next()) {
+                }
+            return true;
+        }
+        s_sottoscorta.reset();
+        const db::Reader::Stamp letti = db::Reader::stampOf(lettore);
+        // The work table emptied and filled in one save.
+        db::SaveScope salva(db, QStringLiteral("articoli sotto scorta"));
+        scorta.emptyTable();
         // Each column found once, not at every row: on 20,000 articles the names cost more than
         // the values.
         const db::Field codice = lettore.fieldByName(campo("CODICE")), carico = lettore.fieldByName(campo("CARICO")),
@@ -259,6 +303,14 @@ bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
             scorta.post();
         }
         salva.commit();
+        if (db::Reader::stampOf(lettore) == letti) // not read again meanwhile: the list is theirs
+            s_sottoscorta = SottoscortaFatta{letti,
+                                             db::Reader::stampOf(scorta),
+                                             articoli.filter(),
+                                             articoli.indexName(),
+                                             QDate::currentDate(),
+                                             {std::begin(Accum1), std::end(Accum1)},
+                                             {std::begin(Accum2), std::end(Accum2)}};
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return false;

@@ -33,6 +33,68 @@ std::unique_ptr<db::Table> cursoreArticoli(db::Table &articoli)
 
 } // namespace
 
+namespace {
+
+// The columns the figures are read from, looked up once for a walk over every row.
+struct CampiInventario {
+    explicit CampiInventario(db::Table &t)
+        : carico(t.fieldByName(campo("CARICO"))), codice(t.fieldByName(campo("CODICE"))),
+          prezzo(t.fieldByName(campo("PREZZOACQ"))), sconto(t.fieldByName(campo("SCOACQ")))
+    {
+    }
+    db::Field carico, codice, prezzo, sconto;
+};
+
+// The article number as LeggiIntero reads the text: blanks, a sign and digits are read from the
+// bytes; anything else goes the long way.
+bool numeroArticolo(const db::CurrentRow &riga, const db::Field &codice, qint64 &n)
+{
+    QByteArrayView b = riga.bytes(codice);
+    while (!b.isEmpty() && b.front() == ' ')
+        b = b.sliced(1);
+    bool negativo = false;
+    QByteArrayView cifre = b;
+    if (!cifre.isEmpty() && (cifre.front() == '+' || cifre.front() == '-')) {
+        negativo = cifre.front() == '-';
+        cifre = cifre.sliced(1);
+    }
+    if (cifre.isEmpty() || b.size() > 18 ||
+        !std::all_of(cifre.begin(), cifre.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return LeggiIntero(riga.text(codice), n);
+    qint64 v = 0;
+    for (const char c : cifre)
+        v = v * 10 + (c - '0');
+    n = negativo ? -v : v;
+    return true;
+}
+
+RigaInventario rigaInventario(const db::CurrentRow &riga, const CampiInventario &c)
+{
+    RigaInventario r;
+    const double carico = riga.number(c.carico);
+    qint64 n = 0;
+    if (!numeroArticolo(riga, c.codice, n)) {
+        r.conPrecedente = r.conGiacenza = r.conScarico = true;
+        r.precedente = r.giacenza = carico;
+        return r;
+    }
+    if (n < 0 || n >= 30000)
+        return r;
+    r.conPrecedente = r.conCarico = r.conScarico = r.conGiacenza = true;
+    r.precedente = carico + Accum3[n];
+    r.carico = Accum1[n];
+    r.scarico = Accum2[n];
+    r.giacenza = r.precedente + r.carico - r.scarico;
+    if (r.giacenza > 0) {
+        r.conPrezzo = true;
+        r.prezzo = riga.number(c.prezzo) * (1 - riga.number(c.sconto) * 0.01);
+        r.valore = r.giacenza * r.prezzo;
+    }
+    return r;
+}
+
+} // namespace
+
 RigaInventario LeggiRigaInventario(db::Table &t)
 {
     RigaInventario r;
@@ -72,9 +134,9 @@ TotaliInventario SommaInventario(db::Table &articoli)
 {
     TotaliInventario s;
     auto t = cursoreArticoli(articoli);
-    for (t->first(); !t->eof(); t->next()) {
-        s.aggiungi(LeggiRigaInventario(*t));
-    }
+    const CampiInventario campi(*t);
+    for (t->first(); !t->eof(); t->next())
+        s.aggiungi(rigaInventario(t->row(), campi));
     return s;
 }
 
