@@ -5,6 +5,7 @@
 #include "CodiciArticolo.h"
 #include "foundation/shared/Giacenze.h"
 #include "SchedaLavoro.h"
+#include "db/Dbf.h"
 #include "db/Reader.h"
 #include "db/Table.h"
 #include "foundation/startup/ConfigGlobals.h"
@@ -18,6 +19,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -182,6 +184,27 @@ int DuplicaArticolo(db::Database &db, db::Table &articoli, bool barcodeAutomatic
     }
 }
 
+bool NumeroArticolo(const db::CurrentRow &riga, const db::Field &codice, qint64 &n)
+{
+    QByteArrayView b = riga.bytes(codice);
+    while (!b.isEmpty() && b.front() == ' ')
+        b = b.sliced(1);
+    bool negativo = false;
+    QByteArrayView cifre = b;
+    if (!cifre.isEmpty() && (cifre.front() == '+' || cifre.front() == '-')) {
+        negativo = cifre.front() == '-';
+        cifre = cifre.sliced(1);
+    }
+    if (cifre.isEmpty() || b.size() > 18 ||
+        !std::all_of(cifre.begin(), cifre.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return LeggiIntero(riga.text(codice), n);
+    qint64 v = 0;
+    for (const char c : cifre)
+        v = v * 10 + (c - '0');
+    n = negativo ? -v : v;
+    return true;
+}
+
 bool ArticoloConCarichi(db::Database &db, const QString &barcode)
 {
     if (barcode.trimmed().isEmpty())
@@ -249,7 +272,7 @@ bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
         // the values.
         const db::Field codice = lettore.fieldByName(campo("CODICE")), carico = lettore.fieldByName(campo("CARICO")),
                         minima = lettore.fieldByName(campo("SCORTA"));
-        db::Field deposito = scorta.fieldByName(campo("DEPOSITO"));
+        const db::FieldDef &deposito = scorta.fieldByName(campo("DEPOSITO")).def();
         std::vector<std::pair<db::Field, db::Field>> copie;
         for (const char *c : {"CODICE", "NUMFOR", "BARCODE", "CODEDUE", "DESCRIZION", "FORNITORE", "SCORTA",
                               "IMBALLO", "PREZZOACQ", "MISURA", "IVA"})
@@ -259,48 +282,73 @@ bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
         std::vector<bool> numeri;
         for (const auto &[da, a] : copie)
             numeri.push_back(da.def().isNumber() && a.def().isNumber());
+        // Each row is made in its bytes and handed over whole, each cell as the column's own
+        // setter would lay it out.
+        const QString nome = scorta.file().tableName();
+        std::vector<char> nuova(size_t(scorta.file().recordLength()));
+        std::vector<std::pair<db::Field *, QString>> testiInCifre; // a figure column given a text
         for (lettore.first(); !lettore.eof(); lettore.next()) {
             const db::CurrentRow riga = lettore.row();
-            const QString testo = riga.text(codice);
             qint64 n = 0;
-            if (!LeggiIntero(testo, n) || n < 0 || n >= AccumSize)
-                throw db::DbError(QStringLiteral("'%1' non è un numero di articolo valido").arg(testo));
+            if (!NumeroArticolo(riga, codice, n) || n < 0 || n >= AccumSize)
+                throw db::DbError(QStringLiteral("'%1' non è un numero di articolo valido").arg(riga.text(codice)));
             const double giacenza = riga.number(carico) + Accum1[n] - Accum2[n];
             if (!(giacenza < riga.number(minima)))
                 continue;
-            scorta.append();
+            std::fill(nuova.begin(), nuova.end(), ' ');
+            char *r = nuova.data();
+            testiInCifre.clear();
             for (size_t k = 0; k < copie.size(); ++k) {
                 auto &[da, a] = copie[k];
+                const db::FieldDef &fa = a.def();
                 if (numeri[k]) {
                     const QByteArrayView b = riga.bytes(da);
-                    if (std::all_of(b.begin(), b.end(), [](char c) { return c == ' ' || c == '\0'; }))
-                        a.clear();
-                    else
-                        a.setFloat(riga.number(da));
+                    if (!std::all_of(b.begin(), b.end(), [](char c) { return c == ' ' || c == '\0'; }))
+                        db::cell::setNumber(r, fa, riga.number(da), nome);
                     continue;
                 }
                 // A code of digits alone going to a figure column (the supplier's) has that
                 // value in any locale: it goes across as the value, without reading the text.
-                if (a.def().isNumber()) {
+                if (fa.isNumber()) {
                     QByteArrayView b = riga.bytes(da);
                     while (!b.isEmpty() && b.front() == ' ')
                         b = b.sliced(1);
                     if (!b.isEmpty() && b.size() <= 15 &&
                         std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-                        qint64 n = 0;
+                        qint64 v = 0;
                         for (const char c : b)
-                            n = n * 10 + (c - '0');
-                        a.setFloat(double(n));
+                            v = v * 10 + (c - '0');
+                        db::cell::setNumber(r, fa, double(v), nome);
+                        continue;
+                    }
+                }
+                // A text of plain ASCII to a text column: its bytes are the code page's, without
+                // the blanks, tabs and line ends around it, cut to the column.
+                if (fa.type == db::FieldType::Character && da.def().type == db::FieldType::Character) {
+                    QByteArrayView b = riga.bytes(da);
+                    if (std::all_of(b.begin(), b.end(), [](char c) { return uchar(c) < 0x80; })) {
+                        const auto bianco = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+                        while (!b.isEmpty() && bianco(b.front()))
+                            b = b.sliced(1);
+                        while (!b.isEmpty() && bianco(b.back()))
+                            b.chop(1);
+                        std::memcpy(r + fa.offset, b.data(), size_t(std::min<qsizetype>(b.size(), fa.width)));
                         continue;
                     }
                 }
                 const QString valore = riga.text(da).trimmed();
                 if (valore.isEmpty())
-                    a.clear();
+                    continue; // blank
+                if (fa.type == db::FieldType::Character)
+                    db::cell::setText(r, fa, valore);
                 else
-                    a.setString(valore);
+                    testiInCifre.emplace_back(&a, valore);
             }
-            deposito.setFloat(giacenza);
+            db::cell::setNumber(r, deposito, giacenza, nome);
+            scorta.append();
+            scorta.setRowBytes({nuova.data(), qsizetype(nuova.size())});
+            for (auto &[campoCifre, valore] : testiInCifre)
+                campoCifre->setString(valore); // its reading of the number and its message
             scorta.post();
         }
         salva.commit();

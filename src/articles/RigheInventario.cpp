@@ -45,35 +45,12 @@ struct CampiInventario {
     db::Field carico, codice, prezzo, sconto;
 };
 
-// The article number as LeggiIntero reads the text: blanks, a sign and digits are read from the
-// bytes; anything else goes the long way.
-bool numeroArticolo(const db::CurrentRow &riga, const db::Field &codice, qint64 &n)
-{
-    QByteArrayView b = riga.bytes(codice);
-    while (!b.isEmpty() && b.front() == ' ')
-        b = b.sliced(1);
-    bool negativo = false;
-    QByteArrayView cifre = b;
-    if (!cifre.isEmpty() && (cifre.front() == '+' || cifre.front() == '-')) {
-        negativo = cifre.front() == '-';
-        cifre = cifre.sliced(1);
-    }
-    if (cifre.isEmpty() || b.size() > 18 ||
-        !std::all_of(cifre.begin(), cifre.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return LeggiIntero(riga.text(codice), n);
-    qint64 v = 0;
-    for (const char c : cifre)
-        v = v * 10 + (c - '0');
-    n = negativo ? -v : v;
-    return true;
-}
-
 RigaInventario rigaInventario(const db::CurrentRow &riga, const CampiInventario &c)
 {
     RigaInventario r;
     const double carico = riga.number(c.carico);
     qint64 n = 0;
-    if (!numeroArticolo(riga, c.codice, n)) {
+    if (!NumeroArticolo(riga, c.codice, n)) {
         r.conPrecedente = r.conGiacenza = r.conScarico = true;
         r.precedente = r.giacenza = carico;
         return r;

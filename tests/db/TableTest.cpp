@@ -873,3 +873,55 @@ TEST_F(TableTest, ARowReadWholeGivesWhatItsFieldsGive)
     t.close();
     EXPECT_THROW(t.row(), DbError);
 }
+
+// A row handed over in its bytes is stored as those bytes, found by the tags like a row set cell
+// by cell, read back by python3-dbfread; a row of the wrong length, a table with a memo column
+// and a cursor neither appending nor editing are refused, and nothing is written.
+TEST_F(TableTest, ARowHandedOverInItsBytesIsStoredAsTheyAre)
+{
+    DbfFile::create(dir.filePath(QStringLiteral("SCORTE.DBF")),
+                    {col("CODICE", FieldType::Character, 6), col("DESCR", FieldType::Character, 10),
+                     col("QTA", FieldType::Numeric, 8, 2)});
+    db.addTag(QStringLiteral("SCORTE"), {QStringLiteral("DESCR"), QStringLiteral("DESCR"), false});
+    Table t(&db, QStringLiteral("SCORTE"), QStringLiteral("DESCR"));
+    t.open();
+    // The deletion mark, then each cell as wide as its column.
+    const auto bytes = [](const char *codice, const char *descr, const char *qta) {
+        return QByteArray(" ") + QByteArray(codice).leftJustified(6) + QByteArray(descr).leftJustified(10) +
+               QByteArray(qta).rightJustified(8);
+    };
+    const QByteArray prima = bytes("12", "ZUCCHERO", "3.50");
+    const QByteArray seconda = bytes("7", "CAFF\xC8", "-1.25");
+    EXPECT_THROW(t.setRowBytes(prima), DbError); // not appending
+    for (const QByteArray &r : {prima, seconda}) {
+        t.append();
+        t.setRowBytes(r);
+        t.post();
+    }
+    t.append();
+    EXPECT_THROW(t.setRowBytes(prima.left(24)), DbError);
+    t.cancel();
+    t.first();
+    t.edit();
+    t.setRowBytes(bytes("7", "CAFF\xC8 TAZ", "-1.25"));
+    t.post();
+    QStringList inOrdine;
+    for (t.first(); !t.eof(); t.next())
+        inOrdine << t["DESCR"].asString() + QLatin1Char('/') + QString::number(t["QTA"].asFloat());
+    EXPECT_EQ(inOrdine.join(' ').toStdString(), "CAFFÈ TAZ/-1.25 ZUCCHERO/3.5");
+    const peers::Result r = peers::python(QStringLiteral(R"(
+import sys, dbfread
+for x in dbfread.DBF(sys.argv[1], encoding='cp1252'):
+    print(x['CODICE'], x['DESCR'], x['QTA'])
+)"),
+                                          {dir.filePath(QStringLiteral("SCORTE.DBF"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out).toStdString(), "12 ZUCCHERO 3.5\n7 CAFFÈ TAZ -1.25\n");
+
+    Table m(&db, QStringLiteral("ARCART_V"));
+    m.open();
+    m.append();
+    EXPECT_THROW(m.setRowBytes(QByteArray(m.file().recordLength(), ' ')), DbError);
+    m.cancel();
+    EXPECT_TRUE(m.isEmpty());
+}
