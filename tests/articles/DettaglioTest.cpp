@@ -432,6 +432,11 @@ const CambioSottoscorta kCambi[] = {
      "CAFFE 2 - | ZUCCHERO 1 -"},
 };
 
+void PrintTo(const CambioSottoscorta &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
 class DettaglioCambioTest : public DettaglioTest, public ::testing::WithParamInterface<CambioSottoscorta> {};
 
 } // namespace
