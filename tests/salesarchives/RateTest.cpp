@@ -17,6 +17,8 @@
 #include "salesarchives/rate/Gestpag1.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
@@ -312,6 +314,38 @@ TEST_F(Rate, EveryByteOfTheListIsWhatAnIndependentWriterMakesOfTheHeaders)
     }
     EXPECT_TRUE(BuildRate(FDB->Database, true).isEmpty());
     EXPECT_TRUE(byteUguali(true)); // over itself, one note changed
+}
+
+// A list's table of an older layout, its note a memo: every note is there, made afresh and made
+// again over itself (the row through its Field, the memo with it), as python3-dbfread reads it.
+TEST_F(Rate, AListWhoseNotesAreMemosHoldsEveryNote)
+{
+    const QString tabella3 = dir.dati() + QStringLiteral("/TABLE3.DBF");
+    std::vector<db::FieldDef> colonne = db::DbfFile::open(tabella3, true)->fields();
+    for (db::FieldDef &f : colonne)
+        if (f.name == QLatin1String("NOTE")) {
+            f.type = db::FieldType::Memo;
+            f.width = 10;
+        }
+    for (const QString &f : QDir(dir.dati()).entryList({QStringLiteral("TABLE3.*")}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(dir.dati() + QLatin1Char('/') + f));
+    db::DbfFile::create(tabella3, colonne);
+    for (int volta = 1; volta <= 2; ++volta) {
+        SCOPED_TRACE(volta);
+        EXPECT_TRUE(BuildRate(FDB->Database, true).isEmpty());
+        EXPECT_EQ(costruite(), attese(true));
+    }
+    // A note changed in the invoices, the list made over itself again.
+    {
+        db::Table t(&FDB->Database, QStringLiteral("VENDITE"), QStringLiteral("NUMREG"));
+        t.open();
+        ASSERT_TRUE(t.findKey(1));
+        t.edit();
+        t["NRATA1"].setString(QStringLiteral("Cambiata"));
+        t.post();
+    }
+    EXPECT_TRUE(BuildRate(FDB->Database, true).isEmpty());
+    EXPECT_EQ(costruite(), attese(true));
 }
 
 // The supplier list written over a longer customer list: the rows it reuses keep nothing of the
