@@ -286,7 +286,6 @@ bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
         // setter would lay it out.
         const QString nome = scorta.file().tableName();
         std::vector<char> nuova(size_t(scorta.file().recordLength()));
-        std::vector<std::pair<db::Field *, QString>> testiInCifre; // a figure column given a text
         for (lettore.first(); !lettore.eof(); lettore.next()) {
             const db::CurrentRow riga = lettore.row();
             qint64 n = 0;
@@ -297,7 +296,6 @@ bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
                 continue;
             std::fill(nuova.begin(), nuova.end(), ' ');
             char *r = nuova.data();
-            testiInCifre.clear();
             for (size_t k = 0; k < copie.size(); ++k) {
                 auto &[da, a] = copie[k];
                 const db::FieldDef &fa = a.def();
@@ -337,18 +335,12 @@ bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
                     }
                 }
                 const QString valore = riga.text(da).trimmed();
-                if (valore.isEmpty())
-                    continue; // blank
-                if (fa.type == db::FieldType::Character)
-                    db::cell::setText(r, fa, valore);
-                else
-                    testiInCifre.emplace_back(&a, valore);
+                if (!valore.isEmpty()) // else blank
+                    db::cell::putString(r, fa, valore, nome);
             }
             db::cell::setNumber(r, deposito, giacenza, nome);
             scorta.append();
-            scorta.setRowBytes({nuova.data(), qsizetype(nuova.size())});
-            for (auto &[campoCifre, valore] : testiInCifre)
-                campoCifre->setString(valore); // its reading of the number and its message
+            scorta.setRowBytes(nuova.data());
             scorta.post();
         }
         salva.commit();
