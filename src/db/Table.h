@@ -306,11 +306,6 @@ public:
     // Every row gone (file and memo file truncated). Other cursors on the table find it empty on
     // their next move; one of them still editing a row gets a DbError when it posts.
     void emptyTable();
-    // Inside a save (where saves are required): `count` whole rows laid side by side as the
-    // table's file holds them, appended in order, with the look at the file made once. For a work
-    // table refilled with many rows made from bytes. A row must be live (byte 0 blank) and its
-    // memo and picture cells blank; otherwise DbError and nothing is appended. Not while editing.
-    void appendRows(const char *rows, uint32_t count);
     void refresh();      // re-read view after outside changes
     // Looks at the table's file as a read does, without moving (a click on the row already shown):
     // changed by another program, the table is read again, readAgain follows, the owner is told.

@@ -191,36 +191,4 @@ void Table::emptyTable()
     emit afterScroll();
 }
 
-void Table::appendRows(const char *rows, uint32_t count)
-{
-    if (!active())
-        notOpen(d->tableName);
-    if (d->state != State::Browse)
-        throw DbError(QStringLiteral("Tabella %1: righe aggiunte durante una modifica").arg(d->st->name()));
-    refuseIfReadOnly(d->readOnly, *d->st);
-    refuseOutsideSave(d->db, *d->st);
-    if (count == 0)
-        return;
-    const size_t length = size_t(d->file().recordLength());
-    const std::vector<FieldDef> &fields = d->file().fields();
-    for (uint32_t i = 0; i < count; ++i) {
-        const char *row = rows + i * length;
-        bool sound = row[0] == ' ';
-        for (const FieldDef &f : fields)
-            if (f.isBlob() && !cell::isBlank(row, f))
-                sound = false;
-        if (!sound)
-            throw DbError(QStringLiteral("Tabella %1: riga %2 da aggiungere non valida").arg(d->st->name()).arg(i + 1));
-    }
-    d->st->verifyWrite();
-    uint32_t last = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        last = d->st->append(rows + i * length, true);
-    d->recno = last;
-    d->posVersion = 0;
-    d->eof = d->bof = false;
-    d->viewChanged();
-    emit afterScroll();
-}
-
 } // namespace db

@@ -21,8 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <string>
-#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,63 +105,7 @@ void copiaLavoro(const QString &from, const QString &to)
         ASSERT_TRUE(QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name)));
 }
 
-// Rows laid out as `file` holds them, one for each number: RIGA the number, TESTO "riga <n>".
-std::string righeInBytes(const DbfFile &file, const std::vector<int> &numeri)
-{
-    const size_t lung = size_t(file.recordLength());
-    std::string righe(lung * numeri.size(), ' ');
-    const FieldDef &riga = file.fields()[size_t(file.fieldIndex(QStringLiteral("RIGA")))];
-    const FieldDef &testo = file.fields()[size_t(file.fieldIndex(QStringLiteral("TESTO")))];
-    for (size_t i = 0; i < numeri.size(); ++i) {
-        const std::string n = std::to_string(numeri[i]), t = "riga " + n;
-        righe.replace(i * lung + size_t(riga.offset + riga.width) - n.size(), n.size(), n);
-        righe.replace(i * lung + size_t(testo.offset), t.size(), t);
-    }
-    return righe;
-}
-
 } // namespace
-
-TEST(EmptiedInASave, RowsLaidOutAsBytesAreAppendedInOrderWithTheirOrders)
-{
-    QTemporaryDir dir;
-    creaLavoro(dir.path(), 3);
-    Database db(dir.path());
-    db.addTag(QStringLiteral("LAVORO"), {QStringLiteral("RIGA"), QStringLiteral("RIGA"), false});
-    db.setSavesRequired(true);
-    Table t(&db, QStringLiteral("LAVORO"), QStringLiteral("RIGA"));
-    t.open();
-    {
-        Transaction tx(db);
-        t.emptyTable();
-        const std::string righe = righeInBytes(t.file(), {30, 10, 20});
-        t.appendRows(righe.data(), 3);
-        tx.commit();
-    }
-    // Stored in the order given, read in the order of the tag.
-    EXPECT_EQ(righeLavoro(dir.path(), "LAVORO"), (QStringList{"30|riga 30|None", "10|riga 10|None", "20|riga 20|None"}));
-    QStringList ordinate;
-    for (t.first(); !t.eof(); t.next())
-        ordinate << t["TESTO"].asString();
-    EXPECT_EQ(ordinate, (QStringList{"riga 10", "riga 20", "riga 30"}));
-    EXPECT_TRUE(t.findKey(20));
-    EXPECT_EQ(t["TESTO"].asString(), QStringLiteral("riga 20"));
-
-    // A row marked deleted or carrying a memo block is refused, and none of the rows goes in.
-    const Snapshot before = fileLavoro(dir.path());
-    const FieldDef &note = t.file().fields()[size_t(t.file().fieldIndex(QStringLiteral("NOTE")))];
-    std::string cancellata = righeInBytes(t.file(), {40, 41});
-    cancellata[t.file().recordLength()] = '*';
-    std::string conMemo = righeInBytes(t.file(), {40, 41});
-    conMemo.replace(size_t(t.file().recordLength() + note.offset + note.width - 1), 1, "1");
-    for (const std::string *righe : {&cancellata, &conMemo}) {
-        Transaction tx(db);
-        EXPECT_THROW(t.appendRows(righe->data(), 2), DbError);
-        tx.commit();
-        EXPECT_EQ(t.recordCount(), 3);
-        EXPECT_TRUE(same(fileLavoro(dir.path()), before));
-    }
-}
 
 TEST(EmptiedInASave, TheFilesHoldOnlyTheNewRowsAndTheMemoFileShrinks)
 {
@@ -313,11 +255,6 @@ TEST(SavesRequired, AWriteOutsideASaveIsRefusedAndWritesNothing)
          [&] {
              t.first();
              t.deleteRecord();
-         }},
-        {"rows laid out",
-         [&] {
-             const std::string righe = righeInBytes(t.file(), {7, 8});
-             t.appendRows(righe.data(), 2);
          }},
         {"emptied", [&] { t.emptyTable(); }},
         {"update",

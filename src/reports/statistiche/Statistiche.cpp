@@ -535,7 +535,11 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
     }
     db::Transaction tx(db, QStringLiteral("statistico vendite"));
     t5.emptyTable();
-    t5.appendRows(righe.data(), quante);
+    for (uint32_t i = 0; i < quante; ++i) {
+        t5.append();
+        t5.setRowBytes(righe.data() + i * lung);
+        t5.post();
+    }
     tx.commit();
     g_riempito = {fatto.firma, fatto.articoli, t5.rowsStamp()};
 }
