@@ -320,7 +320,7 @@ TEST_F(Statistiche, SumsFollowEveryChangeOfTheLineFiles)
     concordano(leggi());
 }
 
-// Line dates as the Part reads them: "dd/mm/yyyy" as typed, with days of one digit, impossible days
+// Line dates as the program reads them: "dd/mm/yyyy" as typed, with days of one digit, impossible days
 // and other texts counting as "10000000".
 TEST_F(Statistiche, LineDatesAreReadAsTheirKeys)
 {
