@@ -1,11 +1,15 @@
 #include "DBLookupCombo.h"
 
+#include "ColumnWidths.h"
 #include "QuietCursor.h"
 
 #include <QAbstractItemView>
 #include <QHash>
 #include <QKeyEvent>
 #include <QStringListModel>
+
+#include <algorithm>
+#include <array>
 
 namespace plat {
 
@@ -14,6 +18,8 @@ struct DBLookupCombo::Lista {
     db::Reader::Stamp stamp;
     QStringList valori;
     std::unique_ptr<QStringListModel> testi;
+    // The widest name's width, by the type it was measured in: found once for every box.
+    mutable QHash<QString, int> larghezze;
 };
 
 namespace {
@@ -35,7 +41,27 @@ QStringListModel *nessuna()
 
 } // namespace
 
-DBLookupCombo::DBLookupCombo(const QString &name, QWidget *parent) : DBComboBase(name, parent)
+// Each text weighed by its letters' advances, the few heaviest laid out.
+int LarghezzaPiuLarga(const QFontMetrics &fm, const QStringList &testi)
+{
+    std::array<double, 256> avanzo{};
+    for (int b = 0; b < 256; ++b)
+        avanzo[size_t(b)] = fm.horizontalAdvance(QChar(b));
+    std::vector<std::pair<double, int>> pesi;
+    pesi.reserve(size_t(testi.size()));
+    for (int i = 0; i < testi.size(); ++i) {
+        double w = 0;
+        for (const QChar c : testi.at(i))
+            w += c.unicode() < 256 ? avanzo[c.unicode()] : fm.horizontalAdvance(c);
+        pesi.emplace_back(w, i);
+    }
+    int larghezza = 0;
+    for (const int i : PiuPesanti(pesi, 8))
+        larghezza = std::max(larghezza, fm.boundingRect(testi.at(i)).width());
+    return larghezza;
+}
+
+DBLookupCombo::DBLookupCombo(const QString &name, QWidget *parent) : NomiMisurati(name, parent)
 {
     setModel(nessuna());
 }
@@ -268,6 +294,27 @@ void DBLookupCombo::refresh()
 {
     aggiorna(true);
     mostra();
+}
+
+bool DBLookupCombo::misuraPropria() const
+{
+    // What a combo fitted to its names at its first showing measures, over a list of plain texts;
+    // any other sizing is the combo's own.
+    return sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow && minimumContentsLength() == 0 &&
+           (model() == nessuna() || (m_lista && model() == m_lista->testi.get()));
+}
+
+int DBLookupCombo::larghezzaNomi(const QFontMetrics &fm) const
+{
+    // Kept with the shared list for each type: a box made afresh on the same list does not weigh
+    // it again.
+    const QString tipo = font().key() + QLatin1Char('@') + QString::number(logicalDpiY());
+    const auto kept = m_lista->larghezze.constFind(tipo);
+    if (kept != m_lista->larghezze.constEnd())
+        return *kept;
+    const int larghezza = LarghezzaPiuLarga(fm, m_lista->testi->stringList());
+    m_lista->larghezze.insert(tipo, larghezza);
+    return larghezza;
 }
 
 void DBLookupCombo::mostra()

@@ -4,6 +4,7 @@
 // cursor's rows by one column and writes the chosen row's key.
 
 #include "DBComboBase.h"
+#include "NomiMisurati.h"
 #include "db/Reader.h"
 
 #include <QPointer>
@@ -12,7 +13,7 @@
 
 namespace plat {
 
-class DBLookupCombo : public DBComboBase {
+class DBLookupCombo : public NomiMisurati<DBComboBase> {
     Q_OBJECT
   public:
     explicit DBLookupCombo(const QString &name, QWidget *parent = nullptr);
@@ -37,6 +38,9 @@ class DBLookupCombo : public DBComboBase {
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // As wide as the widest name of the list (NomiMisurati), over a list of plain texts.
+    bool misuraPropria() const override;
+    int larghezzaNomi(const QFontMetrics &fm) const override;
 
   public:
     struct Lista;
