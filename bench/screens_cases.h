@@ -313,12 +313,53 @@ inline std::vector<Case> allCases()
         c.before = {clickStep(QStringLiteral("FMain/pa"))};
         c.action = [](int) { click(QStringLiteral("FArchivio/b11")); };
         c.painted = QStringLiteral("FArcArticoli");
+        // The rows, and the stock column summed over every row (the stock counted beside the
+        // opening must be the whole count), against SQLite summing the same lines.
         c.read = [] {
-            return Figures{{QStringLiteral("#rows"),
-                            QString::number(gridRows(QStringLiteral("FArcArticoli/gArticoli")))}};
+            Figures f{{QStringLiteral("#rows"), QString::number(gridRows(QStringLiteral("FArcArticoli/gArticoli")))}};
+            auto *g = qobject_cast<QAbstractItemView *>(need(QStringLiteral("FArcArticoli/gArticoli")));
+            QAbstractItemModel *m = g ? g->model() : nullptr;
+            for (int col = 0; m && col < m->columnCount(); ++col) {
+                if (m->headerData(col, Qt::Horizontal).toString() != QLatin1String("Giacenza"))
+                    continue;
+                double totale = 0;
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    bool ok = false;
+                    const QString t = m->data(m->index(r, col)).toString();
+                    const double v = screenNumber(t, &ok);
+                    if (ok)
+                        totale += v;
+                    else if (!t.trimmed().isEmpty())
+                        return Figures{{QStringLiteral("#stock"), QStringLiteral("unreadable: ") + t}};
+                }
+                f.emplace_back(QStringLiteral("#stock"), QString::number(totale, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
+            }
+            return f;
         };
         c.yardstick = [](sqlite3 *s) {
-            return one(s, QStringLiteral("SELECT COUNT(*) FROM ARTICOLI"), {QStringLiteral("#rows")});
+            QStringList parti;
+            const auto parte = [&](const char *righe, const char *carico, const char *scarico) {
+                parti << QStringLiteral("SELECT CAST(CODICE AS INTEGER) AS c, %2 AS q1, %3 AS q2 FROM %1"
+                                        " WHERE CODICE = CAST(CODICE AS INTEGER) AND CODICE BETWEEN 0 AND 30000")
+                             .arg(QLatin1String(righe), QLatin1String(carico), QLatin1String(scarico));
+            };
+            parte("ARCART_A", "QUANTITA", "0.0");
+            parte("ARCART_C", "QUANTITA", "0.0");
+            parte("ARCART_R", "-QUANTITA", "0.0");
+            parte("ARCART_D", "0.0", "QUANTITA");
+            parte("ARCART_F", "0.0", "QUANTITA");
+            parte("ARCART_V", "0.0", "(CASE WHEN TIPO = 'N' THEN -QUANTITA ELSE QUANTITA END)");
+            parte("ARCART_B", "0.0", "QUANTITA");
+            // An article whose code is not a whole number shows its CARICO; one outside 0..29999 nothing.
+            return one(s,
+                       QStringLiteral("WITH s AS (SELECT c, TOTAL(q1) AS carichi, TOTAL(q2) AS scarichi FROM (%1)"
+                                      " GROUP BY c) SELECT COUNT(*), TOTAL(CASE WHEN a.CODICE <> CAST(a.CODICE"
+                                      " AS INTEGER) THEN IFNULL(a.CARICO, 0) WHEN CAST(a.CODICE AS INTEGER)"
+                                      " BETWEEN 0 AND 29999 THEN IFNULL(a.CARICO, 0) + IFNULL(s.carichi, 0)"
+                                      " - IFNULL(s.scarichi, 0) ELSE 0 END) FROM ARTICOLI a LEFT JOIN s"
+                                      " ON s.c = CAST(a.CODICE AS INTEGER)")
+                           .arg(parti.join(QStringLiteral(" UNION ALL "))),
+                       {QStringLiteral("#rows"), QStringLiteral("#stock")});
         };
         cases.push_back(c);
     }

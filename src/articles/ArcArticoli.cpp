@@ -1,6 +1,7 @@
 #include "ArcArticoli.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Dettaglio.h"
 #include "Etichette.h"
@@ -293,8 +294,22 @@ void TFArcArticoli::FormShow()
         else if (FConfig->rlistino3->isChecked())
             m_vista.set = 3;
     }
-    if (m_vista.conGiacenza())
-        ricalcolaGiacenze();
+    // The stock is counted from the line files while the articles are opened and their columns
+    // sized; the first stock figure read waits for the whole count.
+    std::optional<plat::BusyCursor> clessidra;
+    if (m_vista.conGiacenza()) {
+        clessidra.emplace();
+        AvviaGiacenze(*m_db, false, FConfig && opzione(FConfig->scaprev), plat::Clock::today().year());
+    }
+    const auto contate = [this] {
+        if (!m_vista.conGiacenza())
+            return;
+        try {
+            AttendiGiacenze();
+        } catch (const db::DbError &e) {
+            plat::dialogs().error(e.message());
+        }
+    };
     {
         const QSignalBlocker q1(rCategorie), q2(rFornitori), q3(rDescrizione), q4(rCodice), q5(rBarcode);
         rCategorie->setChecked(true);
@@ -307,6 +322,7 @@ void TFArcArticoli::FormShow()
         TArticoli->open();
         TArticoli->first();
     } catch (const db::DbError &e) {
+        contate();
         plat::dialogs().error(e.message());
         return;
     }
@@ -314,6 +330,7 @@ void TFArcArticoli::FormShow()
     colonne();
     gArticoli->setDataSource(TArticoli);
     ECercaChange();
+    contate();
 }
 
 void TFArcArticoli::ECercaChange()

@@ -79,7 +79,8 @@ bool GiacenzaArticolo(db::Table &t, double &giacenza)
         giacenza = carico;
         return true;
     }
-    if (n < 0 || n > 29999)
+    // A count that could not read every line table gives no stock, never the sum of some.
+    if (n < 0 || n > 29999 || !GiacenzePronte())
         return false;
     giacenza = carico + Accum1[n] - Accum2[n];
     return true;

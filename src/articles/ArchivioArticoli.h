@@ -26,8 +26,9 @@ struct VistaArticoli {
 // the purchase price in the purchase-price sets, list 3 otherwise) of the row a cursor is on.
 double PrezzoArticolo(db::Table &t, int colonna, const VistaArticoli &vista);
 
-// The stock of the row after CalcGiacenze(false): CARICO when the code is not a whole number;
-// false (nothing to show) for numbers outside 0..29999.
+// The stock of the row after CalcGiacenze(false) (or AvviaGiacenze: the count is waited for):
+// CARICO when the code is not a whole number; false (nothing to show) for numbers outside
+// 0..29999 and when the count failed.
 bool GiacenzaArticolo(db::Table &t, double &giacenza);
 
 // The titles of grid columns 3 to 5 of a column set.

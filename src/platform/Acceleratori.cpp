@@ -600,23 +600,39 @@ QChar Acceleratore(const QString &testo)
 // "Usci&ta"): they stay usable beside the screens of the panel, and no screen, of the panel or a
 // window of its own, gives them to another control, so that a key means one thing wherever the
 // screen was opened from.
+namespace {
+
+// The main window's buttons under `w` in the order findChildren gives them, past the work panel,
+// the screen and the windows of their own without entering them: the panel holds every screen
+// made, thousands of controls walked for nothing at each handing out.
+void lettereSotto(const QWidget *w, const QWidget *pannello, const QWidget *schermo, QList<QChar> &l)
+{
+    for (const QObject *o : w->children()) {
+        if (!o->isWidgetType())
+            continue;
+        const auto *figlio = static_cast<const QWidget *>(o);
+        if (figlio->isWindow() || figlio == pannello || figlio == schermo)
+            continue;
+        if (const auto *b = qobject_cast<const QAbstractButton *>(figlio); b && !b->isHidden()) {
+            QChar c = letteraDi(b->shortcut());
+            if (c.isNull())
+                c = Acceleratore(b->text());
+            if (!c.isNull() && !l.contains(c))
+                l << c;
+        }
+        lettereSotto(figlio, pannello, schermo, l);
+    }
+}
+
+} // namespace
+
 QList<QChar> lettereDellaFinestraPrincipale(const QWidget *schermo)
 {
     QList<QChar> l;
     const QWidget *pannello = PannelloDiLavoro();
     if (!pannello)
         return l;
-    const QWidget *principale = pannello->window();
-    for (const QAbstractButton *b : principale->findChildren<QAbstractButton *>()) {
-        if (b->window() != principale || pannello->isAncestorOf(b) || schermo == b ||
-            schermo->isAncestorOf(b) || b->isHidden())
-            continue;
-        QChar c = letteraDi(b->shortcut());
-        if (c.isNull())
-            c = Acceleratore(b->text());
-        if (!c.isNull() && !l.contains(c))
-            l << c;
-    }
+    lettereSotto(pannello->window(), pannello, schermo, l);
     return l;
 }
 

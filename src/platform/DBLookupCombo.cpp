@@ -1,11 +1,18 @@
 #include "DBLookupCombo.h"
 
+#include "ColumnWidths.h"
 #include "QuietCursor.h"
 
 #include <QAbstractItemView>
 #include <QHash>
 #include <QKeyEvent>
 #include <QStringListModel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QtMath>
+
+#include <algorithm>
+#include <array>
 
 namespace plat {
 
@@ -14,6 +21,8 @@ struct DBLookupCombo::Lista {
     db::Reader::Stamp stamp;
     QStringList valori;
     std::unique_ptr<QStringListModel> testi;
+    // The widest name's width, by the type it was measured in: found once for every box.
+    mutable QHash<QString, int> larghezze;
 };
 
 namespace {
@@ -31,6 +40,27 @@ QStringListModel *nessuna()
 {
     static QStringListModel *m = new QStringListModel;
     return m;
+}
+
+// The width of the widest of `testi` as a combo fitted to them finds it (the ink of each laid out
+// text): each weighed by its letters' advances, the few heaviest laid out.
+int LarghezzaPiuLarga(const QFontMetrics &fm, const QStringList &testi)
+{
+    std::array<double, 256> avanzo{};
+    for (int b = 0; b < 256; ++b)
+        avanzo[size_t(b)] = fm.horizontalAdvance(QChar(b));
+    std::vector<std::pair<double, int>> pesi;
+    pesi.reserve(size_t(testi.size()));
+    for (int i = 0; i < testi.size(); ++i) {
+        double w = 0;
+        for (const QChar c : testi.at(i))
+            w += c.unicode() < 256 ? avanzo[c.unicode()] : fm.horizontalAdvance(c);
+        pesi.emplace_back(w, i);
+    }
+    int larghezza = 0;
+    for (const int i : PiuPesanti(pesi, 8))
+        larghezza = std::max(larghezza, fm.boundingRect(testi.at(i)).width());
+    return larghezza;
 }
 
 } // namespace
@@ -268,6 +298,65 @@ void DBLookupCombo::refresh()
 {
     aggiorna(true);
     mostra();
+}
+
+bool DBLookupCombo::misuraPropria() const
+{
+    // What a combo fitted to its names at its first showing measures, over a list of plain texts;
+    // any other sizing is the combo's own.
+    return sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow && minimumContentsLength() == 0 &&
+           (model() == nessuna() || (m_lista && model() == m_lista->testi.get()));
+}
+
+QSize DBLookupCombo::misura() const
+{
+    if (m_misura.isValid())
+        return m_misura;
+    const QFontMetrics fm = fontMetrics();
+    QSize sh;
+    if (count() == 0) {
+        sh.setWidth(7 * fm.horizontalAdvance(u'x'));
+    } else {
+        const QString tipo = font().key() + QLatin1Char('@') + QString::number(logicalDpiY());
+        const auto kept = m_lista->larghezze.constFind(tipo);
+        const int larghezza =
+            kept != m_lista->larghezze.constEnd() ? *kept : LarghezzaPiuLarga(fm, m_lista->testi->stringList());
+        m_lista->larghezze.insert(tipo, larghezza);
+        sh.setWidth(larghezza);
+    }
+    sh.setHeight(std::max(qCeil(QFontMetricsF(fm).height()), 14) + 2);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    m_misura = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, sh, this);
+    return m_misura;
+}
+
+QSize DBLookupCombo::sizeHint() const
+{
+    return misuraPropria() ? misura() : QComboBox::sizeHint();
+}
+
+QSize DBLookupCombo::minimumSizeHint() const
+{
+    return misuraPropria() ? misura() : QComboBox::minimumSizeHint();
+}
+
+void DBLookupCombo::showEvent(QShowEvent *e)
+{
+    if (!m_mostrata) {
+        // Fitted to the names it has when first shown, as a combo is.
+        m_mostrata = true;
+        m_misura = QSize();
+        updateGeometry();
+    }
+    QComboBox::showEvent(e);
+}
+
+void DBLookupCombo::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        m_misura = QSize();
+    QComboBox::changeEvent(e);
 }
 
 void DBLookupCombo::mostra()

@@ -27,6 +27,12 @@ class DBLookupCombo : public DBComboBase {
     void reloadList(); // after the list's rows may have changed
     QString currentKey() const;
     void refresh() override;
+    // As wide as the widest name of the list, as a combo fitted to its names is; the width is
+    // found from the letters' advances of every name and the few widest laid out, and kept with
+    // the shared list for each type, so a box made afresh on the same list does not weigh it
+    // again.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
   protected:
     void showPopup() override;
@@ -37,6 +43,8 @@ class DBLookupCombo : public DBComboBase {
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
   public:
     struct Lista;
@@ -60,6 +68,12 @@ class DBLookupCombo : public DBComboBase {
     // The list shown, and what it was read from: the table's rows as they stood, in which order.
     std::shared_ptr<const Lista> m_lista;
     QString m_cercato; // what was typed since the box was entered
+    // The size for the names, found once as a fitted combo finds it: again at the first showing
+    // and at a change of type or style.
+    QSize misura() const;
+    bool misuraPropria() const; // sized by its names (no icons, no least length)
+    mutable QSize m_misura;
+    bool m_mostrata = false;
 };
 
 } // namespace plat

@@ -22,6 +22,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -29,6 +31,10 @@
 #include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolButton>
+
+#include <cstring>
+#include <map>
+#include <random>
 
 namespace {
 
@@ -401,6 +407,119 @@ TEST_F(ArcArticoliTest, StockColumnIsRecountedWhenTheInventoryCloses)
     archivio = nullptr;
     delete FInventario;
     FInventario = nullptr;
+}
+
+// The stock column of ten articles against python3-dbfread's sums over the line files, which hold
+// several blocks of rows each; then a quantity rewritten in place by another program
+// (python3-dbf, the file's time set back) and the archive opened again.
+TEST_F(ArcArticoliTest, StockColumnIsTheSumAnotherReaderMakesOfTheLineFiles)
+{
+    std::mt19937 rng(11);
+    for (int n = 1; n <= 10; ++n)
+        articolo(n, QStringLiteral("ARTICOLO %1").arg(n, 2, 10, QLatin1Char('0')),
+                 {{"CARICO", double(rng() % 50)}});
+    for (const char *name : {"ARCART_A", "ARCART_C", "ARCART_R", "ARCART_D", "ARCART_F", "ARCART_V", "ARCART_B"}) {
+        const int quante = std::strcmp(name, "ARCART_A") == 0 || std::strcmp(name, "ARCART_V") == 0 ? 2500 : 300;
+        db::Transaction tx(FDB->Database, QStringLiteral("righe di prova"));
+        db::Table t(&FDB->Database, QLatin1String(name));
+        t.open();
+        for (int i = 0; i < quante; ++i) {
+            t.append();
+            t["NUMREG"].setInteger(1 + i / 10);
+            t["CODICE"].setInteger(1 + int(rng() % 12)); // 11 and 12 name no article
+            t["QUANTITA"].setFloat(double(rng() % 400) / 2.0);
+            t["TIPO"].setString(rng() % 5 == 0 ? QStringLiteral("N") : QStringLiteral("F"));
+            t["DATAREG"].setString(QStringLiteral("01/02/20%1").arg(20 + rng() % 7));
+            t.post();
+        }
+        tx.commit();
+    }
+    FConfig->scaprev->setChecked(false);
+    const QString somme = QStringLiteral(R"py(
+import sys, dbfread
+dati = sys.argv[1]
+def table(name):
+    return dbfread.DBF(dati + '/' + name + '.DBF', encoding='cp1252')
+stock = {}
+for r in table('ARTICOLI'):
+    stock[int(r['CODICE'])] = r['CARICO'] or 0
+for name, sign in (('ARCART_A', 1), ('ARCART_C', 1), ('ARCART_R', -1), ('ARCART_D', -1),
+                   ('ARCART_F', -1), ('ARCART_V', -1), ('ARCART_B', -1)):
+    for r in table(name):
+        if r['CODICE'] in stock:
+            q = r['QUANTITA'] or 0
+            if name == 'ARCART_V' and r['TIPO'] == 'N':
+                q = -q
+            stock[r['CODICE']] += sign * q
+for code in sorted(stock):
+    print(code, repr(float(stock[code])))
+)py");
+    const auto confronta = [&] {
+        const peers::Result res = peers::python(somme, {dir.dati()});
+        ASSERT_EQ(res.exitCode, 0) << res.err.toStdString();
+        std::map<int, double> attese;
+        for (const QByteArray &line : res.out.split('\n'))
+            if (const QList<QByteArray> p = line.trimmed().split(' '); p.size() == 2)
+                attese[p[0].toInt()] = p[1].toDouble();
+        ASSERT_EQ(attese.size(), 10u);
+        ASSERT_EQ(archivio->gArticoli->model()->rowCount(), 10);
+        for (int r = 0; r < 10; ++r) { // by description: row r is article r + 1
+            QString shown = archivio->gArticoli->cellText(r, 5);
+            shown.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+            bool ok = false;
+            EXPECT_NEAR(shown.toDouble(&ok), attese[r + 1], 1e-9) << "article " << r + 1;
+            EXPECT_TRUE(ok) << archivio->gArticoli->cellText(r, 5).toStdString();
+        }
+    };
+    apri(4);
+    confronta();
+    delete archivio;
+    archivio = nullptr;
+
+    const peers::Result scritto = peers::python(QStringLiteral(R"py(
+import dbf, os, sys
+t = dbf.Table(sys.argv[1], codepage='cp1252')
+t.open(dbf.READ_WRITE)
+for rec in t:
+    if rec['codice'] == 3:
+        dbf.write(rec, quantita=1000)
+        break
+t.close()
+s = os.stat(sys.argv[1])
+os.utime(sys.argv[1], ns=(s.st_atime_ns, s.st_mtime_ns - 3600 * 10**9))
+)py"),
+                                                {dir.dati() + QStringLiteral("/ARCART_V.DBF")});
+    ASSERT_EQ(scritto.exitCode, 0) << scritto.err.toStdString();
+    apri(4);
+    confronta();
+}
+
+// A line file another program is still writing (its rows end before its header's count): the
+// owner is told, the stock column shows no figure rather than the sum of the other files, and the
+// file is left as it is.
+TEST_F(ArcArticoliTest, StockOfALineFileStillBeingWrittenIsNotShownInPart)
+{
+    articolo(1, QStringLiteral("CAFFÈ"), {{"CARICO", 2.0}});
+    for (const char *name : {"ARCART_A", "ARCART_F", "ARCART_F"}) {
+        db::Table l(&FDB->Database, QLatin1String(name));
+        l.open();
+        l.append();
+        l["NUMREG"].setInteger(1);
+        l["CODICE"].setInteger(1);
+        l["QUANTITA"].setFloat(5);
+        l["DATAREG"].setString(QStringLiteral("10/03/2026"));
+        l.post();
+    }
+    FDB->Database.close();
+    QFile f(dir.dati() + QStringLiteral("/ARCART_F.DBF"));
+    const qint64 intero = f.size();
+    ASSERT_TRUE(f.resize(intero - 1 - 40)); // past the end mark, into the second row
+    dialogs.expectError(QStringLiteral("ARCART_F"));
+    apri(4);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(riga(0).at(2), QStringLiteral("CAFFÈ"));
+    EXPECT_EQ(riga(0).at(5), QString()); // not 7, the load without the two sales
+    EXPECT_EQ(QFileInfo(f).size(), intero - 1 - 40);
 }
 
 TEST_F(ArcArticoliTest, PriceListPrintedAndSettingsKept)

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
@@ -783,5 +784,74 @@ TEST_F(DataControls, ALookupBoxFollowsTheRowsItsTableHoldsNow)
         t.reset();
         fornit.reset();
         base.reset();
+    }
+}
+
+// A lookup box is as wide as its widest name, as a combo fitted to its names is, before and after
+// it is first shown, whichever of many names is widest (wide letters, many narrow letters, accents
+// and the euro sign); and so is a second box made afresh on the same list, as an editor made again
+// at each opening makes it.
+TEST_F(DataControls, ALookupBoxIsAsWideAsItsWidestName)
+{
+    const QString casi[] = {QStringLiteral("MWMWMWMW MWMWMW SRL"), QStringLiteral("iliilliiliil illi il"),
+                            QStringLiteral("ÀÈÉÌÒÙ ÀÈÉÌÒÙ € SNC")};
+    for (const QString &largo : casi) {
+        SCOPED_TRACE(largo.toStdString());
+        for (int i = 0; i < 60; ++i) {
+            fornit->append();
+            fornit->fieldByName(QStringLiteral("CODICE")).setInteger(100 + i);
+            fornit->fieldByName(QStringLiteral("NOME"))
+                .setString(i == 37 ? largo : QStringLiteral("FORNITORE NUMERO %1").arg(i));
+            fornit->post();
+        }
+        QWidget w;
+        auto *col = new QVBoxLayout(&w);
+        auto *box = new DBLookupCombo(QStringLiteral("dbfornitore"), &w);
+        box->setLookup(fornit.get(), QStringLiteral("CODICE"), QStringLiteral("NOME"));
+        auto *atteso = new QComboBox(&w);
+        atteso->setFont(box->font());
+        for (int i = 0; i < box->count(); ++i)
+            atteso->addItem(box->itemText(i));
+        ASSERT_GE(box->findText(largo), 0);
+        EXPECT_EQ(box->sizeHint(), atteso->sizeHint());
+        EXPECT_EQ(box->minimumSizeHint(), atteso->minimumSizeHint());
+        col->addWidget(box);
+        col->addWidget(atteso);
+        w.show();
+        EXPECT_EQ(box->sizeHint(), atteso->sizeHint());
+        EXPECT_EQ(box->minimumSizeHint(), atteso->minimumSizeHint());
+        EXPECT_GE(box->width(), box->minimumSizeHint().width());
+
+        auto *nuovo = new DBLookupCombo(QStringLiteral("dbfornitore2"), &w);
+        nuovo->setLookup(fornit.get(), QStringLiteral("CODICE"), QStringLiteral("NOME"));
+        col->addWidget(nuovo);
+        nuovo->show();
+        EXPECT_EQ(nuovo->sizeHint(), atteso->sizeHint());
+        EXPECT_EQ(nuovo->minimumSizeHint(), atteso->minimumSizeHint());
+        // In a larger type, the width of that type.
+        QFont grande = box->font();
+        grande.setPointSize(grande.pointSize() + 6);
+        auto *grandeBox = new DBLookupCombo(QStringLiteral("dbfornitore3"), &w);
+        grandeBox->setFont(grande);
+        grandeBox->setLookup(fornit.get(), QStringLiteral("CODICE"), QStringLiteral("NOME"));
+        auto *grandeAtteso = new QComboBox(&w);
+        grandeAtteso->setFont(grande);
+        for (int i = 0; i < box->count(); ++i)
+            grandeAtteso->addItem(box->itemText(i));
+        col->addWidget(grandeBox);
+        col->addWidget(grandeAtteso);
+        grandeBox->show();
+        grandeAtteso->show();
+        EXPECT_GT(grandeBox->sizeHint().width(), box->sizeHint().width());
+        EXPECT_EQ(grandeBox->sizeHint(), grandeAtteso->sizeHint());
+        w.hide();
+        delete grandeBox;
+        delete nuovo;
+        delete box;
+        for (fornit->first(); !fornit->eof();)
+            if (fornit->fieldByName(QStringLiteral("CODICE")).asInteger() >= 100)
+                fornit->deleteRecord();
+            else
+                fornit->next();
     }
 }

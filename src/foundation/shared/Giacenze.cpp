@@ -15,6 +15,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <thread>
+#include <utility>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -111,16 +115,6 @@ bool testoUguale(const char *riga, const db::FieldDef &f, char c)
     return true;
 }
 
-// How a line table moves the stock: the sign of its lines in Accum1 (loads) or Accum2 (unloads)
-// for the current year, and in Accum3 for the other years.
-struct Movimento {
-    const char *tabella;
-    double *accum;
-    double segno;
-    double segnoAltriAnni;
-    bool noteCredito; // ARCART_V: lines with TIPO "N" are credit-note lines, counted the other way
-};
-
 // One row's contribution: the array entry and the signed quantity.
 struct Contributo {
     double *dove;
@@ -192,95 +186,213 @@ QByteArray ImprontaTabella(db::Database &db, const QString &tabella)
     return statoFile(db, tabella, (long long)ora.tv_sec * 1000000000LL + ora.tv_nsec);
 }
 
-void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente)
-{
-    const char *const tabelle[] = {"ARCART_A", "ARCART_C", "ARCART_R", "ARCART_D",
-                                   "ARCART_P", "ARCART_F", "ARCART_V", "ARCART_B"};
-    std::vector<QByteArray> file;
+namespace {
+
+// One stock count: what it reads, decided on the calling thread (the files found, their state
+// taken before they are read), and what it gives.
+struct Conteggio {
+    bool perAnno = false, conPreventivi = false;
+    int anno = 0;
+    std::vector<QString> tabelle, percorsi;
+    std::vector<QByteArray> file; // statoFile of each, before the reading
     bool ogniFile = true;
-    struct timespec ora {};
-    ::clock_gettime(CLOCK_REALTIME, &ora);
-    const long long adesso = (long long)ora.tv_sec * 1000000000LL + ora.tv_nsec;
-    for (const char *t : tabelle) {
-        if (!ConPreventivi && std::strcmp(t, "ARCART_P") == 0)
-            continue;
-        file.push_back(statoFile(db, QLatin1String(t), adesso));
-        ogniFile = ogniFile && !file.back().isEmpty();
+    std::vector<double> accum[3];
+    std::exception_ptr errore;
+};
+
+const char *const kTabelle[] = {"ARCART_A", "ARCART_C", "ARCART_R", "ARCART_D",
+                                "ARCART_P", "ARCART_F", "ARCART_V", "ARCART_B"};
+
+// The sums of `c`'s tables into its own arrays: touches nothing shared, so it may run on a thread
+// of its own while the program reads other tables.
+void conta(Conteggio &c)
+{
+    try {
+        for (auto &a : c.accum)
+            a.assign(AccumSize, 0.0);
+        double *const a1 = c.accum[0].data(), *const a2 = c.accum[1].data(), *const a3 = c.accum[2].data();
+        const int AnnoCorrente = c.anno;
+        for (size_t k = 0; k < c.tabelle.size(); ++k) {
+            const QByteArray nome = c.tabelle[k].toLatin1();
+            // How the table moves the stock: the sign of its lines among the loads (a1) or the
+            // unloads (a2) of the current year, and in a3 for the other years; in ARCART_V lines
+            // with TIPO "N" are credit-note lines, counted the other way.
+            const bool carico = nome == "ARCART_A" || nome == "ARCART_C" || nome == "ARCART_R";
+            double *const accum = carico ? a1 : a2;
+            const double segno = nome == "ARCART_R" ? -1 : +1;
+            const double segnoAltriAnni = carico ? segno : -1;
+            Scansione scan(c.percorsi[k], c.tabelle[k]);
+            const db::FieldDef &codice = scan.campo("CODICE");
+            const db::FieldDef &quantita = scan.campo("QUANTITA");
+            const db::FieldDef *tipo = nome == "ARCART_V" ? &scan.campo("TIPO") : nullptr;
+            const db::FieldDef *datareg = c.perAnno ? &scan.campo("DATAREG") : nullptr;
+            somma(scan, [&] {
+                // The lines of one document share their date: the year of the last date text read is kept.
+                return [&, ultimaData = QByteArray(), ultimaCorrente = false](const char *riga,
+                                                                              Contributo &out) mutable {
+                    qint64 n = 0;
+                    if (!intero(riga, codice, n) || n < 0 || n > 30000)
+                        return false;
+                    double q = 0;
+                    if (!numero(riga + quantita.offset, quantita.width, q))
+                        q = 0;
+                    if (tipo && testoUguale(riga, *tipo, 'N'))
+                        q = -q;
+                    if (datareg) {
+                        const char *d = riga + datareg->offset;
+                        if (ultimaData.size() != datareg->width ||
+                            std::memcmp(ultimaData.constData(), d, size_t(datareg->width)) != 0) {
+                            ultimaData = QByteArray(d, datareg->width);
+                            const QString chiave = DataToMyData(db::cell::text(riga, *datareg));
+                            ultimaCorrente = QStringView(chiave).left(4).toInt() == AnnoCorrente;
+                        }
+                        if (!ultimaCorrente) {
+                            out = {&a3[n], segnoAltriAnni * q};
+                            return true;
+                        }
+                    }
+                    out = {&accum[n], segno * q};
+                    return true;
+                };
+            });
+        }
+    } catch (...) {
+        c.errore = std::current_exception();
     }
+}
+
+// The count started and not yet taken, and whether the last one taken failed (then the arrays hold
+// no stock). A count still running when the program ends is waited for.
+struct InCorso {
+    std::unique_ptr<Conteggio> conteggio;
+    std::thread filo;
+    bool fallito = false;
+    std::exception_ptr daDire; // the failure not yet thrown
+    ~InCorso()
+    {
+        if (filo.joinable())
+            filo.join();
+    }
+};
+
+InCorso &inCorso()
+{
+    static InCorso c;
+    return c;
+}
+
+// Waits for the count started, if any, and puts its sums in the arrays (and in the copy kept).
+void prendi()
+{
+    InCorso &ic = inCorso();
+    if (ic.filo.joinable())
+        ic.filo.join();
+    if (!ic.conteggio)
+        return;
+    const std::unique_ptr<Conteggio> c = std::move(ic.conteggio);
     Fatte &f = fatte();
-    if (ogniFile && f.valide && f.perAnno == PerAnno && f.conPreventivi == ConPreventivi &&
-        f.anno == AnnoCorrente && f.file == file) {
-        std::copy(f.accum[0].begin(), f.accum[0].end(), std::begin(Accum1));
-        std::copy(f.accum[1].begin(), f.accum[1].end(), std::begin(Accum2));
-        std::copy(f.accum[2].begin(), f.accum[2].end(), std::begin(Accum3));
+    if (c->errore) {
+        std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
+        std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
+        std::fill(std::begin(Accum3), std::end(Accum3), 0.0);
+        ic.fallito = true;
+        ic.daDire = c->errore;
         return;
     }
-    f.valide = false;
-
-    std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
-    std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
-    std::fill(std::begin(Accum3), std::end(Accum3), 0.0);
-
-    const Movimento movimenti[] = {
-        {"ARCART_A", Accum1, +1, +1, false}, {"ARCART_C", Accum1, +1, +1, false},
-        {"ARCART_R", Accum1, -1, -1, false}, {"ARCART_D", Accum2, +1, -1, false},
-        {"ARCART_P", Accum2, +1, -1, false}, {"ARCART_F", Accum2, +1, -1, false},
-        {"ARCART_V", Accum2, +1, -1, true},  {"ARCART_B", Accum2, +1, -1, false},
-    };
-    for (const Movimento &m : movimenti) {
-        if (!ConPreventivi && std::strcmp(m.tabella, "ARCART_P") == 0)
-            continue;
-        Scansione scan(db, QLatin1String(m.tabella));
-        const db::FieldDef &codice = scan.campo("CODICE");
-        const db::FieldDef &quantita = scan.campo("QUANTITA");
-        const db::FieldDef *tipo = m.noteCredito ? &scan.campo("TIPO") : nullptr;
-        const db::FieldDef *datareg = PerAnno ? &scan.campo("DATAREG") : nullptr;
-        double *const accum = m.accum;
-        const double segno = m.segno, segnoAltriAnni = m.segnoAltriAnni;
-        somma(scan, [&] {
-            // The lines of one document share their date: the year of the last date text read is kept.
-            return [&, ultimaData = QByteArray(), ultimaCorrente = false](const char *riga,
-                                                                          Contributo &c) mutable {
-                qint64 n = 0;
-                if (!intero(riga, codice, n) || n < 0 || n > 30000)
-                    return false;
-                double q = 0;
-                if (!numero(riga + quantita.offset, quantita.width, q))
-                    q = 0;
-                if (tipo && testoUguale(riga, *tipo, 'N'))
-                    q = -q;
-                if (datareg) {
-                    const char *d = riga + datareg->offset;
-                    if (ultimaData.size() != datareg->width ||
-                        std::memcmp(ultimaData.constData(), d, size_t(datareg->width)) != 0) {
-                        ultimaData = QByteArray(d, datareg->width);
-                        const QString chiave = DataToMyData(db::cell::text(riga, *datareg));
-                        ultimaCorrente = QStringView(chiave).left(4).toInt() == AnnoCorrente;
-                    }
-                    if (!ultimaCorrente) {
-                        c = {&Accum3[n], segnoAltriAnni * q};
-                        return true;
-                    }
-                }
-                c = {&accum[n], segno * q};
-                return true;
-            };
-        });
-    }
-    if (ogniFile) {
-        f.perAnno = PerAnno;
-        f.conPreventivi = ConPreventivi;
-        f.anno = AnnoCorrente;
-        f.file = std::move(file);
-        f.accum[0].assign(std::begin(Accum1), std::end(Accum1));
-        f.accum[1].assign(std::begin(Accum2), std::end(Accum2));
-        f.accum[2].assign(std::begin(Accum3), std::end(Accum3));
+    std::copy(c->accum[0].begin(), c->accum[0].end(), std::begin(Accum1));
+    std::copy(c->accum[1].begin(), c->accum[1].end(), std::begin(Accum2));
+    std::copy(c->accum[2].begin(), c->accum[2].end(), std::begin(Accum3));
+    if (c->ogniFile) {
+        f.perAnno = c->perAnno;
+        f.conPreventivi = c->conPreventivi;
+        f.anno = c->anno;
+        f.file = std::move(c->file);
+        for (int i = 0; i < 3; ++i)
+            f.accum[i] = std::move(c->accum[i]);
         f.valide = true;
     }
 }
 
+// Prepares the count (nullptr: the copy kept holds its sums, and they are in the arrays now).
+std::unique_ptr<Conteggio> prepara(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente)
+{
+    prendi(); // a count before this one is not left to land on top of it
+    InCorso &ic = inCorso();
+    ic.fallito = false;
+    ic.daDire = nullptr;
+    auto c = std::make_unique<Conteggio>();
+    c->perAnno = PerAnno;
+    c->conPreventivi = ConPreventivi;
+    c->anno = AnnoCorrente;
+    struct timespec ora {};
+    ::clock_gettime(CLOCK_REALTIME, &ora);
+    const long long adesso = (long long)ora.tv_sec * 1000000000LL + ora.tv_nsec;
+    for (const char *t : kTabelle) {
+        if (!ConPreventivi && std::strcmp(t, "ARCART_P") == 0)
+            continue;
+        c->tabelle.push_back(QLatin1String(t));
+        c->file.push_back(statoFile(db, QLatin1String(t), adesso));
+        c->ogniFile = c->ogniFile && !c->file.back().isEmpty();
+    }
+    Fatte &f = fatte();
+    if (c->ogniFile && f.valide && f.perAnno == PerAnno && f.conPreventivi == ConPreventivi &&
+        f.anno == AnnoCorrente && f.file == c->file) {
+        std::copy(f.accum[0].begin(), f.accum[0].end(), std::begin(Accum1));
+        std::copy(f.accum[1].begin(), f.accum[1].end(), std::begin(Accum2));
+        std::copy(f.accum[2].begin(), f.accum[2].end(), std::begin(Accum3));
+        return nullptr;
+    }
+    f.valide = false;
+    try {
+        for (const QString &t : c->tabelle)
+            c->percorsi.push_back(Scansione::percorso(db, t));
+    } catch (...) {
+        c->errore = std::current_exception();
+    }
+    return c;
+}
+
+} // namespace
+
+void AvviaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente)
+{
+    std::unique_ptr<Conteggio> c = prepara(db, PerAnno, ConPreventivi, AnnoCorrente);
+    if (!c)
+        return;
+    InCorso &ic = inCorso();
+    ic.conteggio = std::move(c);
+    if (!ic.conteggio->errore)
+        ic.filo = std::thread([c = ic.conteggio.get()] { conta(*c); });
+}
+
+bool GiacenzePronte()
+{
+    prendi();
+    return !inCorso().fallito;
+}
+
+void AttendiGiacenze()
+{
+    prendi();
+    InCorso &ic = inCorso();
+    if (ic.daDire)
+        std::rethrow_exception(std::exchange(ic.daDire, nullptr));
+}
+
+void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente)
+{
+    std::unique_ptr<Conteggio> c = prepara(db, PerAnno, ConPreventivi, AnnoCorrente);
+    if (!c)
+        return;
+    if (!c->errore)
+        conta(*c);
+    inCorso().conteggio = std::move(c);
+    AttendiGiacenze();
+}
+
 void CalcolaSaldi(db::Database &db, bool IsCliente)
 {
+    prendi(); // a stock count still running lands before these sums, never on them
     std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
     std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
 

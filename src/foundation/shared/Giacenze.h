@@ -25,9 +25,20 @@ extern double Accum3[AccumSize];
 // Fills Accum1 (loads), Accum2 (unloads) and Accum3 (with PerAnno: net movement of the years other
 // than AnnoCorrente; without it: 0) from ARCART_A, _C, _R, _D, _P (only with ConPreventivi), _F,
 // _V and _B, in that order. A line whose CODICE is blank, not a whole number or outside 0..30000
-// is skipped. A table that cannot be read throws db::DbError naming it, leaving the arrays partly
-// filled.
+// is skipped. A table that cannot be read throws db::DbError naming it, leaving zeros in the arrays
+// (never a count of some tables only) and GiacenzePronte false.
 void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente);
+
+// The same count started beside the caller, which goes on at once (a screen opening its own
+// tables meanwhile). The arrays keep what they held until the count is taken: by GiacenzePronte
+// or AttendiGiacenze, or by the next CalcolaGiacenze, AvviaGiacenze or CalcolaSaldi, which wait
+// for it first. Files are found on the caller's thread; the count touches nothing of the database.
+void AvviaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente);
+// Waits for a count started and puts its sums in the arrays; false when the last count could not
+// read a table (the arrays then hold zeros: there is no stock to show). Never throws.
+bool GiacenzePronte();
+// The same, and a count that failed throws its db::DbError here, once.
+void AttendiGiacenze();
 
 // Fills Accum2 (billed) and Accum1 (collected or paid) of customers (IsCliente) or suppliers from
 // VENDITE or ACQUISTI, ACCONTI and, for customers, RICEVUTE. Accum3 is left as it is. Codes

@@ -31,12 +31,11 @@ class Scansione {
     // Rows are read in blocks that stay in the processor's cache while they are summed.
     static constexpr size_t kBlocco = size_t(256) << 10;
 
-    Scansione(db::Database &db, const QString &tabella) : m_tabella(tabella)
+    Scansione(db::Database &db, const QString &tabella) : Scansione(percorso(db, tabella), tabella) {}
+    // The table's file found beforehand (percorso): the scan touches nothing of the database, so
+    // it may run on a thread of its own.
+    Scansione(const QString &path, const QString &tabella) : m_tabella(tabella), m_path(path)
     {
-        m_path = db.resolve(tabella);
-        if (m_path.isEmpty())
-            throw db::DbError(QStringLiteral("Tabella %1: file inesistente in %2")
-                                  .arg(tabella, QDir::toNativeSeparators(db.folder())));
         m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
         if (m_fd < 0)
             fail(QStringLiteral("impossibile aprire il file (%1)").arg(db::errnoText()));
@@ -49,6 +48,16 @@ class Scansione {
     }
     Scansione(const Scansione &) = delete;
     Scansione &operator=(const Scansione &) = delete;
+
+    // The file of `tabella` in the database's folder; DbError when there is none.
+    static QString percorso(db::Database &db, const QString &tabella)
+    {
+        const QString path = db.resolve(tabella);
+        if (path.isEmpty())
+            throw db::DbError(QStringLiteral("Tabella %1: file inesistente in %2")
+                                  .arg(tabella, QDir::toNativeSeparators(db.folder())));
+        return path;
+    }
 
     // The column `nome`, nullptr when the file has none.
     const db::FieldDef *trova(const char *nome) const

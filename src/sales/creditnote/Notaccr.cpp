@@ -291,10 +291,13 @@ void TFNotaAccredito::apriDocumento()
         iva[i]->setText(QStringLiteral("0"));
     }
     dbsuffisso->setItems(ElencoSuffissi(FDB->Database));
-    for (db::Table *t : {&TClienti, &TVendita, &TElementi, &TNota}) {
+    for (db::Table *t : {&TClienti, &TVendita, &TElementi, &TNota})
         t->close();
+    // A stored note is found by its registration number; a new one is only appended, and needs
+    // no order of the invoices (made cold, it was a quarter of the opening).
+    TVendita.setIndexName(NotaNuova ? QString() : QStringLiteral("NUMREG"));
+    for (db::Table *t : {&TClienti, &TVendita, &TElementi, &TNota})
         t->open();
-    }
     {
         // Both lists emptied in one save: the disk is flushed once for them.
         db::SaveScope salva(FDB->Database, QStringLiteral("apertura della nota di accredito"));
