@@ -97,6 +97,10 @@ class DriverApp : public QApplication {
         const bool own = ignorable(o, e);
         const bool target = e->type() == QEvent::Paint && !m_painted && isTarget(o);
         const bool hourglass = plat::BusyCursor::shown();
+        // Named before delivery: the event may delete its receiver (a deferred delete).
+        const QByteArray nome = m_debug ? QByteArray(o->metaObject()->className()) + ' ' + o->objectName().toUtf8()
+                                        : QByteArray();
+        const int tipo = int(e->type());
         const bool r = QApplication::notify(o, e);
         const qint64 end = monotonicNs();
         m_activity.store(end);
@@ -108,8 +112,7 @@ class DriverApp : public QApplication {
                 m_lastWorkCpu = cpuNs();
             if (m_debug) {
                 ++m_debugged;
-                std::fprintf(stderr, "%lld event %d to %s %s\n", end / 1000000, int(e->type()),
-                             o->metaObject()->className(), qPrintable(o->objectName()));
+                std::fprintf(stderr, "%lld event %d to %s\n", end / 1000000, tipo, nome.constData());
             }
         }
         if (target) {

@@ -64,6 +64,14 @@ void setNumber(char *record, const FieldDef &f, double value, const QString &tab
 void setLogical(char *record, const FieldDef &f, bool value);
 void setDate(char *record, const FieldDef &f, const QDate &value); // null date -> blank
 void setBlockNumber(char *record, const FieldDef &f, uint32_t block);
+// What Field's setters write, on a row buffer of the caller's: a text, a number, a flag or a day
+// given to a column of any kind, converted as the setter converts it (a text read as a number for
+// an N column, a number written as text for a C one...). An M or B column has no place in the
+// row's bytes: DbError, as for a value the column cannot take. `table` names the table in errors.
+void putString(char *record, const FieldDef &f, const QString &value, const QString &table);
+void putNumber(char *record, const FieldDef &f, double value, const QString &table);
+void putLogical(char *record, const FieldDef &f, bool value, const QString &table);
+void putDate(char *record, const FieldDef &f, const QDate &value, const QString &table);
 } // namespace cell
 
 // A table changed behind the program's back.

@@ -224,14 +224,18 @@ char *editRow(Table *t, const FieldDef &f, const QString &tableName)
                           .arg(tableName, f.name));
     return nullptr;
 }
+
+[[noreturn]] void notInRow(const FieldDef &f, const QString &table)
+{
+    throw DbError(
+        QStringLiteral("Tabella %1: la colonna %2 non si scrive nei byte della riga").arg(table, f.name));
+}
 } // namespace
 
-void Field::setString(const QString &v)
+namespace cell {
+
+void putString(char *row, const FieldDef &f, const QString &v, const QString &table)
 {
-    const FieldDef &f = def();
-    Table::Impl &d = *m_table->d;
-    editRow(m_table, f, d.st->name());
-    char *row = d.buffer.data();
     switch (f.type) {
     case FieldType::Character:
         cell::setText(row, f, v);
@@ -246,8 +250,8 @@ void Field::setString(const QString &v)
         const double n = values::toNumber(v, &ok);
         if (!ok)
             throw DbError(QStringLiteral("Tabella %1: \"%2\" non è un numero valido per la colonna %3")
-                              .arg(d.st->name(), v, f.name));
-        cell::setNumber(row, f, n, d.st->name());
+                              .arg(table, v, f.name));
+        cell::setNumber(row, f, n, table);
         break;
     }
     case FieldType::Logical:
@@ -266,28 +270,22 @@ void Field::setString(const QString &v)
             day = QDate::fromString(v.trimmed(), QStringLiteral("d/M/yyyy"));
         if (!day.isValid())
             throw DbError(QStringLiteral("Tabella %1: \"%2\" non è una data valida per la colonna %3")
-                              .arg(d.st->name(), v, f.name));
+                              .arg(table, v, f.name));
         cell::setDate(row, f, day);
         break;
     }
     case FieldType::Memo:
     case FieldType::Binary:
-        d.pendingBlobs[m_index] = toCodepage(v);
-        break;
+        notInRow(f, table);
     }
-    emit m_table->fieldChanged(m_index);
 }
 
-void Field::setFloat(double v)
+void putNumber(char *row, const FieldDef &f, double v, const QString &table)
 {
-    const FieldDef &f = def();
-    Table::Impl &d = *m_table->d;
-    editRow(m_table, f, d.st->name());
-    char *row = d.buffer.data();
     switch (f.type) {
     case FieldType::Numeric:
     case FieldType::Float:
-        cell::setNumber(row, f, v, d.st->name());
+        cell::setNumber(row, f, v, table);
         break;
     case FieldType::Logical:
         cell::setLogical(row, f, v != 0);
@@ -296,9 +294,59 @@ void Field::setFloat(double v)
         cell::setText(row, f, numtext::shortest(v, QLatin1Char('.')));
         break;
     default:
-        throw DbError(
-            QStringLiteral("Tabella %1: la colonna %2 non accetta numeri").arg(d.st->name(), f.name));
+        throw DbError(QStringLiteral("Tabella %1: la colonna %2 non accetta numeri").arg(table, f.name));
     }
+}
+
+void putLogical(char *row, const FieldDef &f, bool v, const QString &table)
+{
+    switch (f.type) {
+    case FieldType::Logical:
+        cell::setLogical(row, f, v);
+        break;
+    case FieldType::Numeric:
+    case FieldType::Float:
+        cell::setNumber(row, f, v ? 1 : 0, table);
+        break;
+    case FieldType::Character:
+        cell::setText(row, f, v ? QStringLiteral("T") : QStringLiteral("F"));
+        break;
+    default:
+        throw DbError(
+            QStringLiteral("Tabella %1: la colonna %2 non accetta valori logici").arg(table, f.name));
+    }
+}
+
+void putDate(char *row, const FieldDef &f, const QDate &v, const QString &table)
+{
+    if (f.type == FieldType::Date)
+        cell::setDate(row, f, v);
+    else if (f.type == FieldType::Character)
+        cell::setText(row, f, v.isValid() ? v.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    else
+        throw DbError(QStringLiteral("Tabella %1: la colonna %2 non accetta date").arg(table, f.name));
+}
+
+} // namespace cell
+
+void Field::setString(const QString &v)
+{
+    const FieldDef &f = def();
+    Table::Impl &d = *m_table->d;
+    editRow(m_table, f, d.st->name());
+    if (f.isBlob())
+        d.pendingBlobs[m_index] = toCodepage(v);
+    else
+        cell::putString(d.buffer.data(), f, v, d.st->name());
+    emit m_table->fieldChanged(m_index);
+}
+
+void Field::setFloat(double v)
+{
+    const FieldDef &f = def();
+    Table::Impl &d = *m_table->d;
+    editRow(m_table, f, d.st->name());
+    cell::putNumber(d.buffer.data(), f, v, d.st->name());
     emit m_table->fieldChanged(m_index);
 }
 
@@ -307,22 +355,7 @@ void Field::setBoolean(bool v)
     const FieldDef &f = def();
     Table::Impl &d = *m_table->d;
     editRow(m_table, f, d.st->name());
-    char *row = d.buffer.data();
-    switch (f.type) {
-    case FieldType::Logical:
-        cell::setLogical(row, f, v);
-        break;
-    case FieldType::Numeric:
-    case FieldType::Float:
-        cell::setNumber(row, f, v ? 1 : 0, d.st->name());
-        break;
-    case FieldType::Character:
-        cell::setText(row, f, v ? QStringLiteral("T") : QStringLiteral("F"));
-        break;
-    default:
-        throw DbError(
-            QStringLiteral("Tabella %1: la colonna %2 non accetta valori logici").arg(d.st->name(), f.name));
-    }
+    cell::putLogical(d.buffer.data(), f, v, d.st->name());
     emit m_table->fieldChanged(m_index);
 }
 
@@ -331,13 +364,7 @@ void Field::setDate(const QDate &v)
     const FieldDef &f = def();
     Table::Impl &d = *m_table->d;
     editRow(m_table, f, d.st->name());
-    char *row = d.buffer.data();
-    if (f.type == FieldType::Date)
-        cell::setDate(row, f, v);
-    else if (f.type == FieldType::Character)
-        cell::setText(row, f, v.isValid() ? v.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-    else
-        throw DbError(QStringLiteral("Tabella %1: la colonna %2 non accetta date").arg(d.st->name(), f.name));
+    cell::putDate(d.buffer.data(), f, v, d.st->name());
     emit m_table->fieldChanged(m_index);
 }
 

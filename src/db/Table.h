@@ -296,6 +296,11 @@ public:
     void insert() { append(); }
     void edit();
     void post();
+    // While editing or inserting: every column but the M and B ones takes its bytes from `row`, a
+    // whole row laid out as the table's (cell::put*), as if each had been set through its Field.
+    // For a work table filled with many rows: the row is made once, without a cursor's checks at
+    // each cell. DbError when not editing.
+    void setRowBytes(const char *row);
     void cancel();
     void deleteRecord(); // marks deleted; the cursor moves to the next row in view
     // Every row gone (file and memo file truncated). Other cursors on the table find it empty on

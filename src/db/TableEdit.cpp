@@ -4,6 +4,8 @@
 #include "TableImpl.h"
 #include "Values.h"
 
+#include <cstring>
+
 namespace db {
 
 namespace {
@@ -116,6 +118,21 @@ void Table::post()
     emit stateChanged();
     if (afterPost)
         afterPost(*this);
+}
+
+void Table::setRowBytes(const char *row)
+{
+    if (d->state != State::Edit && d->state != State::Insert)
+        throw DbError(
+            QStringLiteral("Tabella %1: la riga si cambia solo in modifica o inserimento").arg(d->tableName));
+    const std::vector<FieldDef> &columns = d->file().fields();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const FieldDef &f = columns[i];
+        if (f.isBlob())
+            continue; // a memo's block is the engine's to give
+        std::memcpy(d->buffer.data() + f.offset, row + f.offset, size_t(f.width));
+        emit fieldChanged(int(i));
+    }
 }
 
 void Table::cancel()

@@ -7,9 +7,6 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QStringListModel>
-#include <QStyle>
-#include <QStyleOptionComboBox>
-#include <QtMath>
 
 #include <algorithm>
 #include <array>
@@ -42,8 +39,9 @@ QStringListModel *nessuna()
     return m;
 }
 
-// The width of the widest of `testi` as a combo fitted to them finds it (the ink of each laid out
-// text): each weighed by its letters' advances, the few heaviest laid out.
+} // namespace
+
+// Each text weighed by its letters' advances, the few heaviest laid out.
 int LarghezzaPiuLarga(const QFontMetrics &fm, const QStringList &testi)
 {
     std::array<double, 256> avanzo{};
@@ -63,9 +61,7 @@ int LarghezzaPiuLarga(const QFontMetrics &fm, const QStringList &testi)
     return larghezza;
 }
 
-} // namespace
-
-DBLookupCombo::DBLookupCombo(const QString &name, QWidget *parent) : DBComboBase(name, parent)
+DBLookupCombo::DBLookupCombo(const QString &name, QWidget *parent) : NomiMisurati(name, parent)
 {
     setModel(nessuna());
 }
@@ -308,55 +304,17 @@ bool DBLookupCombo::misuraPropria() const
            (model() == nessuna() || (m_lista && model() == m_lista->testi.get()));
 }
 
-QSize DBLookupCombo::misura() const
+int DBLookupCombo::larghezzaNomi(const QFontMetrics &fm) const
 {
-    if (m_misura.isValid())
-        return m_misura;
-    const QFontMetrics fm = fontMetrics();
-    QSize sh;
-    if (count() == 0) {
-        sh.setWidth(7 * fm.horizontalAdvance(u'x'));
-    } else {
-        const QString tipo = font().key() + QLatin1Char('@') + QString::number(logicalDpiY());
-        const auto kept = m_lista->larghezze.constFind(tipo);
-        const int larghezza =
-            kept != m_lista->larghezze.constEnd() ? *kept : LarghezzaPiuLarga(fm, m_lista->testi->stringList());
-        m_lista->larghezze.insert(tipo, larghezza);
-        sh.setWidth(larghezza);
-    }
-    sh.setHeight(std::max(qCeil(QFontMetricsF(fm).height()), 14) + 2);
-    QStyleOptionComboBox opt;
-    initStyleOption(&opt);
-    m_misura = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, sh, this);
-    return m_misura;
-}
-
-QSize DBLookupCombo::sizeHint() const
-{
-    return misuraPropria() ? misura() : QComboBox::sizeHint();
-}
-
-QSize DBLookupCombo::minimumSizeHint() const
-{
-    return misuraPropria() ? misura() : QComboBox::minimumSizeHint();
-}
-
-void DBLookupCombo::showEvent(QShowEvent *e)
-{
-    if (!m_mostrata) {
-        // Fitted to the names it has when first shown, as a combo is.
-        m_mostrata = true;
-        m_misura = QSize();
-        updateGeometry();
-    }
-    QComboBox::showEvent(e);
-}
-
-void DBLookupCombo::changeEvent(QEvent *e)
-{
-    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
-        m_misura = QSize();
-    QComboBox::changeEvent(e);
+    // Kept with the shared list for each type: a box made afresh on the same list does not weigh
+    // it again.
+    const QString tipo = font().key() + QLatin1Char('@') + QString::number(logicalDpiY());
+    const auto kept = m_lista->larghezze.constFind(tipo);
+    if (kept != m_lista->larghezze.constEnd())
+        return *kept;
+    const int larghezza = LarghezzaPiuLarga(fm, m_lista->testi->stringList());
+    m_lista->larghezze.insert(tipo, larghezza);
+    return larghezza;
 }
 
 void DBLookupCombo::mostra()

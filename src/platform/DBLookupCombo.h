@@ -4,6 +4,7 @@
 // cursor's rows by one column and writes the chosen row's key.
 
 #include "DBComboBase.h"
+#include "NomiMisurati.h"
 #include "db/Reader.h"
 
 #include <QPointer>
@@ -12,7 +13,7 @@
 
 namespace plat {
 
-class DBLookupCombo : public DBComboBase {
+class DBLookupCombo : public NomiMisurati<DBComboBase> {
     Q_OBJECT
   public:
     explicit DBLookupCombo(const QString &name, QWidget *parent = nullptr);
@@ -27,12 +28,6 @@ class DBLookupCombo : public DBComboBase {
     void reloadList(); // after the list's rows may have changed
     QString currentKey() const;
     void refresh() override;
-    // As wide as the widest name of the list, as a combo fitted to its names is; the width is
-    // found from the letters' advances of every name and the few widest laid out, and kept with
-    // the shared list for each type, so a box made afresh on the same list does not weigh it
-    // again.
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
   protected:
     void showPopup() override;
@@ -43,8 +38,9 @@ class DBLookupCombo : public DBComboBase {
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *e) override;
-    void changeEvent(QEvent *e) override;
+    // As wide as the widest name of the list (NomiMisurati), over a list of plain texts.
+    bool misuraPropria() const override;
+    int larghezzaNomi(const QFontMetrics &fm) const override;
 
   public:
     struct Lista;
@@ -68,12 +64,6 @@ class DBLookupCombo : public DBComboBase {
     // The list shown, and what it was read from: the table's rows as they stood, in which order.
     std::shared_ptr<const Lista> m_lista;
     QString m_cercato; // what was typed since the box was entered
-    // The size for the names, found once as a fitted combo finds it: again at the first showing
-    // and at a change of type or style.
-    QSize misura() const;
-    bool misuraPropria() const; // sized by its names (no icons, no least length)
-    mutable QSize m_misura;
-    bool m_mostrata = false;
 };
 
 } // namespace plat

@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include <unistd.h>
@@ -872,4 +874,124 @@ TEST_F(TableTest, ARowReadWholeGivesWhatItsFieldsGive)
     t.cancel();
     t.close();
     EXPECT_THROW(t.row(), DbError);
+}
+
+// A row made in a buffer of the caller's (cell::put*) and handed over whole (setRowBytes) is the
+// row the Fields' setters make, byte for byte, whatever the kind of each column and of the value
+// given to it (a text for a number column, a number for a text column...); a value a column cannot
+// take is refused alike, a memo column is left to its Field, and only an edit takes a row.
+TEST_F(TableTest, ARowMadeInABufferIsTheRowItsFieldsMake)
+{
+    DbfFile::create(dir.filePath(QStringLiteral("TIPI.DBF")),
+                    {col("TESTO", FieldType::Character, 6), col("NUMERO", FieldType::Numeric, 8, 2),
+                     col("VIRGOLA", FieldType::Float, 10, 3), col("FLAG", FieldType::Logical, 1),
+                     col("GIORNO", FieldType::Date, 8), col("NOTA", FieldType::Memo)});
+    Table a(&db, QStringLiteral("TIPI")), b(&db, QStringLiteral("TIPI"));
+    a.open();
+    b.open();
+    using Valore = std::variant<QString, double, bool, QDate>;
+    const struct {
+        const char *colonna;
+        Valore valore;
+    } casi[] = {
+        {"TESTO", QStringLiteral("CAFFÈ € oltre")},
+        {"TESTO", 12.5},
+        {"TESTO", true},
+        {"TESTO", QDate(2026, 2, 3)},
+        {"TESTO", QString()},
+        {"NUMERO", QStringLiteral("1.234,5")},
+        {"NUMERO", -3.14159},
+        {"NUMERO", true},
+        {"NUMERO", QString()},
+        {"NUMERO", QStringLiteral("abc")},
+        {"NUMERO", 1e9},
+        {"NUMERO", QDate(2026, 1, 1)},
+        {"VIRGOLA", 0.0005},
+        {"VIRGOLA", QStringLiteral("7")},
+        {"FLAG", QStringLiteral("S")},
+        {"FLAG", 0.0},
+        {"FLAG", true},
+        {"FLAG", QDate(2026, 1, 1)},
+        {"GIORNO", QDate(2024, 2, 29)},
+        {"GIORNO", QStringLiteral("1/3/2026")},
+        {"GIORNO", QDate()},
+        {"GIORNO", QStringLiteral("32/01/2026")},
+        {"GIORNO", 3.0},
+        {"NOTA", 1.0},
+        {"NOTA", QDate(2026, 1, 1)},
+        {"NOTA", QStringLiteral("testo")},
+    };
+    const std::vector<FieldDef> colonne = a.file().fields();
+    for (const auto &c : casi) {
+        SCOPED_TRACE(std::string(c.colonna) + " " + std::to_string(c.valore.index()));
+        const FieldDef &f = colonne[size_t(a.fieldByName(c.colonna).index())];
+        std::vector<char> riga(size_t(a.file().recordLength()), ' ');
+        bool rifiutato = false;
+        try {
+            std::visit(
+                [&](const auto &v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, QString>)
+                        cell::putString(riga.data(), f, v, QStringLiteral("TIPI"));
+                    else if constexpr (std::is_same_v<T, double>)
+                        cell::putNumber(riga.data(), f, v, QStringLiteral("TIPI"));
+                    else if constexpr (std::is_same_v<T, bool>)
+                        cell::putLogical(riga.data(), f, v, QStringLiteral("TIPI"));
+                    else
+                        cell::putDate(riga.data(), f, v, QStringLiteral("TIPI"));
+                },
+                c.valore);
+        } catch (const DbError &) {
+            rifiutato = true;
+        }
+        a.append();
+        bool rifiutatoDalCampo = false;
+        try {
+            std::visit(
+                [&](const auto &v) {
+                    using T = std::decay_t<decltype(v)>;
+                    Field campo = a[c.colonna];
+                    if constexpr (std::is_same_v<T, QString>)
+                        campo.setString(v);
+                    else if constexpr (std::is_same_v<T, double>)
+                        campo.setFloat(v);
+                    else if constexpr (std::is_same_v<T, bool>)
+                        campo.setBoolean(v);
+                    else
+                        campo.setDate(v);
+                },
+                c.valore);
+        } catch (const DbError &) {
+            rifiutatoDalCampo = true;
+        }
+        a.post();
+        // A memo takes its text through its Field only.
+        EXPECT_EQ(rifiutato, rifiutatoDalCampo || f.isBlob());
+        if (rifiutato)
+            continue;
+        b.append();
+        b.setRowBytes(riga.data());
+        b.post();
+        a.last();
+        b.last();
+        EXPECT_EQ(QByteArray(a.file().record(uint32_t(a.physicalRecNo())), a.file().recordLength()),
+                  QByteArray(b.file().record(uint32_t(b.physicalRecNo())), b.file().recordLength()));
+    }
+    // Over a row being edited: every column but the memo takes the buffer's bytes; the memo keeps
+    // its text.
+    a.first();
+    a.edit();
+    a["NOTA"].setString(QStringLiteral("resta"));
+    a.post();
+    std::vector<char> riga(size_t(a.file().recordLength()), ' ');
+    cell::putString(riga.data(), colonne[0], QStringLiteral("NUOVO"), QStringLiteral("TIPI"));
+    cell::putNumber(riga.data(), colonne[1], 42, QStringLiteral("TIPI"));
+    a.edit();
+    a.setRowBytes(riga.data());
+    a.post();
+    EXPECT_EQ(a["TESTO"].asString(), QStringLiteral("NUOVO"));
+    EXPECT_EQ(a["NUMERO"].asFloat(), 42.0);
+    EXPECT_TRUE(a["GIORNO"].isNull());
+    EXPECT_EQ(a["NOTA"].asString(), QStringLiteral("resta"));
+    EXPECT_THROW(a.setRowBytes(riga.data()), DbError); // not editing
 }

@@ -6,19 +6,30 @@
 #include "salesarchives/rate/Rate.h"
 
 #include <QDate>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <string>
 
 namespace {
 
-// Three invoices of two instalments each, with `nota` on every instalment.
-void fattureConNota(db::Database &base, const QString &nota)
+// `quante` invoices of two instalments each, with `nota` on every instalment: the invoices there
+// first are written over where `cambia` says so (every one without it), the others added.
+void fattureConNota(db::Database &base, const QString &nota, int quante = 3,
+                    const std::function<bool(int)> &cambia = {})
 {
     db::Table t(&base, QStringLiteral("VENDITE"));
     t.open();
-    const bool nuove = t.recordCount() == 0;
-    if (!nuove)
+    const int esistenti = t.recordCount();
+    if (esistenti > 0)
         t.first();
-    for (int i = 0; i < 3; ++i) {
-        if (nuove)
+    for (int i = 0; i < quante; ++i) {
+        const bool nuova = i >= esistenti;
+        if (!nuova && cambia && !cambia(i)) {
+            t.next();
+            continue;
+        }
+        if (nuova)
             t.append();
         else
             t.edit();
@@ -33,11 +44,11 @@ void fattureConNota(db::Database &base, const QString &nota)
         for (int k = 1; k <= 2; ++k) {
             t.fieldByName(QStringLiteral("LRATA%1").arg(k)).setBoolean(true);
             t.fieldByName(QStringLiteral("PRATA%1").arg(k)).setFloat(100);
-            t.fieldByName(QStringLiteral("DRATA%1").arg(k)).setDate(QDate(2026, 1 + k, 10 + i));
+            t.fieldByName(QStringLiteral("DRATA%1").arg(k)).setDate(QDate(2026, 1 + k, 10).addDays(i % 300));
             t.fieldByName(QStringLiteral("NRATA%1").arg(k)).setString(nota);
         }
         t.post();
-        if (!nuove)
+        if (!nuova)
             t.next();
     }
 }
@@ -52,6 +63,17 @@ QStringList righeRate(const QString &programma)
     for (t.first(); !t.eof(); t.next())
         out << t["NUMERO"].asString() + QLatin1Char('|') + t["NUMRATA"].asString() + QLatin1Char('|') +
                    t["NOTE"].asString();
+    return out;
+}
+
+// The rows TABLE3 is expected to hold: two instalments of each of `quante` invoices, the note of
+// invoice i given by `nota(i)`.
+QStringList righeAttese(int quante, const std::function<QString(int)> &nota)
+{
+    QStringList out;
+    for (int i = 0; i < quante; ++i)
+        for (int k = 1; k <= 2; ++k)
+            out << QStringLiteral("%1|%2/2|%3").arg(i + 1).arg(k).arg(nota(i));
     return out;
 }
 
@@ -89,6 +111,83 @@ TEST_F(RateKill, EndedAtAnyStepTheListIsTheOldOneOrTheNewOne)
                      prima, m.dopo, [&](const QString &cartella, bool salvato) {
                          EXPECT_EQ(righeRate(cartella), salvato ? righeDopo : righePrima);
                      });
+}
+
+// A list of more rows than the engine holds in one block of memory (16,384), 16,500, made again
+// with new notes on a few invoices, two of them on either side of the block's end, and ten
+// invoices added: the rows in place written over where they changed, the new ones after them.
+// Ended at each write step, the next start finds the old list or the new one whole; interrupted
+// at each step inside the program, the list is the old one in the file and in the program alike,
+// and the same rebuild then makes the new one.
+static bool cambiata(int i)
+{
+    return i == 0 || i == 4000 || i == 8191 || i == 8192 || i == 8249;
+}
+
+class RateKillGrande : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        db::Database base(cartella.dati());
+        fattureConNota(base, QStringLiteral("vecchia"), 8250);
+        ASSERT_TRUE(BuildRate(base, true).isEmpty());
+        fattureConNota(base, QStringLiteral("nuova"), 8260, cambiata);
+    }
+
+    TempFolder cartella{true};
+    const QStringList prima = righeAttese(8250, [](int) { return QStringLiteral("vecchia"); });
+    const QStringList dopo = righeAttese(8260, [](int i) {
+        return i >= 8250 || cambiata(i) ? QStringLiteral("nuova") : QStringLiteral("vecchia");
+    });
+};
+
+TEST_F(RateKillGrande, EndedAtAnyStepTheListOfManyBlocksIsTheOldOneOrTheNewOne)
+{
+    const QString programma = cartella.path();
+    const Snapshot statoPrima = statoArchivio(programma);
+    ASSERT_GT(db::DbfFile::open(cartella.dati() + QStringLiteral("/TABLE3.DBF"), true)->recordCount(),
+              16384u);
+    ASSERT_EQ(righeRate(programma), prima);
+    const Misura m = misuraSalvataggio(
+        programma, [](db::Database &base) { EXPECT_TRUE(BuildRate(base, true).isEmpty()); });
+    ASSERT_EQ(righeRate(m.cartella()), dopo);
+    ASSERT_GE(m.passi, 2);
+    interoPrimaODopo(uccidiAOgniPasso(programma, m.passi, QStringLiteral("RateKillChild.Rebuild")), m.passi,
+                     statoPrima, m.dopo, [&](const QString &cartella, bool salvato) {
+                         EXPECT_EQ(righeRate(cartella), salvato ? dopo : prima);
+                     });
+}
+
+TEST_F(RateKillGrande, InterruptedAtAnyStepTheListOfManyBlocksStaysTheOldOne)
+{
+    const QString programma = cartella.path();
+    const Snapshot statoPrima = statoArchivio(programma);
+    const long passi = misuraSalvataggio(programma, [](db::Database &base) { BuildRate(base, true); }).passi;
+    ASSERT_GE(passi, 2);
+    for (long passo = 1; passo <= passi; ++passo) {
+        SCOPED_TRACE("step " + std::to_string(passo));
+        QTemporaryDir copia;
+        const QString qui = copia.path() + QStringLiteral("/");
+        copiaProgramma(programma, qui);
+        db::Database base(qui + QStringLiteral("DATI"));
+        db::faults::arm(passo, db::faults::Mode::Throw);
+        EXPECT_THROW(BuildRate(base, true), db::DbError);
+        db::faults::disarm();
+        EXPECT_TRUE(same(statoArchivio(qui), statoPrima));
+        // What the program holds of the table, read through the same connection.
+        {
+            db::Table t(&base, QStringLiteral("TABLE3"));
+            t.open();
+            QStringList righe;
+            for (t.first(); !t.eof(); t.next())
+                righe << t["NUMERO"].asString() + QLatin1Char('|') + t["NUMRATA"].asString() +
+                             QLatin1Char('|') + t["NOTE"].asString();
+            EXPECT_EQ(righe, prima);
+        }
+        EXPECT_TRUE(BuildRate(base, true).isEmpty());
+        base.close();
+        EXPECT_EQ(righeRate(qui), dopo);
+    }
 }
 
 // The child: the same rebuild, the process ended at its step.

@@ -17,6 +17,8 @@
 #include "salesarchives/rate/Gestpag1.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
@@ -228,6 +230,122 @@ TEST_F(Rate, RebuildingOverAnEarlierListLeavesExactlyTheNewRows)
         EXPECT_EQ(file->recordCount(), p.righe);
         EXPECT_EQ(file->deletedCount(), 0u);
     }
+}
+
+// Every byte of every row of TABLE3 is what an independent writer makes of the headers (python3
+// reads the invoices with dbfread and lays each row out from TABLE3's own header: texts in the
+// code page padded with blanks, figures right-aligned with the column's decimals, the due date as
+// yyyymmdd, the paid flag T or F), whether the list is written into an empty table, over a longer
+// one, over a shorter one, or over itself with one note changed.
+TEST_F(Rate, EveryByteOfTheListIsWhatAnIndependentWriterMakesOfTheHeaders)
+{
+    const auto byteUguali = [&](bool cliente) {
+        const auto r = peers::python(
+            "import sys, struct\n"
+            "from dbfread import DBF\n"
+            "cli = sys.argv[3] == '1'\n"
+            "raw = open(sys.argv[1], 'rb').read()\n"
+            "n, hlen, rlen = struct.unpack('<IHH', raw[4:12])\n"
+            "campi, pos, off = {}, 32, 1\n"
+            "while raw[pos] != 0x0D:\n"
+            "    nome = raw[pos:pos + 11].split(b'\\0')[0].decode()\n"
+            "    campi[nome] = (chr(raw[pos + 11]), off, raw[pos + 16], raw[pos + 17])\n"
+            "    off += raw[pos + 16]\n"
+            "    pos += 32\n"
+            "def cella(riga, nome, v):\n"
+            "    tipo, o, w, dec = campi[nome]\n"
+            "    if v is None: b = b' ' * w\n"
+            "    elif tipo == 'C': b = v.encode('cp1252')[:w].ljust(w)\n"
+            "    elif tipo == 'N': b = ('%*.*f' % (w, dec, v)).encode()\n"
+            "    elif tipo == 'L': b = b'T' if v else b'F'\n"
+            "    elif tipo == 'D': b = v.strftime('%Y%m%d').encode()\n"
+            "    assert len(b) == w, (nome, b)\n"
+            "    riga[o:o + w] = b\n"
+            "attese = []\n"
+            "for d in DBF(sys.argv[2], encoding='cp1252'):\n"
+            "    if d['ISACCONTI']: continue\n"
+            "    neg = d['TIPO'] in ('N', 'R')\n"
+            "    n_ = 1 + sum(1 for k in (2, 3, 4) if d['LRATA%d' % k])\n"
+            "    num = ('%d' % d['NUMFAT'] + (d['SUFFISSO'] or '')) if cli else (d['NUMERO'] or '')\n"
+            "    for k in (1, 2, 3, 4):\n"
+            "        if not d['LRATA%d' % k] or d['DRATA%d' % k] is None: continue\n"
+            "        riga = bytearray(b' ' * rlen)\n"
+            "        cella(riga, 'NOMEDITTA', d['CLIENTE' if cli else 'FORNITORE'])\n"
+            "        cella(riga, 'NUMDITTA', int(d['NUMCLI' if cli else 'NUMFOR']))\n"
+            "        if cli: cella(riga, 'NUMAGE', d['NUMAGE'])\n"
+            "        cella(riga, 'NUMREG', d['NUMREG'])\n"
+            "        cella(riga, 'NUMERO', num[:10])\n"
+            "        fat = d['DATAFAT']\n"
+            "        cella(riga, 'DATA', fat if isinstance(fat, str) else fat.strftime('%d/%m/%Y'))\n"
+            "        cella(riga, 'NUMRATA', '%d/%d' % (k, n_))\n"
+            "        cella(riga, 'RDATA', d['DRATA%d' % k])\n"
+            "        imp = d['PRATA%d' % k] or 0\n"
+            "        cella(riga, 'PDATA', -imp if neg else imp)\n"
+            "        cella(riga, 'MYDATA', d['DRATA%d' % k].strftime('%Y%m%d'))\n"
+            "        cella(riga, 'PAG', bool(d['SRATA%d' % k]))\n"
+            "        cella(riga, 'NOTE', ('Nota di Accredito' if cli else 'Reso Merce') if neg else "
+            "(d['NRATA%d' % k] or ''))\n"
+            "        attese.append(bytes(riga))\n"
+            "righe = [raw[hlen + i * rlen:hlen + (i + 1) * rlen] for i in range(n)]\n"
+            "if righe != attese:\n"
+            "    print(len(righe), len(attese))\n"
+            "    for a, b in zip(righe, attese):\n"
+            "        if a != b: print(a); print(b); break\n"
+            "    sys.exit(1)\n"
+            "print('OK', n)\n",
+            {dir.dati() + QStringLiteral("/TABLE3.DBF"),
+             dir.dati() + (cliente ? QStringLiteral("/VENDITE.DBF") : QStringLiteral("/ACQUISTI.DBF")),
+             cliente ? QStringLiteral("1") : QStringLiteral("0")});
+        return ::testing::AssertionResult(r.exitCode == 0) << r.out.toStdString() << r.err.toStdString();
+    };
+    EXPECT_TRUE(BuildRate(FDB->Database, true).isEmpty());
+    EXPECT_TRUE(byteUguali(true)); // into the empty table
+    EXPECT_TRUE(BuildRate(FDB->Database, false).isEmpty());
+    EXPECT_TRUE(byteUguali(false)); // over a longer list
+    EXPECT_TRUE(BuildRate(FDB->Database, true).isEmpty());
+    EXPECT_TRUE(byteUguali(true)); // over a shorter list
+    {
+        db::Table t(&FDB->Database, QStringLiteral("VENDITE"), QStringLiteral("NUMREG"));
+        t.open();
+        ASSERT_TRUE(t.findKey(2));
+        t.edit();
+        t["NRATA3"].setString(QStringLiteral("Però"));
+        t.post();
+    }
+    EXPECT_TRUE(BuildRate(FDB->Database, true).isEmpty());
+    EXPECT_TRUE(byteUguali(true)); // over itself, one note changed
+}
+
+// A list's table of an older layout, its note a memo: every note is there, made afresh and made
+// again over itself (the row through its Field, the memo with it), as python3-dbfread reads it.
+TEST_F(Rate, AListWhoseNotesAreMemosHoldsEveryNote)
+{
+    const QString tabella3 = dir.dati() + QStringLiteral("/TABLE3.DBF");
+    std::vector<db::FieldDef> colonne = db::DbfFile::open(tabella3, true)->fields();
+    for (db::FieldDef &f : colonne)
+        if (f.name == QLatin1String("NOTE")) {
+            f.type = db::FieldType::Memo;
+            f.width = 10;
+        }
+    for (const QString &f : QDir(dir.dati()).entryList({QStringLiteral("TABLE3.*")}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(dir.dati() + QLatin1Char('/') + f));
+    db::DbfFile::create(tabella3, colonne);
+    for (int volta = 1; volta <= 2; ++volta) {
+        SCOPED_TRACE(volta);
+        EXPECT_TRUE(BuildRate(FDB->Database, true).isEmpty());
+        EXPECT_EQ(costruite(), attese(true));
+    }
+    // A note changed in the invoices, the list made over itself again.
+    {
+        db::Table t(&FDB->Database, QStringLiteral("VENDITE"), QStringLiteral("NUMREG"));
+        t.open();
+        ASSERT_TRUE(t.findKey(1));
+        t.edit();
+        t["NRATA1"].setString(QStringLiteral("Cambiata"));
+        t.post();
+    }
+    EXPECT_TRUE(BuildRate(FDB->Database, true).isEmpty());
+    EXPECT_EQ(costruite(), attese(true));
 }
 
 // The supplier list written over a longer customer list: the rows it reuses keep nothing of the

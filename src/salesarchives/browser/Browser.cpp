@@ -12,11 +12,11 @@
 #include "foundation/startup/Finestra.h"
 #include "platform/BusyCursor.h"
 #include "platform/CampoData.h"
-#include "platform/ColumnWidths.h"
 #include "platform/Clock.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
+#include "platform/NomiMisurati.h"
 #include "platform/Riletti.h"
 #include "platform/Tasti.h"
 
@@ -33,11 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <QStyleOptionComboBox>
-#include <QtMath>
-
 #include <algorithm>
-#include <array>
 #include <initializer_list>
 #include <vector>
 
@@ -80,62 +76,9 @@ QLabel *pannelloTotali(const char *name, QWidget *parent)
 // The customer box: as wide as its widest name, as any box fitted to its names, found without
 // laying out every one of the thousands of names (their letters' advances summed find the widest
 // few, and only those are measured). Worked out at the first showing, as such a box does.
-class ComboNomi : public QComboBox {
+class ComboNomi : public plat::NomiMisurati<QComboBox> {
   public:
-    using QComboBox::QComboBox;
-    QSize sizeHint() const override { return misura(); }
-    QSize minimumSizeHint() const override { return misura(); }
-
-  protected:
-    void showEvent(QShowEvent *event) override
-    {
-        if (!m_mostrata) {
-            m_mostrata = true;
-            m_misura = QSize();
-            updateGeometry();
-        }
-        QComboBox::showEvent(event);
-    }
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            m_misura = QSize();
-        QComboBox::changeEvent(event);
-    }
-
-  private:
-    QSize misura() const
-    {
-        if (m_misura.isValid())
-            return m_misura;
-        const QFontMetrics fm = fontMetrics();
-        QSize sh;
-        if (count() == 0) {
-            sh.setWidth(7 * fm.horizontalAdvance(u'x'));
-        } else {
-            std::array<double, 256> avanzo{};
-            for (int b = 0; b < 256; ++b)
-                avanzo[size_t(b)] = fm.horizontalAdvance(QChar(b));
-            std::vector<std::pair<double, int>> pesi;
-            pesi.reserve(size_t(count()));
-            for (int i = 0; i < count(); ++i) {
-                const QString t = itemText(i);
-                double w = 0;
-                for (const QChar c : t)
-                    w += c.unicode() < 256 ? avanzo[c.unicode()] : fm.horizontalAdvance(c);
-                pesi.emplace_back(w, i);
-            }
-            for (const int i : plat::PiuPesanti(pesi, 8))
-                sh.setWidth(std::max(sh.width(), fm.boundingRect(itemText(i)).width()));
-        }
-        sh.setHeight(std::max(qCeil(QFontMetricsF(fm).height()), 14) + 2);
-        QStyleOptionComboBox opt;
-        initStyleOption(&opt);
-        m_misura = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, sh, this);
-        return m_misura;
-    }
-    mutable QSize m_misura;
-    bool m_mostrata = false;
+    using NomiMisurati::NomiMisurati;
 };
 
 plat::GridColumn colonnaGriglia(const ColonnaArchivio &c)

@@ -9,8 +9,9 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -97,104 +98,184 @@ QStringList BuildRate(db::Database &db, bool IsCliente)
         srata[k - 1] = doc.fieldByName(colonna("SRATA", k));
         nrata[k - 1] = doc.fieldByName(colonna("NRATA", k));
     }
-    db::Field rNome = rate["NOMEDITTA"], rDitta = rate["NUMDITTA"], rAgente = rate["NUMAGE"],
-              rNumReg = rate["NUMREG"], rNumero = rate["NUMERO"], rData = rate["DATA"],
-              rNumRata = rate["NUMRATA"], rRData = rate["RDATA"], rPData = rate["PDATA"],
-              rMyData = rate["MYDATA"], rPag = rate["PAG"], rNote = rate["NOTE"];
+    // Each row is made in a buffer of its own, column by column as the cursor's setters make it
+    // (what the instalments of one document share once for the document), and goes to the table
+    // whole. A memo column (none in the list's own layout) is set through its Field.
+    const std::vector<db::FieldDef> colonne = rate.file().fields();
+    const size_t lunghezza = size_t(rate.file().recordLength());
+    const QString nomeTabella = rate.tableName();
+    const auto colonnaDi = [&](const char *n) -> const db::FieldDef & {
+        return colonne[size_t(rate.fieldByName(n).index())];
+    };
+    const db::FieldDef &rNome = colonnaDi("NOMEDITTA"), &rDitta = colonnaDi("NUMDITTA"),
+                       &rAgente = colonnaDi("NUMAGE"), &rNumReg = colonnaDi("NUMREG"),
+                       &rNumero = colonnaDi("NUMERO"), &rData = colonnaDi("DATA"),
+                       &rNumRata = colonnaDi("NUMRATA"), &rRData = colonnaDi("RDATA"),
+                       &rPData = colonnaDi("PDATA"), &rMyData = colonnaDi("MYDATA"), &rPag = colonnaDi("PAG"),
+                       &rNote = colonnaDi("NOTE");
+    std::vector<char> riga(lunghezza, ' ');    // blank, as a new row is
+    std::vector<QString> memo(colonne.size()); // the texts of memo columns, by column
+    bool conMemo = false;
+    for (const db::FieldDef &f : colonne)
+        conMemo = conMemo || f.isBlob();
+    const auto testo = [&](const db::FieldDef &f, const QString &v) {
+        if (f.isBlob())
+            memo[size_t(&f - colonne.data())] = v;
+        else
+            db::cell::putString(riga.data(), f, v, nomeTabella);
+    };
     // When the table holds as many rows as before or more (the list opened again), each row is
-    // written over the row in its place, blank first as a new row is: a row that comes out the
-    // same costs no write at all, and the save flushes only what changed. Fewer rows than
-    // before: the table is emptied and written again.
-    const db::DbfFile &file = rate.file();
-    uint32_t esistenti = file.deletedCount() == 0 ? file.recordCount() : 0;
-    if (esistenti == 0 && file.recordCount() > 0)
+    // written over the row in its place: a row that comes out the same costs no write at all, and
+    // the save flushes only what changed. Fewer rows than before: the table is emptied and
+    // written again.
+    uint32_t esistenti = rate.file().deletedCount() == 0 ? rate.file().recordCount() : 0;
+    if (esistenti == 0 && rate.file().recordCount() > 0)
         rate.emptyTable();
-    const int colonne = rate.fieldCount();
     uint32_t scritte = 0;
-    const auto nuovaRiga = [&] {
+    const auto scrivi = [&] {
+        if (scritte < esistenti && !conMemo &&
+            std::memcmp(rate.file().record(scritte), riga.data(), lunghezza) == 0) {
+            ++scritte;
+            return;
+        }
         if (scritte < esistenti) {
-            if (scritte == 0)
-                rate.first();
-            else
-                rate.next();
+            rate.gotoBookmark(db::Bookmark(scritte));
             rate.edit();
-            for (int c = 0; c < colonne; ++c)
-                rate.field(c).clear();
         } else {
             rate.append();
         }
+        rate.setRowBytes(riga.data());
+        if (conMemo)
+            for (size_t c = 0; c < colonne.size(); ++c)
+                if (colonne[c].isBlob())
+                    rate.field(int(c)).setString(memo[c]);
+        rate.post();
         ++scritte;
     };
+    // The documents' cells read from the row's bytes where their kind is the usual one (flags L,
+    // due dates D, amounts N, texts C), as the Field of the column reads them; any other kind
+    // through the Field.
+    using db::FieldType;
+    const auto tipoDi = [](const db::Field &f) { return f.def().type; };
+    const bool acontiL = tipoDi(acconti) == FieldType::Logical, tipoC = tipoDi(tipo) == FieldType::Character;
+    bool lrataL = true, srataL = true, drataD = true;
+    for (int k = 0; k < 4; ++k) {
+        lrataL = lrataL && tipoDi(lrata[k]) == FieldType::Logical;
+        srataL = srataL && tipoDi(srata[k]) == FieldType::Logical;
+        drataD = drataD && tipoDi(drata[k]) == FieldType::Date && drata[k].def().width == 8;
+    }
+    const auto vero = [](QByteArrayView b) {
+        return !b.isEmpty() && (b[0] == 'T' || b[0] == 't' || b[0] == 'Y' || b[0] == 'y');
+    };
+    // A text of the documents into a C column of the list: its bytes, when each is one the code
+    // page and Latin-1 share (what reading it as text and writing it back gives byte for byte).
+    const auto copia = [&](const db::FieldDef &f, const db::CurrentRow &r, const db::Field &da) {
+        if (f.type == FieldType::Character && tipoDi(da) == FieldType::Character) {
+            const QByteArrayView b = r.bytes(da);
+            bool latin1 = true;
+            for (const char c : b)
+                latin1 = latin1 && static_cast<unsigned char>(c) - 0x80u >= 0x20u;
+            if (latin1) {
+                const size_t n = std::min<size_t>(size_t(b.size()), size_t(f.width));
+                std::memcpy(riga.data() + f.offset, b.data(), n);
+                std::memset(riga.data() + f.offset + n, ' ', size_t(f.width) - n);
+                return;
+            }
+        }
+        testo(f, r.text(da));
+    };
+    // Plain ASCII into the list.
+    const auto ascii = [&](const db::FieldDef &f, QByteArrayView b) {
+        if (f.type != FieldType::Character) {
+            testo(f, QString::fromLatin1(b));
+            return;
+        }
+        const size_t n = std::min<size_t>(size_t(b.size()), size_t(f.width));
+        std::memcpy(riga.data() + f.offset, b.data(), n);
+        std::memset(riga.data() + f.offset + n, ' ', size_t(f.width) - n);
+    };
+    const bool rDataD = rRData.type == FieldType::Date && rRData.width == 8;
+    const QByteArray notaNegativa =
+        IsCliente ? QByteArrayLiteral("Nota di Accredito") : QByteArrayLiteral("Reso Merce");
     const auto riempi = [&] {
         for (doc.first(); !doc.eof(); doc.next()) {
-            if (acconti.asBoolean())
+            const db::CurrentRow r = doc.row();
+            if (acontiL ? vero(r.bytes(acconti)) : acconti.asBoolean())
                 continue;
-            const QString t = tipo.asString();
-            const bool negativo = t == QLatin1String("N") || t == QLatin1String("R");
+            bool negativo;
+            if (tipoC) {
+                const QByteArrayView t = r.bytes(tipo);
+                negativo = t == QByteArrayView("N") || t == QByteArrayView("R");
+            } else {
+                const QString t = tipo.asString();
+                negativo = t == QLatin1String("N") || t == QLatin1String("R");
+            }
             bool attive[4];
             int n = 1;
             for (int k = 0; k < 4; ++k) {
-                attive[k] = lrata[k].asBoolean();
+                attive[k] = lrataL ? vero(r.bytes(lrata[k])) : lrata[k].asBoolean();
                 if (k > 0 && attive[k])
                     ++n;
             }
-            // What every instalment of the document shares, read once for the document.
-            QString numero, numeroScritto, testoNome, testoData;
-            double valoreCodice = 0, valoreAgente = 0, valoreNumReg = 0;
-            QString testoCodice;
-            bool codiceNumero = false;
+            QString numero;
             bool letto = false;
             for (int k = 0; k < 4; ++k) {
                 if (!attive[k])
                     continue;
                 if (numero.isNull())
                     numero = numeroDocumento(doc, IsCliente);
-                const QDate scadenza = drata[k].asDate();
-                // A due date kept as text (an older layout) is read as the other dates typed by hand.
-                const QString chiave = drata[k].type() == db::FieldType::Date
-                                           ? chiaveScadenza(scadenza)
-                                           : DataToMyData(drata[k].asString());
-                if (chiave == QLatin1String("10000000")) {
+                // A valid due date stored as a date is its own key ("yyyymmdd"); one kept as text
+                // (an older layout) is read as the other dates typed by hand.
+                QDate scadenza;
+                QByteArray chiave;
+                if (drataD) {
+                    const QByteArrayView b = r.bytes(drata[k]);
+                    scadenza = drata[k].asDate();
+                    chiave = scadenza.isValid() ? QByteArray(b.data(), 8) : QByteArrayLiteral("10000000");
+                } else {
+                    scadenza = drata[k].asDate();
+                    chiave = (drata[k].type() == FieldType::Date ? chiaveScadenza(scadenza)
+                                                                 : DataToMyData(drata[k].asString()))
+                                 .toLatin1();
+                }
+                if (chiave == "10000000") {
                     errori
                         << QStringLiteral("Errore Data Rata N°%1\r in Fattura N°%2").arg(k + 1).arg(numero);
                     continue;
                 }
                 if (!letto) {
+                    // What every instalment of the document shares, put in the row once.
                     letto = true;
-                    testoNome = nome.asString();
+                    copia(rNome, r, nome);
                     // The code is a number: stored as one, without reading the text back as a number.
-                    testoCodice = codice.asString();
+                    const QString testoCodice = codice.asString();
                     qint64 numeroCodice = 0;
-                    codiceNumero = LeggiIntero(testoCodice, numeroCodice);
-                    valoreCodice = double(numeroCodice);
+                    if (LeggiIntero(testoCodice, numeroCodice))
+                        db::cell::putNumber(riga.data(), rDitta, double(numeroCodice), nomeTabella);
+                    else
+                        testo(rDitta, testoCodice);
                     if (IsCliente)
-                        valoreAgente = agente.asFloat();
-                    valoreNumReg = numReg.asFloat();
-                    numeroScritto = numero.left(10);
-                    testoData = dataFat.asString();
+                        db::cell::putNumber(riga.data(), rAgente, r.number(agente), nomeTabella);
+                    db::cell::putNumber(riga.data(), rNumReg, r.number(numReg), nomeTabella);
+                    testo(rNumero, numero.left(10));
+                    copia(rData, r, dataFat);
                 }
-                nuovaRiga();
-                rNome.setString(testoNome);
-                if (codiceNumero)
-                    rDitta.setFloat(valoreCodice);
+                const char numeroRata[3] = {char('1' + k), '/', char('0' + n)};
+                ascii(rNumRata, QByteArrayView(numeroRata, 3));
+                if (rDataD)
+                    std::memcpy(riga.data() + rRData.offset, chiave.constData(), 8);
                 else
-                    rDitta.setString(testoCodice);
-                if (IsCliente)
-                    rAgente.setFloat(valoreAgente);
-                rNumReg.setFloat(valoreNumReg);
-                rNumero.setString(numeroScritto);
-                rData.setString(testoData);
-                const QChar numeroRata[3] = {QChar(u'1' + k), QChar(u'/'), QChar(u'0' + n)};
-                rNumRata.setString(QString(numeroRata, 3));
-                rRData.setDate(scadenza);
-                const double importo = prata[k].asFloat();
-                rPData.setFloat(negativo ? -importo : importo);
-                rMyData.setString(chiave);
-                rPag.setBoolean(srata[k].asBoolean());
-                rNote.setString(negativo ? (IsCliente ? QStringLiteral("Nota di Accredito")
-                                                      : QStringLiteral("Reso Merce"))
-                                         : nrata[k].asString());
-                rate.post();
+                    db::cell::putDate(riga.data(), rRData, scadenza, nomeTabella);
+                const double importo = r.number(prata[k]);
+                db::cell::putNumber(riga.data(), rPData, negativo ? -importo : importo, nomeTabella);
+                ascii(rMyData, chiave);
+                db::cell::putLogical(riga.data(), rPag,
+                                     srataL ? vero(r.bytes(srata[k])) : srata[k].asBoolean(), nomeTabella);
+                if (negativo)
+                    ascii(rNote, notaNegativa);
+                else
+                    copia(rNote, r, nrata[k]);
+                scrivi();
             }
         }
     };
