@@ -211,6 +211,9 @@ void TFArchivio::FormShow()
 {
     const bool buoni = FConfig && FConfig->buonicons && FConfig->buonicons->isChecked();
     b24->setText(buoni ? QStringLiteral("BUONI DI CONSEGNA") : QStringLiteral("RICEVUTE FISCALI"));
+    // The article archive's stock is counted from now, beside the owner's choice of a button.
+    if (FArcArticoli)
+        FArcArticoli->ContaGiacenzeInAnticipo();
 }
 
 void TFArchivio::showInWorkPanel(QWidget *form)

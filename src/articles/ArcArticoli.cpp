@@ -283,17 +283,30 @@ void TFArcArticoli::ricalcolaGiacenze()
     }
 }
 
-void TFArcArticoli::FormShow()
+int TFArcArticoli::insiemeColonne() const
 {
-    m_vista.set = 4;
     if (FConfig) {
         if (FConfig->rlistino1->isChecked())
-            m_vista.set = 1;
-        else if (FConfig->rlistino2->isChecked())
-            m_vista.set = 2;
-        else if (FConfig->rlistino3->isChecked())
-            m_vista.set = 3;
+            return 1;
+        if (FConfig->rlistino2->isChecked())
+            return 2;
+        if (FConfig->rlistino3->isChecked())
+            return 3;
     }
+    return 4;
+}
+
+void TFArcArticoli::ContaGiacenzeInAnticipo()
+{
+    VistaArticoli v;
+    v.set = insiemeColonne();
+    if (v.conGiacenza())
+        AvviaGiacenze(*m_db, false, FConfig && opzione(FConfig->scaprev), plat::Clock::today().year());
+}
+
+void TFArcArticoli::FormShow()
+{
+    m_vista.set = insiemeColonne();
     // The stock is counted from the line files while the articles are opened and their columns
     // sized; the first stock figure read waits for the whole count.
     std::optional<plat::BusyCursor> clessidra;

@@ -53,6 +53,10 @@ class TFArcArticoli : public QWidget {
     void BUscitaClick();
     // The under-stock list or the statistics were closed: redraw, recounting the stock first.
     void Notifica();
+    // Starts counting the stock its column shows (AvviaGiacenze), when the column set shows one:
+    // the archives menu calls it as it is shown, so at the click on ARTICOLI the count is done or
+    // under way. The opening still looks at the line files and counts again what changed since.
+    void ContaGiacenzeInAnticipo();
 
     // The price list as the list layout prints it, on the filtered table.
     TSArcForm LayoutStampa();
@@ -75,6 +79,7 @@ class TFArcArticoli : public QWidget {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    int insiemeColonne() const; // the column set the configuration chooses (1 to 4)
     void colonne();
     void ordina();
     void ricalcolaGiacenze();

@@ -55,7 +55,9 @@ void CursorModel::setColumns(std::vector<GridColumn> columns)
     m_columns = std::move(columns);
     m_cache.clear();
     m_widest.reset();
+    m_columnsReset = true;
     endResetModel();
+    m_columnsReset = false;
 }
 
 void CursorModel::collectMarks()

@@ -88,6 +88,9 @@ class CursorModel : public QAbstractTableModel {
     std::vector<QStringList> widestTexts(int count, const std::array<double, 256> &advance) const;
 
     void reload(); // everything read again
+    // True while the model tells of a reset that brought other columns (setColumns); a reset for
+    // new rows leaves the columns and their captions as they were.
+    bool columnsReset() const { return m_columnsReset; }
     // Moves the cursor (not quietly) to model row `row`, posting a row being edited first.
     // DbError goes to the caller.
     void gotoRow(int row);
@@ -133,6 +136,7 @@ class CursorModel : public QAbstractTableModel {
     };
     mutable std::optional<Widest> m_widest;
     bool m_readOnly = false;
+    bool m_columnsReset = false;
 };
 
 } // namespace plat

@@ -125,6 +125,28 @@ class GridHeader : public QHeaderView {
     // or picture to ask for.
     void setCaptionsOnly(bool on) { m_captionsOnly = on; }
 
+    // A new set of rows under the same columns leaves the columns' header as it was: its
+    // sections, sizes and captions stand, and a reset would only lay it out again; the rows'
+    // blank header takes the new number of sections alone. The grid's own reset has already
+    // reset the selection they share (a highlighted section is read from it at each paint).
+    // Where an assistive technology listens, the header is reset as Qt does.
+    void reset() override
+    {
+        const auto *m = dynamic_cast<const CursorModel *>(model());
+        if (m && !m->columnsReset() && !QAccessible::isActive()) {
+            if (orientation() == Qt::Horizontal && count() == m->columnCount()) {
+                viewport()->update();
+                return;
+            }
+            if (orientation() == Qt::Vertical && m_blank) {
+                initializeSections();
+                viewport()->update();
+                return;
+            }
+        }
+        QHeaderView::reset();
+    }
+
   protected:
     QSize sectionSizeFromContents(int logicalIndex) const override
     {
@@ -237,12 +259,12 @@ DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_mod
     connect(m_model, &QAbstractItemModel::modelReset, this, nuoveRighe);
     connect(m_model, &QAbstractItemModel::dataChanged, this, nuoveRighe);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, nuoveRighe);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::fitColumns);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::fitOrHold);
     // The same rows read again (one changed, perhaps by another cursor): fitted again. A change
     // of the row being typed in alone leaves the columns as they are.
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
         if (from.row() == 0 && to.row() == m_model->rowCount() - 1 && to.row() > 0)
-            fitColumns();
+            fitOrHold();
     });
     // Ctrl+Tab leaves the grid from wherever the focus is inside it: the grid, an open cell or a
     // control a form lays over a cell. A shortcut is looked for before the key reaches the focused
@@ -374,17 +396,25 @@ void DBGrid::forgetWidths()
     m_widestKnown = false;
     m_captions.clear();
     m_rowNeedsCount = -1;
+    m_leastSection = -1;
+}
+
+void DBGrid::lookAtHeader() const
+{
+    const QHeaderView *h = horizontalHeader();
+    if (h->font() != m_captionFont || h->style() != m_captionStyle || h->highlightSections() != m_captionBold) {
+        m_captions.clear();
+        m_leastSection = -1;
+        m_captionFont = h->font();
+        m_captionStyle = h->style();
+        m_captionBold = h->highlightSections();
+    }
 }
 
 int DBGrid::captionNeed(int column) const
 {
     const QHeaderView *h = horizontalHeader();
-    if (h->font() != m_captionFont || h->style() != m_captionStyle || h->highlightSections() != m_captionBold) {
-        m_captions.clear();
-        m_captionFont = h->font();
-        m_captionStyle = h->style();
-        m_captionBold = h->highlightSections();
-    }
+    lookAtHeader();
     if (m_captions.size() != size_t(m_model->columnCount()))
         m_captions.assign(size_t(m_model->columnCount()), -1);
     if (column < 0 || size_t(column) >= m_captions.size())
@@ -395,10 +425,25 @@ int DBGrid::captionNeed(int column) const
     return w;
 }
 
+DBGrid::FitHold::~FitHold()
+{
+    if (--m_grid->m_fitHolds == 0 && m_grid->m_fitPending)
+        m_grid->fitColumns();
+}
+
+void DBGrid::fitOrHold()
+{
+    if (m_fitHolds > 0)
+        m_fitPending = true;
+    else
+        fitColumns();
+}
+
 void DBGrid::fitColumns()
 {
     if (!m_fits || m_fitting)
         return;
+    m_fitPending = false;
     m_fitting = true;
     const auto &cols = m_model->columns();
     // The rows in view, or a screenful before the grid is laid out (a calculated column is
@@ -424,8 +469,12 @@ void DBGrid::fitColumns()
         m_rowNeedsCount = righe;
     }
     std::vector<ColumnNeed> needs(cols.size());
-    // The header's least section comes from its style and font metrics each time it is asked.
-    const int sezioneMinima = horizontalHeader()->minimumSectionSize();
+    // The header's least section comes from its style and font metrics each time it is asked:
+    // kept here until they change.
+    lookAtHeader();
+    if (m_leastSection < 0)
+        m_leastSection = horizontalHeader()->minimumSectionSize();
+    const int sezioneMinima = m_leastSection;
     for (int c = 0; c < int(cols.size()); ++c) {
         if (isColumnHidden(c))
             continue;

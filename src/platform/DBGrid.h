@@ -44,6 +44,18 @@ class DBGrid : public QTableView {
     void setColumnNeed(int column, int pixels, int least = 0);
     // The columns fitted to the width now (a grid that fits its width does so by itself).
     void fitColumns();
+    // While one is held, a new set of rows leaves the columns to be fitted once: by the owner's
+    // own fitColumns (with the totals it shows under them), or as the last hold ends.
+    class FitHold {
+      public:
+        explicit FitHold(DBGrid *grid) : m_grid(grid) { ++m_grid->m_fitHolds; }
+        ~FitHold();
+        FitHold(const FitHold &) = delete;
+        FitHold &operator=(const FitHold &) = delete;
+
+      private:
+        DBGrid *m_grid;
+    };
 
     // Asked before a cell's own editor opens: a form that puts its own control over the cell
     // answers false there, so Tab or a key does not open a second editor under it.
@@ -97,6 +109,7 @@ class DBGrid : public QTableView {
     void forgetWidths(); // the font or the style changed
     // A column's caption width (captionWidth), kept until the columns or the header's type change.
     int captionNeed(int column) const;
+    void lookAtHeader() const; // the kept caption widths dropped when the header's type changed
     mutable std::vector<int> m_captions;
     mutable QFont m_captionFont;
     mutable const QStyle *m_captionStyle = nullptr;
@@ -115,6 +128,11 @@ class DBGrid : public QTableView {
     CursorModel *m_model;
     bool m_fits = false;
     bool m_fitting = false;
+    int m_fitHolds = 0;
+    bool m_fitPending = false;
+    void fitOrHold(); // fitted now, or once the holds end
+    // The header's least section, kept until its font or style changes (asked at every fit).
+    mutable int m_leastSection = -1;
     std::vector<std::pair<int, int>> m_extraNeed; // by column: need and floor
     bool m_syncing = false;
     int m_column = 0; // the column of the last current cell

@@ -523,6 +523,51 @@ TEST_F(ArcArticoliTest, StockOfALineFileStillBeingWrittenIsNotShownInPart)
     EXPECT_EQ(QFileInfo(f).size(), intero - 1 - 40);
 }
 
+// The stock is counted from the moment ARCHIVIO shows; a sale line rewritten by another program
+// (python3-dbf, the file's time set back) before the click on ARTICOLI is in the stock shown.
+TEST_F(ArcArticoliTest, StockCountedAheadShowsALineChangedBeforeTheClick)
+{
+    articolo(1, QStringLiteral("CAFFÈ"), {{"CARICO", 20.0}});
+    for (const char *name : {"ARCART_A", "ARCART_V"}) {
+        db::Table l(&FDB->Database, QLatin1String(name));
+        l.open();
+        l.append();
+        l["NUMREG"].setInteger(1);
+        l["CODICE"].setInteger(1);
+        l["QUANTITA"].setFloat(5);
+        l["TIPO"].setString(QStringLiteral("F"));
+        l["DATAREG"].setString(QStringLiteral("10/03/2026"));
+        l.post();
+    }
+    FConfig->rlistino4->setChecked(true);
+    // Files written this moment are counted again at every look; these are older.
+    QThread::msleep(300);
+    auto *pm = new QWidget;
+    pm->resize(1000, 640);
+    FArcArticoli = new TFArcArticoli(&FDB->Database, pm);
+    FDettaglio = new TFDettaglio(&FDB->Database, pm);
+    FArchivio = new TFArchivio(pm);
+    pm->show();
+    FArchivio->show(); // 20 + 5 - 5 counted now
+    const peers::Result scritto = peers::python(QStringLiteral(R"py(
+import dbf, os, sys
+t = dbf.Table(sys.argv[1], codepage='cp1252')
+t.open(dbf.READ_WRITE)
+for rec in t:
+    dbf.write(rec, quantita=2)
+t.close()
+s = os.stat(sys.argv[1])
+os.utime(sys.argv[1], ns=(s.st_atime_ns, s.st_mtime_ns - 3600 * 10**9))
+)py"),
+                                                {dir.dati() + QStringLiteral("/ARCART_V.DBF")});
+    ASSERT_EQ(scritto.exitCode, 0) << scritto.err.toStdString();
+    QThread::msleep(300);
+    FArchivio->b11->click();
+    ASSERT_TRUE(FArcArticoli->isVisible());
+    EXPECT_EQ(FArcArticoli->gArticoli->cellText(0, 5), QStringLiteral("23"));
+    delete pm;
+}
+
 // The inventory and the archive count the stock each their own way, one after the other; a line
 // stored between two openings (and older than the file clock's tick) is in both counts after it.
 TEST_F(ArcArticoliTest, InventoryAndStockColumnOpenedAgainCountALineStoredMeanwhile)

@@ -7,6 +7,12 @@
 #include "reports/statistiche/vendxcat.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QThread>
+
+#include <iterator>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -180,6 +186,184 @@ TEST_F(Statistiche, CountsWhatThePeriodAndTheDocumentKindSay)
     db::Table t5(&FDB->Database, QStringLiteral("TABLE5"));
     t5.open();
     EXPECT_EQ(t5.recordCount(), 2); // articles 2 and 5; article 1 netted to zero
+}
+
+namespace {
+
+// The identity and times of a file, which any write to it moves.
+QString statoFile(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("manca");
+    return QStringLiteral("%1 %2 %3.%4 %5.%6")
+        .arg(st.st_ino)
+        .arg(st.st_size)
+        .arg(st.st_mtim.tv_sec)
+        .arg(st.st_mtim.tv_nsec)
+        .arg(st.st_ctim.tv_sec)
+        .arg(st.st_ctim.tv_nsec);
+}
+
+// QUANTITA of the last line of `tabella` written over in place, as another program would.
+const QString ScriptCambiaQuantita = QString::fromLatin1(PythonApri) + QStringLiteral(R"(
+import sys, glob, os, struct
+cartella, nome, valore = sys.argv[1], sys.argv[2], sys.argv[3]
+percorso = [f for f in glob.glob(os.path.join(cartella, '*')) if os.path.basename(f).upper() == nome + '.DBF'][0]
+with open(percorso, 'r+b') as f:
+    testa = f.read(32)
+    righe = struct.unpack('<I', testa[4:8])[0]
+    intestazione, lunghezza = struct.unpack('<HH', testa[8:12])
+    posto = 1
+    f.seek(32)
+    while True:
+        d = f.read(32)
+        if d[0] == 0x0D:
+            break
+        nomecol = d[:11].split(b'\0')[0].decode()
+        larghezza = d[16]
+        if nomecol == 'QUANTITA':
+            break
+        posto += larghezza
+    f.seek(intestazione + (righe - 1) * lunghezza + posto)
+    f.write(valore.rjust(larghezza).encode())
+print('{}')
+)");
+
+// TABLE5 as python3-dbfread reads it against the sums it worked out from the line files.
+void concordano(const QJsonObject &r)
+{
+    const QJsonArray atteso = r[QStringLiteral("atteso")].toArray();
+    const QJsonArray scritto = r[QStringLiteral("scritto")].toArray();
+    ASSERT_FALSE(atteso.isEmpty());
+    ASSERT_EQ(scritto.size(), atteso.size());
+    for (qsizetype i = 0; i < atteso.size(); ++i) {
+        const QJsonArray e = atteso[i].toArray(), s = scritto[i].toArray();
+        EXPECT_EQ(s[0].toString(), e[0].toString()) << i;
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_NEAR(s[k].toDouble(), e[k].toDouble(), 1e-4) << i << " column " << k;
+        EXPECT_EQ(s[4].toDouble(), e[4].toDouble()) << i;
+    }
+}
+
+// A line of article 4 sold to customer 2 in May 2025, appended to `tabella`.
+void rigaNota(const char *tabella)
+{
+    db::Table t(&FDB->Database, QString::fromLatin1(tabella));
+    t.open();
+    t.append();
+    t.fieldByName("CODICE").setFloat(4);
+    t.fieldByName("QUANTITA").setFloat(2);
+    t.fieldByName("IMPORTO").setFloat(20);
+    t.fieldByName("TIPO").setString(QStringLiteral("F"));
+    t.fieldByName("DATAREG").setString(QStringLiteral("10/05/2025"));
+    t.fieldByName("NUMCLI").setString(QStringLiteral("2"));
+    t.post();
+}
+
+} // namespace
+
+TEST_F(Statistiche, TheSamePeriodShownAgainWritesNothing)
+{
+    const QString da = QStringLiteral("10000000"), a = QStringLiteral("30000000");
+    const QString tabella = FDB->Database.resolve(QStringLiteral("TABLE5"));
+    rigaNota("ARCART_B");
+    CaricaTable5(FDB->Database, CalcVendite(FDB->Database, 0, da, a, false));
+    const QString scritta = statoFile(tabella);
+    CaricaTable5(FDB->Database, CalcVendite(FDB->Database, 0, da, a, false));
+    EXPECT_EQ(statoFile(tabella), scritta) << "the table was written again with the rows it held";
+
+    // A line changed since: written again, and as the lines say.
+    python(ScriptCambiaQuantita, {QStringLiteral("ARCART_B"), QStringLiteral("987.5")});
+    CaricaTable5(FDB->Database, CalcVendite(FDB->Database, 0, da, a, false));
+    EXPECT_NE(statoFile(tabella), scritta);
+    concordano(python(ScriptStatistiche, {QStringLiteral("0"), da, a, QStringLiteral("0")}));
+}
+
+// The sums of a period are worked out again whenever a line file is no longer as it was read:
+// written in place by another program (same size), or through the program.
+TEST_F(Statistiche, SumsFollowEveryChangeOfTheLineFiles)
+{
+    rigaNota("ARCART_V");
+    // Line files left alone for a while, as an archive is: what was read from them may be kept.
+    QThread::msleep(1700);
+    const QString da = QStringLiteral("20250101"), a = QStringLiteral("20261231");
+    const SommeArticoli prima = CalcVendite(FDB->Database, 0, da, a, false);
+    const SommeArticoli ancora = CalcVendite(FDB->Database, 0, da, a, false);
+    EXPECT_NE(prima.firma, 0u);
+    EXPECT_EQ(ancora.firma, prima.firma) << "the sums of files left as they were are kept";
+    const auto leggi = [&] { return python(ScriptStatistiche, {QStringLiteral("0"), da, a, QStringLiteral("0")}); };
+
+    // Another program writes a quantity over, the file's size unchanged.
+    python(ScriptCambiaQuantita, {QStringLiteral("ARCART_V"), QStringLiteral("4321.25")});
+    CaricaTable5(FDB->Database, CalcVendite(FDB->Database, 0, da, a, false));
+    concordano(leggi());
+
+    // The program appends a line.
+    QThread::msleep(1700);
+    const SommeArticoli riposato = CalcVendite(FDB->Database, 0, da, a, false);
+    EXPECT_NE(riposato.firma, 0u);
+    {
+        db::Table t(&FDB->Database, QStringLiteral("ARCART_F"));
+        t.open();
+        db::Transaction tx(FDB->Database);
+        t.append();
+        t.fieldByName("CODICE").setFloat(3);
+        t.fieldByName("QUANTITA").setFloat(1000);
+        t.fieldByName("IMPORTO").setFloat(10);
+        t.fieldByName("DATAREG").setString(QStringLiteral("02/03/2026"));
+        t.fieldByName("NUMCLI").setString(QStringLiteral("2"));
+        t.post();
+        tx.commit();
+    }
+    CaricaTable5(FDB->Database, CalcVendite(FDB->Database, 0, da, a, false));
+    concordano(leggi());
+}
+
+// Line dates as the program reads them: "dd/mm/yyyy" as typed, with days of one digit, impossible days
+// and other texts counting as "10000000".
+TEST_F(Statistiche, LineDatesAreReadAsTheirKeys)
+{
+    for (const char *t : {"ARCART_D", "ARCART_V", "ARCART_B", "ARCART_P", "ARCART_F"}) {
+        db::Table x(&FDB->Database, QString::fromLatin1(t));
+        x.open();
+        x.emptyTable();
+    }
+    struct Caso {
+        const char *data;
+        bool febbraio; // inside 20240201..20240229
+    } const casi[] = {
+        {"01/02/2024", true},  {"29/02/2024", true},  {"31/01/2024", false}, {"01/03/2024", false},
+        {"30/02/2024", false}, {"1/2/2024", true},    {"01/2/2024", true},   {"01/02/0000", false},
+        {"00/02/2024", false}, {"15/13/2024", false}, {"15-02-2024", false}, {"", false},
+        {"29/02/2023", false}, {"10/02/2024x", true}, {"29/02/2000", false},
+    };
+    db::Table t(&FDB->Database, QStringLiteral("ARCART_V"));
+    t.open();
+    int codice = 1;
+    for (const Caso &c : casi) {
+        t.append();
+        t.fieldByName("CODICE").setFloat(codice++);
+        t.fieldByName("QUANTITA").setFloat(1);
+        t.fieldByName("TIPO").setString(QStringLiteral("F"));
+        t.fieldByName("DATAREG").setString(QString::fromLatin1(c.data));
+        t.fieldByName("NUMCLI").setString(QStringLiteral("1"));
+        t.post();
+    }
+    const SommeArticoli febbraio =
+        CalcVendite(FDB->Database, 0, QStringLiteral("20240201"), QStringLiteral("20240229"), false);
+    const SommeArticoli nessuna =
+        CalcVendite(FDB->Database, 0, QStringLiteral("10000000"), QStringLiteral("10000000"), false);
+    for (size_t i = 0; i < std::size(casi); ++i) {
+        SCOPED_TRACE(casi[i].data);
+        EXPECT_EQ(febbraio.quantita[i + 1], casi[i].febbraio ? 1 : 0);
+    }
+    // The texts that are no date: only the key "10000000".
+    EXPECT_EQ(nessuna.quantita[5], 1);  // 30/02/2024
+    EXPECT_EQ(nessuna.quantita[8], 1);  // year 0
+    EXPECT_EQ(nessuna.quantita[11], 1); // "15-02-2024"
+    EXPECT_EQ(nessuna.quantita[12], 1); // blank
+    EXPECT_EQ(nessuna.quantita[1], 0);
 }
 
 TEST_F(Statistiche, SalesByCategoryAgreeWithTable5)

@@ -241,3 +241,37 @@ TEST_F(ArchivioSchermo, TotalsFollowAnInvoiceAnotherProgramChanged)
     EXPECT_TRUE(mostrati.contains(QStringLiteral("999,00"))) << mostrati.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(archivio->pt->text(), QStringLiteral("1.399,00"));
 }
+
+// Another customer chosen whose invoices and totals are wider than the last one's: each column
+// takes its new width once, with its rows and the total under it together, so the columns and
+// the panels under them do not move twice for one choice.
+TEST_F(ArchivioSchermo, AnotherCustomerMovesEachColumnOnce)
+{
+    documento(QStringLiteral("VENDITE"), Documento(1, 1, QString(), QStringLiteral("F"), 1, QStringLiteral("ALFA SRL"),
+                                                   QStringLiteral("10/01/2026"), 10, 1.8, 1));
+    for (int i = 0; i < 2; ++i)
+        documento(QStringLiteral("VENDITE"),
+                  Documento(i + 2, i + 2, QString(), QStringLiteral("F"), 2, QStringLiteral("BETA SNC"),
+                            QStringLiteral("1%1/02/2026").arg(i), 5000000, 901639.34, 400000));
+    apri(MembroFatture());
+    archivio->cdata->setCurrentIndex(0);
+    archivio->CCliente->setCurrentIndex(archivio->CCliente->findData(qint64(1)));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(archivio->TTable.recordCount(), 1);
+    const int totale = colonnaDi(QStringLiteral("TOTALE"));
+    ASSERT_GE(totale, 0);
+    const int prima = archivio->g1->columnWidth(totale);
+    std::map<int, int> mosse;
+    QObject::connect(archivio->g1->horizontalHeader(), &QHeaderView::sectionResized, archivio,
+                     [&mosse](int colonna, int, int) { ++mosse[colonna]; });
+    archivio->CCliente->setCurrentIndex(archivio->CCliente->findData(qint64(2)));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(archivio->TTable.recordCount(), 2);
+    ASSERT_EQ(archivio->pt->text(), QStringLiteral("10.000.000,00"));
+    EXPECT_GT(archivio->g1->columnWidth(totale), prima);
+    for (const auto &[colonna, volte] : mosse)
+        EXPECT_EQ(volte, 1) << archivio->membro().colonne[size_t(colonna)].titolo.toStdString();
+    EXPECT_EQ(orizzontale(archivio->pt), colonna(totale));
+    EXPECT_GE(archivio->pt->contentsRect().width() - 2 * archivio->pt->margin(),
+              QFontMetrics(archivio->pt->font()).horizontalAdvance(archivio->pt->text()));
+}

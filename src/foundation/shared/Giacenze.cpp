@@ -71,12 +71,64 @@ bool numero(const char *p, int width, double &valore)
     return true;
 }
 
+// A number cell laid out as dBASE writes one: blanks, an optional "-", the digits and, when the
+// column has decimals, "." and exactly that many digits, up to 15 digits in all. The digits as a
+// whole number in `m`; false for anything else (then `numero` reads it).
+inline bool cifreColonna(const char *p, const db::FieldDef &f, bool &negativo, uint64_t &m)
+{
+    const char *q = p;
+    const char *const fine = p + f.width;
+    while (q < fine && *q == ' ')
+        ++q;
+    negativo = q < fine && *q == '-';
+    q += negativo;
+    const char *const punto = f.decimals > 0 ? fine - f.decimals - 1 : fine;
+    const long cifre = (fine - q) - (f.decimals > 0);
+    if (q > punto || cifre < 1 || cifre > 15 || (f.decimals > 0 && *punto != '.'))
+        return false;
+    uint64_t v = 0;
+    for (; q < punto; ++q) {
+        const unsigned c = unsigned(uchar(*q)) - '0';
+        if (c > 9)
+            return false;
+        v = v * 10 + c;
+    }
+    for (q = punto + (f.decimals > 0); q < fine; ++q) {
+        const unsigned c = unsigned(uchar(*q)) - '0';
+        if (c > 9)
+            return false;
+        v = v * 10 + c;
+    }
+    m = v;
+    return true;
+}
+
+// The number in a numeric cell, as `numero` reads it, the usual layout read the short way.
+inline bool numeroColonna(const char *riga, const db::FieldDef &f, double &valore)
+{
+    static constexpr double potenze[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    bool negativo = false;
+    uint64_t m = 0;
+    if (f.decimals > 15 || !cifreColonna(riga + f.offset, f, negativo, m))
+        return numero(riga + f.offset, f.width, valore);
+    const double v = double(m) / potenze[f.decimals];
+    valore = negativo ? -v : v;
+    return true;
+}
+
 // A whole number in a cell: the value of a numeric cell that has no fraction, or a text cell
 // holding only digits (blanks around them and a sign allowed). Blank is not a number.
 bool intero(const char *riga, const db::FieldDef &f, qint64 &valore)
 {
     const char *p = riga + f.offset;
     if (f.isNumber()) {
+        bool negativo = false;
+        uint64_t m = 0;
+        if (f.decimals == 0 && cifreColonna(p, f, negativo, m)) {
+            valore = negativo ? -qint64(m) : qint64(m);
+            return true;
+        }
         double v = 0;
         if (!numero(p, f.width, v) || !std::isfinite(v) || v != std::trunc(v) || std::fabs(v) > 1e15)
             return false;
@@ -127,11 +179,16 @@ struct Contributo {
 // `fabbrica` makes one row decoder per thread: bool(const char *riga, Contributo &).
 template <class Fabbrica> void somma(const Scansione &scan, Fabbrica fabbrica)
 {
-    const auto blocchi = scan.perBlocchi<Contributo>([&fabbrica] {
-        return [decodifica = fabbrica()](const char *riga, std::vector<Contributo> &blocco) mutable {
+    // Nearly every line gives a contribution: each block's room is taken once.
+    const size_t perBlocco = scan.righePerBlocco();
+    const auto blocchi = scan.perBlocchi<Contributo>([&fabbrica, perBlocco] {
+        return [decodifica = fabbrica(), perBlocco](const char *riga, std::vector<Contributo> &blocco) mutable {
             Contributo c{};
-            if (decodifica(riga, c))
+            if (decodifica(riga, c)) {
+                if (blocco.capacity() == 0)
+                    blocco.reserve(perBlocco);
                 blocco.push_back(c);
+            }
         };
     });
     for (const std::vector<Contributo> &blocco : blocchi)
@@ -235,7 +292,7 @@ void conta(Conteggio &c)
                     if (!intero(riga, codice, n) || n < 0 || n > 30000)
                         return false;
                     double q = 0;
-                    if (!numero(riga + quantita.offset, quantita.width, q))
+                    if (!numeroColonna(riga, quantita, q))
                         q = 0;
                     if (tipo && testoUguale(riga, *tipo, 'N'))
                         q = -q;
@@ -314,13 +371,12 @@ void prendi()
     }
 }
 
-// Prepares the count (nullptr: the copy kept holds its sums, and they are in the arrays now).
+// Prepares the count. nullptr when nothing is to be read: the copy kept holds the sums and they
+// are in the arrays now, or the count under way reads the same files as they are now and is left
+// to run (a screen opened right after the count was started for it).
 std::unique_ptr<Conteggio> prepara(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente)
 {
-    prendi(); // a count before this one is not left to land on top of it
     InCorso &ic = inCorso();
-    ic.fallito = false;
-    ic.daDire = nullptr;
     auto c = std::make_unique<Conteggio>();
     c->perAnno = PerAnno;
     c->conPreventivi = ConPreventivi;
@@ -335,6 +391,16 @@ std::unique_ptr<Conteggio> prepara(db::Database &db, bool PerAnno, bool ConPreve
         c->file.push_back(statoFile(db, QLatin1String(t), adesso));
         c->ogniFile = c->ogniFile && !c->file.back().isEmpty();
     }
+    const Conteggio *sotto = ic.conteggio.get();
+    if (sotto && ic.filo.joinable() && c->ogniFile && sotto->ogniFile && sotto->perAnno == PerAnno &&
+        sotto->conPreventivi == ConPreventivi && sotto->anno == AnnoCorrente && sotto->file == c->file) {
+        ic.fallito = false;
+        ic.daDire = nullptr;
+        return nullptr;
+    }
+    prendi(); // a count before this one is not left to land on top of it
+    ic.fallito = false;
+    ic.daDire = nullptr;
     Fatte &f = fatte(PerAnno);
     if (c->ogniFile && f.valide && f.perAnno == PerAnno && f.conPreventivi == ConPreventivi &&
         f.anno == AnnoCorrente && f.file == c->file) {
@@ -383,8 +449,10 @@ void AttendiGiacenze()
 void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente)
 {
     std::unique_ptr<Conteggio> c = prepara(db, PerAnno, ConPreventivi, AnnoCorrente);
-    if (!c)
+    if (!c) {
+        AttendiGiacenze(); // the count under way, if it was kept
         return;
+    }
     if (!c->errore)
         conta(*c);
     inCorso().conteggio = std::move(c);

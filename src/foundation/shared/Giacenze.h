@@ -32,7 +32,9 @@ void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int Ann
 // The same count started beside the caller, which goes on at once (a screen opening its own
 // tables meanwhile). The arrays keep what they held until the count is taken: by GiacenzePronte
 // or AttendiGiacenze, or by the next CalcolaGiacenze, AvviaGiacenze or CalcolaSaldi, which wait
-// for it first. Files are found on the caller's thread; the count touches nothing of the database.
+// for it first; a count under way over the same files, none written since it began, is kept
+// rather than begun again. Files are found on the caller's thread; the count touches nothing of
+// the database.
 void AvviaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente);
 // Waits for a count started and puts its sums in the arrays; false when the last count could not
 // read a table (the arrays then hold zeros: there is no stock to show). Never throws.

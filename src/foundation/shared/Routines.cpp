@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -179,6 +180,22 @@ char Byte(const QString &segno)
     return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF) ? char(c) : 0;
 }
 
+// The marks of the program's locale, asked of it again only when another locale is set: every
+// amount of a list and its totals is written with them at each filter.
+struct SegniNumero {
+    QLocale locale;
+    QString meno, gruppo, virgola;
+};
+
+const SegniNumero &Segni()
+{
+    thread_local std::optional<SegniNumero> segni;
+    const QLocale loc;
+    if (!segni || !(segni->locale == loc))
+        segni = SegniNumero{loc, loc.negativeSign(), loc.groupSeparator(), loc.decimalPoint()};
+    return *segni;
+}
+
 } // namespace
 
 QString FormatNumero(double valore, int decimali, bool migliaia)
@@ -187,12 +204,12 @@ QString FormatNumero(double valore, int decimali, bool migliaia)
     PezziNumero p;
     if (!Pezzi(testo, p))
         return QString::number(valore);
-    const QLocale loc;
+    const SegniNumero &segni = Segni();
     QString out;
     // Built in one piece: the totals under every archive are written at each filter.
     out.reserve(qsizetype(testo.size() + p.intera.size() / 3 + 2));
-    const QString gruppo = migliaia ? loc.groupSeparator() : QString();
-    Scrivi(p, migliaia && !gruppo.isEmpty(), loc.negativeSign(), gruppo, loc.decimalPoint(), out);
+    const QString gruppo = migliaia ? segni.gruppo : QString();
+    Scrivi(p, migliaia && !gruppo.isEmpty(), segni.meno, gruppo, segni.virgola, out);
     return out;
 }
 

@@ -1,15 +1,26 @@
 #include "reports/statistiche/Statistiche.h"
 
 #include "db/Table.h"
+
 #include "foundation/shared/Routines.h"
 #include "reports/statistiche/RigheFile.h"
+
+#include <QDate>
+#include <QFile>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 ChiaviPeriodo chiaviPeriodo(PeriodoStat p, const QString &anno, const QString &mese, const QString &dal,
                             const QString &al)
@@ -55,6 +66,28 @@ int clienteRiga(const QString &numcli)
     return int(n);
 }
 
+// The date key of a line date written the usual way, "dd/mm/yyyy" and blanks, read from its bytes
+// into `k`: what DataToMyData gives for it. False for anything else (another form, an impossible
+// day), which goes through DataToMyData.
+bool chiaveSemplice(const char *p, int larghezza, char k[8])
+{
+    const auto cifra = [](char c) { return c >= '0' && c <= '9'; };
+    if (larghezza < 10 || !cifra(p[0]) || !cifra(p[1]) || p[2] != '/' || !cifra(p[3]) || !cifra(p[4]) ||
+        p[5] != '/' || !cifra(p[6]) || !cifra(p[7]) || !cifra(p[8]) || !cifra(p[9]))
+        return false;
+    for (int i = 10; i < larghezza; ++i)
+        if (p[i] != ' ' && p[i] != '\0')
+            return false;
+    const int g = (p[0] - '0') * 10 + (p[1] - '0'), m = (p[3] - '0') * 10 + (p[4] - '0');
+    const int a = (p[6] - '0') * 1000 + (p[7] - '0') * 100 + (p[8] - '0') * 10 + (p[9] - '0');
+    if (a < 1 || !QDate::isValid(a, m, g))
+        return false;
+    std::memcpy(k, p + 6, 4);
+    std::memcpy(k + 4, p + 3, 2);
+    std::memcpy(k + 6, p, 2);
+    return true;
+}
+
 // The sums read straight from the file; false when the table must be read through a cursor. The
 // lines of a document share date, customer and kind, so those are worked out once per change. A
 // big file is read by a few readers side by side, each summing its run of lines apart; the runs'
@@ -94,11 +127,23 @@ bool sommaFile(db::Database &db, const QString &nome, bool tutti, bool conClient
             l.somme = n > 1 ? l.proprie.get() : &s;
         }
     };
+    // The period's ends as bytes, for keys read from the bytes of a date (ends of plain ASCII).
+    const auto ascii = [](const QString &t) {
+        return std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    const bool estremiAscii = ascii(da) && ascii(a);
+    const std::string daB = da.toStdString(), aB = a.toStdString();
     const bool letto = righe::PerOgniRigaAFette(db, nome, colonne, prepara, [&](size_t k, const char *riga, const auto &c) {
         Lettore &l = lettori[k];
         if (!uguale(l.ultimaData, riga, *c[0])) {
-            const QString chiave = DataToMyData(db::cell::text(riga, *c[0]));
-            l.dataDentro = !(chiave < da || chiave > a);
+            char chiaveB[8];
+            if (estremiAscii && chiaveSemplice(riga + c[0]->offset, c[0]->width, chiaveB)) {
+                const std::string_view chiave(chiaveB, 8);
+                l.dataDentro = !(chiave < daB || chiave > aB);
+            } else {
+                const QString chiave = DataToMyData(db::cell::text(riga, *c[0]));
+                l.dataDentro = !(chiave < da || chiave > a);
+            }
         }
         if (!l.dataDentro)
             return;
@@ -137,11 +182,12 @@ bool sommaFile(db::Database &db, const QString &nome, bool tutti, bool conClient
     return true;
 }
 
-void sommaTabella(db::Database &db, const QString &nome, bool tutti, bool conCliente, bool note, int codice,
+// True when the rows were read straight from the file.
+bool sommaTabella(db::Database &db, const QString &nome, bool tutti, bool conCliente, bool note, int codice,
                   const QString &da, const QString &a, SommeArticoli &s)
 {
     if (sommaFile(db, nome, tutti, conCliente, note, codice, da, a, s))
-        return;
+        return true;
     db::Table t(&db, nome);
     t.setReadOnly(true);
     t.open();
@@ -168,6 +214,7 @@ void sommaTabella(db::Database &db, const QString &nome, bool tutti, bool conCli
         s.importo[n] += segno * v;
         s.utile[n] += segno * u;
     }
+    return false;
 }
 
 // A text column holding a code of a few plain digits (the usual text), read from its bytes;
@@ -212,31 +259,125 @@ void copiaNumero(db::Field f, const db::Field &da, const db::CurrentRow &riga)
 
 } // namespace
 
+namespace {
+
+// What tells a file as it stands apart from the same file once written: its identity, size and
+// times of last write and last change (a write by any program moves the latter).
+struct Impronta {
+    std::string percorso;
+    dev_t disco = 0;
+    ino_t nodo = 0;
+    off_t lunghezza = 0;
+    timespec scritto{}, cambiato{};
+    bool operator==(const Impronta &o) const
+    {
+        return percorso == o.percorso && disco == o.disco && nodo == o.nodo && lunghezza == o.lunghezza &&
+               scritto.tv_sec == o.scritto.tv_sec && scritto.tv_nsec == o.scritto.tv_nsec &&
+               cambiato.tv_sec == o.cambiato.tv_sec && cambiato.tv_nsec == o.cambiato.tv_nsec;
+    }
+};
+
+bool improntaDi(const QString &path, Impronta &i)
+{
+    struct stat st {};
+    i.percorso = QFile::encodeName(path).toStdString();
+    if (path.isEmpty() || ::stat(i.percorso.c_str(), &st) != 0)
+        return false;
+    i.disco = st.st_dev;
+    i.nodo = st.st_ino;
+    i.lunghezza = st.st_size;
+    i.scritto = st.st_mtim;
+    i.cambiato = st.st_ctim;
+    return true;
+}
+
+// A file last written this long before it was looked at: a later write falls in another tick of
+// the file system's clock, so it shows in the file's times.
+constexpr qint64 kRiposoNs = 1'500'000'000;
+
+qint64 ns(const timespec &t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The last sums worked out, kept while the line files they came from stand as they were read.
+struct SommeTenute {
+    int codice = 0;
+    QString da, a;
+    bool preventivi = false;
+    std::vector<Impronta> file;
+    std::shared_ptr<const SommeArticoli> somme;
+};
+SommeTenute &tenute()
+{
+    static SommeTenute t;
+    return t;
+}
+uint64_t g_firme = 0;
+
+} // namespace
+
 SommeArticoli CalcVendite(db::Database &db, int codice, const QString &da, const QString &a, bool preventivi)
 {
-    SommeArticoli s;
     const bool tutti = codice == 0;
+    QStringList tabelle;
     if (tutti)
-        sommaTabella(db, QStringLiteral("ARCART_D"), tutti, false, false, codice, da, a, s);
-    sommaTabella(db, QStringLiteral("ARCART_V"), tutti, true, true, codice, da, a, s);
-    sommaTabella(db, QStringLiteral("ARCART_B"), tutti, true, false, codice, da, a, s);
+        tabelle << QStringLiteral("ARCART_D");
+    tabelle << QStringLiteral("ARCART_V") << QStringLiteral("ARCART_B");
     if (preventivi)
-        sommaTabella(db, QStringLiteral("ARCART_P"), tutti, true, false, codice, da, a, s);
-    sommaTabella(db, QStringLiteral("ARCART_F"), tutti, true, false, codice, da, a, s);
+        tabelle << QStringLiteral("ARCART_P");
+    tabelle << QStringLiteral("ARCART_F");
+    // The files as they stand now; the sums of the same period from the same files are those kept.
+    timespec ora{};
+    ::clock_gettime(CLOCK_REALTIME, &ora);
+    std::vector<Impronta> prima(size_t(tabelle.size()));
+    bool riconoscibili = !db.inTransaction();
+    for (qsizetype i = 0; i < tabelle.size() && riconoscibili; ++i)
+        riconoscibili = improntaDi(db.resolve(tabelle[i]), prima[size_t(i)]);
+    SommeTenute &t = tenute();
+    if (riconoscibili && t.somme && t.codice == codice && t.da == da && t.a == a && t.preventivi == preventivi &&
+        t.file == prima)
+        return *t.somme;
+    SommeArticoli s;
+    bool dalFile = true;
+    dalFile = (!tutti || sommaTabella(db, QStringLiteral("ARCART_D"), tutti, false, false, codice, da, a, s)) && dalFile;
+    dalFile = sommaTabella(db, QStringLiteral("ARCART_V"), tutti, true, true, codice, da, a, s) && dalFile;
+    dalFile = sommaTabella(db, QStringLiteral("ARCART_B"), tutti, true, false, codice, da, a, s) && dalFile;
+    if (preventivi)
+        dalFile = sommaTabella(db, QStringLiteral("ARCART_P"), tutti, true, false, codice, da, a, s) && dalFile;
+    dalFile = sommaTabella(db, QStringLiteral("ARCART_F"), tutti, true, false, codice, da, a, s) && dalFile;
+    // Kept only when every file was read as it stood before and after, each written long enough
+    // before the look that a later write cannot share its times.
+    bool tenere = riconoscibili && dalFile;
+    for (qsizetype i = 0; i < tabelle.size() && tenere; ++i) {
+        Impronta dopo;
+        const Impronta &p = prima[size_t(i)];
+        tenere = improntaDi(db.resolve(tabelle[i]), dopo) && dopo == p &&
+                 ns(p.scritto) < ns(ora) - kRiposoNs && ns(p.cambiato) < ns(ora) - kRiposoNs;
+    }
+    if (tenere) {
+        s.firma = ++g_firme;
+        t = {codice, da, a, preventivi, std::move(prima), std::make_shared<const SommeArticoli>(s)};
+    } else {
+        t = {};
+    }
     return s;
 }
 
-void CaricaTable5(db::Database &db, const SommeArticoli &somme)
+namespace {
+
+// The article code of a row of ARTICOLI; false when it is no whole number.
+bool codiceArticolo(const db::CurrentRow &riga, const db::Field &codice, qint64 &n)
 {
-    db::Table t5(&db, QStringLiteral("TABLE5"));
-    t5.open();
-    // A work table emptied and refilled in one save. No cursor keeps an order on it meanwhile,
-    // so its orders are made once, when the grid first asks for one.
+    return cifre(riga, codice, n) || LeggiIntero(codice.asString(), n);
+}
+
+// The rows through a cursor, a cell at a time: for a TABLE5 or an ARTICOLI whose columns are not
+// of the kinds the shipped layout gives them.
+void caricaConCursore(db::Database &db, db::Table &t5, db::Table &art, const SommeArticoli &somme)
+{
     db::Transaction tx(db, QStringLiteral("statistico vendite"));
     t5.emptyTable();
-    db::Table art(&db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"));
-    art.setReadOnly(true);
-    art.open();
     const db::Field aCodice = art.fieldByName("CODICE"), aIva = art.fieldByName("IVA"),
                     aBarcode = art.fieldByName("BARCODE"), aCodedue = art.fieldByName("CODEDUE"),
                     aDescrizion = art.fieldByName("DESCRIZION"), aNumcat = art.fieldByName("NUMCAT"),
@@ -248,7 +389,7 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
     for (art.first(); !art.eof(); art.next()) {
         const db::CurrentRow riga = art.row();
         qint64 n = 0;
-        if (!cifre(riga, aCodice, n) && !LeggiIntero(aCodice.asString(), n))
+        if (!codiceArticolo(riga, aCodice, n))
             continue;
         if (n < 0 || n >= 30000 || somme.quantita[size_t(n)] == 0)
             continue;
@@ -266,6 +407,141 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
         t5.post();
     }
     tx.commit();
+}
+
+// A column of `t` of one of `tipi`; nullptr when it is missing or of another kind.
+const db::FieldDef *colonnaDi(const db::DbfFile &f, const char *nome, std::initializer_list<db::FieldType> tipi)
+{
+    const int i = f.fieldIndex(QLatin1String(nome));
+    if (i < 0)
+        return nullptr;
+    const db::FieldDef &d = f.fields()[size_t(i)];
+    return std::find(tipi.begin(), tipi.end(), d.type) != tipi.end() ? &d : nullptr;
+}
+
+// A text cell copied as its bytes: what the cell's text, written back, would give.
+void copiaTesto(char *riga, const db::FieldDef &f, QByteArrayView testo)
+{
+    const size_t n = std::min<size_t>(size_t(testo.size()), size_t(f.width));
+    std::memcpy(riga + f.offset, testo.data(), n);
+    std::memset(riga + f.offset + n, ' ', size_t(f.width) - n);
+}
+
+// What TABLE5 was last filled with: the sums (their firma) and ARTICOLI as they stood, and the
+// table as it was left. While all three stand, the table holds the rows a new filling would write.
+struct Riempimento {
+    uint64_t firma = 0;
+    std::pair<uint64_t, uint64_t> articoli, tabella;
+};
+Riempimento g_riempito;
+
+// copiaNumero into a row's bytes.
+void copiaNumero(char *r, const db::FieldDef &f, const db::Field &da, const db::CurrentRow &riga)
+{
+    if (da.isNull()) {
+        db::cell::setBlank(r, f);
+        return;
+    }
+    if (da.type() != db::FieldType::Character) {
+        db::cell::setNumber(r, f, riga.number(da), QStringLiteral("TABLE5"));
+        return;
+    }
+    if (qint64 v = 0; cifre(riga, da, v)) {
+        db::cell::setNumber(r, f, double(v), QStringLiteral("TABLE5"));
+        return;
+    }
+    bool ok = false;
+    const double v = da.asString().trimmed().toDouble(&ok);
+    if (ok)
+        db::cell::setNumber(r, f, v, QStringLiteral("TABLE5"));
+    else
+        db::cell::setBlank(r, f);
+}
+
+} // namespace
+
+void CaricaTable5(db::Database &db, const SommeArticoli &somme)
+{
+    db::Table t5(&db, QStringLiteral("TABLE5"));
+    t5.open();
+    db::Table art(&db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"));
+    art.setReadOnly(true);
+    art.open();
+    if (somme.firma != 0 && somme.firma == g_riempito.firma && art.rowsStamp() == g_riempito.articoli &&
+        t5.rowsStamp() == g_riempito.tabella)
+        return;
+    g_riempito = {};
+    using T = db::FieldType;
+    const db::DbfFile &f5 = t5.file(), &fa = art.file();
+    const db::FieldDef *barcode = colonnaDi(f5, "BARCODE", {T::Character}),
+                       *codedue = colonnaDi(f5, "CODEDUE", {T::Character}),
+                       *articolo = colonnaDi(f5, "ARTICOLO", {T::Character}),
+                       *quantita = colonnaDi(f5, "QUANTITA", {T::Numeric, T::Float}),
+                       *incasso = colonnaDi(f5, "INCASSO", {T::Numeric, T::Float}),
+                       *utile = colonnaDi(f5, "UTILE", {T::Numeric, T::Float}),
+                       *numcat = colonnaDi(f5, "NUMCAT", {T::Numeric, T::Float}),
+                       *numfor = colonnaDi(f5, "NUMFOR", {T::Numeric, T::Float}),
+                       *iva = colonnaDi(f5, "IVA", {T::Numeric, T::Float});
+    const bool testiArticolo = colonnaDi(fa, "BARCODE", {T::Character}) && colonnaDi(fa, "CODEDUE", {T::Character}) &&
+                               colonnaDi(fa, "DESCRIZION", {T::Character});
+    if (!barcode || !codedue || !articolo || !quantita || !incasso || !utile || !numcat || !numfor || !iva ||
+        !testiArticolo) {
+        caricaConCursore(db, t5, art, somme);
+        return;
+    }
+    // Each row made once as the file holds it, from the article's bytes: no cell set through a
+    // cursor, no text decoded and encoded again.
+    const db::Field aCodice = art.fieldByName("CODICE"), aIva = art.fieldByName("IVA"),
+                    aBarcode = art.fieldByName("BARCODE"), aCodedue = art.fieldByName("CODEDUE"),
+                    aDescrizion = art.fieldByName("DESCRIZION"), aNumcat = art.fieldByName("NUMCAT"),
+                    aNumfor = art.fieldByName("NUMFOR");
+    const QString nome = QStringLiteral("TABLE5");
+    const size_t lung = size_t(f5.recordLength());
+    std::vector<char> righe;
+    uint32_t quante = 0;
+    for (art.first(); !art.eof(); art.next()) {
+        const db::CurrentRow riga = art.row();
+        qint64 n = 0;
+        if (!codiceArticolo(riga, aCodice, n))
+            continue;
+        if (n < 0 || n >= 30000 || somme.quantita[size_t(n)] == 0)
+            continue;
+        const double aliquota = riga.number(aIva);
+        righe.resize(righe.size() + lung, ' ');
+        char *r = righe.data() + righe.size() - lung;
+        copiaTesto(r, *barcode, riga.bytes(aBarcode));
+        copiaTesto(r, *codedue, riga.bytes(aCodedue));
+        copiaTesto(r, *articolo, riga.bytes(aDescrizion));
+        db::cell::setNumber(r, *quantita, somme.quantita[size_t(n)], nome);
+        db::cell::setNumber(r, *incasso, somme.importo[size_t(n)] + somme.importo[size_t(n)] * aliquota * 0.01, nome);
+        db::cell::setNumber(r, *utile, somme.utile[size_t(n)], nome);
+        copiaNumero(r, *numcat, aNumcat, riga);
+        copiaNumero(r, *numfor, aNumfor, riga);
+        copiaNumero(r, *iva, aIva, riga);
+        ++quante;
+    }
+    const Riempimento fatto{somme.firma, art.rowsStamp(), {}};
+    art.close();
+    // The table already holds these very rows (the same period opened again with nothing sold or
+    // changed since): there is nothing to write.
+    if (f5.recordCount() == quante && f5.deletedCount() == 0 && !f5.beingWritten()) {
+        bool uguali = true;
+        for (uint32_t i = 0; i < quante && uguali; ++i)
+            uguali = std::memcmp(f5.record(i), righe.data() + i * lung, lung) == 0;
+        if (uguali) {
+            g_riempito = {fatto.firma, fatto.articoli, t5.rowsStamp()};
+            return;
+        }
+    }
+    db::Transaction tx(db, QStringLiteral("statistico vendite"));
+    t5.emptyTable();
+    for (uint32_t i = 0; i < quante; ++i) {
+        t5.append();
+        t5.setRowBytes(righe.data() + i * lung);
+        t5.post();
+    }
+    tx.commit();
+    g_riempito = {fatto.firma, fatto.articoli, t5.rowsStamp()};
 }
 
 SommeCategorie VenditePerCategoria(db::Database &db)

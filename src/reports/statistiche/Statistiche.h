@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace db {
@@ -34,6 +35,9 @@ struct SommeArticoli {
     std::vector<double> quantita = std::vector<double>(CodiciArticolo, 0.0);
     std::vector<double> importo = std::vector<double>(CodiciArticolo, 0.0);
     std::vector<double> utile = std::vector<double>(CodiciArticolo, 0.0);
+    // Not 0: these are the sums of the line files as they stand, the same each time they are
+    // asked for again while the files stay so.
+    uint64_t firma = 0;
 };
 
 // Sums the sales lines whose date key lies in da..a (texts, both ends included): counter sales

@@ -418,6 +418,8 @@ void TFArchivioBrowser::Seleziona()
 {
     if (Caricamento || !TTable.active() || TTable.state() != db::Table::State::Browse)
         return;
+    // The new rows and their totals fit the columns once, together (RecalcTable).
+    const plat::DBGrid::FitHold unaVolta(g1);
     try {
         const db::Filter f = FiltroArchivio(m_membro.filtro, selezione());
         if (f.isEmpty())
@@ -639,6 +641,7 @@ void TFArchivioBrowser::aggiorna()
 {
     if (Caricamento || !TTable.active())
         return;
+    const plat::DBGrid::FitHold unaVolta(g1);
     try {
         if (TTable.state() == db::Table::State::Browse)
             TTable.refresh();
