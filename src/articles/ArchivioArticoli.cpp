@@ -5,6 +5,8 @@
 #include "CodiciArticolo.h"
 #include "foundation/shared/Giacenze.h"
 #include "SchedaLavoro.h"
+#include "db/Dbf.h"
+#include "db/Reader.h"
 #include "db/Table.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
@@ -13,9 +15,12 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
+#include <QDate>
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -179,6 +184,27 @@ int DuplicaArticolo(db::Database &db, db::Table &articoli, bool barcodeAutomatic
     }
 }
 
+bool NumeroArticolo(const db::CurrentRow &riga, const db::Field &codice, qint64 &n)
+{
+    QByteArrayView b = riga.bytes(codice);
+    while (!b.isEmpty() && b.front() == ' ')
+        b = b.sliced(1);
+    bool negativo = false;
+    QByteArrayView cifre = b;
+    if (!cifre.isEmpty() && (cifre.front() == '+' || cifre.front() == '-')) {
+        negativo = cifre.front() == '-';
+        cifre = cifre.sliced(1);
+    }
+    if (cifre.isEmpty() || b.size() > 18 ||
+        !std::all_of(cifre.begin(), cifre.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return LeggiIntero(riga.text(codice), n);
+    qint64 v = 0;
+    for (const char c : cifre)
+        v = v * 10 + (c - '0');
+    n = negativo ? -v : v;
+    return true;
+}
+
 bool ArticoloConCarichi(db::Database &db, const QString &barcode)
 {
     if (barcode.trimmed().isEmpty())
@@ -188,24 +214,65 @@ bool ArticoloConCarichi(db::Database &db, const QString &barcode)
     return righe.findKey(barcode);
 }
 
+namespace {
+
+// What the last fill of SSCORTA was made from and what it left: while the articles, the stock,
+// the filter and order of the rows taken and SSCORTA itself are all as they were (each table
+// looked at as a read does, so another program's write counts), a fill would write the same
+// bytes again, and it is not made.
+struct SottoscortaFatta {
+    db::Reader::Stamp articoli, scorta;
+    db::Filter filtro; // held, so the same filter is the same object
+    QString ordine;
+    QDate giorno; // the file's header carries the day of its last write
+    std::vector<double> accum1, accum2;
+};
+std::optional<SottoscortaFatta> s_sottoscorta;
+
+bool stessaGiacenza(const SottoscortaFatta &f)
+{
+    return std::equal(f.accum1.begin(), f.accum1.end(), std::begin(Accum1), std::end(Accum1)) &&
+           std::equal(f.accum2.begin(), f.accum2.end(), std::begin(Accum2), std::end(Accum2));
+}
+
+} // namespace
+
 bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
 {
     const db::Bookmark qui = articoli.bookmark();
     try {
         db::Table scorta(&db, QStringLiteral("SSCORTA"));
         scorta.open();
-        // The work table emptied and filled in one save.
-        db::SaveScope salva(db, QStringLiteral("articoli sotto scorta"));
-        scorta.emptyTable();
         db::Table lettore(&db, QStringLiteral("ARTICOLI"), articoli.indexName());
+        lettore.setReadOnly(true);
         lettore.open();
         if (!articoli.filter().isEmpty())
             lettore.setFilter(articoli.filter());
+        lettore.lookAtFile();
+        scorta.lookAtFile();
+        const SottoscortaFatta *f = s_sottoscorta ? &*s_sottoscorta : nullptr;
+        if (f && f->articoli == db::Reader::stampOf(lettore) && f->scorta == db::Reader::stampOf(scorta) &&
+            f->filtro.root() == articoli.filter().root() && f->ordine == articoli.indexName() &&
+            f->giorno == QDate::currentDate() && stessaGiacenza(*f)) {
+            // The articles the list is made from count as read by the screen, as the walk would
+            // have read them.
+            if (lettore.filter().isEmpty())
+                db::Reader::noteAllRead(lettore);
+            else
+                for (lettore.first(); !lettore.eof(); lettore.next()) {
+                }
+            return true;
+        }
+        s_sottoscorta.reset();
+        const db::Reader::Stamp letti = db::Reader::stampOf(lettore);
+        // The work table emptied and filled in one save.
+        db::SaveScope salva(db, QStringLiteral("articoli sotto scorta"));
+        scorta.emptyTable();
         // Each column found once, not at every row: on 20,000 articles the names cost more than
         // the values.
         const db::Field codice = lettore.fieldByName(campo("CODICE")), carico = lettore.fieldByName(campo("CARICO")),
                         minima = lettore.fieldByName(campo("SCORTA"));
-        db::Field deposito = scorta.fieldByName(campo("DEPOSITO"));
+        const db::FieldDef &deposito = scorta.fieldByName(campo("DEPOSITO")).def();
         std::vector<std::pair<db::Field, db::Field>> copie;
         for (const char *c : {"CODICE", "NUMFOR", "BARCODE", "CODEDUE", "DESCRIZION", "FORNITORE", "SCORTA",
                               "IMBALLO", "PREZZOACQ", "MISURA", "IVA"})
@@ -215,51 +282,76 @@ bool RiempiSottoscorta(db::Database &db, db::Table &articoli)
         std::vector<bool> numeri;
         for (const auto &[da, a] : copie)
             numeri.push_back(da.def().isNumber() && a.def().isNumber());
+        // Each row is made in its bytes and handed over whole, each cell as the column's own
+        // setter would lay it out.
+        const QString nome = scorta.file().tableName();
+        std::vector<char> nuova(size_t(scorta.file().recordLength()));
         for (lettore.first(); !lettore.eof(); lettore.next()) {
             const db::CurrentRow riga = lettore.row();
-            const QString testo = riga.text(codice);
             qint64 n = 0;
-            if (!LeggiIntero(testo, n) || n < 0 || n >= AccumSize)
-                throw db::DbError(QStringLiteral("'%1' non è un numero di articolo valido").arg(testo));
+            if (!NumeroArticolo(riga, codice, n) || n < 0 || n >= AccumSize)
+                throw db::DbError(QStringLiteral("'%1' non è un numero di articolo valido").arg(riga.text(codice)));
             const double giacenza = riga.number(carico) + Accum1[n] - Accum2[n];
             if (!(giacenza < riga.number(minima)))
                 continue;
-            scorta.append();
+            std::fill(nuova.begin(), nuova.end(), ' ');
+            char *r = nuova.data();
             for (size_t k = 0; k < copie.size(); ++k) {
                 auto &[da, a] = copie[k];
+                const db::FieldDef &fa = a.def();
                 if (numeri[k]) {
                     const QByteArrayView b = riga.bytes(da);
-                    if (std::all_of(b.begin(), b.end(), [](char c) { return c == ' ' || c == '\0'; }))
-                        a.clear();
-                    else
-                        a.setFloat(riga.number(da));
+                    if (!std::all_of(b.begin(), b.end(), [](char c) { return c == ' ' || c == '\0'; }))
+                        db::cell::setNumber(r, fa, riga.number(da), nome);
                     continue;
                 }
                 // A code of digits alone going to a figure column (the supplier's) has that
                 // value in any locale: it goes across as the value, without reading the text.
-                if (a.def().isNumber()) {
+                if (fa.isNumber()) {
                     QByteArrayView b = riga.bytes(da);
                     while (!b.isEmpty() && b.front() == ' ')
                         b = b.sliced(1);
                     if (!b.isEmpty() && b.size() <= 15 &&
                         std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-                        qint64 n = 0;
+                        qint64 v = 0;
                         for (const char c : b)
-                            n = n * 10 + (c - '0');
-                        a.setFloat(double(n));
+                            v = v * 10 + (c - '0');
+                        db::cell::setNumber(r, fa, double(v), nome);
+                        continue;
+                    }
+                }
+                // A text of plain ASCII to a text column: its bytes are the code page's, without
+                // the blanks, tabs and line ends around it, cut to the column.
+                if (fa.type == db::FieldType::Character && da.def().type == db::FieldType::Character) {
+                    QByteArrayView b = riga.bytes(da);
+                    if (std::all_of(b.begin(), b.end(), [](char c) { return uchar(c) < 0x80; })) {
+                        const auto bianco = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+                        while (!b.isEmpty() && bianco(b.front()))
+                            b = b.sliced(1);
+                        while (!b.isEmpty() && bianco(b.back()))
+                            b.chop(1);
+                        std::memcpy(r + fa.offset, b.data(), size_t(std::min<qsizetype>(b.size(), fa.width)));
                         continue;
                     }
                 }
                 const QString valore = riga.text(da).trimmed();
-                if (valore.isEmpty())
-                    a.clear();
-                else
-                    a.setString(valore);
+                if (!valore.isEmpty()) // else blank
+                    db::cell::putString(r, fa, valore, nome);
             }
-            deposito.setFloat(giacenza);
+            db::cell::setNumber(r, deposito, giacenza, nome);
+            scorta.append();
+            scorta.setRowBytes(nuova.data());
             scorta.post();
         }
         salva.commit();
+        if (db::Reader::stampOf(lettore) == letti) // not read again meanwhile: the list is theirs
+            s_sottoscorta = SottoscortaFatta{letti,
+                                             db::Reader::stampOf(scorta),
+                                             articoli.filter(),
+                                             articoli.indexName(),
+                                             QDate::currentDate(),
+                                             {std::begin(Accum1), std::end(Accum1)},
+                                             {std::begin(Accum2), std::end(Accum2)}};
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
         return false;

@@ -236,9 +236,13 @@ void TFDettaglio::Totale()
         lettore.open();
         if (!TScorta->filter().isEmpty())
             lettore.setFilter(TScorta->filter());
+        // Columns looked up once: the list holds thousands of rows.
+        const db::Field ordine = lettore.fieldByName(campo("ORDINE")), prezzo = lettore.fieldByName(campo("PREZZOACQ"));
         for (lettore.first(); !lettore.eof(); lettore.next())
-            if (!inModifica || lettore.bookmark() != corrente)
-                totale += importo(lettore);
+            if (!inModifica || lettore.bookmark() != corrente) {
+                const db::CurrentRow riga = lettore.row();
+                totale += riga.number(ordine) * riga.number(prezzo);
+            }
         if (inModifica)
             totale += importo(*TScorta);
     } catch (const db::DbError &e) {

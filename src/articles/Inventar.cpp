@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 TFInventario *FInventario = nullptr;
 
 namespace {
@@ -158,25 +160,39 @@ void TFInventario::FormShow()
     m_guardia = true;
     gInventario->setDataSource(nullptr);
     TArticoli->close();
+    // The stock by year is counted from the line files while the pending messages are processed
+    // and the articles and the filters are opened; no figure is read before the count is taken.
+    std::optional<plat::BusyCursor> clessidra(std::in_place);
+    const bool preventivi = FConfig && FConfig->scaprev && FConfig->scaprev->isChecked();
+    AvviaGiacenze(*m_db, true, preventivi, plat::Clock::today().year());
+    const auto contate = [&] {
+        try {
+            AttendiGiacenze();
+        } catch (const db::DbError &e) {
+            clessidra.reset();
+            plat::dialogs().error(e.message());
+        }
+    };
     QCoreApplication::processEvents();
     {
         const QSignalBlocker q1(rDescrizione), q2(rCodice), q3(rBarcode);
         rDescrizione->setChecked(true);
     }
-    {
-        const plat::BusyCursor clessidra;
-        CalcGiacenze(true);
-    }
-    m_guardia = false;
     try {
         TArticoli->setIndexName(QStringLiteral("DESCRIZION"));
         TArticoli->open();
     } catch (const db::DbError &e) {
+        contate();
+        m_guardia = false;
+        clessidra.reset();
         plat::dialogs().error(e.message());
         return;
     }
     RiempiRicercaArticoli(*m_db, cFornitore, cCategoria, EBarcode, ECerca);
     PAnno->setText(QString::number(plat::Clock::today().year()));
+    contate();
+    clessidra.reset();
+    m_guardia = false;
     gInventario->setDataSource(TArticoli);
     ECercaChange();
 }

@@ -33,6 +33,45 @@ std::unique_ptr<db::Table> cursoreArticoli(db::Table &articoli)
 
 } // namespace
 
+namespace {
+
+// The columns the figures are read from, looked up once for a walk over every row.
+struct CampiInventario {
+    explicit CampiInventario(db::Table &t)
+        : carico(t.fieldByName(campo("CARICO"))), codice(t.fieldByName(campo("CODICE"))),
+          prezzo(t.fieldByName(campo("PREZZOACQ"))), sconto(t.fieldByName(campo("SCOACQ")))
+    {
+    }
+    db::Field carico, codice, prezzo, sconto;
+};
+
+RigaInventario rigaInventario(const db::CurrentRow &riga, const CampiInventario &c)
+{
+    RigaInventario r;
+    const double carico = riga.number(c.carico);
+    qint64 n = 0;
+    if (!NumeroArticolo(riga, c.codice, n)) {
+        r.conPrecedente = r.conGiacenza = r.conScarico = true;
+        r.precedente = r.giacenza = carico;
+        return r;
+    }
+    if (n < 0 || n >= 30000)
+        return r;
+    r.conPrecedente = r.conCarico = r.conScarico = r.conGiacenza = true;
+    r.precedente = carico + Accum3[n];
+    r.carico = Accum1[n];
+    r.scarico = Accum2[n];
+    r.giacenza = r.precedente + r.carico - r.scarico;
+    if (r.giacenza > 0) {
+        r.conPrezzo = true;
+        r.prezzo = riga.number(c.prezzo) * (1 - riga.number(c.sconto) * 0.01);
+        r.valore = r.giacenza * r.prezzo;
+    }
+    return r;
+}
+
+} // namespace
+
 RigaInventario LeggiRigaInventario(db::Table &t)
 {
     RigaInventario r;
@@ -72,9 +111,9 @@ TotaliInventario SommaInventario(db::Table &articoli)
 {
     TotaliInventario s;
     auto t = cursoreArticoli(articoli);
-    for (t->first(); !t->eof(); t->next()) {
-        s.aggiungi(LeggiRigaInventario(*t));
-    }
+    const CampiInventario campi(*t);
+    for (t->first(); !t->eof(); t->next())
+        s.aggiungi(rigaInventario(t->row(), campi));
     return s;
 }
 

@@ -295,6 +295,11 @@ public:
     void append();
     void insert() { append(); }
     void edit();
+    // The row being appended or edited takes `bytes` whole, laid out as the file lays a row out
+    // (its first byte the deletion mark): a row made from another's bytes in one write instead of
+    // cell by cell. DbError when not appending or editing, when the length is not the row's or
+    // when the table has memo or picture columns (their cells point into the memo file).
+    void setRowBytes(QByteArrayView bytes);
     void post();
     // While editing or inserting: every column but the M and B ones takes its bytes from `row`, a
     // whole row laid out as the table's (cell::put*), as if each had been set through its Field.

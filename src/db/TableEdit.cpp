@@ -72,6 +72,23 @@ void Table::edit()
     emit stateChanged();
 }
 
+void Table::setRowBytes(QByteArrayView bytes)
+{
+    if (d->state != State::Edit && d->state != State::Insert)
+        throw DbError(QStringLiteral("Tabella %1: la riga si cambia solo in modifica o inserimento").arg(d->st->name()));
+    const DbfFile &file = d->file();
+    if (bytes.size() != qsizetype(file.recordLength()))
+        throw DbError(QStringLiteral("Tabella %1: una riga di %2 byte dove la riga ne ha %3")
+                          .arg(d->st->name())
+                          .arg(bytes.size())
+                          .arg(file.recordLength()));
+    for (const FieldDef &f : file.fields())
+        if (f.isBlob())
+            throw DbError(
+                QStringLiteral("Tabella %1: la colonna %2 non si scrive come byte della riga").arg(d->st->name(), f.name));
+    d->buffer.assign(bytes.begin(), bytes.end());
+}
+
 void Table::post()
 {
     if (d->state != State::Edit && d->state != State::Insert)

@@ -568,6 +568,54 @@ os.utime(sys.argv[1], ns=(s.st_atime_ns, s.st_mtime_ns - 3600 * 10**9))
     delete pm;
 }
 
+// The inventory and the archive count the stock each their own way, one after the other; a line
+// stored between two openings (and older than the file clock's tick) is in both counts after it.
+TEST_F(ArcArticoliTest, InventoryAndStockColumnOpenedAgainCountALineStoredMeanwhile)
+{
+    articolo(1, QStringLiteral("CAFFÈ"), {{"CARICO", 2.0}});
+    const auto linea = [&](const char *tabella, const char *data, double quantita) {
+        db::Table l(&FDB->Database, QLatin1String(tabella));
+        l.open();
+        l.append();
+        l["NUMREG"].setInteger(1);
+        l["CODICE"].setInteger(1);
+        l["QUANTITA"].setFloat(quantita);
+        l["DATAREG"].setString(QLatin1String(data));
+        l["DESCRIZION"].setString(QStringLiteral("riga"));
+        l.post();
+    };
+    linea("ARCART_A", "10/03/2025", 5);
+    linea("ARCART_A", "10/03/2026", 5);
+    QThread::msleep(250); // the files' times tell the counts apart from now on
+    QWidget pannello;
+    pannello.resize(800, 600);
+    FInventario = new TFInventario(&FDB->Database, &pannello);
+    FConfig->rlistino4->setChecked(true);
+    archivio = new TFArcArticoli(&FDB->Database, &pannello);
+    pannello.show();
+    archivio->show();
+    const auto inventario = [&] {
+        archivio->BInventarioClick();
+        EXPECT_TRUE(FInventario->isVisible());
+        QStringList celle;
+        for (int c = 3; c < 7; ++c) // Giac. Prec., Carico, Scarico, Giacenza
+            celle << FInventario->gInventario->cellText(0, c);
+        FInventario->BUscitaClick();
+        archivio->ECerca->setText(QStringLiteral("C")); // the grid read again
+        return celle.join(' ') + QStringLiteral(" | ") + riga(0).at(5);
+    };
+    EXPECT_EQ(inventario().toStdString(), "7 5 0 12 | 12");
+    EXPECT_EQ(inventario().toStdString(), "7 5 0 12 | 12");
+    linea("ARCART_V", "11/03/2026", 3);
+    linea("ARCART_A", "11/03/2024", 1);
+    QThread::msleep(250);
+    EXPECT_EQ(inventario().toStdString(), "8 5 3 10 | 10");
+    delete archivio;
+    archivio = nullptr;
+    delete FInventario;
+    FInventario = nullptr;
+}
+
 TEST_F(ArcArticoliTest, PriceListPrintedAndSettingsKept)
 {
     FConfig->Ragione = QStringLiteral("BOTTEGA VERDI");

@@ -3,6 +3,7 @@
 
 #include "articles/Dettaglio.h"
 #include "../foundation/Golden.h"
+#include "AltroProgramma.h"
 #include "GridFit.h"
 #include "Peers.h"
 #include "StartupFixture.h"
@@ -18,9 +19,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -270,6 +274,193 @@ TEST_F(DettaglioTest, FillTakesTheFilteredArticlesUnderTheirMinimum)
     EXPECT_EQ(righe.join(" | ").toStdString(),
               "CACAO 4 - - | CAFFE 2 5 - | CAMOMILLA 0 12 - | CANNELLA 1 - - | CARDAMOMO 0 7 -");
 }
+
+// The texts go to the list without the blanks, tabs and line ends around them, accented letters
+// and the euro sign as they are, a code of digits to the supplier's figure as its value; what
+// python3-dbfread reads from the list.
+TEST_F(DettaglioTest, FillCopiesEachTextAndFigureAsItsColumnTakesIt)
+{
+    db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"));
+    a.open();
+    struct Art {
+        const char *codice, *codedue, *descr, *fornitore, *numfor, *misura;
+        double imballo;
+    };
+    for (const Art &x : {Art{"1", "\tC1 ", "  CAFFÈ\tMOKA € 250G\r\n", " ROSSI SRL\t", "  0012", "PZ", 6},
+                         Art{"2", "C2", "TÈ VERDE\xc2\xa0", "", "", "\tKG", 0},
+                         Art{" 3", "C3", "ZUCCHERO", "BIANCHI", "7", "", 2.5}}) {
+        a.append();
+        a["CODICE"].setString(QString::fromUtf8(x.codice));
+        a["CODEDUE"].setString(QString::fromUtf8(x.codedue));
+        a["BARCODE"].setString(QStringLiteral("80") + QString::fromUtf8(x.codice).trimmed());
+        a["DESCRIZION"].setString(QString::fromUtf8(x.descr));
+        a["FORNITORE"].setString(QString::fromUtf8(x.fornitore));
+        a["NUMFOR"].setString(QString::fromUtf8(x.numfor));
+        a["MISURA"].setString(QString::fromUtf8(x.misura));
+        if (x.imballo != 0)
+            a["IMBALLO"].setFloat(x.imballo);
+        a["SCORTA"].setFloat(5);
+        a["PREZZOACQ"].setFloat(1.25);
+        a["IVA"].setInteger(22);
+        a.post();
+    }
+    std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
+    std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
+    ASSERT_TRUE(RiempiSottoscorta(FDB->Database, a));
+    const peers::Result r = peers::python(QStringLiteral(R"(
+import sys, dbfread
+for x in dbfread.DBF(sys.argv[1] + '/SSCORTA.DBF', encoding='cp1252'):
+    print(repr([x[c] for c in ('CODICE', 'CODEDUE', 'BARCODE', 'DESCRIZION', 'FORNITORE', 'NUMFOR', 'MISURA',
+                               'IMBALLO', 'SCORTA', 'PREZZOACQ', 'IVA', 'DEPOSITO', 'ORDINE')]))
+)"),
+                                          {dir.dati()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out).toStdString(),
+              "['1', 'C1', '801', 'CAFFÈ\\tMOKA € 250G', 'ROSSI SRL', 12, 'PZ', 6.0, 5.0, 1.25, 22, 0.0, None]\n"
+              "['2', 'C2', '802', 'TÈ VERDE', '', None, 'KG', None, 5.0, 1.25, 22, 0.0, None]\n"
+              "['3', 'C3', '803', 'ZUCCHERO', 'BIANCHI', 7, '', 2.5, 5.0, 1.25, 22, 0.0, None]\n");
+}
+
+namespace {
+
+// The articles of the fills below: the stock is what each carries, SCORTA its minimum.
+void articoliSottoscorta(db::Table &a)
+{
+    struct Art {
+        const char *codice, *descr;
+        double carico, scorta;
+    };
+    for (const Art &x : {Art{"3", "CAFFE", 2, 5}, Art{"2", "CACAO", 10, 5}, Art{"1", "ZUCCHERO", 1, 4}}) {
+        a.append();
+        a["CODICE"].setString(QLatin1String(x.codice));
+        a["DESCRIZION"].setString(QLatin1String(x.descr));
+        a["CARICO"].setFloat(x.carico);
+        a["SCORTA"].setFloat(x.scorta);
+        a.post();
+    }
+    std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
+    std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
+}
+
+// SSCORTA in the order of its rows, as python3-dbfread reads it: description, stock, quantity.
+QString scortaLetta(const QString &dati)
+{
+    const peers::Result r = peers::python(QStringLiteral(R"(
+import sys, dbfread
+for x in dbfread.DBF(sys.argv[1] + '/SSCORTA.DBF', encoding='cp1252'):
+    print(x['DESCRIZION'], '%g' % x['DEPOSITO'], '-' if x['ORDINE'] is None else '%g' % x['ORDINE'])
+)"),
+                                          {dati});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return QString::fromUtf8(r.out).trimmed().replace(QLatin1Char('\n'), QStringLiteral(" | "));
+}
+
+} // namespace
+
+// Clicked again with nothing changed, the list the last click made is what a new fill would write:
+// the file is not emptied and written again (a new fill puts a new file in its place).
+TEST_F(DettaglioTest, AFillFromWhatDidNotChangeLeavesTheListAsItIs)
+{
+    db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"));
+    a.open();
+    articoliSottoscorta(a);
+    ASSERT_TRUE(RiempiSottoscorta(FDB->Database, a));
+    const QString file = dir.dati() + QStringLiteral("/SSCORTA.DBF");
+    const QFileInfo prima(file);
+    const QString letta = scortaLetta(dir.dati());
+    EXPECT_EQ(letta.toStdString(), "CAFFE 2 - | ZUCCHERO 1 -");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(RiempiSottoscorta(FDB->Database, a));
+    const QFileInfo dopo(file);
+    EXPECT_EQ(dopo.fileTime(QFileDevice::FileModificationTime), prima.fileTime(QFileDevice::FileModificationTime));
+    EXPECT_EQ(scortaLetta(dir.dati()), letta);
+    struct stat st1 {}, st2 {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st1), 0);
+    ASSERT_TRUE(RiempiSottoscorta(FDB->Database, a));
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st2), 0);
+    EXPECT_EQ(st1.st_ino, st2.st_ino);
+    EXPECT_EQ(st1.st_ctim.tv_nsec, st2.st_ctim.tv_nsec);
+}
+
+// Whatever the list is made from that changed between two clicks, the second click fills it again
+// from what is there now: a quantity typed (emptied again, as every fill empties it), the stock,
+// an article another program changed, the filter and the order of the articles, and the list's
+// own file written by another program.
+namespace {
+
+struct CambioSottoscorta {
+    const char *nome;
+    std::function<void(db::Table &a, const QString &dati)> cambia;
+    const char *attesa;
+    const char *avviso = nullptr; // what the owner is told of it
+};
+
+const CambioSottoscorta kCambi[] = {
+    {"QuantityTyped",
+     [](db::Table &, const QString &) {
+         db::Table s(&FDB->Database, QStringLiteral("SSCORTA"));
+         s.open();
+         s.first();
+         s.edit();
+         s["ORDINE"].setFloat(7);
+         s.post();
+     },
+     "CAFFE 2 - | ZUCCHERO 1 -"},
+    {"Stock", [](db::Table &, const QString &) { Accum2[2] = 6; }, "CACAO 4 - | CAFFE 2 - | ZUCCHERO 1 -"},
+    {"ArticleChangedByAnotherProgram",
+     [](db::Table &, const QString &dati) {
+         altro::Scrittura w;
+         w.inPosto = {{1, {{QStringLiteral("SCORTA"), QStringLiteral("20")}}}}; // CACAO under 20
+         altro::scrivi(dati + QStringLiteral("/ARTICOLI.DBF"), w);
+     },
+     "CACAO 10 - | CAFFE 2 - | ZUCCHERO 1 -",
+     "ARTICOLI.DBF è stato cambiato da un altro programma: il programma lo ha letto di nuovo com'è ora; "
+     "controllare i dati mostrati."},
+    {"Filter",
+     [](db::Table &a, const QString &) {
+         a.setFilter(db::Filter::prefix(QStringLiteral("DESCRIZION"), QStringLiteral("Z")));
+     },
+     "ZUCCHERO 1 -"},
+    {"Order", [](db::Table &a, const QString &) { a.setIndexName(QStringLiteral("CODICE")); },
+     "ZUCCHERO 1 - | CAFFE 2 -"},
+    {"ListWrittenByAnotherProgram",
+     [](db::Table &, const QString &dati) {
+         altro::Scrittura w;
+         w.inPosto = {{0, {{QStringLiteral("ORDINE"), QStringLiteral("3")}}}};
+         altro::scrivi(dati + QStringLiteral("/SSCORTA.DBF"), w);
+     },
+     "CAFFE 2 - | ZUCCHERO 1 -"},
+};
+
+void PrintTo(const CambioSottoscorta &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class DettaglioCambioTest : public DettaglioTest, public ::testing::WithParamInterface<CambioSottoscorta> {};
+
+} // namespace
+
+TEST_P(DettaglioCambioTest, TheListIsFilledAgainWhenWhatItIsMadeFromChanged)
+{
+    db::Table a(&FDB->Database, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"));
+    a.open();
+    articoliSottoscorta(a);
+    ASSERT_TRUE(RiempiSottoscorta(FDB->Database, a));
+    EXPECT_EQ(scortaLetta(dir.dati()).toStdString(), "CAFFE 2 - | ZUCCHERO 1 -");
+    QCoreApplication::processEvents();
+    if (GetParam().avviso)
+        dialogs.expectError(QString::fromUtf8(GetParam().avviso));
+    GetParam().cambia(a, dir.dati());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(RiempiSottoscorta(FDB->Database, a));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(scortaLetta(dir.dati()).toStdString(), GetParam().attesa);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cambi, DettaglioCambioTest, ::testing::ValuesIn(kCambi),
+                         [](const ::testing::TestParamInfo<CambioSottoscorta> &i) { return std::string(i.param.nome); });
 
 TEST_F(DettaglioTest, PrintOfTheRowsInView)
 {

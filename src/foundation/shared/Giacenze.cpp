@@ -199,7 +199,8 @@ template <class Fabbrica> void somma(const Scansione &scan, Fabbrica fabbrica)
 // The stock last computed and the files it was computed from, as their names and times said
 // before they were read: while none of them has been written since (a write moves its change
 // time, a copy over it its identity), the same sums come out, and they are copied back instead
-// of reading a million lines again.
+// of reading a million lines again. One for each way of counting: the inventory's count by year
+// and the plain count of the screens it is opened from alternate, and each would undo the other.
 struct Fatte {
     bool valide = false;
     bool perAnno = false, conPreventivi = false;
@@ -208,10 +209,10 @@ struct Fatte {
     std::vector<double> accum[3];
 };
 
-Fatte &fatte()
+Fatte &fatte(bool perAnno)
 {
-    static Fatte f;
-    return f;
+    static Fatte f[2];
+    return f[perAnno ? 1 : 0];
 }
 
 // What identifies `tabella`'s file now; empty when it cannot be looked at, or when it was written
@@ -347,7 +348,7 @@ void prendi()
     if (!ic.conteggio)
         return;
     const std::unique_ptr<Conteggio> c = std::move(ic.conteggio);
-    Fatte &f = fatte();
+    Fatte &f = fatte(c->perAnno);
     if (c->errore) {
         std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
         std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
@@ -400,7 +401,7 @@ std::unique_ptr<Conteggio> prepara(db::Database &db, bool PerAnno, bool ConPreve
     prendi(); // a count before this one is not left to land on top of it
     ic.fallito = false;
     ic.daDire = nullptr;
-    Fatte &f = fatte();
+    Fatte &f = fatte(PerAnno);
     if (c->ogniFile && f.valide && f.perAnno == PerAnno && f.conPreventivi == ConPreventivi &&
         f.anno == AnnoCorrente && f.file == c->file) {
         std::copy(f.accum[0].begin(), f.accum[0].end(), std::begin(Accum1));
