@@ -1,5 +1,7 @@
 #include "ArcArticoli.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <optional>
 
@@ -393,7 +395,12 @@ void TFArcArticoli::BGraficoClick()
 
 void TFArcArticoli::BVenditeClick()
 {
-    Lanciatori::ApriStatistico(0, QString(), [this] { Notifica(); });
+    // Told as the statistics hide, which may be inside the main window's own closing, hiding its
+    // children one by one: the archive is redrawn in the next turn, never in the middle of that.
+    Lanciatori::ApriStatistico(0, QString(), [archivio = QPointer<TFArcArticoli>(this)] {
+        if (archivio)
+            QMetaObject::invokeMethod(archivio, &TFArcArticoli::Notifica, Qt::QueuedConnection);
+    });
 }
 
 void TFArcArticoli::Notifica()

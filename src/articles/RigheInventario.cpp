@@ -55,7 +55,7 @@ RigaInventario rigaInventario(const db::CurrentRow &riga, const CampiInventario 
         r.precedente = r.giacenza = carico;
         return r;
     }
-    if (n < 0 || n >= 30000)
+    if (n < 0 || n >= 30000 || !GiacenzePronte()) // no count: no figure, never the load alone
         return r;
     r.conPrecedente = r.conCarico = r.conScarico = r.conGiacenza = true;
     r.precedente = carico + Accum3[n];
@@ -82,7 +82,7 @@ RigaInventario LeggiRigaInventario(db::Table &t)
         r.precedente = r.giacenza = carico;
         return r;
     }
-    if (n < 0 || n >= 30000)
+    if (n < 0 || n >= 30000 || !GiacenzePronte()) // no count: no figure, never the load alone
         return r;
     r.conPrecedente = r.conCarico = r.conScarico = r.conGiacenza = true;
     r.precedente = carico + Accum3[n];

@@ -616,6 +616,42 @@ TEST_F(ArcArticoliTest, InventoryAndStockColumnOpenedAgainCountALineStoredMeanwh
     FInventario = nullptr;
 }
 
+// A line file another program is still writing: the inventory tells it and shows no stock figures
+// for the article, not its stored load as if nothing had moved.
+TEST_F(ArcArticoliTest, InventoryOfALineFileStillBeingWrittenShowsNoFigures)
+{
+    articolo(1, QStringLiteral("CAFFÈ"), {{"CARICO", 2.0}});
+    for (const char *name : {"ARCART_A", "ARCART_F", "ARCART_F"}) {
+        db::Table l(&FDB->Database, QLatin1String(name));
+        l.open();
+        l.append();
+        l["NUMREG"].setInteger(1);
+        l["CODICE"].setInteger(1);
+        l["QUANTITA"].setFloat(5);
+        l["DATAREG"].setString(QStringLiteral("10/03/2026"));
+        l.post();
+    }
+    FDB->Database.close();
+    QFile f(dir.dati() + QStringLiteral("/ARCART_F.DBF"));
+    const qint64 intero = f.size();
+    ASSERT_TRUE(f.resize(intero - 1 - 40)); // past the end mark, into the second row
+    QWidget pannello;
+    pannello.resize(800, 600);
+    FInventario = new TFInventario(&FDB->Database, &pannello);
+    pannello.show();
+    dialogs.expectError(QStringLiteral("ARCART_F"));
+    FInventario->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.pending(), 0);
+    QStringList celle;
+    for (int c = 3; c < 7; ++c) // Giac. Prec., Carico, Scarico, Giacenza
+        celle << FInventario->gInventario->cellText(0, c);
+    EXPECT_EQ(celle.join('|').toStdString(), "|||");
+    EXPECT_EQ(QFileInfo(f).size(), intero - 1 - 40);
+    delete FInventario;
+    FInventario = nullptr;
+}
+
 TEST_F(ArcArticoliTest, PriceListPrintedAndSettingsKept)
 {
     FConfig->Ragione = QStringLiteral("BOTTEGA VERDI");
