@@ -186,6 +186,26 @@ inline void addArchives(std::vector<Case> &cases)
     rubrica("agenti", "ARCHIVIO -> AGENTI", "b14", "FAgenti", "AGENTI");
 }
 
+// Every line row that moves the stock, as SQLite reads the copy of the tables: the article's number
+// (c), what it loads (q1) and what it unloads (q2).
+inline QString movimentiMagazzino()
+{
+    QStringList parti;
+    const auto parte = [&](const char *righe, const char *carico, const char *scarico) {
+        parti << QStringLiteral("SELECT CAST(CODICE AS INTEGER) AS c, %2 AS q1, %3 AS q2 FROM %1"
+                                " WHERE CODICE = CAST(CODICE AS INTEGER) AND CODICE BETWEEN 0 AND 30000")
+                     .arg(QLatin1String(righe), QLatin1String(carico), QLatin1String(scarico));
+    };
+    parte("ARCART_A", "QUANTITA", "0.0");
+    parte("ARCART_C", "QUANTITA", "0.0");
+    parte("ARCART_R", "-QUANTITA", "0.0");
+    parte("ARCART_D", "0.0", "QUANTITA");
+    parte("ARCART_F", "0.0", "QUANTITA");
+    parte("ARCART_V", "0.0", "(CASE WHEN TIPO = 'N' THEN -QUANTITA ELSE QUANTITA END)");
+    parte("ARCART_B", "0.0", "QUANTITA");
+    return parti.join(QStringLiteral(" UNION ALL "));
+}
+
 // The screens opened from an archive's row or its buttons: the cards, an invoice by "Modifica",
 // the article's history, the articles under their stock level, the inventory.
 inline void addCardsAndLists(std::vector<Case> &cases)
@@ -232,25 +252,12 @@ inline void addCardsAndLists(std::vector<Case> &cases)
                 {QStringLiteral("#rows"), QString::number(gridRows(QStringLiteral("FDettaglio/gScorta")))}};
         };
         c.yardstick = [](sqlite3 *s) {
-            QStringList parti;
-            const auto parte = [&](const char *righe, const char *carico, const char *scarico) {
-                parti << QStringLiteral("SELECT CAST(CODICE AS INTEGER) AS c, %2 AS q1, %3 AS q2 FROM %1"
-                                        " WHERE CODICE = CAST(CODICE AS INTEGER) AND CODICE BETWEEN 0 AND 30000")
-                             .arg(QLatin1String(righe), QLatin1String(carico), QLatin1String(scarico));
-            };
-            parte("ARCART_A", "QUANTITA", "0.0");
-            parte("ARCART_C", "QUANTITA", "0.0");
-            parte("ARCART_R", "-QUANTITA", "0.0");
-            parte("ARCART_D", "0.0", "QUANTITA");
-            parte("ARCART_F", "0.0", "QUANTITA");
-            parte("ARCART_V", "0.0", "(CASE WHEN TIPO = 'N' THEN -QUANTITA ELSE QUANTITA END)");
-            parte("ARCART_B", "0.0", "QUANTITA");
             return one(s,
                        QStringLiteral("WITH s AS (SELECT c, TOTAL(q1) AS carichi, TOTAL(q2) AS scarichi FROM (%1)"
                                       " GROUP BY c) SELECT COUNT(*) FROM ARTICOLI a LEFT JOIN s"
                                       " ON s.c = CAST(a.CODICE AS INTEGER) WHERE IFNULL(a.CARICO, 0)"
                                       " + IFNULL(s.carichi, 0) - IFNULL(s.scarichi, 0) < IFNULL(a.SCORTA, 0)")
-                           .arg(parti.join(QStringLiteral(" UNION ALL "))),
+                           .arg(movimentiMagazzino()),
                        {QStringLiteral("#rows")});
         };
         cases.push_back(c);
@@ -337,19 +344,6 @@ inline std::vector<Case> allCases()
             return f;
         };
         c.yardstick = [](sqlite3 *s) {
-            QStringList parti;
-            const auto parte = [&](const char *righe, const char *carico, const char *scarico) {
-                parti << QStringLiteral("SELECT CAST(CODICE AS INTEGER) AS c, %2 AS q1, %3 AS q2 FROM %1"
-                                        " WHERE CODICE = CAST(CODICE AS INTEGER) AND CODICE BETWEEN 0 AND 30000")
-                             .arg(QLatin1String(righe), QLatin1String(carico), QLatin1String(scarico));
-            };
-            parte("ARCART_A", "QUANTITA", "0.0");
-            parte("ARCART_C", "QUANTITA", "0.0");
-            parte("ARCART_R", "-QUANTITA", "0.0");
-            parte("ARCART_D", "0.0", "QUANTITA");
-            parte("ARCART_F", "0.0", "QUANTITA");
-            parte("ARCART_V", "0.0", "(CASE WHEN TIPO = 'N' THEN -QUANTITA ELSE QUANTITA END)");
-            parte("ARCART_B", "0.0", "QUANTITA");
             // An article whose code is not a whole number shows its CARICO; one outside 0..29999 nothing.
             return one(s,
                        QStringLiteral("WITH s AS (SELECT c, TOTAL(q1) AS carichi, TOTAL(q2) AS scarichi FROM (%1)"
@@ -358,7 +352,7 @@ inline std::vector<Case> allCases()
                                       " BETWEEN 0 AND 29999 THEN IFNULL(a.CARICO, 0) + IFNULL(s.carichi, 0)"
                                       " - IFNULL(s.scarichi, 0) ELSE 0 END) FROM ARTICOLI a LEFT JOIN s"
                                       " ON s.c = CAST(a.CODICE AS INTEGER)")
-                           .arg(parti.join(QStringLiteral(" UNION ALL "))),
+                           .arg(movimentiMagazzino()),
                        {QStringLiteral("#rows"), QStringLiteral("#stock")});
         };
         cases.push_back(c);

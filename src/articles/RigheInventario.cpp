@@ -74,28 +74,7 @@ RigaInventario rigaInventario(const db::CurrentRow &riga, const CampiInventario 
 
 RigaInventario LeggiRigaInventario(db::Table &t)
 {
-    RigaInventario r;
-    const double carico = t.fieldByName(campo("CARICO")).asFloat();
-    qint64 n = 0;
-    if (!LeggiIntero(t.fieldByName(campo("CODICE")).asString(), n)) {
-        r.conPrecedente = r.conGiacenza = r.conScarico = true;
-        r.precedente = r.giacenza = carico;
-        return r;
-    }
-    if (n < 0 || n >= 30000 || !GiacenzePronte()) // no count: no figure, never the load alone
-        return r;
-    r.conPrecedente = r.conCarico = r.conScarico = r.conGiacenza = true;
-    r.precedente = carico + Accum3[n];
-    r.carico = Accum1[n];
-    r.scarico = Accum2[n];
-    r.giacenza = r.precedente + r.carico - r.scarico;
-    if (r.giacenza > 0) {
-        r.conPrezzo = true;
-        r.prezzo = t.fieldByName(campo("PREZZOACQ")).asFloat() *
-                   (1 - t.fieldByName(campo("SCOACQ")).asFloat() * 0.01);
-        r.valore = r.giacenza * r.prezzo;
-    }
-    return r;
+    return rigaInventario(t.row(), CampiInventario(t));
 }
 
 void TotaliInventario::aggiungi(const RigaInventario &r)

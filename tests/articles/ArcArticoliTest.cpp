@@ -71,6 +71,24 @@ class ArcArticoliTest : public StartupFixture {
         SetCounter(FDB->Database, QStringLiteral("ARTICOLI"), numero);
     }
 
+    // Article 1 with a stored load of 2, a purchase line of 5 and two sale lines of 5 (10/03/2026),
+    // the tables closed.
+    void caricoEDueVendite()
+    {
+        articolo(1, QStringLiteral("CAFFÈ"), {{"CARICO", 2.0}});
+        for (const char *name : {"ARCART_A", "ARCART_F", "ARCART_F"}) {
+            db::Table l(&FDB->Database, QLatin1String(name));
+            l.open();
+            l.append();
+            l["NUMREG"].setInteger(1);
+            l["CODICE"].setInteger(1);
+            l["QUANTITA"].setFloat(5);
+            l["DATAREG"].setString(QStringLiteral("10/03/2026"));
+            l.post();
+        }
+        FDB->Database.close();
+    }
+
     void apri(int set)
     {
         QRadioButton *r[] = {FConfig->rlistino1, FConfig->rlistino2, FConfig->rlistino3, FConfig->rlistino4};
@@ -500,18 +518,7 @@ os.utime(sys.argv[1], ns=(s.st_atime_ns, s.st_mtime_ns - 3600 * 10**9))
 // file is left as it is.
 TEST_F(ArcArticoliTest, StockOfALineFileStillBeingWrittenIsNotShownInPart)
 {
-    articolo(1, QStringLiteral("CAFFÈ"), {{"CARICO", 2.0}});
-    for (const char *name : {"ARCART_A", "ARCART_F", "ARCART_F"}) {
-        db::Table l(&FDB->Database, QLatin1String(name));
-        l.open();
-        l.append();
-        l["NUMREG"].setInteger(1);
-        l["CODICE"].setInteger(1);
-        l["QUANTITA"].setFloat(5);
-        l["DATAREG"].setString(QStringLiteral("10/03/2026"));
-        l.post();
-    }
-    FDB->Database.close();
+    caricoEDueVendite();
     QFile f(dir.dati() + QStringLiteral("/ARCART_F.DBF"));
     const qint64 intero = f.size();
     ASSERT_TRUE(f.resize(intero - 1 - 40)); // past the end mark, into the second row
@@ -620,18 +627,7 @@ TEST_F(ArcArticoliTest, InventoryAndStockColumnOpenedAgainCountALineStoredMeanwh
 // for the article, not its stored load as if nothing had moved.
 TEST_F(ArcArticoliTest, InventoryOfALineFileStillBeingWrittenShowsNoFigures)
 {
-    articolo(1, QStringLiteral("CAFFÈ"), {{"CARICO", 2.0}});
-    for (const char *name : {"ARCART_A", "ARCART_F", "ARCART_F"}) {
-        db::Table l(&FDB->Database, QLatin1String(name));
-        l.open();
-        l.append();
-        l["NUMREG"].setInteger(1);
-        l["CODICE"].setInteger(1);
-        l["QUANTITA"].setFloat(5);
-        l["DATAREG"].setString(QStringLiteral("10/03/2026"));
-        l.post();
-    }
-    FDB->Database.close();
+    caricoEDueVendite();
     QFile f(dir.dati() + QStringLiteral("/ARCART_F.DBF"));
     const qint64 intero = f.size();
     ASSERT_TRUE(f.resize(intero - 1 - 40)); // past the end mark, into the second row

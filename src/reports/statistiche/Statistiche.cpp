@@ -2,15 +2,13 @@
 
 #include "db/Table.h"
 
+#include "foundation/shared/Giacenze.h"
 #include "foundation/shared/Routines.h"
 #include "reports/statistiche/RigheFile.h"
 
 #include <QDate>
-#include <QFile>
 #include <QStringList>
 
-#include <sys/stat.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -261,51 +259,12 @@ void copiaNumero(db::Field f, const db::Field &da, const db::CurrentRow &riga)
 
 namespace {
 
-// What tells a file as it stands apart from the same file once written: its identity, size and
-// times of last write and last change (a write by any program moves the latter).
-struct Impronta {
-    std::string percorso;
-    dev_t disco = 0;
-    ino_t nodo = 0;
-    off_t lunghezza = 0;
-    timespec scritto{}, cambiato{};
-    bool operator==(const Impronta &o) const
-    {
-        return percorso == o.percorso && disco == o.disco && nodo == o.nodo && lunghezza == o.lunghezza &&
-               scritto.tv_sec == o.scritto.tv_sec && scritto.tv_nsec == o.scritto.tv_nsec &&
-               cambiato.tv_sec == o.cambiato.tv_sec && cambiato.tv_nsec == o.cambiato.tv_nsec;
-    }
-};
-
-bool improntaDi(const QString &path, Impronta &i)
-{
-    struct stat st {};
-    i.percorso = QFile::encodeName(path).toStdString();
-    if (path.isEmpty() || ::stat(i.percorso.c_str(), &st) != 0)
-        return false;
-    i.disco = st.st_dev;
-    i.nodo = st.st_ino;
-    i.lunghezza = st.st_size;
-    i.scritto = st.st_mtim;
-    i.cambiato = st.st_ctim;
-    return true;
-}
-
-// A file last written this long before it was looked at: a later write falls in another tick of
-// the file system's clock, so it shows in the file's times.
-constexpr qint64 kRiposoNs = 1'500'000'000;
-
-qint64 ns(const timespec &t)
-{
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 // The last sums worked out, kept while the line files they came from stand as they were read.
 struct SommeTenute {
     int codice = 0;
     QString da, a;
     bool preventivi = false;
-    std::vector<Impronta> file;
+    std::vector<QByteArray> file; // ImprontaTabella of each line file
     std::shared_ptr<const SommeArticoli> somme;
 };
 SommeTenute &tenute()
@@ -327,13 +286,14 @@ SommeArticoli CalcVendite(db::Database &db, int codice, const QString &da, const
     if (preventivi)
         tabelle << QStringLiteral("ARCART_P");
     tabelle << QStringLiteral("ARCART_F");
-    // The files as they stand now; the sums of the same period from the same files are those kept.
-    timespec ora{};
-    ::clock_gettime(CLOCK_REALTIME, &ora);
-    std::vector<Impronta> prima(size_t(tabelle.size()));
+    // The files as they stand now (none written so lately that a later write could share its
+    // times); the sums of the same period from the same files are those kept.
+    std::vector<QByteArray> prima;
     bool riconoscibili = !db.inTransaction();
-    for (qsizetype i = 0; i < tabelle.size() && riconoscibili; ++i)
-        riconoscibili = improntaDi(db.resolve(tabelle[i]), prima[size_t(i)]);
+    for (qsizetype i = 0; i < tabelle.size() && riconoscibili; ++i) {
+        prima.push_back(ImprontaTabella(db, tabelle[i]));
+        riconoscibili = !prima.back().isEmpty();
+    }
     SommeTenute &t = tenute();
     if (riconoscibili && t.somme && t.codice == codice && t.da == da && t.a == a && t.preventivi == preventivi &&
         t.file == prima)
@@ -346,15 +306,10 @@ SommeArticoli CalcVendite(db::Database &db, int codice, const QString &da, const
     if (preventivi)
         dalFile = sommaTabella(db, QStringLiteral("ARCART_P"), tutti, true, false, codice, da, a, s) && dalFile;
     dalFile = sommaTabella(db, QStringLiteral("ARCART_F"), tutti, true, false, codice, da, a, s) && dalFile;
-    // Kept only when every file was read as it stood before and after, each written long enough
-    // before the look that a later write cannot share its times.
+    // Kept only when every file was read as it stood before and after.
     bool tenere = riconoscibili && dalFile;
-    for (qsizetype i = 0; i < tabelle.size() && tenere; ++i) {
-        Impronta dopo;
-        const Impronta &p = prima[size_t(i)];
-        tenere = improntaDi(db.resolve(tabelle[i]), dopo) && dopo == p &&
-                 ns(p.scritto) < ns(ora) - kRiposoNs && ns(p.cambiato) < ns(ora) - kRiposoNs;
-    }
+    for (qsizetype i = 0; i < tabelle.size() && tenere; ++i)
+        tenere = ImprontaTabella(db, tabelle[i]) == prima[size_t(i)];
     if (tenere) {
         s.firma = ++g_firme;
         t = {codice, da, a, preventivi, std::move(prima), std::make_shared<const SommeArticoli>(s)};
