@@ -33,10 +33,6 @@ double PrezzoArticolo(db::Table &t, int colonna, const VistaArticoli &vista);
 // 0..29999 and when the count failed.
 bool GiacenzaArticolo(db::Table &t, double &giacenza);
 
-// The article number in `codice` of a row, as LeggiIntero reads its text: blanks, a sign and
-// digits straight from the bytes, anything else the long way.
-bool NumeroArticolo(const db::CurrentRow &riga, const db::Field &codice, qint64 &n);
-
 // The titles of grid columns 3 to 5 of a column set.
 QStringList TitoliColonne(int set);
 
