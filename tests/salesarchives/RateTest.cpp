@@ -17,6 +17,7 @@
 #include "salesarchives/rate/Gestpag1.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -384,11 +385,13 @@ TEST_F(Rate, ManyInvoicesGiveTheirRowsAndMessagesInTheInvoicesOrder)
             t.append();
             t["NUMREG"].setInteger(100 + i);
             t["NUMFAT"].setInteger(1000 + i);
-            t["SUFFISSO"].setString(i % 5 == 0 ? QStringLiteral("/E") : QString());
+            t["SUFFISSO"].setString(i % 13 == 0 ? QStringLiteral("/€")
+                                    : i % 5 == 0 ? QStringLiteral("/E")
+                                                 : QString());
             t["TIPO"].setString(i % 9 == 0 ? QStringLiteral("N") : QStringLiteral("F"));
             t["DATAFAT"].setString(QStringLiteral("15/01/2026"));
             t["ISACCONTI"].setBoolean(i % 401 == 0);
-            t["NUMCLI"].setString(QString::number(1 + i % 40));
+            t["NUMCLI"].setString(i % 17 == 0 ? QStringLiteral(" +%1").arg(1 + i % 40) : QString::number(1 + i % 40));
             t["CLIENTE"].setString(i % 7 == 0 ? QStringLiteral("EURO € SRL %1").arg(i)
                                               : QStringLiteral("CLIENTE %1").arg(i));
             t["NUMAGE"].setInteger(i % 3);
@@ -640,6 +643,100 @@ TEST_F(Rate, AListShownAgainShowsWhatChangedWhileItWasClosed)
         nonPagate += std::get<5>(r) ? 0 : 1;
     EXPECT_EQ(FArcPagam->pnumero->text(), QString::number(nonPagate));
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// The list opened: the grid is given the list's rows once they are chosen (this year's, in due
+// date order), never all the rows of TABLE3 on the way, so a list of ten years is not gathered
+// and measured for nothing before the first paint.
+TEST_F(Rate, TheGridIsGivenOnlyTheRowsChosen)
+{
+    pannello.show();
+    FArcPagam = new TFArcPagam(&pannello);
+    FArcPagam->IsCliente = true;
+    std::vector<int> righe; // the grid's rows at each new set of rows
+    QObject::connect(FArcPagam->g1->model(), &QAbstractItemModel::modelReset,
+                     [&] { righe.push_back(FArcPagam->g1->model()->rowCount()); });
+    FArcPagam->show();
+    QCoreApplication::processEvents();
+    // Every instalment of 2026: all but GAMMA's of December 2025.
+    ASSERT_EQ(FArcPagam->pnumero->text(), QStringLiteral("7"));
+    ASSERT_EQ(FArcPagam->g1->model()->rowCount(), 7);
+    ASSERT_FALSE(righe.empty());
+    for (const int n : righe)
+        EXPECT_TRUE(n == 0 || n == 7) << n;
+}
+
+// The counterpart and agent choices, kept while the list was closed, follow what another program
+// changed meanwhile (a name changed, a customer or an agent added); the customer chosen stays
+// chosen, and with nothing changed they stay as they were.
+TEST_F(Rate, TheChoicesFollowWhatChangedWhileTheListWasClosed)
+{
+    {
+        db::Table t(&FDB->Database, QStringLiteral("AGENTI"));
+        t.open();
+        t.append();
+        t["NUMREG"].setInteger(7);
+        t["AGENTE"].setString(QStringLiteral("ROSSI"));
+        t.post();
+    }
+    const QString clienti = dir.dati() + QStringLiteral("/CLIENTI.DBF");
+    const QString agenti = dir.dati() + QStringLiteral("/AGENTI.DBF");
+    plat::SegnaPannello(&pannello);
+    const std::shared_ptr<void> togli(nullptr, [](void *) { plat::SegnaPannello(nullptr); });
+    mostra(true);
+    const auto voci = [](QComboBox *c) {
+        QStringList v;
+        for (int i = 1; i < c->count(); ++i)
+            v << c->itemText(i);
+        v.sort();
+        return v;
+    };
+    // The names as python3-dbfread reads the table now.
+    const auto nomi = [&](const QString &tabella, const char *colonna) {
+        const auto r = peers::python("import sys\n"
+                                     "from dbfread import DBF\n"
+                                     "for d in DBF(sys.argv[1], encoding='cp1252'):\n"
+                                     "    print(d[sys.argv[2]])\n",
+                                     {tabella, QLatin1String(colonna)});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QStringList v = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        v.sort();
+        return v;
+    };
+    FArcPagam->CCliente->setCurrentIndex(FArcPagam->CCliente->findText(QStringLiteral("BETA SNC")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(FArcPagam->CCliente->currentData().toLongLong(), 2);
+    const struct {
+        const char *caso;
+        std::function<void()> cambia;
+    } casi[] = {
+        {"nothing changed", [] {}},
+        {"another program renames BETA SNC",
+         [&] { altro::scriviCelle(clienti, 1, {QStringLiteral("NOME=BETA E FIGLI SNC")}); }},
+        {"another program adds a customer",
+         [&] {
+             altro::aggiungiRiga(clienti, 0,
+                                 {QStringLiteral("NOME=ZETA NUOVA"), QStringLiteral("CODICE=40")});
+         }},
+        {"another program adds an agent",
+         [&] {
+             altro::aggiungiRiga(agenti, 0, {QStringLiteral("AGENTE=VERDI"), QStringLiteral("NUMREG=8")});
+         }},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        c.cambia();
+        FArcPagam->BUscitaClick();
+        QCoreApplication::processEvents();
+        FArcPagam->show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(voci(FArcPagam->CCliente), nomi(clienti, "NOME"));
+        EXPECT_EQ(voci(FArcPagam->cagente), nomi(agenti, "AGENTE"));
+        EXPECT_EQ(FArcPagam->CCliente->currentData().toLongLong(), 2);
+        EXPECT_TRUE(FArcPagam->bclear->isEnabled());
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
 }
 
 // Marking an instalment paid in the dialog: the document changes, the list follows, and the
