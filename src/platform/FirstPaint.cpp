@@ -84,7 +84,12 @@ bool WaitUntilPainted(QWidget *screen, int limitMs)
         painted = p;
         loop.quit();
     });
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    // Ends with this frame: a single-shot timer would still fire after an early paint, waking the
+    // program seconds later for nothing.
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limite.start(limitMs);
     loop.exec();
     delete watch; // still waiting when the time ran out: it calls back into this frame no more
     // The window system has drawn what it was handed before this returns.

@@ -7,9 +7,12 @@
 #include "reports/statistiche/vendxcat.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <iterator>
 
 #include <sys/stat.h>
@@ -58,7 +61,7 @@ for r in sorted(apri(cartella, 'ARTICOLI'), key=lambda r: r['DESCRIZION'].encode
     n = int(r['CODICE'])
     q, v, u = somme.get(n, [0.0, 0.0, 0.0])
     if q != 0:
-        atteso.append([r['BARCODE'], q, v + v * r['IVA'] * 0.01, u, r['NUMCAT']])
+        atteso.append([r['BARCODE'], q, v + v * r['IVA'] * 0.01, u, r['NUMCAT'], r['DESCRIZION'], r['NUMFOR']])
 scritto = [[r['BARCODE'], r['QUANTITA'], r['INCASSO'], r['UTILE'], r['NUMCAT']] for r in apri(cartella, 'TABLE5')]
 print(json.dumps({'atteso': atteso, 'scritto': scritto}))
 )");
@@ -364,6 +367,57 @@ TEST_F(Statistiche, LineDatesAreReadAsTheirKeys)
     EXPECT_EQ(nessuna.quantita[11], 1); // "15-02-2024"
     EXPECT_EQ(nessuna.quantita[12], 1); // blank
     EXPECT_EQ(nessuna.quantita[1], 0);
+}
+
+// TABLE5 of another layout: a number column for the barcode, the description a memo, figures and
+// category as text, the supplier a flag. Each cell holds what the cursor's setters would put in
+// a column of that kind; filled afresh and again over itself.
+TEST_F(Statistiche, ATable5OfAnotherLayoutHoldsTheSameFigures)
+{
+    const QString percorso = FDB->Database.resolve(QStringLiteral("TABLE5"));
+    std::vector<db::FieldDef> colonne = db::DbfFile::open(percorso, true)->fields();
+    struct Tipo {
+        const char *nome;
+        db::FieldType tipo;
+        int larghezza, decimali;
+    } const tipi[] = {{"BARCODE", db::FieldType::Numeric, 20, 0},   {"ARTICOLO", db::FieldType::Memo, 10, 0},
+                      {"QUANTITA", db::FieldType::Character, 20, 0}, {"INCASSO", db::FieldType::Character, 25, 0},
+                      {"NUMCAT", db::FieldType::Character, 10, 0},   {"NUMFOR", db::FieldType::Logical, 1, 0}};
+    for (db::FieldDef &f : colonne)
+        for (const Tipo &t : tipi)
+            if (f.name == QLatin1String(t.nome)) {
+                f.type = t.tipo;
+                f.width = t.larghezza;
+                f.decimals = t.decimali;
+            }
+    const QFileInfo file(percorso);
+    for (const QString &f : file.dir().entryList({file.completeBaseName() + QStringLiteral(".*")}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(file.dir().filePath(f)));
+    db::DbfFile::create(percorso, colonne);
+    const QString script = QString(ScriptStatistiche)
+                               .replace(QStringLiteral("scritto = [[r['BARCODE'], r['QUANTITA'], r['INCASSO'], "
+                                                       "r['UTILE'], r['NUMCAT']]"),
+                                        QStringLiteral("numero = lambda t: float(t) if t.strip() else None\n"
+                                                       "scritto = [[str(int(r['BARCODE'])), float(r['QUANTITA']), "
+                                                       "float(r['INCASSO']), r['UTILE'], numero(r['NUMCAT']), "
+                                                       "r['ARTICOLO'], r['NUMFOR']]"));
+    const QString da = QStringLiteral("10000000"), a = QStringLiteral("30000000");
+    for (int volta = 1; volta <= 2; ++volta) {
+        SCOPED_TRACE(volta);
+        CaricaTable5(FDB->Database, CalcVendite(FDB->Database, 0, da, a, true));
+        const QJsonObject r = python(script, {QStringLiteral("0"), da, a, QStringLiteral("1")});
+        concordano(r);
+        const QJsonArray atteso = r[QStringLiteral("atteso")].toArray();
+        const QJsonArray scritto = r[QStringLiteral("scritto")].toArray();
+        for (qsizetype i = 0; i < std::min(atteso.size(), scritto.size()); ++i) {
+            const QJsonArray e = atteso[i].toArray(), s = scritto[i].toArray();
+            EXPECT_EQ(s[4].isNull(), e[4].isNull()) << i;
+            EXPECT_EQ(s[5].toString(), e[5].toString()) << i;
+            // Any supplier code is a number other than 0: true; none: a blank flag.
+            EXPECT_EQ(s[6].isNull(), e[6].toString().isEmpty()) << i;
+            EXPECT_EQ(s[6].toBool(), !e[6].toString().isEmpty()) << i;
+        }
+    }
 }
 
 TEST_F(Statistiche, SalesByCategoryAgreeWithTable5)

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <cstring>
-#include <initializer_list>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -232,29 +232,6 @@ bool cifre(const db::CurrentRow &riga, const db::Field &colonna, qint64 &valore)
     return true;
 }
 
-// A float cell from an article's column: blank when it is blank or its text is no number.
-void copiaNumero(db::Field f, const db::Field &da, const db::CurrentRow &riga)
-{
-    if (da.isNull()) {
-        f.clear();
-        return;
-    }
-    if (da.type() != db::FieldType::Character) {
-        f.setFloat(da.asFloat());
-        return;
-    }
-    if (qint64 v = 0; cifre(riga, da, v)) {
-        f.setFloat(double(v));
-        return;
-    }
-    bool ok = false;
-    const double v = da.asString().trimmed().toDouble(&ok);
-    if (ok)
-        f.setFloat(v);
-    else
-        f.clear();
-}
-
 } // namespace
 
 namespace {
@@ -327,61 +304,6 @@ bool codiceArticolo(const db::CurrentRow &riga, const db::Field &codice, qint64 
     return cifre(riga, codice, n) || LeggiIntero(codice.asString(), n);
 }
 
-// The rows through a cursor, a cell at a time: for a TABLE5 or an ARTICOLI whose columns are not
-// of the kinds the shipped layout gives them.
-void caricaConCursore(db::Database &db, db::Table &t5, db::Table &art, const SommeArticoli &somme)
-{
-    db::Transaction tx(db, QStringLiteral("statistico vendite"));
-    t5.emptyTable();
-    const db::Field aCodice = art.fieldByName("CODICE"), aIva = art.fieldByName("IVA"),
-                    aBarcode = art.fieldByName("BARCODE"), aCodedue = art.fieldByName("CODEDUE"),
-                    aDescrizion = art.fieldByName("DESCRIZION"), aNumcat = art.fieldByName("NUMCAT"),
-                    aNumfor = art.fieldByName("NUMFOR");
-    db::Field barcode = t5.fieldByName("BARCODE"), codedue = t5.fieldByName("CODEDUE"),
-                    articolo = t5.fieldByName("ARTICOLO"), quantita = t5.fieldByName("QUANTITA"),
-                    incasso = t5.fieldByName("INCASSO"), utile = t5.fieldByName("UTILE"),
-                    numcat = t5.fieldByName("NUMCAT"), numfor = t5.fieldByName("NUMFOR"), iva = t5.fieldByName("IVA");
-    for (art.first(); !art.eof(); art.next()) {
-        const db::CurrentRow riga = art.row();
-        qint64 n = 0;
-        if (!codiceArticolo(riga, aCodice, n))
-            continue;
-        if (n < 0 || n >= 30000 || somme.quantita[size_t(n)] == 0)
-            continue;
-        const double aliquota = aIva.asFloat();
-        t5.append();
-        barcode.setString(aBarcode.asString());
-        codedue.setString(aCodedue.asString());
-        articolo.setString(aDescrizion.asString());
-        quantita.setFloat(somme.quantita[size_t(n)]);
-        incasso.setFloat(somme.importo[size_t(n)] + somme.importo[size_t(n)] * aliquota * 0.01);
-        utile.setFloat(somme.utile[size_t(n)]);
-        copiaNumero(numcat, aNumcat, riga);
-        copiaNumero(numfor, aNumfor, riga);
-        copiaNumero(iva, aIva, riga);
-        t5.post();
-    }
-    tx.commit();
-}
-
-// A column of `t` of one of `tipi`; nullptr when it is missing or of another kind.
-const db::FieldDef *colonnaDi(const db::DbfFile &f, const char *nome, std::initializer_list<db::FieldType> tipi)
-{
-    const int i = f.fieldIndex(QLatin1String(nome));
-    if (i < 0)
-        return nullptr;
-    const db::FieldDef &d = f.fields()[size_t(i)];
-    return std::find(tipi.begin(), tipi.end(), d.type) != tipi.end() ? &d : nullptr;
-}
-
-// A text cell copied as its bytes: what the cell's text, written back, would give.
-void copiaTesto(char *riga, const db::FieldDef &f, QByteArrayView testo)
-{
-    const size_t n = std::min<size_t>(size_t(testo.size()), size_t(f.width));
-    std::memcpy(riga + f.offset, testo.data(), n);
-    std::memset(riga + f.offset + n, ' ', size_t(f.width) - n);
-}
-
 // What TABLE5 was last filled with: the sums (their firma) and ARTICOLI as they stood, and the
 // table as it was left. While all three stand, the table holds the rows a new filling would write.
 struct Riempimento {
@@ -390,28 +312,54 @@ struct Riempimento {
 };
 Riempimento g_riempito;
 
-// copiaNumero into a row's bytes.
-void copiaNumero(char *r, const db::FieldDef &f, const db::Field &da, const db::CurrentRow &riga)
-{
-    if (da.isNull()) {
-        db::cell::setBlank(r, f);
-        return;
+// A row of TABLE5 made in a buffer of its own, each cell as the cursor's setters would make it for
+// a column of any kind. A memo column (none in the shipped layout) has no place in the row's
+// bytes: its text is kept apart and set through its Field when the row is written.
+struct RigaTable5 {
+    const std::vector<db::FieldDef> &colonne;
+    const QString &nome;
+    char *r = nullptr;
+    std::vector<std::pair<int, QString>> *memo = nullptr; // column and text; a null text: blank
+
+    void testo(const db::FieldDef &f, const db::CurrentRow &riga, const db::Field &da) const
+    {
+        if (f.isBlob()) {
+            memo->emplace_back(int(&f - colonne.data()), riga.text(da));
+        } else if (f.type == db::FieldType::Character && da.type() == db::FieldType::Character) {
+            // Its bytes: what the cell's text, written back, would give (the code page maps every byte).
+            const QByteArrayView b = riga.bytes(da);
+            const size_t n = std::min<size_t>(size_t(b.size()), size_t(f.width));
+            std::memcpy(r + f.offset, b.data(), n);
+            std::memset(r + f.offset + n, ' ', size_t(f.width) - n);
+        } else {
+            db::cell::putString(r, f, riga.text(da), nome);
+        }
     }
-    if (da.type() != db::FieldType::Character) {
-        db::cell::setNumber(r, f, riga.number(da), QStringLiteral("TABLE5"));
-        return;
+    void numero(const db::FieldDef &f, double v) const { db::cell::putNumber(r, f, v, nome); }
+    void vuoto(const db::FieldDef &f) const
+    {
+        if (f.isBlob())
+            memo->emplace_back(int(&f - colonne.data()), QString());
+        else
+            db::cell::setBlank(r, f);
     }
-    if (qint64 v = 0; cifre(riga, da, v)) {
-        db::cell::setNumber(r, f, double(v), QStringLiteral("TABLE5"));
-        return;
+    // A number from an article's column: blank when it is blank or its text is no number.
+    void copiaNumero(const db::FieldDef &f, const db::Field &da, const db::CurrentRow &riga) const
+    {
+        if (da.isNull())
+            return vuoto(f);
+        if (da.type() != db::FieldType::Character)
+            return numero(f, riga.number(da));
+        if (qint64 v = 0; cifre(riga, da, v))
+            return numero(f, double(v));
+        bool ok = false;
+        const double v = da.asString().trimmed().toDouble(&ok);
+        if (ok)
+            numero(f, v);
+        else
+            vuoto(f);
     }
-    bool ok = false;
-    const double v = da.asString().trimmed().toDouble(&ok);
-    if (ok)
-        db::cell::setNumber(r, f, v, QStringLiteral("TABLE5"));
-    else
-        db::cell::setBlank(r, f);
-}
+};
 
 } // namespace
 
@@ -426,33 +374,25 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
         t5.rowsStamp() == g_riempito.tabella)
         return;
     g_riempito = {};
-    using T = db::FieldType;
-    const db::DbfFile &f5 = t5.file(), &fa = art.file();
-    const db::FieldDef *barcode = colonnaDi(f5, "BARCODE", {T::Character}),
-                       *codedue = colonnaDi(f5, "CODEDUE", {T::Character}),
-                       *articolo = colonnaDi(f5, "ARTICOLO", {T::Character}),
-                       *quantita = colonnaDi(f5, "QUANTITA", {T::Numeric, T::Float}),
-                       *incasso = colonnaDi(f5, "INCASSO", {T::Numeric, T::Float}),
-                       *utile = colonnaDi(f5, "UTILE", {T::Numeric, T::Float}),
-                       *numcat = colonnaDi(f5, "NUMCAT", {T::Numeric, T::Float}),
-                       *numfor = colonnaDi(f5, "NUMFOR", {T::Numeric, T::Float}),
-                       *iva = colonnaDi(f5, "IVA", {T::Numeric, T::Float});
-    const bool testiArticolo = colonnaDi(fa, "BARCODE", {T::Character}) && colonnaDi(fa, "CODEDUE", {T::Character}) &&
-                               colonnaDi(fa, "DESCRIZION", {T::Character});
-    if (!barcode || !codedue || !articolo || !quantita || !incasso || !utile || !numcat || !numfor || !iva ||
-        !testiArticolo) {
-        caricaConCursore(db, t5, art, somme);
-        return;
-    }
-    // Each row made once as the file holds it, from the article's bytes: no cell set through a
-    // cursor, no text decoded and encoded again.
+    // Each row made once from the article's bytes, without a cursor's checks at each cell.
     const db::Field aCodice = art.fieldByName("CODICE"), aIva = art.fieldByName("IVA"),
                     aBarcode = art.fieldByName("BARCODE"), aCodedue = art.fieldByName("CODEDUE"),
                     aDescrizion = art.fieldByName("DESCRIZION"), aNumcat = art.fieldByName("NUMCAT"),
                     aNumfor = art.fieldByName("NUMFOR");
+    const db::DbfFile &f5 = t5.file();
+    const std::vector<db::FieldDef> colonne = f5.fields();
+    const auto colonna = [&](const char *n) -> const db::FieldDef & {
+        return colonne[size_t(t5.fieldByName(n).index())];
+    };
+    const db::FieldDef &barcode = colonna("BARCODE"), &codedue = colonna("CODEDUE"), &articolo = colonna("ARTICOLO"),
+                       &quantita = colonna("QUANTITA"), &incasso = colonna("INCASSO"), &utile = colonna("UTILE"),
+                       &numcat = colonna("NUMCAT"), &numfor = colonna("NUMFOR"), &iva = colonna("IVA");
     const QString nome = QStringLiteral("TABLE5");
     const size_t lung = size_t(f5.recordLength());
     std::vector<char> righe;
+    std::vector<std::vector<std::pair<int, QString>>> memo; // by row, when the table has memo columns
+    const bool conMemo = std::any_of(colonne.begin(), colonne.end(), [](const db::FieldDef &f) { return f.isBlob(); });
+    std::vector<std::pair<int, QString>> memoRiga;
     uint32_t quante = 0;
     for (art.first(); !art.eof(); art.next()) {
         const db::CurrentRow riga = art.row();
@@ -463,23 +403,25 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
             continue;
         const double aliquota = riga.number(aIva);
         righe.resize(righe.size() + lung, ' ');
-        char *r = righe.data() + righe.size() - lung;
-        copiaTesto(r, *barcode, riga.bytes(aBarcode));
-        copiaTesto(r, *codedue, riga.bytes(aCodedue));
-        copiaTesto(r, *articolo, riga.bytes(aDescrizion));
-        db::cell::setNumber(r, *quantita, somme.quantita[size_t(n)], nome);
-        db::cell::setNumber(r, *incasso, somme.importo[size_t(n)] + somme.importo[size_t(n)] * aliquota * 0.01, nome);
-        db::cell::setNumber(r, *utile, somme.utile[size_t(n)], nome);
-        copiaNumero(r, *numcat, aNumcat, riga);
-        copiaNumero(r, *numfor, aNumfor, riga);
-        copiaNumero(r, *iva, aIva, riga);
+        const RigaTable5 r{colonne, nome, righe.data() + righe.size() - lung, &memoRiga};
+        r.testo(barcode, riga, aBarcode);
+        r.testo(codedue, riga, aCodedue);
+        r.testo(articolo, riga, aDescrizion);
+        r.numero(quantita, somme.quantita[size_t(n)]);
+        r.numero(incasso, somme.importo[size_t(n)] + somme.importo[size_t(n)] * aliquota * 0.01);
+        r.numero(utile, somme.utile[size_t(n)]);
+        r.copiaNumero(numcat, aNumcat, riga);
+        r.copiaNumero(numfor, aNumfor, riga);
+        r.copiaNumero(iva, aIva, riga);
+        if (conMemo)
+            memo.push_back(std::exchange(memoRiga, {}));
         ++quante;
     }
     const Riempimento fatto{somme.firma, art.rowsStamp(), {}};
     art.close();
     // The table already holds these very rows (the same period opened again with nothing sold or
     // changed since): there is nothing to write.
-    if (f5.recordCount() == quante && f5.deletedCount() == 0 && !f5.beingWritten()) {
+    if (!conMemo && f5.recordCount() == quante && f5.deletedCount() == 0 && !f5.beingWritten()) {
         bool uguali = true;
         for (uint32_t i = 0; i < quante && uguali; ++i)
             uguali = std::memcmp(f5.record(i), righe.data() + i * lung, lung) == 0;
@@ -493,6 +435,13 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
     for (uint32_t i = 0; i < quante; ++i) {
         t5.append();
         t5.setRowBytes(righe.data() + i * lung);
+        if (conMemo)
+            for (const auto &[c, testo] : memo[i]) {
+                if (testo.isNull())
+                    t5.field(c).clear();
+                else
+                    t5.field(c).setString(testo);
+            }
         t5.post();
     }
     tx.commit();
