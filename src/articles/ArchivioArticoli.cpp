@@ -11,6 +11,7 @@
 #include "foundation/startup/ConfigGlobals.h"
 #include "foundation/shared/Counters.h"
 #include "foundation/shared/Esporta.h"
+#include "foundation/shared/NumeroArticolo.h"
 #include "foundation/shared/Routines.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -182,27 +183,6 @@ int DuplicaArticolo(db::Database &db, db::Table &articoli, bool barcodeAutomatic
         plat::dialogs().error(e.message());
         return 0;
     }
-}
-
-bool NumeroArticolo(const db::CurrentRow &riga, const db::Field &codice, qint64 &n)
-{
-    QByteArrayView b = riga.bytes(codice);
-    while (!b.isEmpty() && b.front() == ' ')
-        b = b.sliced(1);
-    bool negativo = false;
-    QByteArrayView cifre = b;
-    if (!cifre.isEmpty() && (cifre.front() == '+' || cifre.front() == '-')) {
-        negativo = cifre.front() == '-';
-        cifre = cifre.sliced(1);
-    }
-    if (cifre.isEmpty() || b.size() > 18 ||
-        !std::all_of(cifre.begin(), cifre.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return LeggiIntero(riga.text(codice), n);
-    qint64 v = 0;
-    for (const char c : cifre)
-        v = v * 10 + (c - '0');
-    n = negativo ? -v : v;
-    return true;
 }
 
 bool ArticoloConCarichi(db::Database &db, const QString &barcode)

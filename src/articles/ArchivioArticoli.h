@@ -8,9 +8,7 @@
 #include <QStringList>
 
 namespace db {
-class CurrentRow;
 class Database;
-class Field;
 class Table;
 } // namespace db
 
@@ -32,10 +30,6 @@ double PrezzoArticolo(db::Table &t, int colonna, const VistaArticoli &vista);
 // CARICO when the code is not a whole number; false (nothing to show) for numbers outside
 // 0..29999 and when the count failed.
 bool GiacenzaArticolo(db::Table &t, double &giacenza);
-
-// The article number in `codice` of a row, as LeggiIntero reads its text: blanks, a sign and
-// digits straight from the bytes, anything else the long way.
-bool NumeroArticolo(const db::CurrentRow &riga, const db::Field &codice, qint64 &n);
 
 // The titles of grid columns 3 to 5 of a column set.
 QStringList TitoliColonne(int set);

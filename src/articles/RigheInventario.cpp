@@ -7,6 +7,7 @@
 #include "foundation/printing/Stampa.h"
 #include "foundation/shared/Esporta.h"
 #include "foundation/shared/Giacenze.h"
+#include "foundation/shared/NumeroArticolo.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Canvas.h"

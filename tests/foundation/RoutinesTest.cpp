@@ -1,11 +1,15 @@
 // Texts of amounts, quantities, postal codes, dates and document keys, with the Italian locale
-// the test program sets.
+// the test program sets; the article number a code cell holds.
 #include "foundation/shared/Routines.h"
+#include "Columns.h"
+#include "db/Table.h"
+#include "foundation/shared/NumeroArticolo.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedDialogs.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -226,3 +230,76 @@ TEST_F(RoutinesTest, ArrotondaReadsBackTheFixedText)
 }
 
 } // namespace
+
+// The article number of a code cell of each kind: what LeggiIntero reads in the text the cursor
+// gives for it, whether it is read from the bytes or from the text.
+TEST(NumeroArticolo, ReadsTheWholeNumberTheCellsTextHolds)
+{
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    db::DbfFile::create(cartella.filePath(QStringLiteral("PROVA.DBF")),
+                        {col("TESTO", db::FieldType::Character, 24), col("NUMERO", db::FieldType::Numeric, 20, 2),
+                         col("GIORNO", db::FieldType::Date, 8)});
+    struct Caso {
+        const char *nome, *colonna;
+        QByteArray byte;
+        bool numero;
+        qint64 atteso;
+    } const casi[] = {
+        {"vuoto", "TESTO", "", false, 0},
+        {"cifre", "TESTO", "12", true, 12},
+        {"spazi davanti", "TESTO", "    7", true, 7},
+        {"zeri davanti", "TESTO", "0042", true, 42},
+        {"meno", "TESTO", "-3", true, -3},
+        {"piu", "TESTO", " +5", true, 5},
+        {"tabulazioni intorno", "TESTO", "\t5\t", true, 5},
+        {"zeri in coda", "TESTO", QByteArrayLiteral("12\0\0"), true, 12},
+        {"lettera dopo", "TESTO", "12A", false, 0},
+        {"lettera prima", "TESTO", "A12", false, 0},
+        {"spazio in mezzo", "TESTO", "1 2", false, 0},
+        {"solo il segno", "TESTO", "-", false, 0},
+        {"due segni", "TESTO", "+-1", false, 0},
+        {"due in apice", "TESTO", "\xb2", false, 0},
+        {"diciotto cifre", "TESTO", "123456789012345678", true, 123456789012345678},
+        {"diciotto con spazi davanti", "TESTO", "    123456789012345678", true, 123456789012345678},
+        {"segno e diciassette cifre", "TESTO", "-12345678901234567", true, -12345678901234567},
+        {"diciannove cifre", "TESTO", "1234567890123456789", false, 0},
+        {"segno e diciotto cifre", "TESTO", "+123456789012345678", false, 0},
+        {"numero intero", "NUMERO", "                  12", true, 12},
+        {"numero con decimali nulli", "NUMERO", "               12.00", true, 12},
+        {"numero con decimali", "NUMERO", "               12.50", false, 0},
+        {"numero negativo", "NUMERO", "                 -40", true, -40},
+        {"numero vuoto", "NUMERO", "                    ", false, 0},
+        // The text of a double: the 17th digit is not the one stored.
+        {"numero di diciassette cifre", "NUMERO", "   12345678901234567", true, 12345678901234568},
+        {"numero di venti cifre", "NUMERO", "12345678901234567890", false, 0},
+        {"data", "GIORNO", "20240101", false, 0},
+    };
+    db::Database base(cartella.path());
+    db::Table t(&base, QStringLiteral("PROVA"));
+    t.open();
+    const std::vector<db::FieldDef> colonne = t.file().fields();
+    {
+        db::Transaction tx(base);
+        for (const Caso &c : casi) {
+            QByteArray riga(t.file().recordLength(), ' ');
+            const db::FieldDef &f = colonne[size_t(t.fieldByName(c.colonna).index())];
+            riga.replace(f.offset, c.byte.size(), c.byte);
+            t.append();
+            t.setRowBytes(QByteArrayView(riga));
+            t.post();
+        }
+        tx.commit();
+    }
+    t.first();
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_FALSE(t.eof());
+        qint64 n = -99;
+        EXPECT_EQ(NumeroArticolo(t.row(), t.fieldByName(c.colonna), n), c.numero);
+        if (c.numero) {
+            EXPECT_EQ(n, c.atteso);
+        }
+        t.next();
+    }
+}

@@ -6,6 +6,7 @@
 #include "StatisticheFixture.h"
 #include "app/Main.h"
 #include "articles/ArcArticoli.h"
+#include "foundation/accounts/Clienti.h"
 #include "foundation/cards/Agenti.h"
 #include "foundation/shared/Routines.h"
 #include "platform/Clock.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -153,6 +155,46 @@ TEST_F(StatisticheSchermi, OneCustomerFromTheCustomerArchive)
     controllaTotali(v);
     EXPECT_EQ(v->lquantita->text(), FormatNumero(q, q > std::trunc(q) ? 2 : 0));
     EXPECT_EQ(v->TestoPeriodo(), QStringLiteral("dal 01/03/2025 al 31/03/2025"));
+}
+
+// Each opening says whom to tell when the statistics are left: the customer archive tells nobody,
+// so leaving its statistics neither recounts the stock nor redraws an article archive that opened
+// them earlier.
+TEST_F(StatisticheSchermi, OnlyTheArticleArchiveIsRedrawnWhenItsStatisticsAreLeft)
+{
+    {
+        db::Table c(&FDB->Database, QStringLiteral("CLIENTI"));
+        c.open();
+        c.append();
+        c.fieldByName("CODICE").setFloat(3);
+        c.fieldByName("NOME").setString(QStringLiteral("CLIENTE TRE"));
+        c.post();
+    }
+    TFArcArticoli archivio(&FDB->Database, FMain->pm);
+    archivio.show();
+    QSignalSpy ridisegni(archivio.gArticoli->model(), &QAbstractItemModel::modelReset);
+
+    archivio.findChild<QToolButton *>(QStringLiteral("BVendite"))->click();
+    ASSERT_TRUE(FVendite->isVisible());
+    FVendite->BUscita->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ridisegni.count(), 1); // the article archive's own statistics: redrawn
+
+    TFClienti clienti(FMain->pm);
+    clienti.OpenArchive();
+    ASSERT_TRUE(clienti.TTable.locate("NOME", "CLIENTE TRE"));
+    clienti.bvendite->click();
+    ASSERT_TRUE(FVendite->isVisible());
+    EXPECT_EQ(FVendite->Codice, 3);
+    FVendite->BUscita->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ridisegni.count(), 1); // not again
+
+    archivio.findChild<QToolButton *>(QStringLiteral("BVendite"))->click();
+    EXPECT_EQ(FVendite->Codice, 0);
+    FVendite->BUscita->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ridisegni.count(), 2);
 }
 
 TEST_F(StatisticheSchermi, AgentArchiveOpensTheCommissions)

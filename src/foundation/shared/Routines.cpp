@@ -1,12 +1,15 @@
 #include "foundation/shared/Routines.h"
+#include "foundation/shared/NumeroArticolo.h"
 
 #include "db/Dbf.h"
+#include "db/Table.h"
 #include "foundation/startup/ConfigGlobals.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -264,6 +267,30 @@ bool LeggiIntero(const QString &testo, qint64 &valore)
     bool ok = false;
     valore = t.toLongLong(&ok);
     return ok;
+}
+
+bool NumeroArticolo(const db::CurrentRow &riga, const db::Field &codice, qint64 &n)
+{
+    // A number cell's bytes past 15 digits are not what its text shows (the text of a double).
+    const db::FieldType tipo = codice.type();
+    const bool testo = tipo == db::FieldType::Character;
+    if (!testo && tipo != db::FieldType::Numeric && tipo != db::FieldType::Float)
+        return LeggiIntero(riga.text(codice), n);
+    QByteArrayView b = riga.bytes(codice);
+    while (!b.isEmpty() && b.front() == ' ')
+        b = b.sliced(1);
+    QByteArrayView cifre = b;
+    const bool negativo = !cifre.isEmpty() && cifre.front() == '-';
+    if (!cifre.isEmpty() && (cifre.front() == '+' || negativo))
+        cifre = cifre.sliced(1);
+    if (cifre.isEmpty() || b.size() > 18 || (!testo && cifre.size() > 15) ||
+        !std::all_of(cifre.begin(), cifre.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return LeggiIntero(riga.text(codice), n);
+    qint64 v = 0;
+    for (const char c : cifre)
+        v = v * 10 + (c - '0');
+    n = negativo ? -v : v;
+    return true;
 }
 
 QString FormatImporto(bool Dettaglio, double Valore)

@@ -3,6 +3,7 @@
 #include "db/Table.h"
 
 #include "foundation/shared/Giacenze.h"
+#include "foundation/shared/NumeroArticolo.h"
 #include "foundation/shared/Routines.h"
 #include "reports/statistiche/RigheFile.h"
 
@@ -215,23 +216,6 @@ bool sommaTabella(db::Database &db, const QString &nome, bool tutti, bool conCli
     return false;
 }
 
-// A text column holding a code of a few plain digits (the usual text), read from its bytes;
-// false for anything else, which is read as text.
-bool cifre(const db::CurrentRow &riga, const db::Field &colonna, qint64 &valore)
-{
-    if (colonna.type() != db::FieldType::Character)
-        return false;
-    QByteArrayView b = riga.bytes(colonna);
-    while (!b.isEmpty() && b.front() == ' ')
-        b = b.sliced(1);
-    if (b.isEmpty() || b.size() > 15 || !std::all_of(b.begin(), b.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    valore = 0;
-    for (const char c : b)
-        valore = valore * 10 + (c - '0');
-    return true;
-}
-
 } // namespace
 
 namespace {
@@ -298,12 +282,6 @@ SommeArticoli CalcVendite(db::Database &db, int codice, const QString &da, const
 
 namespace {
 
-// The article code of a row of ARTICOLI; false when it is no whole number.
-bool codiceArticolo(const db::CurrentRow &riga, const db::Field &codice, qint64 &n)
-{
-    return cifre(riga, codice, n) || LeggiIntero(codice.asString(), n);
-}
-
 // What TABLE5 was last filled with: the sums (their firma) and ARTICOLI as they stood, and the
 // table as it was left. While all three stand, the table holds the rows a new filling would write.
 struct Riempimento {
@@ -350,7 +328,7 @@ struct RigaTable5 {
             return vuoto(f);
         if (da.type() != db::FieldType::Character)
             return numero(f, riga.number(da));
-        if (qint64 v = 0; cifre(riga, da, v))
+        if (qint64 v = 0; NumeroArticolo(riga, da, v))
             return numero(f, double(v));
         bool ok = false;
         const double v = da.asString().trimmed().toDouble(&ok);
@@ -397,7 +375,7 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
     for (art.first(); !art.eof(); art.next()) {
         const db::CurrentRow riga = art.row();
         qint64 n = 0;
-        if (!codiceArticolo(riga, aCodice, n))
+        if (!NumeroArticolo(riga, aCodice, n))
             continue;
         if (n < 0 || n >= 30000 || somme.quantita[size_t(n)] == 0)
             continue;

@@ -115,9 +115,10 @@ void ApriStatistico(int codice, const QString &nome, std::function<void()> chiam
         return;
     FVendite->PCliente->setText(nome);
     FVendite->Codice = codice;
-    if (chiamante)
-        FVendite->Chiamante = std::move(chiamante);
+    // Statistics left open are left now, telling whoever opened them; then each opening names its
+    // own caller or none, so a caller of an earlier opening is never told again.
     FVendite->hide();
+    FVendite->Chiamante = std::move(chiamante);
     FVendite->setParent(Finestra::pannello());
     FVendite->setGeometry(0, 0, Finestra::pannello()->width(), Finestra::pannello()->height());
     FVendite->show();
