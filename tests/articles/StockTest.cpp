@@ -169,6 +169,34 @@ TEST_F(StockTest, MissingLineTableShowsTheErrorBox)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
+// A line table another program wrote without its date column: the plain stock still counts its
+// lines, the count by year of the inventory tells the missing column and gives no figures.
+TEST_F(StockTest, LineTableWithoutItsDateCountsOnlyWithoutTheYearSplit)
+{
+    righe({{"ARCART_A", 4, 7, "F", "15/06/2025"}});
+    const peers::Result scritto = peers::python(QStringLiteral(R"py(
+import dbf, os, sys
+os.remove(sys.argv[1])
+t = dbf.Table(sys.argv[1], 'NUMREG N(10,0); CODICE N(10,0); QUANTITA N(12,3); TIPO C(1)', dbf_type='db3',
+              codepage='cp1252')
+t.open(dbf.READ_WRITE)
+t.append((1, 4, 2.5, 'B'))
+t.close()
+)py"),
+                                                {dir.dati() + QStringLiteral("/ARCART_B.DBF")});
+    ASSERT_EQ(scritto.exitCode, 0) << scritto.err.toStdString();
+    ASSERT_TRUE(inventario->CalcGiacenze(false));
+    EXPECT_DOUBLE_EQ(Accum1[4], 7);
+    EXPECT_DOUBLE_EQ(Accum2[4], 2.5);
+    dialogs.expectError(QStringLiteral("DATAREG"));
+    EXPECT_FALSE(inventario->CalcGiacenze(true));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(Accum1[4], 0);
+    EXPECT_EQ(Accum3[4], 0);
+    ASSERT_TRUE(inventario->CalcGiacenze(false)); // and the plain count again, kept or not
+    EXPECT_DOUBLE_EQ(Accum2[4], 2.5);
+}
+
 TEST_F(StockTest, CustomerBalances)
 {
     // Invoice of 100 in two instalments of 50, one paid; credit note of 20 unpaid.
