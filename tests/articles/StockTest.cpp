@@ -145,16 +145,19 @@ TEST_F(StockTest, SplitByYearForTheInventory)
         {"ARCART_A", 4, 3, "F", "02/01/2026"},     // this year
         {"ARCART_V", 4, 2, "F", "3/4/2026"},       // this year, one-digit day and month
         {"ARCART_B", 4, 1, "B", "non è una data"}, // unreadable: another year
+        {"ARCART_B", 4, 4, "B", "31/02/2026"},     // an impossible day: another year
+        {"ARCART_A", 4, 8, "F", "29/02/2026"},     // not a leap year: another year
+        {"ARCART_A", 4, 16, "F", "29/02/2024"},    // a leap year's day
     });
     ASSERT_TRUE(inventario->CalcGiacenze(true));
     const double carico = 10;
-    EXPECT_DOUBLE_EQ(carico + Accum3[4], 10 + 7 - 2 + 1 - 1 - 1); // previous stock
+    EXPECT_DOUBLE_EQ(carico + Accum3[4], 10 + 7 - 2 + 1 - 1 - 1 - 4 + 8 + 16); // previous stock
     EXPECT_DOUBLE_EQ(Accum1[4], 3);
     EXPECT_DOUBLE_EQ(Accum2[4], 2);
 
     ASSERT_TRUE(inventario->CalcGiacenze(false)); // without the split every year counts
-    EXPECT_DOUBLE_EQ(Accum1[4], 7 - 1 + 3);
-    EXPECT_DOUBLE_EQ(Accum2[4], 2 - 1 + 2 + 1);
+    EXPECT_DOUBLE_EQ(Accum1[4], 7 - 1 + 3 + 8 + 16);
+    EXPECT_DOUBLE_EQ(Accum2[4], 2 - 1 + 2 + 1 + 4);
     EXPECT_EQ(Accum3[4], 0);
 }
 
@@ -164,6 +167,34 @@ TEST_F(StockTest, MissingLineTableShowsTheErrorBox)
     dialogs.expectError(QStringLiteral("ARCART_F"));
     EXPECT_FALSE(inventario->CalcGiacenze(false));
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// A line table another program wrote without its date column: the plain stock still counts its
+// lines, the count by year of the inventory tells the missing column and gives no figures.
+TEST_F(StockTest, LineTableWithoutItsDateCountsOnlyWithoutTheYearSplit)
+{
+    righe({{"ARCART_A", 4, 7, "F", "15/06/2025"}});
+    const peers::Result scritto = peers::python(QStringLiteral(R"py(
+import dbf, os, sys
+os.remove(sys.argv[1])
+t = dbf.Table(sys.argv[1], 'NUMREG N(10,0); CODICE N(10,0); QUANTITA N(12,3); TIPO C(1)', dbf_type='db3',
+              codepage='cp1252')
+t.open(dbf.READ_WRITE)
+t.append((1, 4, 2.5, 'B'))
+t.close()
+)py"),
+                                                {dir.dati() + QStringLiteral("/ARCART_B.DBF")});
+    ASSERT_EQ(scritto.exitCode, 0) << scritto.err.toStdString();
+    ASSERT_TRUE(inventario->CalcGiacenze(false));
+    EXPECT_DOUBLE_EQ(Accum1[4], 7);
+    EXPECT_DOUBLE_EQ(Accum2[4], 2.5);
+    dialogs.expectError(QStringLiteral("DATAREG"));
+    EXPECT_FALSE(inventario->CalcGiacenze(true));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(Accum1[4], 0);
+    EXPECT_EQ(Accum3[4], 0);
+    ASSERT_TRUE(inventario->CalcGiacenze(false)); // and the plain count again, kept or not
+    EXPECT_DOUBLE_EQ(Accum2[4], 2.5);
 }
 
 TEST_F(StockTest, CustomerBalances)
