@@ -33,10 +33,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
+
+#include <time.h>
 
 namespace {
 
@@ -145,12 +148,35 @@ int altroCliente(const int righe[2])
     return g_archivio->CCliente->currentIndex() == righe[0] ? righe[1] : righe[0];
 }
 
+// The main thread's processor time, beside the wall time: the machine is shared.
+double processore()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// asTheOwner, with the action's processor time as the counter "cpu_ms" (per action).
+template <class Action> void asTheOwnerCpu(benchmark::State &state, Action &&action)
+{
+    double cpu = 0;
+    for (auto _ : state) {
+        bench::turn();
+        const double c0 = processore();
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpu += processore() - c0;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
+}
+
 void filtro(benchmark::State &state)
 {
     // The user picks a row of the list: the rows of the two customers are found before the timing.
     const int righe[2] = {g_archivio->CCliente->findData(g_clienti[0]),
                           g_archivio->CCliente->findData(g_clienti[1])};
-    bench::asTheOwner(state, [&] { g_archivio->CCliente->setCurrentIndex(altroCliente(righe)); });
+    asTheOwnerCpu(state, [&] { g_archivio->CCliente->setCurrentIndex(altroCliente(righe)); });
 }
 
 // The same choice to the painted list and totals.
@@ -173,8 +199,7 @@ void ridipinto(benchmark::State &state)
 
 void filtroSqlite(benchmark::State &state)
 {
-    bench::asTheOwner(state,
-                      [] { benchmark::DoNotOptimize(sommaSql(g_clienti[++g_turno % 2], 20240101, 20241231)); });
+    asTheOwnerCpu(state, [] { benchmark::DoNotOptimize(sommaSql(g_clienti[++g_turno % 2], 20240101, 20241231)); });
 }
 
 // The same query after the turn the filter gets: the owner's last choice painted first. The
@@ -182,15 +207,19 @@ void filtroSqlite(benchmark::State &state)
 // a query timed after an empty turn finds them warm.
 void filtroSqliteDopoDipinto(benchmark::State &state)
 {
+    double cpu = 0;
     for (auto _ : state) {
         g_archivio->update();
         if (!bench::untilPainted(g_archivio))
             g_problems << QStringLiteral("SQLite after the paint: the list was not painted");
         bench::turn();
+        const double c0 = processore();
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(sommaSql(g_clienti[++g_turno % 2], 20240101, 20241231));
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpu += processore() - c0;
     }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 void riepilogo(benchmark::State &state)

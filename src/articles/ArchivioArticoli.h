@@ -8,9 +8,7 @@
 #include <QStringList>
 
 namespace db {
-class CurrentRow;
 class Database;
-class Field;
 class Table;
 } // namespace db
 

@@ -4,6 +4,7 @@
 #include "SharedTable.h"
 #include "TableImpl.h"
 #include "Reader.h"
+#include "ReadAhead.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,8 +13,96 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
+#include <future>
+#include <map>
 
 namespace db {
+
+namespace {
+
+// Tables read ahead (readAhead), by database while it is open, by upper-case file name.
+struct LettaPrima {
+    QString path;
+    std::vector<TagDef> tags;
+    std::future<std::shared_ptr<SharedTable>> table;
+};
+struct LettePrima {
+    std::function<bool(const QString &key)> inMemory;
+    std::function<std::vector<TagDef>(const QString &tableName)> tagDefs;
+    std::map<QString, LettaPrima> pending;
+};
+// Touched on the database's own thread only. Never destroyed: a database may close after it would be.
+std::map<const Database *, LettePrima> &lettePrima()
+{
+    static auto *m = new std::map<const Database *, LettePrima>;
+    return *m;
+}
+
+bool sameTags(const std::vector<TagDef> &a, const std::vector<TagDef> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TagDef &x, const TagDef &y) {
+        return x.name == y.name && x.column == y.column && x.descending == y.descending;
+    });
+}
+
+// The table read ahead for that file, when it is still as it was read; nullptr otherwise (read it
+// now: a failure of the reading ahead is told by that reading).
+std::shared_ptr<SharedTable> takeReadAhead(const Database *db, const QString &key, const QString &path,
+                                           const std::function<std::vector<TagDef>(const QString &)> &defs)
+{
+    const auto d = lettePrima().find(db);
+    if (d == lettePrima().end())
+        return nullptr;
+    const auto it = d->second.pending.find(key);
+    if (it == d->second.pending.end())
+        return nullptr;
+    LettaPrima letta = std::move(it->second);
+    d->second.pending.erase(it);
+    std::shared_ptr<SharedTable> st;
+    try {
+        st = letta.table.get();
+    } catch (...) {
+        return nullptr;
+    }
+    if (!st || letta.path != path || !sameTags(letta.tags, defs(st->name())) || st->file().changedOnDisk())
+        return nullptr;
+    return st;
+}
+
+} // namespace
+
+void readAhead(Database &db, const QString &tableName, const QStringList &tags)
+{
+    const auto d = lettePrima().find(&db);
+    if (d == lettePrima().end())
+        return;
+    const QString path = db.resolve(tableName);
+    if (path.isEmpty())
+        return;
+    const QString key = QFileInfo(path).fileName().toUpper();
+    if (d->second.inMemory(key) || d->second.pending.count(key))
+        return;
+    LettaPrima letta;
+    letta.path = path;
+    letta.tags = d->second.tagDefs(QFileInfo(path).completeBaseName().toUpper());
+    letta.table = std::async(std::launch::async, [path, defs = letta.tags, tags] {
+        auto st = std::make_shared<SharedTable>(DbfFile::open(path), defs);
+        for (const QString &t : tags)
+            st->tag(t); // a name the table has no tag for builds nothing
+        return st;
+    });
+    d->second.pending.emplace(key, std::move(letta));
+}
+
+void readAheadsDone(Database &db)
+{
+    const auto d = lettePrima().find(&db);
+    if (d == lettePrima().end())
+        return;
+    for (auto &[key, letta] : d->second.pending)
+        letta.table.wait();
+}
 
 struct Database::Impl {
     QString folder;
@@ -260,6 +349,9 @@ void Database::open(bool mendEnds)
         }
     }
     d->connected = true;
+    LettePrima &lette = lettePrima()[this];
+    lette.inMemory = [impl = d.get()](const QString &key) { return impl->tables.contains(key); };
+    lette.tagDefs = [impl = d.get()](const QString &tableName) { return impl->tagDefsFor(tableName); };
 }
 
 QStringList Database::repairedTables() const
@@ -279,6 +371,8 @@ QStringList Database::filesNotRestored() const
 
 void Database::close()
 {
+    // What is being read ahead is waited for (its file may be about to be replaced) and dropped.
+    lettePrima().erase(this);
     if (!d)
         return;
     if (d->inTransaction) {
@@ -352,17 +446,21 @@ std::shared_ptr<SharedTable> Database::acquire(const QString &tableName, bool ex
             return st;
         }
     }
-    auto file = DbfFile::open(path);
-    const QString name = file->tableName();
-    if (file->repaired())
-        d->noteRepaired(name);
+    std::shared_ptr<SharedTable> st =
+        takeReadAhead(this, key, path, [this](const QString &n) { return d->tagDefsFor(n); });
+    if (!st) {
+        auto file = DbfFile::open(path);
+        const QString name = file->tableName();
+        st = std::make_shared<SharedTable>(std::move(file), d->tagDefsFor(name));
+    }
+    if (st->file().repaired())
+        d->noteRepaired(st->name());
     // A memo that cannot be read leaves its row readable: the owner is told once what and where.
-    if (const QString damage = file->memoDamage(); !damage.isEmpty() && !d->mending &&
-                                                   !d->toldDamage.contains(damage)) {
+    if (const QString damage = st->file().memoDamage(); !damage.isEmpty() && !d->mending &&
+                                                        !d->toldDamage.contains(damage)) {
         d->toldDamage.insert(damage);
         SharedTable::tell(damage);
     }
-    auto st = std::make_shared<SharedTable>(std::move(file), d->tagDefsFor(name));
     d->tables.insert(key, st);
     d->enlist(st);
     // Read afresh: a screen that read rows of it before finds whether they are still so.

@@ -409,4 +409,27 @@ Filter::Evaluator::KeyKind Filter::Evaluator::groupKey(const FieldDef &f, int mo
     }
 }
 
+namespace {
+
+bool sameNode(const Filter::Node *a, const Filter::Node *b)
+{
+    if (a == b)
+        return true;
+    if (!a || !b || a->kind != b->kind || a->op != b->op || a->column != b->column)
+        return false;
+    // The same type too: 5 and "5" compare alike against a cell but are bound differently.
+    if (a->value.metaType() != b->value.metaType() || a->value != b->value)
+        return false;
+    return sameNode(a->a.get(), b->a.get()) && sameNode(a->b.get(), b->b.get());
+}
+
+} // namespace
+
+bool sameFilter(const Filter &a, const Filter &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() == b.isEmpty();
+    return sameNode(a.root().get(), b.root().get());
+}
+
 } // namespace db

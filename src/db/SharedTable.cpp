@@ -405,7 +405,7 @@ void Tag::remove(const DbfFile &file, uint32_t recno, const char *record)
 SharedTable::SharedTable(std::unique_ptr<DbfFile> file, std::vector<TagDef> tagDefs)
     : m_file(std::move(file)), m_name(m_file->tableName()), m_tagDefs(std::move(tagDefs))
 {
-    static uint64_t serials = 0;
+    static std::atomic<uint64_t> serials{0}; // a table may be read ahead on a thread of its own
     m_serial = ++serials;
 }
 

@@ -85,6 +85,52 @@ void Table::Impl::collectRows(std::vector<Bookmark> &out) const
             out.push_back(r);
 }
 
+void Table::Impl::keepFilter()
+{
+    // Kept only while they are few: a filter that matches much is walked anyway.
+    constexpr size_t kKept = 8, kKeptRows = 4096;
+    if (!eval)
+        return;
+    KeptFilter k;
+    k.filter = filter;
+    k.caseInsensitive = evalFold;
+    k.eval = eval;
+    if (candValid && cand.size() <= kKeptRows) {
+        k.cand = std::move(cand);
+        k.candOn = candOn;
+        k.candValid = true;
+        k.candChanges = candChanges;
+        k.candVersion = candVersion;
+        k.candTag = candTag;
+    }
+    cand.clear();
+    candValid = false;
+    keptFilters.insert(keptFilters.begin(), std::move(k));
+    if (keptFilters.size() > kKept)
+        keptFilters.pop_back();
+}
+
+bool Table::Impl::swapFilter(const Filter &f)
+{
+    const auto at = std::find_if(keptFilters.begin(), keptFilters.end(), [&](const KeptFilter &k) {
+        return k.caseInsensitive == caseInsensitive && sameFilter(k.filter, f);
+    });
+    if (at == keptFilters.end())
+        return false;
+    KeptFilter k = std::move(*at);
+    keptFilters.erase(at);
+    keepFilter();
+    eval = std::move(k.eval);
+    evalFold = k.caseInsensitive;
+    cand = std::move(k.cand);
+    candOn = k.candOn;
+    candValid = k.candValid;
+    candChanges = k.candChanges;
+    candVersion = k.candVersion;
+    candTag = k.candTag;
+    return true;
+}
+
 bool Table::Impl::scanCandidates(const std::vector<Candidate> &c, ptrdiff_t i, bool forward)
 {
     for (; i >= 0 && i < ptrdiff_t(c.size()); i += forward ? 1 : -1) {
@@ -226,8 +272,10 @@ void Table::open()
                 QStringLiteral("Tabella %1: indice \"%2\" inesistente").arg(st->name(), d->indexName));
     }
     d->forgetCandidates();
+    d->keptFilters.clear();
     if (!d->filter.isEmpty())
-        d->eval.emplace(d->filter, st->file(), d->caseInsensitive);
+        d->eval = std::make_shared<const Filter::Evaluator>(d->filter, st->file(), d->caseInsensitive);
+    d->evalFold = d->caseInsensitive;
     st->cursors.push_back(this);
     if (d->exclusive)
         st->exclusive = true;
@@ -269,6 +317,7 @@ void Table::close()
     d->texts.clear();
     d->tag = nullptr;
     d->eval.reset();
+    d->keptFilters.clear();
     d->forgetCandidates();
     d->viewChanged();
     d->ranged = false;
@@ -640,12 +689,20 @@ void Table::setFilter(const Filter &filter)
 {
     if (active()) {
         d->postPending(*this);
-        std::optional<Filter::Evaluator> e;
-        if (!filter.isEmpty())
-            e.emplace(filter, d->file(), d->caseInsensitive);
-        d->eval = std::move(e);
+        if (d->evalFold == d->caseInsensitive && sameFilter(filter, d->filter)) {
+            // The same filter again: its binding and candidates stand.
+        } else if (!d->swapFilter(filter)) {
+            std::shared_ptr<const Filter::Evaluator> e;
+            if (!filter.isEmpty())
+                e = std::make_shared<const Filter::Evaluator>(filter, d->file(), d->caseInsensitive);
+            d->keepFilter();
+            d->eval = std::move(e);
+            d->evalFold = d->caseInsensitive;
+            d->forgetCandidates();
+        }
+    } else {
+        d->forgetCandidates();
     }
-    d->forgetCandidates();
     d->filter = filter;
     d->viewChanged();
     if (active())

@@ -19,6 +19,9 @@
 
 namespace db {
 
+// Two filters of the same tree: the same columns, operators and values of the same types.
+bool sameFilter(const Filter &a, const Filter &b);
+
 // Any use of a table that is not open.
 [[noreturn]] inline void notOpen(const QString &name)
 {
@@ -49,7 +52,7 @@ struct Table::Impl {
     TagKey low, high;
 
     Filter filter;
-    std::optional<Filter::Evaluator> eval;
+    std::shared_ptr<const Filter::Evaluator> eval;
 
     // A filter with a top-level `column = value` on a column that has a tag only needs to look at
     // the rows holding that value: they are taken from the table's grouping of the column and put
@@ -84,6 +87,25 @@ struct Table::Impl {
     mutable const Tag *candTag = nullptr;
     void forgetCandidates() { candValid = false; }
     const std::vector<Candidate> *candidates() const;
+
+    // The last filters set on this cursor, bound and with their candidates: going back to a
+    // customer chosen a moment ago binds nothing and groups nothing again. The candidates keep
+    // their own checks (no row changed, the same order), looked at when they are used.
+    struct KeptFilter {
+        Filter filter;
+        bool caseInsensitive = false;
+        std::shared_ptr<const Filter::Evaluator> eval;
+        std::vector<Candidate> cand;
+        bool candOn = false, candValid = false;
+        uint64_t candChanges = 0, candVersion = 0;
+        const Tag *candTag = nullptr;
+    };
+    std::vector<KeptFilter> keptFilters; // the latest first; none while closed
+    bool evalFold = false;               // the letter case `eval` was bound with
+    // The filter in use kept, then the one equal to `f` (its binding and candidates) put in use;
+    // false when none is kept.
+    bool swapFilter(const Filter &f);
+    void keepFilter();
     // From candidate `i` on, in one direction, the first row in view.
     bool scanCandidates(const std::vector<Candidate> &c, ptrdiff_t i, bool forward);
 

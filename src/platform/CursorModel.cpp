@@ -169,6 +169,9 @@ void CursorModel::fieldChanged()
 CursorModel::Row CursorModel::readRow(db::Table &source) const
 {
     Row row;
+    row.raw.reserve(qsizetype(m_columns.size()));
+    row.shown.reserve(qsizetype(m_columns.size()));
+    row.colors.reserve(m_columns.size());
     for (size_t c = 0; c < m_columns.size(); ++c) {
         const GridColumn &col = m_columns[c];
         QString raw, shown;

@@ -260,3 +260,70 @@ TEST_F(FilterByValue, ChangesAfterTheFilterShowAtOnce)
         expectSameView(p.fast, p.walked);
     }
 }
+
+// The owner going back and forth between customers: a filter set again finds its rows as the
+// table is now, whatever changed while another one was in use, and a filter set again with the
+// letter case ignored (or no longer ignored) reads the case as it is asked now.
+TEST_F(FilterByValue, AFilterSetAgainShowsTheRowsAsTheyAreNow)
+{
+    const Filter dodici = eq("NUMCLI", qint64(12)) && Filter::ne(QStringLiteral("TIPO"), QStringLiteral("N"));
+    const Filter sette = eq("NUMCLI", qint64(7)) && Filter::ne(QStringLiteral("TIPO"), QStringLiteral("N"));
+    const Filter rossi = eq("CLIENTE", QStringLiteral("rossi"));
+    for (const char *tag : {"", "NUMCLI", "CLIENTE", "DATAGIU"}) {
+        SCOPED_TRACE(tag);
+        Table fast(&base, QStringLiteral("PROVE"), QString::fromLatin1(tag));
+        fast.open();
+        Table w(&base, QStringLiteral("PROVE"));
+        w.open();
+        bool ignorato = false;
+        // The yardstick: a cursor of its own each time, walked.
+        const auto scegli = [&](const Filter &f) {
+            fast.setFilter(f);
+            Table walked(&base, QStringLiteral("PROVE"), QString::fromLatin1(tag));
+            walked.setCaseInsensitiveFilter(ignorato);
+            walked.open();
+            walked.setFilter(f || Filter::none());
+            expectSameView(fast, walked);
+        };
+        scegli(sette);
+        scegli(dodici);
+        const QList<Bookmark> prima = forward(fast);
+        ASSERT_GE(prima.size(), 2);
+        const Bookmark esce = prima.front(), cancellata = prima.back();
+        scegli(sette);
+        // While the other customer is shown: a row of 7 becomes one of 12, a row of 12 an "N".
+        ASSERT_TRUE(w.locate(QStringLiteral("NUMCLI"), 7));
+        const Bookmark entra = w.bookmark();
+        w.edit();
+        w["NUMCLI"].setString(QStringLiteral("12"));
+        w["TIPO"].setString(QStringLiteral("F"));
+        w.post();
+        w.gotoBookmark(esce);
+        w.edit();
+        w["TIPO"].setString(QStringLiteral("N"));
+        w.post();
+        scegli(dodici);
+        EXPECT_TRUE(forward(fast).contains(entra));
+        EXPECT_FALSE(forward(fast).contains(esce));
+        scegli(sette);
+        // A row of 12 deleted in a save given up while 7 is shown: gone, then back.
+        base.beginTransaction();
+        w.gotoBookmark(cancellata);
+        w.deleteRecord();
+        scegli(dodici);
+        EXPECT_FALSE(forward(fast).contains(cancellata));
+        scegli(sette);
+        base.rollback();
+        scegli(dodici);
+        EXPECT_TRUE(forward(fast).contains(cancellata));
+
+        // The letter case as asked at each setting.
+        for (const bool ci : {false, true, false, true}) {
+            ignorato = ci;
+            fast.setCaseInsensitiveFilter(ci);
+            scegli(rossi);
+            scegli(dodici);
+            scegli(rossi);
+        }
+    }
+}

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include "Dipinti.h"
+
 using namespace plat;
 
 namespace {
@@ -19,23 +21,6 @@ bool clessidra()
 {
     return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
-
-// Counts the paints of a widget.
-class Dipinti : public QObject {
-  public:
-    explicit Dipinti(QWidget *w) : m_w(w) { w->installEventFilter(this); }
-    int n = 0;
-
-  protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        n += o == m_w && e->type() == QEvent::Paint;
-        return false;
-    }
-
-  private:
-    QWidget *m_w;
-};
 
 // Runs the message loop until the hourglass is gone, giving up after `limitMs` (a bound for a
 // loaded machine, not a time asked of the program): the milliseconds it took.

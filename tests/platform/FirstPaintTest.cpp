@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include "Dipinti.h"
+
 using namespace plat;
 
 namespace attesa_dipinto {
@@ -23,23 +25,6 @@ int timersOfTheLoop()
         n += int(loop->registeredTimers(o).size());
     return n;
 }
-
-// Counts the paints of a widget.
-class Dipinti : public QObject {
-  public:
-    explicit Dipinti(QWidget *w) : m_w(w) { w->installEventFilter(this); }
-    int n = 0;
-
-  protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        n += o == m_w && e->type() == QEvent::Paint;
-        return false;
-    }
-
-  private:
-    QWidget *m_w;
-};
 
 struct Caso {
     const char *nome;
@@ -63,7 +48,7 @@ TEST(WaitUntilPainted, EndsByThePaintOrTheTimeAndLeavesNoTimerBehind)
         SCOPED_TRACE(c.nome);
         QLabel schermo(QStringLiteral("clienti"));
         schermo.resize(300, 200);
-        attesa_dipinto::Dipinti dipinti(&schermo);
+        ::Dipinti dipinti(&schermo);
         schermo.show();
         if (c.giaDipinto) {
             for (int i = 0; i < 200 && dipinti.n == 0; ++i)

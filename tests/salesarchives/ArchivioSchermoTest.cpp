@@ -1,6 +1,7 @@
 // The archive screen at 800 x 600 as the owner meets it: its totals under their columns whatever
 // their size, its filters with room for the customer, the dates of "Dal... Al..." close to their
 // captions, and the keyboard: Enter opens the selected row, Esc leaves, every button has a key.
+#include "AltroProgramma.h"
 #include "ArchiviFixture.h"
 #include "GridFit.h"
 #include "foundation/shared/Routines.h"
@@ -17,6 +18,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -274,4 +278,71 @@ TEST_F(ArchivioSchermo, AnotherCustomerMovesEachColumnOnce)
     EXPECT_EQ(orizzontale(archivio->pt), colonna(totale));
     EXPECT_GE(archivio->pt->contentsRect().width() - 2 * archivio->pt->margin(),
               QFontMetrics(archivio->pt->font()).horizontalAdvance(archivio->pt->text()));
+}
+
+// The owner goes back to a customer after another program changed his invoices while another
+// customer was shown: an invoice moved to that other customer and a new total. Chosen again by
+// the keyboard, the list and the totals are the file as it is now, as python3-dbfread sums it,
+// not the rows and figures of the first choice.
+TEST_F(ArchivioSchermo, ACustomerChosenAgainShowsWhatAnotherProgramChanged)
+{
+    const double totali[] = {100, 200, 300};
+    for (int i = 0; i < 3; ++i)
+        documento(QStringLiteral("VENDITE"),
+                  Documento(i + 1, i + 1, QString(), QStringLiteral("F"), i < 2 ? 1 : 2,
+                            i < 2 ? QStringLiteral("ALFA SRL") : QStringLiteral("BETA SNC"),
+                            QStringLiteral("1%1/01/2026").arg(i), totali[i], totali[i] * 0.18, 0));
+    apri(MembroFatture());
+    archivio->cdata->setCurrentIndex(0);
+    QComboBox *clienti = archivio->CCliente;
+    clienti->setFocus();
+    const auto scegli = [&](qint64 codice) {
+        const int dove = clienti->findData(codice);
+        ASSERT_GT(dove, 0);
+        while (clienti->currentIndex() != dove)
+            QTest::keyClick(clienti, clienti->currentIndex() < dove ? Qt::Key_Down : Qt::Key_Up);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    const QString vendite = dir.dati() + QStringLiteral("/VENDITE.DBF");
+    const int totale = colonnaDi(QStringLiteral("TOTALE"));
+    ASSERT_GE(totale, 0);
+    // What the screen shows against the file: the rows' totals, their sum and the tax's.
+    const auto comeIlFile = [&](int cliente) {
+        const std::vector<double> attese = altro::somme(
+            vendite, QStringLiteral("mie = [r for r in rows if str(r['NUMCLI']).strip() == '%1' and r['TIPO'] != 'N']\n"
+                                    "figure = [len(mie), sum(n(r['TOTALE']) for r in mie), "
+                                    "sum(n(r['IMPOSTA']) for r in mie)] + sorted(n(r['TOTALE']) for r in mie)")
+                         .arg(cliente));
+        ASSERT_GE(attese.size(), 3u);
+        plat::DBGrid *g = archivio->g1;
+        ASSERT_EQ(g->model()->rowCount(), int(attese[0]));
+        std::vector<double> righe;
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            righe.push_back(altro::numero(g->cellText(r, totale)));
+        std::sort(righe.begin(), righe.end());
+        EXPECT_EQ(righe, std::vector<double>(attese.begin() + 3, attese.end()));
+        EXPECT_DOUBLE_EQ(altro::numero(archivio->pt->text()), attese[1]);
+        EXPECT_DOUBLE_EQ(altro::numero(archivio->pv->text()), attese[2]);
+    };
+    scegli(1);
+    comeIlFile(1);
+    ASSERT_EQ(archivio->pt->text(), QStringLiteral("300,00"));
+    scegli(2);
+    comeIlFile(2);
+    scegli(1);
+    scegli(2);
+
+    // The second invoice goes to BETA, the first one's total becomes 150.
+    altro::scrivi(vendite, altro::Scrittura{{{1, {{QStringLiteral("NUMCLI"), QStringLiteral("2")}}},
+                                             {0, {{QStringLiteral("TOTALE"), QStringLiteral("150")}}}}});
+    dialogs.expectError(QStringLiteral("VENDITE.DBF è stato cambiato da un altro programma: il programma lo ha letto "
+                                       "di nuovo com'è ora; controllare i dati mostrati."));
+    scegli(1);
+    EXPECT_EQ(dialogs.pending(), 0);
+    comeIlFile(1);
+    EXPECT_EQ(archivio->pt->text(), QStringLiteral("150,00"));
+    scegli(2);
+    comeIlFile(2);
+    EXPECT_EQ(archivio->pt->text(), QStringLiteral("500,00"));
 }

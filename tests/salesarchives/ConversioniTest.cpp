@@ -2,7 +2,9 @@
 // back by python3-dbfread, a failure at any step leaving every file as it was, the quote and order
 // lists. (An editor left without saving taking the conversion back: ConversioniAnnullaTest.cpp.)
 #include "ConversioniFixture.h"
+#include "AltroProgramma.h"
 #include "RigaProva.h"
+#include "db/ReadAhead.h"
 
 namespace {
 
@@ -471,4 +473,37 @@ TEST_F(Conversioni, SupplierOrderHasTheOrderLinesAtPurchasePrices)
         EXPECT_EQ(dove(leggi(QStringLiteral("ARCART_O")), "NUMREG", 21).size(), 3);
         EXPECT_EQ(leggi(QStringLiteral("ORDINICL")), ordiniPrima);
     }
+}
+
+// The invoice's tables are read while the owner answers the question; another program adds an
+// invoice meanwhile: the converted one is numbered after it, nothing of it is lost and the owner
+// is told nothing, as when the tables are read after the answer.
+TEST_F(Conversioni, AnInvoiceAnotherProgramAddsWhileTheQuestionIsUpNumbersTheConversionAfterIt)
+{
+    FDB->Database.close(); // the invoices and their lines not yet read, as after a start
+    FDB->Database.open();
+    apri(MembroOrdiniClienti());
+    archivio->cdata->setCurrentIndex(0);
+    ASSERT_TRUE(archivio->TTable.locate(QStringLiteral("NUMREG"), 40));
+    const QString vendite = dir.dati() + QStringLiteral("/VENDITE.DBF");
+    dialogs.expectConfirm(QStringLiteral("in Fattura?"), true);
+    dialogs.setObserver([&](const plat::ScriptedDialogs::Shown &) {
+        db::readAheadsDone(FDB->Database);
+        altro::aggiungiRiga(vendite, 0,
+                            {QStringLiteral("NUMREG=70"), QStringLiteral("NUMFAT=44"), QStringLiteral("SUFFISSO=/A"),
+                             QStringLiteral("NUMANNO=2026100044")});
+    });
+    archivio->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
+    QCoreApplication::processEvents();
+    dialogs.setObserver({});
+    ASSERT_TRUE(FVendPage && FVendPage->Aperto());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Convertire l'Ordine Nr 15/A in Fattura?")});
+    const QJsonArray fatture = leggi(QStringLiteral("VENDITE"));
+    ASSERT_EQ(dove(fatture, "NUMREG", 70).size(), 1);
+    EXPECT_EQ(dove(fatture, "NUMREG", 70)[0].toObject()[QStringLiteral("NUMFAT")].toInt(), 44);
+    const QJsonArray nuova = dove(fatture, "NUMREG", 61);
+    ASSERT_EQ(nuova.size(), 1);
+    EXPECT_EQ(nuova[0].toObject()[QStringLiteral("NUMFAT")].toInt(), 45);
+    EXPECT_EQ(nuova[0].toObject()[QStringLiteral("NUMANNO")].toDouble(), 2026100045.0);
+    EXPECT_EQ(dove(leggi(QStringLiteral("ARCART_V")), "NUMREG", 61).size(), 3);
 }

@@ -12,6 +12,10 @@
 #include <QShowEvent>
 #include <QToolButton>
 
+#include <iterator>
+#include <type_traits>
+#include <vector>
+
 namespace {
 
 class Filtri : public ArchiviFixture {
@@ -109,7 +113,15 @@ TEST_F(Filtri, TotalsAgreeWithAnIndependentSumOfTheSameRows)
         {"serie principale", 0, {}, 0, {}, {}, {}, -1, {}, {}, true},
         {"serie principale, numero", 0, "4", 0, {}, {}, {}, -1, {}, {}, true},
     };
-    for (const auto &c : casi) {
+    // Every choice, then every one again the other way: a choice made again finds its rows and
+    // totals as the first time, whatever came between.
+    std::vector<const std::remove_reference_t<decltype(casi[0])> *> ordine;
+    for (const auto &c : casi)
+        ordine.push_back(&c);
+    for (auto c = std::rbegin(casi); c != std::rend(casi); ++c)
+        ordine.push_back(&*c);
+    for (const auto *caso : ordine) {
+        const auto &c = *caso;
         SCOPED_TRACE(c.nome);
         archivio->ENumFat->clear();
         archivio->dal->setText(c.dal.isEmpty() ? QStringLiteral("10/03/2026") : c.dal);

@@ -17,6 +17,7 @@
 #include "salesarchives/rate/Gestpag1.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -369,6 +370,96 @@ TEST_F(Rate, ASupplierListOverACustomerListKeepsNoAgentOfTheOldRows)
             << v.toObject()[QStringLiteral("NUMERO")].toString().toStdString();
 }
 
+// Three thousand invoices, read in stretches side by side: the list holds their rows in the
+// invoices' order and the instalments without a due date are reported in that order too, whatever
+// stretch each falls in; deleted invoices and those settled against a down payment give nothing,
+// names and notes outside Latin-1 ("€") come across in the code page. Rows and messages as
+// python3-dbfread reads the headers.
+TEST_F(Rate, ManyInvoicesGiveTheirRowsAndMessagesInTheInvoicesOrder)
+{
+    {
+        db::SaveScope salva(FDB->Database, QStringLiteral("fatture"));
+        db::Table t(&FDB->Database, QStringLiteral("VENDITE"));
+        t.open();
+        for (int i = 0; i < 3000; ++i) {
+            t.append();
+            t["NUMREG"].setInteger(100 + i);
+            t["NUMFAT"].setInteger(1000 + i);
+            t["SUFFISSO"].setString(i % 5 == 0 ? QStringLiteral("/E") : QString());
+            t["TIPO"].setString(i % 9 == 0 ? QStringLiteral("N") : QStringLiteral("F"));
+            t["DATAFAT"].setString(QStringLiteral("15/01/2026"));
+            t["ISACCONTI"].setBoolean(i % 401 == 0);
+            t["NUMCLI"].setString(QString::number(1 + i % 40));
+            t["CLIENTE"].setString(i % 7 == 0 ? QStringLiteral("EURO € SRL %1").arg(i)
+                                              : QStringLiteral("CLIENTE %1").arg(i));
+            t["NUMAGE"].setInteger(i % 3);
+            const int rate = 1 + i % 4;
+            for (int k = 1; k <= rate; ++k) {
+                t.fieldByName(QStringLiteral("LRATA%1").arg(k)).setBoolean(true);
+                t.fieldByName(QStringLiteral("PRATA%1").arg(k)).setFloat(10.5 * k + i);
+                t.fieldByName(QStringLiteral("SRATA%1").arg(k)).setBoolean((i + k) % 2 == 0);
+                // Every 333rd invoice has its second instalment without a due date.
+                if (!(k == 2 && i % 333 == 1))
+                    t.fieldByName(QStringLiteral("DRATA%1").arg(k))
+                        .setDate(QDate(2026, 1, 1).addDays(i % 300 + k));
+                t.fieldByName(QStringLiteral("NRATA%1").arg(k))
+                    .setString(i % 11 == 0 ? QStringLiteral("€ %1").arg(i) : QStringLiteral("N%1").arg(i));
+            }
+            t.post();
+            if (i % 250 == 3)
+                t.deleteRecord();
+        }
+        salva.commit();
+    }
+    const QStringList errori = BuildRate(FDB->Database, true);
+    const auto r = peers::python(
+        "import sys,json\n"
+        "from dbfread import DBF\n"
+        "righe, errori = [], []\n"
+        "for d in DBF(sys.argv[1], encoding='cp1252'):\n"
+        "    if d['ISACCONTI']: continue\n"
+        "    neg = d['TIPO'] in ('N', 'R')\n"
+        "    n = 1 + sum(1 for k in (2, 3, 4) if d['LRATA%d' % k])\n"
+        "    num = '%d' % d['NUMFAT'] + (d['SUFFISSO'] or '')\n"
+        "    for k in (1, 2, 3, 4):\n"
+        "        if not d['LRATA%d' % k]: continue\n"
+        "        if d['DRATA%d' % k] is None:\n"
+        "            errori.append('Errore Data Rata N°%d\\r in Fattura N°%s' % (k, num))\n"
+        "            continue\n"
+        "        imp = d['PRATA%d' % k] or 0\n"
+        "        nota = 'Nota di Accredito' if neg else (d['NRATA%d' % k] or '')\n"
+        "        righe.append('%s|%d/%d|%s|%s|%.2f|%s|%s|%d|%d' % (d['CLIENTE'], k, n, num,\n"
+        "                     d['DRATA%d' % k].strftime('%Y%m%d'), -imp if neg else imp,\n"
+        "                     'T' if d['SRATA%d' % k] else 'F', nota, int(d['NUMCLI']), d['NUMAGE']))\n"
+        "print(json.dumps([righe, errori]))\n",
+        {dir.dati() + QStringLiteral("/VENDITE.DBF")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray atteso = QJsonDocument::fromJson(r.out).array();
+    QStringList righeAttese, erroriAttesi;
+    for (const auto &v : atteso[0].toArray())
+        righeAttese << v.toString();
+    for (const auto &v : atteso[1].toArray())
+        erroriAttesi << v.toString();
+    ASSERT_GT(righeAttese.size(), 6000);
+    ASSERT_EQ(erroriAttesi.size(), 8);
+    EXPECT_EQ(errori, erroriAttesi);
+    QStringList righe;
+    for (const auto &v : leggi(QStringLiteral("TABLE3"))) {
+        const QJsonObject o = v.toObject();
+        righe << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                     .arg(o[QStringLiteral("NOMEDITTA")].toString(), o[QStringLiteral("NUMRATA")].toString(),
+                          o[QStringLiteral("NUMERO")].toString(), o[QStringLiteral("MYDATA")].toString(),
+                          QString::number(o[QStringLiteral("PDATA")].toDouble(), 'f', 2),
+                          QLatin1String(o[QStringLiteral("PAG")].toBool() ? "T" : "F"),
+                          o[QStringLiteral("NOTE")].toString())
+                     .arg(o[QStringLiteral("NUMDITTA")].toInt())
+                     .arg(o[QStringLiteral("NUMAGE")].toInt());
+    }
+    // The fixture's own six invoices come first, in the file as in the list.
+    ASSERT_EQ(righe.size(), righeAttese.size());
+    EXPECT_EQ(righe, righeAttese);
+}
+
 TEST_F(Rate, AnInstalmentWithoutADueDateIsReportedAndLeftOut)
 {
     doc("VENDITE", 7, 15, QStringLiteral("/B"), "F", 1, "ALFA SRL", 10, {{true, 10, {}, false, {}}}, false,
@@ -550,6 +641,100 @@ TEST_F(Rate, AListShownAgainShowsWhatChangedWhileItWasClosed)
         nonPagate += std::get<5>(r) ? 0 : 1;
     EXPECT_EQ(FArcPagam->pnumero->text(), QString::number(nonPagate));
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// The list opened: the grid is given the list's rows once they are chosen (this year's, in due
+// date order), never all the rows of TABLE3 on the way, so a list of ten years is not gathered
+// and measured for nothing before the first paint.
+TEST_F(Rate, TheGridIsGivenOnlyTheRowsChosen)
+{
+    pannello.show();
+    FArcPagam = new TFArcPagam(&pannello);
+    FArcPagam->IsCliente = true;
+    std::vector<int> righe; // the grid's rows at each new set of rows
+    QObject::connect(FArcPagam->g1->model(), &QAbstractItemModel::modelReset,
+                     [&] { righe.push_back(FArcPagam->g1->model()->rowCount()); });
+    FArcPagam->show();
+    QCoreApplication::processEvents();
+    // Every instalment of 2026: all but GAMMA's of December 2025.
+    ASSERT_EQ(FArcPagam->pnumero->text(), QStringLiteral("7"));
+    ASSERT_EQ(FArcPagam->g1->model()->rowCount(), 7);
+    ASSERT_FALSE(righe.empty());
+    for (const int n : righe)
+        EXPECT_TRUE(n == 0 || n == 7) << n;
+}
+
+// The counterpart and agent choices, kept while the list was closed, follow what another program
+// changed meanwhile (a name changed, a customer or an agent added); the customer chosen stays
+// chosen, and with nothing changed they stay as they were.
+TEST_F(Rate, TheChoicesFollowWhatChangedWhileTheListWasClosed)
+{
+    {
+        db::Table t(&FDB->Database, QStringLiteral("AGENTI"));
+        t.open();
+        t.append();
+        t["NUMREG"].setInteger(7);
+        t["AGENTE"].setString(QStringLiteral("ROSSI"));
+        t.post();
+    }
+    const QString clienti = dir.dati() + QStringLiteral("/CLIENTI.DBF");
+    const QString agenti = dir.dati() + QStringLiteral("/AGENTI.DBF");
+    plat::SegnaPannello(&pannello);
+    const std::shared_ptr<void> togli(nullptr, [](void *) { plat::SegnaPannello(nullptr); });
+    mostra(true);
+    const auto voci = [](QComboBox *c) {
+        QStringList v;
+        for (int i = 1; i < c->count(); ++i)
+            v << c->itemText(i);
+        v.sort();
+        return v;
+    };
+    // The names as python3-dbfread reads the table now.
+    const auto nomi = [&](const QString &tabella, const char *colonna) {
+        const auto r = peers::python("import sys\n"
+                                     "from dbfread import DBF\n"
+                                     "for d in DBF(sys.argv[1], encoding='cp1252'):\n"
+                                     "    print(d[sys.argv[2]])\n",
+                                     {tabella, QLatin1String(colonna)});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QStringList v = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        v.sort();
+        return v;
+    };
+    FArcPagam->CCliente->setCurrentIndex(FArcPagam->CCliente->findText(QStringLiteral("BETA SNC")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(FArcPagam->CCliente->currentData().toLongLong(), 2);
+    const struct {
+        const char *caso;
+        std::function<void()> cambia;
+    } casi[] = {
+        {"nothing changed", [] {}},
+        {"another program renames BETA SNC",
+         [&] { altro::scriviCelle(clienti, 1, {QStringLiteral("NOME=BETA E FIGLI SNC")}); }},
+        {"another program adds a customer",
+         [&] {
+             altro::aggiungiRiga(clienti, 0,
+                                 {QStringLiteral("NOME=ZETA NUOVA"), QStringLiteral("CODICE=40")});
+         }},
+        {"another program adds an agent",
+         [&] {
+             altro::aggiungiRiga(agenti, 0, {QStringLiteral("AGENTE=VERDI"), QStringLiteral("NUMREG=8")});
+         }},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        c.cambia();
+        FArcPagam->BUscitaClick();
+        QCoreApplication::processEvents();
+        FArcPagam->show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(voci(FArcPagam->CCliente), nomi(clienti, "NOME"));
+        EXPECT_EQ(voci(FArcPagam->cagente), nomi(agenti, "AGENTE"));
+        EXPECT_EQ(FArcPagam->CCliente->currentData().toLongLong(), 2);
+        EXPECT_TRUE(FArcPagam->bclear->isEnabled());
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
 }
 
 // Marking an instalment paid in the dialog: the document changes, the list follows, and the

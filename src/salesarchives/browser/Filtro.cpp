@@ -3,6 +3,9 @@
 #include "db/Table.h"
 #include "foundation/shared/Routines.h"
 
+#include <algorithm>
+#include <vector>
+
 bool ChiaviPeriodo(const Selezione &s, QString &da, QString &a)
 {
     switch (s.periodo) {
@@ -25,7 +28,51 @@ bool ChiaviPeriodo(const Selezione &s, QString &da, QString &a)
     return false;
 }
 
+namespace {
+
+db::Filter FiltroNuovo(const ColonneFiltro &colonne, const Selezione &s);
+
+bool Uguali(const ColonneFiltro &a, const ColonneFiltro &b)
+{
+    return a.fissa.root() == b.fissa.root() && a.cliente == b.cliente && a.numero == b.numero &&
+           a.suffisso == b.suffisso && a.nonFatturate == b.nonFatturate && a.nonEvasi == b.nonEvasi &&
+           a.data == b.data && a.numeroTesto == b.numeroTesto;
+}
+
+bool Uguali(const Selezione &a, const Selezione &b)
+{
+    return a.cliente == b.cliente && a.numero == b.numero && a.periodo == b.periodo && a.anno == b.anno &&
+           a.mese == b.mese && a.dal == b.dal && a.al == b.al && a.suffisso == b.suffisso &&
+           a.soloNonFatturate == b.soloNonFatturate;
+}
+
+} // namespace
+
 db::Filter FiltroArchivio(const ColonneFiltro &colonne, const Selezione &s)
+{
+    // The last choices' filters, the same objects again: the table finds a filter it bound before
+    // without comparing it part by part (the owner going back and forth between customers).
+    struct Fatto {
+        ColonneFiltro colonne;
+        Selezione selezione;
+        db::Filter filtro;
+    };
+    thread_local std::vector<Fatto> fatti; // the latest first
+    const auto at = std::find_if(fatti.begin(), fatti.end(), [&](const Fatto &f) {
+        return Uguali(f.colonne, colonne) && Uguali(f.selezione, s);
+    });
+    Fatto fatto = at != fatti.end() ? std::move(*at) : Fatto{colonne, s, FiltroNuovo(colonne, s)};
+    if (at != fatti.end())
+        fatti.erase(at);
+    fatti.insert(fatti.begin(), std::move(fatto));
+    if (fatti.size() > 8)
+        fatti.pop_back();
+    return fatti.front().filtro;
+}
+
+namespace {
+
+db::Filter FiltroNuovo(const ColonneFiltro &colonne, const Selezione &s)
 {
     db::Filter f = colonne.fissa;
     if (!colonne.cliente.isEmpty() && s.cliente >= 0)
@@ -56,6 +103,8 @@ db::Filter FiltroArchivio(const ColonneFiltro &colonne, const Selezione &s)
         f = f && db::Filter::eq(colonne.suffisso, *s.suffisso);
     return f;
 }
+
+} // namespace
 
 TotaliArchivio SommaInVista(db::Table &table, bool conImposta)
 {

@@ -1,5 +1,6 @@
 #include "salesarchives/members/ConvertiDaArchivio.h"
 
+#include "db/ReadAhead.h"
 #include "foundation/startup/Data.h"
 #include "foundation/startup/Lanciatori.h"
 #include "platform/BusyCursor.h"
@@ -18,6 +19,9 @@ void ConvertiDaArchivio(TFArchivioBrowser &a, Destinazione d, const QString &dom
 {
     if (!a.TTable.active() || a.TTable.isEmpty() || a.TTable.state() != db::Table::State::Browse)
         return;
+    // The new document's tables are read while the owner answers: its editor opens on them.
+    db::readAhead(FDB->Database, TestataDestinazione(d), {QStringLiteral("NUMREG"), QStringLiteral("NUMANNO")});
+    db::readAhead(FDB->Database, RigheDestinazione(d), {QStringLiteral("NUMREG")});
     if (!plat::dialogs().confirm(domanda, plat::Answer::No))
         return;
     // The first conversion of a session reads the line tables in: the hourglass until the editor

@@ -63,6 +63,23 @@ QWidget *conDidascalia(const QString &titolo, QWidget *controllo, QWidget *paren
     return w;
 }
 
+// The grid let go of TABLE3 while the list is made, ordered and filtered, and given it again with
+// the rows chosen: the grid gathers and measures the rows once, not at every step.
+class GrigliaSospesa {
+  public:
+    GrigliaSospesa(plat::DBGrid *griglia, db::Table *tabella) : m_griglia(griglia), m_tabella(tabella)
+    {
+        m_griglia->setDataSource(nullptr);
+    }
+    ~GrigliaSospesa() { m_griglia->setDataSource(m_tabella); }
+    GrigliaSospesa(const GrigliaSospesa &) = delete;
+    GrigliaSospesa &operator=(const GrigliaSospesa &) = delete;
+
+  private:
+    plat::DBGrid *m_griglia;
+    db::Table *m_tabella;
+};
+
 } // namespace
 
 TFArcPagam::TFArcPagam(QWidget *parent)
@@ -196,8 +213,18 @@ void TFArcPagam::showEvent(QShowEvent *event)
         FormShow();
 }
 
-void TFArcPagam::riempi(QComboBox *combo, db::Table &t, const char *nome, const char *codice)
+void TFArcPagam::riempi(QComboBox *combo, db::Table &t, const char *nome, const char *codice,
+                        db::Reader::Stamp &riempito)
 {
+    // The same rows as at the last filling (the table looked at as a read does): the combo holds
+    // them already, and what was chosen stays.
+    t.lookAtFile();
+    const db::Reader::Stamp ora = db::Reader::stampOf(t);
+    if (combo->count() > 0 && ora == riempito) {
+        db::Reader::noteAllRead(t);
+        return;
+    }
+    riempito = {};
     const qint64 scelto = combo->currentIndex() > 0 ? combo->currentData().toLongLong() : -1;
     combo->clear();
     combo->addItem(QString(), qint64(-1));
@@ -205,6 +232,8 @@ void TFArcPagam::riempi(QComboBox *combo, db::Table &t, const char *nome, const 
         combo->addItem(t.fieldByName(nome).asString(), qint64(t.fieldByName(codice).asInteger()));
     const int i = scelto >= 0 ? combo->findData(scelto) : 0;
     combo->setCurrentIndex(i < 0 ? 0 : i);
+    if (db::Reader::stampOf(t) == ora)
+        riempito = ora;
 }
 
 void TFArcPagam::FormShow()
@@ -256,14 +285,15 @@ void TFArcPagam::FormShow()
     };
     g1->setColumns(std::move(colonne));
     ResizeColumns();
+    const GrigliaSospesa sospesa(g1, &TTable);
     try {
         BuildRate();
         if (Codice == 0) {
             TClifor.open();
-            riempi(CCliente, TClifor, "NOME", "CODICE");
+            riempi(CCliente, TClifor, "NOME", "CODICE", m_clifor);
             if (IsCliente) {
                 TAgenti.open();
-                riempi(cagente, TAgenti, "AGENTE", "NUMREG");
+                riempi(cagente, TAgenti, "AGENTE", "NUMREG", m_agenti);
             }
         }
     } catch (const db::DbError &e) {
@@ -311,6 +341,8 @@ void TFArcPagam::BuildRate()
         if (m_segnalati.contains(m))
             continue; // reported already since the list was opened
         m_segnalati.insert(m);
+        if (g1->table() != &TTable)
+            g1->setDataSource(&TTable); // the list in view behind the message
         plat::dialogs().error(m);
     }
 }
@@ -392,6 +424,7 @@ void TFArcPagam::Ricostruisci()
     if (Caricamento || !isVisible())
         return;
     Caricamento = true;
+    const GrigliaSospesa sospesa(g1, &TTable);
     BuildRate();
     Caricamento = false;
     Seleziona();

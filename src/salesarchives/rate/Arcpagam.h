@@ -4,6 +4,7 @@
 // period, counterpart, agent, number and paid flag, with the instalment dialog and the printed
 // list. Embedded in the work panel; rebuilt every time it shows and after the dialog saves.
 
+#include "db/Reader.h"
 #include "db/Table.h"
 #include "salesarchives/rate/Rate.h"
 
@@ -68,7 +69,10 @@ class TFArcPagam : public QWidget {
     void resizeEvent(QResizeEvent *event) override;
 
   private:
-    void riempi(QComboBox *combo, db::Table &t, const char *nome, const char *codice);
+    void riempi(QComboBox *combo, db::Table &t, const char *nome, const char *codice,
+                db::Reader::Stamp &riempito);
+    // The counterparts' and agents' tables as the combos were last filled from them.
+    db::Reader::Stamp m_clifor, m_agenti;
     QSet<QString> m_segnalati; // the bad instalment dates reported since the list was opened
 };
 

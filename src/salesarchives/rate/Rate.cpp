@@ -7,11 +7,19 @@
 #include "platform/Canvas.h"
 #include "platform/FittedColumn.h"
 
+#include "db/NumberText.h"
+
+#include <QLocale>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -54,6 +62,242 @@ struct ListaFatta {
     QStringList errori;
 };
 std::optional<ListaFatta> s_fatta;
+
+} // namespace
+
+namespace {
+
+// A C column's bytes without their trailing blanks, as the cursor's reads give them.
+QByteArrayView testoCella(const char *riga, const db::FieldDef &f)
+{
+    const char *p = riga + f.offset;
+    int fine = f.width;
+    while (fine > 0 && (p[fine - 1] == ' ' || p[fine - 1] == '\0'))
+        --fine;
+    return {p, fine};
+}
+
+bool veroCella(const char *riga, const db::FieldDef &f)
+{
+    const char c = riga[f.offset];
+    return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+// The columns of the documents a row of the list is made of, where each has the usual kind (flags
+// L, due dates D, amounts and codes N, texts C): then a document's row can be read from its bytes
+// on any thread, as the cursor's reads would give it.
+struct ColonneDocumento {
+    const db::FieldDef *acconti, *tipo, *nome, *codice, *numReg, *dataFat, *agente, *numFat, *suffisso,
+        *numero;
+    std::array<const db::FieldDef *, 4> lrata, drata, prata, srata, nrata;
+};
+
+std::optional<ColonneDocumento> colonneUsuali(const db::Table &doc, bool IsCliente)
+{
+    using db::FieldType;
+    const std::vector<db::FieldDef> &c = doc.file().fields();
+    const auto di = [&](const QString &nome, FieldType tipo, int larghezza = 0) -> const db::FieldDef * {
+        const int i = doc.file().fieldIndex(nome);
+        if (i < 0)
+            return nullptr;
+        const db::FieldDef &f = c[size_t(i)];
+        const bool numero = tipo == FieldType::Numeric;
+        if ((numero ? !f.isNumber() : f.type != tipo) || (larghezza > 0 && f.width != larghezza))
+            return nullptr;
+        return &f;
+    };
+    ColonneDocumento k{};
+    k.acconti = di(QStringLiteral("ISACCONTI"), FieldType::Logical);
+    k.tipo = di(QStringLiteral("TIPO"), FieldType::Character);
+    k.nome = di(IsCliente ? QStringLiteral("CLIENTE") : QStringLiteral("FORNITORE"), FieldType::Character);
+    // The counterpart's code, a number kept as text or as a number.
+    const QString codice = IsCliente ? QStringLiteral("NUMCLI") : QStringLiteral("NUMFOR");
+    k.codice = di(codice, FieldType::Character);
+    if (!k.codice)
+        k.codice = di(codice, FieldType::Numeric);
+    k.numReg = di(QStringLiteral("NUMREG"), FieldType::Numeric);
+    k.dataFat = di(QStringLiteral("DATAFAT"), FieldType::Character);
+    bool tutte = k.acconti && k.tipo && k.nome && k.codice && k.numReg && k.dataFat;
+    if (IsCliente) {
+        k.agente = di(QStringLiteral("NUMAGE"), FieldType::Numeric);
+        k.numFat = di(QStringLiteral("NUMFAT"), FieldType::Numeric);
+        k.suffisso = di(QStringLiteral("SUFFISSO"), FieldType::Character);
+        tutte = tutte && k.agente && k.numFat && k.suffisso;
+    } else {
+        k.numero = di(QStringLiteral("NUMERO"), FieldType::Character);
+        tutte = tutte && k.numero;
+    }
+    for (int j = 0; j < 4; ++j) {
+        const QString n = QString::number(j + 1);
+        k.lrata[j] = di(QStringLiteral("LRATA") + n, FieldType::Logical);
+        k.drata[j] = di(QStringLiteral("DRATA") + n, FieldType::Date, 8);
+        k.prata[j] = di(QStringLiteral("PRATA") + n, FieldType::Numeric);
+        k.srata[j] = di(QStringLiteral("SRATA") + n, FieldType::Logical);
+        k.nrata[j] = di(QStringLiteral("NRATA") + n, FieldType::Character);
+        tutte = tutte && k.lrata[j] && k.drata[j] && k.prata[j] && k.srata[j] && k.nrata[j];
+    }
+    if (!tutte)
+        return std::nullopt;
+    return k;
+}
+
+// What the documents of one stretch give: the list's rows side by side, and the message of each
+// instalment left out, in the documents' order.
+struct Tratto {
+    std::vector<char> righe;
+    QStringList errori;
+};
+
+// The columns of the list a row is made in.
+struct ColonneRate {
+    const db::FieldDef *nome, *ditta, *agente, *numReg, *numero, *data, *numRata, *rData, *pData, *myData,
+        *pag, *note;
+};
+
+// The list's rows of every live document of `file`, made as the walk of the cursor makes them
+// (C, N, L and D cells of the list; a due date D of 8), by a few threads over stretches of
+// documents; the stretches come back in the file's order. The first error of any thread stops the
+// others and is thrown here.
+std::vector<Tratto> leggiInParallelo(const db::DbfFile &file, const ColonneDocumento &k, bool IsCliente,
+                                     const ColonneRate &r, size_t lunghezza, const QString &nomeTabella,
+                                     const QByteArray &notaNegativa)
+{
+    const uint32_t documenti = file.recordCount();
+    constexpr uint32_t kPerTratto = 1024;
+    const size_t quanti = (size_t(documenti) + kPerTratto - 1) / kPerTratto;
+    std::vector<Tratto> tratti(quanti);
+    if (quanti == 0)
+        return tratti;
+    const QChar punto = QLocale().decimalPoint().at(0); // as the code column reads as text
+    const auto tratto = [&](uint32_t da, uint32_t a, Tratto &out) {
+        std::vector<char> riga(lunghezza, ' ');
+        char *const q = riga.data();
+        const auto testo = [&](const db::FieldDef &f, const QString &v) {
+            db::cell::putString(q, f, v, nomeTabella);
+        };
+        const auto ascii = [&](const db::FieldDef &f, QByteArrayView b) {
+            if (f.type != db::FieldType::Character) {
+                testo(f, QString::fromLatin1(b));
+                return;
+            }
+            const size_t n = std::min<size_t>(size_t(b.size()), size_t(f.width));
+            std::memcpy(q + f.offset, b.data(), n);
+            std::memset(q + f.offset + n, ' ', size_t(f.width) - n);
+        };
+        // A text of the documents: its bytes when each is one the code page and Latin-1 share.
+        const auto copia = [&](const db::FieldDef &f, const char *p, const db::FieldDef &da) {
+            if (f.type == db::FieldType::Character) {
+                const QByteArrayView b = testoCella(p, da);
+                bool latin1 = true;
+                for (const char c : b)
+                    latin1 = latin1 && static_cast<unsigned char>(c) - 0x80u >= 0x20u;
+                if (latin1) {
+                    ascii(f, b);
+                    return;
+                }
+            }
+            testo(f, db::cell::text(p, da));
+        };
+        const auto numero = [](const char *p, const db::FieldDef &f) {
+            return db::numtext::parseCell(p, f.offset, f.width);
+        };
+        out.righe.reserve(size_t(a - da) * 2 * lunghezza);
+        for (uint32_t d = da; d < a; ++d) {
+            const char *const p = file.record(d);
+            if (p[0] == '*' || veroCella(p, *k.acconti))
+                continue;
+            const QByteArrayView t = testoCella(p, *k.tipo);
+            const bool negativo = t == QByteArrayView("N") || t == QByteArrayView("R");
+            bool attive[4];
+            int n = 1;
+            for (int j = 0; j < 4; ++j) {
+                attive[j] = veroCella(p, *k.lrata[size_t(j)]);
+                if (j > 0 && attive[j])
+                    ++n;
+            }
+            QString numeroDoc;
+            bool letto = false;
+            for (int j = 0; j < 4; ++j) {
+                if (!attive[j])
+                    continue;
+                if (numeroDoc.isNull())
+                    numeroDoc = IsCliente ? TestoNumero(numero(p, *k.numFat)) + db::cell::text(p, *k.suffisso)
+                                          : db::cell::text(p, *k.numero);
+                const db::FieldDef &drata = *k.drata[size_t(j)];
+                const QDate scadenza = db::cell::date(p, drata);
+                if (!scadenza.isValid()) {
+                    out.errori << QStringLiteral("Errore Data Rata N°%1\r in Fattura N°%2")
+                                      .arg(j + 1)
+                                      .arg(numeroDoc);
+                    continue;
+                }
+                const QByteArrayView chiave(p + drata.offset, 8);
+                if (!letto) {
+                    letto = true;
+                    copia(*r.nome, p, *k.nome);
+                    const QString testoCodice =
+                        k.codice->type == db::FieldType::Character ? db::cell::text(p, *k.codice)
+                        : db::cell::isBlank(p, *k.codice)
+                            ? QString()
+                            : db::numtext::shortest(db::cell::number(p, *k.codice), punto);
+                    qint64 numeroCodice = 0;
+                    if (LeggiIntero(testoCodice, numeroCodice))
+                        db::cell::putNumber(q, *r.ditta, double(numeroCodice), nomeTabella);
+                    else
+                        testo(*r.ditta, testoCodice);
+                    if (IsCliente)
+                        db::cell::putNumber(q, *r.agente, numero(p, *k.agente), nomeTabella);
+                    db::cell::putNumber(q, *r.numReg, numero(p, *k.numReg), nomeTabella);
+                    testo(*r.numero, numeroDoc.left(10));
+                    copia(*r.data, p, *k.dataFat);
+                }
+                const char numeroRata[3] = {char('1' + j), '/', char('0' + n)};
+                ascii(*r.numRata, QByteArrayView(numeroRata, 3));
+                std::memcpy(q + r.rData->offset, chiave.data(), 8);
+                const double importo = numero(p, *k.prata[size_t(j)]);
+                db::cell::putNumber(q, *r.pData, negativo ? -importo : importo, nomeTabella);
+                ascii(*r.myData, chiave);
+                db::cell::putLogical(q, *r.pag, veroCella(p, *k.srata[size_t(j)]), nomeTabella);
+                if (negativo)
+                    ascii(*r.note, notaNegativa);
+                else
+                    copia(*r.note, p, *k.nrata[size_t(j)]);
+                out.righe.insert(out.righe.end(), riga.begin(), riga.end());
+            }
+        }
+    };
+    std::atomic<size_t> prossimo{0};
+    std::mutex guasto;
+    std::exception_ptr errore;
+    const auto lavoro = [&] {
+        for (;;) {
+            const size_t i = prossimo++;
+            if (i >= quanti)
+                return;
+            try {
+                const uint32_t da = uint32_t(i) * kPerTratto;
+                tratto(da, std::min(documenti, da + kPerTratto), tratti[i]);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(guasto);
+                if (!errore)
+                    errore = std::current_exception();
+                prossimo = quanti;
+                return;
+            }
+        }
+    };
+    const size_t aiutanti =
+        std::min<size_t>({quanti - 1, 3, size_t(std::max(1u, std::thread::hardware_concurrency()) - 1)});
+    std::vector<std::thread> fili;
+    for (size_t i = 0; i < aiutanti; ++i)
+        fili.emplace_back(lavoro);
+    lavoro();
+    for (std::thread &f : fili)
+        f.join();
+    if (errore)
+        std::rethrow_exception(errore);
+    return tratti;
+}
 
 } // namespace
 
@@ -279,12 +523,47 @@ QStringList BuildRate(db::Database &db, bool IsCliente)
             }
         }
     };
-    riempi();
-    if (scritte < esistenti) {
-        errori.clear();
-        rate.emptyTable();
-        esistenti = scritte = 0;
+    // The usual layouts: the documents are read from their rows' bytes by a few threads, each
+    // making the list's rows of a stretch of documents in a buffer of its own; the rows then go to
+    // the table here, in the documents' order, as the walk below would write them.
+    const std::optional<ColonneDocumento> usuali =
+        conMemo || !rDataD ? std::nullopt : colonneUsuali(doc, IsCliente);
+    bool fatto = false;
+    if (usuali) {
+        const ColonneRate cr{&rNome,    &rDitta, &rAgente, &rNumReg, &rNumero, &rData,
+                             &rNumRata, &rRData, &rPData,  &rMyData, &rPag,    &rNote};
+        std::vector<Tratto> tratti =
+            leggiInParallelo(doc.file(), *usuali, IsCliente, cr, lunghezza, nomeTabella, notaNegativa);
+        // The rows read are those the cursor holds (another program's change found meanwhile: the
+        // walk below reads them again as they are now).
+        doc.lookAtFile();
+        if (db::Reader::stampOf(doc) == letti) {
+            db::Reader::noteAllRead(doc);
+            size_t righe = 0;
+            for (const Tratto &t : tratti)
+                righe += t.righe.size() / lunghezza;
+            if (righe < esistenti) {
+                rate.emptyTable();
+                esistenti = 0;
+            }
+            for (const Tratto &t : tratti) {
+                errori << t.errori;
+                for (size_t at = 0; at < t.righe.size(); at += lunghezza) {
+                    std::memcpy(riga.data(), t.righe.data() + at, lunghezza);
+                    scrivi();
+                }
+            }
+            fatto = true;
+        }
+    }
+    if (!fatto) {
         riempi();
+        if (scritte < esistenti) {
+            errori.clear();
+            rate.emptyTable();
+            esistenti = scritte = 0;
+            riempi();
+        }
     }
     salva.commit();
     if (db::Reader::stampOf(doc) == letti) // not read again meanwhile: the list is theirs
