@@ -54,7 +54,7 @@ size_t FetteDi(size_t righe, size_t lunghezza)
     // Below a few megabytes a second reader costs more than it saves.
     const size_t byte = righe * lunghezza;
     const size_t fette = byte / (size_t(8) << 20) + 1;
-    return std::min<size_t>({fette, 8, std::max(1u, std::thread::hardware_concurrency())});
+    return std::min<size_t>({fette, 4, std::max(1u, std::thread::hardware_concurrency())});
 }
 
 } // namespace righe
