@@ -346,6 +346,10 @@ void TFArcArticoli::FormShow()
     gArticoli->setDataSource(TArticoli);
     ECercaChange();
     contate();
+    // Without a stock column nothing here counts the stock: the count the inventory takes begins
+    // now, beside the owner's choice of a button.
+    if (!m_vista.conGiacenza() && FInventario)
+        AvviaGiacenze(*m_db, false, FConfig && opzione(FConfig->scaprev), plat::Clock::today().year());
 }
 
 void TFArcArticoli::ECercaChange()

@@ -648,6 +648,79 @@ TEST_F(ArcArticoliTest, InventoryOfALineFileStillBeingWrittenShowsNoFigures)
     FInventario = nullptr;
 }
 
+// The inventory opened from the article archive takes its count by year from the same pass over
+// the line files that counted the archive's stock (begun beside the archive's opening when it
+// shows no stock column); a sale line rewritten by another program (python3-dbf, the file's time
+// set back) is in both screens' figures after it, and each state of the files is read once.
+TEST_F(ArcArticoliTest, InventoryFromTheArchiveTakesItsCountFromTheArchivesPass)
+{
+    articolo(1, QStringLiteral("CAFFÈ"), {{"CARICO", 2.0}});
+    const auto linea = [&](const char *tabella, const char *data, double quantita) {
+        db::Table l(&FDB->Database, QLatin1String(tabella));
+        l.open();
+        l.append();
+        l["NUMREG"].setInteger(1);
+        l["CODICE"].setInteger(1);
+        l["QUANTITA"].setFloat(quantita);
+        l["TIPO"].setString(QStringLiteral("F"));
+        l["DATAREG"].setString(QLatin1String(data));
+        l["DESCRIZION"].setString(QStringLiteral("riga"));
+        l.post();
+    };
+    linea("ARCART_A", "10/03/2025", 5);
+    linea("ARCART_A", "10/03/2026", 5);
+    linea("ARCART_V", "11/03/2026", 3);
+    const auto vendita = [&](int quantita) {
+        const peers::Result scritto = peers::python(QStringLiteral(R"py(
+import dbf, os, sys
+t = dbf.Table(sys.argv[1], codepage='cp1252')
+t.open(dbf.READ_WRITE)
+for rec in t:
+    dbf.write(rec, quantita=int(sys.argv[2]))
+t.close()
+s = os.stat(sys.argv[1])
+os.utime(sys.argv[1], ns=(s.st_atime_ns, s.st_mtime_ns - 3600 * 10**9))
+)py"),
+                                                    {dir.dati() + QStringLiteral("/ARCART_V.DBF"),
+                                                     QString::number(quantita)});
+        EXPECT_EQ(scritto.exitCode, 0) << scritto.err.toStdString();
+        QThread::msleep(300); // a file written this moment is read again at every look
+    };
+    struct Caso {
+        int set;
+        const char *prima, *dopo; // Giac. Prec., Carico, Scarico, Giacenza | the archive's stock
+    };
+    for (const Caso &k : {Caso{4, "7 5 3 9 | 9", "7 5 1 11 | 11"}, Caso{1, "7 5 3 9 |", "7 5 1 11 |"}}) {
+        SCOPED_TRACE(k.set);
+        vendita(3);
+        QRadioButton *r[] = {FConfig->rlistino1, FConfig->rlistino2, FConfig->rlistino3, FConfig->rlistino4};
+        r[k.set - 1]->setChecked(true);
+        FInventario = new TFInventario(&FDB->Database);
+        const int letture = LettureRigheGiacenze();
+        QWidget *pm = apriDaArchivio();
+        ASSERT_TRUE(FArcArticoli->isVisible());
+        EXPECT_EQ(LettureRigheGiacenze() - letture, 1);
+        const auto inventario = [&] {
+            FArcArticoli->BInventario->click();
+            EXPECT_TRUE(FInventario->isVisible());
+            QStringList celle;
+            for (int c = 3; c < 7; ++c) // Giac. Prec., Carico, Scarico, Giacenza
+                celle << FInventario->gInventario->cellText(0, c);
+            FInventario->BUscita->click();
+            QCoreApplication::processEvents();
+            return (celle.join(' ') + QStringLiteral(" |") +
+                    (k.set == 4 ? QStringLiteral(" ") + FArcArticoli->gArticoli->cellText(0, 5) : QString()))
+                .toStdString();
+        };
+        EXPECT_EQ(inventario(), k.prima);
+        EXPECT_EQ(LettureRigheGiacenze() - letture, 1);
+        vendita(1);
+        EXPECT_EQ(inventario(), k.dopo);
+        EXPECT_EQ(LettureRigheGiacenze() - letture, 2);
+        delete pm;
+    }
+}
+
 TEST_F(ArcArticoliTest, PriceListPrintedAndSettingsKept)
 {
     FConfig->Ragione = QStringLiteral("BOTTEGA VERDI");

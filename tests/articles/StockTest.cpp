@@ -145,16 +145,19 @@ TEST_F(StockTest, SplitByYearForTheInventory)
         {"ARCART_A", 4, 3, "F", "02/01/2026"},     // this year
         {"ARCART_V", 4, 2, "F", "3/4/2026"},       // this year, one-digit day and month
         {"ARCART_B", 4, 1, "B", "non è una data"}, // unreadable: another year
+        {"ARCART_B", 4, 4, "B", "31/02/2026"},     // an impossible day: another year
+        {"ARCART_A", 4, 8, "F", "29/02/2026"},     // not a leap year: another year
+        {"ARCART_A", 4, 16, "F", "29/02/2024"},    // a leap year's day
     });
     ASSERT_TRUE(inventario->CalcGiacenze(true));
     const double carico = 10;
-    EXPECT_DOUBLE_EQ(carico + Accum3[4], 10 + 7 - 2 + 1 - 1 - 1); // previous stock
+    EXPECT_DOUBLE_EQ(carico + Accum3[4], 10 + 7 - 2 + 1 - 1 - 1 - 4 + 8 + 16); // previous stock
     EXPECT_DOUBLE_EQ(Accum1[4], 3);
     EXPECT_DOUBLE_EQ(Accum2[4], 2);
 
     ASSERT_TRUE(inventario->CalcGiacenze(false)); // without the split every year counts
-    EXPECT_DOUBLE_EQ(Accum1[4], 7 - 1 + 3);
-    EXPECT_DOUBLE_EQ(Accum2[4], 2 - 1 + 2 + 1);
+    EXPECT_DOUBLE_EQ(Accum1[4], 7 - 1 + 3 + 8 + 16);
+    EXPECT_DOUBLE_EQ(Accum2[4], 2 - 1 + 2 + 1 + 4);
     EXPECT_EQ(Accum3[4], 0);
 }
 

@@ -385,11 +385,13 @@ TEST_F(Rate, ManyInvoicesGiveTheirRowsAndMessagesInTheInvoicesOrder)
             t.append();
             t["NUMREG"].setInteger(100 + i);
             t["NUMFAT"].setInteger(1000 + i);
-            t["SUFFISSO"].setString(i % 5 == 0 ? QStringLiteral("/E") : QString());
+            t["SUFFISSO"].setString(i % 13 == 0 ? QStringLiteral("/€")
+                                    : i % 5 == 0 ? QStringLiteral("/E")
+                                                 : QString());
             t["TIPO"].setString(i % 9 == 0 ? QStringLiteral("N") : QStringLiteral("F"));
             t["DATAFAT"].setString(QStringLiteral("15/01/2026"));
             t["ISACCONTI"].setBoolean(i % 401 == 0);
-            t["NUMCLI"].setString(QString::number(1 + i % 40));
+            t["NUMCLI"].setString(i % 17 == 0 ? QStringLiteral(" +%1").arg(1 + i % 40) : QString::number(1 + i % 40));
             t["CLIENTE"].setString(i % 7 == 0 ? QStringLiteral("EURO € SRL %1").arg(i)
                                               : QStringLiteral("CLIENTE %1").arg(i));
             t["NUMAGE"].setInteger(i % 3);

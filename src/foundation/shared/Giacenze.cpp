@@ -8,6 +8,7 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/shared/Scansione.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 
@@ -167,17 +168,39 @@ bool testoUguale(const char *riga, const db::FieldDef &f, char c)
     return true;
 }
 
-// One row's contribution: the array entry and the signed quantity.
+// The year of a line date written the usual way, "dd/mm/yyyy" and blanks, read from its bytes:
+// the year DataToMyData gives it. False for anything else (another form, an impossible day),
+// which goes through DataToMyData.
+bool annoSemplice(const char *p, int larghezza, int &anno)
+{
+    const auto cifra = [](char c) { return c >= '0' && c <= '9'; };
+    if (larghezza < 10 || !cifra(p[0]) || !cifra(p[1]) || p[2] != '/' || !cifra(p[3]) || !cifra(p[4]) ||
+        p[5] != '/' || !cifra(p[6]) || !cifra(p[7]) || !cifra(p[8]) || !cifra(p[9]))
+        return false;
+    for (int i = 10; i < larghezza; ++i)
+        if (p[i] != ' ' && p[i] != '\0')
+            return false;
+    const int g = (p[0] - '0') * 10 + (p[1] - '0'), m = (p[3] - '0') * 10 + (p[4] - '0');
+    const int a = (p[6] - '0') * 1000 + (p[7] - '0') * 100 + (p[8] - '0') * 10 + (p[9] - '0');
+    if (a < 1 || !QDate::isValid(a, m, g))
+        return false;
+    anno = a;
+    return true;
+}
+
+// One row's contribution: the article, whether the line is of the current year, and its
+// quantity (a credit-note line's already turned round).
 struct Contributo {
-    double *dove;
+    qint32 articolo;
+    bool corrente;
     double quantita;
 };
 
 // Reads and decodes the blocks of a table on a few threads (the copy from the page cache and the
-// number parsing are most of the work), then adds the contributions on the calling thread in
-// row order, so the sums are exactly those of one pass from the first row to the last.
-// `fabbrica` makes one row decoder per thread: bool(const char *riga, Contributo &).
-template <class Fabbrica> void somma(const Scansione &scan, Fabbrica fabbrica)
+// number parsing are most of the work), then hands the contributions to `aggiungi` on the
+// calling thread in row order, so the sums are exactly those of one pass from the first row to
+// the last. `fabbrica` makes one row decoder per thread: bool(const char *riga, Contributo &).
+template <class Fabbrica, class Aggiungi> void somma(const Scansione &scan, Fabbrica fabbrica, Aggiungi aggiungi)
 {
     // Nearly every line gives a contribution: each block's room is taken once.
     const size_t perBlocco = scan.righePerBlocco();
@@ -193,7 +216,7 @@ template <class Fabbrica> void somma(const Scansione &scan, Fabbrica fabbrica)
     });
     for (const std::vector<Contributo> &blocco : blocchi)
         for (const Contributo &c : blocco)
-            *c.dove += c.quantita;
+            aggiungi(c);
 }
 
 // The stock last computed and the files it was computed from, as their names and times said
@@ -201,9 +224,10 @@ template <class Fabbrica> void somma(const Scansione &scan, Fabbrica fabbrica)
 // time, a copy over it its identity), the same sums come out, and they are copied back instead
 // of reading a million lines again. One for each way of counting: the inventory's count by year
 // and the plain count of the screens it is opened from alternate, and each would undo the other.
+// One pass over the line files gives both.
 struct Fatte {
     bool valide = false;
-    bool perAnno = false, conPreventivi = false;
+    bool conPreventivi = false;
     int anno = 0;
     std::vector<QByteArray> file; // path, device, identity, size, times of each table read
     std::vector<double> accum[3];
@@ -247,15 +271,17 @@ QByteArray ImprontaTabella(db::Database &db, const QString &tabella)
 namespace {
 
 // One stock count: what it reads, decided on the calling thread (the files found, their state
-// taken before they are read), and what it gives.
+// taken before they are read), and what it gives: both ways of counting from the same pass, so
+// the inventory opened from the article archive finds its count by year already made.
 struct Conteggio {
-    bool perAnno = false, conPreventivi = false;
+    bool conPreventivi = false;
     int anno = 0;
     std::vector<QString> tabelle, percorsi;
     std::vector<QByteArray> file; // statoFile of each, before the reading
     bool ogniFile = true;
-    std::vector<double> accum[3];
+    std::vector<double> accum[2][3]; // [perAnno][Accum1, Accum2, Accum3]
     std::exception_ptr errore;
+    std::exception_ptr erroreAnno; // a table without DATAREG: no count by year
 };
 
 const char *const kTabelle[] = {"ARCART_A", "ARCART_C", "ARCART_R", "ARCART_D",
@@ -266,16 +292,20 @@ const char *const kTabelle[] = {"ARCART_A", "ARCART_C", "ARCART_R", "ARCART_D",
 void conta(Conteggio &c)
 {
     try {
-        for (auto &a : c.accum)
-            a.assign(AccumSize, 0.0);
-        double *const a1 = c.accum[0].data(), *const a2 = c.accum[1].data(), *const a3 = c.accum[2].data();
+        for (auto &modo : c.accum)
+            for (auto &a : modo)
+                a.assign(AccumSize, 0.0);
+        double *const t1 = c.accum[0][0].data(), *const t2 = c.accum[0][1].data();
+        double *const a1 = c.accum[1][0].data(), *const a2 = c.accum[1][1].data(), *const a3 = c.accum[1][2].data();
         const int AnnoCorrente = c.anno;
         for (size_t k = 0; k < c.tabelle.size(); ++k) {
             const QByteArray nome = c.tabelle[k].toLatin1();
-            // How the table moves the stock: the sign of its lines among the loads (a1) or the
-            // unloads (a2) of the current year, and in a3 for the other years; in ARCART_V lines
-            // with TIPO "N" are credit-note lines, counted the other way.
+            // How the table moves the stock: the sign of its lines among the loads or the unloads
+            // (of every year, and of the current year in the count by year), and in a3 for the
+            // other years; in ARCART_V lines with TIPO "N" are credit-note lines, counted the
+            // other way.
             const bool carico = nome == "ARCART_A" || nome == "ARCART_C" || nome == "ARCART_R";
+            double *const tutti = carico ? t1 : t2;
             double *const accum = carico ? a1 : a2;
             const double segno = nome == "ARCART_R" ? -1 : +1;
             const double segnoAltriAnni = carico ? segno : -1;
@@ -283,36 +313,53 @@ void conta(Conteggio &c)
             const db::FieldDef &codice = scan.campo("CODICE");
             const db::FieldDef &quantita = scan.campo("QUANTITA");
             const db::FieldDef *tipo = nome == "ARCART_V" ? &scan.campo("TIPO") : nullptr;
-            const db::FieldDef *datareg = c.perAnno ? &scan.campo("DATAREG") : nullptr;
-            somma(scan, [&] {
-                // The lines of one document share their date: the year of the last date text read is kept.
-                return [&, ultimaData = QByteArray(), ultimaCorrente = false](const char *riga,
-                                                                              Contributo &out) mutable {
-                    qint64 n = 0;
-                    if (!intero(riga, codice, n) || n < 0 || n > 30000)
-                        return false;
-                    double q = 0;
-                    if (!numeroColonna(riga, quantita, q))
-                        q = 0;
-                    if (tipo && testoUguale(riga, *tipo, 'N'))
-                        q = -q;
-                    if (datareg) {
-                        const char *d = riga + datareg->offset;
-                        if (ultimaData.size() != datareg->width ||
-                            std::memcmp(ultimaData.constData(), d, size_t(datareg->width)) != 0) {
-                            ultimaData = QByteArray(d, datareg->width);
-                            const QString chiave = DataToMyData(db::cell::text(riga, *datareg));
-                            ultimaCorrente = QStringView(chiave).left(4).toInt() == AnnoCorrente;
+            const db::FieldDef *datareg = scan.trova("DATAREG");
+            if (!datareg && !c.erroreAnno) {
+                try {
+                    scan.campo("DATAREG");
+                } catch (...) {
+                    c.erroreAnno = std::current_exception();
+                }
+            }
+            somma(
+                scan,
+                [&] {
+                    // The lines of one document share their date: the year of the last date text read
+                    // is kept.
+                    return [&, ultimaData = QByteArray(), ultimaCorrente = false](const char *riga,
+                                                                                  Contributo &out) mutable {
+                        qint64 n = 0;
+                        if (!intero(riga, codice, n) || n < 0 || n > 30000)
+                            return false;
+                        double q = 0;
+                        if (!numeroColonna(riga, quantita, q))
+                            q = 0;
+                        if (tipo && testoUguale(riga, *tipo, 'N'))
+                            q = -q;
+                        if (datareg) {
+                            const char *d = riga + datareg->offset;
+                            if (ultimaData.size() != datareg->width ||
+                                std::memcmp(ultimaData.constData(), d, size_t(datareg->width)) != 0) {
+                                ultimaData = QByteArray(d, datareg->width);
+                                int anno = 0;
+                                if (!annoSemplice(d, datareg->width, anno)) {
+                                    const QString chiave = DataToMyData(db::cell::text(riga, *datareg));
+                                    anno = QStringView(chiave).left(4).toInt();
+                                }
+                                ultimaCorrente = anno == AnnoCorrente;
+                            }
                         }
-                        if (!ultimaCorrente) {
-                            out = {&a3[n], segnoAltriAnni * q};
-                            return true;
-                        }
-                    }
-                    out = {&accum[n], segno * q};
-                    return true;
-                };
-            });
+                        out = {qint32(n), ultimaCorrente, q};
+                        return true;
+                    };
+                },
+                [&](const Contributo &r) {
+                    tutti[r.articolo] += segno * r.quantita;
+                    if (r.corrente)
+                        accum[r.articolo] += segno * r.quantita;
+                    else
+                        a3[r.articolo] += segnoAltriAnni * r.quantita;
+                });
         }
     } catch (...) {
         c.errore = std::current_exception();
@@ -324,6 +371,7 @@ void conta(Conteggio &c)
 struct InCorso {
     std::unique_ptr<Conteggio> conteggio;
     std::thread filo;
+    bool perAnno = false; // the way of counting the arrays get when the count is taken
     bool fallito = false;
     std::exception_ptr daDire; // the failure not yet thrown
     ~InCorso()
@@ -339,7 +387,17 @@ InCorso &inCorso()
     return c;
 }
 
-// Waits for the count started, if any, and puts its sums in the arrays (and in the copy kept).
+int letture = 0; // passes begun, on the caller's thread
+
+// Puts the sums of one way of counting in the arrays.
+void metti(const std::vector<double> (&accum)[3])
+{
+    std::copy(accum[0].begin(), accum[0].end(), std::begin(Accum1));
+    std::copy(accum[1].begin(), accum[1].end(), std::begin(Accum2));
+    std::copy(accum[2].begin(), accum[2].end(), std::begin(Accum3));
+}
+
+// Waits for the count started, if any, and puts its sums in the arrays (and in the copies kept).
 void prendi()
 {
     InCorso &ic = inCorso();
@@ -348,25 +406,27 @@ void prendi()
     if (!ic.conteggio)
         return;
     const std::unique_ptr<Conteggio> c = std::move(ic.conteggio);
-    Fatte &f = fatte(c->perAnno);
-    if (c->errore) {
+    const std::exception_ptr errore = c->errore ? c->errore : ic.perAnno ? c->erroreAnno : nullptr;
+    if (errore) {
         std::fill(std::begin(Accum1), std::end(Accum1), 0.0);
         std::fill(std::begin(Accum2), std::end(Accum2), 0.0);
         std::fill(std::begin(Accum3), std::end(Accum3), 0.0);
         ic.fallito = true;
-        ic.daDire = c->errore;
-        return;
+        ic.daDire = errore;
+    } else {
+        metti(c->accum[ic.perAnno ? 1 : 0]);
     }
-    std::copy(c->accum[0].begin(), c->accum[0].end(), std::begin(Accum1));
-    std::copy(c->accum[1].begin(), c->accum[1].end(), std::begin(Accum2));
-    std::copy(c->accum[2].begin(), c->accum[2].end(), std::begin(Accum3));
-    if (c->ogniFile) {
-        f.perAnno = c->perAnno;
+    if (c->errore || !c->ogniFile)
+        return;
+    for (const bool perAnno : {false, true}) {
+        if (perAnno && c->erroreAnno)
+            continue;
+        Fatte &f = fatte(perAnno);
         f.conPreventivi = c->conPreventivi;
         f.anno = c->anno;
-        f.file = std::move(c->file);
+        f.file = c->file;
         for (int i = 0; i < 3; ++i)
-            f.accum[i] = std::move(c->accum[i]);
+            f.accum[i] = std::move(c->accum[perAnno ? 1 : 0][i]);
         f.valide = true;
     }
 }
@@ -378,7 +438,6 @@ std::unique_ptr<Conteggio> prepara(db::Database &db, bool PerAnno, bool ConPreve
 {
     InCorso &ic = inCorso();
     auto c = std::make_unique<Conteggio>();
-    c->perAnno = PerAnno;
     c->conPreventivi = ConPreventivi;
     c->anno = AnnoCorrente;
     struct timespec ora {};
@@ -392,24 +451,25 @@ std::unique_ptr<Conteggio> prepara(db::Database &db, bool PerAnno, bool ConPreve
         c->ogniFile = c->ogniFile && !c->file.back().isEmpty();
     }
     const Conteggio *sotto = ic.conteggio.get();
-    if (sotto && ic.filo.joinable() && c->ogniFile && sotto->ogniFile && sotto->perAnno == PerAnno &&
-        sotto->conPreventivi == ConPreventivi && sotto->anno == AnnoCorrente && sotto->file == c->file) {
+    if (sotto && ic.filo.joinable() && c->ogniFile && sotto->ogniFile && sotto->conPreventivi == ConPreventivi &&
+        sotto->anno == AnnoCorrente && sotto->file == c->file) {
+        ic.perAnno = PerAnno;
         ic.fallito = false;
         ic.daDire = nullptr;
         return nullptr;
     }
     prendi(); // a count before this one is not left to land on top of it
+    ic.perAnno = PerAnno;
     ic.fallito = false;
     ic.daDire = nullptr;
     Fatte &f = fatte(PerAnno);
-    if (c->ogniFile && f.valide && f.perAnno == PerAnno && f.conPreventivi == ConPreventivi &&
-        f.anno == AnnoCorrente && f.file == c->file) {
-        std::copy(f.accum[0].begin(), f.accum[0].end(), std::begin(Accum1));
-        std::copy(f.accum[1].begin(), f.accum[1].end(), std::begin(Accum2));
-        std::copy(f.accum[2].begin(), f.accum[2].end(), std::begin(Accum3));
+    if (c->ogniFile && f.valide && f.conPreventivi == ConPreventivi && f.anno == AnnoCorrente &&
+        f.file == c->file) {
+        metti(f.accum);
         return nullptr;
     }
     f.valide = false;
+    ++letture;
     try {
         for (const QString &t : c->tabelle)
             c->percorsi.push_back(Scansione::percorso(db, t));
@@ -430,6 +490,11 @@ void AvviaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoC
     ic.conteggio = std::move(c);
     if (!ic.conteggio->errore)
         ic.filo = std::thread([c = ic.conteggio.get()] { conta(*c); });
+}
+
+int LettureRigheGiacenze()
+{
+    return letture;
 }
 
 bool GiacenzePronte()

@@ -33,14 +33,18 @@ void CalcolaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int Ann
 // tables meanwhile). The arrays keep what they held until the count is taken: by GiacenzePronte
 // or AttendiGiacenze, or by the next CalcolaGiacenze, AvviaGiacenze or CalcolaSaldi, which wait
 // for it first; a count under way over the same files, none written since it began, is kept
-// rather than begun again. Files are found on the caller's thread; the count touches nothing of
-// the database.
+// rather than begun again, whichever way it was begun for: one pass gives the sums of both ways,
+// and the arrays get those of the last call. Files are found on the caller's thread; the count
+// touches nothing of the database.
 void AvviaGiacenze(db::Database &db, bool PerAnno, bool ConPreventivi, int AnnoCorrente);
 // Waits for a count started and puts its sums in the arrays; false when the last count could not
 // read a table (the arrays then hold zeros: there is no stock to show). Never throws.
 bool GiacenzePronte();
 // The same, and a count that failed throws its db::DbError here, once.
 void AttendiGiacenze();
+// How many passes over the line files have been begun since the program started: one pass gives
+// both ways of counting, and sums kept or a pass under way taken again begin none.
+int LettureRigheGiacenze();
 
 // Fills Accum2 (billed) and Accum1 (collected or paid) of customers (IsCliente) or suppliers from
 // VENDITE or ACQUISTI, ACCONTI and, for customers, RICEVUTE. Accum3 is left as it is. Codes

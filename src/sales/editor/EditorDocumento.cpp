@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -278,10 +279,28 @@ void TEditorDocumento::OpenDocument()
         m_pagamento->RecalcRate();
     aperturaFinita();
     documentoPronto();
-    QTimer::singleShot(0, this, [this] {
-        if (TElementi.active())
-            colonneGriglia(); // once the page has its final size
-    });
+    if (m_eventiPrima)
+        assesta();
+    else
+        QTimer::singleShot(0, this, [this] {
+            if (TElementi.active())
+                colonneGriglia(); // once the page has its final size
+        });
+}
+
+void TEditorDocumento::assesta()
+{
+    // The line grid lays out its rows and columns on timers of its own, which would fire after the
+    // first paint and paint it again: they run now, with the editor not painted meanwhile, and the
+    // columns are made once the page has its final size.
+    const bool dipinge = updatesEnabled();
+    setUpdatesEnabled(false);
+    // The owner's clicks and keys wait for the editor to be ready.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (Aperto() && TElementi.active())
+        colonneGriglia();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    setUpdatesEnabled(dipinge);
 }
 
 void TEditorDocumento::testataScritta()

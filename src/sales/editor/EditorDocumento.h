@@ -179,6 +179,8 @@ class TEditorDocumento : public QWidget {
     virtual void documentoCaricato() {}
     // After that state is taken.
     virtual void documentoPronto() {}
+    // The grid's own layout run before the first paint, and the columns made on the final size.
+    void assesta();
     virtual void colonneGriglia() = 0;
     // The line an article makes, written into the row being added.
     virtual void riempiRiga(db::Table &articolo, double quantita, int colonna) = 0;

@@ -252,6 +252,9 @@ void TFVendPage::apriDocumento()
 
     Emesso = 0;
     NumReg = 0;
+    // The work table emptied, given the document's lines and its blank rows in one save: one
+    // flush to the disk instead of three.
+    db::SaveScope salva(FDB->Database, QStringLiteral("apertura del documento"));
     preparaRighe();
     caricaListe();
     caricaCategorie();
@@ -314,6 +317,7 @@ void TFVendPage::apriDocumento()
         ShowListino();
     }
     righePronte();
+    salva.commit();
     if (IsDisponibilita)
         CalcolaGiacenze(FDB->Database, false, opzione(&TFConfig::scaprev), plat::Clock::today().year());
 }

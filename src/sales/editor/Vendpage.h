@@ -14,6 +14,7 @@
 #include "sales/editor/Totali.h"
 #include "sales/editor/TotaliTestata.h"
 
+#include <tuple>
 #include <vector>
 
 namespace plat {
@@ -140,6 +141,9 @@ class TFVendPage : public TEditorDocumento {
     ListinoCliente listino() const;
     bool totaliScritti(); // false, with the message shown, when the header misses its totals
 
+    // What the line grid's columns were last made from: its room, the unit and barcode widths of
+    // its type, the stock and VAT options and the price list.
+    std::tuple<int, int, int, bool, bool, int> m_colonneFatte{-1, 0, 0, false, false, 0};
     IstanzaEditor m_istanza;
 };
 

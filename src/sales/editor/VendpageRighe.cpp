@@ -57,6 +57,11 @@ void TFVendPage::creaRighe(QWidget *page)
                    {new QLabel(QStringLiteral("Filtro Categoria"), page), cbcategoria, bRimuoviCategoria},
                    {bStorico, bElimina, bArticoli});
     creaGriglia(page, col, cmanuale);
+    gvendita->setCellColors([this](db::Table &t, int colonna, plat::CellColors &colori) {
+        if (IsDisponibilita && colonna == cDeposito && RigaDescritta(t) &&
+            int(t.fieldByName("DEPOSITO").asFloat()) < 1)
+            colori.foreground = Qt::red;
+    });
     connect(cmanuale, &QCheckBox::clicked, this, &TFVendPage::cmanualeClick);
     connect(civato, &QCheckBox::clicked, this, &TFVendPage::civatoClick);
     connect(bStorico, &QToolButton::clicked, this, &TFVendPage::bStoricoClick);
@@ -74,6 +79,12 @@ void TFVendPage::colonneGriglia()
     const int um = std::max(32, gvendita->fontMetrics().horizontalAdvance(QStringLiteral("ORE")) + 12);
     const int barcode = LarghezzaBarcodeRighe(gvendita);
     const int W = std::max(190, gvendita->width() - bordi - barcode - um - 60 - 36 - 28 - stock);
+    const int l = Listino.trimmed().toInt();
+    // The same columns again would only rebuild the grid's rows and paint them once more.
+    const auto fatte = std::make_tuple(W, um, barcode, IsDisponibilita, IsIvato, l);
+    if (m_colonneFatte == fatte)
+        return;
+    m_colonneFatte = fatte;
     std::vector<plat::GridColumn> c = ColonneRighe(W, um, 60, barcode);
     c[cBarcode].color = QColor(255, 255, 225);
     // Sized on every line: the description takes the room the codes and figures leave.
@@ -89,7 +100,6 @@ void TFVendPage::colonneGriglia()
     c[cDeposito].readOnly = true;
     c[cDeposito].align = Qt::AlignRight | Qt::AlignVCenter;
     // The customer's price list colours the price column.
-    const int l = Listino.trimmed().toInt();
     if (l == 1) {
         c[cPrezzo].titleColor = Qt::darkGreen;
         c[cPrezzo].color = QColor(232, 255, 232);
@@ -101,11 +111,6 @@ void TFVendPage::colonneGriglia()
         c[cPrezzo].color = QColor(255, 224, 224);
     }
     gvendita->setColumns(std::move(c));
-    gvendita->setCellColors([this](db::Table &t, int colonna, plat::CellColors &colori) {
-        if (IsDisponibilita && colonna == cDeposito && RigaDescritta(t) &&
-            int(t.fieldByName("DEPOSITO").asFloat()) < 1)
-            colori.foreground = Qt::red;
-    });
 }
 
 void TFVendPage::ShowListino()

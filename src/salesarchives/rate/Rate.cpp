@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -81,6 +83,29 @@ bool veroCella(const char *riga, const db::FieldDef &f)
 {
     const char c = riga[f.offset];
     return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+// A code kept as text read as a whole number straight from its bytes: blanks around a sign and
+// 1 to 18 characters of digits, as LeggiIntero reads the text; false for anything else.
+bool codiceIntero(const char *riga, const db::FieldDef &f, qint64 &valore)
+{
+    QByteArrayView b = testoCella(riga, f);
+    while (!b.isEmpty() && b.front() == ' ')
+        b = b.sliced(1);
+    if (b.isEmpty() || b.size() > 18)
+        return false;
+    const bool meno = b.front() == '-';
+    const QByteArrayView cifre = b.front() == '+' || meno ? b.sliced(1) : b;
+    if (cifre.isEmpty())
+        return false;
+    long long v = 0;
+    for (const char c : cifre) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    valore = meno ? -v : v;
+    return true;
 }
 
 // The columns of the documents a row of the list is made of, where each has the usual kind (flags
@@ -215,40 +240,82 @@ std::vector<Tratto> leggiInParallelo(const db::DbfFile &file, const ColonneDocum
                 if (j > 0 && attive[j])
                     ++n;
             }
+            // The document's number: its bytes when the number is whole and its suffix is of
+            // bytes the code page and Latin-1 share, as a text otherwise.
             QString numeroDoc;
+            char numeroBytes[64];
+            int numeroLungo = -1; // -1: not made yet; -2: a text
+            const auto faiNumero = [&] {
+                if (numeroLungo != -1)
+                    return;
+                numeroLungo = -2;
+                QByteArrayView coda;
+                int lungo = 0;
+                if (IsCliente) {
+                    const double v = numero(p, *k.numFat);
+                    if (!(std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e18))
+                        return;
+                    lungo = int(std::to_chars(numeroBytes, numeroBytes + 24, static_cast<long long>(v)).ptr -
+                                numeroBytes);
+                    coda = testoCella(p, *k.suffisso);
+                } else {
+                    coda = testoCella(p, *k.numero);
+                }
+                if (size_t(lungo) + size_t(coda.size()) > sizeof numeroBytes)
+                    return;
+                for (const char c : coda)
+                    if (static_cast<unsigned char>(c) - 0x80u < 0x20u)
+                        return;
+                std::memcpy(numeroBytes + lungo, coda.data(), size_t(coda.size()));
+                numeroLungo = lungo + int(coda.size());
+            };
+            const auto testoNumero = [&] {
+                if (numeroDoc.isNull())
+                    numeroDoc = numeroLungo >= 0 ? QString::fromLatin1(numeroBytes, numeroLungo)
+                                : IsCliente
+                                    ? TestoNumero(numero(p, *k.numFat)) + db::cell::text(p, *k.suffisso)
+                                    : db::cell::text(p, *k.numero);
+                return numeroDoc;
+            };
             bool letto = false;
             for (int j = 0; j < 4; ++j) {
                 if (!attive[j])
                     continue;
-                if (numeroDoc.isNull())
-                    numeroDoc = IsCliente ? TestoNumero(numero(p, *k.numFat)) + db::cell::text(p, *k.suffisso)
-                                          : db::cell::text(p, *k.numero);
+                faiNumero();
                 const db::FieldDef &drata = *k.drata[size_t(j)];
                 const QDate scadenza = db::cell::date(p, drata);
                 if (!scadenza.isValid()) {
                     out.errori << QStringLiteral("Errore Data Rata N°%1\r in Fattura N°%2")
                                       .arg(j + 1)
-                                      .arg(numeroDoc);
+                                      .arg(testoNumero());
                     continue;
                 }
                 const QByteArrayView chiave(p + drata.offset, 8);
                 if (!letto) {
                     letto = true;
                     copia(*r.nome, p, *k.nome);
-                    const QString testoCodice =
-                        k.codice->type == db::FieldType::Character ? db::cell::text(p, *k.codice)
-                        : db::cell::isBlank(p, *k.codice)
-                            ? QString()
-                            : db::numtext::shortest(db::cell::number(p, *k.codice), punto);
                     qint64 numeroCodice = 0;
-                    if (LeggiIntero(testoCodice, numeroCodice))
+                    if (k.codice->type == db::FieldType::Character &&
+                        codiceIntero(p, *k.codice, numeroCodice)) {
                         db::cell::putNumber(q, *r.ditta, double(numeroCodice), nomeTabella);
-                    else
-                        testo(*r.ditta, testoCodice);
+                    } else {
+                        const QString testoCodice =
+                            k.codice->type == db::FieldType::Character ? db::cell::text(p, *k.codice)
+                            : db::cell::isBlank(p, *k.codice)
+                                ? QString()
+                                : db::numtext::shortest(db::cell::number(p, *k.codice), punto);
+                        if (LeggiIntero(testoCodice, numeroCodice))
+                            db::cell::putNumber(q, *r.ditta, double(numeroCodice), nomeTabella);
+                        else
+                            testo(*r.ditta, testoCodice);
+                    }
                     if (IsCliente)
                         db::cell::putNumber(q, *r.agente, numero(p, *k.agente), nomeTabella);
                     db::cell::putNumber(q, *r.numReg, numero(p, *k.numReg), nomeTabella);
-                    testo(*r.numero, numeroDoc.left(10));
+                    if (numeroLungo >= 0)
+                        ascii(*r.numero, QByteArrayView(numeroBytes, std::min(numeroLungo, 10)));
+                    else
+                        testo(*r.numero, testoNumero().left(10));
                     copia(*r.data, p, *k.dataFat);
                 }
                 const char numeroRata[3] = {char('1' + j), '/', char('0' + n)};
