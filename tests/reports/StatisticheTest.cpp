@@ -112,25 +112,34 @@ class Statistiche : public StatisticheFixture {
 
 TEST_F(Statistiche, Table5AgreesWithAnIndependentSumForEveryPeriodAndCustomer)
 {
-    for (const CasoPeriodo &c : Casi) {
-        SCOPED_TRACE(c.nome);
-        CaricaTable5(FDB->Database, CalcVendite(FDB->Database, c.codice, QString::fromLatin1(c.da),
-                                                QString::fromLatin1(c.a), c.preventivi));
-        const QJsonObject r = python(ScriptStatistiche, {QString::number(c.codice), QString::fromLatin1(c.da),
-                                                         QString::fromLatin1(c.a), c.preventivi ? "1" : "0"});
-        const QJsonArray atteso = r[QStringLiteral("atteso")].toArray();
-        const QJsonArray scritto = r[QStringLiteral("scritto")].toArray();
-        EXPECT_EQ(atteso.isEmpty(), c.codice == 4) << "the case has no sale";
-        ASSERT_EQ(scritto.size(), atteso.size());
-        for (qsizetype i = 0; i < atteso.size(); ++i) {
-            const QJsonArray e = atteso[i].toArray(), s = scritto[i].toArray();
-            EXPECT_EQ(s[0].toString(), e[0].toString()) << i;
-            for (int k = 1; k <= 3; ++k)
-                EXPECT_NEAR(s[k].toDouble(), e[k].toDouble(), 1e-4) << i << " column " << k;
-            EXPECT_EQ(s[4].isNull(), e[4].isNull()) << i;
-            EXPECT_EQ(s[4].toDouble(), e[4].toDouble()) << i;
+    // Each period as the screen fills it (the articles read while the lines are summed), then
+    // through the sums and the table apart.
+    for (const CasoPeriodo &c : Casi)
+        for (const bool schermo : {true, false}) {
+            SCOPED_TRACE(c.nome);
+            SCOPED_TRACE(schermo);
+            if (schermo) {
+                CaricaStatistiche(FDB->Database, c.codice, QString::fromLatin1(c.da), QString::fromLatin1(c.a),
+                                  c.preventivi);
+            } else {
+                CaricaTable5(FDB->Database, CalcVendite(FDB->Database, c.codice, QString::fromLatin1(c.da),
+                                                        QString::fromLatin1(c.a), c.preventivi));
+            }
+            const QJsonObject r = python(ScriptStatistiche, {QString::number(c.codice), QString::fromLatin1(c.da),
+                                                             QString::fromLatin1(c.a), c.preventivi ? "1" : "0"});
+            const QJsonArray atteso = r[QStringLiteral("atteso")].toArray();
+            const QJsonArray scritto = r[QStringLiteral("scritto")].toArray();
+            EXPECT_EQ(atteso.isEmpty(), c.codice == 4) << "the case has no sale";
+            ASSERT_EQ(scritto.size(), atteso.size());
+            for (qsizetype i = 0; i < atteso.size(); ++i) {
+                const QJsonArray e = atteso[i].toArray(), s = scritto[i].toArray();
+                EXPECT_EQ(s[0].toString(), e[0].toString()) << i;
+                for (int k = 1; k <= 3; ++k)
+                    EXPECT_NEAR(s[k].toDouble(), e[k].toDouble(), 1e-4) << i << " column " << k;
+                EXPECT_EQ(s[4].isNull(), e[4].isNull()) << i;
+                EXPECT_EQ(s[4].toDouble(), e[4].toDouble()) << i;
+            }
         }
-    }
 }
 
 TEST_F(Statistiche, CountsWhatThePeriodAndTheDocumentKindSay)
@@ -401,10 +410,28 @@ TEST_F(Statistiche, ATable5OfAnotherLayoutHoldsTheSameFigures)
                                                        "scritto = [[str(int(r['BARCODE'])), float(r['QUANTITA']), "
                                                        "float(r['INCASSO']), r['UTILE'], numero(r['NUMCAT']), "
                                                        "r['ARTICOLO'], r['NUMFOR']]"));
-    const QString da = QStringLiteral("10000000"), a = QStringLiteral("30000000");
-    for (int volta = 1; volta <= 2; ++volta) {
+    // An article never sold whose code no number column could hold: no row of its own, no error.
+    {
+        db::Table art(&FDB->Database, QStringLiteral("ARTICOLI"));
+        art.open();
+        art.append();
+        art.fieldByName("CODICE").setString(QStringLiteral("25"));
+        art.fieldByName("BARCODE").setString(QStringLiteral("SENZA CODICE"));
+        art.fieldByName("DESCRIZION").setString(QStringLiteral("Mai venduto"));
+        art.post();
+    }
+    // Twice the same sums, then another period as the screen fills it.
+    const struct {
+        const char *da, *a;
+        bool schermo;
+    } volte[] = {{"10000000", "30000000", false}, {"10000000", "30000000", false}, {"20260101", "20261231", true}};
+    for (int volta = 1; volta <= 3; ++volta) {
         SCOPED_TRACE(volta);
-        CaricaTable5(FDB->Database, CalcVendite(FDB->Database, 0, da, a, true));
+        const QString da = QLatin1String(volte[volta - 1].da), a = QLatin1String(volte[volta - 1].a);
+        if (volte[volta - 1].schermo)
+            CaricaStatistiche(FDB->Database, 0, da, a, true);
+        else
+            CaricaTable5(FDB->Database, CalcVendite(FDB->Database, 0, da, a, true));
         const QJsonObject r = python(script, {QStringLiteral("0"), da, a, QStringLiteral("1")});
         concordano(r);
         const QJsonArray atteso = r[QStringLiteral("atteso")].toArray();

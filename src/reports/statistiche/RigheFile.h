@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -125,10 +126,11 @@ size_t FetteDi(size_t righe, size_t lunghezza);
 // and puts the parts together in reader order sees the rows in stored order. `prima(fette)` is
 // called once with the number of readers before any row. False, having called nothing, as for
 // PerOgniRiga; a read error or an exception of `riga` reaches the caller after every reader
-// stopped.
+// stopped. With `mentre`, the caller's thread runs it while every run is read by a helper (an
+// exception of it stops the readers and reaches the caller).
 template <size_t N, class P, class F>
 bool PerOgniRigaAFette(db::Database &db, const QString &tabella, const std::array<Colonna, N> &colonne,
-                       P &&prima, F &&riga)
+                       P &&prima, F &&riga, const std::function<void()> &mentre = {})
 {
     FileRighe file;
     std::array<const db::FieldDef *, N> defs{};
@@ -161,18 +163,30 @@ bool PerOgniRigaAFette(db::Database &db, const QString &tabella, const std::arra
     };
     std::vector<std::thread> aiutanti;
     std::vector<size_t> qui; // readers no thread could be started for
-    for (size_t k = 1; k < fette; ++k) {
+    for (size_t k = mentre ? 0 : 1; k < fette; ++k) {
         try {
             aiutanti.emplace_back(lettore, k);
         } catch (const std::system_error &) {
             qui.push_back(k);
         }
     }
-    lettore(0);
+    std::exception_ptr suo;
+    if (mentre) {
+        try {
+            mentre();
+        } catch (...) {
+            suo = std::current_exception();
+            fermo = true;
+        }
+    } else {
+        lettore(0);
+    }
     for (const size_t k : qui)
         lettore(k);
     for (std::thread &t : aiutanti)
         t.join();
+    if (suo)
+        std::rethrow_exception(suo);
     for (const std::exception_ptr &e : errori)
         if (e)
             std::rethrow_exception(e);

@@ -16,7 +16,10 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <utility>
 #include <string>
 #include <string_view>
@@ -92,7 +95,7 @@ bool chiaveSemplice(const char *p, int larghezza, char k[8])
 // big file is read by a few readers side by side, each summing its run of lines apart; the runs'
 // sums are added in file order.
 bool sommaFile(db::Database &db, const QString &nome, bool tutti, bool conCliente, bool note, int codice,
-               const QString &da, const QString &a, SommeArticoli &s)
+               const QString &da, const QString &a, SommeArticoli &s, const std::function<void()> &mentre)
 {
     const bool perCliente = conCliente && !tutti;
     static constexpr std::array<righe::Colonna, 7> colonne = {{{"DATAREG", false},
@@ -166,7 +169,7 @@ bool sommaFile(db::Database &db, const QString &nome, bool tutti, bool conClient
         l.somme->quantita[n] += segno * q;
         l.somme->importo[n] += segno * v;
         l.somme->utile[n] += segno * u;
-    });
+    }, mentre);
     if (!letto)
         return false;
     for (const Lettore &l : lettori) {
@@ -181,11 +184,11 @@ bool sommaFile(db::Database &db, const QString &nome, bool tutti, bool conClient
     return true;
 }
 
-// True when the rows were read straight from the file.
+// True when the rows were read straight from the file (`mentre` run meanwhile).
 bool sommaTabella(db::Database &db, const QString &nome, bool tutti, bool conCliente, bool note, int codice,
-                  const QString &da, const QString &a, SommeArticoli &s)
+                  const QString &da, const QString &a, SommeArticoli &s, const std::function<void()> &mentre = {})
 {
-    if (sommaFile(db, nome, tutti, conCliente, note, codice, da, a, s))
+    if (sommaFile(db, nome, tutti, conCliente, note, codice, da, a, s, mentre))
         return true;
     db::Table t(&db, nome);
     t.setReadOnly(true);
@@ -237,7 +240,12 @@ uint64_t g_firme = 0;
 
 } // namespace
 
-SommeArticoli CalcVendite(db::Database &db, int codice, const QString &da, const QString &a, bool preventivi)
+namespace {
+
+// CalcVendite, running `mentre` on the caller's thread while the invoice lines are read, when they
+// are read from their file.
+SommeArticoli calcVendite(db::Database &db, int codice, const QString &da, const QString &a, bool preventivi,
+                          const std::function<void()> &mentre)
 {
     const bool tutti = codice == 0;
     QStringList tabelle;
@@ -262,7 +270,7 @@ SommeArticoli CalcVendite(db::Database &db, int codice, const QString &da, const
     SommeArticoli s;
     bool dalFile = true;
     dalFile = (!tutti || sommaTabella(db, QStringLiteral("ARCART_D"), tutti, false, false, codice, da, a, s)) && dalFile;
-    dalFile = sommaTabella(db, QStringLiteral("ARCART_V"), tutti, true, true, codice, da, a, s) && dalFile;
+    dalFile = sommaTabella(db, QStringLiteral("ARCART_V"), tutti, true, true, codice, da, a, s, mentre) && dalFile;
     dalFile = sommaTabella(db, QStringLiteral("ARCART_B"), tutti, true, false, codice, da, a, s) && dalFile;
     if (preventivi)
         dalFile = sommaTabella(db, QStringLiteral("ARCART_P"), tutti, true, false, codice, da, a, s) && dalFile;
@@ -278,6 +286,13 @@ SommeArticoli CalcVendite(db::Database &db, int codice, const QString &da, const
         t = {};
     }
     return s;
+}
+
+} // namespace
+
+SommeArticoli CalcVendite(db::Database &db, int codice, const QString &da, const QString &a, bool preventivi)
+{
+    return calcVendite(db, codice, da, a, preventivi, {});
 }
 
 namespace {
@@ -339,71 +354,146 @@ struct RigaTable5 {
     }
 };
 
-} // namespace
+// The rows of TABLE5 made from ARTICOLI (description order) before the sums are known: the texts
+// and codes of every numbered article the sums may take, the three figures left for later.
+struct ArticoliPronti {
+    std::pair<uint64_t, uint64_t> articoli; // ARTICOLI as it stood
+    std::vector<db::FieldDef> colonne;      // the layout of TABLE5 they were made for
+    size_t lung = 0;
+    bool conMemo = false;
+    struct Articolo {
+        size_t n = 0;
+        double aliquota = 0;
+        // A cell that could not be made: its texts (thrown first) or its codes (after the figures).
+        std::exception_ptr errore;
+        bool erroreNeiTesti = false;
+    };
+    std::vector<Articolo> articoli_;
+    std::vector<char> righe;
+    std::vector<std::vector<std::pair<int, QString>>> memo; // by article, when TABLE5 has memo columns
+};
 
-void CaricaTable5(db::Database &db, const SommeArticoli &somme)
+// TABLE5's column named `n` in `colonne`.
+const db::FieldDef &colonnaDi(db::Table &t5, const std::vector<db::FieldDef> &colonne, const char *n)
 {
-    db::Table t5(&db, QStringLiteral("TABLE5"));
-    t5.open();
-    db::Table art(&db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"));
-    art.setReadOnly(true);
-    art.open();
-    if (somme.firma != 0 && somme.firma == g_riempito.firma && art.rowsStamp() == g_riempito.articoli &&
-        t5.rowsStamp() == g_riempito.tabella)
-        return;
-    g_riempito = {};
-    // Each row made once from the article's bytes, without a cursor's checks at each cell.
+    return colonne[size_t(t5.fieldByName(n).index())];
+}
+
+// Walks `art` (open) making the rows of the articles `prende(n)` takes; a cell that cannot be
+// made is kept with its article, for the moment (if ever) the article is written.
+template <class Prende>
+ArticoliPronti preparaArticoli(db::Table &art, db::Table &t5, Prende &&prende)
+{
+    ArticoliPronti p;
     const db::Field aCodice = art.fieldByName("CODICE"), aIva = art.fieldByName("IVA"),
                     aBarcode = art.fieldByName("BARCODE"), aCodedue = art.fieldByName("CODEDUE"),
                     aDescrizion = art.fieldByName("DESCRIZION"), aNumcat = art.fieldByName("NUMCAT"),
                     aNumfor = art.fieldByName("NUMFOR");
     const db::DbfFile &f5 = t5.file();
-    const std::vector<db::FieldDef> colonne = f5.fields();
-    const auto colonna = [&](const char *n) -> const db::FieldDef & {
-        return colonne[size_t(t5.fieldByName(n).index())];
-    };
+    p.colonne = f5.fields();
+    const auto colonna = [&](const char *n) -> const db::FieldDef & { return colonnaDi(t5, p.colonne, n); };
     const db::FieldDef &barcode = colonna("BARCODE"), &codedue = colonna("CODEDUE"), &articolo = colonna("ARTICOLO"),
-                       &quantita = colonna("QUANTITA"), &incasso = colonna("INCASSO"), &utile = colonna("UTILE"),
                        &numcat = colonna("NUMCAT"), &numfor = colonna("NUMFOR"), &iva = colonna("IVA");
     const QString nome = QStringLiteral("TABLE5");
-    const size_t lung = size_t(f5.recordLength());
-    std::vector<char> righe;
-    std::vector<std::vector<std::pair<int, QString>>> memo; // by row, when the table has memo columns
-    const bool conMemo = std::any_of(colonne.begin(), colonne.end(), [](const db::FieldDef &f) { return f.isBlob(); });
+    p.lung = size_t(f5.recordLength());
+    p.conMemo = std::any_of(p.colonne.begin(), p.colonne.end(), [](const db::FieldDef &f) { return f.isBlob(); });
     std::vector<std::pair<int, QString>> memoRiga;
-    uint32_t quante = 0;
     for (art.first(); !art.eof(); art.next()) {
         const db::CurrentRow riga = art.row();
         qint64 n = 0;
         if (!NumeroArticolo(riga, aCodice, n))
             continue;
-        if (n < 0 || n >= 30000 || somme.quantita[size_t(n)] == 0)
+        if (n < 0 || n >= 30000 || !prende(size_t(n)))
             continue;
-        const double aliquota = riga.number(aIva);
-        righe.resize(righe.size() + lung, ' ');
-        const RigaTable5 r{colonne, nome, righe.data() + righe.size() - lung, &memoRiga};
-        r.testo(barcode, riga, aBarcode);
-        r.testo(codedue, riga, aCodedue);
-        r.testo(articolo, riga, aDescrizion);
-        r.numero(quantita, somme.quantita[size_t(n)]);
-        r.numero(incasso, somme.importo[size_t(n)] + somme.importo[size_t(n)] * aliquota * 0.01);
-        r.numero(utile, somme.utile[size_t(n)]);
-        r.copiaNumero(numcat, aNumcat, riga);
-        r.copiaNumero(numfor, aNumfor, riga);
-        r.copiaNumero(iva, aIva, riga);
-        if (conMemo)
-            memo.push_back(std::exchange(memoRiga, {}));
+        ArticoliPronti::Articolo a;
+        a.n = size_t(n);
+        p.righe.resize(p.righe.size() + p.lung, ' ');
+        const RigaTable5 r{p.colonne, nome, p.righe.data() + p.righe.size() - p.lung, &memoRiga};
+        try {
+            a.erroreNeiTesti = true;
+            a.aliquota = riga.number(aIva);
+            r.testo(barcode, riga, aBarcode);
+            r.testo(codedue, riga, aCodedue);
+            r.testo(articolo, riga, aDescrizion);
+            a.erroreNeiTesti = false;
+            r.copiaNumero(numcat, aNumcat, riga);
+            r.copiaNumero(numfor, aNumfor, riga);
+            r.copiaNumero(iva, aIva, riga);
+        } catch (const db::DbError &) {
+            a.errore = std::current_exception();
+        }
+        p.articoli_.push_back(a);
+        if (p.conMemo)
+            p.memo.push_back(std::exchange(memoRiga, {}));
+    }
+    p.articoli = art.rowsStamp();
+    return p;
+}
+
+// TABLE5 and ARTICOLI (read only, in description order), opened.
+void apriTable5(db::Table &t5, db::Table &art)
+{
+    t5.open();
+    art.setReadOnly(true);
+    art.open();
+}
+
+// Writes TABLE5 (`t5`) from the articles made ahead in `pronti` (made again here from `art`
+// unless ARTICOLI and TABLE5's layout stand as they were made from).
+void caricaTable5(db::Database &db, const SommeArticoli &somme, std::optional<ArticoliPronti> pronti, db::Table &t5,
+                  db::Table &art)
+{
+    if (somme.firma != 0 && somme.firma == g_riempito.firma && art.rowsStamp() == g_riempito.articoli &&
+        t5.rowsStamp() == g_riempito.tabella)
+        return;
+    g_riempito = {};
+    const db::DbfFile &f5 = t5.file();
+    const auto uguali = [](const std::vector<db::FieldDef> &x, const std::vector<db::FieldDef> &y) {
+        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](const auto &a, const auto &b) {
+                   return a.name == b.name && a.type == b.type && a.offset == b.offset && a.width == b.width &&
+                          a.decimals == b.decimals;
+               });
+    };
+    if (!pronti || pronti->articoli != art.rowsStamp() || !uguali(pronti->colonne, f5.fields()) ||
+        pronti->lung != size_t(f5.recordLength()))
+        pronti = preparaArticoli(art, t5, [&](size_t n) { return somme.quantita[n] != 0; });
+    const ArticoliPronti &p = *pronti;
+    const auto colonna = [&](const char *n) -> const db::FieldDef & { return colonnaDi(t5, p.colonne, n); };
+    const db::FieldDef &quantita = colonna("QUANTITA"), &incasso = colonna("INCASSO"), &utile = colonna("UTILE");
+    const QString nome = QStringLiteral("TABLE5");
+    const size_t lung = p.lung;
+    std::vector<char> righe;
+    std::vector<const std::vector<std::pair<int, QString>> *> memo; // by row, when the table has memo columns
+    std::vector<std::pair<int, QString>> nessuno;
+    uint32_t quante = 0;
+    for (size_t i = 0; i < p.articoli_.size(); ++i) {
+        const ArticoliPronti::Articolo &a = p.articoli_[i];
+        const size_t n = a.n;
+        if (somme.quantita[n] == 0)
+            continue;
+        if (a.errore && a.erroreNeiTesti)
+            std::rethrow_exception(a.errore);
+        righe.insert(righe.end(), p.righe.begin() + std::ptrdiff_t(i * lung),
+                     p.righe.begin() + std::ptrdiff_t((i + 1) * lung));
+        const RigaTable5 r{p.colonne, nome, righe.data() + righe.size() - lung, &nessuno};
+        r.numero(quantita, somme.quantita[n]);
+        r.numero(incasso, somme.importo[n] + somme.importo[n] * a.aliquota * 0.01);
+        r.numero(utile, somme.utile[n]);
+        if (a.errore)
+            std::rethrow_exception(a.errore);
+        if (p.conMemo)
+            memo.push_back(&p.memo[i]);
         ++quante;
     }
-    const Riempimento fatto{somme.firma, art.rowsStamp(), {}};
+    const Riempimento fatto{somme.firma, p.articoli, {}};
     art.close();
     // The table already holds these very rows (the same period opened again with nothing sold or
     // changed since): there is nothing to write.
-    if (!conMemo && f5.recordCount() == quante && f5.deletedCount() == 0 && !f5.beingWritten()) {
-        bool uguali = true;
-        for (uint32_t i = 0; i < quante && uguali; ++i)
-            uguali = std::memcmp(f5.record(i), righe.data() + i * lung, lung) == 0;
-        if (uguali) {
+    if (!p.conMemo && f5.recordCount() == quante && f5.deletedCount() == 0 && !f5.beingWritten()) {
+        bool stesse = true;
+        for (uint32_t i = 0; i < quante && stesse; ++i)
+            stesse = std::memcmp(f5.record(i), righe.data() + i * lung, lung) == 0;
+        if (stesse) {
             g_riempito = {fatto.firma, fatto.articoli, t5.rowsStamp()};
             return;
         }
@@ -413,8 +503,8 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
     for (uint32_t i = 0; i < quante; ++i) {
         t5.append();
         t5.setRowBytes(righe.data() + i * lung);
-        if (conMemo)
-            for (const auto &[c, testo] : memo[i]) {
+        if (p.conMemo)
+            for (const auto &[c, testo] : *memo[i]) {
                 if (testo.isNull())
                     t5.field(c).clear();
                 else
@@ -424,6 +514,39 @@ void CaricaTable5(db::Database &db, const SommeArticoli &somme)
     }
     tx.commit();
     g_riempito = {fatto.firma, fatto.articoli, t5.rowsStamp()};
+}
+
+} // namespace
+
+void CaricaTable5(db::Database &db, const SommeArticoli &somme)
+{
+    db::Table t5(&db, QStringLiteral("TABLE5"));
+    db::Table art(&db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"));
+    apriTable5(t5, art);
+    caricaTable5(db, somme, std::nullopt, t5, art);
+}
+
+void CaricaStatistiche(db::Database &db, int codice, const QString &da, const QString &a, bool preventivi)
+{
+    // The articles are read while helpers read the invoice lines, rather than after them.
+   
+    std::optional<ArticoliPronti> pronti;
+    db::Table t5(&db, QStringLiteral("TABLE5"));
+    db::Table art(&db, QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZION"));
+    const SommeArticoli somme = calcVendite(db, codice, da, a, preventivi, [&] {
+        try {
+            apriTable5(t5, art);
+            pronti = preparaArticoli(art, t5, [](size_t) { return true; });
+        } catch (...) {
+            pronti.reset(); // what went wrong is told where it always was, after the sums
+        }
+    });
+    if (!t5.active() || !art.active()) {
+        t5.close();
+        art.close();
+        apriTable5(t5, art);
+    }
+    caricaTable5(db, somme, std::move(pronti), t5, art);
 }
 
 SommeCategorie VenditePerCategoria(db::Database &db)

@@ -49,6 +49,9 @@ SommeArticoli CalcVendite(db::Database &db, int codice, const QString &da, const
 // Empties TABLE5 and writes one row per article (ARTICOLI in description order) whose summed
 // quantity is not 0; the revenue gets the article's VAT rate added.
 void CaricaTable5(db::Database &db, const SommeArticoli &somme);
+// CalcVendite, then CaricaTable5 with what it summed: the same rows, the articles read while the
+// line files are.
+void CaricaStatistiche(db::Database &db, int codice, const QString &da, const QString &a, bool preventivi);
 
 // Taxable amount, VAT and total of every category NUMREG (0..29999) from what TABLE5 holds.
 struct SommeCategorie {

@@ -296,7 +296,7 @@ void VistaStatistiche::LoadTable()
     try {
         const db::Filter filtro = TTable5.active() ? TTable5.filter() : db::Filter();
         TTable5.close();
-        CaricaTable5(FDB->Database, CalcVendite(FDB->Database, Codice, k.da, k.a, preventivi));
+        CaricaStatistiche(FDB->Database, Codice, k.da, k.a, preventivi);
         TTable5.setIndexName(QString());
         TTable5.open();
         TTable5.setFilter(filtro);

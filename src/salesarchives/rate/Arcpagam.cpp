@@ -11,6 +11,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/CampoData.h"
 #include "platform/Clock.h"
+#include "platform/NomiMisurati.h"
 #include "platform/DBGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/FocusHighlight.h"
@@ -125,12 +126,13 @@ TFArcPagam::TFArcPagam(QWidget *parent)
     auto *riga2 = new QHBoxLayout;
     righe->addLayout(riga);
     righe->addLayout(riga2);
-    CCliente = new QComboBox;
+    // Sized from its widest names without laying out each of thousands.
+    CCliente = new plat::NomiMisurati<QComboBox>;
     CCliente->setObjectName(QStringLiteral("CCliente"));
     CCliente->setMinimumWidth(200);
     bclear = toolButton(filtri, "bclear", QStringLiteral("X"));
     riga->addWidget(conDidascalia(QStringLiteral("Nominativo"), CCliente, filtri, bclear), 3);
-    cagente = new QComboBox;
+    cagente = new plat::NomiMisurati<QComboBox>;
     cagente->setObjectName(QStringLiteral("cagente"));
     cagente->setMinimumWidth(160);
     bclearF = toolButton(filtri, "bclearF", QStringLiteral("X"));
