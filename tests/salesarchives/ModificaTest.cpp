@@ -1,8 +1,10 @@
 // An invoice opened from its archive by "Modifica": its lines painted once, as they are stored.
+#include "AltroProgramma.h"
 #include "ArchiviFixture.h"
 #include "PassiFigli.h"
 #include "TracciaFlush.h"
 #include "db/Journal.h"
+#include "db/ReadAhead.h"
 #include "platform/DBGrid.h"
 #include "sales/editor/GrigliaRighe.h"
 #include "sales/editor/Vendpage.h"
@@ -94,6 +96,29 @@ TEST_F(Modifica, EachInvoiceOpenedPaintsItsLinesOnceAndShowsThemAsStored)
         EXPECT_EQ(spia.dipinti, 1);
         EXPECT_EQ(descrizioni(), memorizzate(numReg));
     }
+}
+
+// The invoices' lines are read while their list is shown; another program changes a line of an
+// invoice and adds one to it meanwhile: "Modifica" shows its lines as the file holds them now.
+TEST_F(Modifica, LinesAnotherProgramWritesWhileTheListIsShownAreTheOnesTheEditorShows)
+{
+    FDB->Database.close(); // the lines not yet read, as after a start
+    FDB->Database.open();
+    apri(MembroFatture());
+    quiete();
+    db::readAheadsDone(FDB->Database);
+    const QString righe = dir.dati() + QStringLiteral("/ARCART_V.DBF");
+    altro::scriviCelle(righe, 1, {QStringLiteral("DESCRIZION=RIGA CAMBIATA")});
+    altro::aggiungiRiga(righe, 0, {QStringLiteral("DESCRIZION=RIGA AGGIUNTA")});
+    ASSERT_TRUE(archivio->TTable.locate(QStringLiteral("NUMREG"), 1));
+    archivio->BModifica->click();
+    quiete();
+    ASSERT_TRUE(FVendPage && FVendPage->isVisible());
+    const QStringList attese = memorizzate(1);
+    ASSERT_EQ(attese.size(), 13);
+    EXPECT_EQ(attese[1], QStringLiteral("RIGA CAMBIATA"));
+    EXPECT_EQ(attese.last(), QStringLiteral("RIGA AGGIUNTA"));
+    EXPECT_EQ(descrizioni(), attese);
 }
 
 // The work lines of the opened invoice (emptied, its lines, the blank rows) are one save: one

@@ -2,6 +2,7 @@
 
 #include "salesarchives/browser/SceltaPeriodo.h"
 
+#include "db/ReadAhead.h"
 #include "foundation/printing/Stampa.h"
 #include "foundation/shared/Esporta.h"
 #include "foundation/shared/FormParts.h"
@@ -398,6 +399,13 @@ void TFArchivioBrowser::FormShow()
     }
     Caricamento = false;
     Seleziona();
+    // Once the list is on the display.
+    if (!m.righeLettePrima.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && FDB)
+                for (const QString &t : m_membro.righeLettePrima)
+                    db::readAhead(FDB->Database, t, {QStringLiteral("NUMREG")});
+        });
 }
 
 Selezione TFArchivioBrowser::selezione() const

@@ -71,6 +71,9 @@ struct MembroArchivio {
     // grid's row.
     std::function<void(TFArchivioBrowser &, bool nuovo)> apriEditor;
     bool editorModale = false; // the browser refreshes when the editor returns
+    // The line tables its editor opens a stored document on, read ahead (with their order by
+    // registration number) while the owner looks for the document in the list.
+    QStringList righeLettePrima;
     RegolaElimina elimina;
 
     // List print; no title: no "Stampa".

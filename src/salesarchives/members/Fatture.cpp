@@ -43,6 +43,7 @@ MembroArchivio MembroFatture()
             ApriSemplice(a, a.TTable, 0);
     };
     m.rilascia = ChiudiEditori;
+    m.righeLettePrima = {QStringLiteral("ARCART_V")};
     m.elimina.oggetto = QStringLiteral("la fattura");
     m.elimina.perTipo = {{QStringLiteral("F"), {QStringLiteral("ARCART_V")}},
                          {QStringLiteral("S"), {QStringLiteral("ARCART_S")}}};
