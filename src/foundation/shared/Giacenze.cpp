@@ -5,6 +5,7 @@
 #include "db/FileIo.h"
 #include "db/NumberText.h"
 #include "db/Table.h"
+#include "foundation/shared/DataRiga.h"
 #include "foundation/shared/Routines.h"
 #include "foundation/shared/Scansione.h"
 
@@ -168,26 +169,6 @@ bool testoUguale(const char *riga, const db::FieldDef &f, char c)
     return true;
 }
 
-// The year of a line date written the usual way, "dd/mm/yyyy" and blanks, read from its bytes:
-// the year DataToMyData gives it. False for anything else (another form, an impossible day),
-// which goes through DataToMyData.
-bool annoSemplice(const char *p, int larghezza, int &anno)
-{
-    const auto cifra = [](char c) { return c >= '0' && c <= '9'; };
-    if (larghezza < 10 || !cifra(p[0]) || !cifra(p[1]) || p[2] != '/' || !cifra(p[3]) || !cifra(p[4]) ||
-        p[5] != '/' || !cifra(p[6]) || !cifra(p[7]) || !cifra(p[8]) || !cifra(p[9]))
-        return false;
-    for (int i = 10; i < larghezza; ++i)
-        if (p[i] != ' ' && p[i] != '\0')
-            return false;
-    const int g = (p[0] - '0') * 10 + (p[1] - '0'), m = (p[3] - '0') * 10 + (p[4] - '0');
-    const int a = (p[6] - '0') * 1000 + (p[7] - '0') * 100 + (p[8] - '0') * 10 + (p[9] - '0');
-    if (a < 1 || !QDate::isValid(a, m, g))
-        return false;
-    anno = a;
-    return true;
-}
-
 // One row's contribution: the article, whether the line is of the current year, and its
 // quantity (a credit-note line's already turned round).
 struct Contributo {
@@ -342,7 +323,10 @@ void conta(Conteggio &c)
                                 std::memcmp(ultimaData.constData(), d, size_t(datareg->width)) != 0) {
                                 ultimaData = QByteArray(d, datareg->width);
                                 int anno = 0;
-                                if (!annoSemplice(d, datareg->width, anno)) {
+                                char k[8];
+                                if (ChiaveDataSemplice(d, datareg->width, k)) {
+                                    anno = (k[0] - '0') * 1000 + (k[1] - '0') * 100 + (k[2] - '0') * 10 + (k[3] - '0');
+                                } else {
                                     const QString chiave = DataToMyData(db::cell::text(riga, *datareg));
                                     anno = QStringView(chiave).left(4).toInt();
                                 }

@@ -1,5 +1,6 @@
 #include "foundation/shared/Routines.h"
 #include "foundation/shared/NumeroArticolo.h"
+#include "foundation/shared/DataRiga.h"
 
 #include "db/Dbf.h"
 #include "db/Table.h"
@@ -417,4 +418,23 @@ int SeqNumAnno(double valore)
     if (intera < -2147483647.0)
         return 1;
     return int(intera);
+}
+
+bool ChiaveDataSemplice(const char *p, int larghezza, char k[8])
+{
+    const auto cifra = [](char c) { return c >= '0' && c <= '9'; };
+    if (larghezza < 10 || !cifra(p[0]) || !cifra(p[1]) || p[2] != '/' || !cifra(p[3]) || !cifra(p[4]) ||
+        p[5] != '/' || !cifra(p[6]) || !cifra(p[7]) || !cifra(p[8]) || !cifra(p[9]))
+        return false;
+    for (int i = 10; i < larghezza; ++i)
+        if (p[i] != ' ' && p[i] != '\0')
+            return false;
+    const int g = (p[0] - '0') * 10 + (p[1] - '0'), m = (p[3] - '0') * 10 + (p[4] - '0');
+    const int a = (p[6] - '0') * 1000 + (p[7] - '0') * 100 + (p[8] - '0') * 10 + (p[9] - '0');
+    if (a < 1 || !QDate::isValid(a, m, g))
+        return false;
+    std::memcpy(k, p + 6, 4);
+    std::memcpy(k + 4, p + 3, 2);
+    std::memcpy(k + 6, p, 2);
+    return true;
 }

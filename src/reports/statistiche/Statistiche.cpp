@@ -2,6 +2,7 @@
 
 #include "db/Table.h"
 
+#include "foundation/shared/DataRiga.h"
 #include "foundation/shared/Giacenze.h"
 #include "foundation/shared/NumeroArticolo.h"
 #include "foundation/shared/Routines.h"
@@ -68,28 +69,6 @@ int clienteRiga(const QString &numcli)
     return int(n);
 }
 
-// The date key of a line date written the usual way, "dd/mm/yyyy" and blanks, read from its bytes
-// into `k`: what DataToMyData gives for it. False for anything else (another form, an impossible
-// day), which goes through DataToMyData.
-bool chiaveSemplice(const char *p, int larghezza, char k[8])
-{
-    const auto cifra = [](char c) { return c >= '0' && c <= '9'; };
-    if (larghezza < 10 || !cifra(p[0]) || !cifra(p[1]) || p[2] != '/' || !cifra(p[3]) || !cifra(p[4]) ||
-        p[5] != '/' || !cifra(p[6]) || !cifra(p[7]) || !cifra(p[8]) || !cifra(p[9]))
-        return false;
-    for (int i = 10; i < larghezza; ++i)
-        if (p[i] != ' ' && p[i] != '\0')
-            return false;
-    const int g = (p[0] - '0') * 10 + (p[1] - '0'), m = (p[3] - '0') * 10 + (p[4] - '0');
-    const int a = (p[6] - '0') * 1000 + (p[7] - '0') * 100 + (p[8] - '0') * 10 + (p[9] - '0');
-    if (a < 1 || !QDate::isValid(a, m, g))
-        return false;
-    std::memcpy(k, p + 6, 4);
-    std::memcpy(k + 4, p + 3, 2);
-    std::memcpy(k + 6, p, 2);
-    return true;
-}
-
 // The sums read straight from the file; false when the table must be read through a cursor. The
 // lines of a document share date, customer and kind, so those are worked out once per change. A
 // big file is read by a few readers side by side, each summing its run of lines apart; the runs'
@@ -139,7 +118,7 @@ bool sommaFile(db::Database &db, const QString &nome, bool tutti, bool conClient
         Lettore &l = lettori[k];
         if (!uguale(l.ultimaData, riga, *c[0])) {
             char chiaveB[8];
-            if (estremiAscii && chiaveSemplice(riga + c[0]->offset, c[0]->width, chiaveB)) {
+            if (estremiAscii && ChiaveDataSemplice(riga + c[0]->offset, c[0]->width, chiaveB)) {
                 const std::string_view chiave(chiaveB, 8);
                 l.dataDentro = !(chiave < daB || chiave > aB);
             } else {
