@@ -8,19 +8,16 @@
 #include "db/DbfHeader.h"
 #include "db/FileIo.h"
 #include "db/Table.h"
+#include "foundation/shared/Aiutanti.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <exception>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -121,43 +118,17 @@ class Scansione {
         std::vector<std::vector<T>> uscite(blocchi);
         if (blocchi == 0)
             return uscite;
-        std::atomic<size_t> prossimo{0};
-        std::mutex guasto;
-        std::exception_ptr errore;
-        const auto lavoro = [&] {
-            auto decodifica = fabbrica();
-            std::vector<char> buf(perBlocco * lung);
-            for (;;) {
-                const size_t b = prossimo++;
-                if (b >= blocchi)
-                    return;
+        InPezzi(blocchi, [&] {
+            return [&, decodifica = fabbrica(), buf = std::vector<char>(perBlocco * lung)](size_t b) mutable {
                 const uint32_t prima = uint32_t(b * perBlocco);
                 const size_t quante = std::min<size_t>(perBlocco, m_righe - prima);
-                try {
-                    leggiRighe(buf.data(), prima, quante);
-                    const char *p = buf.data();
-                    for (size_t i = 0; i < quante; ++i, p += lung)
-                        if (*p != '*')
-                            decodifica(p, uscite[b]);
-                } catch (...) {
-                    const std::lock_guard<std::mutex> lock(guasto);
-                    if (!errore)
-                        errore = std::current_exception();
-                    prossimo = blocchi;
-                    return;
-                }
-            }
-        };
-        const size_t aiutanti =
-            std::min<size_t>({blocchi - 1, 3, size_t(std::max(1u, std::thread::hardware_concurrency()) - 1)});
-        std::vector<std::thread> fili;
-        for (size_t i = 0; i < aiutanti; ++i)
-            fili.emplace_back(lavoro);
-        lavoro();
-        for (std::thread &t : fili)
-            t.join();
-        if (errore)
-            std::rethrow_exception(errore);
+                leggiRighe(buf.data(), prima, quante);
+                const char *p = buf.data();
+                for (size_t i = 0; i < quante; ++i, p += lung)
+                    if (*p != '*')
+                        decodifica(p, uscite[b]);
+            };
+        });
         return uscite;
     }
 

@@ -3,6 +3,7 @@
 #include "db/Reader.h"
 #include "db/Table.h"
 #include "foundation/printing/Stampa.h"
+#include "foundation/shared/Aiutanti.h"
 #include "foundation/shared/Routines.h"
 #include "platform/Canvas.h"
 #include "platform/FittedColumn.h"
@@ -13,15 +14,11 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -333,36 +330,12 @@ std::vector<Tratto> leggiInParallelo(const db::DbfFile &file, const ColonneDocum
             }
         }
     };
-    std::atomic<size_t> prossimo{0};
-    std::mutex guasto;
-    std::exception_ptr errore;
-    const auto lavoro = [&] {
-        for (;;) {
-            const size_t i = prossimo++;
-            if (i >= quanti)
-                return;
-            try {
-                const uint32_t da = uint32_t(i) * kPerTratto;
-                tratto(da, std::min(documenti, da + kPerTratto), tratti[i]);
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(guasto);
-                if (!errore)
-                    errore = std::current_exception();
-                prossimo = quanti;
-                return;
-            }
-        }
-    };
-    const size_t aiutanti =
-        std::min<size_t>({quanti - 1, 3, size_t(std::max(1u, std::thread::hardware_concurrency()) - 1)});
-    std::vector<std::thread> fili;
-    for (size_t i = 0; i < aiutanti; ++i)
-        fili.emplace_back(lavoro);
-    lavoro();
-    for (std::thread &f : fili)
-        f.join();
-    if (errore)
-        std::rethrow_exception(errore);
+    InPezzi(quanti, [&] {
+        return [&](size_t i) {
+            const uint32_t da = uint32_t(i) * kPerTratto;
+            tratto(da, std::min(documenti, da + kPerTratto), tratti[i]);
+        };
+    });
     return tratti;
 }
 
