@@ -71,6 +71,22 @@ class ArcArticoliTest : public StartupFixture {
         SetCounter(FDB->Database, QStringLiteral("ARTICOLI"), numero);
     }
 
+    // A line of article 1 in `tabella`, of that date and quantity (and kind, when given).
+    void linea(const char *tabella, const char *data, double quantita, const char *tipo = nullptr)
+    {
+        db::Table l(&FDB->Database, QLatin1String(tabella));
+        l.open();
+        l.append();
+        l["NUMREG"].setInteger(1);
+        l["CODICE"].setInteger(1);
+        l["QUANTITA"].setFloat(quantita);
+        if (tipo)
+            l["TIPO"].setString(QLatin1String(tipo));
+        l["DATAREG"].setString(QLatin1String(data));
+        l["DESCRIZION"].setString(QStringLiteral("riga"));
+        l.post();
+    }
+
     // Article 1 with a stored load of 2, a purchase line of 5 and two sale lines of 5 (10/03/2026),
     // the tables closed.
     void caricoEDueVendite()
@@ -580,17 +596,6 @@ os.utime(sys.argv[1], ns=(s.st_atime_ns, s.st_mtime_ns - 3600 * 10**9))
 TEST_F(ArcArticoliTest, InventoryAndStockColumnOpenedAgainCountALineStoredMeanwhile)
 {
     articolo(1, QStringLiteral("CAFFÈ"), {{"CARICO", 2.0}});
-    const auto linea = [&](const char *tabella, const char *data, double quantita) {
-        db::Table l(&FDB->Database, QLatin1String(tabella));
-        l.open();
-        l.append();
-        l["NUMREG"].setInteger(1);
-        l["CODICE"].setInteger(1);
-        l["QUANTITA"].setFloat(quantita);
-        l["DATAREG"].setString(QLatin1String(data));
-        l["DESCRIZION"].setString(QStringLiteral("riga"));
-        l.post();
-    };
     linea("ARCART_A", "10/03/2025", 5);
     linea("ARCART_A", "10/03/2026", 5);
     QThread::msleep(250); // the files' times tell the counts apart from now on
@@ -655,21 +660,9 @@ TEST_F(ArcArticoliTest, InventoryOfALineFileStillBeingWrittenShowsNoFigures)
 TEST_F(ArcArticoliTest, InventoryFromTheArchiveTakesItsCountFromTheArchivesPass)
 {
     articolo(1, QStringLiteral("CAFFÈ"), {{"CARICO", 2.0}});
-    const auto linea = [&](const char *tabella, const char *data, double quantita) {
-        db::Table l(&FDB->Database, QLatin1String(tabella));
-        l.open();
-        l.append();
-        l["NUMREG"].setInteger(1);
-        l["CODICE"].setInteger(1);
-        l["QUANTITA"].setFloat(quantita);
-        l["TIPO"].setString(QStringLiteral("F"));
-        l["DATAREG"].setString(QLatin1String(data));
-        l["DESCRIZION"].setString(QStringLiteral("riga"));
-        l.post();
-    };
-    linea("ARCART_A", "10/03/2025", 5);
-    linea("ARCART_A", "10/03/2026", 5);
-    linea("ARCART_V", "11/03/2026", 3);
+    linea("ARCART_A", "10/03/2025", 5, "F");
+    linea("ARCART_A", "10/03/2026", 5, "F");
+    linea("ARCART_V", "11/03/2026", 3, "F");
     const auto vendita = [&](int quantita) {
         const peers::Result scritto = peers::python(QStringLiteral(R"py(
 import dbf, os, sys
