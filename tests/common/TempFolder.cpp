@@ -38,7 +38,10 @@ QString tablesKey()
 // whole, so a test program running at the same time sees it complete or not at all.
 QString freshTables()
 {
-    const QString shared = QDir::tempPath() + QStringLiteral("/zest-tables-") + tablesKey();
+    const QString tmp = qEnvironmentVariableIsEmpty("ZEST_TEST_TMP_COMUNE")
+                            ? QDir::tempPath()
+                            : QString::fromLocal8Bit(qgetenv("ZEST_TEST_TMP_COMUNE"));
+    const QString shared = tmp + QStringLiteral("/zest-tables-") + tablesKey();
     if (QFileInfo::exists(shared))
         return shared;
     QTemporaryDir staging(shared + QStringLiteral(".XXXXXX"));

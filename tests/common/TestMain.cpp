@@ -10,11 +10,38 @@
 #include "platform/Schermi.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+// Every temporary folder of this test program and of its children goes under one folder of its
+// own, removed at the end: a child ended on purpose in the middle of a write, or by _exit, cannot
+// remove its own, and a run of the suite left half a gigabyte in /tmp that way. A child finds the
+// folder set and uses it. Open to every user, for the children run as an ordinary user.
+QString cartellaTemporaneaDelProgramma()
+{
+    if (qEnvironmentVariableIsSet("ZEST_TEST_TMP_RADICE"))
+        return {};
+    const QByteArray comune = qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArray("/tmp") : qgetenv("TMPDIR");
+    QByteArray modello = comune + "/zest-test-XXXXXX";
+    if (!::mkdtemp(modello.data()) || ::chmod(modello.constData(), 01777) != 0)
+        return {};
+    qputenv("ZEST_TEST_TMP_COMUNE", comune); // for what test programs share, such as the fresh tables
+    qputenv("ZEST_TEST_TMP_RADICE", modello);
+    qputenv("TMPDIR", modello);
+    return QString::fromLocal8Bit(modello);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    const QString radice = cartellaTemporaneaDelProgramma();
     // A child that needs a real display is given one by its parent.
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsSet("ZEST_TEST_PLATFORM") ? qgetenv("ZEST_TEST_PLATFORM")
                                                                                : QByteArray("offscreen"));
@@ -25,5 +52,8 @@ int main(int argc, char **argv)
     ProcessGlobals::install();
     RiempiLanciatori(); // as the program does at start-up
     db::Database::setOutsideSaveCheck(&ScritturaDiProva);
-    return RUN_ALL_TESTS();
+    const int esito = RUN_ALL_TESTS();
+    if (!radice.isEmpty())
+        QDir(radice).removeRecursively();
+    return esito;
 }
