@@ -424,11 +424,14 @@ void TFArchivioBrowser::FormShow()
     if (g1->table() != &TTable)
         g1->setDataSource(&TTable); // the table could not be opened: the grid shows it empty
     // Once the list is on the display.
-    if (!m.righeLettePrima.isEmpty())
+    if (!m.righeLettePrima.isEmpty() || !m.tabelleLettePrima.empty())
         QTimer::singleShot(0, this, [this] {
-            if (isVisible() && FDB)
+            if (isVisible() && FDB) {
                 for (const QString &t : m_membro.righeLettePrima)
                     db::readAhead(FDB->Database, t, {QStringLiteral("NUMREG")});
+                for (const auto &[t, ordini] : m_membro.tabelleLettePrima)
+                    db::readAhead(FDB->Database, t, ordini);
+            }
         });
 }
 
