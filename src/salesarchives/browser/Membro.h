@@ -75,8 +75,8 @@ struct MembroArchivio {
     // The line tables its editor opens a stored document on, read ahead (with their order by
     // registration number) while the owner looks for the document in the list.
     QStringList righeLettePrima;
-    // Other tables read ahead meanwhile, each with the orders named: those its first button writes
-    // a new document into (an order confirmation made an invoice).
+    // Tables read ahead once the list has been painted, each with the orders named: those its
+    // first button reads and writes a new document into (an order confirmation made an invoice).
     std::vector<std::pair<QString, QStringList>> tabelleLettePrima;
     RegolaElimina elimina;
 

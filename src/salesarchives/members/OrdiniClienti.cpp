@@ -68,8 +68,8 @@ MembroArchivio MembroOrdiniClienti()
     // While the owner looks for the order: its lines, and the invoice's tables "Fattura" writes
     // into and its editor opens on (the conversion takes them unless another program wrote them
     // since).
-    m.righeLettePrima = {QStringLiteral("ARCART_L")};
     m.tabelleLettePrima = {
+        {QStringLiteral("ARCART_L"), {QStringLiteral("NUMREG")}},
         {TestataDestinazione(Destinazione::Fattura), {QStringLiteral("NUMREG"), QStringLiteral("NUMANNO")}},
         {RigheDestinazione(Destinazione::Fattura), {QStringLiteral("NUMREG")}}};
 
