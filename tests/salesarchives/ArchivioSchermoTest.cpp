@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -454,4 +455,60 @@ TEST_F(ArchivioSchermo, TheCustomerBoxTakesItsNamesAtOnce)
     EXPECT_LE(inserimenti, 2);
     EXPECT_EQ(clienti->currentData().toLongLong(), 2);
     EXPECT_EQ(clienti->currentText(), QStringLiteral("BETA SNC"));
+}
+
+// Shown again after "Uscita", the customer box is not filled again while CLIENTI is as it was; it
+// follows what another program changed meanwhile (a name changed, a customer added), with the
+// customer chosen still chosen.
+TEST_F(ArchivioSchermo, TheCustomerBoxFollowsWhatChangedWhileTheArchiveWasClosed)
+{
+    const QString clienti = dir.dati() + QStringLiteral("/CLIENTI.DBF");
+    const auto attese = [&] {
+        QStringList v;
+        for (const QJsonValue &r : leggi(QStringLiteral("CLIENTI")))
+            v << r.toObject()[QStringLiteral("NOME")].toString() + QLatin1Char('=') +
+                     QString::number(r.toObject()[QStringLiteral("CODICE")].toDouble());
+        v.sort();
+        return v;
+    };
+    apri(MembroFatture());
+    QComboBox *box = archivio->CCliente;
+    const auto voci = [&] {
+        QStringList v;
+        for (int i = 1; i < box->count(); ++i)
+            v << box->itemText(i) + QLatin1Char('=') + QString::number(box->itemData(i).toLongLong());
+        v.sort();
+        return v;
+    };
+    box->setCurrentIndex(box->findData(qint64(2)));
+    QCoreApplication::processEvents();
+    int inserimenti = 0;
+    QObject::connect(box->model(), &QAbstractItemModel::rowsInserted, archivio, [&] { ++inserimenti; });
+    const struct {
+        const char *caso;
+        std::function<void()> cambia;
+        bool riempita;
+    } casi[] = {
+        {"nothing changed", [] {}, false},
+        {"another program renames BETA SNC",
+         [&] { altro::scriviCelle(clienti, 1, {QStringLiteral("NOME=BETA E FIGLI SNC")}); }, true},
+        {"another program adds a customer",
+         [&] { altro::aggiungiRiga(clienti, 0, {QStringLiteral("NOME=ZETA NUOVA"), QStringLiteral("CODICE=40")}); },
+         true},
+        {"nothing changed again", [] {}, false},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        archivio->BUscitaClick();
+        QCoreApplication::processEvents();
+        c.cambia();
+        inserimenti = 0;
+        archivio->show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(voci(), attese());
+        EXPECT_EQ(inserimenti > 0, c.riempita) << inserimenti;
+        EXPECT_EQ(box->currentData().toLongLong(), 2);
+        EXPECT_TRUE(archivio->bclear->isEnabled());
+    }
 }

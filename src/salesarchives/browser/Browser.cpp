@@ -3,6 +3,7 @@
 #include "salesarchives/browser/SceltaPeriodo.h"
 
 #include "db/ReadAhead.h"
+#include "db/Reader.h"
 #include "foundation/printing/Stampa.h"
 #include "foundation/shared/Esporta.h"
 #include "foundation/shared/FormParts.h"
@@ -368,6 +369,16 @@ void TFArchivioBrowser::riempiClienti()
 {
     if (!CCliente)
         return;
+    // The same customers as at the last filling (the table looked at as a read does): the box
+    // holds them already, and the one chosen stays.
+    TClienti.lookAtFile();
+    const db::Reader::Stamp ora = db::Reader::stampOf(TClienti);
+    if (CCliente->count() > 0 && ora == m_clientiRiempiti) {
+        db::Reader::noteAllRead(TClienti);
+        bclear->setEnabled(CCliente->currentIndex() > 0);
+        return;
+    }
+    m_clientiRiempiti = {};
     const qint64 scelto = CCliente->currentIndex() > 0 ? CCliente->currentData().toLongLong() : -1;
     CCliente->clear();
     CCliente->addItem(QString(), -1);
@@ -395,6 +406,8 @@ void TFArchivioBrowser::riempiClienti()
     const int i = scelto >= 0 ? CCliente->findData(scelto) : 0;
     CCliente->setCurrentIndex(i < 0 ? 0 : i);
     bclear->setEnabled(CCliente->currentIndex() > 0);
+    if (db::Reader::stampOf(TClienti) == ora)
+        m_clientiRiempiti = ora;
 }
 
 void TFArchivioBrowser::FormShow()

@@ -5,6 +5,7 @@
 // open, delete, list and export them. Shown inside the main window's work panel. Every sales
 // archive is this one screen with its own MembroArchivio.
 
+#include "db/Reader.h"
 #include "db/Table.h"
 #include "foundation/printing/Simprep.h"
 #include "salesarchives/browser/Membro.h"
@@ -82,6 +83,7 @@ class TFArchivioBrowser : public QWidget {
   private:
     QString domandaElimina();
     void riempiClienti();
+    db::Reader::Stamp m_clientiRiempiti; // CLIENTI as the customer box was last filled from it
     QLabel *pannelloDi(const ColonnaArchivio &c) const; // the total under a column
     bool pannelloInUso(const QLabel *p) const;
     void posaPannelli();
