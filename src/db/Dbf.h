@@ -7,6 +7,7 @@
 #include "DbError.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 
@@ -54,6 +55,17 @@ QString text(const char *record, const FieldDef &f);   // C: trailing blanks cut
 double number(const char *record, const FieldDef &f);  // N/F: blank or unreadable reads 0
 bool logical(const char *record, const FieldDef &f);   // T/t/Y/y true; blank or other false
 QDate date(const char *record, const FieldDef &f);     // D: "yyyymmdd"; blank gives a null date
+// The cell's bytes in `record`: a C column's without its trailing blanks (or zeros), in the code
+// page, one byte a character (what text() decodes); other kinds as stored.
+inline QByteArrayView bytes(const char *record, const FieldDef &f)
+{
+    const char *p = record + f.offset;
+    int end = f.width;
+    if (f.type == FieldType::Character)
+        while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0'))
+            --end;
+    return {p, end};
+}
 uint32_t blockNumber(const char *record, const FieldDef &f); // M/B: 0 when none or not a block number
 
 void setBlank(char *record, const FieldDef &f);

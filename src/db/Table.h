@@ -191,16 +191,7 @@ public:
     }
     // A C column's bytes without their trailing blanks, in the table's code page (Windows-1252,
     // one byte a character): what Field::asString decodes. Other kinds: their bytes as stored.
-    QByteArrayView bytes(const Field &column) const
-    {
-        const FieldDef &f = m_defs[column.index()];
-        const char *p = m_bytes + f.offset;
-        int end = f.width;
-        if (f.type == FieldType::Character)
-            while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0'))
-                --end;
-        return {p, end};
-    }
+    QByteArrayView bytes(const Field &column) const { return cell::bytes(m_bytes, m_defs[column.index()]); }
     // As Field::asString.
     QString text(const Field &column) const;
 

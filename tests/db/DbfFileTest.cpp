@@ -513,6 +513,69 @@ TEST(DbfNumbers, ReadFromTheRowAsFromTheCellAlone)
     EXPECT_GT(plain, 50000); // the usual cells were met often
 }
 
+// A cell's bytes read from its row: a text without its trailing blanks or zeros, every other byte
+// kept (leading and inner blanks, the code page's one-byte characters), a number cell as stored,
+// the last column of the row without reading past it. The texts are what python3-dbfread decodes
+// (encoded back in the code page), the number cell what it reads raw.
+TEST(DbfCellBytes, ATextWithoutItsPaddingAnyOtherCellAsStored)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("CELLE.DBF"));
+    DbfFile::create(path, {col("CODICE", FieldType::Character, 6), col("PREZZO", FieldType::Numeric, 8, 2),
+                           col("NOTE", FieldType::Character, 5)});
+    const struct {
+        const char *caso;
+        std::string codice, prezzo, note;       // the cells as stored
+        std::string codiceLetto, noteLetto;     // the texts' bytes
+    } casi[] = {
+        {"blanks after", std::string("AB    "), "   12.50", std::string("XY   "), "AB", "XY"},
+        {"zeros after", std::string("AB\0 \0\0", 6), "   -1.00", std::string("X\0\0\0\0", 5), "AB", "X"},
+        {"blanks before and inside", " A B  ", "    0.00", " Y Z ", " A B", " Y Z"},
+        {"code page", "\x80\xE8 \xE0  ", "99999.99", "\xA0\x9C   ", "\x80\xE8 \xE0", "\xA0\x9C"},
+        {"full width", "ABCDEF", "12345.67", "VWXYZ", "ABCDEF", "VWXYZ"},
+        {"blank", "      ", "        ", "     ", "", ""},
+    };
+    {
+        auto t = DbfFile::open(path, false);
+        for (const auto &c : casi) {
+            const std::string riga = " " + c.codice + c.prezzo + c.note;
+            ASSERT_EQ(int(riga.size()), t->recordLength());
+            t->appendRecord(riga.data());
+        }
+    }
+    const auto r = peers::python("import sys, json\n"
+                                 "from dbfread import DBF\n"
+                                 "testi = [[d['CODICE'].encode('cp1252').hex(), d['NOTE'].encode('cp1252').hex()]\n"
+                                 "         for d in DBF(sys.argv[1], encoding='cp1252')]\n"
+                                 "grezzi = [d['PREZZO'].hex() for d in DBF(sys.argv[1], raw=True)]\n"
+                                 "print(json.dumps([testi, grezzi]))\n",
+                                 {path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray letti = QJsonDocument::fromJson(r.out).array();
+    const auto t = DbfFile::open(path, true);
+    const std::vector<FieldDef> &f = t->fields();
+    ASSERT_EQ(t->recordCount(), std::size(casi));
+    for (uint32_t i = 0; i < t->recordCount(); ++i) {
+        const auto &c = casi[i];
+        SCOPED_TRACE(c.caso);
+        // The row alone in a buffer of its own length: a read past its end is caught.
+        const std::vector<char> riga(t->record(i), t->record(i) + t->recordLength());
+        const auto hex = [](QByteArrayView b) { return QString::fromLatin1(b.toByteArray().toHex()); };
+        const QByteArrayView codice = cell::bytes(riga.data(), f[0]), prezzo = cell::bytes(riga.data(), f[1]),
+                             note = cell::bytes(riga.data(), f[2]);
+        EXPECT_EQ(codice, QByteArrayView(c.codiceLetto.data(), qsizetype(c.codiceLetto.size())));
+        EXPECT_EQ(prezzo, QByteArrayView(c.prezzo.data(), qsizetype(c.prezzo.size())));
+        EXPECT_EQ(note, QByteArrayView(c.noteLetto.data(), qsizetype(c.noteLetto.size())));
+        EXPECT_EQ(codice.data(), riga.data() + 1); // a view into the row, nothing copied
+        const QJsonArray testi = letti[0].toArray()[qsizetype(i)].toArray();
+        EXPECT_EQ(hex(codice), testi[0].toString());
+        EXPECT_EQ(hex(note), testi[1].toString());
+        EXPECT_EQ(hex(prezzo), letti[1].toArray()[qsizetype(i)].toString());
+        EXPECT_EQ(cell::text(riga.data(), f[0]), fromCodepage(codice.data(), int(codice.size())));
+    }
+}
+
 TEST(DbfBadInput, DamagedFilesGiveAClearErrorNamingTheFile)
 {
     struct Case {

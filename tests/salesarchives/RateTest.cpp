@@ -5,6 +5,7 @@
 #include "../platform/PdfColumns.h"
 #include "AltroProgramma.h"
 #include "ArchiviFixture.h"
+#include "FileBytes.h"
 #include "db/Dbf.h"
 #include "foundation/shared/Giacenze.h"
 #include "foundation/shared/Routines.h"
@@ -132,25 +133,32 @@ class Rate : public ArchiviFixture {
         }
         return out;
     }
+    // Read from the headers of either layout: flags as L or as numbers, due dates as D or as
+    // "dd/mm/yyyy" texts, amounts and invoice numbers as N or as texts, notes as texts or memos.
     std::multiset<Riga> attese(bool cliente)
     {
         const auto r = peers::python(
             "import sys,json\n"
             "from dbfread import DBF\n"
             "cli = sys.argv[2] == '1'\n"
+            "def num(v): return float(v) if isinstance(v, str) and v.strip() else (v or 0)\n"
+            "def giorno(v):\n"
+            "    if not isinstance(v, str): return None if v is None else v.strftime('%Y%m%d')\n"
+            "    g = v.strip().split('/')\n"
+            "    return g[2] + g[1] + g[0] if len(g) == 3 else None\n"
             "out = []\n"
             "for d in DBF(sys.argv[1], encoding='cp1252'):\n"
             "    if d['ISACCONTI']: continue\n"
             "    neg = d['TIPO'] in ('N', 'R')\n"
             "    n = 1 + sum(1 for k in (2, 3, 4) if d['LRATA%d' % k])\n"
-            "    num = ('%d' % d['NUMFAT'] + (d['SUFFISSO'] or '')) if cli else d['NUMERO']\n"
+            "    num_ = ('%d' % num(d['NUMFAT']) + (d['SUFFISSO'] or '')) if cli else d['NUMERO']\n"
             "    for k in (1, 2, 3, 4):\n"
-            "        if not d['LRATA%d' % k] or d['DRATA%d' % k] is None: continue\n"
-            "        imp = d['PRATA%d' % k] or 0\n"
+            "        if not d['LRATA%d' % k] or giorno(d['DRATA%d' % k]) is None: continue\n"
+            "        imp = num(d['PRATA%d' % k])\n"
             "        nota = ('Nota di Accredito' if cli else 'Reso Merce') if neg else (d['NRATA%d' % k] or "
             "'')\n"
-            "        out.append([d['CLIENTE' if cli else 'FORNITORE'], '%d/%d' % (k, n), num,\n"
-            "                    d['DRATA%d' % k].strftime('%Y%m%d'), -imp if neg else imp,\n"
+            "        out.append([d['CLIENTE' if cli else 'FORNITORE'], '%d/%d' % (k, n), num_,\n"
+            "                    giorno(d['DRATA%d' % k]), -imp if neg else imp,\n"
             "                    bool(d['SRATA%d' % k]), nota, int(d['NUMCLI' if cli else 'NUMFOR'])])\n"
             "print(json.dumps(out))\n",
             {dir.dati() + (cliente ? QStringLiteral("/VENDITE.DBF") : QStringLiteral("/ACQUISTI.DBF")),
@@ -347,6 +355,100 @@ TEST_F(Rate, AListWhoseNotesAreMemosHoldsEveryNote)
     }
     EXPECT_TRUE(BuildRate(FDB->Database, true).isEmpty());
     EXPECT_EQ(costruite(), attese(true));
+}
+
+// The invoices of an older layout (flags kept as numbers, due dates, amounts, invoice numbers and
+// agents as texts, notes as memos) are read through the cursor, not from their rows' bytes: the
+// list's table holds byte for byte what the usual layout gave, the same instalments are reported,
+// and the rows are what python3-dbfread reads in the invoices of that layout.
+TEST_F(Rate, InvoicesOfAnOlderLayoutGiveTheSameList)
+{
+    doc("VENDITE", 7, 15, QStringLiteral("/B"), "F", 1, "ALFA SRL", 10, {{true, 10, {}, false, {}}}, false, 7);
+    doc("ACQUISTI", 22, 3, {}, "F", 5, "FORNITORE UNO", 20, {{true, 20, {}, false, {}}}, false, 0,
+        QStringLiteral("FT-78"));
+    const auto righe3 = [&] {
+        const QByteArray b = readAll(dir.dati() + QStringLiteral("/TABLE3.DBF"));
+        const int inizio = uchar(b[8]) | uchar(b[9]) << 8;
+        return b.mid(inizio);
+    };
+    // The table rewritten in the older layout, each cell given its value through its Field.
+    const auto piuVecchio = [&](const QString &tabella) {
+        std::vector<std::vector<QVariant>> valori;
+        std::vector<db::FieldDef> colonne;
+        {
+            db::Table t(&FDB->Database, tabella);
+            t.open();
+            colonne = t.file().fields();
+            for (t.first(); !t.eof(); t.next()) {
+                valori.emplace_back();
+                for (size_t c = 0; c < colonne.size(); ++c) {
+                    const db::Field f = t.field(int(c));
+                    switch (colonne[c].type) {
+                    case db::FieldType::Logical: valori.back().push_back(f.asBoolean()); break;
+                    case db::FieldType::Date: valori.back().push_back(f.asDate()); break;
+                    case db::FieldType::Numeric:
+                    case db::FieldType::Float:
+                        valori.back().push_back(f.isNull() ? QVariant() : QVariant(f.asFloat()));
+                        break;
+                    default: valori.back().push_back(f.asString());
+                    }
+                }
+            }
+        }
+        for (db::FieldDef &f : colonne) {
+            const QString n = f.name;
+            if (n == QLatin1String("ISACCONTI") || n.startsWith(QLatin1String("LRATA")) ||
+                n.startsWith(QLatin1String("SRATA")))
+                f = {n, db::FieldType::Numeric, 1, 0};
+            else if (n.startsWith(QLatin1String("DRATA")))
+                f = {n, db::FieldType::Character, 10, 0};
+            else if (n.startsWith(QLatin1String("PRATA")) || n == QLatin1String("NUMFAT") ||
+                     n == QLatin1String("NUMAGE"))
+                f = {n, db::FieldType::Character, 14, 0};
+            else if (n.startsWith(QLatin1String("NRATA")))
+                f = {n, db::FieldType::Memo, 10, 0};
+        }
+        for (const QString &f : QDir(dir.dati()).entryList({tabella + QStringLiteral(".*")}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(dir.dati() + QLatin1Char('/') + f));
+        db::DbfFile::create(dir.dati() + QLatin1Char('/') + tabella + QStringLiteral(".DBF"), colonne);
+        db::Table t(&FDB->Database, tabella);
+        t.open();
+        for (const std::vector<QVariant> &riga : valori) {
+            t.append();
+            for (size_t c = 0; c < riga.size(); ++c) {
+                db::Field f = t.field(int(c));
+                if (riga[c].typeId() == QMetaType::Bool)
+                    f.setBoolean(riga[c].toBool());
+                else if (riga[c].typeId() == QMetaType::QDate && riga[c].toDate().isValid())
+                    f.setDate(riga[c].toDate());
+                else if (riga[c].typeId() == QMetaType::Double)
+                    f.setFloat(riga[c].toDouble());
+                else if (riga[c].typeId() == QMetaType::QString)
+                    f.setString(riga[c].toString());
+            }
+            t.post();
+        }
+    };
+    for (const bool cliente : {true, false}) {
+        SCOPED_TRACE(cliente);
+        const QString tabella = cliente ? QStringLiteral("VENDITE") : QStringLiteral("ACQUISTI");
+        const QStringList errori = BuildRate(FDB->Database, cliente);
+        EXPECT_EQ(errori, QStringList{cliente ? QStringLiteral("Errore Data Rata N°1\r in Fattura N°15/B")
+                                              : QStringLiteral("Errore Data Rata N°1\r in Fattura N°FT-78")});
+        const QByteArray usuale = righe3();
+        const auto attesoUsuale = attese(cliente);
+        EXPECT_EQ(costruite(), attesoUsuale);
+        piuVecchio(tabella);
+        {
+            const auto file = db::DbfFile::open(dir.dati() + QLatin1Char('/') + tabella + QStringLiteral(".DBF"), true);
+            ASSERT_EQ(file->fields()[size_t(file->fieldIndex(QStringLiteral("DRATA1")))].type,
+                      db::FieldType::Character);
+        }
+        EXPECT_EQ(BuildRate(FDB->Database, cliente), errori);
+        EXPECT_EQ(righe3(), usuale);
+        EXPECT_EQ(attese(cliente), attesoUsuale); // python reads the older layout as the same headers
+        EXPECT_EQ(costruite(), attesoUsuale);
+    }
 }
 
 // The supplier list written over a longer customer list: the rows it reuses keep nothing of the

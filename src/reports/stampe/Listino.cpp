@@ -262,16 +262,6 @@ QString Testo(db::Table &t, const char *colonna)
 
 namespace {
 
-// The bytes of a character column as its text shows them: without the trailing blanks.
-QByteArrayView Bytes(const char *record, const db::FieldDef &f)
-{
-    const char *b = record + f.offset;
-    int n = f.width;
-    while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\0'))
-        --n;
-    return {b, n};
-}
-
 // Every column's type from the texts of every article of the list. A text stored as it is printed
 // is sized from its bytes, without moving the cursor; a column whose stored width cannot
 // overflow it, whatever its characters, is not looked at; the prices are read by bookmark.
@@ -348,7 +338,7 @@ void MisuraColonne(plat::ListPage &p, PercorsoArticoli &articoli, const SceltaAr
     for (const db::Bookmark b : articoli.righe()) {
         const char *record = file.record(uint32_t(b));
         for (size_t i = 0; i < testi.size(); ++i) {
-            const QByteArrayView testo = Bytes(record, testi[i].f);
+            const QByteArrayView testo = db::cell::bytes(record, testi[i].f);
             if (testo.size() > corti[i])
                 p.fitted(size_t(testi[i].colonna))->fit(c, std::span(&testo, 1));
         }

@@ -66,27 +66,17 @@ std::optional<ListaFatta> s_fatta;
 
 namespace {
 
-// A C column's bytes without their trailing blanks, as the cursor's reads give them.
-QByteArrayView testoCella(const char *riga, const db::FieldDef &f)
-{
-    const char *p = riga + f.offset;
-    int fine = f.width;
-    while (fine > 0 && (p[fine - 1] == ' ' || p[fine - 1] == '\0'))
-        --fine;
-    return {p, fine};
-}
-
 bool veroCella(const char *riga, const db::FieldDef &f)
 {
     const char c = riga[f.offset];
     return c == 'T' || c == 't' || c == 'Y' || c == 'y';
 }
 
-// A code kept as text read as a whole number straight from its bytes: blanks around a sign and
-// 1 to 18 characters of digits, as LeggiIntero reads the text; false for anything else.
-bool codiceIntero(const char *riga, const db::FieldDef &f, qint64 &valore)
+// A code kept as text read as a whole number straight from its bytes (trailing blanks cut): blanks
+// around a sign and 1 to 18 characters of digits, as LeggiIntero reads the text; false for
+// anything else.
+bool codiceIntero(QByteArrayView b, qint64 &valore)
 {
-    QByteArrayView b = testoCella(riga, f);
     while (!b.isEmpty() && b.front() == ' ')
         b = b.sliced(1);
     if (b.isEmpty() || b.size() > 18)
@@ -105,16 +95,87 @@ bool codiceIntero(const char *riga, const db::FieldDef &f, qint64 &valore)
     return true;
 }
 
-// The columns of the documents a row of the list is made of, where each has the usual kind (flags
-// L, due dates D, amounts and codes N, texts C): then a document's row can be read from its bytes
-// on any thread, as the cursor's reads would give it.
-struct ColonneDocumento {
-    const db::FieldDef *acconti, *tipo, *nome, *codice, *numReg, *dataFat, *agente, *numFat, *suffisso,
-        *numero;
-    std::array<const db::FieldDef *, 4> lrata, drata, prata, srata, nrata;
+// Bytes the code page and Latin-1 read as the same characters (all but 0x80-0x9F): copied as
+// they are, they give what reading them as text and writing the text back gives.
+bool latin1(QByteArrayView b)
+{
+    for (const char c : b)
+        if (static_cast<unsigned char>(c) - 0x80u < 0x20u)
+            return false;
+    return true;
+}
+
+// The columns of the documents a row of the list is made of, each a `C`: its layout, to read it
+// from a row's bytes, or its Field, to read it through the cursor.
+template <class C> struct ColonneDocumento {
+    C acconti, tipo, nome, codice, numReg, dataFat, agente, numFat, suffisso, numero;
+    std::array<C, 4> lrata, drata, prata, srata, nrata;
 };
 
-std::optional<ColonneDocumento> colonneUsuali(const db::Table &doc, bool IsCliente)
+// A due date as the list keeps it: the day, and its key "yyyymmdd" ("10000000" when there is
+// no valid day).
+struct Scadenza {
+    QDate giorno;
+    std::array<char, 8> chiave;
+    bool manca() const { return std::memcmp(chiave.data(), "10000000", 8) == 0; }
+};
+
+// A document's row read from its bytes, on any thread, where each column has the usual kind
+// (flags L, due dates D of 8, amounts and codes N, texts C): each read gives what the Field of
+// the column gives.
+struct RigaInByte {
+    const char *p;
+    QChar punto; // the locale's, as a number column reads as text
+
+    bool logico(const db::FieldDef *f) const { return veroCella(p, *f); }
+    // A C column's bytes, trailing blanks cut; none for another kind.
+    std::optional<QByteArrayView> byte(const db::FieldDef *f) const
+    {
+        if (f->type != db::FieldType::Character)
+            return std::nullopt;
+        return db::cell::bytes(p, *f);
+    }
+    QString testo(const db::FieldDef *f) const
+    {
+        if (f->type == db::FieldType::Character)
+            return db::cell::text(p, *f);
+        return db::cell::isBlank(p, *f) ? QString() : db::numtext::shortest(numero(f), punto);
+    }
+    double numero(const db::FieldDef *f) const { return db::numtext::parseCell(p, f->offset, f->width); }
+    Scadenza scadenza(const db::FieldDef *f) const
+    {
+        Scadenza s{db::cell::date(p, *f), {}};
+        std::memcpy(s.chiave.data(), s.giorno.isValid() ? p + f->offset : "10000000", 8);
+        return s;
+    }
+};
+
+// A document's row read through the cursor on it, for columns of any kind.
+struct RigaDelCursore {
+    db::CurrentRow r;
+
+    bool logico(const db::Field &f) const { return f.asBoolean(); }
+    std::optional<QByteArrayView> byte(const db::Field &f) const
+    {
+        if (f.type() != db::FieldType::Character)
+            return std::nullopt;
+        return r.bytes(f);
+    }
+    QString testo(const db::Field &f) const { return r.text(f); }
+    double numero(const db::Field &f) const { return r.number(f); }
+    // A date column's day is its own key; a date kept as text (an older layout) is read as the
+    // other dates typed by hand.
+    Scadenza scadenza(const db::Field &f) const
+    {
+        Scadenza s{f.asDate(), {}};
+        const QByteArray chiave =
+            (f.type() == db::FieldType::Date ? chiaveScadenza(s.giorno) : DataToMyData(f.asString())).toLatin1();
+        std::memcpy(s.chiave.data(), chiave.constData(), std::min<size_t>(8, size_t(chiave.size())));
+        return s;
+    }
+};
+
+std::optional<ColonneDocumento<const db::FieldDef *>> colonneUsuali(const db::Table &doc, bool IsCliente)
 {
     using db::FieldType;
     const std::vector<db::FieldDef> &c = doc.file().fields();
@@ -128,7 +189,7 @@ std::optional<ColonneDocumento> colonneUsuali(const db::Table &doc, bool IsClien
             return nullptr;
         return &f;
     };
-    ColonneDocumento k{};
+    ColonneDocumento<const db::FieldDef *> k{};
     k.acconti = di(QStringLiteral("ISACCONTI"), FieldType::Logical);
     k.tipo = di(QStringLiteral("TIPO"), FieldType::Character);
     k.nome = di(IsCliente ? QStringLiteral("CLIENTE") : QStringLiteral("FORNITORE"), FieldType::Character);
@@ -163,10 +224,12 @@ std::optional<ColonneDocumento> colonneUsuali(const db::Table &doc, bool IsClien
     return k;
 }
 
-// What the documents of one stretch give: the list's rows side by side, and the message of each
-// instalment left out, in the documents' order.
+// What the documents of one stretch give: the list's rows side by side, the texts of the list's
+// memo columns of each row (none in the list's own layout), and the message of each instalment
+// left out, in the documents' order.
 struct Tratto {
     std::vector<char> righe;
+    std::vector<QString> memo;
     QStringList errori;
 };
 
@@ -176,164 +239,198 @@ struct ColonneRate {
         *pag, *note;
 };
 
-// The list's rows of every live document of `file`, made as the walk of the cursor makes them
-// (C, N, L and D cells of the list; a due date D of 8), by a few threads over stretches of
-// documents; the stretches come back in the file's order. The first error of any thread stops the
-// others and is thrown here.
-std::vector<Tratto> leggiInParallelo(const db::DbfFile &file, const ColonneDocumento &k, bool IsCliente,
-                                     const ColonneRate &r, size_t lunghezza, const QString &nomeTabella,
-                                     const QByteArray &notaNegativa)
+// The list's rows of one document after another, each row made in a buffer of its own, column by
+// column as the cursor's setters make it (what the instalments of one document share once for the
+// document). A memo column of the list has no place in the row's bytes: its text is kept beside
+// the row. One maker a thread.
+class FaiRighe {
+public:
+    FaiRighe(const std::vector<db::FieldDef> &colonne, size_t lunghezza, const ColonneRate &r,
+             const QString &nomeTabella, bool IsCliente)
+        : m_colonne(colonne), m_r(r), m_nomeTabella(nomeTabella), m_cliente(IsCliente),
+          m_notaNegativa(IsCliente ? QByteArrayLiteral("Nota di Accredito") : QByteArrayLiteral("Reso Merce")),
+          m_rDataD(r.rData->type == db::FieldType::Date && r.rData->width == 8)
+    {
+        for (const db::FieldDef &f : colonne)
+            if (f.isBlob())
+                m_memo.emplace_back();
+        m_riga.assign(lunghezza, ' '); // blank, as a new row is
+    }
+    size_t lunghezza() const { return m_riga.size(); }
+    size_t memoPerRiga() const { return m_memo.size(); }
+
+    // The rows of the document `d` reads (`k` its columns), added to `out`.
+    template <class Riga, class C> void documento(const Riga &d, const ColonneDocumento<C> &k, Tratto &out)
+    {
+        if (d.logico(k.acconti))
+            return;
+        bool negativo;
+        if (const std::optional<QByteArrayView> b = d.byte(k.tipo)) {
+            negativo = *b == QByteArrayView("N") || *b == QByteArrayView("R");
+        } else {
+            const QString t = d.testo(k.tipo);
+            negativo = t == QLatin1String("N") || t == QLatin1String("R");
+        }
+        bool attive[4];
+        int n = 1;
+        for (int j = 0; j < 4; ++j) {
+            attive[j] = d.logico(k.lrata[size_t(j)]);
+            if (j > 0 && attive[j])
+                ++n;
+        }
+        // The document's number: its bytes when the number is whole and its suffix is of bytes the
+        // code page and Latin-1 share, as a text otherwise.
+        QString numeroDoc;
+        char numeroBytes[64];
+        int numeroLungo = -1; // -1: not made yet; -2: a text
+        const auto faiNumero = [&] {
+            if (numeroLungo != -1)
+                return;
+            numeroLungo = -2;
+            std::optional<QByteArrayView> coda;
+            int lungo = 0;
+            if (m_cliente) {
+                const double v = d.numero(k.numFat);
+                if (!(std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e18))
+                    return;
+                lungo = int(std::to_chars(numeroBytes, numeroBytes + 24, static_cast<long long>(v)).ptr -
+                            numeroBytes);
+                coda = d.byte(k.suffisso);
+            } else {
+                coda = d.byte(k.numero);
+            }
+            if (!coda || size_t(lungo) + size_t(coda->size()) > sizeof numeroBytes || !latin1(*coda))
+                return;
+            std::memcpy(numeroBytes + lungo, coda->data(), size_t(coda->size()));
+            numeroLungo = lungo + int(coda->size());
+        };
+        const auto testoNumero = [&] {
+            if (numeroDoc.isNull())
+                numeroDoc = numeroLungo >= 0 ? QString::fromLatin1(numeroBytes, numeroLungo)
+                            : m_cliente      ? TestoNumero(d.numero(k.numFat)) + d.testo(k.suffisso)
+                                             : d.testo(k.numero);
+            return numeroDoc;
+        };
+        bool letto = false;
+        for (int j = 0; j < 4; ++j) {
+            if (!attive[j])
+                continue;
+            faiNumero();
+            const Scadenza scadenza = d.scadenza(k.drata[size_t(j)]);
+            if (scadenza.manca()) {
+                out.errori << QStringLiteral("Errore Data Rata N°%1\r in Fattura N°%2").arg(j + 1).arg(testoNumero());
+                continue;
+            }
+            if (!letto) {
+                letto = true;
+                copia(*m_r.nome, d, k.nome);
+                // The code is a number: stored as one, without reading the text back as a number.
+                qint64 numeroCodice = 0;
+                if (const std::optional<QByteArrayView> b = d.byte(k.codice); b && codiceIntero(*b, numeroCodice)) {
+                    numero(*m_r.ditta, double(numeroCodice));
+                } else {
+                    const QString testoCodice = d.testo(k.codice);
+                    if (LeggiIntero(testoCodice, numeroCodice))
+                        numero(*m_r.ditta, double(numeroCodice));
+                    else
+                        testo(*m_r.ditta, testoCodice);
+                }
+                if (m_cliente)
+                    numero(*m_r.agente, d.numero(k.agente));
+                numero(*m_r.numReg, d.numero(k.numReg));
+                if (numeroLungo >= 0)
+                    ascii(*m_r.numero, QByteArrayView(numeroBytes, std::min(numeroLungo, 10)));
+                else
+                    testo(*m_r.numero, testoNumero().left(10));
+                copia(*m_r.data, d, k.dataFat);
+            }
+            const char numeroRata[3] = {char('1' + j), '/', char('0' + n)};
+            ascii(*m_r.numRata, QByteArrayView(numeroRata, 3));
+            if (m_rDataD)
+                std::memcpy(m_riga.data() + m_r.rData->offset, scadenza.chiave.data(), 8);
+            else
+                db::cell::putDate(m_riga.data(), *m_r.rData, scadenza.giorno, m_nomeTabella);
+            const double importo = d.numero(k.prata[size_t(j)]);
+            numero(*m_r.pData, negativo ? -importo : importo);
+            ascii(*m_r.myData, QByteArrayView(scadenza.chiave.data(), 8));
+            db::cell::putLogical(m_riga.data(), *m_r.pag, d.logico(k.srata[size_t(j)]), m_nomeTabella);
+            if (negativo)
+                ascii(*m_r.note, m_notaNegativa);
+            else
+                copia(*m_r.note, d, k.nrata[size_t(j)]);
+            out.righe.insert(out.righe.end(), m_riga.begin(), m_riga.end());
+            out.memo.insert(out.memo.end(), m_memo.begin(), m_memo.end());
+        }
+    }
+
+private:
+    void testo(const db::FieldDef &f, const QString &v)
+    {
+        if (f.isBlob()) {
+            size_t i = 0; // the memo columns before this one
+            for (const db::FieldDef *c = m_colonne.data(); c != &f; ++c)
+                i += c->isBlob() ? 1 : 0;
+            m_memo[i] = v;
+        } else {
+            db::cell::putString(m_riga.data(), f, v, m_nomeTabella);
+        }
+    }
+    void numero(const db::FieldDef &f, double v) { db::cell::putNumber(m_riga.data(), f, v, m_nomeTabella); }
+    // Plain ASCII into the list.
+    void ascii(const db::FieldDef &f, QByteArrayView b)
+    {
+        if (f.type != db::FieldType::Character) {
+            testo(f, QString::fromLatin1(b));
+            return;
+        }
+        const size_t n = std::min<size_t>(size_t(b.size()), size_t(f.width));
+        std::memcpy(m_riga.data() + f.offset, b.data(), n);
+        std::memset(m_riga.data() + f.offset + n, ' ', size_t(f.width) - n);
+    }
+    // A text of the documents into a column of the list: its bytes, when both columns are texts
+    // and each byte is one the code page and Latin-1 share.
+    template <class Riga, class C> void copia(const db::FieldDef &f, const Riga &d, const C &da)
+    {
+        if (f.type == db::FieldType::Character)
+            if (const std::optional<QByteArrayView> b = d.byte(da); b && latin1(*b)) {
+                ascii(f, *b);
+                return;
+            }
+        testo(f, d.testo(da));
+    }
+
+    const std::vector<db::FieldDef> &m_colonne;
+    const ColonneRate &m_r;
+    const QString &m_nomeTabella;
+    const bool m_cliente;
+    const QByteArray m_notaNegativa;
+    const bool m_rDataD;
+    std::vector<char> m_riga;
+    std::vector<QString> m_memo; // the texts of the memo columns, in the columns' order
+};
+
+// The list's rows of every live document of `file` (the usual layout, `k`), made by a few threads
+// over stretches of documents; the stretches come back in the file's order. The first error of
+// any thread stops the others and is thrown here.
+std::vector<Tratto> leggiInParallelo(const db::DbfFile &file, const ColonneDocumento<const db::FieldDef *> &k,
+                                     const std::vector<db::FieldDef> &colonne, size_t lunghezza,
+                                     const ColonneRate &r, const QString &nomeTabella, bool IsCliente)
 {
     const uint32_t documenti = file.recordCount();
     constexpr uint32_t kPerTratto = 1024;
     const size_t quanti = (size_t(documenti) + kPerTratto - 1) / kPerTratto;
     std::vector<Tratto> tratti(quanti);
-    if (quanti == 0)
-        return tratti;
-    const QChar punto = QLocale().decimalPoint().at(0); // as the code column reads as text
-    const auto tratto = [&](uint32_t da, uint32_t a, Tratto &out) {
-        std::vector<char> riga(lunghezza, ' ');
-        char *const q = riga.data();
-        const auto testo = [&](const db::FieldDef &f, const QString &v) {
-            db::cell::putString(q, f, v, nomeTabella);
-        };
-        const auto ascii = [&](const db::FieldDef &f, QByteArrayView b) {
-            if (f.type != db::FieldType::Character) {
-                testo(f, QString::fromLatin1(b));
-                return;
-            }
-            const size_t n = std::min<size_t>(size_t(b.size()), size_t(f.width));
-            std::memcpy(q + f.offset, b.data(), n);
-            std::memset(q + f.offset + n, ' ', size_t(f.width) - n);
-        };
-        // A text of the documents: its bytes when each is one the code page and Latin-1 share.
-        const auto copia = [&](const db::FieldDef &f, const char *p, const db::FieldDef &da) {
-            if (f.type == db::FieldType::Character) {
-                const QByteArrayView b = testoCella(p, da);
-                bool latin1 = true;
-                for (const char c : b)
-                    latin1 = latin1 && static_cast<unsigned char>(c) - 0x80u >= 0x20u;
-                if (latin1) {
-                    ascii(f, b);
-                    return;
-                }
-            }
-            testo(f, db::cell::text(p, da));
-        };
-        const auto numero = [](const char *p, const db::FieldDef &f) {
-            return db::numtext::parseCell(p, f.offset, f.width);
-        };
-        out.righe.reserve(size_t(a - da) * 2 * lunghezza);
-        for (uint32_t d = da; d < a; ++d) {
-            const char *const p = file.record(d);
-            if (p[0] == '*' || veroCella(p, *k.acconti))
-                continue;
-            const QByteArrayView t = testoCella(p, *k.tipo);
-            const bool negativo = t == QByteArrayView("N") || t == QByteArrayView("R");
-            bool attive[4];
-            int n = 1;
-            for (int j = 0; j < 4; ++j) {
-                attive[j] = veroCella(p, *k.lrata[size_t(j)]);
-                if (j > 0 && attive[j])
-                    ++n;
-            }
-            // The document's number: its bytes when the number is whole and its suffix is of
-            // bytes the code page and Latin-1 share, as a text otherwise.
-            QString numeroDoc;
-            char numeroBytes[64];
-            int numeroLungo = -1; // -1: not made yet; -2: a text
-            const auto faiNumero = [&] {
-                if (numeroLungo != -1)
-                    return;
-                numeroLungo = -2;
-                QByteArrayView coda;
-                int lungo = 0;
-                if (IsCliente) {
-                    const double v = numero(p, *k.numFat);
-                    if (!(std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e18))
-                        return;
-                    lungo = int(std::to_chars(numeroBytes, numeroBytes + 24, static_cast<long long>(v)).ptr -
-                                numeroBytes);
-                    coda = testoCella(p, *k.suffisso);
-                } else {
-                    coda = testoCella(p, *k.numero);
-                }
-                if (size_t(lungo) + size_t(coda.size()) > sizeof numeroBytes)
-                    return;
-                for (const char c : coda)
-                    if (static_cast<unsigned char>(c) - 0x80u < 0x20u)
-                        return;
-                std::memcpy(numeroBytes + lungo, coda.data(), size_t(coda.size()));
-                numeroLungo = lungo + int(coda.size());
-            };
-            const auto testoNumero = [&] {
-                if (numeroDoc.isNull())
-                    numeroDoc = numeroLungo >= 0 ? QString::fromLatin1(numeroBytes, numeroLungo)
-                                : IsCliente
-                                    ? TestoNumero(numero(p, *k.numFat)) + db::cell::text(p, *k.suffisso)
-                                    : db::cell::text(p, *k.numero);
-                return numeroDoc;
-            };
-            bool letto = false;
-            for (int j = 0; j < 4; ++j) {
-                if (!attive[j])
-                    continue;
-                faiNumero();
-                const db::FieldDef &drata = *k.drata[size_t(j)];
-                const QDate scadenza = db::cell::date(p, drata);
-                if (!scadenza.isValid()) {
-                    out.errori << QStringLiteral("Errore Data Rata N°%1\r in Fattura N°%2")
-                                      .arg(j + 1)
-                                      .arg(testoNumero());
-                    continue;
-                }
-                const QByteArrayView chiave(p + drata.offset, 8);
-                if (!letto) {
-                    letto = true;
-                    copia(*r.nome, p, *k.nome);
-                    qint64 numeroCodice = 0;
-                    if (k.codice->type == db::FieldType::Character &&
-                        codiceIntero(p, *k.codice, numeroCodice)) {
-                        db::cell::putNumber(q, *r.ditta, double(numeroCodice), nomeTabella);
-                    } else {
-                        const QString testoCodice =
-                            k.codice->type == db::FieldType::Character ? db::cell::text(p, *k.codice)
-                            : db::cell::isBlank(p, *k.codice)
-                                ? QString()
-                                : db::numtext::shortest(db::cell::number(p, *k.codice), punto);
-                        if (LeggiIntero(testoCodice, numeroCodice))
-                            db::cell::putNumber(q, *r.ditta, double(numeroCodice), nomeTabella);
-                        else
-                            testo(*r.ditta, testoCodice);
-                    }
-                    if (IsCliente)
-                        db::cell::putNumber(q, *r.agente, numero(p, *k.agente), nomeTabella);
-                    db::cell::putNumber(q, *r.numReg, numero(p, *k.numReg), nomeTabella);
-                    if (numeroLungo >= 0)
-                        ascii(*r.numero, QByteArrayView(numeroBytes, std::min(numeroLungo, 10)));
-                    else
-                        testo(*r.numero, testoNumero().left(10));
-                    copia(*r.data, p, *k.dataFat);
-                }
-                const char numeroRata[3] = {char('1' + j), '/', char('0' + n)};
-                ascii(*r.numRata, QByteArrayView(numeroRata, 3));
-                std::memcpy(q + r.rData->offset, chiave.data(), 8);
-                const double importo = numero(p, *k.prata[size_t(j)]);
-                db::cell::putNumber(q, *r.pData, negativo ? -importo : importo, nomeTabella);
-                ascii(*r.myData, chiave);
-                db::cell::putLogical(q, *r.pag, veroCella(p, *k.srata[size_t(j)]), nomeTabella);
-                if (negativo)
-                    ascii(*r.note, notaNegativa);
-                else
-                    copia(*r.note, p, *k.nrata[size_t(j)]);
-                out.righe.insert(out.righe.end(), riga.begin(), riga.end());
-            }
-        }
-    };
+    const QChar punto = QLocale().decimalPoint().at(0);
     InPezzi(quanti, [&] {
-        return [&](size_t i) {
-            const uint32_t da = uint32_t(i) * kPerTratto;
-            tratto(da, std::min(documenti, da + kPerTratto), tratti[i]);
+        return [&, fai = FaiRighe(colonne, lunghezza, r, nomeTabella, IsCliente)](size_t i) mutable {
+            const uint32_t da = uint32_t(i) * kPerTratto, a = std::min(documenti, da + kPerTratto);
+            Tratto &out = tratti[i];
+            out.righe.reserve(size_t(a - da) * 2 * fai.lunghezza());
+            for (uint32_t d = da; d < a; ++d) {
+                const char *const p = file.record(d);
+                if (p[0] != '*')
+                    fai.documento(RigaInByte{p, punto}, k, out);
+            }
         };
     });
     return tratti;
@@ -343,7 +440,6 @@ std::vector<Tratto> leggiInParallelo(const db::DbfFile &file, const ColonneDocum
 
 QStringList BuildRate(db::Database &db, bool IsCliente)
 {
-    QStringList errori;
     db::Table rate(&db, QStringLiteral("TABLE3"));
     rate.open();
     {
@@ -368,241 +464,94 @@ QStringList BuildRate(db::Database &db, bool IsCliente)
     doc.open();
     doc.lookAtFile();
     const db::Reader::Stamp letti = db::Reader::stampOf(doc); // the documents the list is made from
-    // Columns looked up once: the list is rebuilt from tens of thousands of documents.
-    const db::Field acconti = doc.fieldByName("ISACCONTI"), tipo = doc.fieldByName("TIPO"),
-                    nome = doc.fieldByName(IsCliente ? "CLIENTE" : "FORNITORE"),
-                    codice = doc.fieldByName(IsCliente ? "NUMCLI" : "NUMFOR"),
-                    numReg = doc.fieldByName("NUMREG"), dataFat = doc.fieldByName("DATAFAT");
-    const db::Field agente = IsCliente ? doc.fieldByName("NUMAGE") : db::Field();
-    db::Field lrata[4], drata[4], prata[4], srata[4], nrata[4];
-    for (int k = 1; k <= 4; ++k) {
-        lrata[k - 1] = doc.fieldByName(colonna("LRATA", k));
-        drata[k - 1] = doc.fieldByName(colonna("DRATA", k));
-        prata[k - 1] = doc.fieldByName(colonna("PRATA", k));
-        srata[k - 1] = doc.fieldByName(colonna("SRATA", k));
-        nrata[k - 1] = doc.fieldByName(colonna("NRATA", k));
-    }
-    // Each row is made in a buffer of its own, column by column as the cursor's setters make it
-    // (what the instalments of one document share once for the document), and goes to the table
-    // whole. A memo column (none in the list's own layout) is set through its Field.
     const std::vector<db::FieldDef> colonne = rate.file().fields();
     const size_t lunghezza = size_t(rate.file().recordLength());
     const QString nomeTabella = rate.tableName();
-    const auto colonnaDi = [&](const char *n) -> const db::FieldDef & {
-        return colonne[size_t(rate.fieldByName(n).index())];
-    };
-    const db::FieldDef &rNome = colonnaDi("NOMEDITTA"), &rDitta = colonnaDi("NUMDITTA"),
-                       &rAgente = colonnaDi("NUMAGE"), &rNumReg = colonnaDi("NUMREG"),
-                       &rNumero = colonnaDi("NUMERO"), &rData = colonnaDi("DATA"),
-                       &rNumRata = colonnaDi("NUMRATA"), &rRData = colonnaDi("RDATA"),
-                       &rPData = colonnaDi("PDATA"), &rMyData = colonnaDi("MYDATA"), &rPag = colonnaDi("PAG"),
-                       &rNote = colonnaDi("NOTE");
-    std::vector<char> riga(lunghezza, ' ');    // blank, as a new row is
-    std::vector<QString> memo(colonne.size()); // the texts of memo columns, by column
-    bool conMemo = false;
-    for (const db::FieldDef &f : colonne)
-        conMemo = conMemo || f.isBlob();
-    const auto testo = [&](const db::FieldDef &f, const QString &v) {
-        if (f.isBlob())
-            memo[size_t(&f - colonne.data())] = v;
-        else
-            db::cell::putString(riga.data(), f, v, nomeTabella);
-    };
-    // When the table holds as many rows as before or more (the list opened again), each row is
-    // written over the row in its place: a row that comes out the same costs no write at all, and
-    // the save flushes only what changed. Fewer rows than before: the table is emptied and
-    // written again.
-    uint32_t esistenti = rate.file().deletedCount() == 0 ? rate.file().recordCount() : 0;
-    if (esistenti == 0 && rate.file().recordCount() > 0)
-        rate.emptyTable();
-    uint32_t scritte = 0;
-    const auto scrivi = [&] {
-        if (scritte < esistenti && !conMemo &&
-            std::memcmp(rate.file().record(scritte), riga.data(), lunghezza) == 0) {
-            ++scritte;
-            return;
-        }
-        if (scritte < esistenti) {
-            rate.gotoBookmark(db::Bookmark(scritte));
-            rate.edit();
-        } else {
-            rate.append();
-        }
-        rate.setRowBytes(riga.data());
-        if (conMemo)
-            for (size_t c = 0; c < colonne.size(); ++c)
-                if (colonne[c].isBlob())
-                    rate.field(int(c)).setString(memo[c]);
-        rate.post();
-        ++scritte;
-    };
-    // The documents' cells read from the row's bytes where their kind is the usual one (flags L,
-    // due dates D, amounts N, texts C), as the Field of the column reads them; any other kind
-    // through the Field.
-    using db::FieldType;
-    const auto tipoDi = [](const db::Field &f) { return f.def().type; };
-    const bool acontiL = tipoDi(acconti) == FieldType::Logical, tipoC = tipoDi(tipo) == FieldType::Character;
-    bool lrataL = true, srataL = true, drataD = true;
-    for (int k = 0; k < 4; ++k) {
-        lrataL = lrataL && tipoDi(lrata[k]) == FieldType::Logical;
-        srataL = srataL && tipoDi(srata[k]) == FieldType::Logical;
-        drataD = drataD && tipoDi(drata[k]) == FieldType::Date && drata[k].def().width == 8;
-    }
-    const auto vero = [](QByteArrayView b) {
-        return !b.isEmpty() && (b[0] == 'T' || b[0] == 't' || b[0] == 'Y' || b[0] == 'y');
-    };
-    // A text of the documents into a C column of the list: its bytes, when each is one the code
-    // page and Latin-1 share (what reading it as text and writing it back gives byte for byte).
-    const auto copia = [&](const db::FieldDef &f, const db::CurrentRow &r, const db::Field &da) {
-        if (f.type == FieldType::Character && tipoDi(da) == FieldType::Character) {
-            const QByteArrayView b = r.bytes(da);
-            bool latin1 = true;
-            for (const char c : b)
-                latin1 = latin1 && static_cast<unsigned char>(c) - 0x80u >= 0x20u;
-            if (latin1) {
-                const size_t n = std::min<size_t>(size_t(b.size()), size_t(f.width));
-                std::memcpy(riga.data() + f.offset, b.data(), n);
-                std::memset(riga.data() + f.offset + n, ' ', size_t(f.width) - n);
-                return;
-            }
-        }
-        testo(f, r.text(da));
-    };
-    // Plain ASCII into the list.
-    const auto ascii = [&](const db::FieldDef &f, QByteArrayView b) {
-        if (f.type != FieldType::Character) {
-            testo(f, QString::fromLatin1(b));
-            return;
-        }
-        const size_t n = std::min<size_t>(size_t(b.size()), size_t(f.width));
-        std::memcpy(riga.data() + f.offset, b.data(), n);
-        std::memset(riga.data() + f.offset + n, ' ', size_t(f.width) - n);
-    };
-    const bool rDataD = rRData.type == FieldType::Date && rRData.width == 8;
-    const QByteArray notaNegativa =
-        IsCliente ? QByteArrayLiteral("Nota di Accredito") : QByteArrayLiteral("Reso Merce");
-    const auto riempi = [&] {
-        for (doc.first(); !doc.eof(); doc.next()) {
-            const db::CurrentRow r = doc.row();
-            if (acontiL ? vero(r.bytes(acconti)) : acconti.asBoolean())
-                continue;
-            bool negativo;
-            if (tipoC) {
-                const QByteArrayView t = r.bytes(tipo);
-                negativo = t == QByteArrayView("N") || t == QByteArrayView("R");
-            } else {
-                const QString t = tipo.asString();
-                negativo = t == QLatin1String("N") || t == QLatin1String("R");
-            }
-            bool attive[4];
-            int n = 1;
-            for (int k = 0; k < 4; ++k) {
-                attive[k] = lrataL ? vero(r.bytes(lrata[k])) : lrata[k].asBoolean();
-                if (k > 0 && attive[k])
-                    ++n;
-            }
-            QString numero;
-            bool letto = false;
-            for (int k = 0; k < 4; ++k) {
-                if (!attive[k])
-                    continue;
-                if (numero.isNull())
-                    numero = numeroDocumento(doc, IsCliente);
-                // A valid due date stored as a date is its own key ("yyyymmdd"); one kept as text
-                // (an older layout) is read as the other dates typed by hand.
-                QDate scadenza;
-                QByteArray chiave;
-                if (drataD) {
-                    const QByteArrayView b = r.bytes(drata[k]);
-                    scadenza = drata[k].asDate();
-                    chiave = scadenza.isValid() ? QByteArray(b.data(), 8) : QByteArrayLiteral("10000000");
-                } else {
-                    scadenza = drata[k].asDate();
-                    chiave = (drata[k].type() == FieldType::Date ? chiaveScadenza(scadenza)
-                                                                 : DataToMyData(drata[k].asString()))
-                                 .toLatin1();
-                }
-                if (chiave == "10000000") {
-                    errori
-                        << QStringLiteral("Errore Data Rata N°%1\r in Fattura N°%2").arg(k + 1).arg(numero);
-                    continue;
-                }
-                if (!letto) {
-                    // What every instalment of the document shares, put in the row once.
-                    letto = true;
-                    copia(rNome, r, nome);
-                    // The code is a number: stored as one, without reading the text back as a number.
-                    const QString testoCodice = codice.asString();
-                    qint64 numeroCodice = 0;
-                    if (LeggiIntero(testoCodice, numeroCodice))
-                        db::cell::putNumber(riga.data(), rDitta, double(numeroCodice), nomeTabella);
-                    else
-                        testo(rDitta, testoCodice);
-                    if (IsCliente)
-                        db::cell::putNumber(riga.data(), rAgente, r.number(agente), nomeTabella);
-                    db::cell::putNumber(riga.data(), rNumReg, r.number(numReg), nomeTabella);
-                    testo(rNumero, numero.left(10));
-                    copia(rData, r, dataFat);
-                }
-                const char numeroRata[3] = {char('1' + k), '/', char('0' + n)};
-                ascii(rNumRata, QByteArrayView(numeroRata, 3));
-                if (rDataD)
-                    std::memcpy(riga.data() + rRData.offset, chiave.constData(), 8);
-                else
-                    db::cell::putDate(riga.data(), rRData, scadenza, nomeTabella);
-                const double importo = r.number(prata[k]);
-                db::cell::putNumber(riga.data(), rPData, negativo ? -importo : importo, nomeTabella);
-                ascii(rMyData, chiave);
-                db::cell::putLogical(riga.data(), rPag,
-                                     srataL ? vero(r.bytes(srata[k])) : srata[k].asBoolean(), nomeTabella);
-                if (negativo)
-                    ascii(rNote, notaNegativa);
-                else
-                    copia(rNote, r, nrata[k]);
-                scrivi();
-            }
-        }
-    };
+    const auto colonnaDi = [&](const char *n) { return &colonne[size_t(rate.fieldByName(n).index())]; };
+    const ColonneRate cr{colonnaDi("NOMEDITTA"), colonnaDi("NUMDITTA"), colonnaDi("NUMAGE"),
+                         colonnaDi("NUMREG"),    colonnaDi("NUMERO"),   colonnaDi("DATA"),
+                         colonnaDi("NUMRATA"),   colonnaDi("RDATA"),    colonnaDi("PDATA"),
+                         colonnaDi("MYDATA"),    colonnaDi("PAG"),      colonnaDi("NOTE")};
     // The usual layouts: the documents are read from their rows' bytes by a few threads, each
-    // making the list's rows of a stretch of documents in a buffer of its own; the rows then go to
-    // the table here, in the documents' order, as the walk below would write them.
-    const std::optional<ColonneDocumento> usuali =
-        conMemo || !rDataD ? std::nullopt : colonneUsuali(doc, IsCliente);
-    bool fatto = false;
-    if (usuali) {
-        const ColonneRate cr{&rNome,    &rDitta, &rAgente, &rNumReg, &rNumero, &rData,
-                             &rNumRata, &rRData, &rPData,  &rMyData, &rPag,    &rNote};
-        std::vector<Tratto> tratti =
-            leggiInParallelo(doc.file(), *usuali, IsCliente, cr, lunghezza, nomeTabella, notaNegativa);
+    // making the list's rows of a stretch of documents.
+    std::vector<Tratto> tratti;
+    bool letta = false;
+    if (const std::optional<ColonneDocumento<const db::FieldDef *>> usuali = colonneUsuali(doc, IsCliente)) {
+        tratti = leggiInParallelo(doc.file(), *usuali, colonne, lunghezza, cr, nomeTabella, IsCliente);
         // The rows read are those the cursor holds (another program's change found meanwhile: the
         // walk below reads them again as they are now).
         doc.lookAtFile();
-        if (db::Reader::stampOf(doc) == letti) {
+        letta = db::Reader::stampOf(doc) == letti;
+        if (letta)
             db::Reader::noteAllRead(doc);
-            size_t righe = 0;
-            for (const Tratto &t : tratti)
-                righe += t.righe.size() / lunghezza;
-            if (righe < esistenti) {
-                rate.emptyTable();
-                esistenti = 0;
-            }
-            for (const Tratto &t : tratti) {
-                errori << t.errori;
-                for (size_t at = 0; at < t.righe.size(); at += lunghezza) {
-                    std::memcpy(riga.data(), t.righe.data() + at, lunghezza);
-                    scrivi();
-                }
-            }
-            fatto = true;
-        }
     }
-    if (!fatto) {
-        riempi();
-        if (scritte < esistenti) {
-            errori.clear();
-            rate.emptyTable();
-            esistenti = scritte = 0;
-            riempi();
+    if (!letta) {
+        // Any other layout, or a file changed while it was read: the cursor walks the documents,
+        // its row read through the columns' Fields, and the same maker makes the rows.
+        ColonneDocumento<db::Field> k{};
+        k.acconti = doc.fieldByName("ISACCONTI");
+        k.tipo = doc.fieldByName("TIPO");
+        k.nome = doc.fieldByName(IsCliente ? "CLIENTE" : "FORNITORE");
+        k.codice = doc.fieldByName(IsCliente ? "NUMCLI" : "NUMFOR");
+        k.numReg = doc.fieldByName("NUMREG");
+        k.dataFat = doc.fieldByName("DATAFAT");
+        if (IsCliente) {
+            k.agente = doc.fieldByName("NUMAGE");
+            k.numFat = doc.fieldByName("NUMFAT");
+            k.suffisso = doc.fieldByName("SUFFISSO");
+        } else {
+            k.numero = doc.fieldByName("NUMERO");
+        }
+        for (int j = 0; j < 4; ++j) {
+            k.lrata[size_t(j)] = doc.fieldByName(colonna("LRATA", j + 1));
+            k.drata[size_t(j)] = doc.fieldByName(colonna("DRATA", j + 1));
+            k.prata[size_t(j)] = doc.fieldByName(colonna("PRATA", j + 1));
+            k.srata[size_t(j)] = doc.fieldByName(colonna("SRATA", j + 1));
+            k.nrata[size_t(j)] = doc.fieldByName(colonna("NRATA", j + 1));
+        }
+        FaiRighe fai(colonne, lunghezza, cr, nomeTabella, IsCliente);
+        tratti.assign(1, {});
+        for (doc.first(); !doc.eof(); doc.next())
+            fai.documento(RigaDelCursore{doc.row()}, k, tratti[0]);
+    }
+    // The rows go to the table in the documents' order. When the table holds as many rows as
+    // before or more (the list opened again), each row is written over the row in its place: a
+    // row that comes out the same costs no write at all, and the save flushes only what changed.
+    // Fewer rows than before: the table is emptied and written again. A memo column (none in the
+    // list's own layout) is set through its Field.
+    std::vector<size_t> memo; // the list's memo columns
+    for (size_t c = 0; c < colonne.size(); ++c)
+        if (colonne[c].isBlob())
+            memo.push_back(c);
+    size_t righe = 0;
+    for (const Tratto &t : tratti)
+        righe += t.righe.size() / lunghezza;
+    uint32_t esistenti = rate.file().deletedCount() == 0 ? rate.file().recordCount() : 0;
+    if (righe < esistenti || (esistenti == 0 && rate.file().recordCount() > 0)) {
+        rate.emptyTable();
+        esistenti = 0;
+    }
+    QStringList errori;
+    uint32_t scritte = 0;
+    for (const Tratto &t : tratti) {
+        errori << t.errori;
+        for (size_t i = 0; i < t.righe.size() / lunghezza; ++i) {
+            const char *const riga = t.righe.data() + i * lunghezza;
+            if (scritte < esistenti && memo.empty() && std::memcmp(rate.file().record(scritte), riga, lunghezza) == 0) {
+                ++scritte;
+                continue;
+            }
+            if (scritte < esistenti) {
+                rate.gotoBookmark(db::Bookmark(scritte));
+                rate.edit();
+            } else {
+                rate.append();
+            }
+            rate.setRowBytes(riga);
+            for (size_t m = 0; m < memo.size(); ++m)
+                rate.field(int(memo[m])).setString(t.memo[i * memo.size() + m]);
+            rate.post();
+            ++scritte;
         }
     }
     salva.commit();
