@@ -95,6 +95,13 @@ void readAhead(Database &db, const QString &tableName, const QStringList &tags)
     d->second.pending.emplace(key, std::move(letta));
 }
 
+bool readingAhead(Database &db, const QString &tableName)
+{
+    const auto d = lettePrima().find(&db);
+    const QString path = d == lettePrima().end() ? QString() : db.resolve(tableName);
+    return !path.isEmpty() && d->second.pending.count(QFileInfo(path).fileName().toUpper()) > 0;
+}
+
 void readAheadsDone(Database &db)
 {
     const auto d = lettePrima().find(&db);

@@ -17,5 +17,7 @@ class Database;
 void readAhead(Database &db, const QString &tableName, const QStringList &tags);
 // For tests: waits until every table being read ahead has been read (each still waits to be taken).
 void readAheadsDone(Database &db);
+// For tests: the table is being read ahead, or has been and waits to be taken.
+bool readingAhead(Database &db, const QString &tableName);
 
 } // namespace db

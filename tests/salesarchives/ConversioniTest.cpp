@@ -507,3 +507,31 @@ TEST_F(Conversioni, AnInvoiceAnotherProgramAddsWhileTheQuestionIsUpNumbersTheCon
     EXPECT_EQ(nuova[0].toObject()[QStringLiteral("NUMANNO")].toDouble(), 2026100045.0);
     EXPECT_EQ(dove(leggi(QStringLiteral("ARCART_V")), "NUMREG", 61).size(), 3);
 }
+
+// The archive of order confirmations reads the order lines and the invoice's tables while the
+// owner looks for the order; an invoice another program adds after that reading numbers the
+// conversion after it, and the owner is told of no change.
+TEST_F(Conversioni, TheInvoiceTablesAreReadWhileTheOrdersAreShownAndAnotherProgramsInvoiceCounts)
+{
+    FDB->Database.close(); // the invoices and their lines not yet read, as after a start
+    FDB->Database.open();
+    apri(MembroOrdiniClienti());
+    QCoreApplication::processEvents();
+    for (const char *tabella : {"ARCART_L", "VENDITE", "ARCART_V"})
+        EXPECT_TRUE(db::readingAhead(FDB->Database, QLatin1String(tabella))) << tabella;
+    db::readAheadsDone(FDB->Database);
+    altro::aggiungiRiga(dir.dati() + QStringLiteral("/VENDITE.DBF"), 0,
+                        {QStringLiteral("NUMREG=70"), QStringLiteral("NUMFAT=44"), QStringLiteral("SUFFISSO=/A"),
+                         QStringLiteral("NUMANNO=2026100044")});
+    archivio->cdata->setCurrentIndex(0);
+    ASSERT_TRUE(archivio->TTable.locate(QStringLiteral("NUMREG"), 40));
+    dialogs.expectConfirm(QStringLiteral("in Fattura?"), true);
+    archivio->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(FVendPage && FVendPage->Aperto());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Convertire l'Ordine Nr 15/A in Fattura?")});
+    const QJsonArray nuova = dove(leggi(QStringLiteral("VENDITE")), "NUMREG", 61);
+    ASSERT_EQ(nuova.size(), 1);
+    EXPECT_EQ(nuova[0].toObject()[QStringLiteral("NUMFAT")].toInt(), 45);
+    EXPECT_EQ(dove(leggi(QStringLiteral("ARCART_V")), "NUMREG", 61).size(), 3);
+}

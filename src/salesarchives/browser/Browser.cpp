@@ -24,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -37,7 +38,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 TFArchivioBrowser *FArcAcqVnd = nullptr;
@@ -54,6 +57,28 @@ QString NumeroConSuffisso(db::Table &t, const char *numero)
 }
 
 namespace {
+
+// Runs `fatto` once, in the turn after the first paint of `w`: work started then does not take
+// the processor from the list's first paint.
+class DopoPrimaPittura : public QObject {
+  public:
+    DopoPrimaPittura(QWidget *w, std::function<void()> fatto) : QObject(w), m_fatto(std::move(fatto))
+    {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_fatto) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, std::exchange(m_fatto, {}));
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> m_fatto;
+};
 
 QToolButton *pulsante(QWidget *parent, const char *name, const QString &text, const QString &hint = {})
 {
@@ -442,6 +467,13 @@ void TFArchivioBrowser::FormShow()
             if (isVisible() && FDB)
                 for (const QString &t : m_membro.righeLettePrima)
                     db::readAhead(FDB->Database, t, {QStringLiteral("NUMREG")});
+        });
+    // Big tables once the list has been painted.
+    if (!m.tabelleLettePrima.empty())
+        new DopoPrimaPittura(g1->viewport(), [this] {
+            if (isVisible() && FDB)
+                for (const auto &[t, ordini] : m_membro.tabelleLettePrima)
+                    db::readAhead(FDB->Database, t, ordini);
         });
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -74,6 +75,9 @@ struct MembroArchivio {
     // The line tables its editor opens a stored document on, read ahead (with their order by
     // registration number) while the owner looks for the document in the list.
     QStringList righeLettePrima;
+    // Tables read ahead once the list has been painted, each with the orders named: those its
+    // first button reads and writes a new document into (an order confirmation made an invoice).
+    std::vector<std::pair<QString, QStringList>> tabelleLettePrima;
     RegolaElimina elimina;
 
     // List print; no title: no "Stampa".

@@ -65,6 +65,13 @@ MembroArchivio MembroOrdiniClienti()
     nomina(m, QStringLiteral("FArcOrdCl"), QStringLiteral("Archivio Conferme d'Ordine"),
            QStringLiteral("ARCHIVIO CONFERME D'ORDINE"));
     m.elimina.oggetto = QStringLiteral("l'Ordine");
+    // While the owner looks for the order: its lines, and the invoice's tables "Fattura" writes
+    // into and its editor opens on (the conversion takes them unless another program wrote them
+    // since).
+    m.tabelleLettePrima = {
+        {QStringLiteral("ARCART_L"), {QStringLiteral("NUMREG")}},
+        {TestataDestinazione(Destinazione::Fattura), {QStringLiteral("NUMREG"), QStringLiteral("NUMANNO")}},
+        {RigheDestinazione(Destinazione::Fattura), {QStringLiteral("NUMREG")}}};
 
     m.titoloElenco = QStringLiteral("CONFERME D'ORDINE");
     m.pulsanti = {{"SpeedButton2",
