@@ -327,6 +327,30 @@ void DBGrid::setColumnNeed(int column, int pixels, int least)
 namespace {
 // The texts whose widths a grid keeps: a few screenfuls of a long list scrolled through.
 constexpr qsizetype KeptWidths = 4096;
+
+// The texts' advances in a type, rounded up, for every grid of the session: a document's editor
+// is made anew at each opening, and its lines (mostly texts shown before) are measured again.
+int avanzamento(const QFont &font, const QString &text)
+{
+    static QHash<QString, QHash<QString, int>> tabelle;
+    static QString ultima;
+    static QHash<QString, int> *tabella = nullptr;
+    const QString chiave = font.key();
+    if (!tabella || chiave != ultima) {
+        if (tabelle.size() >= 16 && !tabelle.contains(chiave))
+            tabelle.clear();
+        tabella = &tabelle[chiave];
+        ultima = chiave;
+    }
+    if (const auto at = tabella->constFind(text); at != tabella->cend())
+        return *at;
+    if (tabella->size() >= 4 * KeptWidths)
+        tabella->clear();
+    const int w = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    tabella->insert(text, w);
+    return w;
+}
+
 } // namespace
 
 // Widths are kept by text until the font or the style changes: a new set of rows mostly shows
@@ -339,7 +363,7 @@ int DBGrid::textWidth(const QString &text) const
         return *at;
     if (m_fullWidth.size() >= KeptWidths)
         m_fullWidth.clear();
-    const int w = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text))) + cellMargins(this);
+    const int w = avanzamento(font(), text) + cellMargins(this);
     m_fullWidth.insert(text, w);
     return w;
 }
@@ -357,9 +381,11 @@ int DBGrid::smallWidth(const QString &text) const
         return *at;
     if (m_smallWidth.size() >= KeptWidths)
         m_smallWidth.clear();
-    QFont piccolo = font();
-    piccolo.setPointSizeF(WholeFigureDelegate::SmallestPoints);
-    const int w = int(std::ceil(QFontMetricsF(piccolo).horizontalAdvance(text))) + cellMargins(this);
+    if (!m_smallFont) {
+        m_smallFont = font();
+        m_smallFont->setPointSizeF(WholeFigureDelegate::SmallestPoints);
+    }
+    const int w = avanzamento(*m_smallFont, text) + cellMargins(this);
     m_smallWidth.insert(text, w);
     return w;
 }
@@ -392,6 +418,7 @@ void DBGrid::forgetWidths()
 {
     m_fullWidth.clear();
     m_smallWidth.clear();
+    m_smallFont.reset();
     m_advanceKnown = false;
     m_widestKnown = false;
     m_captions.clear();

@@ -15,6 +15,7 @@
 #include <QTableView>
 
 #include <array>
+#include <optional>
 
 namespace plat {
 
@@ -119,6 +120,7 @@ class DBGrid : public QTableView {
     std::vector<std::pair<int, int>> m_rowNeeds;
     int m_rowNeedsFrom = -1, m_rowNeedsCount = -1;
     mutable QHash<QString, int> m_fullWidth, m_smallWidth;
+    mutable std::optional<QFont> m_smallFont; // the grid's type at the smallest size
     mutable std::array<double, 256> m_advance{};
     mutable bool m_advanceKnown = false;
     // The widest texts of every row, kept until the rows, their texts or the font change (the

@@ -168,12 +168,13 @@ class TastiSchermo : public QObject {
             }
             return false;
         }
-        // The letters are given as the screen first comes up (its set-up may pass the message
-        // queue, and keys with it) and again after its first set-up, whose texts are the ones it
-        // shows; from then on each control keeps its own. The values typed are compared with
-        // those the set-up left.
+        // The letters are given once, after the set-up the screen runs as it shows (its texts
+        // and pages are the ones it shows): a screen shown by the program hears so after that
+        // set-up, one shown with its window only as it comes up. From then on each control keeps
+        // its own. The values typed are compared with those the set-up left.
         if (event->type() == QEvent::Show) {
-            assegna(!m_fissate);
+            if (!m_schermo->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                assegna(!m_fissate);
         } else if (event->type() == QEvent::ShowToParent) {
             assegna(!m_fissate);
             m_fissate = true;

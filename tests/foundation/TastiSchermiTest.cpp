@@ -1467,3 +1467,70 @@ TEST_F(TastiSchermi, AScreenHasTheSameLettersHoweverItIsOpened)
     }
     EXPECT_TRUE(errori.isEmpty()) << errori.join(QLatin1Char('\n')).toStdString();
 }
+
+// An invoice opened by "Modifica": its loading puts the kind's pages back on the tab strip, shows
+// the free-typing box and enables the carrier's button (delivered by carrier). Each of them, and
+// every other control in use, shows a letter of its own, none shared with a control seen with it,
+// and each page and the box answer to theirs.
+TEST_F(TastiSchermi, AnInvoiceOpenedByModificaHasALetterOnEveryControlItsLoadingShows)
+{
+    plat::Clock::Fixed oggi(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+    dialogs.setFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
+    riga(QStringLiteral("VENDITE"), {{"NUMREG", "1"},
+                                     {"NUMFAT", "1"},
+                                     {"TIPO", "F"},
+                                     {"NUMCLI", "1"},
+                                     {"CLIENTE", "ROSSI MARIO"},
+                                     {"DATAFAT", "10/03/2026"},
+                                     {"MYDATA", "20260310"},
+                                     {"CONSEGNA", "Vettore"},
+                                     {"TOTALE", "1.22"}});
+    riga(QStringLiteral("ARCART_V"), {{"NUMREG", "1"},
+                                      {"CODEDUE", "1"},
+                                      {"DESCRIZION", "VITE"},
+                                      {"QUANTITA", "1"},
+                                      {"PREZZO", "1"},
+                                      {"IMPORTO", "1"},
+                                      {"IVA", "22"}});
+    apri({"pa", "b21", "BModifica"});
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QWidget *editor = davanti();
+    ASSERT_EQ(editor->objectName(), QStringLiteral("FVendPage"));
+    ASSERT_TRUE(pronti.pronto(editor));
+
+    QStringList errori;
+    const Lettere l = lettureDi(editor);
+    for (QAbstractButton *b : editor->findChildren<QAbstractButton *>())
+        if (b->isVisible() && b->isEnabled() && !senzaSegno(b->text()).isEmpty() &&
+            plat::Acceleratore(b->text()).isNull())
+            errori << QStringLiteral("\"%1\" senza lettera").arg(senzaSegno(b->text()));
+    errori << doppie(l) << senzaLettera(editor, l, riservate());
+
+    // What the loading showed or enabled.
+    auto *vettore = editor->findChild<QAbstractButton *>(QStringLiteral("bvettore"));
+    auto *manuale = editor->findChild<QAbstractButton *>(QStringLiteral("cmanuale"));
+    auto *schede = editor->findChild<QTabWidget *>(QStringLiteral("TabSet1"));
+    ASSERT_TRUE(vettore && manuale && schede);
+    EXPECT_TRUE(vettore->isEnabled());
+    EXPECT_TRUE(manuale->isVisible());
+    EXPECT_FALSE(plat::Acceleratore(vettore->text()).isNull()) << vettore->text().toStdString();
+    EXPECT_FALSE(plat::Acceleratore(manuale->text()).isNull()) << manuale->text().toStdString();
+    QStringList pagine;
+    for (int i = 0; i < schede->count(); ++i)
+        pagine << senzaSegno(schede->tabText(i));
+    EXPECT_EQ(pagine, (QStringList{QStringLiteral("Dettaglio Vendita"), QStringLiteral("Dati Cliente"),
+                                   QStringLiteral("Spedizione"), QStringLiteral("Pagamento")}));
+    for (int i = schede->count() - 1; i >= 0; --i) {
+        const QChar c = plat::Acceleratore(schede->tabText(i));
+        EXPECT_FALSE(c.isNull()) << schede->tabText(i).toStdString();
+        if (c.isNull())
+            continue;
+        alt(c);
+        EXPECT_EQ(schede->currentIndex(), i) << schede->tabText(i).toStdString();
+    }
+    const bool prima = manuale->isChecked();
+    alt(plat::Acceleratore(manuale->text()));
+    EXPECT_NE(manuale->isChecked(), prima);
+    EXPECT_TRUE(errori.isEmpty()) << errori.join(QLatin1Char('\n')).toStdString();
+}
