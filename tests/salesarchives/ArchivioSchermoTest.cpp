@@ -346,3 +346,112 @@ TEST_F(ArchivioSchermo, ACustomerChosenAgainShowsWhatAnotherProgramChanged)
     comeIlFile(2);
     EXPECT_EQ(archivio->pt->text(), QStringLiteral("500,00"));
 }
+
+// Opened (the first time and again after "Uscita"), the list is given the grid once its rows are
+// chosen: this year's, never every document of the archive on the way, so ten years are not
+// gathered and measured for nothing before the first paint. The rows shown and their total are
+// the file's, as python3-dbfread reads it.
+TEST_F(ArchivioSchermo, TheGridIsGivenOnlyThisYearsRows)
+{
+    const struct {
+        const char *tabella;
+        MembroArchivio (*membro)();
+        const char *tipo;
+    } casi[] = {{"VENDITE", MembroFatture, "F"}, {"BOLLE", MembroBolle, ""}};
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.tabella);
+        const QString tabella = QLatin1String(caso.tabella);
+        const char *const date[] = {"10/01/2024", "11/06/2024", "12/02/2025", "13/12/2025", "14/01/2026",
+                                    "15/03/2026"};
+        for (int i = 0; i < 6; ++i)
+            documento(tabella, Documento(i + 1, i + 1, QString(), QLatin1String(caso.tipo), 1,
+                                         QStringLiteral("ALFA SRL"), QLatin1String(date[i]), 100 * (i + 1), 18, 1));
+        int quest = 0;
+        double totale = 0;
+        for (const QJsonValue &v : leggi(tabella)) {
+            const QJsonObject r = v.toObject();
+            if (r[QStringLiteral("MYDATA")].toString().startsWith(QLatin1String("2026"))) {
+                ++quest;
+                totale += r[QStringLiteral("TOTALE")].toDouble();
+            }
+        }
+        ASSERT_EQ(quest, 2);
+        pannello.show();
+        archivio = new TFArchivioBrowser(caso.membro(), &pannello); // shown below
+        archivio->setGeometry(0, 0, pannello.width(), pannello.height());
+        ASSERT_FALSE(archivio->isVisible());
+        for (int volta = 0; volta < 2; ++volta) {
+            SCOPED_TRACE(volta);
+            if (volta == 1) {
+                archivio->BUscitaClick();
+                QCoreApplication::processEvents();
+            }
+            std::vector<int> righe; // the grid's rows at each new set of rows
+            const auto conta = QObject::connect(archivio->g1->model(), &QAbstractItemModel::modelReset, archivio,
+                                                [&] { righe.push_back(archivio->g1->model()->rowCount()); });
+            archivio->show();
+            QCoreApplication::processEvents();
+            QObject::disconnect(conta);
+            ASSERT_EQ(archivio->g1->model()->rowCount(), quest);
+            EXPECT_DOUBLE_EQ(altro::numero(archivio->pt->text()), totale);
+            ASSERT_FALSE(righe.empty());
+            for (const int n : righe)
+                EXPECT_TRUE(n == 0 || n == quest) << n;
+        }
+        delete archivio;
+        archivio = nullptr;
+    }
+}
+
+// The customer box holds every customer of CLIENTI with its code, as python3-dbfread reads the
+// table, put in at once (one insertion for the names, not one per name, each telling the box and
+// its list); shown again after "Uscita", it holds them again and the customer chosen stays.
+TEST_F(ArchivioSchermo, TheCustomerBoxTakesItsNamesAtOnce)
+{
+    {
+        db::Table t(&FDB->Database, QStringLiteral("CLIENTI"));
+        t.open();
+        t.append();
+        t["CODICE"].setInteger(7);
+        t["NOME"].setString(QStringLiteral("ÀNCORA & FIGLI"));
+        t.post();
+    }
+    QStringList attese;
+    for (const QJsonValue &v : leggi(QStringLiteral("CLIENTI"))) {
+        const QJsonObject r = v.toObject();
+        attese << r[QStringLiteral("NOME")].toString() + QLatin1Char('=') +
+                      QString::number(r[QStringLiteral("CODICE")].toDouble());
+    }
+    attese.sort();
+    ASSERT_EQ(attese.size(), 5);
+    pannello.show();
+    archivio = new TFArchivioBrowser(MembroFatture(), &pannello); // shown below
+    archivio->setGeometry(0, 0, pannello.width(), pannello.height());
+    ASSERT_FALSE(archivio->isVisible());
+    QComboBox *clienti = archivio->CCliente;
+    ASSERT_NE(clienti, nullptr);
+    int inserimenti = 0;
+    QObject::connect(clienti->model(), &QAbstractItemModel::rowsInserted, archivio, [&] { ++inserimenti; });
+    const auto voci = [&] {
+        QStringList v;
+        for (int i = 1; i < clienti->count(); ++i)
+            v << clienti->itemText(i) + QLatin1Char('=') + QString::number(clienti->itemData(i).toLongLong());
+        v.sort();
+        return v;
+    };
+    archivio->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clienti->itemText(0), QString());
+    EXPECT_EQ(voci(), attese);
+    EXPECT_LE(inserimenti, 2); // the blank choice and the names
+    clienti->setCurrentIndex(clienti->findData(qint64(2)));
+    QCoreApplication::processEvents();
+    archivio->BUscitaClick();
+    inserimenti = 0;
+    archivio->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(voci(), attese);
+    EXPECT_LE(inserimenti, 2);
+    EXPECT_EQ(clienti->currentData().toLongLong(), 2);
+    EXPECT_EQ(clienti->currentText(), QStringLiteral("BETA SNC"));
+}

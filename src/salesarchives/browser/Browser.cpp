@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -347,8 +348,25 @@ void TFArchivioBrowser::riempiClienti()
     CCliente->addItem(QString(), -1);
     const db::Field nome = TClienti.fieldByName("NOME");
     const db::Field codice = TClienti.fieldByName("CODICE");
-    for (TClienti.first(); !TClienti.eof(); TClienti.next())
-        CCliente->addItem(nome.asString(), qint64(codice.asInteger()));
+    // The names go in at once: one insertion tells the box and its list once, not per name.
+    QList<QStandardItem *> voci;
+    try {
+        for (TClienti.first(); !TClienti.eof(); TClienti.next()) {
+            auto *voce = new QStandardItem(nome.asString());
+            voce->setData(qint64(codice.asInteger()), Qt::UserRole);
+            voci << voce;
+        }
+    } catch (...) {
+        qDeleteAll(voci);
+        throw;
+    }
+    if (auto *modello = qobject_cast<QStandardItemModel *>(CCliente->model()); modello && !voci.isEmpty())
+        modello->invisibleRootItem()->appendRows(voci);
+    else
+        for (QStandardItem *voce : voci) {
+            CCliente->addItem(voce->text(), voce->data(Qt::UserRole));
+            delete voce;
+        }
     const int i = scelto >= 0 ? CCliente->findData(scelto) : 0;
     CCliente->setCurrentIndex(i < 0 ? 0 : i);
     bclear->setEnabled(CCliente->currentIndex() > 0);
@@ -367,6 +385,10 @@ void TFArchivioBrowser::FormShow()
     const QDate oggi = plat::Clock::today();
     Anno = oggi.toString(QStringLiteral("yyyy"));
     Mese = oggi.toString(QStringLiteral("MM"));
+    // Opened with every row, the grid would gather and measure the whole archive before the
+    // period narrows it: it lets go of the table until the rows are chosen (Seleziona).
+    if (TTable.state() == db::Table::State::Inactive)
+        g1->setDataSource(nullptr);
     try {
         if (cnum) {
             cnum->clear();
@@ -399,6 +421,8 @@ void TFArchivioBrowser::FormShow()
     }
     Caricamento = false;
     Seleziona();
+    if (g1->table() != &TTable)
+        g1->setDataSource(&TTable); // the table could not be opened: the grid shows it empty
     // Once the list is on the display.
     if (!m.righeLettePrima.isEmpty())
         QTimer::singleShot(0, this, [this] {
@@ -437,6 +461,8 @@ void TFArchivioBrowser::Seleziona()
     } catch (const db::DbError &e) {
         plat::dialogs().error(e.message());
     }
+    if (g1->table() != &TTable)
+        g1->setDataSource(&TTable); // the rows chosen, gathered and measured once
     RecalcTable();
 }
 
