@@ -91,7 +91,6 @@ class ModificaUccisa : public ArchiviFixture {
         documento(QStringLiteral("VENDITE"), {1, 1, {}, "F", 1, "ALFA SRL", "05/03/2026", 122, 22, 10});
         documento(QStringLiteral("VENDITE"), {2, 2, {}, "F", 2, "BETA SNC", "06/03/2026", 61, 11, 5});
         db::SaveScope salva(FDB->Database);
-        righe(QStringLiteral("ARCART_V"), 1, kRigheMolte);
         righe(QStringLiteral("ARCART_V"), 2, kRighePoche);
         db::Table t(&FDB->Database, QStringLiteral("ELEMENTI"));
         t.open();
@@ -104,6 +103,14 @@ class ModificaUccisa : public ArchiviFixture {
             t.post();
         }
         t.close();
+        salva.commit();
+    }
+
+    // The lines of invoice 1, many.
+    void righeMolte()
+    {
+        db::SaveScope salva(FDB->Database);
+        righe(QStringLiteral("ARCART_V"), 1, kRigheMolte);
         salva.commit();
     }
 
@@ -219,6 +226,7 @@ class ModificaUccisa : public ArchiviFixture {
 
 TEST_F(ModificaUccisa, EndedAtEachStepOfOpeningALargeInvoiceTheWorkLinesAreTheOldOnesOrItsOwn)
 {
+    righeMolte();
     apertaAdOgniPasso(1, QStringLiteral("ModificaUccisaChild.Molte"));
 }
 
