@@ -83,6 +83,17 @@ print(json.dumps(out))
     return out;
 }
 
+// The work lines told short: how many, the first and the last.
+std::string inBreve(const QStringList &righe)
+{
+    if (righe.isEmpty())
+        return "no rows";
+    return QStringLiteral("%1 rows, \"%2\" to \"%3\"")
+        .arg(righe.size())
+        .arg(righe.first(), righe.last())
+        .toStdString();
+}
+
 class ModificaUccisa : public ArchiviFixture {
   protected:
     void SetUp() override
@@ -197,8 +208,8 @@ class ModificaUccisa : public ArchiviFixture {
         const LetturaDati &prima = letture[0], &dopo = letture[1];
         EXPECT_EQ(prima.rotte, QStringList());
         EXPECT_EQ(dopo.rotte, QStringList());
-        EXPECT_EQ(prima.elementi, lasciate);
-        EXPECT_EQ(dopo.elementi, attese);
+        EXPECT_TRUE(prima.elementi == lasciate) << inBreve(prima.elementi);
+        EXPECT_TRUE(dopo.elementi == attese) << inBreve(dopo.elementi);
         bool giunto = false;
         for (size_t i = 2; i < letture.size(); ++i) {
             SCOPED_TRACE(::testing::Message() << "step " << figli[i - 1].passo);
@@ -209,7 +220,7 @@ class ModificaUccisa : public ArchiviFixture {
                 EXPECT_TRUE(l.impronte == dopo.impronte);
             } else {
                 EXPECT_FALSE(giunto) << "back to the lines left after a step found the invoice's";
-                EXPECT_EQ(l.elementi, lasciate);
+                EXPECT_TRUE(l.elementi == lasciate) << inBreve(l.elementi);
                 EXPECT_TRUE(l.impronte == prima.impronte);
             }
         }
