@@ -57,12 +57,17 @@ void Table::addAsRead(RowsAsRead &read) const
         return;
     const QString path = d->file().path();
     QByteArray image = rowImage(d->file(), uint32_t(d->recno));
-    for (RowsAsRead::Row &r : read.m_rows)
-        if (r.file == path && r.row == d->recno) {
-            r.bytes = std::move(image);
-            return;
-        }
-    read.m_rows.push_back({path, d->recno, std::move(image)});
+    // The rows are kept in order of row, then file, and found by halving: a look at every row
+    // read so far made a screen that reads n rows (an invoice's lines) take n * n comparisons.
+    const Bookmark here = d->recno;
+    const auto it = std::lower_bound(read.m_rows.begin(), read.m_rows.end(), here,
+                                     [&](const RowsAsRead::Row &r, Bookmark row) {
+                                         return r.row < row || (r.row == row && r.file < path);
+                                     });
+    if (it != read.m_rows.end() && it->row == here && it->file == path)
+        it->bytes = std::move(image);
+    else
+        read.m_rows.insert(it, {path, here, std::move(image)});
 }
 
 void Table::checkRowAsRead(const RowsAsRead &read)
@@ -73,9 +78,12 @@ void Table::checkRowAsRead(const RowsAsRead &read)
     const DbfFile &file = d->file();
     const QString path = file.path();
     const Bookmark here = d->recno;
-    const auto it = std::find_if(read.m_rows.begin(), read.m_rows.end(),
-                                 [&](const RowsAsRead::Row &r) { return r.file == path && r.row == here; });
-    if (it == read.m_rows.end() || !liveRow(file, here) || rowImage(file, uint32_t(here)) != it->bytes)
+    const auto it = std::lower_bound(read.m_rows.begin(), read.m_rows.end(), here,
+                                     [&](const RowsAsRead::Row &r, Bookmark row) {
+                                         return r.row < row || (r.row == row && r.file < path);
+                                     });
+    if (it == read.m_rows.end() || it->row != here || it->file != path || !liveRow(file, here) ||
+        rowImage(file, uint32_t(here)) != it->bytes)
         throw DbfFile::changedError(path,
                                     QStringLiteral("la riga in modifica non è più quella letta: nulla è "
                                                    "stato salvato; il programma la mostra com'è ora."));

@@ -1,22 +1,10 @@
 // The under-stock list filled again after the articles changed: in a process ended at each write
 // step, the next start finds SSCORTA wholly the old list or wholly the new one.
-#include "PassiUccisi.h"
+#include "TabellaUccisa.h"
 #include "TempFolder.h"
 #include "articles/ArchivioArticoli.h"
 
 namespace {
-
-// SSCORTA as the next start reads it: code and least stock of each row.
-QStringList righeScorta(const QString &programma)
-{
-    db::Database base(programma + QStringLiteral("DATI"));
-    db::Table t(&base, QStringLiteral("SSCORTA"));
-    t.open();
-    QStringList out;
-    for (t.first(); !t.eof(); t.next())
-        out << t["CODICE"].asString() + QLatin1Char('|') + t["SCORTA"].asString();
-    return out;
-}
 
 bool riempi(db::Database &base)
 {
@@ -59,19 +47,14 @@ class SottoscortaKill : public ::testing::Test {
 
 TEST_F(SottoscortaKill, EndedAtAnyStepTheListIsTheOldOneOrTheNewOne)
 {
-    const QString programma = cartella.path();
-    const Snapshot prima = statoArchivio(programma);
-    const QStringList righePrima = righeScorta(programma);
-    ASSERT_EQ(righePrima.size(), 5);
-    const Misura m = misuraSalvataggio(programma, [](db::Database &base) { EXPECT_TRUE(riempi(base)); });
-    const QStringList righeDopo = righeScorta(m.cartella());
-    ASSERT_EQ(righeDopo.size(), 5);
-    ASSERT_NE(righeDopo, righePrima);
-    ASSERT_GE(m.passi, 2);
-    interoPrimaODopo(uccidiAOgniPasso(programma, m.passi, QStringLiteral("SottoscortaKillChild.Riempi")), m.passi,
-                     prima, m.dopo, [&](const QString &cartella, bool salvato) {
-                         EXPECT_EQ(righeScorta(cartella), salvato ? righeDopo : righePrima);
-                     });
+    // Code and least stock of each row.
+    riscrittaAdOgniPasso(
+        cartella.path(), {QStringLiteral("SSCORTA"), {QStringLiteral("CODICE"), QStringLiteral("SCORTA")}},
+        [](db::Database &base) { EXPECT_TRUE(riempi(base)); }, QStringLiteral("SottoscortaKillChild.Riempi"),
+        [](const QStringList &prima, const QStringList &dopo) {
+            ASSERT_EQ(prima.size(), 5);
+            ASSERT_EQ(dopo.size(), 5);
+        });
 }
 
 // The child: the same fill, the process ended at its step.

@@ -1,6 +1,6 @@
 // The statistics' work table filled again with other sums: in a process ended at each write step,
 // the next start finds TABLE5 wholly the old rows or wholly the new ones, never a table to repair.
-#include "PassiUccisi.h"
+#include "TabellaUccisa.h"
 #include "TempFolder.h"
 #include "reports/statistiche/Statistiche.h"
 
@@ -16,18 +16,6 @@ SommeArticoli somme(double quanto)
         s.utile[size_t(n)] = quanto;
     }
     return s;
-}
-
-// TABLE5 as the next start reads it: article and quantity of each row.
-QStringList righeTable5(const QString &programma)
-{
-    db::Database base(programma + QStringLiteral("DATI"));
-    db::Table t(&base, QStringLiteral("TABLE5"));
-    t.open();
-    QStringList out;
-    for (t.first(); !t.eof(); t.next())
-        out << t["ARTICOLO"].asString() + QLatin1Char('|') + t["QUANTITA"].asString();
-    return out;
 }
 
 class Table5Kill : public ::testing::Test {
@@ -55,19 +43,14 @@ class Table5Kill : public ::testing::Test {
 
 TEST_F(Table5Kill, EndedAtAnyStepTheTableHoldsTheOldRowsOrTheNewOnes)
 {
-    const QString programma = cartella.path();
-    const Snapshot prima = statoArchivio(programma);
-    const QStringList righePrima = righeTable5(programma);
-    ASSERT_EQ(righePrima.size(), 5);
-    const Misura m = misuraSalvataggio(programma, [](db::Database &base) { CaricaTable5(base, somme(3)); });
-    const QStringList righeDopo = righeTable5(m.cartella());
-    ASSERT_EQ(righeDopo.size(), 5);
-    ASSERT_NE(righeDopo, righePrima);
-    ASSERT_GE(m.passi, 2);
-    interoPrimaODopo(uccidiAOgniPasso(programma, m.passi, QStringLiteral("Table5KillChild.Carica")), m.passi,
-                     prima, m.dopo, [&](const QString &cartella, bool salvato) {
-                         EXPECT_EQ(righeTable5(cartella), salvato ? righeDopo : righePrima);
-                     });
+    // Article and quantity of each row.
+    riscrittaAdOgniPasso(
+        cartella.path(), {QStringLiteral("TABLE5"), {QStringLiteral("ARTICOLO"), QStringLiteral("QUANTITA")}},
+        [](db::Database &base) { CaricaTable5(base, somme(3)); }, QStringLiteral("Table5KillChild.Carica"),
+        [](const QStringList &prima, const QStringList &dopo) {
+            ASSERT_EQ(prima.size(), 5);
+            ASSERT_EQ(dopo.size(), 5);
+        });
 }
 
 // The child: the same filling, the process ended at its step.

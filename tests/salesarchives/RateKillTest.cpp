@@ -1,7 +1,7 @@
 // The instalment list rebuilt over an earlier list, each row written over the old one in its
 // place: in a process ended at each write step, the next start finds TABLE3 wholly the old list or
 // wholly the new one, never a table to repair.
-#include "PassiUccisi.h"
+#include "TabellaUccisa.h"
 #include "TempFolder.h"
 #include "salesarchives/rate/Rate.h"
 
@@ -53,18 +53,9 @@ void fattureConNota(db::Database &base, const QString &nota, int quante = 3,
     }
 }
 
-// The rows of TABLE3 as the next start reads them.
-QStringList righeRate(const QString &programma)
-{
-    db::Database base(programma + QStringLiteral("DATI"));
-    db::Table t(&base, QStringLiteral("TABLE3"));
-    t.open();
-    QStringList out;
-    for (t.first(); !t.eof(); t.next())
-        out << t["NUMERO"].asString() + QLatin1Char('|') + t["NUMRATA"].asString() + QLatin1Char('|') +
-                   t["NOTE"].asString();
-    return out;
-}
+// TABLE3 and what its rows are read by: invoice, instalment and note.
+const TabellaRiscritta kRate{QStringLiteral("TABLE3"),
+                             {QStringLiteral("NUMERO"), QStringLiteral("NUMRATA"), QStringLiteral("NOTE")}};
 
 // The rows TABLE3 is expected to hold: two instalments of each of `quante` invoices, the note of
 // invoice i given by `nota(i)`.
@@ -94,23 +85,17 @@ class RateKill : public ::testing::Test {
 
 TEST_F(RateKill, EndedAtAnyStepTheListIsTheOldOneOrTheNewOne)
 {
-    const QString programma = cartella.path();
-    const Snapshot prima = statoArchivio(programma);
-    const QStringList righePrima = righeRate(programma);
-    ASSERT_EQ(righePrima.size(), 6);
-    for (const QString &r : righePrima)
-        ASSERT_TRUE(r.endsWith(QLatin1String("|vecchia"))) << r.toStdString();
-    const Misura m = misuraSalvataggio(
-        programma, [](db::Database &base) { EXPECT_TRUE(BuildRate(base, true).isEmpty()); });
-    const QStringList righeDopo = righeRate(m.cartella());
-    ASSERT_EQ(righeDopo.size(), 6);
-    for (const QString &r : righeDopo)
-        ASSERT_TRUE(r.endsWith(QLatin1String("|nuova"))) << r.toStdString();
-    ASSERT_GE(m.passi, 2);
-    interoPrimaODopo(uccidiAOgniPasso(programma, m.passi, QStringLiteral("RateKillChild.Rebuild")), m.passi,
-                     prima, m.dopo, [&](const QString &cartella, bool salvato) {
-                         EXPECT_EQ(righeRate(cartella), salvato ? righeDopo : righePrima);
-                     });
+    riscrittaAdOgniPasso(
+        cartella.path(), kRate, [](db::Database &base) { EXPECT_TRUE(BuildRate(base, true).isEmpty()); },
+        QStringLiteral("RateKillChild.Rebuild"),
+        [](const QStringList &prima, const QStringList &dopo) {
+            ASSERT_EQ(prima.size(), 6);
+            for (const QString &r : prima)
+                ASSERT_TRUE(r.endsWith(QLatin1String("|vecchia"))) << r.toStdString();
+            ASSERT_EQ(dopo.size(), 6);
+            for (const QString &r : dopo)
+                ASSERT_TRUE(r.endsWith(QLatin1String("|nuova"))) << r.toStdString();
+        });
 }
 
 // A list of more rows than the engine holds in one block of memory (16,384), 16,500, made again
@@ -143,19 +128,15 @@ class RateKillGrande : public ::testing::Test {
 
 TEST_F(RateKillGrande, EndedAtAnyStepTheListOfManyBlocksIsTheOldOneOrTheNewOne)
 {
-    const QString programma = cartella.path();
-    const Snapshot statoPrima = statoArchivio(programma);
     ASSERT_GT(db::DbfFile::open(cartella.dati() + QStringLiteral("/TABLE3.DBF"), true)->recordCount(),
               16384u);
-    ASSERT_EQ(righeRate(programma), prima);
-    const Misura m = misuraSalvataggio(
-        programma, [](db::Database &base) { EXPECT_TRUE(BuildRate(base, true).isEmpty()); });
-    ASSERT_EQ(righeRate(m.cartella()), dopo);
-    ASSERT_GE(m.passi, 2);
-    interoPrimaODopo(uccidiAOgniPasso(programma, m.passi, QStringLiteral("RateKillChild.Rebuild")), m.passi,
-                     statoPrima, m.dopo, [&](const QString &cartella, bool salvato) {
-                         EXPECT_EQ(righeRate(cartella), salvato ? dopo : prima);
-                     });
+    riscrittaAdOgniPasso(
+        cartella.path(), kRate, [](db::Database &base) { EXPECT_TRUE(BuildRate(base, true).isEmpty()); },
+        QStringLiteral("RateKillChild.Rebuild"),
+        [&](const QStringList &righePrima, const QStringList &righeDopo) {
+            ASSERT_EQ(righePrima, prima);
+            ASSERT_EQ(righeDopo, dopo);
+        });
 }
 
 TEST_F(RateKillGrande, InterruptedAtAnyStepTheListOfManyBlocksStaysTheOldOne)
@@ -175,18 +156,10 @@ TEST_F(RateKillGrande, InterruptedAtAnyStepTheListOfManyBlocksStaysTheOldOne)
         db::faults::disarm();
         EXPECT_TRUE(same(statoArchivio(qui), statoPrima));
         // What the program holds of the table, read through the same connection.
-        {
-            db::Table t(&base, QStringLiteral("TABLE3"));
-            t.open();
-            QStringList righe;
-            for (t.first(); !t.eof(); t.next())
-                righe << t["NUMERO"].asString() + QLatin1Char('|') + t["NUMRATA"].asString() +
-                             QLatin1Char('|') + t["NOTE"].asString();
-            EXPECT_EQ(righe, prima);
-        }
+        EXPECT_EQ(kRate.righe(base), prima);
         EXPECT_TRUE(BuildRate(base, true).isEmpty());
         base.close();
-        EXPECT_EQ(righeRate(qui), dopo);
+        EXPECT_EQ(kRate.righe(qui), dopo);
     }
 }
 
