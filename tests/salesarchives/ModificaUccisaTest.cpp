@@ -3,6 +3,7 @@
 // table whole, the work lines wholly the ones an earlier opening left or wholly the invoice's, and
 // the invoice itself as it was, byte for byte.
 #include "ArchiviFixture.h"
+#include "AvvioNegozio.h"
 #include "FileBytes.h"
 #include "PassiFigli.h"
 #include "Peers.h"
@@ -125,22 +126,6 @@ class ModificaUccisa : public ArchiviFixture {
         salva.commit();
     }
 
-    // The program started on a child's folder as the shop starts it; what it told the owner.
-    QStringList avvia(const QString &cartella)
-    {
-        PathProgramma = cartella;
-        const size_t giaMostrati = dialogs.shown().size();
-        EXPECT_NO_THROW(TFDB::RecuperaSalvataggio());
-        FDB = new TFDB;
-        EXPECT_NO_THROW(FDB->FDBCreate());
-        delete FDB;
-        FDB = nullptr;
-        QStringList detto;
-        for (size_t d = giaMostrati; d < dialogs.shown().size(); ++d)
-            detto << dialogs.shown()[d].text;
-        return detto;
-    }
-
     // Invoice `numReg` opened by "Modifica" in a child ended at each write step of the opening.
     void apertaAdOgniPasso(int numReg, const QString &figlio)
     {
@@ -180,7 +165,7 @@ class ModificaUccisa : public ArchiviFixture {
         int annullati = 0;
         std::map<long, QStringList> detti;
         ogniPassoPrimaODopo(
-            figli, [&](const FiglioFinito &f) { detti[f.passo] = avvia(f.path()); },
+            figli, [&](const FiglioFinito &f) { detti[f.passo] = dettoAllAvvio(dialogs, f.path()); },
             [&](const FiglioFinito &f, bool salvato) {
                 const QString tutto = detti[f.passo].join(QLatin1Char('\n'));
                 EXPECT_FALSE(tutto.contains(QStringLiteral("danneggiate"))) << tutto.toStdString();

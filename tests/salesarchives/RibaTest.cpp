@@ -1,5 +1,6 @@
 // The bank-receipt file: its records, the run over the invoices, and the refusals that leave
 // no file behind. The file is read back by a reader written from the CBI record tables.
+#include "AvvioNegozio.h"
 #include "PassiFigli.h"
 #include "RibaFixture.h"
 #include "TracciaFlush.h"
@@ -513,19 +514,7 @@ TEST_F(RibaKill, AStickPutBackAtALaterStartGetsLastMonthsFileBack)
     FDB = nullptr;
     dialogs.setFailureHandler([](const QString &) {}); // the start's messages are read below
     // The start as the program makes it; what it told the owner.
-    const auto avvia = [&](const FiglioFinito &f) {
-        PathProgramma = f.path();
-        const size_t giaMostrati = dialogs.shown().size();
-        EXPECT_NO_THROW(TFDB::RecuperaSalvataggio());
-        FDB = new TFDB;
-        EXPECT_NO_THROW(FDB->FDBCreate());
-        delete FDB;
-        FDB = nullptr;
-        QString detto;
-        for (size_t d = giaMostrati; d < dialogs.shown().size(); ++d)
-            detto += dialogs.shown()[d].text + QLatin1Char('\n');
-        return detto;
-    };
+    const auto avvia = [&](const FiglioFinito &f) { return dettoAllAvvio(dialogs, f.path()).join(QLatin1Char('\n')); };
     const auto numero = [](const FiglioFinito &f) {
         return plat::IniFile(f.path() + QStringLiteral("Dati.ini"))
             .readInteger(QStringLiteral("FATTURA"), QStringLiteral("RIBA"), -1);
