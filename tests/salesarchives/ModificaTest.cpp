@@ -1,6 +1,7 @@
 // An invoice opened from its archive by "Modifica": its lines painted once, as they are stored.
 #include "AltroProgramma.h"
 #include "ArchiviFixture.h"
+#include "ModificaFiglio.h"
 #include "PassiFigli.h"
 #include "TracciaFlush.h"
 #include "db/Journal.h"
@@ -162,29 +163,11 @@ TEST_F(ModificaSalvataggi, OpeningAnInvoiceWritesItsWorkLinesInOneSave)
 }
 
 // The child of the test above: invoice 1 opened by "Modifica" on the program folder it is given.
-class ModificaChild : public ArchiviFixture {
-  protected:
-    void SetUp() override
-    {
-        if (!avviaSeFiglio())
-            GTEST_SKIP() << "runs only as the child of the test that traces it";
-        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-        makeConfig();
-        pannello.resize(1000, 640);
-    }
-};
+class ModificaChild : public FiglioModifica {};
 
 TEST_F(ModificaChild, Run)
 {
-    apri(MembroFatture());
-    ASSERT_TRUE(archivio->TTable.locate(QStringLiteral("NUMREG"), 1));
-    eseguiComeFiglio([&] {
-        archivio->BModifica->click();
-        for (int i = 0; i < 40; ++i)
-            QCoreApplication::processEvents();
-        if (!FVendPage || !FVendPage->isVisible())
-            childFailed(QStringLiteral("the editor did not open"));
-    });
+    apriFattura(1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // table whole, the work lines wholly the ones an earlier opening left or wholly the invoice's, and
 // the invoice itself as it was, byte for byte.
 #include "ArchiviFixture.h"
+#include "ModificaFiglio.h"
 #include "AvvioNegozio.h"
 #include "FileBytes.h"
 #include "PassiFigli.h"
@@ -234,30 +235,7 @@ TEST_F(ModificaUccisa, EndedAtEachStepOfOpeningASmallInvoiceTheWorkLinesAreTheOl
 namespace {
 
 // The child: the invoice opened by "Modifica" on the program folder it is given.
-class ModificaUccisaChild : public ArchiviFixture {
-  protected:
-    void SetUp() override
-    {
-        if (!avviaSeFiglio())
-            GTEST_SKIP() << "runs only as the child of the test that ends it";
-        plat::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-        makeConfig();
-        pannello.resize(1000, 640);
-    }
-    void apriFattura(int numReg)
-    {
-        apri(MembroFatture());
-        if (!archivio->TTable.locate(QStringLiteral("NUMREG"), numReg))
-            childFailed(QStringLiteral("the invoice is not in the list"));
-        eseguiComeFiglio([&] {
-            archivio->BModifica->click();
-            for (int i = 0; i < 40; ++i)
-                QCoreApplication::processEvents();
-            if (!FVendPage || !FVendPage->isVisible())
-                childFailed(QStringLiteral("the editor did not open"));
-        });
-    }
-};
+class ModificaUccisaChild : public FiglioModifica {};
 
 } // namespace
 
